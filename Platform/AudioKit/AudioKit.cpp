@@ -547,6 +547,16 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity) 
     return kOK;
 }
 
+Result Channel::get3DAttributes(Vector* position, Vector* velocity) const
+{
+    VX_AUDIOKIT_VOICE();
+    if (position)
+        *position = voice->position3D;
+    if (velocity)
+        *velocity = voice->velocity3D;
+    return kOK;
+}
+
 Result Channel::set3DPanLevel(float level) const
 {
     VX_AUDIOKIT_VOICE();

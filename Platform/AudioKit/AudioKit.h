@@ -244,6 +244,7 @@ public:
     Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume) const;
     Result set3DConeOrientation(const Vector& orientation) const;
     Result set3DAttributes(const Vector* position, const Vector* velocity) const;
+    Result get3DAttributes(Vector* position, Vector* velocity) const;
     Result set3DPanLevel(float level) const;
     Result set3DSpread(float angle) const;
     // The room level of the voice's reverb send (millibels; -10000 is off).

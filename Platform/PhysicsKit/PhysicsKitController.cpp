@@ -144,16 +144,20 @@ uint32_t CapsuleController::Pass(Vec3 motion, bool slide, bool noClimbOnSteep, u
         const float length = CtlLength(motion);
         if (length < 1e-6f)
             break;
+        // The sweep reaches a skin width past the move: a surface that close
+        // is met (a standing controller's fall ends on the ground every
+        // time) instead of being crept up to inside the skin.
+        const Vec3 dir = CtlScale(motion, 1.0f / length);
+        const Vec3 reach = CtlScale(dir, length + m_Desc.skinWidth);
         RaycastHit hit;
-        if (!m_Collide || !m_Scene.sweepCapsule(m_Desc.position, m_Desc.radius, m_Desc.height, motion, groups,
-                                                m_Actor, hit))
+        if (!m_Collide ||
+            !m_Scene.sweepCapsule(m_Desc.position, m_Desc.radius, m_Desc.height, reach, groups, m_Actor, hit))
         {
             m_Desc.position = CtlAdd(m_Desc.position, motion);
             travelled += length;
             break;
         }
         // Stop a skin width short of the surface, measured along the normal.
-        const Vec3 dir = CtlScale(motion, 1.0f / length);
         const float approach = std::max(-CtlDot(dir, hit.worldNormal), 0.05f);
         const float advance = std::clamp(hit.distance - m_Desc.skinWidth / approach, 0.0f, length);
         m_Desc.position = CtlAdd(m_Desc.position, CtlScale(dir, advance));

@@ -26,6 +26,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/KinetraAnimation.h"
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -34,16 +35,6 @@
 
 class Renderer;
 
-
-// What components that move the object themselves are handed with the
-// built-in root motion; one that moved it sets didApply.
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight = 0.0f;
-    bool didApply = false;
-};
 
 class Animator : public Behaviour
 {

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
@@ -87,7 +88,16 @@ bool AudioSource::UpdateParameters(Channel channel, OneShot*)
     if (transform == nullptr)
         return true;
     const Vector3f position = transform->GetPosition();
-    const Vector3f velocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
+    // A rigid body on the object knows its own velocity; otherwise the move
+    // since the last update, per second.
+    constexpr int kRigidbodyClassID = 54;
+    IPhysics* physics = GetIPhysics();
+    Vexel::Component* body =
+        physics != nullptr ? GetGameObject().QueryComponentImplementation(kRigidbodyClassID) : nullptr;
+    // The rigid body's only base is the component, so both name the same
+    // address; the audio library does not know the physics classes.
+    const Vector3f velocity = body != nullptr ? physics->GetRigidBodyVelocity(*reinterpret_cast<Rigidbody*>(body))
+                                              : (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
 
     Vector3f orientation = QuaternionToEuler(transform->GetRotation());
     const float length = std::sqrt(orientation.x * orientation.x + orientation.y * orientation.y +

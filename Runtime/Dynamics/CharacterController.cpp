@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/KitConversions.h"
@@ -55,6 +56,17 @@ ControllerHitReport& HitReport()
     static ControllerHitReport report;
     return report;
 }
+
+void OnControllerRootMotion(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = data.GetPointer<RootMotionData>())
+        static_cast<CharacterController*>(static_cast<Object*>(receiver))->ApplyRootMotionBuiltin(*motion);
+}
+
+TimeManager* ControllerTimeManager()
+{
+    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
 }  // namespace
 
 void CharacterController::SetColliderHitDelivery(ColliderHitDelivery delivery) { gColliderHitDelivery = delivery; }
@@ -73,7 +85,12 @@ CharacterController::~CharacterController()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void CharacterController::InitializeClass() { RegisterMessages(kClassID); }
+void CharacterController::InitializeClass()
+{
+    RegisterMessages(kClassID);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnControllerRootMotion,
+                                              kMessageParamRootMotion);
+}
 
 void CharacterController::CleanupControllerManager()
 {
@@ -248,8 +265,8 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
         m_FallSpeed = 0.0f;
     const Vector3f p1 = FromKit(m_Controller->getPosition());
     float inverseDelta = 0.0f;
-    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
-        inverseDelta = static_cast<TimeManager*>(time)->GetInvDeltaTime();
+    if (TimeManager* time = ControllerTimeManager())
+        inverseDelta = time->GetInvDeltaTime();
     m_Velocity = (p1 - p0) * inverseDelta;
     if (Transform* t = GetTransformPtr())
     {
@@ -286,4 +303,28 @@ AABB CharacterController::GetBounds() const
     box.Encapsulate(c - Vector3f(0.0f, h / 2.0f, 0.0f));
     box.m_Extent += Vector3f(r, r, r);
     return box;
+}
+
+void CharacterController::ApplyRootMotionBuiltin(RootMotionData& motion)
+{
+    if (!m_Enabled)
+        return;
+    TimeManager* time = ControllerTimeManager();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    const float gravity = manager != nullptr ? manager->GetGravity().y : 0.0f;
+    m_FallSpeed += gravity * dt;
+    // NaN fails the comparison and counts as no weight.
+    const float weight = motion.gravityWeight > 0.0f ? std::min(motion.gravityWeight, 1.0f) : 0.0f;
+    Vector3f displacement = motion.deltaPosition;
+    displacement.y = dt * m_FallSpeed * weight + motion.deltaPosition.y * (1.0f - weight);
+    // A receiver of the move's hits may destroy the controller (deferred)
+    // or its game object's transform.
+    const PPtr<CharacterController> self(this);
+    Move(displacement);
+    if (static_cast<CharacterController*>(self) == nullptr)
+        return;
+    if (Transform* t = GetTransformPtr())
+        t->SetRotation(motion.targetRotation);
+    motion.didApply = true;
 }

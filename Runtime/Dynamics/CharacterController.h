@@ -4,12 +4,15 @@
 // controller's actor and its one capsule stand in for the collider's shape.
 // After each move it keeps the collision flags and the velocity and writes
 // the new position to the transform, and hands each shape the move touched
-// to the game object's scripts ("OnControllerColliderHit").
+// to the game object's scripts ("OnControllerColliderHit"). An animator's
+// root motion reaches it as a move under its own accumulated fall.
 #pragma once
 
 #include <memory>
 
 #include "Runtime/Dynamics/Collider.h"
+
+struct RootMotionData;
 
 // One shape a move touched, as the kit reported it.
 struct RecordedControllerColliderHit
@@ -83,6 +86,10 @@ public:
     float GetFallSpeed() const { return m_FallSpeed; }
     void SetFallSpeed(float speed) { m_FallSpeed = speed; }
     void SetDetectCollisions(bool detect);
+    // The animator's root motion as one Move: the vertical part blends the
+    // animation's with the fall under gravity by the gravity weight (held
+    // in 0..1); then the target rotation. Nothing while disabled.
+    void ApplyRootMotionBuiltin(RootMotionData& motion);
 
     float m_Height = 2.0f;
     float m_Radius = 0.3f;

@@ -58,7 +58,7 @@ public:
     virtual void Create(Rigidbody* ignoreRigidbody);
     virtual void Cleanup();
     // Cleanup, then Create, only when a shape exists.
-    void ReCreate();
+    virtual void ReCreate();
     void CreateShapeIfNeeded();
     void RecreateCollider(Rigidbody* ignoreRigidbody) { Create(ignoreRigidbody); }
 

@@ -17,6 +17,14 @@
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+// The module table keeps its class list without calling it: the build's
+// class registration list registers the manager and the collider bases.
+void RegisterPhysicsClassesWithContext(ClassRegistrationContext&) {}
+}  // namespace
 
 void RegisterDynamicsBuildClasses()
 {
@@ -55,3 +63,7 @@ void RegisterDynamicsClasses()
     RegisterDynamicsBuildClasses();
     RegisterDynamicsModuleOnlyClasses();
 }
+
+void RegisterPhysicsICallModule() {}
+
+void RegisterModule_Physics() { RegisterModuleInfo({&RegisterPhysicsClassesWithContext, &RegisterPhysicsICallModule}); }

@@ -9,3 +9,8 @@ void RegisterDynamicsBuildClasses();
 void RegisterDynamicsModuleOnlyClasses();
 // Every 3D class.
 void RegisterDynamicsClasses();
+// The physics natives are registered with the rest of the script-facing
+// functions: the module's own pass has nothing to add.
+void RegisterPhysicsICallModule();
+// Records the module's two entry points in the engine's module table.
+void RegisterModule_Physics();

@@ -76,7 +76,47 @@ void MeshCollider::SetConvex(bool convex)
         return;
     m_Convex = convex;
     if (GetShape() != nullptr)
-        ReCreate();
+        Create(nullptr);
+}
+
+bool MeshCollider::CookedMeshFits() const
+{
+    if (m_Cooked == nullptr || m_UsedMesh == nullptr || m_Mesh.GetInstanceID() != m_BuiltFromMeshID ||
+        m_CookedConvex != m_Convex)
+        return false;
+    Matrix4x4f scaleDelta = Matrix4x4f::identity;
+    int transformType = kNoScaleTransform;
+    if (const Transform* transform = GetTransformPtr())
+        transformType = transform->CalculateTransformMatrixScaleDelta(scaleDelta);
+    if (transformType != m_CookedTransformType)
+        return false;
+    for (int i = 0; i < 16; ++i)
+        if (scaleDelta[i] != m_CookedScaleDelta[i])
+            return false;
+    return true;
+}
+
+void MeshCollider::ReCreate()
+{
+    if (GetShape() == nullptr)
+        return;
+    if (!CookedMeshFits())
+    {
+        Create(nullptr);
+        return;
+    }
+    // The mesh stays linked and the cooked mesh held while the shape goes.
+    m_ReusingCooked = true;
+    Collider::Cleanup();
+    Collider::Create(nullptr);
+    m_ReusingCooked = false;
+}
+
+void MeshCollider::Create(Rigidbody* ignoreRigidbody)
+{
+    m_CreatingAnew = true;
+    Collider::Create(ignoreRigidbody);
+    m_CreatingAnew = false;
 }
 
 std::shared_ptr<const PhysicsKit::CookedMesh> MeshCollider::TakeKitMesh(void* kitMesh, bool convex)
@@ -90,6 +130,13 @@ std::shared_ptr<const PhysicsKit::CookedMesh> MeshCollider::TakeKitMesh(void* ki
 
 bool MeshCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
+    // Made again on the mesh it was cooked from: for ReCreate, and when its
+    // rigid body makes its actor again for another collider's sake.
+    if ((m_ReusingCooked || !m_CreatingAnew) && CookedMeshFits())
+    {
+        PhysicsKit::SetShapeMesh(desc, *m_Cooked);
+        return true;
+    }
     ReleaseMesh();
     m_Cooked.reset();
     m_UsesSharedKitMesh = false;
@@ -140,6 +187,9 @@ bool MeshCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
         return false;
     }
     PhysicsKit::SetShapeMesh(desc, *m_Cooked);
+    m_CookedConvex = m_Convex;
+    m_CookedTransformType = transformType;
+    m_CookedScaleDelta = scaleDelta;
     m_UsedMesh = mesh;
     mesh->AddUser(m_MeshNode);
     return true;

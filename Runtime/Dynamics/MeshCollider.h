@@ -40,6 +40,12 @@ public:
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
     void SetConvex(bool convex);
     bool GetConvex() const { return m_Convex; }
+    // With a shape, makes it again on the cooked mesh it stands on, as long
+    // as mesh, kind and scale are still those it was cooked for (else a
+    // full rebuild): a change of rigid body pays for no new cooking.
+    void ReCreate() override;
+    // Cooks afresh (or takes the mesh's shared cooking) for the shape.
+    void Create(Rigidbody* ignoreRigidbody) override;
 
     // The cooked mesh the shape uses, or null.
     const PhysicsKit::CookedMesh* GetCookedMesh() const { return m_Cooked.get(); }
@@ -54,6 +60,9 @@ protected:
 private:
     static void OnDidDeleteMesh(void* receiver, int messageID, MessageData& data);
     void ReleaseMesh();
+    // Whether the cooked mesh was made for the current mesh, kind and
+    // transform scale.
+    bool CookedMeshFits() const;
     // The cooked mesh a kit mesh handle holds (null for none).
     static std::shared_ptr<const PhysicsKit::CookedMesh> TakeKitMesh(void* kitMesh, bool convex);
 
@@ -67,6 +76,13 @@ private:
     int m_BuiltFromMeshID = 0;
     std::shared_ptr<const PhysicsKit::CookedMesh> m_Cooked;
     bool m_UsesSharedKitMesh = false;
+    bool m_CookedConvex = false;
+    int m_CookedTransformType = 0;
+    Matrix4x4f m_CookedScaleDelta = Matrix4x4f::identity;
+    // Set while the shape is made again on the cooked mesh it had; clear
+    // while the collider's own Create runs and so cooks anew.
+    bool m_ReusingCooked = false;
+    bool m_CreatingAnew = false;
     Mesh* m_UsedMesh = nullptr;
     Mesh::UserNode m_MeshNode;
 };

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -18,6 +21,12 @@ namespace
 void OnRigidbodyTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(data.data));
+}
+
+void OnRigidbodyRootMotion(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = data.GetPointer<RootMotionData>())
+        static_cast<Rigidbody*>(static_cast<Object*>(receiver))->ApplyRootMotionBuiltin(*motion);
 }
 
 constexpr float kSmallestMass = 1e-7f;
@@ -59,6 +68,8 @@ void Rigidbody::InitializeClass()
 {
     Vexel::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnRigidbodyTransformChanged,
                                               kMessageParamInt);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnRigidbodyRootMotion,
+                                              kMessageParamRootMotion);
 }
 
 void Rigidbody::Reset()
@@ -430,31 +441,27 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().rotation) : FromKit(WorldPose().rotation);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+void Rigidbody::SetActorPose(const Vector3f* position, const Quaternionf* rotation, bool byHand)
 {
     if (m_Actor == nullptr)
         return;
     PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-    pose.position = ToKit(position);
+    if (position != nullptr)
+        pose.position = ToKit(*position);
+    if (rotation != nullptr)
+        pose.rotation = ToKit(*rotation);
     m_Actor->setGlobalPose(pose);
     if (m_IsKinematic)
         m_DisableReadback = false;
-    else
+    else if (byHand)
         m_InterpolationDisabled = true;
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation)
-{
-    if (m_Actor == nullptr)
-        return;
-    PhysicsKit::Pose pose = m_Actor->getGlobalPose();
-    pose.rotation = ToKit(rotation);
-    m_Actor->setGlobalPose(pose);
-    if (m_IsKinematic)
-        m_DisableReadback = false;
-    else
-        m_InterpolationDisabled = true;
-}
+void Rigidbody::SetPosition(const Vector3f& position) { SetActorPose(&position, nullptr, true); }
+
+void Rigidbody::SetRotation(const Quaternionf& rotation) { SetActorPose(nullptr, &rotation, true); }
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation) { SetActorPose(nullptr, &rotation, false); }
 
 bool Rigidbody::IsSleeping() const { return m_Actor == nullptr || m_Actor->isSleeping(); }
 
@@ -494,4 +501,36 @@ void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode)
 {
     if (m_Actor != nullptr)
         AddTorque(RotateVectorByQuat(FromKit(m_Actor->getGlobalPose().rotation), torque), mode);
+}
+
+void Rigidbody::ApplyRootMotionBuiltin(RootMotionData& motion)
+{
+    if (m_Actor == nullptr || motion.didApply)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(GetPosition() + motion.deltaPosition);
+        SetRotation(motion.targetRotation);
+        motion.didApply = true;
+        return;
+    }
+    const Quaternionf q = GetRotation();
+    const Quaternionf inverse = Conjugate(q);
+    float k = 0.0f;
+    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
+        k = static_cast<TimeManager*>(time)->GetInvDeltaTime();
+    const float w = motion.gravityWeight;
+    const Vector3f local = RotateVectorByQuat(inverse, motion.deltaPosition * k);
+    const float verticalSpeed = RotateVectorByQuat(inverse, GetVelocity()).y;
+    // A value that is not finite is refused by the kit with its message and
+    // the body keeps its velocity.
+    m_Actor->setLinearVelocity(
+        ToKit(RotateVectorByQuat(q, Vector3f(local.x, w * verticalSpeed + (1.0f - w) * local.y, local.z))));
+    // The animation carries the part of the vertical motion that gravity
+    // would otherwise add as well.
+    if (m_UseGravity)
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            m_Actor->addForce(ToKit(manager->GetGravity() * -(1.0f - w)), PhysicsKit::kForce);
+    MoveRotation(motion.targetRotation);
+    motion.didApply = true;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class Collider;
+struct RootMotionData;
 
 class Rigidbody : public Vexel::Component
 {
@@ -81,6 +82,8 @@ public:
     Quaternionf GetRotation() const;
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
+    // Turns the actor without marking the step as moved by hand.
+    void MoveRotation(const Quaternionf& rotation);
     bool IsSleeping() const;
     // Pose write-back after a step is off while a kinematic body's pose
     // comes from its transform.
@@ -103,6 +106,13 @@ public:
     void AddTorque(const Vector3f& torque, int mode);
     void AddRelativeTorque(const Vector3f& torque, int mode);
 
+    // The animator's root motion: a kinematic body is moved by the delta
+    // and turned; a dynamic one gets the delta as its velocity over this
+    // step, its own vertical speed kept by the gravity weight (and gravity
+    // cancelled by the rest), and is turned. Sets didApply; nothing
+    // without an actor or when another component applied it first.
+    void ApplyRootMotionBuiltin(RootMotionData& motion);
+
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
@@ -114,6 +124,9 @@ public:
 
 private:
     void ReleaseActor();
+    // A new actor pose; a dynamic body moved by hand skips interpolation
+    // until the next step.
+    void SetActorPose(const Vector3f* position, const Quaternionf* rotation, bool byHand);
     void UpdateSortedBody();
     uint32_t BodyFlags() const;
     PhysicsKit::Pose WorldPose() const;

@@ -1,7 +1,8 @@
 // Mesh colliders: ray casts against triangle and convex shapes cooked from
 // a mesh, against hand-computed hits; the transform's scale cooked in; no
 // mesh or an empty one giving no shape; the mesh's deletion releasing the
-// shape; damaged vertices refused with a message.
+// shape; damaged vertices refused with a message; a change of rigid body
+// making the shape again on the mesh it was cooked for.
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -216,4 +217,72 @@ TEST_F(MeshColliderTest, OnABodyAConvexMeshFallsAndATriangleMeshIsRefusedWithout
     Vexel::DestroyObjectHighLevel(&refused.GetGameObject());
     Step(1);
 }
+
+TEST_F(MeshColliderTest, AChangeOfBodyMakesTheShapeAgainOnTheMeshItWasCookedFor)
+{
+    // Scaled by 2: a hull cooked for this collider alone, 2 wide.
+    Mesh& cube = MakeCube();
+    MeshCollider& hull = MakeMeshCollider("hull", Vector3f(3, 5, 0), &cube, true);
+    TransformOf(hull).SetLocalScale(Vector3f(2, 2, 2));
+    ASSERT_NE(nullptr, hull.GetShape());
+    ASSERT_FALSE(hull.UsesSharedKitMesh());
+    const PhysicsKit::CookedMesh* cooked = hull.GetCookedMesh();
+    ASSERT_NE(nullptr, cooked);
+    // The kit's hulls carry a collision margin of a few centimetres.
+    const float margin = 0.05f;
+    // The mesh is made twice as wide afterwards: a shape cooked again would
+    // reach x = 5, the one cooked before only x = 4.
+    StrideIterator<Vector3f> p = cube.GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    for (int i = 0; i < 8; ++i)
+        p[i].x *= 2.0f;
+    cube.SetChannelsDirty(1u << kShaderChannelVertex, false);
+
+    // Put under a body: the shape moves onto its actor, nothing is cooked.
+    Vexel::GameObject& car = MakeNode("car", Vector3f(0, 5, 0));
+    Rigidbody& body = Add<Rigidbody>(car);
+    TransformOf(hull).SetParent(&TransformOf(body), Transform::kWorldPositionStays);
+    EXPECT_EQ(&body, hull.GetRigidbody());
+    EXPECT_EQ(cooked, hull.GetCookedMesh());
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(3.9f, 0.0f, hit));
+    EXPECT_NEAR(4.0f, hit.m_Distance, margin);
+    EXPECT_EQ(&hull, hit.m_Collider);
+    EXPECT_FALSE(CastDown(4.5f, 0.0f, hit));
+
+    // The body makes its actor again for a new collider: the hull keeps
+    // its cooked mesh there too.
+    Add<BoxCollider>(car).SetSize(Vector3f(1, 1, 1));
+    EXPECT_EQ(&body, hull.GetRigidbody());
+    EXPECT_EQ(cooked, hull.GetCookedMesh());
+    ASSERT_TRUE(CastDown(3.9f, 0.0f, hit));
+    EXPECT_EQ(&hull, hit.m_Collider);
+    EXPECT_FALSE(CastDown(4.5f, 0.0f, hit));
+
+    // Taken out again: static, still on the same cooked mesh.
+    TransformOf(hull).SetParent(nullptr, Transform::kWorldPositionStays);
+    EXPECT_EQ(nullptr, hull.GetRigidbody());
+    ASSERT_NE(nullptr, hull.GetShape());
+    EXPECT_EQ(cooked, hull.GetCookedMesh());
+    ASSERT_TRUE(CastDown(3.9f, 0.0f, hit));
+    EXPECT_NEAR(4.0f, hit.m_Distance, margin);
+    EXPECT_FALSE(CastDown(4.5f, 0.0f, hit));
+
+    // What no longer fits is cooked anew: another kind, then a new scale.
+    hull.SetConvex(false);
+    ASSERT_NE(nullptr, hull.GetShape());
+    EXPECT_EQ(PhysicsKit::kShapeMesh, hull.GetShape()->getType());
+    const PhysicsKit::CookedMesh* triangles = hull.GetCookedMesh();
+    ASSERT_NE(nullptr, triangles);
+    EXPECT_FALSE(triangles->convex);
+    EXPECT_EQ(36u, triangles->triangles.size());
+    ASSERT_TRUE(CastDown(4.5f, 0.0f, hit));
+    hull.ReCreate();
+    EXPECT_EQ(triangles, hull.GetCookedMesh());
+    // Back at scale 1 the mesh's shared cooking is stale: its own again.
+    TransformOf(hull).SetLocalScale(Vector3f(1, 1, 1));
+    ASSERT_NE(nullptr, hull.GetShape());
+    EXPECT_FALSE(hull.UsesSharedKitMesh());
+    EXPECT_TRUE(CastDown(3.9f, 0.0f, hit));
+    EXPECT_FALSE(CastDown(4.5f, 0.0f, hit));
 }
+}  // namespace MeshColliderTests

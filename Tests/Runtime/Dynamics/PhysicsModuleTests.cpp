@@ -3,15 +3,18 @@
 // (submesh topologies, the lone triangle, mirrored and untransformed
 // cooking); unscaled mesh colliders of one mesh sharing one cooked mesh,
 // scaled or stale ones cooking their own, and a shared mesh changed or
-// destroyed under its colliders.
+// destroyed under its colliders; the module's entry in the module table.
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "Runtime/Dynamics/DynamicsRegistration.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -339,5 +342,34 @@ TEST_F(PhysicsModuleTest, DestroyingASharedMeshReleasesEveryShapeAndLeavesNothin
         Vexel::DestroyObjectHighLevel(&first.GetGameObject());
         Vexel::DestroyObjectHighLevel(&second.GetGameObject());
     }
+}
+
+// The audio finds a body by its class id alone and hands the component to
+// the interface as a rigid body: both must name the same object.
+TEST_F(PhysicsModuleTest, ABodyFoundByItsClassIdIsTheRigidBodyTheInterfaceAnswersFor)
+{
+    Rigidbody& body = MakeBall("moving", Vector3f(0, 5, 0));
+    body.SetVelocity(Vector3f(1.5f, -2, 0.25f));
+    Vexel::Component* found = body.GetGameObject().QueryComponentImplementation(54);
+    ASSERT_EQ(static_cast<Vexel::Component*>(&body), found);
+    EXPECT_EQ(static_cast<void*>(&body), static_cast<void*>(found));
+    const Vector3f v = GetIPhysics()->GetRigidBodyVelocity(*reinterpret_cast<Rigidbody*>(found));
+    EXPECT_FLOAT_EQ(1.5f, v.x);
+    EXPECT_FLOAT_EQ(-2.0f, v.y);
+    EXPECT_FLOAT_EQ(0.25f, v.z);
+}
+
+// In a child process, so that the table starts empty.
+TEST(PhysicsModuleRegistrationDeathTest, TheEntryPointRecordsOneModuleWithBothHalves)
+{
+    EXPECT_EXIT(
+        {
+            RegisterModule_Physics();
+            const ModuleRegistrationInfo& entry = GetRegisteredModule(0);
+            const bool ok = GetRegisteredModuleCount() == 1 && entry.registerClassesCallback != nullptr &&
+                            entry.registerIcallsCallback == &RegisterPhysicsICallModule;
+            exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 }  // namespace PhysicsModuleTests
