@@ -1172,21 +1172,27 @@ bool BulletCloth::PushOut(int node, const btVector3& surfaceNormal, float distan
     if (!(distance < m_Thickness))
         return false;
     btSoftBody::Node& n = m_Body->m_nodes[node];
-    n.m_x += surfaceNormal * (m_Thickness - distance);
+    const float depth = m_Thickness - distance;
+    n.m_x += surfaceNormal * depth;
     btRigidBody* body = shape.actor->body.get();
     const bool moving = body && !(shape.actor->bodyFlags & kBodyKinematic);
     const btVector3 at = body ? n.m_x - body->getCenterOfMassPosition() : btVector3(0, 0, 0);
     const btVector3 carried = body ? body->getVelocityInLocalPoint(at) : btVector3(0, 0, 0);
-    btVector3 relative = n.m_v - carried;
-    const float into = relative.dot(surfaceNormal);
-    if (into >= 0.0f)
-        return true;
-    relative -= surfaceNormal * into;
-    // Friction takes away at most its share of the stopped speed.
-    const float along = relative.length();
-    if (along > 0.0f)
-        relative *= std::max(0.0f, 1.0f - m_Friction * -into / along);
+    // Friction on the step's motion along the surface, relative to the
+    // shape: held while it is within the friction's share of the depth the
+    // vertex was pushed out by (which grows with the push on the surface),
+    // else slowed by that share.
+    const btVector3 moved = (n.m_x - n.m_q) - carried * dt;
+    const btVector3 along = moved - surfaceNormal * moved.dot(surfaceNormal);
+    const float slide = along.length();
+    const float hold = m_Friction * depth;
+    const float keep = slide > hold ? 1.0f - hold / slide : 0.0f;
+    n.m_x -= along * (1.0f - keep);
     const btVector3 before = n.m_v;
+    btVector3 relative = n.m_v - carried;
+    const float into = std::min(relative.dot(surfaceNormal), 0.0f);
+    const btVector3 normalPart = surfaceNormal * (relative.dot(surfaceNormal) - into);
+    relative = normalPart + (relative - surfaceNormal * relative.dot(surfaceNormal)) * keep;
     n.m_v = carried + relative;
     if (moving && (m_Flags & kClothCollisionTwoWay) && m_CollisionResponse > 0.0f && dt > 0.0f)
     {
@@ -1402,31 +1408,19 @@ void BulletCloth::CollideWithItself(float dt)
                 continue;
             face3 /= area;
             const btVector3 nearest = ClothNearestOnTriangle(n.m_x, a, corner[1]->m_x, corner[2]->m_x, weights);
-            // The side the vertex was on before the step.
-            btVector3 before = (corner[1]->m_q - corner[0]->m_q).cross(corner[2]->m_q - corner[0]->m_q);
-            const float beforeSide = (n.m_q - corner[0]->m_q).dot(before);
-            float side = beforeSide != 0.0f ? (beforeSide > 0.0f ? 1.0f : -1.0f)
-                                            : ((n.m_x - a).dot(face3) >= 0.0f ? 1.0f : -1.0f);
-            const btVector3 outward = face3 * side;
-            const float height = (n.m_x - a).dot(outward);
-            btVector3 normal;
-            float distance;
-            if (height < 0.0f)
-            {
-                // Through the triangle since the step began: back to its side.
-                distance = height;
-                normal = outward;
-            }
-            else
-            {
-                const btVector3 away = n.m_x - nearest;
-                distance = away.length();
-                normal = distance > 1e-7f ? away / distance : outward;
-            }
+            const btVector3 away = n.m_x - nearest;
+            const float distance = away.length();
             if (!(distance < h))
                 continue;
-            if (height < 0.0f && (nearest - (n.m_x - outward * height)).length2() > h * h)
-                continue;  // beside the triangle, not through it
+            btVector3 normal;
+            if (distance > 1e-7f)
+                normal = away / distance;
+            else
+            {
+                // On the triangle: back to the side the vertex came from.
+                const btVector3 before = (corner[1]->m_q - corner[0]->m_q).cross(corner[2]->m_q - corner[0]->m_q);
+                normal = (n.m_q - corner[0]->m_q).dot(before) >= 0.0f ? face3 : -face3;
+            }
             const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
                                 weights.y() * weights.y() * corner[1]->m_im +
                                 weights.z() * weights.z() * corner[2]->m_im;
