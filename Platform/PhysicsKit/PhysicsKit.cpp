@@ -695,10 +695,15 @@ private:
     // mesh are neighbours, not layers.
     void CollideWithItself(float dt);
     bool AttachedTo(uint64_t shape) const;
-    // Two-way attachments: the vertices only they hold move with the solve
-    // and are then taken back, and their bodies feel the pull.
-    void FreeTwoWayVertices(bool free);
-    void PullTwoWayBodies(float dt);
+    // The momentum of the vertices no shape holds.
+    btVector3 FreeMomentum() const;
+    // Two-way attachments: what the held vertices gave the rest of the
+    // cloth in the solve (its momentum change beyond gravity and the
+    // acceleration) pulls their bodies back the other way.
+    // A held vertex's own weight and acceleration (ownStep per unit mass)
+    // go to its holders as well.
+    // clothVelocity: the mean velocity of the free vertices.
+    void PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity, float dt);
     void ApplyMaterialValues();
     void HoldAttached();
     void HoldConstrained();
@@ -729,8 +734,6 @@ private:
     std::vector<Attachment> m_Attachments;
     std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
-    std::vector<int> m_TwoWayFree;             // vertices freed for this step's solve
-    std::vector<btVector3> m_TwoWayHeld;       // where their shapes hold them
     std::vector<BulletShape*> m_TouchedShapes;  // scratch of the collision pass
     uint32_t m_Flags = 0;
     uint16_t m_Group = 0;
@@ -1446,81 +1449,87 @@ void BulletCloth::CollideWithItself(float dt)
     }
 }
 
-void BulletCloth::FreeTwoWayVertices(bool free)
+btVector3 BulletCloth::FreeMomentum() const
 {
-    if (!free)
+    btVector3 momentum(0, 0, 0);
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
     {
-        for (int node : m_TwoWayFree)
-            m_Body->setMass(node, 0);
-        if (!m_TwoWayFree.empty())
-            m_Body->updateLinkConstants();
-        m_TwoWayFree.clear();
-        m_TwoWayHeld.clear();
-        return;
+        if (m_Body->m_nodes[i].m_im > 0.0f)
+            momentum += m_Body->m_nodes[i].m_v * m_Mass[static_cast<size_t>(i)];
     }
-    m_TwoWayFree.clear();
-    m_TwoWayHeld.clear();
-    std::set<int> oneWay, twoWay;
-    for (const Attachment& a : m_Attachments)
-    {
-        const BulletShape* shape = m_Scene.FindShape(a.shape);
-        const bool pulls = (a.flags & kClothAttachmentTwoWay) && shape && shape->actor->body &&
-                           !(shape->actor->bodyFlags & kBodyKinematic) && m_AttachmentResponse > 0.0f;
-        for (const auto& v : a.vertices)
-            (pulls ? twoWay : oneWay).insert(v.first);
-    }
-    for (int node : twoWay)
-    {
-        if (oneWay.count(node))
-            continue;
-        m_TwoWayFree.push_back(node);
-        m_TwoWayHeld.push_back(m_Body->m_nodes[node].m_x);
-        m_Body->setMass(node, m_Mass[static_cast<size_t>(node)]);
-    }
-    if (!m_TwoWayFree.empty())
-        m_Body->updateLinkConstants();
+    return momentum;
 }
 
-void BulletCloth::PullTwoWayBodies(float dt)
+void BulletCloth::PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity,
+                                   float dt)
 {
-    if (m_TwoWayFree.empty() || dt <= 0.0f)
-    {
-        FreeTwoWayVertices(false);
+    if (m_AttachmentResponse <= 0.0f || dt <= 0.0f)
         return;
-    }
-    std::map<int, btVector3> pull;  // per freed vertex: the impulse it takes to take it back
-    for (size_t k = 0; k < m_TwoWayFree.size(); ++k)
+    // Each held vertex takes a share of what holds the cloth by how far its
+    // links to free vertices are stretched (equal shares when none is).
+    std::map<int, float> share;
+    for (const Attachment& a : m_Attachments)
     {
-        const int node = m_TwoWayFree[k];
-        pull[node] = (m_Body->m_nodes[node].m_x - m_TwoWayHeld[k]) * (m_Mass[static_cast<size_t>(node)] / dt);
+        for (const auto& v : a.vertices)
+            share[v.first] = 0.0f;
     }
+    if (share.empty())
+        return;
+    for (int l = 0; l < m_StructuralLinks; ++l)
+    {
+        const btSoftBody::Link& link = m_Body->m_links[l];
+        const int a = NodeIndex(link.m_n[0]), b = NodeIndex(link.m_n[1]);
+        const float stretch = std::max(0.0f, (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl - 1.0f);
+        if (link.m_rl <= 0.0f || !std::isfinite(stretch))
+            continue;
+        if (share.count(a) && !share.count(b))
+            share[a] += stretch;
+        if (share.count(b) && !share.count(a))
+            share[b] += stretch;
+    }
+    float total = 0.0f;
+    for (const auto& s : share)
+        total += s.second;
     std::map<int, int> holders;
     for (const Attachment& a : m_Attachments)
     {
-        if (!(a.flags & kClothAttachmentTwoWay))
-            continue;
         for (const auto& v : a.vertices)
-            if (pull.count(v.first))
-                ++holders[v.first];
+            ++holders[v.first];
     }
     for (const Attachment& a : m_Attachments)
     {
         const BulletShape* shape = m_Scene.FindShape(a.shape);
-        if (!(a.flags & kClothAttachmentTwoWay) || !shape || !shape->actor->body)
+        if (!(a.flags & kClothAttachmentTwoWay) || !shape || !shape->actor->body ||
+            (shape->actor->bodyFlags & kBodyKinematic))
             continue;
         btRigidBody* body = shape->actor->body.get();
+        const btTransform frame = shape->WorldTransform();
+        btVector3 impulse(0, 0, 0), at(0, 0, 0);
+        float weight = 0.0f;
         for (const auto& v : a.vertices)
         {
-            auto it = pull.find(v.first);
-            if (it == pull.end())
-                continue;
-            const btVector3 impulse = it->second * (m_AttachmentResponse / static_cast<float>(holders[v.first]));
-            body->activate(true);
-            body->applyImpulse(impulse, shape->WorldTransform()(v.second) -
-                                            body->getCenterOfMassPosition());
+            const float part = (total > 0.0f ? share[v.first] / total : 1.0f / static_cast<float>(share.size())) /
+                               static_cast<float>(holders[v.first]);
+            const btVector3 own = ownStep * (m_Mass[static_cast<size_t>(v.first)] / static_cast<float>(holders[v.first]));
+            impulse += (held * part + own) * m_AttachmentResponse;
+            at += frame(v.second) * (part + 1e-6f);
+            weight += part + 1e-6f;
         }
+        // The body and the cloth pull on each other one step apart, so a
+        // body lighter than the cloth would be thrown past it and pulled
+        // back harder each step. A cloth pulls only as fast as it falls:
+        // the pull takes the body's point no faster along it than the cloth
+        // moves plus what the step's own acceleration adds.
+        const float length = impulse.length();
+        if (!(length > 0.0f) || !std::isfinite(length))
+            continue;
+        const btVector3 along = impulse / length;
+        const btVector3 point = at / weight - body->getCenterOfMassPosition();
+        const float gap = (clothVelocity + ownStep - body->getVelocityInLocalPoint(point)).dot(along);
+        const float most = std::max(0.0f, gap) / std::max(body->getInvMass(), 1e-12f);
+        body->activate(true);
+        body->applyImpulse(along * std::min(length, most), point);
     }
-    FreeTwoWayVertices(false);
 }
 
 void BulletScene::ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out)
@@ -1813,9 +1822,12 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
     HoldAttached();
     if (m_Sleeping || (m_Flags & kClothStatic))
         return;
-    FreeTwoWayVertices(true);
     m_Info.m_gravity = (m_Flags & kClothGravity) ? gravity : btVector3(0, 0, 0);
     const btVector3 push = ToBt(m_Acceleration) * dt;
+    float freeMass = 0.0f;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        freeMass += m_Body->m_nodes[i].m_im > 0.0f ? m_Mass[static_cast<size_t>(i)] : 0.0f;
+    const btVector3 momentumBefore = FreeMomentum() + (m_Info.m_gravity * dt + push) * freeMass;
     for (int i = 0; i < m_Body->m_nodes.size(); ++i)
     {
         if (m_Body->m_nodes[i].m_im > 0)
@@ -1845,7 +1857,12 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
             m_Body->m_nodes[i].m_f.setZero();
         }
     }
-    PullTwoWayBodies(dt);
+    if (finite)
+    {
+        const btVector3 momentum = FreeMomentum();
+        PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
+                         freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
+    }
     // The scene's shapes have the last word: a layer pushed by another
     // into a shape comes out again.
     if (m_Flags & kClothSelfCollision)

@@ -874,10 +874,10 @@ TEST(PhysicsKitClothTests, SelfCollisionKeepsTheLayersOfAFoldedClothApart)
 
 TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
 {
-    // A weightless 0.1 kg bar holds a 1 m² cloth of 1 kg by its top edge
-    // for 0.5 s. A one-way attachment leaves it where it is; a two-way one
-    // pulls it down, at most as the cloth's whole weight times the
-    // response would: 1/2 · response · 9.81 / 0.1 · 0.5².
+    // A weightless 0.1 kg bar holds a settled 1 m² cloth of 1 kg by its
+    // top edge for 0.5 s. Held one way (or with no response) it stays;
+    // held two ways it sinks, the more so with the larger response, and
+    // never faster than the cloth could fall: 1/2 · 9.81 · 0.5².
     struct Case
     {
         uint32_t flags;
@@ -908,23 +908,25 @@ TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
         buffers.Prepare(desc, 1);
         PhysicsKit::Cloth* cloth = scene->createCloth(desc);
         ASSERT_NE(cloth, nullptr);
+        ASSERT_EQ(cloth->attachToShape(*body->getShape(0), 0), 7);
+        StepCloth(*scene, 200);
+        ASSERT_EQ(body->getGlobalPose().position.y, 0.0f);
+        cloth->detachFromShape(*body->getShape(0));
         ASSERT_EQ(cloth->attachToShape(*body->getShape(0), c.flags), 7);
         StepCloth(*scene, 25);
         ASSERT_TRUE(ClothAllFinite(buffers));
         const PhysicsKit::Vec3 at = body->getGlobalPose().position;
-        const float sink = -at.y;
-        sinks.push_back(sink);
-        EXPECT_GE(sink, 0.0f) << c.response;
-        EXPECT_LE(sink, 0.5f * c.response * 9.81f / 0.1f * 0.25f + 1e-5f) << c.response;
-        // Down, not aside.
-        EXPECT_NEAR(at.x, 0.5f, 0.1f);
+        sinks.push_back(-at.y);
+        EXPECT_GE(-at.y, 0.0f) << c.response;
+        EXPECT_LE(-at.y, 0.5f * 9.81f * 0.25f + 0.01f) << c.response;
+        EXPECT_NEAR(at.x, 0.5f, 0.05f) << "down, not aside";
         // The cloth hangs from the bar where it is now.
         EXPECT_NEAR(buffers.positions[3].y, at.y, 1e-4f);
     }
     EXPECT_EQ(sinks[0], 0.0f);
     EXPECT_EQ(sinks[1], 0.0f);
-    EXPECT_GT(sinks[2], 0.01f);
-    EXPECT_GT(sinks[3], sinks[2] * 2.0f);
+    EXPECT_GT(sinks[2], 0.1f);
+    EXPECT_GT(sinks[3], sinks[2]);
 }
 
 TEST(PhysicsKitClothTests, AColliderReleasedUnderTheClothLetsItFallOn)
@@ -1027,5 +1029,46 @@ TEST(PhysicsKitClothTests, AColldingSceneSteppedTwiceGivesIdenticalVerticesAndPo
     const auto second = run();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Vec3)), 0);
+}
+TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesItsWeight)
+{
+    // A weightless 1000 kg bar holding a settled 1 kg cloth is pulled down
+    // by response · 9.81 N; a one-way attachment does not pull.
+    struct Case
+    {
+        uint32_t flags;
+        float response;
+        float force;
+    };
+    const std::vector<Case> cases = {
+        {0u, 1.0f, 0.0f},
+        {PhysicsKit::kClothAttachmentTwoWay, 0.2f, 0.2f * 9.81f},
+        {PhysicsKit::kClothAttachmentTwoWay, 1.0f, 9.81f},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc bar;
+        bar.halfExtents = {0.6f, 0.05f, 0.05f};
+        PhysicsKit::Actor* body =
+            ClothObstacle(*scene, bar, {0.5f, 0, 0}, true, 1000.0f, PhysicsKit::kBodyDisableGravity);
+        ASSERT_NE(body, nullptr);
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(7, 1.0f));
+        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending;
+        desc.dampingCoefficient = 0.2f;
+        desc.bendingStiffness = 0.2f;
+        desc.attachmentResponseCoefficient = c.response;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_EQ(cloth->attachToShape(*body->getShape(0), c.flags), 7);
+        StepCloth(*scene, 300);
+        const float before = body->getLinearVelocity().y;
+        StepCloth(*scene, 10);
+        const float force = -(body->getLinearVelocity().y - before) * 1000.0f / (10 * kClothStep);
+        EXPECT_NEAR(force, c.force, 0.01f * c.force + 1e-4f) << c.response;
+    }
 }
 }  // namespace
