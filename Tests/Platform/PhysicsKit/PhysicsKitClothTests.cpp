@@ -1,6 +1,8 @@
 // Cloth in the physics kit: cloth mesh cooking and its damaged forms, a
 // cloth hanging from attached corners, attachments let go, tearing,
-// pressure, sleeping, refused descriptions and replay determinism.
+// pressure, sleeping, refused descriptions and replay determinism; then
+// collision with each kind of shape, friction, mutual collision, self
+// collision of a folded cloth, two-way attachments, thickness clamps.
 #include <gtest/gtest.h>
 
 #include <cmath>
