@@ -736,6 +736,30 @@ TEST(PhysicsKitClothTests, ADroppedClothRestsOnEachKindOfShapeAtItsThickness)
     }
 }
 
+TEST(PhysicsKitClothTests, AFastClothStopsOnATriangleMeshFromTheSideItCameFrom)
+{
+    // Falling 5 m onto a one-sided floor of two triangles, the cloth moves
+    // about 0.2 m a step, four times its thickness, when it arrives; from
+    // below, rising with an upward pull, it stays under the floor.
+    PhysicsKit::ShapeDesc mesh;
+    mesh.type = PhysicsKit::kShapeMesh;
+    mesh.points = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    mesh.triangles = {0, 2, 1, 0, 3, 2};
+    for (float side : {1.0f, -1.0f})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        ASSERT_NE(ClothObstacle(*scene, mesh, {}), nullptr);
+        DroppedCloth d(*scene, 5.0f * side, 0, 0.5f, 0.0f);
+        ASSERT_NE(d.cloth, nullptr);
+        if (side < 0)
+            d.cloth->setExternalAcceleration({0, 2.0f * 9.81f, 0});
+        StepCloth(*scene, 100);
+        for (uint32_t i = 0; i < d.buffers.vertexCount; ++i)
+            EXPECT_GE(d.buffers.positions[i].y * side, kClothThickness - 2e-3f) << side << " vertex " << i;
+        EXPECT_NEAR(d.Centre().y, kClothThickness * side, 5e-3f) << side;
+    }
+}
+
 TEST(PhysicsKitClothTests, WithCollisionOffOrItsGroupSwitchedOffTheClothFallsThrough)
 {
     PhysicsKit::ShapeDesc box;
@@ -931,7 +955,7 @@ TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
     EXPECT_GT(sinks[3], sinks[2]);
 }
 
-TEST(PhysicsKitClothTests, AColliderReleasedUnderTheClothLetsItFallOn)
+TEST(PhysicsKitClothTests, ReleasedColliderUnderTheClothLetsItFallOn)
 {
     for (bool attached : {false, true})
     {
@@ -955,7 +979,7 @@ TEST(PhysicsKitClothTests, AColliderReleasedUnderTheClothLetsItFallOn)
     }
 }
 
-TEST(PhysicsKitClothTests, ThicknessOutOfRangeIsBroughtIntoRangeWithAMessage)
+TEST(PhysicsKitClothTests, DamagedThicknessIsBroughtIntoRangeWithAMessage)
 {
     struct Case
     {
@@ -1007,7 +1031,7 @@ TEST(PhysicsKitClothTests, ThicknessOutOfRangeIsBroughtIntoRangeWithAMessage)
                   0.5f + PhysicsKit::kMaxClothThickness - 1e-2f);
 }
 
-TEST(PhysicsKitClothTests, AColldingSceneSteppedTwiceGivesIdenticalVerticesAndPoses)
+TEST(PhysicsKitClothTests, ACollidingSceneSteppedTwiceGivesIdenticalVerticesAndPoses)
 {
     auto run = [] {
         auto scene = PhysicsKit::CreateScene({});

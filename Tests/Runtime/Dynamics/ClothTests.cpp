@@ -361,7 +361,7 @@ TEST_F(ClothTest, ATwoWayAttachmentPullsTheCollidersBodyDown)
     }
 }
 
-TEST_F(ClothTest, ThicknessOfNaNZeroOrHugeIsClampedWithAMessage)
+TEST_F(ClothTest, DamagedThicknessOfNaNZeroOrHugeIsClampedWithAMessage)
 {
     Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(3));
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
