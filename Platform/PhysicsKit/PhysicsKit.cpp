@@ -698,11 +698,10 @@ private:
     // The momentum of the vertices no shape holds.
     btVector3 FreeMomentum() const;
     // Two-way attachments: what the held vertices gave the rest of the
-    // cloth in the solve (its momentum change beyond gravity and the
-    // acceleration) pulls their bodies back the other way.
-    // A held vertex's own weight and acceleration (ownStep per unit mass)
-    // go to its holders as well.
-    // clothVelocity: the mean velocity of the free vertices.
+    // cloth in the solve (held: its momentum change short of gravity and
+    // the acceleration) pulls their bodies the other way, together with
+    // the held vertices' own weight and acceleration (ownStep a unit of
+    // mass); clothVelocity is the free vertices' mean velocity.
     void PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity, float dt);
     void ApplyMaterialValues();
     void HoldAttached();
