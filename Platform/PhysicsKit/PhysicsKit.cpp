@@ -1534,39 +1534,20 @@ void BulletCloth::PullTwoWayBodies(const btVector3& held, const btVector3& ownSt
 void BulletScene::ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out)
 {
     out.clear();
-    struct Collect : btBroadphaseAabbCallback
+    if (m_ShapesById.empty())
+        return;
+    std::vector<Shape*> found(m_ShapesById.size());
+    const uint32_t mask = group <= 31 ? m_GroupCollision[group] : 0xFFFFFFFFu;
+    const int count =
+        overlapAABBShapes(FromBt(lo), FromBt(hi), kAllShapes, static_cast<int>(found.size()), found.data(), mask);
+    for (int i = 0; i < count; ++i)
     {
-        std::vector<btCollisionObject*> objects;
-        bool process(const btBroadphaseProxy* proxy) override
-        {
-            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    } collect;
-    m_Broadphase.aabbTest(lo, hi, collect);
-    for (btCollisionObject* object : collect.objects)
-    {
-        auto* actor = static_cast<BulletActor*>(object->getUserPointer());
-        if (!actor || actor->released)
-            continue;
-        for (auto& s : actor->shapes)
-        {
-            if (!actor->body && s->object.get() != object)
-                continue;
-            if (s->IsTrigger() || s->type == kShapeWheel)
-                continue;
-            if (group <= 31 && s->group <= 31 && !((m_GroupCollision[group] >> s->group) & 1u))
-                continue;
-            btVector3 slo, shi;
-            s->shape->getAabb(s->WorldTransform(), slo, shi);
-            if (slo.x() > hi.x() || shi.x() < lo.x() || slo.y() > hi.y() || shi.y() < lo.y() || slo.z() > hi.z() ||
-                shi.z() < lo.z())
-                continue;
-            out.push_back(s.get());
-        }
+        auto* s = static_cast<BulletShape*>(found[static_cast<size_t>(i)]);
+        if (!s->IsTrigger() && s->type != kShapeWheel)
+            out.push_back(s);
     }
     // The tree's order depends on its history; the creation order does not.
-    std::sort(out.begin(), out.end(), [](const BulletShape* a, const BulletShape* b) { return a->id < b->id; });
+    std::sort(out.begin(), out.end(), [](const BulletShape* x, const BulletShape* y) { return x->id < y->id; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 

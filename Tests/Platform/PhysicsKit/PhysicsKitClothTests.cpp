@@ -29,6 +29,25 @@ struct ClothGrid
     std::vector<uint16_t> triangles;
 };
 
+// Two triangles a cell of a grid of rows × columns vertices, vertex
+// (row r, column c) at index r · columns + c.
+std::vector<uint16_t> GridTriangles(int rows, int columns)
+{
+    std::vector<uint16_t> triangles;
+    for (int r = 0; r + 1 < rows; ++r)
+    {
+        for (int c = 0; c + 1 < columns; ++c)
+        {
+            const auto a = static_cast<uint16_t>(r * columns + c);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto below = static_cast<uint16_t>(a + columns);
+            const auto d = static_cast<uint16_t>(below + 1);
+            triangles.insert(triangles.end(), {a, below, b, b, below, d});
+        }
+    }
+    return triangles;
+}
+
 ClothGrid MakeClothGrid(int n, float side, float y = 0.0f)
 {
     ClothGrid grid;
@@ -38,17 +57,7 @@ ClothGrid MakeClothGrid(int n, float side, float y = 0.0f)
             grid.points.push_back({side * static_cast<float>(i) / static_cast<float>(n - 1), y,
                                    side * static_cast<float>(j) / static_cast<float>(n - 1)});
     }
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        for (int i = 0; i + 1 < n; ++i)
-        {
-            const auto a = static_cast<uint16_t>(j * n + i);
-            const auto b = static_cast<uint16_t>(a + 1);
-            const auto c = static_cast<uint16_t>(a + n);
-            const auto d = static_cast<uint16_t>(c + 1);
-            grid.triangles.insert(grid.triangles.end(), {a, c, b, b, c, d});
-        }
-    }
+    grid.triangles = GridTriangles(n, n);
     return grid;
 }
 
@@ -849,17 +858,7 @@ ClothGrid FoldedGrid()
     for (const auto& p : path)
         for (int j = 0; j < across; ++j)
             grid.points.push_back({p.x, p.y, 0.125f * static_cast<float>(j)});
-    for (int i = 0; i + 1 < static_cast<int>(path.size()); ++i)
-    {
-        for (int j = 0; j + 1 < across; ++j)
-        {
-            const auto a = static_cast<uint16_t>(i * across + j);
-            const auto b = static_cast<uint16_t>(a + 1);
-            const auto c = static_cast<uint16_t>(a + across);
-            const auto d = static_cast<uint16_t>(c + 1);
-            grid.triangles.insert(grid.triangles.end(), {a, c, b, b, c, d});
-        }
-    }
+    grid.triangles = GridTriangles(static_cast<int>(path.size()), across);
     return grid;
 }
 
@@ -898,6 +897,32 @@ TEST(PhysicsKitClothTests, SelfCollisionKeepsTheLayersOfAFoldedClothApart)
     }
 }
 
+// A weightless bar of the given mass along the near edge (z = 0) of a
+// 1 m² cloth of 7 × 7 vertices and 1 kg, not yet attached.
+struct BarCloth
+{
+    std::unique_ptr<PhysicsKit::Scene> scene = PhysicsKit::CreateScene({});
+    PhysicsKit::Actor* body = nullptr;
+    PhysicsKit::Cloth* cloth = nullptr;
+    ClothBuffers buffers;
+
+    BarCloth(float mass, float response)
+    {
+        PhysicsKit::ShapeDesc bar;
+        bar.halfExtents = {0.6f, 0.05f, 0.05f};
+        body = ClothObstacle(*scene, bar, {0.5f, 0, 0}, true, mass, PhysicsKit::kBodyDisableGravity);
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(7, 1.0f));
+        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending;
+        desc.dampingCoefficient = 0.2f;
+        desc.bendingStiffness = 0.2f;
+        desc.attachmentResponseCoefficient = response;
+        buffers.Prepare(desc, 1);
+        if (body)
+            cloth = scene->createCloth(desc);
+    }
+};
+
 TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
 {
     // A weightless 0.1 kg bar holds a settled 1 m² cloth of 1 kg by its
@@ -918,23 +943,13 @@ TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
     std::vector<float> sinks;
     for (const Case& c : cases)
     {
-        auto scene = PhysicsKit::CreateScene({});
-        PhysicsKit::ShapeDesc bar;
-        bar.halfExtents = {0.6f, 0.05f, 0.05f};
-        PhysicsKit::Actor* body =
-            ClothObstacle(*scene, bar, {0.5f, 0, 0}, true, 0.1f, PhysicsKit::kBodyDisableGravity);
-        ASSERT_NE(body, nullptr);
-        PhysicsKit::ClothDesc desc;
-        desc.clothMesh = CookGrid(MakeClothGrid(7, 1.0f));
-        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending;
-        desc.dampingCoefficient = 0.2f;
-        desc.bendingStiffness = 0.2f;
-        desc.attachmentResponseCoefficient = c.response;
-        ClothBuffers buffers;
-        buffers.Prepare(desc, 1);
-        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
-        ASSERT_NE(cloth, nullptr);
+        BarCloth b(0.1f, c.response);
+        ASSERT_NE(b.cloth, nullptr);
+        PhysicsKit::Actor* body = b.body;
+        PhysicsKit::Cloth* cloth = b.cloth;
+        const ClothBuffers& buffers = b.buffers;
         ASSERT_EQ(cloth->attachToShape(*body->getShape(0), 0), 7);
+        auto& scene = b.scene;
         StepCloth(*scene, 200);
         ASSERT_EQ(body->getGlobalPose().position.y, 0.0f);
         cloth->detachFromShape(*body->getShape(0));
@@ -1056,6 +1071,7 @@ TEST(PhysicsKitClothTests, ACollidingSceneSteppedTwiceGivesIdenticalVerticesAndP
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Vec3)), 0);
 }
+
 TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesItsWeight)
 {
     // A weightless 1000 kg bar holding a settled 1 kg cloth is pulled down
@@ -1073,23 +1089,11 @@ TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesIt
     };
     for (const Case& c : cases)
     {
-        auto scene = PhysicsKit::CreateScene({});
-        PhysicsKit::ShapeDesc bar;
-        bar.halfExtents = {0.6f, 0.05f, 0.05f};
-        PhysicsKit::Actor* body =
-            ClothObstacle(*scene, bar, {0.5f, 0, 0}, true, 1000.0f, PhysicsKit::kBodyDisableGravity);
-        ASSERT_NE(body, nullptr);
-        PhysicsKit::ClothDesc desc;
-        desc.clothMesh = CookGrid(MakeClothGrid(7, 1.0f));
-        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending;
-        desc.dampingCoefficient = 0.2f;
-        desc.bendingStiffness = 0.2f;
-        desc.attachmentResponseCoefficient = c.response;
-        ClothBuffers buffers;
-        buffers.Prepare(desc, 1);
-        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
-        ASSERT_NE(cloth, nullptr);
-        ASSERT_EQ(cloth->attachToShape(*body->getShape(0), c.flags), 7);
+        BarCloth b(1000.0f, c.response);
+        ASSERT_NE(b.cloth, nullptr);
+        PhysicsKit::Actor* body = b.body;
+        ASSERT_EQ(b.cloth->attachToShape(*body->getShape(0), c.flags), 7);
+        auto& scene = b.scene;
         StepCloth(*scene, 300);
         const float before = body->getLinearVelocity().y;
         StepCloth(*scene, 10);
