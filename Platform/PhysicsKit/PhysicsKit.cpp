@@ -14,6 +14,7 @@
 #include <string>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletSoftBody/btSoftBody.h>
@@ -485,6 +486,9 @@ public:
     void releaseCloth(Cloth& cloth) override;
     int getNbCloths() const override { return static_cast<int>(m_Cloths.size()); }
     BulletShape* FindShape(uint64_t id) const { return LiveShape(id); }
+    // The solid shapes a cloth of the group may meet inside the box, in
+    // creation order: no triggers, no wheels, no group switched off.
+    void ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out);
 
     void DropFilteredPairs();
     // Static objects' boxes are otherwise refreshed only by the next step:
@@ -610,12 +614,17 @@ public:
 
     uint32_t getFlags() const override { return m_Flags; }
     void setFlags(uint32_t flags) override;
-    void setThickness(float value) override { SetValue(m_Thickness, value, "thickness"); }
+    void setThickness(float value) override
+    {
+        SetValue(m_Thickness, ClothThicknessInRange(value, "thickness"), "thickness");
+    }
     float getThickness() const override { return m_Thickness; }
     void setSelfCollisionThickness(float value) override
     {
-        SetValue(m_SelfCollisionThickness, value, "self-collision thickness");
+        SetValue(m_SelfCollisionThickness, ClothThicknessInRange(value, "self-collision thickness"),
+                 "self-collision thickness");
     }
+    float getSelfCollisionThickness() const override { return m_SelfCollisionThickness; }
     void setBendingStiffness(float value) override;
     float getBendingStiffness() const override { return m_Bending; }
     void setStretchingStiffness(float value) override;
@@ -667,7 +676,33 @@ private:
     };
 
     bool SetValue(float& member, float value, const char* what);
+    // A thickness below 0 or above kMaxClothThickness is brought to the
+    // nearer end with a message; one that is not finite passes unchanged
+    // (SetValue refuses it).
+    static float ClothThicknessInRange(float value, const char* what);
     void BuildLinks();
+    // After the solve: vertices pushed out of the scene's shapes to the
+    // thickness, their velocity into a shape removed and along it slowed
+    // by friction; with mutual collision the shape's body takes back part
+    // of what the cloth was given.
+    void CollideWithScene(float dt);
+    void CollideWithShape(const BulletShape& shape, float dt);
+    // Pushes a vertex out of a shape; false when it was not within the
+    // thickness of it.
+    bool PushOut(int node, const btVector3& surfaceNormal, float distance, const BulletShape& shape, float dt);
+    // Vertices kept from the triangles of the cloth's other parts, the
+    // self-collision thickness apart; parts closer than that in the cooked
+    // mesh are neighbours, not layers.
+    void CollideWithItself(float dt);
+    bool AttachedTo(uint64_t shape) const;
+    // The momentum of the vertices no shape holds.
+    btVector3 FreeMomentum() const;
+    // Two-way attachments: what the held vertices gave the rest of the
+    // cloth in the solve (held: its momentum change short of gravity and
+    // the acceleration) pulls their bodies the other way, together with
+    // the held vertices' own weight and acceleration (ownStep a unit of
+    // mass); clothVelocity is the free vertices' mean velocity.
+    void PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity, float dt);
     void ApplyMaterialValues();
     void HoldAttached();
     void HoldConstrained();
@@ -698,7 +733,9 @@ private:
     std::vector<Attachment> m_Attachments;
     std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
+    std::vector<BulletShape*> m_TouchedShapes;  // scratch of the collision pass
     uint32_t m_Flags = 0;
+    uint16_t m_Group = 0;
     float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
         m_Pressure, m_TearFactor, m_CollisionResponse, m_AttachmentResponse, m_AttachmentTearFactor;
     Vec3 m_Acceleration;
@@ -710,8 +747,9 @@ BulletCloth::BulletCloth(BulletScene& scene, const ClothDesc& desc)
       m_Mesh(desc.clothMesh),
       m_Data(desc.meshData),
       m_Flags(desc.flags),
-      m_Thickness(desc.thickness),
-      m_SelfCollisionThickness(desc.selfCollisionThickness),
+      m_Group(desc.collisionGroup),
+      m_Thickness(ClothThicknessInRange(desc.thickness, "thickness")),
+      m_SelfCollisionThickness(ClothThicknessInRange(desc.selfCollisionThickness, "self-collision thickness")),
       m_Density(desc.density),
       m_Bending(desc.bendingStiffness),
       m_Stretching(desc.stretchingStiffness),
@@ -993,6 +1031,526 @@ void BulletCloth::BuildLinks()
     m_Body->updateLinkConstants();
 }
 
+float BulletCloth::ClothThicknessInRange(float value, const char* what)
+{
+    if (!std::isfinite(value))
+        return value;
+    if (value < 0.0f)
+    {
+        KitError(std::string("Physics: a cloth's ") + what + " of " + std::to_string(value) +
+                 " is below 0; it is raised to 0");
+        return 0.0f;
+    }
+    if (value > kMaxClothThickness)
+    {
+        KitError(std::string("Physics: a cloth's ") + what + " of " + std::to_string(value) +
+                 " is above the largest; it is lowered to " + std::to_string(kMaxClothThickness));
+        return kMaxClothThickness;
+    }
+    return value;
+}
+
+namespace
+{
+// The point of triangle abc nearest p, with its barycentric weights.
+btVector3 ClothNearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c,
+                                 btVector3& weights)
+{
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+    {
+        weights.setValue(1, 0, 0);
+        return a;
+    }
+    const btVector3 bp = p - b;
+    const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0.0f && d4 <= d3)
+    {
+        weights.setValue(0, 1, 0);
+        return b;
+    }
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+    {
+        const float v = d1 / (d1 - d3);
+        weights.setValue(1 - v, v, 0);
+        return a + ab * v;
+    }
+    const btVector3 cp = p - c;
+    const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0.0f && d5 <= d6)
+    {
+        weights.setValue(0, 0, 1);
+        return c;
+    }
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+    {
+        const float w = d2 / (d2 - d6);
+        weights.setValue(1 - w, 0, w);
+        return a + ac * w;
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+    {
+        const float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        weights.setValue(0, 1 - w, w);
+        return b + (c - b) * w;
+    }
+    const float denom = 1.0f / (va + vb + vc);
+    const float v = vb * denom, w = vc * denom;
+    weights.setValue(1 - v - w, v, w);
+    return a + ab * v + ac * w;
+}
+
+struct ClothTriangleCollector final : btTriangleCallback
+{
+    std::vector<btVector3> corners;
+    void processTriangle(btVector3* triangle, int, int) override
+    {
+        corners.insert(corners.end(), {triangle[0], triangle[1], triangle[2]});
+    }
+};
+
+// The signed distance of a local point from a box, sphere or capsule, and
+// the outward normal there; false for other kinds.
+bool ClothPrimitiveDistance(const btCollisionShape& shape, const btVector3& p, float& distance, btVector3& normal)
+{
+    if (auto* box = dynamic_cast<const btBoxShape*>(&shape))
+    {
+        const btVector3 e = box->getHalfExtentsWithMargin();
+        const btVector3 q(std::fabs(p.x()) - e.x(), std::fabs(p.y()) - e.y(), std::fabs(p.z()) - e.z());
+        if (q.x() > 0.0f || q.y() > 0.0f || q.z() > 0.0f)
+        {
+            const btVector3 nearest(std::clamp(p.x(), -e.x(), e.x()), std::clamp(p.y(), -e.y(), e.y()),
+                                    std::clamp(p.z(), -e.z(), e.z()));
+            const btVector3 away = p - nearest;
+            distance = away.length();
+            normal = away / distance;
+            return true;
+        }
+        // Inside: out through the nearest face.
+        const int axis = q.x() >= q.y() && q.x() >= q.z() ? 0 : (q.y() >= q.z() ? 1 : 2);
+        distance = q[axis];
+        normal.setZero();
+        normal[axis] = p[axis] >= 0.0f ? 1.0f : -1.0f;
+        return true;
+    }
+    btVector3 centre(0, 0, 0);
+    float radius = 0.0f;
+    if (auto* sphere = dynamic_cast<const btSphereShape*>(&shape))
+        radius = sphere->getRadius();
+    else if (auto* capsule = dynamic_cast<const btCapsuleShape*>(&shape))
+    {
+        const float h = capsule->getHalfHeight();
+        centre.setY(std::clamp(p.y(), -h, h));
+        radius = capsule->getRadius();
+    }
+    else
+        return false;
+    const btVector3 away = p - centre;
+    const float length = away.length();
+    // At the very centre any way out will do: up.
+    normal = length > 1e-7f ? away / length : btVector3(0, 1, 0);
+    distance = length - radius;
+    return true;
+}
+}  // namespace
+
+bool BulletCloth::AttachedTo(uint64_t shape) const
+{
+    for (const Attachment& a : m_Attachments)
+    {
+        if (a.shape == shape)
+            return true;
+    }
+    return false;
+}
+
+bool BulletCloth::PushOut(int node, const btVector3& surfaceNormal, float distance, const BulletShape& shape,
+                          float dt)
+{
+    if (!(distance < m_Thickness))
+        return false;
+    btSoftBody::Node& n = m_Body->m_nodes[node];
+    const float depth = m_Thickness - distance;
+    n.m_x += surfaceNormal * depth;
+    btRigidBody* body = shape.actor->body.get();
+    const bool moving = body && !(shape.actor->bodyFlags & kBodyKinematic);
+    const btVector3 at = body ? n.m_x - body->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    const btVector3 carried = body ? body->getVelocityInLocalPoint(at) : btVector3(0, 0, 0);
+    // Friction on the step's motion along the surface, relative to the
+    // shape: held while it is within the friction's share of the depth the
+    // vertex was pushed out by (which grows with the push on the surface),
+    // else slowed by that share.
+    const btVector3 moved = (n.m_x - n.m_q) - carried * dt;
+    const btVector3 along = moved - surfaceNormal * moved.dot(surfaceNormal);
+    const float slide = along.length();
+    const float hold = m_Friction * depth;
+    const float keep = slide > hold ? 1.0f - hold / slide : 0.0f;
+    n.m_x -= along * (1.0f - keep);
+    const btVector3 before = n.m_v;
+    btVector3 relative = n.m_v - carried;
+    const float into = std::min(relative.dot(surfaceNormal), 0.0f);
+    const btVector3 normalPart = surfaceNormal * (relative.dot(surfaceNormal) - into);
+    relative = normalPart + (relative - surfaceNormal * relative.dot(surfaceNormal)) * keep;
+    n.m_v = carried + relative;
+    if (moving && (m_Flags & kClothCollisionTwoWay) && m_CollisionResponse > 0.0f && dt > 0.0f)
+    {
+        const btVector3 impulse = (n.m_v - before) * (-m_Mass[static_cast<size_t>(node)] * m_CollisionResponse);
+        body->activate(true);
+        body->applyImpulse(impulse, at);
+    }
+    return true;
+}
+
+void BulletCloth::CollideWithShape(const BulletShape& shape, float dt)
+{
+    const btTransform frame = shape.WorldTransform();
+    btVector3 lo, hi;
+    shape.shape->getAabb(frame, lo, hi);
+    const btVector3 reach(m_Thickness, m_Thickness, m_Thickness);
+    lo -= reach;
+    hi += reach;
+    const int count = m_Body->m_nodes.size();
+    const bool field = shape.type == kShapeHeightField;
+    const bool mesh = shape.type == kShapeMesh || field;
+    const btConcaveShape* concave = nullptr;
+    btTransform concaveFrame = frame;
+    if (mesh)
+    {
+        concave = static_cast<const btConcaveShape*>(field ? shape.inner.get() : shape.shape.get());
+        if (field)
+            concaveFrame = frame * static_cast<const btCompoundShape*>(shape.shape.get())->getChildTransform(0);
+    }
+    ClothTriangleCollector triangles;
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        if (n.m_im <= 0.0f)
+            continue;
+        const btVector3& x = n.m_x;
+        if (x.x() < lo.x() || x.y() < lo.y() || x.z() < lo.z() || x.x() > hi.x() || x.y() > hi.y() ||
+            x.z() > hi.z())
+            continue;
+        float distance = 0.0f;
+        btVector3 normal;
+        if (shape.type == kShapeConvex)
+        {
+            const auto* convex = static_cast<const btConvexShape*>(shape.shape.get());
+            btGjkEpaSolver2::sResults result;
+            const float signedDistance = btGjkEpaSolver2::SignedDistance(x, 0.0f, convex, frame, result);
+            // One witness is the vertex itself; the other lies on the hull.
+            const btVector3 surface =
+                (result.witnesses[0] - x).length2() >= (result.witnesses[1] - x).length2() ? result.witnesses[0]
+                                                                                           : result.witnesses[1];
+            const btVector3 away = x - surface;
+            const float length = away.length();
+            if (!std::isfinite(signedDistance) || length < 1e-7f || signedDistance >= SIMD_INFINITY)
+                continue;
+            // The library rounds a hull by its margin; the cloth meets the hull itself.
+            distance = signedDistance + convex->getMargin();
+            normal = signedDistance >= 0.0f ? away / length : -away / length;
+            PushOut(i, normal, distance, shape, dt);
+            continue;
+        }
+        if (!mesh)
+        {
+            if (ClothPrimitiveDistance(*shape.shape, frame.invXform(x), distance, normal))
+                PushOut(i, frame.getBasis() * normal, distance, shape, dt);
+            continue;
+        }
+        // Triangles: from the side the vertex came from (a height field
+        // from above), so a fast vertex is not pushed on through.
+        btVector3 p = concaveFrame.invXform(n.m_x);
+        const btVector3 q = concaveFrame.invXform(n.m_q);
+        btVector3 qlo = p, qhi = p;
+        qlo.setMin(q);
+        qhi.setMax(q);
+        triangles.corners.clear();
+        concave->processAllTriangles(&triangles, qlo - reach, qhi + reach);
+        for (size_t t = 0; t + 2 < triangles.corners.size(); t += 3)
+        {
+            const btVector3& a = triangles.corners[t];
+            const btVector3& b = triangles.corners[t + 1];
+            const btVector3& c = triangles.corners[t + 2];
+            btVector3 face = (b - a).cross(c - a);
+            const float area = face.length();
+            if (area < 1e-12f)
+                continue;
+            face /= area;
+            float side = 1.0f;
+            if (field)
+                side = face.y() >= 0.0f ? 1.0f : -1.0f;
+            else
+            {
+                const float before = (q - a).dot(face);
+                side = (before != 0.0f ? before : (p - a).dot(face)) >= 0.0f ? 1.0f : -1.0f;
+            }
+            const btVector3 outward = face * side;
+            btVector3 weights;
+            const btVector3 nearest = ClothNearestOnTriangle(p, a, b, c, weights);
+            const float height = (p - a).dot(outward);
+            const btVector3 onPlane = p - outward * height;
+            const bool over = (ClothNearestOnTriangle(onPlane, a, b, c, weights) - onPlane).length2() < 1e-12f;
+            if (height < 0.0f && over)
+            {
+                distance = height;
+                normal = outward;
+            }
+            else
+            {
+                const btVector3 away = p - nearest;
+                distance = away.length();
+                normal = distance > 1e-7f ? away / distance : outward;
+            }
+            if (PushOut(i, concaveFrame.getBasis() * normal, distance, shape, dt))
+                p = concaveFrame.invXform(n.m_x);
+        }
+    }
+}
+
+void BulletCloth::CollideWithScene(float dt)
+{
+    const int count = m_Body->m_nodes.size();
+    if (count == 0)
+        return;
+    btVector3 lo = m_Body->m_nodes[0].m_x, hi = lo;
+    for (int i = 0; i < count; ++i)
+    {
+        lo.setMin(m_Body->m_nodes[i].m_x);
+        hi.setMax(m_Body->m_nodes[i].m_x);
+        lo.setMin(m_Body->m_nodes[i].m_q);
+        hi.setMax(m_Body->m_nodes[i].m_q);
+    }
+    const btVector3 reach(m_Thickness, m_Thickness, m_Thickness);
+    m_Scene.ClothShapes(lo - reach, hi + reach, m_Group, m_TouchedShapes);
+    for (const BulletShape* shape : m_TouchedShapes)
+    {
+        if (!AttachedTo(shape->id))
+            CollideWithShape(*shape, dt);
+    }
+}
+
+void BulletCloth::CollideWithItself(float dt)
+{
+    const float h = m_SelfCollisionThickness;
+    const int count = m_Body->m_nodes.size();
+    const int faces = m_Body->m_faces.size();
+    if (!(h > 0.0f) || faces == 0 || dt <= 0.0f)
+        return;
+    // Triangles go into the cells of a grid that their boxes, grown by
+    // the thickness, cover; a vertex looks only at those of its own cell.
+    float edges = 0.0f;
+    for (int f = 0; f < faces; ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        edges += (face.m_n[1]->m_x - face.m_n[0]->m_x).length() + (face.m_n[2]->m_x - face.m_n[1]->m_x).length() +
+                 (face.m_n[0]->m_x - face.m_n[2]->m_x).length();
+    }
+    const float cell = std::max({h, edges / (3.0f * static_cast<float>(faces)), 1e-3f});
+    // Far-off values stay within the integers (the cells wrap in the key).
+    auto cellOf = [cell](float v) { return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1e15f, 1e15f)); };
+    auto key = [&cellOf](const btVector3& p) {
+        return (cellOf(p.x()) & 0x1FFFFF) | ((cellOf(p.y()) & 0x1FFFFF) << 21) | ((cellOf(p.z()) & 0x1FFFFF) << 42);
+    };
+    std::map<int64_t, std::vector<int>> grid;
+    for (int f = 0; f < faces; ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        btVector3 lo = face.m_n[0]->m_x, hi = lo;
+        for (int k = 1; k < 3; ++k)
+        {
+            lo.setMin(face.m_n[k]->m_x);
+            hi.setMax(face.m_n[k]->m_x);
+        }
+        lo -= btVector3(h, h, h);
+        hi += btVector3(h, h, h);
+        const int64_t x0 = cellOf(lo.x()), x1 = cellOf(hi.x());
+        const int64_t y0 = cellOf(lo.y()), y1 = cellOf(hi.y());
+        const int64_t z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
+        // A triangle stretched over very many cells is damaged motion, not
+        // a layer; it is left out of this step's pass.
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 512)
+            continue;
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z)
+                    grid[(x & 0x1FFFFF) | ((y & 0x1FFFFF) << 21) | ((z & 0x1FFFFF) << 42)].push_back(f);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        btSoftBody::Node& n = m_Body->m_nodes[i];
+        auto cellIt = grid.find(key(n.m_x));
+        if (cellIt == grid.end())
+            continue;
+        const btVector3 rest = ToBt(m_Mesh->points[m_Root[static_cast<size_t>(i)]]);
+        for (int f : cellIt->second)
+        {
+            btSoftBody::Face& face = m_Body->m_faces[f];
+            btSoftBody::Node* corner[3] = {face.m_n[0], face.m_n[1], face.m_n[2]};
+            if (corner[0] == &n || corner[1] == &n || corner[2] == &n)
+                continue;
+            const float moving = n.m_im + corner[0]->m_im + corner[1]->m_im + corner[2]->m_im;
+            if (moving <= 0.0f)
+                continue;
+            btVector3 weights;
+            // Neighbours in the cooked mesh are not layers.
+            const btVector3 restNearest = ClothNearestOnTriangle(
+                rest, ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[0]))]]),
+                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[1]))]]),
+                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[2]))]]), weights);
+            if ((rest - restNearest).length2() < h * h)
+                continue;
+            const btVector3& a = corner[0]->m_x;
+            btVector3 face3 = (corner[1]->m_x - a).cross(corner[2]->m_x - a);
+            const float area = face3.length();
+            if (area < 1e-12f)
+                continue;
+            face3 /= area;
+            const btVector3 nearest = ClothNearestOnTriangle(n.m_x, a, corner[1]->m_x, corner[2]->m_x, weights);
+            const btVector3 away = n.m_x - nearest;
+            const float distance = away.length();
+            if (!(distance < h))
+                continue;
+            btVector3 normal;
+            if (distance > 1e-7f)
+                normal = away / distance;
+            else
+            {
+                // On the triangle: back to the side the vertex came from.
+                const btVector3 before = (corner[1]->m_q - corner[0]->m_q).cross(corner[2]->m_q - corner[0]->m_q);
+                normal = (n.m_q - corner[0]->m_q).dot(before) >= 0.0f ? face3 : -face3;
+            }
+            const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
+                                weights.y() * weights.y() * corner[1]->m_im +
+                                weights.z() * weights.z() * corner[2]->m_im;
+            if (share <= 0.0f)
+                continue;
+            const float s = (h - distance) / share;
+            n.m_x += normal * (s * n.m_im);
+            for (int k = 0; k < 3; ++k)
+                corner[k]->m_x -= normal * (s * corner[k]->m_im * weights[k]);
+            // Approaching speed between vertex and triangle is taken away
+            // the same way.
+            const btVector3 faceVelocity =
+                corner[0]->m_v * weights.x() + corner[1]->m_v * weights.y() + corner[2]->m_v * weights.z();
+            const float approach = (n.m_v - faceVelocity).dot(normal);
+            if (approach < 0.0f)
+            {
+                const float j = -approach / share;
+                n.m_v += normal * (j * n.m_im);
+                for (int k = 0; k < 3; ++k)
+                    corner[k]->m_v -= normal * (j * corner[k]->m_im * weights[k]);
+            }
+        }
+    }
+}
+
+btVector3 BulletCloth::FreeMomentum() const
+{
+    btVector3 momentum(0, 0, 0);
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+    {
+        if (m_Body->m_nodes[i].m_im > 0.0f)
+            momentum += m_Body->m_nodes[i].m_v * m_Mass[static_cast<size_t>(i)];
+    }
+    return momentum;
+}
+
+void BulletCloth::PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity,
+                                   float dt)
+{
+    if (m_AttachmentResponse <= 0.0f || dt <= 0.0f)
+        return;
+    // Each held vertex takes a share of what holds the cloth by how far its
+    // links to free vertices are stretched (equal shares when none is).
+    std::map<int, float> share;
+    for (const Attachment& a : m_Attachments)
+    {
+        for (const auto& v : a.vertices)
+            share[v.first] = 0.0f;
+    }
+    if (share.empty())
+        return;
+    for (int l = 0; l < m_StructuralLinks; ++l)
+    {
+        const btSoftBody::Link& link = m_Body->m_links[l];
+        const int a = NodeIndex(link.m_n[0]), b = NodeIndex(link.m_n[1]);
+        const float stretch = std::max(0.0f, (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl - 1.0f);
+        if (link.m_rl <= 0.0f || !std::isfinite(stretch))
+            continue;
+        if (share.count(a) && !share.count(b))
+            share[a] += stretch;
+        if (share.count(b) && !share.count(a))
+            share[b] += stretch;
+    }
+    float total = 0.0f;
+    for (const auto& s : share)
+        total += s.second;
+    std::map<int, int> holders;
+    for (const Attachment& a : m_Attachments)
+    {
+        for (const auto& v : a.vertices)
+            ++holders[v.first];
+    }
+    for (const Attachment& a : m_Attachments)
+    {
+        const BulletShape* shape = m_Scene.FindShape(a.shape);
+        if (!(a.flags & kClothAttachmentTwoWay) || !shape || !shape->actor->body ||
+            (shape->actor->bodyFlags & kBodyKinematic))
+            continue;
+        btRigidBody* body = shape->actor->body.get();
+        const btTransform frame = shape->WorldTransform();
+        btVector3 impulse(0, 0, 0), at(0, 0, 0);
+        float weight = 0.0f;
+        for (const auto& v : a.vertices)
+        {
+            const float part = (total > 0.0f ? share[v.first] / total : 1.0f / static_cast<float>(share.size())) /
+                               static_cast<float>(holders[v.first]);
+            const btVector3 own = ownStep * (m_Mass[static_cast<size_t>(v.first)] / static_cast<float>(holders[v.first]));
+            impulse += (held * part + own) * m_AttachmentResponse;
+            at += frame(v.second) * (part + 1e-6f);
+            weight += part + 1e-6f;
+        }
+        // The body and the cloth pull on each other one step apart, so a
+        // body lighter than the cloth would be thrown past it and pulled
+        // back harder each step. A cloth pulls only as fast as it falls:
+        // the pull takes the body's point no faster along it than the cloth
+        // moves plus what the step's own acceleration adds.
+        const float length = impulse.length();
+        if (!(length > 0.0f) || !std::isfinite(length))
+            continue;
+        const btVector3 along = impulse / length;
+        const btVector3 point = at / weight - body->getCenterOfMassPosition();
+        const float gap = (clothVelocity + ownStep - body->getVelocityInLocalPoint(point)).dot(along);
+        const float most = std::max(0.0f, gap) / std::max(body->getInvMass(), 1e-12f);
+        body->activate(true);
+        body->applyImpulse(along * std::min(length, most), point);
+    }
+}
+
+void BulletScene::ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out)
+{
+    out.clear();
+    if (m_ShapesById.empty())
+        return;
+    std::vector<Shape*> found(m_ShapesById.size());
+    const uint32_t mask = group <= 31 ? m_GroupCollision[group] : 0xFFFFFFFFu;
+    const int count =
+        overlapAABBShapes(FromBt(lo), FromBt(hi), kAllShapes, static_cast<int>(found.size()), found.data(), mask);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* s = static_cast<BulletShape*>(found[static_cast<size_t>(i)]);
+        if (!s->IsTrigger() && s->type != kShapeWheel)
+            out.push_back(s);
+    }
+    // The tree's order depends on its history; the creation order does not.
+    std::sort(out.begin(), out.end(), [](const BulletShape* x, const BulletShape* y) { return x->id < y->id; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 namespace
 {
 bool ClothPointInShape(const BulletShape& shape, const btVector3& world)
@@ -1246,6 +1804,10 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         return;
     m_Info.m_gravity = (m_Flags & kClothGravity) ? gravity : btVector3(0, 0, 0);
     const btVector3 push = ToBt(m_Acceleration) * dt;
+    float freeMass = 0.0f;
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        freeMass += m_Body->m_nodes[i].m_im > 0.0f ? m_Mass[static_cast<size_t>(i)] : 0.0f;
+    const btVector3 momentumBefore = FreeMomentum() + (m_Info.m_gravity * dt + push) * freeMass;
     for (int i = 0; i < m_Body->m_nodes.size(); ++i)
     {
         if (m_Body->m_nodes[i].m_im > 0)
@@ -1275,6 +1837,18 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
             m_Body->m_nodes[i].m_f.setZero();
         }
     }
+    if (finite)
+    {
+        const btVector3 momentum = FreeMomentum();
+        PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
+                         freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
+    }
+    // The scene's shapes have the last word: a layer pushed by another
+    // into a shape comes out again.
+    if (m_Flags & kClothSelfCollision)
+        CollideWithItself(dt);
+    if (!(m_Flags & kClothDisableCollision))
+        CollideWithScene(dt);
     HoldAttached();
     HoldConstrained();
     ReleaseOverstretchedAttachments();

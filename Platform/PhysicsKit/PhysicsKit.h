@@ -561,6 +561,10 @@ struct ClothMeshData
     uint32_t* numParentIndices = nullptr;
 };
 
+// The thickest a cloth may be; thicker values (and values below 0) are
+// brought into range with a message.
+constexpr float kMaxClothThickness = 10.0f;
+
 // A cloth's description; the cloth's vertices start where the mesh's points
 // are, in world space. Density is mass per area. The tear factors are the
 // stretch (length over rest length) at which a link, or an attachment's
@@ -592,11 +596,17 @@ struct ClothDesc
 // A cloth simulated in its scene's steps: stretching and bending links
 // between its vertices, damping, gravity and a constant acceleration,
 // pressure inside a closed mesh, tearing of overstretched links (a vertex
-// splits in two along the tear) and vertices held by shapes. The cloth
-// follows the shapes it is attached to but does not push them, and it does
-// not collide with the scene's shapes or with itself: the collision, self
-// collision, friction, thickness and collision response values are kept
-// and answered, nothing more.
+// splits in two along the tear) and vertices held by shapes.
+// Unless collision is off, its vertices keep the thickness away from the
+// solid shapes (boxes, spheres, capsules, convex hulls, triangle meshes
+// from either side, height fields from above) of groups its group collides
+// with, other than those it is attached to; friction slows them along a
+// shape. With mutual collision a body's shapes are pushed back by the
+// collision response coefficient times what the cloth was given; with self
+// collision its vertices keep the self-collision thickness away from its
+// own triangles that were further than that apart in the cooked mesh. A
+// two-way attachment pulls its body by the attachment response coefficient
+// times what it takes to hold the cloth.
 class Cloth
 {
 public:
@@ -607,6 +617,7 @@ public:
     virtual void setThickness(float value) = 0;
     virtual float getThickness() const = 0;
     virtual void setSelfCollisionThickness(float value) = 0;
+    virtual float getSelfCollisionThickness() const = 0;
     virtual void setBendingStiffness(float value) = 0;
     virtual float getBendingStiffness() const = 0;
     virtual void setStretchingStiffness(float value) = 0;

@@ -1,6 +1,8 @@
 // Cloth in the physics kit: cloth mesh cooking and its damaged forms, a
 // cloth hanging from attached corners, attachments let go, tearing,
-// pressure, sleeping, refused descriptions and replay determinism.
+// pressure, sleeping, refused descriptions and replay determinism; then
+// collision with each kind of shape, friction, mutual collision, self
+// collision of a folded cloth, two-way attachments, thickness clamps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +29,25 @@ struct ClothGrid
     std::vector<uint16_t> triangles;
 };
 
+// Two triangles a cell of a grid of rows × columns vertices, vertex
+// (row r, column c) at index r · columns + c.
+std::vector<uint16_t> GridTriangles(int rows, int columns)
+{
+    std::vector<uint16_t> triangles;
+    for (int r = 0; r + 1 < rows; ++r)
+    {
+        for (int c = 0; c + 1 < columns; ++c)
+        {
+            const auto a = static_cast<uint16_t>(r * columns + c);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto below = static_cast<uint16_t>(a + columns);
+            const auto d = static_cast<uint16_t>(below + 1);
+            triangles.insert(triangles.end(), {a, below, b, b, below, d});
+        }
+    }
+    return triangles;
+}
+
 ClothGrid MakeClothGrid(int n, float side, float y = 0.0f)
 {
     ClothGrid grid;
@@ -36,17 +57,7 @@ ClothGrid MakeClothGrid(int n, float side, float y = 0.0f)
             grid.points.push_back({side * static_cast<float>(i) / static_cast<float>(n - 1), y,
                                    side * static_cast<float>(j) / static_cast<float>(n - 1)});
     }
-    for (int j = 0; j + 1 < n; ++j)
-    {
-        for (int i = 0; i + 1 < n; ++i)
-        {
-            const auto a = static_cast<uint16_t>(j * n + i);
-            const auto b = static_cast<uint16_t>(a + 1);
-            const auto c = static_cast<uint16_t>(a + n);
-            const auto d = static_cast<uint16_t>(c + 1);
-            grid.triangles.insert(grid.triangles.end(), {a, c, b, b, c, d});
-        }
-    }
+    grid.triangles = GridTriangles(n, n);
     return grid;
 }
 
@@ -604,5 +615,490 @@ TEST(PhysicsKitClothTests, ConstraintsOfTheWrongCountOrNotFiniteAreRefused)
     EXPECT_EQ(messages.lines.size(), 4u);
     StepCloth(*h.scene, 5);
     EXPECT_TRUE(ClothAllFinite(h.buffers));
+}
+}  // namespace
+
+// Collision with the scene's shapes and with itself, and attachments that
+// pull their bodies.
+namespace
+{
+constexpr float kClothThickness = 0.05f;
+
+// A 1 m square of 9 × 9 vertices at height y, centred on x = z = 0.5,
+// with the given flags on top of gravity, bending and damping.
+struct DroppedCloth
+{
+    ClothBuffers buffers;
+    PhysicsKit::Cloth* cloth = nullptr;
+
+    DroppedCloth(PhysicsKit::Scene& scene, float y, uint32_t flags = 0, float friction = 0.5f, float damping = 0.1f)
+    {
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(9, 1.0f, y));
+        desc.flags |= PhysicsKit::kClothBending | PhysicsKit::kClothDamping | flags;
+        desc.bendingStiffness = 0.5f;
+        desc.dampingCoefficient = damping;
+        desc.thickness = kClothThickness;
+        desc.friction = friction;
+        buffers.Prepare(desc, 1);
+        cloth = scene.createCloth(desc);
+    }
+    PhysicsKit::Vec3 Centre() const { return buffers.positions[40]; }
+};
+
+PhysicsKit::Actor* ClothObstacle(PhysicsKit::Scene& scene, const PhysicsKit::ShapeDesc& shape, PhysicsKit::Vec3 at,
+                                 bool dynamic = false, float mass = 1.0f, uint32_t bodyFlags = 0)
+{
+    PhysicsKit::ActorDesc desc;
+    desc.globalPose.position = at;
+    desc.shapes.push_back(shape);
+    desc.dynamic = dynamic;
+    desc.body.mass = mass;
+    desc.body.flags = bodyFlags;
+    return scene.createActor(desc);
+}
+
+float ClothLength(const PhysicsKit::Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+PhysicsKit::Vec3 ClothMinus(const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// Signed distances from the surfaces, worked out here for a shape centred
+// at c.
+float BoxDistance(const PhysicsKit::Vec3& p, const PhysicsKit::Vec3& c, float half)
+{
+    const PhysicsKit::Vec3 q{std::fabs(p.x - c.x) - half, std::fabs(p.y - c.y) - half, std::fabs(p.z - c.z) - half};
+    const PhysicsKit::Vec3 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f), std::max(q.z, 0.0f)};
+    return ClothLength(outside) + std::min(std::max({q.x, q.y, q.z}), 0.0f);
+}
+
+TEST(PhysicsKitClothTests, ADroppedClothRestsOnEachKindOfShapeAtItsThickness)
+{
+    const PhysicsKit::Vec3 centre{0.5f, -0.6f, 0.5f};
+    PhysicsKit::ShapeDesc sphere;
+    sphere.type = PhysicsKit::kShapeSphere;
+    sphere.radius = 0.3f;
+    PhysicsKit::ShapeDesc box;
+    box.halfExtents = {0.3f, 0.3f, 0.3f};
+    PhysicsKit::ShapeDesc capsule;
+    capsule.type = PhysicsKit::kShapeCapsule;
+    capsule.radius = 0.3f;
+    capsule.height = 0.2f;
+    PhysicsKit::ShapeDesc hull;
+    hull.type = PhysicsKit::kShapeConvex;
+    for (int i = 0; i < 8; ++i)
+        hull.points.push_back({(i & 1) ? 0.3f : -0.3f, (i & 2) ? 0.3f : -0.3f, (i & 4) ? 0.3f : -0.3f});
+    // A floor of two triangles 4 m wide, and a flat height field.
+    PhysicsKit::ShapeDesc mesh;
+    mesh.type = PhysicsKit::kShapeMesh;
+    mesh.points = {{-2, 0.3f, -2}, {2, 0.3f, -2}, {2, 0.3f, 2}, {-2, 0.3f, 2}};
+    mesh.triangles = {0, 2, 1, 0, 3, 2};
+    PhysicsKit::ShapeDesc field;
+    field.type = PhysicsKit::kShapeHeightField;
+    PhysicsKit::HeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = fieldDesc.nbColumns = 5;
+    fieldDesc.samples.assign(25, 3);
+    field.heightField = PhysicsKit::CreateHeightField(fieldDesc);
+    field.heightScale = 0.1f;
+    field.localPose.position = {-2.0f, 0.0f, -2.0f};  // the field's first sample at its corner
+    struct Case
+    {
+        const char* name;
+        PhysicsKit::ShapeDesc shape;
+        std::function<float(const PhysicsKit::Vec3&)> distance;  // signed, from the surface
+        float top;                                              // of the shape, under the cloth's centre
+    };
+    const std::vector<Case> cases = {
+        {"sphere", sphere, [&](const PhysicsKit::Vec3& p) { return ClothLength(ClothMinus(p, centre)) - 0.3f; },
+         centre.y + 0.3f},
+        {"box", box, [&](const PhysicsKit::Vec3& p) { return BoxDistance(p, centre, 0.3f); }, centre.y + 0.3f},
+        {"capsule", capsule,
+         [&](const PhysicsKit::Vec3& p) {
+             const PhysicsKit::Vec3 axis{centre.x, std::clamp(p.y, centre.y - 0.1f, centre.y + 0.1f), centre.z};
+             return ClothLength(ClothMinus(p, axis)) - 0.3f;
+         },
+         centre.y + 0.4f},
+        {"convex hull", hull, [&](const PhysicsKit::Vec3& p) { return BoxDistance(p, centre, 0.3f); },
+         centre.y + 0.3f},
+        {"triangle mesh", mesh, [&](const PhysicsKit::Vec3& p) { return p.y - (centre.y + 0.3f); }, centre.y + 0.3f},
+        {"height field", field, [&](const PhysicsKit::Vec3& p) { return p.y - (centre.y + 0.3f); },
+         centre.y + 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        ASSERT_NE(ClothObstacle(*scene, c.shape, centre), nullptr) << c.name;
+        DroppedCloth d(*scene, 0.0f);
+        ASSERT_NE(d.cloth, nullptr) << c.name;
+        StepCloth(*scene, 150);
+        ASSERT_TRUE(ClothAllFinite(d.buffers)) << c.name;
+        for (uint32_t i = 0; i < d.buffers.vertexCount; ++i)
+            EXPECT_GE(c.distance(d.buffers.positions[i]), kClothThickness - 2e-3f) << c.name << " vertex " << i;
+        // The middle rests on top, the thickness above it.
+        EXPECT_NEAR(d.Centre().y, c.top + kClothThickness, 5e-3f) << c.name;
+        EXPECT_NEAR(d.Centre().x, 0.5f, 0.02f) << c.name;
+    }
+}
+
+TEST(PhysicsKitClothTests, AFastClothStopsOnATriangleMeshFromTheSideItCameFrom)
+{
+    // Falling 5 m onto a one-sided floor of two triangles, the cloth moves
+    // about 0.2 m a step, four times its thickness, when it arrives; from
+    // below, rising with an upward pull, it stays under the floor.
+    PhysicsKit::ShapeDesc mesh;
+    mesh.type = PhysicsKit::kShapeMesh;
+    mesh.points = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    mesh.triangles = {0, 2, 1, 0, 3, 2};
+    for (float side : {1.0f, -1.0f})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        ASSERT_NE(ClothObstacle(*scene, mesh, {}), nullptr);
+        DroppedCloth d(*scene, 5.0f * side, 0, 0.5f, 0.0f);
+        ASSERT_NE(d.cloth, nullptr);
+        if (side < 0)
+            d.cloth->setExternalAcceleration({0, 2.0f * 9.81f, 0});
+        StepCloth(*scene, 100);
+        for (uint32_t i = 0; i < d.buffers.vertexCount; ++i)
+            EXPECT_GE(d.buffers.positions[i].y * side, kClothThickness - 2e-3f) << side << " vertex " << i;
+        EXPECT_NEAR(d.Centre().y, kClothThickness * side, 5e-3f) << side;
+    }
+}
+
+TEST(PhysicsKitClothTests, WithCollisionOffOrItsGroupSwitchedOffTheClothFallsThrough)
+{
+    PhysicsKit::ShapeDesc box;
+    box.halfExtents = {2.0f, 0.1f, 2.0f};
+    box.group = 3;
+    for (const char* mode : {"colliding", "collision off", "groups switched off"})
+    {
+        const std::string m = mode;
+        auto scene = PhysicsKit::CreateScene({});
+        ASSERT_NE(ClothObstacle(*scene, box, {0.5f, -0.5f, 0.5f}), nullptr);
+        if (m == "groups switched off")
+            scene->setGroupCollisionFlag(0, 3, false);
+        DroppedCloth d(*scene, 0.0f, m == "collision off" ? uint32_t{PhysicsKit::kClothDisableCollision} : 0u);
+        ASSERT_NE(d.cloth, nullptr);
+        StepCloth(*scene, 50);
+        // 1 s of free fall is 4.9 m.
+        if (m == "colliding")
+            EXPECT_NEAR(d.Centre().y, -0.4f + kClothThickness, 5e-3f) << mode;
+        else
+            EXPECT_LT(d.Centre().y, -1.0f) << mode;
+    }
+}
+
+TEST(PhysicsKitClothTests, FrictionHoldsAClothPushedAlongAFloorUpToItsShareOfTheWeight)
+{
+    // Pushed along x at 2 m/s² on a floor: friction 0.5 holds up to
+    // 0.5 · 9.81; without friction it slides 1/2 · 2 · t² (1 m in 1 s).
+    PhysicsKit::ShapeDesc floor;
+    floor.halfExtents = {10.0f, 0.1f, 10.0f};
+    for (float friction : {0.5f, 0.0f})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        ASSERT_NE(ClothObstacle(*scene, floor, {0, -0.1f - kClothThickness, 0}), nullptr);
+        DroppedCloth d(*scene, 0.0f, 0, friction, 0.0f);
+        ASSERT_NE(d.cloth, nullptr);
+        StepCloth(*scene, 10);
+        const float start = d.Centre().x;
+        d.cloth->setExternalAcceleration({2.0f, 0, 0});
+        StepCloth(*scene, 50);
+        const float moved = d.Centre().x - start;
+        if (friction > 0)
+            EXPECT_NEAR(moved, 0.0f, 0.01f);
+        else
+            EXPECT_NEAR(moved, 1.0f, 0.1f);
+        EXPECT_NEAR(d.Centre().y, 0.0f, 5e-3f) << "it stays on the floor";
+    }
+}
+
+TEST(PhysicsKitClothTests, MutualCollisionPushesABodyByTheCollisionResponse)
+{
+    // A weightless body under a falling cloth: pushed only with mutual
+    // collision, and harder with the larger response.
+    PhysicsKit::ShapeDesc box;
+    box.halfExtents = {0.3f, 0.3f, 0.3f};
+    std::vector<float> speeds;
+    for (float response : {0.0f, 0.2f, 1.0f})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::Actor* body =
+            ClothObstacle(*scene, box, {0.5f, -0.6f, 0.5f}, true, 1.0f, PhysicsKit::kBodyDisableGravity);
+        ASSERT_NE(body, nullptr);
+        DroppedCloth d(*scene, 0.0f, response > 0 ? uint32_t{PhysicsKit::kClothCollisionTwoWay} : 0u);
+        ASSERT_NE(d.cloth, nullptr);
+        d.cloth->setCollisionResponseCoefficient(response);
+        StepCloth(*scene, 30);
+        speeds.push_back(body->getLinearVelocity().y);
+        EXPECT_TRUE(ClothAllFinite(d.buffers));
+    }
+    EXPECT_EQ(speeds[0], 0.0f);
+    EXPECT_LT(speeds[1], -0.01f);
+    EXPECT_LT(speeds[2], speeds[1] * 2.0f);
+}
+
+// Two layers 0.3 m apart joined at x = 1 (a cloth folded over itself),
+// 9 + 2 + 9 points along the fold by 5 across, above a floor at y = 0.
+ClothGrid FoldedGrid()
+{
+    ClothGrid grid;
+    std::vector<PhysicsKit::Vec3> path;
+    for (int i = 0; i <= 8; ++i)
+        path.push_back({0.125f * static_cast<float>(i), 0.1f, 0});
+    path.push_back({1.0f, 0.2f, 0});
+    path.push_back({1.0f, 0.3f, 0});
+    for (int i = 8; i >= 0; --i)
+        path.push_back({0.125f * static_cast<float>(i), 0.4f, 0});
+    const int across = 5;
+    for (const auto& p : path)
+        for (int j = 0; j < across; ++j)
+            grid.points.push_back({p.x, p.y, 0.125f * static_cast<float>(j)});
+    grid.triangles = GridTriangles(static_cast<int>(path.size()), across);
+    return grid;
+}
+
+TEST(PhysicsKitClothTests, SelfCollisionKeepsTheLayersOfAFoldedClothApart)
+{
+    const float apart = 0.1f;
+    for (bool self : {true, false})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc floor;
+        floor.halfExtents = {10.0f, 0.1f, 10.0f};
+        ASSERT_NE(ClothObstacle(*scene, floor, {0, -0.1f, 0}), nullptr);
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(FoldedGrid());
+        desc.flags |= PhysicsKit::kClothDamping | (self ? uint32_t{PhysicsKit::kClothSelfCollision} : 0u);
+        desc.dampingCoefficient = 0.2f;
+        desc.thickness = 0.01f;
+        desc.selfCollisionThickness = apart;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        ASSERT_NE(scene->createCloth(desc), nullptr);
+        StepCloth(*scene, 100);
+        ASSERT_TRUE(ClothAllFinite(buffers));
+        // The upper layer's points away from the fold (path 13 to 19, x up
+        // to 0.75) from the lower layer's (path 0 to 8).
+        float nearest = 1e9f;
+        for (int i = 13; i <= 19; ++i)
+            for (int j = 0; j < 5; ++j)
+                for (int k = 0; k < 9 * 5; ++k)
+                    nearest = std::min(nearest, ClothLength(ClothMinus(buffers.positions[static_cast<size_t>(i * 5 + j)],
+                                                                      buffers.positions[static_cast<size_t>(k)])));
+        if (self)
+            EXPECT_GT(nearest, 0.6f * apart);
+        else
+            EXPECT_LT(nearest, 0.3f * apart);
+    }
+}
+
+// A weightless bar of the given mass along the near edge (z = 0) of a
+// 1 m² cloth of 7 × 7 vertices and 1 kg, not yet attached.
+struct BarCloth
+{
+    std::unique_ptr<PhysicsKit::Scene> scene = PhysicsKit::CreateScene({});
+    PhysicsKit::Actor* body = nullptr;
+    PhysicsKit::Cloth* cloth = nullptr;
+    ClothBuffers buffers;
+
+    BarCloth(float mass, float response)
+    {
+        PhysicsKit::ShapeDesc bar;
+        bar.halfExtents = {0.6f, 0.05f, 0.05f};
+        body = ClothObstacle(*scene, bar, {0.5f, 0, 0}, true, mass, PhysicsKit::kBodyDisableGravity);
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(7, 1.0f));
+        desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothBending;
+        desc.dampingCoefficient = 0.2f;
+        desc.bendingStiffness = 0.2f;
+        desc.attachmentResponseCoefficient = response;
+        buffers.Prepare(desc, 1);
+        if (body)
+            cloth = scene->createCloth(desc);
+    }
+};
+
+TEST(PhysicsKitClothTests, ATwoWayAttachmentPullsALightBodyDownByABoundedAmount)
+{
+    // A weightless 0.1 kg bar holds a settled 1 m² cloth of 1 kg by its
+    // top edge for 0.5 s. Held one way (or with no response) it stays;
+    // held two ways it sinks, the more so with the larger response, and
+    // never faster than the cloth could fall: 1/2 · 9.81 · 0.5².
+    struct Case
+    {
+        uint32_t flags;
+        float response;
+    };
+    const std::vector<Case> cases = {
+        {0u, 1.0f},
+        {PhysicsKit::kClothAttachmentTwoWay, 0.0f},
+        {PhysicsKit::kClothAttachmentTwoWay, 0.2f},
+        {PhysicsKit::kClothAttachmentTwoWay, 1.0f},
+    };
+    std::vector<float> sinks;
+    for (const Case& c : cases)
+    {
+        BarCloth b(0.1f, c.response);
+        ASSERT_NE(b.cloth, nullptr);
+        PhysicsKit::Actor* body = b.body;
+        PhysicsKit::Cloth* cloth = b.cloth;
+        const ClothBuffers& buffers = b.buffers;
+        ASSERT_EQ(cloth->attachToShape(*body->getShape(0), 0), 7);
+        auto& scene = b.scene;
+        StepCloth(*scene, 200);
+        ASSERT_EQ(body->getGlobalPose().position.y, 0.0f);
+        cloth->detachFromShape(*body->getShape(0));
+        ASSERT_EQ(cloth->attachToShape(*body->getShape(0), c.flags), 7);
+        StepCloth(*scene, 25);
+        ASSERT_TRUE(ClothAllFinite(buffers));
+        const PhysicsKit::Vec3 at = body->getGlobalPose().position;
+        sinks.push_back(-at.y);
+        EXPECT_GE(-at.y, 0.0f) << c.response;
+        EXPECT_LE(-at.y, 0.5f * 9.81f * 0.25f + 0.01f) << c.response;
+        EXPECT_NEAR(at.x, 0.5f, 0.05f) << "down, not aside";
+        // The cloth hangs from the bar where it is now.
+        EXPECT_NEAR(buffers.positions[3].y, at.y, 1e-4f);
+    }
+    EXPECT_EQ(sinks[0], 0.0f);
+    EXPECT_EQ(sinks[1], 0.0f);
+    EXPECT_GT(sinks[2], 0.1f);
+    EXPECT_GT(sinks[3], sinks[2]);
+}
+
+TEST(PhysicsKitClothTests, ReleasedColliderUnderTheClothLetsItFallOn)
+{
+    for (bool attached : {false, true})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc sphere;
+        sphere.type = PhysicsKit::kShapeSphere;
+        sphere.radius = 0.3f;
+        PhysicsKit::Actor* under = ClothObstacle(*scene, sphere, {0.5f, -0.4f, 0.5f}, true, 0.5f,
+                                                 PhysicsKit::kBodyDisableGravity);
+        ASSERT_NE(under, nullptr);
+        DroppedCloth d(*scene, 0.0f, PhysicsKit::kClothCollisionTwoWay);
+        ASSERT_NE(d.cloth, nullptr);
+        if (attached)
+            d.cloth->attachToShape(*under->getShape(0), PhysicsKit::kClothAttachmentTwoWay);
+        StepCloth(*scene, 30);
+        scene->releaseActor(*under);
+        StepCloth(*scene, 30);
+        ASSERT_TRUE(ClothAllFinite(d.buffers));
+        EXPECT_LT(d.Centre().y, -0.8f) << attached;
+        EXPECT_EQ(d.cloth->getNbAttachedVertices(), 0);
+    }
+}
+
+TEST(PhysicsKitClothTests, DamagedThicknessIsBroughtIntoRangeWithAMessage)
+{
+    struct Case
+    {
+        float given;
+        float kept;
+        size_t messages;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 0.0f, 0},
+        {0.3f, 0.3f, 0},
+        {-1.0f, 0.0f, 1},
+        {1e30f, PhysicsKit::kMaxClothThickness, 1},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        ClothMessages messages;
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(3, 1.0f));
+        desc.thickness = c.given;
+        desc.selfCollisionThickness = c.given;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << c.given;
+        EXPECT_EQ(cloth->getThickness(), c.kept) << c.given;
+        EXPECT_EQ(cloth->getSelfCollisionThickness(), c.kept) << c.given;
+        EXPECT_EQ(messages.lines.size(), 2 * c.messages) << c.given;
+        cloth->setThickness(0.1f);
+        cloth->setThickness(c.given);
+        cloth->setSelfCollisionThickness(c.given);
+        EXPECT_EQ(cloth->getThickness(), c.kept) << c.given;
+        EXPECT_EQ(cloth->getSelfCollisionThickness(), c.kept) << c.given;
+        EXPECT_EQ(messages.lines.size(), 4 * c.messages) << c.given;
+    }
+    // The thickest cloth on a sphere stays finite and outside it.
+    auto scene = PhysicsKit::CreateScene({});
+    PhysicsKit::ShapeDesc sphere;
+    sphere.type = PhysicsKit::kShapeSphere;
+    ASSERT_NE(ClothObstacle(*scene, sphere, {0.5f, -1.0f, 0.5f}), nullptr);
+    DroppedCloth d(*scene, 0.0f, PhysicsKit::kClothSelfCollision);
+    ClothMessages messages;
+    d.cloth->setThickness(1e30f);
+    d.cloth->setSelfCollisionThickness(1e30f);
+    StepCloth(*scene, 20);
+    EXPECT_TRUE(ClothAllFinite(d.buffers));
+    for (uint32_t i = 0; i < d.buffers.vertexCount; ++i)
+        EXPECT_GE(ClothLength(ClothMinus(d.buffers.positions[i], {0.5f, -1.0f, 0.5f})),
+                  0.5f + PhysicsKit::kMaxClothThickness - 1e-2f);
+}
+
+TEST(PhysicsKitClothTests, ACollidingSceneSteppedTwiceGivesIdenticalVerticesAndPoses)
+{
+    auto run = [] {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc sphere;
+        sphere.type = PhysicsKit::kShapeSphere;
+        sphere.radius = 0.3f;
+        PhysicsKit::Actor* ball = ClothObstacle(*scene, sphere, {0.45f, -0.5f, 0.55f}, true, 0.5f);
+        PhysicsKit::ShapeDesc floor;
+        floor.halfExtents = {5.0f, 0.1f, 5.0f};
+        ClothObstacle(*scene, floor, {0, -1.0f, 0});
+        DroppedCloth d(*scene, 0.0f, PhysicsKit::kClothSelfCollision | PhysicsKit::kClothCollisionTwoWay);
+        d.cloth->setCollisionResponseCoefficient(0.5f);
+        d.cloth->setSelfCollisionThickness(0.05f);
+        StepCloth(*scene, 80);
+        std::vector<PhysicsKit::Vec3> out(d.buffers.positions.begin(),
+                                          d.buffers.positions.begin() + d.buffers.vertexCount);
+        out.push_back(ball->getGlobalPose().position);
+        return out;
+    };
+    const auto first = run();
+    const auto second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Vec3)), 0);
+}
+
+TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesItsWeight)
+{
+    // A weightless 1000 kg bar holding a settled 1 kg cloth is pulled down
+    // by response · 9.81 N; a one-way attachment does not pull.
+    struct Case
+    {
+        uint32_t flags;
+        float response;
+        float force;
+    };
+    const std::vector<Case> cases = {
+        {0u, 1.0f, 0.0f},
+        {PhysicsKit::kClothAttachmentTwoWay, 0.2f, 0.2f * 9.81f},
+        {PhysicsKit::kClothAttachmentTwoWay, 1.0f, 9.81f},
+    };
+    for (const Case& c : cases)
+    {
+        BarCloth b(1000.0f, c.response);
+        ASSERT_NE(b.cloth, nullptr);
+        PhysicsKit::Actor* body = b.body;
+        ASSERT_EQ(b.cloth->attachToShape(*body->getShape(0), c.flags), 7);
+        auto& scene = b.scene;
+        StepCloth(*scene, 300);
+        const float before = body->getLinearVelocity().y;
+        StepCloth(*scene, 10);
+        const float force = -(body->getLinearVelocity().y - before) * 1000.0f / (10 * kClothStep);
+        EXPECT_NEAR(force, c.force, 0.01f * c.force + 1e-4f) << c.response;
+    }
 }
 }  // namespace

@@ -2,7 +2,9 @@
 // for seams), clamps and their messages, the step's random acceleration,
 // a cloth hanging from two colliders, attachments whose collider is gone,
 // tearing, pausing, damaged meshes, replay, a cloth destroyed from inside
-// a trigger message, and the renderer's buffer layout, bounds and pausing.
+// a trigger message, a cloth resting on a collider destroyed under it, a
+// two-way attachment pulling its body, thickness clamps, and the
+// renderer's buffer layout, bounds and pausing.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +12,7 @@
 
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ClothRenderer.h"
+#include "Runtime/Dynamics/KitConversions.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
@@ -304,6 +307,87 @@ TEST_F(ClothTest, AnAttachmentWhoseColliderIsGoneIsSkippedAndTheOthersApply)
     Vexel::DestroyObjectHighLevel(&right);
     StepCloth(cloth, 30);
     EXPECT_LT(cloth.GetRenderVertices()[6].y, -0.3f);
+}
+
+TEST_F(ClothTest, AClothDroppedOnASphereColliderRestsAtItsThicknessAndFallsOnWhenTheColliderIsDestroyed)
+{
+    // A 1 m grid centred over a sphere of radius 0.3 whose top is at
+    // y = 1; the cloth's thickness is the component's.
+    SphereCollider& sphere = MakeSphere("Ball", Vector3f(0.5f, 0.7f, 0.5f), 0.3f);
+    Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(9), Vector3f(0, 1.5f, 0));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    cloth.SetThickness(0.05f);
+    StepCloth(cloth, 100);
+    const Vector3f* v = cloth.GetRenderVertices();
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        EXPECT_GE(Magnitude(v[i] - Vector3f(0.5f, 0.7f, 0.5f)), 0.3f + 0.05f - 2e-3f) << i;
+    EXPECT_NEAR(v[40].y, 1.05f, 5e-3f);
+    // Destroyed while the cloth lies on it: the next steps let it fall.
+    Vexel::DestroyObjectHighLevel(&sphere.GetGameObject());
+    StepCloth(cloth, 30);
+    v = cloth.GetRenderVertices();
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        ASSERT_TRUE(IsFiniteVector3(v[i])) << i;
+    EXPECT_LT(v[40].y, 0.5f);
+}
+
+TEST_F(ClothTest, ATwoWayAttachmentPullsTheCollidersBodyDown)
+{
+    // A weightless 10 kg body holds the cloth's near edge; one way it does
+    // not move, two ways the cloth's weight pulls it down.
+    for (bool twoWay : {false, true})
+    {
+        BoxCollider& bar = MakeBox("Bar", Vector3f(0.5f, 0, 0), Vector3f(1.2f, 0.1f, 0.1f));
+        Rigidbody& body = Add<Rigidbody>(bar.GetGameObject());
+        body.SetMass(10.0f);
+        body.SetUseGravity(false);
+        Vexel::ClothAttachment attachment = AttachTo(bar);
+        attachment.m_TwoWayInteraction = twoWay;
+        Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(), Vector3f::zero, {attachment});
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth.GetKitCloth()->getNbAttachedVertices(), 7);
+        StepCloth(cloth, 50);
+        const float y = body.GetPosition().y;
+        if (twoWay)
+        {
+            EXPECT_LT(y, -0.005f);
+            EXPECT_GT(y, -0.5f * 9.81f) << "no faster than a fall";
+        }
+        else
+            EXPECT_EQ(y, 0.0f);
+        EXPECT_NEAR(cloth.GetRenderVertices()[3].y, y, 1e-3f) << "the cloth hangs from the body";
+        Vexel::DestroyObjectHighLevel(&cloth.GetGameObject());
+        Vexel::DestroyObjectHighLevel(&bar.GetGameObject());
+    }
+}
+
+TEST_F(ClothTest, DamagedThicknessOfNaNZeroOrHugeIsClampedWithAMessage)
+{
+    Vexel::InteractiveCloth& cloth = MakeCloth(MakeGrid(3));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    struct Case
+    {
+        float value;
+        float kit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, "value must be greater than 0"},
+        {0.0f, 0.0f, "value must be greater than 0"},
+        {1e30f, PhysicsKit::kMaxClothThickness, "above the largest"},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedLogCapture log;
+        cloth.SetThickness(c.value);
+        EXPECT_EQ(cloth.GetKitCloth()->getThickness(), c.kit) << c.value;
+        EXPECT_EQ(cloth.GetKitCloth()->getSelfCollisionThickness(), c.kit) << c.value;
+        EXPECT_GE(log.Count(c.message), 1) << c.value;
+        EXPECT_TRUE(std::isfinite(cloth.GetThickness())) << c.value;
+    }
+    StepCloth(cloth, 5);
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        EXPECT_TRUE(IsFiniteVector3(cloth.GetRenderVertices()[i])) << i;
 }
 
 TEST_F(ClothTest, ATornClothAddsVerticesWithTheirParentsTextureCoordinatesAndLosesPressure)
