@@ -9,6 +9,7 @@
 // writes its draw lists without rendering them.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/BenchmarkFonts.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
@@ -17,20 +18,15 @@
 
 #include "DearImGuiScreen.h"
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Containers/ConstantString.h"
-#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "ScriptAPI/VexelEngine/GUILayout.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
@@ -46,19 +42,6 @@ double gImGuiNanosecondsPerFrame = 0;
 
 void DearImGuiFrame(benchmark::State& state) { gImGuiNanosecondsPerFrame = guibench::DearImGuiScreenFrames(state); }
 BENCHMARK(DearImGuiFrame)->Unit(benchmark::kMicrosecond);
-
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path, "rb"))
-    {
-        int c;
-        while ((c = std::fgetc(file)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
-}
 
 // A skin made in the benchmark has no engine object: an instance id makes
 // its wrapper live, as a loaded skin's is.
@@ -85,27 +68,12 @@ struct NativeScreen
 
     NativeScreen()
     {
-        ConstantStringManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
+        vexel::bench::StartObjectModel();
         RegisterAllStrippedInternalCalls();
         vx::SetWrapperLivenessTest(&LiveByInstanceID);
-        gGraphicsCaps.maxTextureSize = 4096;
         SetFontDirs({"/usr/share/fonts/truetype/liberation"});
         Font::s_FrameCount = 1;
-        font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->m_ConvertCase = Font::kDynamicFont;
-        font->m_FontSize = 16;
-        font->m_LineSpacing = 18.0f;
-        font->m_Ascent = 14.0f;
-        font->m_FontData = ReadBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-        font->m_FontNames = {"Arial"};
-        font->m_Texture =
-            static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        font = vexel::bench::MakeDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
 
         InitScreenManager();
         GetScreenManagerPtr()->SetupScreenManagerEditor(960.0f, 640.0f);
