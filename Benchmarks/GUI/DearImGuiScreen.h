@@ -12,6 +12,9 @@ constexpr int kRows = 50;
 // CPU nanoseconds of the calling thread.
 double ThreadCPUNanoseconds();
 
+// One frame of the reference in a context of its own: whether it drew
+// and saw no click (the check before timing).
+bool DearImGuiScreenDraws();
 // Runs the reference for the state's iterations; fails the state when the
 // screen drew nothing or saw a click. Returns CPU nanoseconds per frame.
 double DearImGuiScreenFrames(benchmark::State& state);

@@ -206,7 +206,13 @@ int main(int argc, char** argv)
         {{"GUI frame of 100 controls, native side and a real font / Dear ImGui", {"NativeLayoutFrame"},
           {"DearImGuiFrame"}, 2.0}},
         [] {
-            // One frame before timing: the screen must be placed and meshed.
+            // One frame of each side before timing: the reference must draw,
+            // the screen must be placed and meshed.
+            if (!guibench::DearImGuiScreenDraws())
+            {
+                std::fprintf(stderr, "the reference screen drew nothing or saw a click\n");
+                return false;
+            }
             NativeScreen& screen = GetScreen();
             GetGUIManager().Repaint();
             const std::string problem = screen.Check();
