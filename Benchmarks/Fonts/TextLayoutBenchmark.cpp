@@ -13,6 +13,7 @@
 // Ratios are printed as engine / reference.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/Support/BenchmarkFonts.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
@@ -36,19 +37,6 @@ namespace
 {
 const int kLabels = 200;
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path, "rb"))
-    {
-        int c;
-        while ((c = std::fgetc(file)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 struct Screen
 {
     Font* font = nullptr;
@@ -57,25 +45,10 @@ struct Screen
 
     Screen()
     {
-        ConstantStringManager::StaticInitialize();
-        EventManager::StaticInitialize();
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-        gGraphicsCaps.maxTextureSize = 4096;
+        vexel::bench::StartObjectModel();
         SetFontDirs({"/usr/share/fonts/truetype/wqy"});
         Font::s_FrameCount = 1;
-        font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->m_ConvertCase = Font::kDynamicFont;
-        font->m_FontSize = 16;
-        font->m_LineSpacing = 18.0f;
-        font->m_Ascent = 14.0f;
-        font->m_FontData = ReadBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-        font->m_FontNames = {"Arial"};
-        font->m_Texture = static_cast<Texture2D*>(
-            Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        font = vexel::bench::MakeDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
 
         const char* const latin[] = {"Rating 130", "Win R16", "Stamina", "Speed", "Jockey",
                                      "Weight 480kg", "Turf 2400m", "Sire", "Knockout", "Ranking"};

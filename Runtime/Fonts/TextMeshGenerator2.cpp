@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,7 +30,112 @@ int s_BuiltinFontInstanceID = 0;
 // of its text instead of every entry of the cache. Each carries the order
 // it was made in: of several entries that answer a request (a request that
 // takes any anchor), the oldest is the one found, as in s_Generators.
-typedef std::unordered_multimap<uint64_t, std::pair<uint64_t, TextMeshGenerator2*>> GeneratorIndex;
+// Open addressing over a power-of-two table: the GUI asks for every
+// control's text twice an event pair, and a node-based map divided by a
+// prime for every node it walked and chased a pointer per node.
+class GeneratorIndex
+{
+public:
+    struct Slot
+    {
+        uint64_t key = 0;
+        uint64_t sequence = 0;
+        TextMeshGenerator2* entry = nullptr;  // null: an empty slot
+    };
+
+    // Calls visit(slot) for every slot of the key, in no particular order.
+    template <class Visit>
+    void ForEach(uint64_t key, Visit&& visit) const
+    {
+        if (m_Slots.empty())
+            return;
+        for (size_t i = Home(key);; i = (i + 1) & Mask())
+        {
+            const Slot& slot = m_Slots[i];
+            if (slot.entry == nullptr)
+                return;
+            if (slot.key == key)
+                visit(slot);
+        }
+    }
+
+    void Insert(uint64_t key, uint64_t sequence, TextMeshGenerator2* entry)
+    {
+        // At most half full, so that a probe ends soon on an empty slot.
+        if ((m_Count + 1) * 2 > m_Slots.size())
+            Grow();
+        Place(Slot{key, sequence, entry});
+        ++m_Count;
+    }
+
+    void Remove(uint64_t key, const TextMeshGenerator2* entry)
+    {
+        if (m_Slots.empty())
+            return;
+        size_t hole = Home(key);
+        for (;; hole = (hole + 1) & Mask())
+        {
+            if (m_Slots[hole].entry == nullptr)
+                return;  // not indexed
+            if (m_Slots[hole].entry == entry)
+                break;
+        }
+        // Slots after the hole that probed past it move back into it, so
+        // that no probe of theirs meets an empty slot before reaching them.
+        for (size_t next = (hole + 1) & Mask(); m_Slots[next].entry != nullptr; next = (next + 1) & Mask())
+        {
+            const size_t home = Home(m_Slots[next].key);
+            // Whether home lies cyclically in (hole, next]: then the slot
+            // stays, its probe never passes the hole.
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays)
+                continue;
+            m_Slots[hole] = m_Slots[next];
+            hole = next;
+        }
+        m_Slots[hole] = Slot();
+        --m_Count;
+    }
+
+    void Clear()
+    {
+        m_Slots.clear();
+        m_Count = 0;
+        m_Shift = 64;
+    }
+
+private:
+    size_t Mask() const { return m_Slots.size() - 1; }
+    // The key's high bits after a multiplication: the font's part of a key
+    // is spread over them too.
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> m_Shift) & Mask(); }
+
+    void Place(const Slot& slot)
+    {
+        size_t i = Home(slot.key);
+        while (m_Slots[i].entry != nullptr)
+            i = (i + 1) & Mask();
+        m_Slots[i] = slot;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        m_Slots.assign(size, Slot());
+        m_Shift = 64;
+        for (size_t bits = size; bits > 1; bits >>= 1)
+            --m_Shift;
+        for (const Slot& slot : old)
+            if (slot.entry != nullptr)
+                Place(slot);
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+    int m_Shift = 64;
+};
 GeneratorIndex s_Index;
 uint64_t s_NextSequence = 0;
 
@@ -41,16 +145,7 @@ uint64_t KeyOf(int fontID, const UTF16String& text)
     return uint64_t(std::hash<std::u16string_view>()(units)) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
 }
 
-void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key)
-{
-    auto range = s_Index.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.second == entry)
-        {
-            s_Index.erase(it);
-            return;
-        }
-}
+void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key) { s_Index.Remove(key, entry); }
 
 constexpr uint32_t kTextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
                                    (1u << kShaderChannelTexCoord0);
@@ -121,32 +216,30 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
 
     const int frame = CurrentFrame();
     const uint64_t key = KeyOf(fontID, text);
-    auto range = s_Index.equal_range(key);
     TextMeshGenerator2* found = nullptr;
     uint64_t foundSequence = 0;
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        TextMeshGenerator2* entry = it->second.second;
-        if (found != nullptr && it->second.first > foundSequence)
-            continue;
+    s_Index.ForEach(key, [&](const GeneratorIndex::Slot& slot) {
+        TextMeshGenerator2* entry = slot.entry;
+        if (found != nullptr && slot.sequence > foundSequence)
+            return;
         if (entry->m_Font != fontID)
-            continue;
+            return;
         if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
-            continue;
+            return;
         if (!SameKey(entry->m_WrapWidth, wrapWidth) || !SameKey(entry->m_TabSize, tabSize) ||
             !SameKey(entry->m_LineSpacing, lineSpacing))
-            continue;
+            return;
         if (entry->m_Text != text)
-            continue;
+            return;
         if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
             entry->m_PixelCorrect != pixelCorrect)
-            continue;
+            return;
         if (entry->m_Color.r != color.r || entry->m_Color.g != color.g || entry->m_Color.b != color.b ||
             entry->m_Color.a != color.a)
-            continue;
+            return;
         found = entry;
-        foundSequence = it->second.first;
-    }
+        foundSequence = slot.sequence;
+    });
     if (found != nullptr)
     {
         found->m_LastUsedFrame = frame;
@@ -170,7 +263,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     entry->m_Text = text;
     entry->Generate();
     s_Generators.push_back(entry);
-    s_Index.emplace(key, std::make_pair(s_NextSequence++, entry));
+    s_Index.Insert(key, s_NextSequence++, entry);
     return entry;
 }
 
@@ -308,7 +401,7 @@ void TextMeshGenerator2::Flush()
     // Taken out first: destroying a mesh can reach code that asks the cache.
     std::vector<TextMeshGenerator2*> entries;
     entries.swap(s_Generators);
-    s_Index.clear();
+    s_Index.Clear();
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
 }

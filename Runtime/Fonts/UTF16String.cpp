@@ -71,7 +71,7 @@ void UTF16String::CopyString(const UTF16String& other)
     CopyUnits(other.text, other.length);
 }
 
-void UTF16String::BorrowString(const ScriptingStringPtr& script)
+void UTF16String::BorrowString(const vx::StringObject* script)
 {
     Release();
     if (!script || script->Units().empty())

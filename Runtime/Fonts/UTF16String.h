@@ -19,7 +19,8 @@ public:
     void InitFromCharPointer(const char* utf8);
     void CopyString(const UTF16String& other);
     // The script string must outlive every use of this string.
-    void BorrowString(const ScriptingStringPtr& text);
+    void BorrowString(const ScriptingStringPtr& text) { BorrowString(text.Get()); }
+    void BorrowString(const vx::StringObject* text);
 
     bool operator==(const UTF16String& other) const;
     bool operator!=(const UTF16String& other) const { return !(*this == other); }

@@ -1,6 +1,7 @@
 // Script contents converted into native ones.
 #include "Runtime/IMGUI/GUIContent.h"
 
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,7 +18,8 @@ void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& o
     }
     out.m_Text.BorrowString(content->m_Text);
     out.m_Tooltip.BorrowString(content->m_Tooltip);
-    const int id = content->m_Image ? Scripting::GetInstanceIDFromScriptingWrapper(content->m_Image) : 0;
+    const vx::ReferenceData* image = vx::ReferenceDataOf(content->m_Image);
+    const int id = image != nullptr ? image->instanceID : 0;
     // A texture that no longer exists (or an object of another class) shows
     // no image.
     Texture* texture = PPtr<Texture>(id);

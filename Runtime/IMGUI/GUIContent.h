@@ -21,12 +21,15 @@ struct GUIContent
     GUIContent& operator=(const GUIContent& other) = default;
 };
 
-// The fields of a script content that the conversion reads.
+// The fields of a script content that the conversion reads, borrowed: the
+// content holds them, and the caller holds the content for the native call
+// (read for every control of every event, where taking and dropping three
+// counts cost more than the reading).
 struct ScriptGUIContentFields
 {
-    ScriptingStringPtr m_Text;
-    ScriptingStringPtr m_Tooltip;
-    ScriptingObjectPtr m_Image;  // the texture's script object, or null
+    const vx::StringObject* m_Text = nullptr;
+    const vx::StringObject* m_Tooltip = nullptr;
+    vx::ScriptObject* m_Image = nullptr;  // the texture's script object, or null
 };
 
 // Reads the fields of a script content object; the script side installs

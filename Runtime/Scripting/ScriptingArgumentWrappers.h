@@ -103,12 +103,17 @@ struct ICallString
 };
 
 // A script object whose first field holds the address of its native T.
-// Callers test the pointer for null themselves.
+// Callers test the pointer for null themselves. Whether the object owns a
+// record is a property of its class: it is asked once, when the argument is
+// made, not on every read of the record (a native body may read it often).
 template <class T>
 class ScriptingObjectWithIntPtrField
 {
 public:
-    ScriptingObjectWithIntPtrField(ScriptingObjectPtr object) : m_Held(std::move(object)), m_Object(m_Held.Get()) {}
+    ScriptingObjectWithIntPtrField(ScriptingObjectPtr object)
+        : m_Held(std::move(object)), m_Object(m_Held.Get()), m_Owner(OwnerOf(m_Object))
+    {
+    }
     // For a caller that holds the object for the whole native call (a
     // handle passing itself): no reference is taken, which spares the two
     // atomic count changes of every call.
@@ -116,25 +121,34 @@ public:
     {
         ScriptingObjectWithIntPtrField borrowed(nullptr);
         borrowed.m_Object = object;
+        borrowed.m_Owner = OwnerOf(object);
+        return borrowed;
+    }
+    // A handle that owns a record by its class needs no question at all.
+    static ScriptingObjectWithIntPtrField Borrowed(vx::NativeOwnedObject* object)
+    {
+        ScriptingObjectWithIntPtrField borrowed(nullptr);
+        borrowed.m_Object = object;
+        borrowed.m_Owner = object;
         return borrowed;
     }
 
-    T* GetPtr() const
-    {
-        const vx::NativeOwnedObject* owner = Owner();
-        return owner != nullptr ? static_cast<T*>(owner->m_Ptr) : nullptr;
-    }
+    T* GetPtr() const { return m_Owner != nullptr ? static_cast<T*>(m_Owner->m_Ptr) : nullptr; }
     // Does nothing for a null reference.
     void SetPtr(T* pointer)
     {
-        if (vx::NativeOwnedObject* owner = Owner())
-            owner->m_Ptr = pointer;
+        if (m_Owner != nullptr)
+            m_Owner->m_Ptr = pointer;
     }
     ScriptingObjectPtr GetScriptingObject() const { return ScriptingObjectPtr(m_Object); }
 
 private:
-    vx::NativeOwnedObject* Owner() const { return m_Object != nullptr ? m_Object->GetNativeOwner() : nullptr; }
+    static vx::NativeOwnedObject* OwnerOf(vx::ScriptObject* object)
+    {
+        return object != nullptr ? object->GetNativeOwner() : nullptr;
+    }
 
     ScriptingObjectPtr m_Held;  // null when borrowed
     vx::ScriptObject* m_Object;
+    vx::NativeOwnedObject* m_Owner;
 };

@@ -21,9 +21,9 @@ bool ReadScriptGUIContent(const ScriptingObjectPtr& object, ScriptGUIContentFiel
     const GUIContent* content = vx::CastSelf<GUIContent>(object.Get());
     if (content == nullptr)
         return false;
-    fields.m_Text = content->m_Text.Object();
-    fields.m_Tooltip = content->tooltip().Object();
-    fields.m_Image = content->image();
+    fields.m_Text = content->m_Text.Object().Get();
+    fields.m_Tooltip = content->tooltip().Object().Get();
+    fields.m_Image = content->image().Get();
     return true;
 }
 

@@ -11,6 +11,7 @@ typedef ScriptingObjectWithIntPtrField<void> NativeRecordSelf;
 
 // The handle lends itself to its own native call: the caller holds it.
 inline NativeRecordSelf SelfOf(vx::ScriptObject* object) { return NativeRecordSelf::Borrowed(object); }
+inline NativeRecordSelf SelfOf(vx::NativeOwnedObject* object) { return NativeRecordSelf::Borrowed(object); }
 
 // Runs a native Init or Cleanup for a handle under construction or
 // destruction, whose reference count must not move (a reference made and

@@ -4,6 +4,8 @@
 // drawing from it.
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -198,6 +200,39 @@ TEST_F(TextMeshCacheTest, CollectionKeepsTheOrderOfSurvivors)
 
 // A request that takes any anchor finds the oldest entry that answers it;
 // once that one is collected, the next one, never the collected entry.
+// Enough texts to grow the index several times; every third stays in use
+// while the others age out, so entries leave from between survivors that
+// share their probe runs.
+TEST_F(TextMeshCacheTest, ManyEntriesAreFoundAgainAcrossGrowthAndCollection)
+{
+    std::vector<std::string> texts;
+    std::vector<TextMeshGenerator2*> made;
+    for (int i = 0; i < 300; ++i)
+    {
+        texts.push_back("label " + std::to_string(i));
+        made.push_back(Get(texts.back().c_str()));
+    }
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 300u);
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(Get(texts[i].c_str()), made[i]) << texts[i];
+    AdvanceTo(10);
+    for (size_t i = 0; i < texts.size(); i += 3)
+        Get(texts[i].c_str());
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 100u);
+    for (size_t i = 0; i < texts.size(); i += 3)
+        EXPECT_EQ(Get(texts[i].c_str()), made[i]) << texts[i];
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 100u);
+    // The collected texts are laid out anew, once each.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 1; i < texts.size(); i += 3)
+            Get(texts[i].c_str());
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 200u);
+    for (size_t i = 0; i < texts.size(); i += 3)
+        EXPECT_EQ(Get(texts[i].c_str()), made[i]) << texts[i];
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 200u);
+}
+
 TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
 {
     const ColorRGBA32 white(255, 255, 255, 255);
@@ -356,6 +391,53 @@ TEST_F(TextMeshCacheTest, TextMeshDrawsFromTheCache)
 class DynamicTextMeshCacheTest : public TextMeshCacheTest
 {
 };
+
+// What the GUI measures with: a change of face, size, style or text is a
+// new layout with its own metrics, never the entry another request made.
+TEST_F(DynamicTextMeshCacheTest, FaceSizeStyleAndTextEachGetTheirOwnMetrics)
+{
+    SetFontDirs({});
+    Font* regular = NewDynamicFont(kSansRegular, 16);
+    Font* bold = NewDynamicFont(kSansBold, 16);
+    const ColorRGBA32 white(255, 255, 255, 255);
+    TextMeshGenerator2* base = Get("Button 12", white, 0, 0, regular);
+    ASSERT_NE(base, nullptr);
+    const Rectf baseBounds = base->GetBounds();
+    ASSERT_GT(baseBounds.width, 0.0f);
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        Font* font;
+        int size, style;
+        bool wider;  // whether the layout must come out wider than the base
+    };
+    const Case cases[] = {
+        {"larger size", "Button 12", regular, 32, 0, true},
+        // Without a bold face in the font folders the style draws the same
+        // glyphs: its own entry all the same.
+        {"bold style", "Button 12", regular, 0, 1, false},
+        {"bold face", "Button 12", bold, 0, 0, true},
+        {"longer text", "Button 12345", regular, 0, 0, true},
+        {"same length, other text", "Button 11", regular, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2* entry = Get(c.text, white, 0, 0, c.font, c.size, c.style);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry, base);
+        if (c.wider)
+        {
+            EXPECT_GT(entry->GetBounds().width, baseBounds.width);
+        }
+        // Asked again, the request finds its own entry, and the base its own.
+        EXPECT_EQ(Get(c.text, white, 0, 0, c.font, c.size, c.style), entry);
+        EXPECT_EQ(Get("Button 12", white, 0, 0, regular), base);
+        EXPECT_EQ(base->GetBounds().width, baseBounds.width);
+    }
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 6u);
+}
 
 TEST_F(DynamicTextMeshCacheTest, AtlasRebuildFlushesTheCacheAndReappliesTextMeshes)
 {
