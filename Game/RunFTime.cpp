@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -48,6 +49,26 @@ vx::String& RunnerSectionText(int32_t k)
     return *kTexts[k - 1];
 }
 
+// The clock's text of a time, as DispRacTime(lTime, 2) writes it: the race
+// clock writes a section's time on every tick, and the same texts come
+// back in every race. Those of times under two minutes are made once each
+// (the text shows hundredths, so each hundredth has one); longer times are
+// written afresh.
+vx::String ClockText(int64_t lTime)
+{
+    constexpr int64_t kHundredthsKept = 2 * 60 * 100;
+    if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
+        return RunF::DispRacTime(lTime, 2);
+    static std::vector<vx::String> texts;
+    const size_t hundredth = size_t(lTime / 10);
+    if (hundredth >= texts.size())
+        texts.resize(hundredth + 1);
+    vx::String& text = texts[hundredth];
+    if (text.IsNull())
+        text = RunF::DispRacTime(lTime, 2);
+    return text;
+}
+
 int64_t WholeCentimetres(float distance)
 {
     if (std::isnan(distance))
@@ -86,13 +107,13 @@ void RunF::CalRacTime(int32_t lHorseNo)
     if (lHorseNo == 0)
     {
         (*RunV::gRacTime)[k] += step;
-        (*RunV::gRacTimeStr)[k] = DispRacTime((*RunV::gRacTime)[k], 2);
+        (*RunV::gRacTimeStr)[k] = ClockText((*RunV::gRacTime)[k]);
         return;
     }
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
     if (lHorseNo == RunV::gRacUserControlHorse)
-        RunnerSectionText(k) = DispRacTime(time, 2);
+        RunnerSectionText(k) = ClockText(time);
 }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
