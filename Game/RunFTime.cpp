@@ -12,26 +12,44 @@
 
 namespace
 {
+// How a race distance falls into sections: where the first starts and
+// ends, the length of the others, how many there are (none for a distance
+// without sections).
+struct SectionPlan
+{
+    int64_t firstStart = 0, firstEnd = 0, length = 1;
+    int32_t sections = 0;
+};
+
+SectionPlan PlanOf(float raceDistance)
+{
+    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
+        return {1, 20000, 40000, int32_t((raceDistance - 200.0f) / 400.0f) + 1};
+    if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
+        return {0, 40000, 40000, int32_t(raceDistance / 400.0f)};
+    if (raceDistance == 1650.0f)
+        return {0, 45000, 40000, 4};
+    return {};
+}
+
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
-// none.
+// none. The clock asks for every runner on every tick, nearly always of the
+// same race distance: its plan is kept with the distance it was made for.
 int32_t Section(float raceDistance, int64_t measured)
 {
-    int64_t firstStart, firstEnd, length;
-    int32_t sections;
-    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
-        firstStart = 1, firstEnd = 20000, length = 40000, sections = int32_t((raceDistance - 200.0f) / 400.0f) + 1;
-    else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
-        firstStart = 0, firstEnd = 40000, length = 40000, sections = int32_t(raceDistance / 400.0f);
-    else if (raceDistance == 1650.0f)
-        firstStart = 0, firstEnd = 45000, length = 40000, sections = 4;
-    else
+    static float plannedDistance = 0.0f;
+    static SectionPlan plan = PlanOf(0.0f);
+    if (!(raceDistance == plannedDistance))
+    {
+        plan = PlanOf(raceDistance);
+        plannedDistance = raceDistance;
+    }
+    if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
-    if (measured < firstStart)
-        return 0;
-    if (measured <= firstEnd)
+    if (measured <= plan.firstEnd)
         return 1;
-    const int64_t section = 2 + (measured - firstEnd - 1) / length;
-    return section <= sections ? int32_t(section) : 0;
+    const int64_t section = 2 + (measured - plan.firstEnd - 1) / plan.length;
+    return section <= plan.sections ? int32_t(section) : 0;
 }
 
 vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
