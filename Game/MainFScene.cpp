@@ -252,7 +252,9 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         }
     At(RunV::gRacRunHorseActionNo, i) = horse;
     At(RunV::gRacRunJockeyActionNo, i) = rider;
-    if (whip)
+    // PlayWhip takes the gate as a boxed object, made for nothing unless the
+    // stroke can be heard: only for the player's runner on the riding screen.
+    if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
     scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
     scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);

@@ -17,23 +17,14 @@ inline vx::Ref<VexelEngine::Renderer> RendererOf(const vx::Ref<VexelEngine::Game
     return object ? vx::RefCast<VexelEngine::Renderer>(object->get_renderer()) : nullptr;
 }
 
-// An index out of range is read through the array's own check, out of
-// line, so that it throws as before: with the throw inline, the compiler
-// kept the read itself out of line too, and every runner reads the runner
-// arrays many times a tick.
+// An element of a runner array, read through the array's own check (an
+// index out of range throws). Always inlined: every runner reads the
+// runner arrays many times a tick, and in the larger units the compiler
+// otherwise made one out-of-line copy that every read called.
 template <class T>
-[[gnu::noinline, gnu::cold]] T& AtOutOfRange(vx::Array<T>& array, int32_t i)
+[[gnu::always_inline]] inline T& At(const vx::Ref<vx::Array<T>>& array, int32_t i)
 {
-    return array[i];
-}
-
-template <class T>
-inline T& At(const vx::Ref<vx::Array<T>>& array, int32_t i)
-{
-    vx::Array<T>& elements = *array;
-    if (i < 0 || i >= elements.Length()) [[unlikely]]
-        return AtOutOfRange(elements, i);
-    return elements.begin()[i];
+    return (*array)[i];
 }
 
 // Int(Rnd * n) as a whole number: one value of PubF.Rnd.

@@ -12,6 +12,17 @@
 namespace
 {
 using mainf::At;
+
+// 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
+// the runners of every race are mapped on every frame, and the seven
+// comparisons with each distance were a good part of it.
+bool KnownTurfDistance(float raceDistance)
+{
+    if (!(raceDistance >= 1200.0f && raceDistance <= 2400.0f))
+        return false;
+    const int32_t whole = int32_t(raceDistance);
+    return float(whole) == raceDistance && whole % 200 == 0;
+}
 }
 
 void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
@@ -57,9 +68,7 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
         const VexelEngine::Vector3 nearCentre = turf ? lOrigin1 : lOrigin3;
         const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
         const float backAfter = turf ? 50000.0f : 49000.0f;
-        const bool knownTurf = raceDistance == 1200.0f || raceDistance == 1400.0f || raceDistance == 1600.0f ||
-                               raceDistance == 1800.0f || raceDistance == 2000.0f || raceDistance == 2200.0f ||
-                               raceDistance == 2400.0f;
+        const bool knownTurf = KnownTurfDistance(raceDistance);
         const bool farBendUsed = !turf || raceDistance >= 2000.0f;
         if (d > pullUp)
             lGateHide = true;

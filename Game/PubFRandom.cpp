@@ -3,6 +3,8 @@
 // so that every device of an online race draws the same values.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "Game/GameEngine.h"
 #include "Game/PubF.h"
@@ -13,6 +15,14 @@ namespace
 // 1.0, and Int(Rnd() * n) + 1 would then pick n + 1, one past every table
 // the game indexes with it.
 constexpr float kBelowOne = 0.99999994f;
+
+bool IsSeedDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+int32_t SeedDigit(char16_t unit) { return int32_t(unit - u'0'); }
+// Whether the seed opens with three digits, whose Val is their number.
+bool OpensWithThreeDigits(std::u16string_view seed)
+{
+    return seed.size() >= 3 && IsSeedDigit(seed[0]) && IsSeedDigit(seed[1]) && IsSeedDigit(seed[2]);
+}
 
 // A seed window that is not three digits (a seed damaged on its way in)
 // still gives a draw inside the seeded range, 0.001 to 0.999: Val would
@@ -31,9 +41,17 @@ float PubF::Rnd()
 {
     if (Len(gRndSeed) > 99)
     {
-        const vx::String first = Left(gRndSeed, 1);
-        const float v = SeedWindow(Val(Left(gRndSeed, 3)));
-        gRndSeed = Right(gRndSeed, Len(gRndSeed) - 1) + first;
+        // The seed turned by one unit is made as one text: the seeded
+        // races draw on every speed round.
+        const std::u16string_view seed = gRndSeed.View();
+        const double window = OpensWithThreeDigits(seed)
+                                  ? double(SeedDigit(seed[0]) * 100 + SeedDigit(seed[1]) * 10 + SeedDigit(seed[2]))
+                                  : Val(Left(gRndSeed, 3));
+        const float v = SeedWindow(window);
+        std::u16string turned;
+        turned.reserve(seed.size());
+        turned.append(seed.substr(1)).push_back(seed[0]);
+        gRndSeed = vx::String(std::move(turned));
         return v / 1000.0f;
     }
     const float r = GetGameEngine().randomValue();

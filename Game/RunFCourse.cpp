@@ -87,57 +87,69 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
                 std::swap(order[j], order[j + 1]);
 }
 
-// The same bubbles on a copy that carries each runner's key beside its
-// number, the runner being bubbled held aside: swapping in place through
-// the order array (or swapping pairs in the copy) made every step wait for
-// the store of the step before.
+// The running order changes little from one tick to the next. Without a
+// NaN key, "key descending, then number ascending" is a strict order of
+// the runners, and it is the order the bubbles give (they never swap
+// equal keys, and they start from the numbers in order); so the order is
+// sorted by insertion from the one of the tick before, about one
+// comparison a runner. The order kept is only where the sort starts: any
+// permutation of the runners gives the same result.
 constexpr int32_t kFieldCopyMost = 31;
-void SortDescendingCopied(int32_t* places, const float* values, int32_t n)
+struct RunningOrder
 {
-    int32_t order[kFieldCopyMost + 1];
-    float key[kFieldCopyMost + 1];
+    int32_t n = 0;
+    int32_t order[kFieldCopyMost + 1] = {};
+};
+
+bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB || (keyA == keyB && a < b); }
+
+// False, leaving places as they were, when a key is NaN.
+bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values, int32_t n)
+{
     for (int32_t k = 1; k <= n; ++k)
-        order[k] = k, key[k] = values[k];
-    for (int32_t pass = 1; pass <= n; ++pass)
+        if (std::isnan(values[k]))
+            return false;
+    int32_t* order = last.order;
+    if (last.n != n)
     {
-        int32_t heldOrder = order[1];
-        float heldKey = key[1];
-        for (int32_t j = 1; j <= n - pass; ++j)
+        for (int32_t k = 1; k <= n; ++k)
+            order[k] = k;
+        last.n = n;
+    }
+    for (int32_t k = 2; k <= n; ++k)
+    {
+        const int32_t runner = order[k];
+        const float key = values[runner];
+        int32_t j = k - 1;
+        while (j >= 1 && Ahead(runner, key, order[j], values[order[j]]))
         {
-            const int32_t nextOrder = order[j + 1];
-            const float nextKey = key[j + 1];
-            if (heldKey < nextKey)
-                order[j] = nextOrder, key[j] = nextKey;
-            else
-            {
-                order[j] = heldOrder, key[j] = heldKey;
-                heldOrder = nextOrder, heldKey = nextKey;
-            }
+            order[j + 1] = order[j];
+            --j;
         }
-        order[n - pass + 1] = heldOrder, key[n - pass + 1] = heldKey;
+        order[j + 1] = runner;
     }
     for (int32_t k = 1; k <= n; ++k)
         places[k] = order[k];
+    return true;
 }
 
-// Sorted on the elements when the order and key arrays hold the field (the
-// sort runs on every tick), else on the arrays with their checks.
-void SortField(const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
+// On the elements when the order and key arrays hold the field (the sort
+// runs on every tick), else on the arrays with their checks.
+void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
 {
     const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
-    if (places != nullptr && values != nullptr && n <= kFieldCopyMost)
-        SortDescendingCopied(places, values, n);
-    else
+    if (places == nullptr || values == nullptr || n > kFieldCopyMost || !SortDescendingFrom(last, places, values, n))
         SortDescending(*order, *key, n);
 }
 }
 
 void RunF::SortHorse()
 {
-    SortField(RunV::gRacRunSortHor, RunV::gRacRunHor);
-    SortField(RunV::gRacRunSortVer, RunV::gRacRunVer);
+    static RunningOrder byDistance, byLane;
+    SortField(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor);
+    SortField(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer);
 }
 
 namespace

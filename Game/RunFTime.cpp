@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -11,26 +12,44 @@
 
 namespace
 {
+// How a race distance falls into sections: where the first starts and
+// ends, the length of the others, how many there are (none for a distance
+// without sections).
+struct SectionPlan
+{
+    int64_t firstStart = 0, firstEnd = 0, length = 1;
+    int32_t sections = 0;
+};
+
+SectionPlan PlanOf(float raceDistance)
+{
+    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
+        return {1, 20000, 40000, int32_t((raceDistance - 200.0f) / 400.0f) + 1};
+    if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
+        return {0, 40000, 40000, int32_t(raceDistance / 400.0f)};
+    if (raceDistance == 1650.0f)
+        return {0, 45000, 40000, 4};
+    return {};
+}
+
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
-// none.
+// none. The clock asks for every runner on every tick, nearly always of the
+// same race distance: its plan is kept with the distance it was made for.
 int32_t Section(float raceDistance, int64_t measured)
 {
-    int64_t firstStart, firstEnd, length;
-    int32_t sections;
-    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
-        firstStart = 1, firstEnd = 20000, length = 40000, sections = int32_t((raceDistance - 200.0f) / 400.0f) + 1;
-    else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
-        firstStart = 0, firstEnd = 40000, length = 40000, sections = int32_t(raceDistance / 400.0f);
-    else if (raceDistance == 1650.0f)
-        firstStart = 0, firstEnd = 45000, length = 40000, sections = 4;
-    else
+    static float plannedDistance = 0.0f;
+    static SectionPlan plan = PlanOf(0.0f);
+    if (!(raceDistance == plannedDistance))
+    {
+        plan = PlanOf(raceDistance);
+        plannedDistance = raceDistance;
+    }
+    if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
-    if (measured < firstStart)
-        return 0;
-    if (measured <= firstEnd)
+    if (measured <= plan.firstEnd)
         return 1;
-    const int64_t section = 2 + (measured - firstEnd - 1) / length;
-    return section <= sections ? int32_t(section) : 0;
+    const int64_t section = 2 + (measured - plan.firstEnd - 1) / plan.length;
+    return section <= plan.sections ? int32_t(section) : 0;
 }
 
 vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
@@ -46,6 +65,26 @@ vx::String& RunnerSectionText(int32_t k)
     static vx::String* const kTexts[] = {&RunV::gRacRunTimeStr1, &RunV::gRacRunTimeStr2, &RunV::gRacRunTimeStr3,
                                          &RunV::gRacRunTimeStr4, &RunV::gRacRunTimeStr5, &RunV::gRacRunTimeStr6};
     return *kTexts[k - 1];
+}
+
+// The clock's text of a time, as DispRacTime(lTime, 2) writes it: the race
+// clock writes a section's time on every tick, and the same texts come
+// back in every race. Those of times under two minutes are made once each
+// (the text shows hundredths, so each hundredth has one); longer times are
+// written afresh.
+vx::String ClockText(int64_t lTime)
+{
+    constexpr int64_t kHundredthsKept = 2 * 60 * 100;
+    if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
+        return RunF::DispRacTime(lTime, 2);
+    static std::vector<vx::String> texts;
+    const size_t hundredth = size_t(lTime / 10);
+    if (hundredth >= texts.size())
+        texts.resize(hundredth + 1);
+    vx::String& text = texts[hundredth];
+    if (text.IsNull())
+        text = RunF::DispRacTime(lTime, 2);
+    return text;
 }
 
 int64_t WholeCentimetres(float distance)
@@ -86,13 +125,13 @@ void RunF::CalRacTime(int32_t lHorseNo)
     if (lHorseNo == 0)
     {
         (*RunV::gRacTime)[k] += step;
-        (*RunV::gRacTimeStr)[k] = DispRacTime((*RunV::gRacTime)[k], 2);
+        (*RunV::gRacTimeStr)[k] = ClockText((*RunV::gRacTime)[k]);
         return;
     }
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
     if (lHorseNo == RunV::gRacUserControlHorse)
-        RunnerSectionText(k) = DispRacTime(time, 2);
+        RunnerSectionText(k) = ClockText(time);
 }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)

@@ -24,6 +24,11 @@ public:
 // Builds the class of an array of the element type (named "Element[]").
 ScriptClass MakeArrayClass(const TypeInfo& elementType, const TypeInfo& arrayType);
 
+// Throws IndexOutOfRangeException for an element index outside an array.
+// Out of line, so that the check of every element access stays small
+// enough to be inlined where the element is read.
+[[noreturn, gnu::cold]] void ThrowArrayIndexOutOfRange();
+
 template <class T>
 class Array final : public ArrayObject
 {
@@ -54,8 +59,8 @@ public:
 private:
     size_t Checked(int index) const
     {
-        if (index < 0 || index >= m_Length)
-            throw IndexOutOfRangeException(String("Array index is out of range."));
+        if (index < 0 || index >= m_Length) [[unlikely]]
+            ThrowArrayIndexOutOfRange();
         return size_t(index);
     }
 

@@ -9,6 +9,8 @@ const char* const kEngineAssemblyName = "VexelEngine.dll";
 
 void ThrowNullReference() { throw NullReferenceException(); }
 
+void ThrowArrayIndexOutOfRange() { throw IndexOutOfRangeException(String("Array index is out of range.")); }
+
 Exception::Exception(String message, Ref<Exception> innerException)
     : m_Message(std::move(message)),
       m_What(m_Message.ToUTF8()),

@@ -66,6 +66,31 @@ TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
     EXPECT_EQ(RunV::gRacRunUserTime, 500);
 }
 
+TEST_F(RaceClock, EveryTickWritesTheTextOfItsTime)
+{
+    // Steps of 7 ms put two ticks inside one hundredth and step over
+    // others; the starts cross the two-minute mark and start at its edge.
+    RunV::gRacDistance = 1000;
+    RunV::gRacUserControlHorse = 2;
+    (*RunV::gRacRunHor)[1] = 100;
+    (*RunV::gRacRunHor)[2] = 100;
+    RunV::gRacTimeFlag = 7;
+    for (const int64_t start : {int64_t(0), int64_t(3), int64_t(119'900), int64_t(119'993), int64_t(-20)})
+    {
+        (*RunV::gRacTime)[1] = start;
+        (*RunV::gRacRunTime1)[2] = start;
+        for (int step = 0; step < 40; ++step)
+        {
+            RunF::CalRacTime(0);
+            RunF::CalRacTime(2);
+            const int64_t time = start + 7 * (step + 1);
+            ASSERT_EQ((*RunV::gRacTime)[1], time);
+            EXPECT_EQ(U8Text((*RunV::gRacTimeStr)[1]), U8Text(RunF::DispRacTime(time, 2))) << time;
+            EXPECT_EQ(U8Text(RunV::gRacRunTimeStr1), U8Text(RunF::DispRacTime(time, 2))) << time;
+        }
+    }
+}
+
 TEST_F(RaceClock, TimeTexts)
 {
     struct Case

@@ -209,6 +209,38 @@ TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
     }
 }
 
+TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
+{
+    auto bubbled = [](const std::vector<float>& key) {
+        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        for (int32_t pass = 1; pass <= 8; ++pass)
+            for (int32_t j = 1; j <= 8 - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> keys = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 5, 5, 5, 5, 5, 5, 5, 5}, {0, 8, 7, 6, 5, 4, 3, 2, 1},
+        {0, 2, 2, 1, 1, 3, 3, 0.0f, -0.0f}, {0, 1, nan, 3, 4, 5, 6, 7, 8}, {0, 9, 1, 8, 2, 7, 3, 6, 4},
+    };
+    // Every set of keys sorted after every other: the order of the tick
+    // before, whatever it was, leaves no trace.
+    for (size_t before = 0; before < keys.size(); ++before)
+        for (size_t now = 0; now < keys.size(); ++now)
+        {
+            for (const auto* set : {&keys[before], &keys[now]})
+            {
+                for (int32_t n = 1; n <= 8; ++n)
+                    (*RunV::gRacRunHor)[n] = (*set)[size_t(n)];
+                RunF::SortHorse();
+            }
+            const auto expected = bubbled(keys[now]);
+            for (int32_t k = 1; k <= 8; ++k)
+                EXPECT_EQ((*RunV::gRacRunSortHor)[k], expected[size_t(k)]) << before << " then " << now << " place " << k;
+        }
+}
+
 TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
 {
     for (int frame = 0; frame < 3; ++frame)

@@ -64,6 +64,26 @@ TEST_F(TrackMapping, StartsOfTheRaces)
     EXPECT_FLOAT_EQ(p.z, 12345);
 }
 
+TEST_F(TrackMapping, OnlyTheTurfDistancesOfTheOvalAreMapped)
+{
+    // 1,200 to 2,400 m in steps of 200 m are on the oval; any other turf
+    // distance (but the 1,000 m straight) leaves a runner at the origin.
+    struct Case
+    {
+        float distance;
+        bool mapped;
+    };
+    const Case cases[] = {{1200, true},    {1400, true},  {1600, true},    {1800, true},  {2000, true},
+                          {2200, true},    {2400, true},  {1300, false},   {1100, false}, {2600, false},
+                          {1200.5f, false}, {2399.9f, false}, {800, false}};
+    for (const Case& c : cases)
+    {
+        Course(c.distance, 1);
+        const VexelEngine::Vector3 p = Point(5000, 41);
+        EXPECT_EQ(p.x != 0.0f || p.z != 0.0f, c.mapped) << c.distance;
+    }
+}
+
 TEST_F(TrackMapping, TheSegmentsJoin)
 {
     const float w = 41;

@@ -2,6 +2,7 @@
 // race run frame by frame.
 #include "Tools/Race/RaceDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -253,6 +254,7 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
         {
             recorded = run.ticks / 10;
             std::vector<float> snapshot;
+            snapshot.reserve(size_t(std::max(RunV::gNoofRacingHorse, 0)) * 2);
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
             {
                 snapshot.push_back(At(RunV::gRacRunHor, g));

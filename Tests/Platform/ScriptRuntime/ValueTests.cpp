@@ -1,6 +1,8 @@
 // References, strings, arrays, lists, variants and handles.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
@@ -114,6 +116,28 @@ TEST(Array, ChecksBoundsAndStoresContiguously)
     EXPECT_EQ(vx::kTypeArray, numbers->GetScriptClass().type.kind);
     vx::Ref<vx::Array<bool>> flags = vx::New<vx::Array<bool>>(2);
     EXPECT_FALSE((*flags)[1]);
+}
+
+TEST(Array, AnIndexOutsideThrowsWithItsMessageFromEitherRead)
+{
+    vx::Ref<vx::Array<float>> values = vx::New<vx::Array<float>>(2);
+    const vx::Array<float>& fixed = *values;
+    for (const int index : {-1, 2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    {
+        try
+        {
+            (*values)[index] = 1.0f;
+            ADD_FAILURE() << "no throw for " << index;
+        }
+        catch (const vx::IndexOutOfRangeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "Array index is out of range.") << index;
+        }
+        EXPECT_THROW((void)fixed[index], vx::IndexOutOfRangeException) << index;
+    }
+    EXPECT_EQ((*values)[0], 0.0f);
+    EXPECT_EQ((*values)[1], 0.0f);
+    EXPECT_THROW((*vx::New<vx::Array<int32_t>>(0))[0], vx::IndexOutOfRangeException);
 }
 
 TEST(List, GrowsReusesItsArrayAndCountsVersions)
