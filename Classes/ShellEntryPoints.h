@@ -7,8 +7,20 @@
 
 class HostGLContext;
 class HostGLBackend;
-struct FrameStatisticsRecord;
 struct VexelDisplaySurfaceBase;
+
+// The frame-statistics record handed to the shell's present callback: the
+// engine's frame timings, then the device's draw counters.
+struct FrameStatisticsRecord
+{
+    unsigned long long behaviourUpdateTime = 0;
+    unsigned long long renderTime = 0;
+    unsigned fixedStepCount = 0;
+    int drawCalls = 0;
+    int batches = 0;
+    int triangles = 0;
+    int vertices = 0;
+};
 
 extern "C"
 {
