@@ -2,7 +2,9 @@
 // linkage that the engine's player layer and graphics device call (the
 // selected rendering interface, the graphics-initialised and present
 // callbacks, the main screen's rendering set-up, the contexts, the screens
-// and the game view's orientation).
+// and the game view's orientation), and the record the present callback
+// takes. The player layer above calls these directly; the shell calls it
+// back through IPlayerLayer.
 #pragma once
 
 class HostGLContext;
