@@ -2,13 +2,27 @@
 // linkage that the engine's player layer and graphics device call (the
 // selected rendering interface, the graphics-initialised and present
 // callbacks, the main screen's rendering set-up, the contexts, the screens
-// and the game view's orientation).
+// and the game view's orientation), and the record the present callback
+// takes. The player layer above calls these directly; the shell calls it
+// back through IPlayerLayer.
 #pragma once
 
 class HostGLContext;
 class HostGLBackend;
-struct FrameStatisticsRecord;
 struct VexelDisplaySurfaceBase;
+
+// The frame-statistics record handed to the shell's present callback: the
+// engine's frame timings, then the device's draw counters.
+struct FrameStatisticsRecord
+{
+    unsigned long long behaviourUpdateTime = 0;
+    unsigned long long renderTime = 0;
+    unsigned fixedStepCount = 0;
+    int drawCalls = 0;
+    int batches = 0;
+    int triangles = 0;
+    int vertices = 0;
+};
 
 extern "C"
 {

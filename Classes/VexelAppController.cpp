@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Classes/CrashReporter.h"
+#include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VexelView.h"
@@ -25,7 +26,6 @@
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/SDLHost.h"
 #include "Platform/Host/TouchInput.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -168,7 +168,7 @@ bool VexelAppController::didFinishLaunching()
 {
     Print("-> applicationDidFinishLaunching()\n");
     // This host delivers no notifications at launch.
-    if (!VexelInitApplicationNoGraphics(m_BundlePath.c_str()))
+    if (!PlayerLayer().VexelInitApplicationNoGraphics(m_BundlePath.c_str()))
         return false;
     selectRenderingAPI();
     if (m_RenderingAPI == 0)
@@ -191,8 +191,8 @@ void VexelAppController::applicationDidBecomeActive()
     if (m_VexelAppReady)
     {
         if (m_DidResignActive)
-            VexelPause(false);
-        VexelSetPlayerFocus(true);
+            PlayerLayer().VexelPause(false);
+        PlayerLayer().VexelSetPlayerFocus(true);
     }
     else if (!m_StartVexelScheduled)
     {
@@ -210,8 +210,8 @@ void VexelAppController::applicationWillResignActive()
     Print("-> applicationWillResignActive()\n");
     if (m_VexelAppReady)
     {
-        VexelSetPlayerFocus(false);
-        VexelPause(true);
+        PlayerLayer().VexelSetPlayerFocus(false);
+        PlayerLayer().VexelPause(true);
         VexelForcedRepaint();
     }
     m_DidResignActive = true;
@@ -234,7 +234,7 @@ void VexelAppController::applicationDidReceiveMemoryWarning()
 void VexelAppController::applicationWillTerminate()
 {
     Print("-> applicationWillTerminate()\n");
-    VexelCleanup();
+    PlayerLayer().VexelCleanup();
 }
 
 void VexelAppController::startVexel()
@@ -244,20 +244,20 @@ void VexelAppController::startVexel()
         AssertString("[VexelAppController startVexel:] called after Vexel has been initialized");
         return;
     }
-    if (!VexelInitApplicationGraphics())
+    if (!PlayerLayer().VexelInitApplicationGraphics())
         return;
     DisplayManager::Instance().updateDisplayListInVexel();
     if (SplashScreenController* splash = GetSplashScreenController())
         updateOrientationFromController(splash->interfaceOrientation());
-    VexelLoadApplication();
+    PlayerLayer().VexelLoadApplication();
     showGameUI();
     createDisplayLink();
-    VexelSetPlayerFocus(true);
+    PlayerLayer().VexelSetPlayerFocus(true);
 }
 
 void VexelAppController::checkOrientationRequest()
 {
-    const int requested = VexelRequestedScreenOrientation();
+    const int requested = PlayerLayer().VexelRequestedScreenOrientation();
     if (requested == 5)
     {
         if (!m_IsAutorotating)
@@ -270,12 +270,12 @@ void VexelAppController::checkOrientationRequest()
     m_IsAutorotating = false;
 }
 
-bool VexelAppController::paused() const { return VexelIsPaused(); }
+bool VexelAppController::paused() const { return PlayerLayer().VexelIsPaused(); }
 
 void VexelAppController::setPaused(bool paused)
 {
     if (paused)
-        VexelPause(true);
+        PlayerLayer().VexelPause(true);
 }
 
 int VexelAppController::ScreenInterfaceOrientation() const
@@ -293,7 +293,7 @@ HostView* VexelAppController::initVexelView()
 
 std::unique_ptr<VexelViewController> VexelAppController::createRootViewController() const
 {
-    const int requested = VexelRequestedScreenOrientation();
+    const int requested = PlayerLayer().VexelRequestedScreenOrientation();
     if (!gVersionFlags.ios80orNewer || requested == 5 || requested < 1 || requested > 4)
         return std::make_unique<VexelViewController>();
     return std::make_unique<VexelViewController>(requested);
@@ -324,7 +324,7 @@ void VexelAppController::showGameUI()
         updateOrientationFromController(m_RootController->interfaceOrientation());
     m_VexelView->recreateGLESSurface();
     m_VexelAppReady = true;
-    if (!VexelIsPaused())
+    if (!PlayerLayer().VexelIsPaused())
         RepaintWithoutPresent();
     repaint();
 }
@@ -332,7 +332,7 @@ void VexelAppController::showGameUI()
 void VexelAppController::orientVexel(int orientation)
 {
     if (m_VexelAppReady)
-        VexelFinishRendering();
+        PlayerLayer().VexelFinishRendering();
     KeyboardDelegate::StartReorientation();
     onForcedOrientation(orientation);
     KeyboardDelegate::FinishReorientation();
@@ -368,7 +368,7 @@ void VexelAppController::OnWindowResized(float width, float height)
     int oldWidth = 0, oldHeight = 0;
     QueryTargetResolution(&oldWidth, &oldHeight);
     unsigned requestedWidth = 0, requestedHeight = 0;
-    VexelGetRenderingResolution(&requestedWidth, &requestedHeight);
+    PlayerLayer().VexelGetRenderingResolution(&requestedWidth, &requestedHeight);
     const bool shellsRequest = int(requestedWidth) == oldWidth && int(requestedHeight) == oldHeight;
     m_MainScreen.width = width;
     m_MainScreen.height = height;
@@ -381,7 +381,7 @@ void VexelAppController::OnWindowResized(float width, float height)
     int newWidth = 0, newHeight = 0;
     QueryTargetResolution(&newWidth, &newHeight);
     if (newWidth > 0 && newHeight > 0 && (newWidth != oldWidth || newHeight != oldHeight))
-        VexelRequestRenderingResolution(unsigned(newWidth), unsigned(newHeight));
+        PlayerLayer().VexelRequestRenderingResolution(unsigned(newWidth), unsigned(newHeight));
 }
 
 extern "C" int VexelCurrentOrientation() { return VexelGetGLView()->ContentOrientation(); }

@@ -3,6 +3,7 @@
 // VexelAppController.h).
 #include <cmath>
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
@@ -12,7 +13,6 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MainRunLoop.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 int FrameIntervalFor(int targetFrameRate)
@@ -64,7 +64,7 @@ void VexelAppController::selectRenderingAPI()
     };
     for (const Row& row : rows)
     {
-        if (!row.enabled || !VexelIsRenderingAPISupported(row.api))
+        if (!row.enabled || !PlayerLayer().VexelIsRenderingAPISupported(row.api))
             continue;
         const bool supported = row.api == apiMetal ? IsMetalSupported() : IsGlesSupported(row.testArgument);
         if (supported)
@@ -84,7 +84,7 @@ int VexelAppController::renderingAPI() const
 
 void VexelAppController::createDisplayLink()
 {
-    const int interval = FrameIntervalFor(VexelGetTargetFPS());
+    const int interval = FrameIntervalFor(PlayerLayer().VexelGetTargetFPS());
     if (interval < 1)
         AssertString("animationFrameInterval >= 1");
     m_DisplayLink = std::make_unique<DisplayLink>([this] { repaintDisplayLink(); });
@@ -115,7 +115,7 @@ void VexelAppController::repaint()
 {
     checkOrientationRequest();
     m_VexelView->recreateGLESSurfaceIfNeeded();
-    if (!VexelIsPaused())
+    if (!PlayerLayer().VexelIsPaused())
         VexelRepaint();
     else
         CountFrameSkipped();
@@ -129,21 +129,21 @@ void VexelAppController::RepaintImpl(bool forced)
     // last frame of a limited run is the one shown.
     if (FramesLeftInRun() < (m_SkipPresent ? 2 : 1))
         return;
-    VexelInputProcess();
+    PlayerLayer().VexelInputProcess();
     DisplayManager::Instance().prepareFrameRendering();
     if (forced)
-        VexelForcedPlayerLoop();
+        PlayerLayer().VexelForcedPlayerLoop();
     else
-        VexelPlayerLoop();
+        PlayerLayer().VexelPlayerLoop();
     // The frame may have ended the engine (a script's quit).
-    if (VexelIsEngineRunning())
+    if (PlayerLayer().VexelIsEngineRunning())
         DisplayManager::Instance().teardownRendering();
 }
 
 void VexelAppController::RepaintWithoutPresent()
 {
     m_SkipPresent = true;
-    if (!VexelIsPaused())
+    if (!PlayerLayer().VexelIsPaused())
         VexelRepaint();
     m_SkipPresent = false;
 }
@@ -189,7 +189,7 @@ extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
 {
     int targetWidth = 0, targetHeight = 0;
     QueryTargetResolution(&targetWidth, &targetHeight);
-    VexelRequestRenderingResolution(unsigned(targetWidth), unsigned(targetHeight));
+    PlayerLayer().VexelRequestRenderingResolution(unsigned(targetWidth), unsigned(targetHeight));
     // The application controller's main display is the display manager's.
     DisplayManager::Instance().mainDisplay()->initRendering();
     *width = targetWidth;

@@ -22,7 +22,5 @@ set(VEXEL_LIBRARY_LAYERS
 # Links that still run against the order or close a cycle, each as
 # "Library -> Linked", and libraries that still set a link multiplicity, as
 # "Library [multiplicity]": the test accepts exactly these (an entry that is
-# gone from the graph fails it too, so the list only shrinks).
-set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE
-  "VexelScripting -> VexelScriptAPI"
-  "VexelShell -> VexelPlayerLayer")
+# gone from the graph fails it too, so the list only shrinks). None are left.
+set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Classes/IPlayerLayer.h"
 
 int ConvertToIosScreenOrientation(int orientation)
 {
@@ -71,13 +71,13 @@ ViewTransform TransformBetweenOrientations(int from, int to)
 
 int SupportedInterfaceOrientations_DefaultImpl()
 {
-    const int requested = VexelRequestedScreenOrientation();
+    const int requested = PlayerLayer().VexelRequestedScreenOrientation();
     if (requested == 5)
     {
         int mask = 0;
         const int bits[4] = {1, 2, 4, 8};
         for (int i = 0; i < 4; ++i)
-            if (VexelIsOrientationEnabled(bits[i]))
+            if (PlayerLayer().VexelIsOrientationEnabled(bits[i]))
                 mask |= 2 << i;
         return mask;
     }

@@ -1,6 +1,7 @@
 // The game view (see VexelView.h).
 #include "Classes/UI/VexelView.h"
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VexelAppController.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
@@ -9,7 +10,6 @@
 #include "Platform/Host/HostView.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/TouchInput.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 
 const char* const kVexelViewWillRotate = "kVexelViewWillRotate";
 const char* const kVexelViewDidRotate = "kVexelViewDidRotate";
@@ -21,10 +21,10 @@ VexelView::VexelView(HostView& view, float width, float height, float scaleFacto
     m_View.SetTouchHandler([](int phase, const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all) {
         switch (phase)
         {
-            case kTouchBegan: VexelSendTouchesBegin(changed, all); break;
-            case kTouchMoved: VexelSendTouchesMoved(changed, all); break;
-            case kTouchEnded: VexelSendTouchesEnded(changed, all); break;
-            default: VexelSendTouchesCancelled(changed, all); break;
+            case kTouchBegan: PlayerLayer().VexelSendTouchesBegin(changed, all); break;
+            case kTouchMoved: PlayerLayer().VexelSendTouchesMoved(changed, all); break;
+            case kTouchEnded: PlayerLayer().VexelSendTouchesEnded(changed, all); break;
+            default: PlayerLayer().VexelSendTouchesCancelled(changed, all); break;
         }
     });
     onUpdateSurfaceSize(width, height);
@@ -39,7 +39,7 @@ void VexelView::onUpdateSurfaceSize(float width, float height)
     const unsigned pixelWidth = unsigned(width * m_Scale);
     const unsigned pixelHeight = unsigned(height * m_Scale);
     const int orientation = contentOrientation() != 0 ? contentOrientation() : 1;
-    VexelReportResizeView(pixelWidth, pixelHeight, orientation);
+    PlayerLayer().VexelReportResizeView(pixelWidth, pixelHeight, orientation);
 }
 
 void VexelView::layoutSubviews(float width, float height)
@@ -62,7 +62,7 @@ void VexelView::didRotate()
     if (m_RecreateView)
     {
         recreateGLESSurface();
-        if (IsVexelAppReady() && !VexelIsPaused())
+        if (IsVexelAppReady() && !PlayerLayer().VexelIsPaused())
             VexelRepaint();
     }
     NotificationCenter::Default().Post(kVexelViewDidRotate, this);
@@ -79,13 +79,13 @@ void VexelView::recreateGLESSurfaceIfNeeded()
         return;
     }
     unsigned renderWidth = 0, renderHeight = 0, systemWidth = 0, systemHeight = 0;
-    VexelGetRenderingResolution(&renderWidth, &renderHeight);
-    VexelGetSystemResolution(&systemWidth, &systemHeight);
-    const bool same = (surface->use32bitColor != 0) == VexelUse32bitDisplayBuffer() &&
-                      (surface->use24bitDepth != 0) == VexelUse24bitDepthBuffer() &&
+    PlayerLayer().VexelGetRenderingResolution(&renderWidth, &renderHeight);
+    PlayerLayer().VexelGetSystemResolution(&systemWidth, &systemHeight);
+    const bool same = (surface->use32bitColor != 0) == PlayerLayer().VexelUse32bitDisplayBuffer() &&
+                      (surface->use24bitDepth != 0) == PlayerLayer().VexelUse24bitDepthBuffer() &&
                       surface->targetWidth == renderWidth && surface->targetHeight == renderHeight &&
                       surface->systemWidth == systemWidth && surface->systemHeight == systemHeight &&
-                      (!SupportsMSAA() || surface->msaaSamples == VexelGetDesiredMSAASampleCount(0)) &&
+                      (!SupportsMSAA() || surface->msaaSamples == PlayerLayer().VexelGetDesiredMSAASampleCount(0)) &&
                       !m_RecreateView;
     if (!same)
         recreateGLESSurface();
@@ -96,20 +96,20 @@ void VexelView::recreateGLESSurface()
     if (IsGlesContextCreated())
     {
         RenderingSurfaceParams params;
-        params.msaaSampleCount = VexelGetDesiredMSAASampleCount(0);
+        params.msaaSampleCount = PlayerLayer().VexelGetDesiredMSAASampleCount(0);
         unsigned width = 0, height = 0;
-        VexelGetRenderingResolution(&width, &height);
+        PlayerLayer().VexelGetRenderingResolution(&width, &height);
         params.renderWidth = int(width);
         params.renderHeight = int(height);
-        params.use32bitColor = VexelUse32bitDisplayBuffer();
-        params.use24bitDepth = VexelUse24bitDepthBuffer();
+        params.use32bitColor = PlayerLayer().VexelUse32bitDisplayBuffer();
+        params.use24bitDepth = PlayerLayer().VexelUse24bitDepthBuffer();
         params.useCVTextureCache = false;
         AppController_RenderPluginMethodWithArg(&RenderPluginDelegate::onBeforeMainDisplaySurfaceRecreate, params);
         DisplayConnection* main = DisplayManager::Instance().mainDisplay();
         main->recreateSurface(params);
         VexelDisplaySurfaceBase* surface = main->surface();
-        VexelReportBackbufferChange(surface->vexelColorBuffer, surface->vexelDepthBuffer, int(surface->targetWidth),
-                                    int(surface->targetHeight));
+        PlayerLayer().VexelReportBackbufferChange(surface->vexelColorBuffer, surface->vexelDepthBuffer,
+                                                  int(surface->targetWidth), int(surface->targetHeight));
         AppController_RenderPluginMethod(&RenderPluginDelegate::onAfterMainDisplaySurfaceRecreate);
         if (IsVexelAppReady())
             RepaintWithoutPresent();

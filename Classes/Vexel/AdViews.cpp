@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 
 const char* const kNoAdNetworkError = "The ad network cannot be reached from this host.";
 
@@ -39,7 +39,7 @@ VexelADBanner::VexelADBanner(HostView& parent, int layout, int adType)
             m_Hidden = false;
         layoutBannerImpl();
     });
-    VexelSetViewTouchProcessing(&m_View, 1);
+    PlayerLayer().VexelSetViewTouchProcessing(&m_View, 1);
     std::weak_ptr<bool> alive = m_Alive;
     PerformOnNextTurn([this, alive] {
         if (!alive.expired())
@@ -50,7 +50,7 @@ VexelADBanner::VexelADBanner(HostView& parent, int layout, int adType)
 VexelADBanner::~VexelADBanner()
 {
     NotificationCenter::Default().RemoveObserver(this);
-    VexelDropViewTouchProcessing(&m_View);
+    PlayerLayer().VexelDropViewTouchProcessing(&m_View);
 }
 
 void VexelADBanner::layoutBanner(int layout)
@@ -117,18 +117,18 @@ void VexelADBanner::layoutBannerImpl()
 bool VexelADBanner::bannerViewActionShouldBegin(bool willLeaveApplication)
 {
     if (!willLeaveApplication)
-        VexelPause(true);
+        PlayerLayer().VexelPause(true);
     return true;
 }
 
 void VexelADBanner::bannerViewActionDidFinish()
 {
     TakeOrientationFromRootController();
-    VexelPause(false);
-    VexelADBannerViewWasClicked();
+    PlayerLayer().VexelPause(false);
+    PlayerLayer().VexelADBannerViewWasClicked();
 }
 
-void VexelADBanner::bannerViewDidLoadAd() { VexelADBannerViewWasLoaded(); }
+void VexelADBanner::bannerViewDidLoadAd() { PlayerLayer().VexelADBannerViewWasLoaded(); }
 
 void VexelADBanner::bannerViewDidFailToReceiveAdWithError(const std::string& description)
 {
@@ -142,14 +142,14 @@ VexelInterstitialAd::VexelInterstitialAd(bool autoReload) : m_AutoReload(autoRel
     viewDidDisappear = [](const Notification&) {
         if (gAdState == 1)
         {
-            VexelPause(true);
+            PlayerLayer().VexelPause(true);
             gAdState = 2;
         }
     };
     viewWillAppear = [](const Notification&) {
         if (gAdState == 2)
         {
-            VexelPause(false);
+            PlayerLayer().VexelPause(false);
             gAdState = 0;
         }
     };
@@ -187,7 +187,7 @@ void VexelInterstitialAd::reloadAD()
     m_HaveAd = true;
 }
 
-void VexelInterstitialAd::interstitialAdDidLoad() { VexelADInterstitialADWasLoaded(); }
+void VexelInterstitialAd::interstitialAdDidLoad() { PlayerLayer().VexelADInterstitialADWasLoaded(); }
 
 void VexelInterstitialAd::interstitialAdDidFailWithError(const std::string& description)
 {

@@ -1,9 +1,9 @@
 // The target rendering resolution (see DeviceSettings.h).
 #include "Classes/Vexel/DeviceSettings.h"
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Platform/Host/DeviceInfo.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 
 void TargetResolutionFor(int setting, int generation, float screenWidth, float screenHeight, int* width, int* height)
 {
@@ -29,5 +29,6 @@ void QueryTargetResolution(int* width, int* height)
     if (DisplayManager* manager = DisplayManager::InstancePtr())
         if (DisplayConnection* main = manager->mainDisplay())
             size = main->screenSize();
-    TargetResolutionFor(VexelGetTargetResolution(), iphone::GetDeviceGeneration(), size.x, size.y, width, height);
+    TargetResolutionFor(PlayerLayer().VexelGetTargetResolution(), iphone::GetDeviceGeneration(), size.x, size.y, width,
+                        height);
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <memory>
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VexelAppController.h"
 #include "Classes/Vexel/GlesHelper.h"
@@ -12,7 +13,6 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/HostView.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -30,8 +30,8 @@ void EnsureDisplayIsInited(DisplayConnection& connection)
     params.msaaSampleCount = 0;
     params.renderWidth = -1;
     params.renderHeight = -1;
-    params.use32bitColor = VexelUse32bitDisplayBuffer();
-    params.use24bitDepth = VexelUse24bitDepthBuffer();
+    params.use32bitColor = PlayerLayer().VexelUse32bitDisplayBuffer();
+    params.use24bitDepth = PlayerLayer().VexelUse24bitDepthBuffer();
     params.useCVTextureCache = false;
     connection.recreateSurface(params);
     VexelMakeCurrentContextEAGL(VexelGetMainScreenContextGLES());
@@ -66,7 +66,7 @@ const DisplayManagerEntryPoints kEntryPoints = {
         DisplayConnection& connection = *ConnectionOf(handle);
         EnsureDisplayIsInited(connection);
         if (&connection == DisplayManager::Instance().mainDisplay())
-            VexelRequestRenderingResolution(unsigned(width), unsigned(height));
+            PlayerLayer().VexelRequestRenderingResolution(unsigned(width), unsigned(height));
         else
             connection.requestRenderingResolution(Vector2f(float(width), float(height)));
     },
@@ -267,7 +267,7 @@ DisplayConnection* DisplayManager::display(HostScreen* screen) const
     return found != _displayConnection.end() ? found->second.get() : nullptr;
 }
 
-void DisplayManager::updateDisplayListInVexel() { VexelUpdateDisplayList(); }
+void DisplayManager::updateDisplayListInVexel() { PlayerLayer().VexelUpdateDisplayList(); }
 
 void DisplayManager::prepareFrameRendering() { PrepareFrameRendering(); }
 
@@ -297,7 +297,8 @@ void DisplayManager::screenDidDisconnect(HostScreen* screen)
 {
     DisplayConnection* connection = display(screen);
     if (connection != nullptr && connection->surface() != nullptr)
-        VexelDisableRenderBuffers(connection->surface()->vexelColorBuffer, connection->surface()->vexelDepthBuffer);
+        PlayerLayer().VexelDisableRenderBuffers(connection->surface()->vexelColorBuffer,
+                                                connection->surface()->vexelDepthBuffer);
     if (connection == _mainDisplay)
         _mainDisplay = nullptr;
     _displayConnection.erase(screen);

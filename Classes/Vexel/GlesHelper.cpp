@@ -4,10 +4,10 @@
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
 
+#include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/HostView.h"
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -86,7 +86,7 @@ std::unique_ptr<HostGLContext> CreateContext(HostGLContext* parent)
     if (parent != nullptr)
         return gl.CreateContext(parent->API(), parent);
     for (int api = 3; api >= 2; --api)
-        if (VexelIsRenderingAPISupported(api))
+        if (PlayerLayer().VexelIsRenderingAPISupported(api))
             if (std::unique_ptr<HostGLContext> context = gl.CreateContext(api, nullptr))
                 return context;
     return nullptr;
@@ -105,9 +105,9 @@ void InitRenderingGLES()
         _supportsDiscard = _supportsMSAA = _supportsPackedStencil = true;
         return;
     }
-    _supportsDiscard = VexelHasRenderingAPIExtension("GL_EXT_discard_framebuffer");
-    _supportsMSAA = VexelHasRenderingAPIExtension("GL_APPLE_framebuffer_multisample");
-    _supportsPackedStencil = VexelHasRenderingAPIExtension("GL_OES_packed_depth_stencil");
+    _supportsDiscard = PlayerLayer().VexelHasRenderingAPIExtension("GL_EXT_discard_framebuffer");
+    _supportsMSAA = PlayerLayer().VexelHasRenderingAPIExtension("GL_APPLE_framebuffer_multisample");
+    _supportsPackedStencil = PlayerLayer().VexelHasRenderingAPIExtension("GL_OES_packed_depth_stencil");
 }
 
 bool SupportsMSAA() { return _supportsMSAA; }
@@ -268,26 +268,25 @@ void CreateVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* s)
     else
         renderbuffer = s->systemColorRenderbuffer;
     const int width = int(s->targetWidth), height = int(s->targetHeight);
-    s->vexelColorBuffer = VexelCreateUpdateExternalColorSurfaceGLES(api, s->vexelColorBuffer, texture, renderbuffer, width,
-                                                                    height, s->use32bitColor != 0, s->msaaSamples, true);
-    s->vexelDepthBuffer = VexelCreateUpdateExternalDepthSurfaceGLES(api, s->vexelDepthBuffer, 0, s->depthRenderbuffer,
-                                                                    width, height, s->use24bitDepth != 0, s->msaaSamples,
-                                                                    true);
-    VexelRegisterFBO(api, s->vexelColorBuffer, s->vexelDepthBuffer, RenderingFramebuffer(*s));
+    s->vexelColorBuffer = PlayerLayer().VexelCreateUpdateExternalColorSurfaceGLES(
+        api, s->vexelColorBuffer, texture, renderbuffer, width, height, s->use32bitColor != 0, s->msaaSamples, true);
+    s->vexelDepthBuffer = PlayerLayer().VexelCreateUpdateExternalDepthSurfaceGLES(
+        api, s->vexelDepthBuffer, 0, s->depthRenderbuffer, width, height, s->use24bitDepth != 0, s->msaaSamples, true);
+    PlayerLayer().VexelRegisterFBO(api, s->vexelColorBuffer, s->vexelDepthBuffer, RenderingFramebuffer(*s));
     if (s->msaaFramebuffer == 0 && s->targetFramebuffer == 0)
     {
         // No separate target any more: the system surfaces go now.
-        VexelDestroyExternalColorSurfaceGLES(api, s->systemColorBuffer);
-        VexelDestroyExternalDepthSurfaceGLES(api, s->systemDepthBuffer);
+        PlayerLayer().VexelDestroyExternalColorSurfaceGLES(api, s->systemColorBuffer);
+        PlayerLayer().VexelDestroyExternalDepthSurfaceGLES(api, s->systemDepthBuffer);
         s->systemColorBuffer = s->systemDepthBuffer = nullptr;
         return;
     }
     const int systemWidth = int(s->systemWidth), systemHeight = int(s->systemHeight);
-    s->systemColorBuffer = VexelCreateUpdateExternalColorSurfaceGLES(
+    s->systemColorBuffer = PlayerLayer().VexelCreateUpdateExternalColorSurfaceGLES(
         api, s->systemColorBuffer, 0, s->systemColorRenderbuffer, systemWidth, systemHeight, s->use32bitColor != 0, 1, true);
-    s->systemDepthBuffer = VexelCreateUpdateExternalDepthSurfaceGLES(api, s->systemDepthBuffer, 0, 0, systemWidth,
-                                                                     systemHeight, s->use24bitDepth != 0, 1, true);
-    VexelRegisterFBO(api, s->systemColorBuffer, s->systemDepthBuffer, s->systemFramebuffer);
+    s->systemDepthBuffer = PlayerLayer().VexelCreateUpdateExternalDepthSurfaceGLES(
+        api, s->systemDepthBuffer, 0, 0, systemWidth, systemHeight, s->use24bitDepth != 0, 1, true);
+    PlayerLayer().VexelRegisterFBO(api, s->systemColorBuffer, s->systemDepthBuffer, s->systemFramebuffer);
 }
 
 bool EngineOwnsHandedBuffersGLES(const VexelDisplaySurfaceGLES& s)
@@ -306,10 +305,10 @@ void DestroyVexelRenderBuffersGLES(VexelDisplaySurfaceGLES* s)
         const bool handedOver = EngineOwnsHandedBuffersGLES(*s);
         const bool systemRecords = s->systemColorBuffer != nullptr;
         const int api = APIOf(*s);
-        VexelDestroyExternalColorSurfaceGLES(api, s->vexelColorBuffer);
-        VexelDestroyExternalColorSurfaceGLES(api, s->systemColorBuffer);
-        VexelDestroyExternalDepthSurfaceGLES(api, s->vexelDepthBuffer);
-        VexelDestroyExternalDepthSurfaceGLES(api, s->systemDepthBuffer);
+        PlayerLayer().VexelDestroyExternalColorSurfaceGLES(api, s->vexelColorBuffer);
+        PlayerLayer().VexelDestroyExternalColorSurfaceGLES(api, s->systemColorBuffer);
+        PlayerLayer().VexelDestroyExternalDepthSurfaceGLES(api, s->vexelDepthBuffer);
+        PlayerLayer().VexelDestroyExternalDepthSurfaceGLES(api, s->systemDepthBuffer);
         if (handedOver)
             ForgetNamesOwnedByEngine(s, systemRecords);
     }
@@ -320,7 +319,7 @@ void PrepareFrameRenderingGLES()
 {
     auto* main = static_cast<VexelDisplaySurfaceGLES*>(GetMainDisplaySurface());
     if (main != nullptr)
-        VexelSetDefaultFBO(APIOf(*main), main->vexelColorBuffer, main->vexelDepthBuffer);
+        PlayerLayer().VexelSetDefaultFBO(APIOf(*main), main->vexelColorBuffer, main->vexelDepthBuffer);
 }
 
 void PreparePresentGLES(VexelDisplaySurfaceGLES* s)
@@ -337,19 +336,19 @@ void PreparePresentGLES(VexelDisplaySurfaceGLES* s)
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             CHECK_GLES_ERROR();
         }
-        if (s->allowScreenshot && VexelIsCaptureScreenshotRequested())
+        if (s->allowScreenshot && PlayerLayer().VexelIsCaptureScreenshotRequested())
         {
             glBindFramebuffer(GL_FRAMEBUFFER, s->targetFramebuffer != 0 ? s->targetFramebuffer : s->systemFramebuffer);
-            VexelCaptureScreenshot();
+            PlayerLayer().VexelCaptureScreenshot();
         }
     }
     if (s->targetTexture != 0)
     {
         ScopedGLContext current(ShellGL(), VexelGetMainScreenContextGLES());
-        VexelSetDefaultFBO(APIOf(*s), s->systemColorBuffer, s->systemDepthBuffer);
+        PlayerLayer().VexelSetDefaultFBO(APIOf(*s), s->systemColorBuffer, s->systemDepthBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, s->systemFramebuffer);
-        VexelBlitToSystemFB(s->targetTexture, int(s->targetWidth), int(s->targetHeight), int(s->systemWidth),
-                            int(s->systemHeight));
+        PlayerLayer().VexelBlitToSystemFB(s->targetTexture, int(s->targetWidth), int(s->targetHeight),
+                                          int(s->systemWidth), int(s->systemHeight));
     }
     ScopedGLContext current(ShellGL(), s->context);
     if (gKeepLastFrame && s->allowScreenshot)

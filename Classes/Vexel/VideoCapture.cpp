@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "Classes/IPlayerLayer.h"
 #include "Runtime/Misc/Player.h"
 
 namespace
@@ -28,7 +28,7 @@ MoviePlayerContext* MoviePlayerContext::initAndPlay(const std::string&)
     gMoviePlaying = true;
     SetPlayerPause(kPlayerPaused);
     gMoviePlaying = false;
-    VexelPause(false);
+    PlayerLayer().VexelPause(false);
     return nullptr;
 }
 

@@ -13,19 +13,14 @@
 #include <string>
 #include <vector>
 
+// The rendering interface codes, and the interface through which the shell
+// calls these functions.
+#include "Classes/IPlayerLayer.h"
+
 class HostView;
 struct PlatformTouch;
 struct PlatformLocalNotification;
 struct PlatformValue;
-
-// Rendering interface codes.
-enum RenderingAPI
-{
-    apiNone = 0,
-    apiOpenGLES2 = 2,
-    apiOpenGLES3 = 3,
-    apiMetal = 4,
-};
 
 // The frame-rate target for the frame loop: 30 when none is set (0 or
 // less), at most 60.
@@ -133,15 +128,7 @@ void VexelSendTouchesEnded(const std::vector<PlatformTouch>& touches, const std:
 void VexelSendTouchesCancelled(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all);
 void VexelSendTouchesMoved(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all);
 
-// The frame-statistics record handed to the shell's present callback: the
-// engine's frame timings, then the device's draw counters.
-struct FrameStatisticsRecord
-{
-    unsigned long long behaviourUpdateTime = 0;
-    unsigned long long renderTime = 0;
-    unsigned fixedStepCount = 0;
-    int drawCalls = 0;
-    int batches = 0;
-    int triangles = 0;
-    int vertices = 0;
-};
+// Makes these functions the shell's player layer (IPlayerLayer). Done while
+// the program's static objects are made wherever the player layer is
+// linked; a test that put a stand-in in its place puts them back with it.
+void InstallPlayerLayer();

@@ -4,8 +4,8 @@
 //
 // Each allocation is preceded by a header of 8 bytes rounded up to its
 // alignment; the two 32-bit words just before the user pointer are the
-// previous top (its offset from the block start, 0 for none) and the size
-// word (size << 1, bit 0 set once released).
+// distance back to the previous top (to the block start when there is
+// none) and the size word (size << 1, bit 0 set once released).
 #pragma once
 
 #include <algorithm>
@@ -65,11 +65,16 @@ public:
         if (p == nullptr || p != m_Top || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
+        // In a run of releases the next aligned start is already unknown:
+        // the first of them forgets it (and raises the peak), the others
+        // write nothing more than the statistics word and the top.
         if (m_Next16 != nullptr)
+        {
             RaisePeakToLive();
+            m_Next16 = nullptr;
+        }
         m_Live.store(LiveBefore(user), std::memory_order_relaxed);
         m_Top = PreviousTop(user);
-        m_Next16 = nullptr;
         return true;
     }
     size_t GetPeakAllocatedMemorySize() const override;
@@ -117,14 +122,20 @@ private:
     // keeps the statistics word of the time before it (LiveBefore), which
     // the release of the top puts back; a shorter one leaves the releases
     // to the general path until the stack is empty again.
+    //
+    // The fields are read before the header is written (a write through a
+    // byte pointer may be to any of them, and they would be read again),
+    // and the previous top is kept as a distance from the new one, so that
+    // neither a push nor a release reads the block start.
     __attribute__((always_inline)) void Push(char* user, size_t size, char* next16, bool keepsLive)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
+        const uint32_t previous = (uint32_t)(user - m_Top);
         if (keepsLive)
             memcpy(user - 16, &live, sizeof(live));
         else
             m_InlineRelease = false;
-        AllocationHeader::StoreWord(user - 8, (uint32_t)(m_Top - m_Block));
+        AllocationHeader::StoreWord(user - 8, previous);
         SetSizeWord(user, (uint32_t)(size << 1));
         m_Top = user;
         m_Next16 = next16;
@@ -173,7 +184,7 @@ private:
         m_Live.store(live, std::memory_order_relaxed);
     }
     // The block start for none (the empty stack's top).
-    char* PreviousTop(const char* user) const { return m_Block + AllocationHeader::LoadWord(user - 8); }
+    static char* PreviousTop(char* user) { return user - AllocationHeader::LoadWord(user - 8); }
     static uint32_t SizeWord(const void* user) { return AllocationHeader::LoadWord(static_cast<const char*>(user) - 4); }
     static void SetSizeWord(void* user, uint32_t word) { AllocationHeader::StoreWord(static_cast<char*>(user) - 4, word); }
 

@@ -3,12 +3,13 @@
 #include "Runtime/Scripting/Coroutine.h"
 
 #include "Platform/ScriptRuntime/ReleaseScope.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "ScriptAPI/VexelEngine/WWW.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
 
 namespace
@@ -16,6 +17,18 @@ namespace
 constexpr int kLogModePlain = kLogModeLog;
 // Next frame, after the update and the late update.
 constexpr int kModeNextFrame = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
+
+// The script handle of a web request is a class of the script API above
+// the bridge: it is known by its registered name, and its request is the
+// native pointer that every natively owned script object carries. Only
+// natively owned objects are looked up, so other yields cost no lookup.
+bool IsWebRequestHandle(vx::ScriptObject& object)
+{
+    if (object.GetNativeOwner() == nullptr)
+        return false;
+    const vx::ScriptClass* requestClass = vx::ClassRegistry::FindClassByFullName("VexelEngine", "WWW");
+    return requestClass != nullptr && object.GetScriptClass().IsSubclassOf(*requestClass);
+}
 }
 
 bool Coroutine::InvokeMoveNext(ScriptingExceptionPtr* exception)
@@ -131,11 +144,11 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr yielded)
         m_WaitingFor = other;
         return false;
     }
-    if (auto* requestHandle = dynamic_cast<VexelEngine::WWW*>(object))
+    if (object != nullptr && IsWebRequestHandle(*object))
     {
         // Resumed from the request's poll once it is done; a disposed
         // handle has no request, and nothing resumes the coroutine.
-        if (WWW* request = static_cast<WWW*>(requestHandle->m_Ptr))
+        if (WWW* request = static_cast<WWW*>(object->GetNativeOwner()->m_Ptr))
         {
             ++m_RefCount;
             request->CallWhenDone(&Coroutine::ContinueCoroutine, m_Behaviour, this, &Coroutine::CleanupCoroutine);

@@ -232,6 +232,7 @@ TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
 TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
 {
     const size_t sizes[] = {0, 1, 15, 16, 17, 100, 512, 4000};
+    std::vector<char*> firstRound;
     for (int round = 0; round < 2; ++round)
     {
         std::vector<char*> blocks;
@@ -259,6 +260,12 @@ TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
             EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), peak);
         }
         EXPECT_TRUE(stack.IsEmpty());
+        // The releases gave back every byte: the next round stands where
+        // this one stood.
+        if (round == 0)
+            firstRound = blocks;
+        else
+            EXPECT_EQ(firstRound, blocks);
         // Nothing is released twice, and nothing that is not the top.
         EXPECT_FALSE(stack.ReleaseTopInline(blocks[0]));
         EXPECT_FALSE(stack.ReleaseTopInline(nullptr));

@@ -2,7 +2,8 @@
 // resumed in the first delayed-call pass after the script update of the
 // frame after the request is done, never in the frame it yielded; its wait
 // keeps the request alive after the script handle lets go, and a disposed
-// (cancelled) request never resumes it.
+// (cancelled) request never resumes it. Another natively owned object is
+// not taken for a request.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
 #include "Platform/Host/WebTransport.h"
@@ -99,6 +100,18 @@ TEST_F(WWWCoroutineTest, TheCoroutineWaitsFramesUntilTheRequestIsDone)
     Frame();
     EXPECT_EQ("S| F| U| cend L| E|", TakeTrace());
     EXPECT_EQ(1, NativeOf(handle).GetRefCount());
+}
+
+TEST_F(WWWCoroutineTest, ANativelyOwnedObjectOfAnotherClassIsWaitedOutForOneFrame)
+{
+    // Natively owned like a request handle, with no native record: taken
+    // for a request it would be a disposed one, and never resume.
+    vx::Ref<vx::ScriptObject> other = vx::New<vx::NativeOwnedObject>();
+    ASSERT_TRUE(Start(*host, Steps("c", 1, [other](int) { return other; })));
+    EXPECT_EQ("c0", TakeTrace());
+    Frame();
+    EXPECT_EQ("S| F| U| cend L| E|", TakeTrace());
+    EXPECT_EQ(0u, host->GetActiveCoroutineCount());
 }
 
 TEST_F(WWWCoroutineTest, TheWaitKeepsTheRequestAliveAfterTheHandleLetsGoWithoutCancelling)
