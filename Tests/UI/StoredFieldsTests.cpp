@@ -15,8 +15,14 @@
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
+#include "UI/Controls/Graphic.h"
+#include "UI/Controls/GraphicRaycaster.h"
+#include "UI/Controls/Image.h"
+#include "UI/Controls/InputField.h"
 #include "UI/Controls/Selectable.h"
+#include "UI/Controls/Toggle.h"
 #include "UI/Controls/VertexEffects.h"
+#include "UI/EventSystems/EventSystem.h"
 
 namespace UIEventTests
 {
@@ -103,6 +109,22 @@ protected:
         reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
         behaviour.VirtualRedirectTransfer(reader);
         reader.GetCachedReader().End();
+    }
+
+    // The names of the class's own stored fields, in stored order: the
+    // top-level nodes of its type tree after the component's and the
+    // behaviour's own.
+    std::vector<std::string> StoredFieldNames(ScriptingClassPtr klass)
+    {
+        MonoBehaviour& behaviour = AddWithScript(klass, "Described");
+        TypeTree tree;
+        GenerateTypeTree(behaviour, &tree);
+        std::vector<std::string> names;
+        for (const TypeTree& child : tree.m_Children)
+            if (child.m_Name != "m_GameObject" && child.m_Name != "m_Enabled" && child.m_Name != "m_EditorHideFlags" &&
+                child.m_Name != "m_Script" && child.m_Name != "m_Name" && child.m_Name != "m_EditorClassIdentifier")
+                names.push_back(child.m_Name);
+        return names;
     }
 
     template <class T>
@@ -267,15 +289,10 @@ TEST_F(UIStoredFieldsTest, TheSelectablesStoredFormKeepsItsFieldOrder)
     MonoBehaviour& behaviour = AddWithScript(&UIC::Selectable::StaticScriptClass(), "Control");
     TypeTree tree;
     GenerateTypeTree(behaviour, &tree);
-    std::vector<std::string> stored;
-    for (const TypeTree& child : tree.m_Children)
-        if (child.m_Name.rfind("m_", 0) == 0 && child.m_Name != "m_GameObject" && child.m_Name != "m_Enabled" &&
-            child.m_Name != "m_Script" && child.m_Name != "m_Name" && child.m_Name != "m_EditorHideFlags")
-            stored.push_back(child.m_Name);
     const std::vector<std::string> expected{"m_Navigation",        "m_Transition",   "m_Colors",
                                             "m_SpriteState",       "m_AnimationTriggers",
                                             "m_Interactable",      "m_TargetGraphic"};
-    EXPECT_EQ(expected, stored);
+    EXPECT_EQ(expected, StoredFieldNames(&UIC::Selectable::StaticScriptClass()));
 
     // The nested values keep theirs.
     struct Nested
@@ -304,6 +321,43 @@ TEST_F(UIStoredFieldsTest, TheSelectablesStoredFormKeepsItsFieldOrder)
             children.push_back(child.m_Name);
         EXPECT_EQ(n.children, children);
     }
+}
+
+TEST_F(UIStoredFieldsTest, TheInputFieldStoresItsFieldsInDeclarationOrderAfterTheSelectables)
+{
+    // Not in the stored form: the two events (their classes are not
+    // storable) and the 16-bit mask character (16-bit numbers are not
+    // stored).
+    const std::vector<std::string> expected{
+        "m_Navigation",   "m_Transition",     "m_Colors",          "m_SpriteState",
+        "m_AnimationTriggers", "m_Interactable", "m_TargetGraphic",  "m_TextComponent",
+        "m_Placeholder",  "m_ContentType",    "m_InputType",       "m_KeyboardType",
+        "m_LineType",     "m_HideMobileInput", "m_CharacterValidation", "m_CharacterLimit",
+        "m_SelectionColor", "m_Text",         "m_CaretBlinkRate"};
+    EXPECT_EQ(expected, StoredFieldNames(&UIC::InputField::StaticScriptClass()));
+}
+
+TEST_F(UIStoredFieldsTest, AnEventTriggersEntriesComeBackWithTheirEvents)
+{
+    MonoBehaviour& written = AddWithScript(&ES::EventTrigger::StaticScriptClass(), "Trigger");
+    vx::Ref<ES::EventTrigger> trigger = Script<ES::EventTrigger>(written);
+    trigger->delegates = vx::New<vx::List<vx::Ref<ES::EventTrigger::Entry>>>();
+    for (ES::EventTriggerType type : {ES::EventTriggerType::Drag, ES::EventTriggerType::Submit})
+    {
+        vx::Ref<ES::EventTrigger::Entry> entry = vx::New<ES::EventTrigger::Entry>();
+        entry->eventID = type;
+        trigger->delegates->Add(entry);
+    }
+    MonoBehaviour& read = Blank();
+    Read(Write(written), read);
+    vx::Ref<ES::EventTrigger> loaded = Script<ES::EventTrigger>(read);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded->delegates);
+    ASSERT_EQ(2, loaded->delegates->Count());
+    EXPECT_EQ(ES::EventTriggerType::Drag, (*loaded->delegates)[0]->eventID);
+    EXPECT_EQ(ES::EventTriggerType::Submit, (*loaded->delegates)[1]->eventID);
+    // Each entry still has an event to add listeners to.
+    EXPECT_TRUE((*loaded->delegates)[0]->callback);
 }
 
 // Scene data written under an older name finds the field by that name.
@@ -342,6 +396,20 @@ TEST(UIStoredFieldNames, StoredFieldsCarryTheirFormerNames)
          {"highlightedTrigger", "m_SelectedTrigger"}},
         {UIC::AnimationTriggers::StaticScriptClass(), "m_PressedTrigger", {"pressedTrigger"}},
         {UIC::AnimationTriggers::StaticScriptClass(), "m_DisabledTrigger", {"disabledTrigger"}},
+        {UIC::Graphic::StaticScriptClass(), "m_Material", {"m_Mat"}},
+        {UIC::Graphic::StaticScriptClass(), "m_Color", {}},
+        {UIC::Image::StaticScriptClass(), "m_Sprite", {"m_Frame"}},
+        {UIC::RawImage::StaticScriptClass(), "m_Texture", {"m_Tex"}},
+        {UIC::Button::StaticScriptClass(), "m_OnClick", {"onClick"}},
+        {UIC::Toggle::StaticScriptClass(), "m_IsOn", {"m_IsActive"}},
+        {UIC::Toggle::StaticScriptClass(), "m_Group", {}},
+        {UIC::GraphicRaycaster::StaticScriptClass(), "m_IgnoreReversedGraphics", {"ignoreReversedGraphics"}},
+        {UIC::GraphicRaycaster::StaticScriptClass(), "m_BlockingObjects", {"blockingObjects"}},
+        {UIC::GraphicRaycaster::StaticScriptClass(), "m_BlockingMask", {}},
+        {UIC::InputField::StaticScriptClass(), "m_EndEdit", {"m_OnSubmit", "onSubmit"}},
+        {UIC::InputField::StaticScriptClass(), "m_OnValueChange", {"onValueChange"}},
+        {UIC::InputField::StaticScriptClass(), "m_AsteriskChar", {"asteriskChar"}},
+        {ES::EventSystem::StaticScriptClass(), "m_FirstSelected", {"m_Selected"}},
         {UIC::Shadow::StaticScriptClass(), "m_EffectColor", {}},
         {UIC::Shadow::StaticScriptClass(), "m_EffectDistance", {}},
         {UIC::Shadow::StaticScriptClass(), "m_UseGraphicAlpha", {}},
