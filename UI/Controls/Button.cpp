@@ -47,6 +47,7 @@ VX_REGISTER_CLASS(Button, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_OnClick, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("onClick"));
     VX_METHOD(get_onClick);
     VX_METHOD(set_onClick);
     VX_METHOD(OnPointerClick);

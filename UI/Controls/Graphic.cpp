@@ -510,6 +510,7 @@ VX_REGISTER_CLASS(Graphic, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnDidApplyAnimationProperties);
     VX_FIELD(m_Material, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Mat"));
     VX_FIELD(m_Color, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(SetRendererColor);

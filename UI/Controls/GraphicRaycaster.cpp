@@ -201,8 +201,10 @@ VX_REGISTER_CLASS(GraphicRaycaster, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_IgnoreReversedGraphics, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("ignoreReversedGraphics"));
     VX_FIELD(m_BlockingObjects, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("blockingObjects"));
     VX_FIELD(m_BlockingMask, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
 }

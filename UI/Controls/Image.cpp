@@ -667,6 +667,7 @@ VX_REGISTER_CLASS(Image, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Sprite, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Frame"));
     VX_FIELD(m_Type, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_PreserveAspect, vx::kFieldPrivate);
@@ -688,6 +689,7 @@ VX_REGISTER_CLASS(RawImage, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_Texture, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Tex"));
     VX_FIELD(m_UVRect, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_METHOD(SetNativeSize);

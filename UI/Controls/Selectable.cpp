@@ -407,18 +407,65 @@ VX_REGISTER_ENUM(Transition, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(SelectionState, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(AnimationTriggers, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassSerializable);
     VX_FIELD(m_NormalTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("normalTrigger"));
     VX_FIELD(m_HighlightedTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("highlightedTrigger"));
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_SelectedTrigger"));
     VX_FIELD(m_PressedTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("pressedTrigger"));
     VX_FIELD(m_DisabledTrigger, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("disabledTrigger"));
+}
+VX_REGISTER_CLASS(ColorBlock, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_CLASS_FLAGS(vx::kClassSerializable);
+    VX_FIELD(m_NormalColor, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("normalColor"));
+    VX_FIELD(m_HighlightedColor, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("highlightedColor"));
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_SelectedColor"));
+    VX_FIELD(m_PressedColor, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("pressedColor"));
+    VX_FIELD(m_DisabledColor, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("disabledColor"));
+    VX_FIELD(m_ColorMultiplier, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD(m_FadeDuration, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("fadeDuration"));
+}
+VX_REGISTER_CLASS(Navigation, "VexelEngine.UI", EventSystems::kUIAssembly)
+{
+    VX_CLASS_FLAGS(vx::kClassSerializable);
+    VX_FIELD(m_Mode, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("mode"));
+    VX_FIELD(m_SelectOnUp, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("selectOnUp"));
+    VX_FIELD(m_SelectOnDown, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("selectOnDown"));
+    VX_FIELD(m_SelectOnLeft, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("selectOnLeft"));
+    VX_FIELD(m_SelectOnRight, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("selectOnRight"));
 }
 VX_REGISTER_CLASS(SpriteState, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassSerializable);
     VX_FIELD(m_HighlightedSprite, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_SelectedSprite"));
@@ -433,18 +480,29 @@ VX_REGISTER_CLASS(SpriteState, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_METHOD(OnDidApplyAnimationProperties);
+    // Registration order is the stored order.
+    VX_FIELD(m_Navigation, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("navigation"));
     VX_FIELD(m_Transition, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
-    VX_FIELD(m_Interactable, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("transition"));
+    VX_FIELD(m_Colors, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
-    VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
-    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("colors"));
     VX_FIELD(m_SpriteState, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("spriteState"));
     VX_FIELD(m_AnimationTriggers, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("animationTriggers"));
+    VX_FIELD(m_Interactable, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("Can the Selectable be interacted with?"));
+    VX_FIELD(m_TargetGraphic, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_HighlightGraphic"));
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("highlightGraphic"));
     VX_METHOD(get_transition);
     VX_METHOD(set_transition);
     VX_METHOD(get_interactable);

@@ -35,6 +35,8 @@ public:
 
 struct ColorBlock
 {
+    VX_SCRIPT_STRUCT(ColorBlock)
+
     Color m_NormalColor;
     Color m_HighlightedColor;
     Color m_PressedColor;
@@ -144,6 +146,8 @@ VX_SCRIPT_ENUM(SelectionState)
 
 struct Navigation
 {
+    VX_SCRIPT_STRUCT(Navigation)
+
     using Mode = NavigationMode;
     Mode m_Mode = Mode::None;
     vx::Ref<Selectable> m_SelectOnUp;

@@ -170,6 +170,8 @@ VX_REGISTER_CLASS(Toggle, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_FIELD(onValueChanged);
     VX_FIELD(m_IsOn, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_IsActive"));
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("Is the toggle currently on or off?"));
     VX_METHOD(get_group);
     VX_METHOD(set_group);
     VX_METHOD(get_isOn);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 
 namespace VexelEngine::UI
 {
@@ -126,8 +127,11 @@ VX_REGISTER_CLASS(BaseVertexEffect, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Shadow, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
     VX_FIELD(m_EffectColor, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_EffectDistance, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_UseGraphicAlpha, vx::kFieldPrivate);
+    VX_FIELD_ATTRIBUTE(SerializeField);
 }
 VX_REGISTER_CLASS(Outline, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(PositionAsUV1, "VexelEngine.UI", EventSystems::kUIAssembly) {}

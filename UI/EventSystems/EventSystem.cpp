@@ -265,6 +265,7 @@ VX_REGISTER_CLASS(EventSystem, "VexelEngine.EventSystems", kUIAssembly)
     VX_FIELD(m_CurrentInputModule, vx::kFieldPrivate);
     VX_FIELD(m_FirstSelected, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Selected"));
     VX_FIELD(m_sendNavigationEvents, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_DragThreshold, vx::kFieldPrivate);

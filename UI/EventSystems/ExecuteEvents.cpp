@@ -268,6 +268,7 @@ VX_REGISTER_CLASS(TriggerEvent, "VexelEngine.EventSystems", kUIAssembly) {}
 
 VX_REGISTER_CLASS_NAMED(TriggerEntry, "Entry", "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_CLASS_FLAGS(vx::kClassSerializable);
     VX_FIELD(eventID);
     VX_FIELD(callback);
 }
