@@ -1746,8 +1746,9 @@ protected:
         constant->m_AvatarSkeletonPose = pose;
         constant->m_DefaultPose = pose;
         constant->m_SkeletonNameIDCount = 4;
+        // The root node's name is empty, like the root's own path.
         constant->m_SkeletonNameIDArray = ControllerBuilder::Array<uint32_t>(
-            alloc, {Kinetra::crc32("Rider"), Kinetra::crc32("Body"), Kinetra::crc32("Head"), Kinetra::crc32("Tail")});
+            alloc, {0u, Kinetra::crc32("Body"), Kinetra::crc32("Head"), Kinetra::crc32("Tail")});
         avatar.SetAsset(constant);
         return avatar;
     }
@@ -1864,7 +1865,8 @@ TEST_F(AnimatorOptimizedTest, ExposedChildrenFollowTheirNodesInWorldSpace)
 }
 
 // A float of a script on Head, bound through Head's node; one whose path
-// is no node binds nowhere, not even on Saddle, which has no node either.
+// is no node binds nowhere, not even on Cloak or Saddle, which have no
+// node either.
 TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
 {
     MonoScript& script = *NewObject<MonoScript>();
@@ -1886,6 +1888,7 @@ TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
         return *static_cast<Stride*>(behaviour.GetInstance().Get());
     };
     Stride& headStride = strideOn(*head);
+    Stride& cloakStride = strideOn(*cloak);
     Stride& saddleStride = strideOn(*saddle);
     // Rebuilt with the scripts in place.
     animator.CreateObject();
@@ -1905,6 +1908,7 @@ TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
     EXPECT_NEAR(headStride.length, 0.75f, 1e-4f);
     FrameAt(0.5);
     EXPECT_NEAR(headStride.length, 0.5f, 1e-4f);
+    EXPECT_EQ(cloakStride.length, -1.0f);
     EXPECT_EQ(saddleStride.length, -1.0f);
 }
 
