@@ -302,7 +302,10 @@ void Animator::SetupAvatarKinetraDataSet(Kinetra::animation::AvatarConstant* con
     d.m_AvatarInput = CreateAvatarInput(constant, m_Allocator);
     d.m_AvatarWorkspace = CreateAvatarWorkspace(constant, m_Allocator);
     d.m_AvatarOutput = CreateAvatarOutput(constant, m_HasTransformHierarchy, m_Allocator);
-    d.m_AvatarBindings = VexelEngine::Animation::CreateAvatarBindingConstant(*GetAvatarRoot(), constant, m_Allocator);
+    d.m_AvatarBindings =
+        m_HasTransformHierarchy
+            ? VexelEngine::Animation::CreateAvatarBindingConstant(*GetAvatarRoot(), constant, m_Allocator)
+            : VexelEngine::Animation::CreateAvatarBindingConstantOpt(*GetAvatarRoot(), constant, m_Allocator);
     StoreWorldTransformInAvatar(1 | 2 | 8);
 }
 
@@ -315,9 +318,14 @@ void Animator::SetupControllerKinetraDataSet(const Kinetra::animation::Controlle
         return;
     d.m_ControllerConstant = constant;
     d.m_AnimationSetBindings = bindings;
-    d.m_GenericBindings = VexelEngine::Animation::CreateAnimatorGenericBindings(
-        *bindings, *GetAvatarRoot(), d.m_AvatarConstant, constant, m_AllowConstantClipSamplingOptimization,
-        m_Allocator);
+    d.m_GenericBindings =
+        m_HasTransformHierarchy
+            ? VexelEngine::Animation::CreateAnimatorGenericBindings(*bindings, *GetAvatarRoot(), d.m_AvatarConstant,
+                                                                    constant, m_AllowConstantClipSamplingOptimization,
+                                                                    m_Allocator)
+            : VexelEngine::Animation::CreateAnimatorGenericBindingsOpt(*bindings, *GetAvatarRoot(), d.m_AvatarConstant,
+                                                                       constant, m_AllowConstantClipSamplingOptimization,
+                                                                       m_Allocator);
     const Kinetra::ValueArrayConstant* values = d.m_GenericBindings->controllerBindingConstant->m_DynamicValuesConstant;
     const AnimationSet& set = *bindings->animationSet;
     const bool human = d.m_AvatarConstant->IsHuman();

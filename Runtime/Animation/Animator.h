@@ -128,6 +128,8 @@ public:
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // Takes effect when the data set is next built.
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     int GetUpdateListIndex() const { return m_UpdateListIndex; }
@@ -178,6 +180,7 @@ public:
     // A human avatar, or a generic one with a root-motion node.
     bool HasRootMotion() const;
     void AvatarWriteStep();
+    void WriteOptimizedSkeletonPose();
     // The IK solve and the end of a human avatar's evaluation, when its IK
     // pass is pending.
     void AvatarIKAndEndStep();

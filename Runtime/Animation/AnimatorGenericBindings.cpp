@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 
 namespace VexelEngine
@@ -32,14 +34,36 @@ struct BoundTransform
 {
     uint32_t pathHash;
     ::Transform* transform;
+    // The avatar node it stands for, −1 for none.
+    int32_t skeletonIndex;
 };
+
+// The node a path stands for: in a full hierarchy the skeleton node of that
+// path, in an optimised one (where only the root's children remain, named
+// after their nodes) the node of that name.
+int32_t SkeletonIndexOf(uint32_t pathHash, const Kinetra::animation::AvatarConstant* avatar, bool skeletonLookup)
+{
+    if (avatar == nullptr)
+        return -1;
+    if (skeletonLookup)
+        return avatar->m_AvatarSkeleton.IsNull() ? -1
+                                                 : Kinetra::skeleton::SkeletonFindNode(avatar->m_AvatarSkeleton.Get(),
+                                                                                       pathHash);
+    const uint32_t* names = avatar->m_SkeletonNameIDArray.IsNull() ? nullptr : avatar->m_SkeletonNameIDArray.Get();
+    for (uint32_t i = 0; names != nullptr && i < avatar->m_SkeletonNameIDCount; ++i)
+        if (names[i] == pathHash)
+            return static_cast<int32_t>(i);
+    return -1;
+}
 
 // Pre-order from the root; the root's path hash is 0, a child's continues
 // its parent's path with "/" and its name.
 void GenerateTransformBindingMapRecursive(::Transform& transform, uint32_t state, bool isRoot,
-                                          std::vector<BoundTransform>& out)
+                                          std::vector<BoundTransform>& out,
+                                          const Kinetra::animation::AvatarConstant* avatar, bool skeletonLookup)
 {
-    out.push_back({isRoot ? 0u : ~state, &transform});
+    const uint32_t pathHash = isRoot ? 0u : ~state;
+    out.push_back({pathHash, &transform, SkeletonIndexOf(pathHash, avatar, skeletonLookup)});
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
         ::Transform* child = transform.GetChild(i);
@@ -48,7 +72,7 @@ void GenerateTransformBindingMapRecursive(::Transform& transform, uint32_t state
         const char* name = child->GetGameObjectPtr()->GetName();
         uint32_t childState = isRoot ? 0xFFFFFFFFu : AppendHashState(state, "/", 1);
         childState = AppendHashState(childState, name, std::strlen(name));
-        GenerateTransformBindingMapRecursive(*child, childState, false, out);
+        GenerateTransformBindingMapRecursive(*child, childState, false, out, avatar, skeletonLookup);
     }
 }
 
@@ -150,8 +174,10 @@ void UnregisterGenericBindingObjects(AnimatorGenericBindingConstant& bindings)
 }
 
 // The kept transform bindings: all, or with the optimisation those up to
-// the last constant one that differs from the transform's present value.
-uint32_t KeptTransformBindings(const AnimationSetBindings& set, const std::vector<::Transform*>& targets, bool allow)
+// the last constant one that differs from its default. defaultOf(i, out)
+// gives binding i's default, false when it has none (then it is skipped).
+template <class DefaultOf>
+uint32_t KeptTransformBindings(const AnimationSetBindings& set, bool allow, DefaultOf defaultOf)
 {
     if (!allow)
         return set.transformBindingsSize;
@@ -162,9 +188,9 @@ uint32_t KeptTransformBindings(const AnimationSetBindings& set, const std::vecto
         const uint32_t n = GetCurveCountForBindingType(set.transformBindings[i].bindType);
         const float* constants = set.constantCurveValues + consumed;
         consumed += n;
-        if (targets[i] == nullptr || consumed > set.constantCurveValueCount)
+        math::float4 present;
+        if (consumed > set.constantCurveValueCount || !defaultOf(i, present))
             continue;
-        const math::float4 present = ValueOf(*targets[i], set.transformBindings[i].bindType);
         const float current[4] = {present.x, present.y, present.z, present.w};
         for (uint32_t k = 0; k < n; ++k)
             if (!(std::fabs(constants[k] - current[k]) < 0.00001f))
@@ -173,10 +199,48 @@ uint32_t KeptTransformBindings(const AnimationSetBindings& set, const std::vecto
     return kept;
 }
 
+uint32_t KeptTransformBindings(const AnimationSetBindings& set, const std::vector<::Transform*>& targets, bool allow)
+{
+    return KeptTransformBindings(set, allow, [&](uint32_t i, math::float4& out) {
+        if (targets[i] == nullptr)
+            return false;
+        out = ValueOf(*targets[i], set.transformBindings[i].bindType);
+        return true;
+    });
+}
+
+// Without a hierarchy the defaults are the avatar's default pose of the
+// node of the binding's path.
+uint32_t KeptTransformBindingsOpt(const AnimationSetBindings& set, const Kinetra::animation::AvatarConstant* avatar,
+                                  bool allow)
+{
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    const Kinetra::skeleton::SkeletonPose* pose =
+        avatar != nullptr && !avatar->m_AvatarSkeletonPose.IsNull() ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    return KeptTransformBindings(set, allow, [&](uint32_t i, math::float4& out) {
+        const int32_t node = skeleton != nullptr ? Kinetra::skeleton::SkeletonFindNode(skeleton, set.transformBindings[i].path) : -1;
+        if (node < 0 || pose == nullptr || uint32_t(node) >= pose->m_Count)
+            return false;
+        const math::xform& x = pose->m_X.Get()[node];
+        switch (set.transformBindings[i].bindType)
+        {
+            case kBindTransformPosition: out = x.t; break;
+            case kBindTransformRotation: out = x.q; break;
+            default: out = x.s; break;
+        }
+        return true;
+    });
+}
+
 void InitializeDefaultValues(const AnimatorGenericBindingConstant& bindings, const AnimationSetBindings& set,
-                             const Kinetra::animation::ControllerConstant* controller)
+                             const Kinetra::animation::ControllerConstant* controller,
+                             const Kinetra::animation::AvatarConstant* avatar, bool hierarchy)
 {
     Kinetra::ValueArray& values = *bindings.controllerBindingConstant->m_DynamicValuesDefault;
+    if (!hierarchy && avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && !avatar->m_AvatarSkeletonPose.IsNull())
+        Kinetra::animation::ValueFromSkeletonPose(avatar->m_AvatarSkeleton.Get(), avatar->m_AvatarSkeletonPose.Get(),
+                                                  bindings.controllerBindingConstant->m_SkeletonTQSMap, values);
     uint32_t ranks[4] = {};
     for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
     {
@@ -296,6 +360,33 @@ void BindControllerTQSMap(AnimatorGenericBindingConstant& bindings, const std::v
                                               : entry.m_SIndex) = rank;
     }
 }
+
+// Without a hierarchy every kept transform binding drives the node of its
+// path, whether or not a transform of that path remains.
+void BindControllerTQSMapOpt(AnimatorGenericBindingConstant& bindings, const AnimationSetBindings& set, uint32_t kept,
+                             const Kinetra::animation::AvatarConstant* avatar)
+{
+    Kinetra::animation::SkeletonTQSMap* map = bindings.controllerBindingConstant->m_SkeletonTQSMap;
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (map == nullptr || skeleton == nullptr)
+        return;
+    int32_t count[4] = {};
+    for (uint32_t i = 0; i < kept; ++i)
+    {
+        const uint32_t bindType = set.transformBindings[i].bindType;
+        if (bindType == 0 || bindType > 3)
+            continue;
+        const int32_t rank = count[bindType]++;
+        const int32_t node = Kinetra::skeleton::SkeletonFindNode(skeleton, set.transformBindings[i].path);
+        if (node < 0 || uint32_t(node) >= skeleton->m_Count)
+            continue;
+        Kinetra::animation::SkeletonTQSMap& entry = map[node];
+        (bindType == kBindTransformPosition   ? entry.m_TIndex
+         : bindType == kBindTransformRotation ? entry.m_QIndex
+                                              : entry.m_SIndex) = rank;
+    }
+}
 } // namespace
 
 namespace
@@ -313,6 +404,9 @@ void ForEachBoundBone(AvatarBindingConstant& constant, Visit visit)
     for (uint32_t i = 0; i < constant.skeletonBindingsCount; ++i)
         if (constant.skeletonBindings[i] != nullptr)
             visit(*constant.skeletonBindings[i]);
+    for (uint32_t i = 0; i < constant.flattenedCount; ++i)
+        if (constant.flattened[i].transform != nullptr)
+            visit(*constant.flattened[i].transform);
 }
 
 void RegisterAvatarBindingObjects(AvatarBindingConstant& constant)
@@ -359,11 +453,11 @@ AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kine
         }
     }
     std::vector<BoundTransform> map;
-    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map);
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map, avatar, true);
     for (const BoundTransform& entry : map)
     {
         // Two transforms of one path: the first in pre-order is the bone.
-        const int32_t node = Kinetra::skeleton::SkeletonFindNode(skeleton, entry.pathHash);
+        const int32_t node = entry.skeletonIndex;
         if (node >= 0 && uint32_t(node) < count && constant->skeletonBindings[node] == kWantedBone)
         {
             constant->skeletonBindings[node] = entry.transform;
@@ -378,12 +472,57 @@ AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kine
     return constant;
 }
 
+AvatarBindingConstant* CreateAvatarBindingConstantOpt(::Transform& root,
+                                                      const Kinetra::animation::AvatarConstant* avatar,
+                                                      Kinetra::memory::Allocator& alloc)
+{
+    AvatarBindingConstant* constant = alloc.Construct<AvatarBindingConstant>(4);
+    if (constant == nullptr)
+        return constant;
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    std::vector<BoundTransform> map;
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map, avatar, false);
+    std::vector<FlattenedSkeletonBinding> records;
+    for (const BoundTransform& entry : map)
+    {
+        if (entry.transform->GetParent() != &root)
+            continue;
+        FlattenedSkeletonBinding record{entry.transform, entry.skeletonIndex, entry.skeletonIndex};
+        // A skinned mesh follows its root bone's node rather than its own.
+        Vexel::GameObject* go = entry.transform->GetGameObjectPtr();
+        const SkinnedMeshRenderer* skin = go != nullptr ? go->QueryComponent<SkinnedMeshRenderer>() : nullptr;
+        const Mesh* mesh = skin != nullptr ? skin->GetMesh() : nullptr;
+        if (mesh != nullptr && mesh->GetRootBoneNameHash() != 0 && skeleton != nullptr && skeleton->m_Count > 0)
+        {
+            const int32_t node = Kinetra::skeleton::SkeletonFindNode(skeleton, mesh->GetRootBoneNameHash());
+            if (node >= 0)
+                record.poseIndex = node;
+        }
+        if (record.poseIndex != -1)
+            records.push_back(record);
+    }
+    if (!records.empty())
+    {
+        constant->flattened =
+            alloc.ConstructArray<FlattenedSkeletonBinding>(uint32_t(records.size()), alignof(FlattenedSkeletonBinding));
+        if (constant->flattened != nullptr)
+        {
+            std::copy(records.begin(), records.end(), constant->flattened);
+            constant->flattenedCount = uint32_t(records.size());
+        }
+    }
+    RegisterAvatarBindingObjects(*constant);
+    return constant;
+}
+
 void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc)
 {
     if (constant == nullptr)
         return;
     UnregisterAvatarBindingObjects(*constant);
     alloc.Deallocate(constant->skeletonBindings);
+    alloc.Deallocate(constant->flattened);
     alloc.Deallocate(constant);
 }
 
@@ -392,6 +531,9 @@ void InvalidateAvatarBindingObject(AvatarBindingConstant& constant, const ::Obje
     for (uint32_t i = 0; i < constant.skeletonBindingsCount; ++i)
         if (constant.skeletonBindings[i] == object)
             constant.skeletonBindings[i] = nullptr;
+    for (uint32_t i = 0; i < constant.flattenedCount; ++i)
+        if (constant.flattened[i].transform == object)
+            constant.flattened[i].transform = nullptr;
 }
 
 AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
@@ -401,7 +543,7 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
                                                               Kinetra::memory::Allocator& alloc)
 {
     std::vector<BoundTransform> map;
-    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map);
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map, avatar, true);
     std::vector<::Transform*> targets(set.transformBindingsSize, nullptr);
     for (uint32_t i = 0; i < set.transformBindingsSize; ++i)
         targets[i] = FindBoundTransform(map, set.transformBindings[i].path);
@@ -458,7 +600,60 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
                                                                           valueCount, avatar, alloc);
     BindControllerTQSMap(*bindings, targets, avatar);
     RegisterGenericBindingObjects(*bindings);
-    InitializeDefaultValues(*bindings, set, controller);
+    InitializeDefaultValues(*bindings, set, controller, avatar, true);
+    return bindings;
+}
+
+AnimatorGenericBindingConstant* CreateAnimatorGenericBindingsOpt(const AnimationSetBindings& set, ::Transform& root,
+                                                                 const Kinetra::animation::AvatarConstant* avatar,
+                                                                 const Kinetra::animation::ControllerConstant* controller,
+                                                                 bool allowConstantOptimization,
+                                                                 Kinetra::memory::Allocator& alloc)
+{
+    std::vector<BoundTransform> map;
+    GenerateTransformBindingMapRecursive(root, 0xFFFFFFFFu, true, map, avatar, false);
+    const uint32_t kept = KeptTransformBindingsOpt(set, avatar, allowConstantOptimization);
+
+    AnimatorGenericBindingConstant* bindings = alloc.Construct<AnimatorGenericBindingConstant>(4);
+    bindings->allowConstantClipSamplingOptimization =
+        allowConstantOptimization && kept == set.animatedTransformBindingsSize;
+    bindings->transformBindingTypes = set.transformBindings;
+    bindings->genericBindingsCount = set.genericBindingsSize;
+    bindings->genericBindings = alloc.ConstructArray<BoundCurve>(set.genericBindingsSize, 8);
+    bindings->genericPPtrBindingsCount = set.genericPPtrBindingsSize;
+    bindings->genericPPtrBindings = alloc.ConstructArray<BoundCurve>(set.genericPPtrBindingsSize, 8);
+
+    // A property lives on the transform that stands for its path's node. A
+    // path that is no node stays unbound rather than meeting some other
+    // transform without a node.
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    auto targetOf = [&](uint32_t path) -> ::Transform* {
+        const int32_t node = skeleton != nullptr ? Kinetra::skeleton::SkeletonFindNode(skeleton, path) : -1;
+        if (node < 0)
+            return nullptr;
+        for (const BoundTransform& entry : map)
+            if (entry.skeletonIndex == node)
+                return entry.transform;
+        return nullptr;
+    };
+    for (uint32_t i = 0; i < set.genericBindingsSize; ++i)
+        if (::Transform* target = targetOf(set.genericBindings[i].path))
+            if (BindGeneric(set.genericBindings[i], *target, bindings->genericBindings[i]) == kUnbound)
+                bindings->genericBindings[i] = BoundCurve();
+    for (uint32_t i = 0; i < set.genericPPtrBindingsSize; ++i)
+        if (::Transform* target = targetOf(set.genericPPtrBindings[i].path))
+            if (BindPPtrGeneric(set.genericPPtrBindings[i], *target, bindings->genericPPtrBindings[i]) == kUnbound)
+                bindings->genericPPtrBindings[i] = BoundCurve();
+
+    const Kinetra::ValueArrayConstant* values =
+        set.animationSet != nullptr ? set.animationSet->m_DynamicValuesConstant : nullptr;
+    const uint32_t valueCount = values != nullptr ? values->m_Count - (set.transformBindingsSize - kept) : 0;
+    bindings->controllerBindingConstant = CreateControllerBindingConstant(controller, set.animationSet, values,
+                                                                          valueCount, avatar, alloc);
+    BindControllerTQSMapOpt(*bindings, set, kept, avatar);
+    RegisterGenericBindingObjects(*bindings);
+    InitializeDefaultValues(*bindings, set, controller, avatar, false);
     return bindings;
 }
 
@@ -521,6 +716,24 @@ void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant,
             continue;
         WriteTransformValue(*bone, kBindTransformPosition, x[i].t);
         WriteTransformValue(*bone, kBindTransformRotation, x[i].q);
+    }
+}
+
+void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& constant,
+                                              const Kinetra::skeleton::SkeletonPose& globalPose,
+                                              const Kinetra::animation::AvatarConstant* /*avatar*/)
+{
+    const math::xform* x = globalPose.m_X.Get();
+    // Read afresh each time: a change message may destroy a later transform,
+    // which clears its record.
+    for (uint32_t i = 0; i < constant.flattenedCount; ++i)
+    {
+        const FlattenedSkeletonBinding& record = constant.flattened[i];
+        if (record.transform == nullptr || record.poseIndex < 0 || uint32_t(record.poseIndex) >= globalPose.m_Count)
+            continue;
+        const math::xform& pose = x[record.poseIndex];
+        record.transform->SetPositionAndRotationSafe(Vector3f(pose.t.x, pose.t.y, pose.t.z),
+                                                     NormalizedRotation(pose.q));
     }
 }
 

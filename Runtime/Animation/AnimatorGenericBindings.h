@@ -17,15 +17,28 @@ namespace VexelEngine
 {
 namespace Animation
 {
+// A transform of an optimised hierarchy (a direct child of the root) that
+// follows the evaluated pose of one skeleton node in world space.
+struct FlattenedSkeletonBinding
+{
+    ::Transform* transform = nullptr;
+    int32_t skeletonIndex = -1;
+    // Its own node, or the node of its skinned mesh's root bone.
+    int32_t poseIndex = -1;
+};
+
 // Which transform stands for which avatar skeleton node (none for a
 // skeleton-less avatar). Only the nodes a human rig needs are bound: the
 // human root's node with its ancestors and every other human node alone.
+// An optimised hierarchy binds no nodes, only its flattened transforms.
 // A bound transform being destroyed leaves its entry null.
 struct AvatarBindingConstant
 {
     uint32_t skeletonBindingsCount = 0;
     ::Transform** skeletonBindings = nullptr;
     uint32_t transformChangedMask = 0;
+    uint32_t flattenedCount = 0;
+    FlattenedSkeletonBinding* flattened = nullptr;
 };
 
 struct AnimatorGenericBindingConstant
@@ -52,8 +65,13 @@ struct AnimatorGenericBindingConstant
 
 AvatarBindingConstant* CreateAvatarBindingConstant(::Transform& root, const Kinetra::animation::AvatarConstant* avatar,
                                                    Kinetra::memory::Allocator& alloc);
+// For a hierarchy whose skeleton transforms were removed: the root's direct
+// children, matched to nodes by their names.
+AvatarBindingConstant* CreateAvatarBindingConstantOpt(::Transform& root,
+                                                      const Kinetra::animation::AvatarConstant* avatar,
+                                                      Kinetra::memory::Allocator& alloc);
 void DestroyAvatarBindingConstant(AvatarBindingConstant* constant, Kinetra::memory::Allocator& alloc);
-// Clears every skeleton binding to object.
+// Clears every skeleton binding and flattened transform equal to object.
 void InvalidateAvatarBindingObject(AvatarBindingConstant& constant, const ::Object* object);
 
 AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSetBindings& set, ::Transform& root,
@@ -61,6 +79,13 @@ AnimatorGenericBindingConstant* CreateAnimatorGenericBindings(const AnimationSet
                                                               const Kinetra::animation::ControllerConstant* controller,
                                                               bool allowConstantOptimization,
                                                               Kinetra::memory::Allocator& alloc);
+// The optimised form: no transform is bound, the transform values drive the
+// avatar's skeleton pose and start from its default pose.
+AnimatorGenericBindingConstant* CreateAnimatorGenericBindingsOpt(const AnimationSetBindings& set, ::Transform& root,
+                                                                 const Kinetra::animation::AvatarConstant* avatar,
+                                                                 const Kinetra::animation::ControllerConstant* controller,
+                                                                 bool allowConstantOptimization,
+                                                                 Kinetra::memory::Allocator& alloc);
 void DestroyAnimatorGenericBindings(AnimatorGenericBindingConstant* constant, Kinetra::memory::Allocator& alloc);
 
 // Writers, after evaluation. The transform writer stores local values and
@@ -75,6 +100,11 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bin
 // root node's, marked changed without messages; scale is left alone.
 void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant,
                                      const Kinetra::skeleton::SkeletonPose& pose);
+// Each flattened transform to the world position and rotation of its node
+// in the global pose, with change messages (main thread).
+void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& constant,
+                                              const Kinetra::skeleton::SkeletonPose& globalPose,
+                                              const Kinetra::animation::AvatarConstant* avatar);
 bool HasGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings);
 void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
                                            const Kinetra::ValueArray& values, ::Transform& root);

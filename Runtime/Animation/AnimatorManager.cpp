@@ -331,6 +331,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             if (animator.m_HasTransformHierarchy)
                 VexelEngine::Animation::SetTransformPropertyApplyMainThread(*animator.GetAvatarRoot(),
                                                                             d.m_GenericBindings, d.m_AvatarBindings);
+            else if (d.m_AvatarConstant != nullptr && d.m_AvatarMemory->m_SkeletonPoseOutputReady &&
+                     d.m_AvatarOutput->m_SkeletonPoseOutput != nullptr && d.m_AvatarBindings != nullptr)
+                VexelEngine::Animation::SetFlattenedSkeletonTransformsMainThread(
+                    *d.m_AvatarBindings, *d.m_AvatarOutput->m_SkeletonPoseOutput, d.m_AvatarConstant);
             // Writing properties may run code that drops the data set.
             if (stillThere(i))
                 VexelEngine::Animation::SetGenericFloatPropertyValues(*d.m_GenericBindings, *OutputValues(d));
@@ -549,11 +553,42 @@ void Animator::AvatarWriteStep()
         return;
     workspace.m_WritePending = false;
     if (!m_HasTransformHierarchy)
+    {
+        WriteOptimizedSkeletonPose();
         return;
+    }
     const Kinetra::animation::AvatarConstant* avatar = m_DataSet.m_AvatarConstant;
     const Kinetra::skeleton::SkeletonPose* pose = m_DataSet.m_AvatarOutput->m_SkeletonPoseOutput;
     if (avatar->IsHuman() && pose != nullptr && m_DataSet.m_AvatarBindings != nullptr)
         VexelEngine::Animation::SetHumanTransformPropertyValues(*m_DataSet.m_AvatarBindings, *pose);
     VexelEngine::Animation::SetGenericTransformPropertyValues(*m_DataSet.m_GenericBindings, *OutputValues(m_DataSet),
                                                               GetAvatarRoot());
+}
+
+// No skeleton transform to write: the values become the skeleton pose in
+// world space, which skinning and the exposed transforms read.
+void Animator::WriteOptimizedSkeletonPose()
+{
+    KinetraDataSet& d = m_DataSet;
+    const Kinetra::animation::AvatarConstant* avatar = d.m_AvatarConstant;
+    const Kinetra::skeleton::Skeleton* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    Kinetra::skeleton::SkeletonPose* pose = d.m_AvatarOutput->m_SkeletonPoseOutput;
+    if (skeleton == nullptr || skeleton->m_Count == 0 || pose == nullptr || pose->m_Count == 0)
+        return;
+    const bool human = avatar->IsHuman();
+    const int32_t* humanNodes = human && !avatar->m_HumanSkeletonReverseIndexArray.IsNull()
+                                    ? avatar->m_HumanSkeletonReverseIndexArray.Get()
+                                    : nullptr;
+    // The human nodes were posed by retargeting; a map shorter than the
+    // skeleton cannot say which they are.
+    if (human && (humanNodes == nullptr || avatar->m_HumanSkeletonReverseIndexCount < skeleton->m_Count))
+        return;
+    Kinetra::animation::SkeletonPoseFromValue(skeleton, avatar->m_AvatarSkeletonPose.Get(), *OutputValues(d),
+                                              d.m_GenericBindings->controllerBindingConstant->m_SkeletonTQSMap, pose,
+                                              humanNodes, true);
+    if (!human)
+        pose->m_X.Get()[0] = d.m_AvatarMemory->m_AvatarX;
+    Kinetra::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    d.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
 }

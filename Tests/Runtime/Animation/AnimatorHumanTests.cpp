@@ -532,6 +532,46 @@ TEST_F(AnimatorHumanTest, HumanFramesAllocateNothing)
     EXPECT_EQ(jockey.animator->GetAllocator().GetLiveBlockCount(), 0);
 }
 
+// Optimised: of the jockey only LeftHand and Head remain below its object,
+// and they follow the retargeted and solved pose in world space; the full
+// jockey 8 along x shows where that pose puts them.
+TEST_F(AnimatorHumanTest, AnOptimizedHumanMovesItsExposedBonesToTheSolvedPose)
+{
+    Avatar& avatar = MakeAvatar();
+    AnimationClip& clip = MakePropClip();
+    AnimatorController& controller = MakeController(clip, {true});
+    Jockey full = MakeJockey("Full", avatar, controller, Vector3f(4, 0, 0));
+    Vexel::GameObject& go = Vexel::CreateGameObject("Flat", "Transform", nullptr);
+    Transform& root = *go.QueryComponent<Transform>();
+    root.SetPosition(Vector3f(-4, 0, 0));
+    Transform& hand = AddChild(root, "LeftHand");
+    Transform& head = AddChild(root, "Head");
+    AddScript(go, &IKReceiver::StaticScriptClass());
+    Animator& animator = *NewObject<Animator>();
+    animator.SetRuntimeAnimatorController(&controller);
+    animator.SetAvatar(&avatar);
+    animator.SetApplyRootMotion(false);
+    animator.SetHasTransformHierarchy(false);
+    go.AddComponentInternal(&animator);
+    animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(animator.HasControllerData());
+    ASSERT_EQ(animator.GetDataSet().m_AvatarBindings->flattenedCount, 2u);
+
+    FrameAt(0.1);
+    const Vector3f apart(8, 0, 0);
+    ExpectNear(full.bones[kHead]->GetPosition() - apart, head.GetPosition());
+    ExpectNear(full.bones[kLeftHand]->GetPosition() - apart, hand.GetPosition());
+
+    const Vector3f target = ReachableTarget(full) - apart;
+    IKReceiver::Action() = [&](Vexel::GameObject& on, int) {
+        if (&on == &go)
+            SetLeftHandGoal(on, target);
+    };
+    FrameAt(0.2);
+    EXPECT_LT(Distance(target, hand.GetPosition()), 1e-3f);
+    IKReceiver::Action() = nullptr;
+}
+
 TEST_F(AnimatorHumanTest, PipelineJobsOfHumansRunOnTheJobScheduler)
 {
     CreateJobScheduler(4);

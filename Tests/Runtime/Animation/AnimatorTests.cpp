@@ -1714,3 +1714,338 @@ TEST_F(AnimatorRootMotionTest, WalkingAllocatesNothing)
     ExpectNear(Vector3f(4.8f, 0, 0), Root(*walker).GetPosition());
 }
 }
+
+namespace file_Runtime_Animation_AnimatorTests
+{
+// An optimised hierarchy: the avatar skeleton Root, Body at (0, 1, 0), and
+// below Body, Head at (0, 0, 2) and Tail at (0, 0, -1); of the rider only
+// the root's direct children remain, named after their nodes. The rider
+// stands at (10, 0, 0) turned a quarter about y, so a point (x, y, z) of
+// its own space lies at (10 + z, y, -x).
+class AnimatorOptimizedTest : public AnimatorTest
+{
+protected:
+    Avatar& MakeAvatar(const math::float4& tailRotation)
+    {
+        Avatar& avatar = *NewObject<Avatar>();
+        Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+        skeleton->m_Count = 4;
+        skeleton->m_Node =
+            ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}, {1, -1}, {1, -1}});
+        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(
+            alloc, {0u, Kinetra::crc32("Body"), Kinetra::crc32("Body/Head"), Kinetra::crc32("Body/Tail")});
+        Kinetra::skeleton::SkeletonPose* pose = Kinetra::skeleton::CreateSkeletonPose(skeleton, alloc);
+        math::xform* x = pose->m_X.Get();
+        x[1].t = math::float4(0, 1, 0, 0);
+        x[2].t = math::float4(0, 0, 2, 0);
+        x[3].t = math::float4(0, 0, -1, 0);
+        x[3].q = tailRotation;
+        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+        constant->m_AvatarSkeleton = skeleton;
+        constant->m_AvatarSkeletonPose = pose;
+        constant->m_DefaultPose = pose;
+        constant->m_SkeletonNameIDCount = 4;
+        // The root node's name is empty, like the root's own path.
+        constant->m_SkeletonNameIDArray = ControllerBuilder::Array<uint32_t>(
+            alloc, {0u, Kinetra::crc32("Body"), Kinetra::crc32("Head"), Kinetra::crc32("Tail")});
+        avatar.SetAsset(constant);
+        return avatar;
+    }
+
+    // Head and Tail stand for their nodes; Cloak has no node of its own
+    // but skins from Head; Saddle has none at all.
+    Animator& MakeOptimizedRider(AnimatorController& with, Avatar& avatar)
+    {
+        Vexel::GameObject& go = Vexel::CreateGameObject("Rider", "Transform", nullptr);
+        Transform& root = *go.QueryComponent<Transform>();
+        root.SetPosition(Vector3f(10, 0, 0));
+        root.SetRotation(Quaternionf(0, kHalf, 0, kHalf));
+        head = &AddChild(root, "Head");
+        tail = &AddChild(root, "Tail");
+        cloak = &AddChild(root, "Cloak");
+        saddle = &AddChild(root, "Saddle");
+        saddle->SetLocalPosition(Vector3f(0, 5, 0));
+        std::string error;
+        SkinnedMeshRenderer* skin = static_cast<SkinnedMeshRenderer*>(
+            Vexel::AddComponent(cloak->GetGameObject(), "SkinnedMeshRenderer", &error));
+        EXPECT_NE(skin, nullptr) << error;
+        Mesh& mesh = *NewObject<Mesh>();
+        mesh.SetRootBoneNameHash(Kinetra::crc32("Body/Head"));
+        if (skin != nullptr)
+            skin->SetMesh(PPtr<Mesh>(&mesh));
+        Animator& animator = *NewObject<Animator>();
+        animator.SetRuntimeAnimatorController(&with);
+        animator.SetAvatar(&avatar);
+        animator.SetHasTransformHierarchy(false);
+        go.AddComponentInternal(&animator);
+        animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+        return animator;
+    }
+
+    static void ExpectNearRotation(const Quaternionf& expected, const Quaternionf& actual)
+    {
+        EXPECT_NEAR(expected.x, actual.x, 1e-4f);
+        EXPECT_NEAR(expected.y, actual.y, 1e-4f);
+        EXPECT_NEAR(expected.z, actual.z, 1e-4f);
+        EXPECT_NEAR(expected.w, actual.w, 1e-4f);
+    }
+
+    static constexpr float kHalf = 0.70710678f;
+    Transform* head = nullptr;
+    Transform* tail = nullptr;
+    Transform* cloak = nullptr;
+    Transform* saddle = nullptr;
+};
+
+// Sway moves Body from (0, 0, 0) to (1, 0, 0) over a second: at time t,
+// Head lies at (t, 0, 2) and Tail at (t, 0, -1) in the rider's space.
+TEST_F(AnimatorOptimizedTest, ExposedChildrenFollowTheirNodesInWorldSpace)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    Avatar& avatar = MakeAvatar(math::float4(0, 0, kHalf, kHalf));
+    rider = &MakeOptimizedRider(*controller, avatar);
+    ASSERT_EQ(rider->GetAvatarRoot(), rider->GetGameObject().QueryComponent<Transform>());
+    ASSERT_TRUE(rider->HasControllerData());
+
+    const VexelEngine::Animation::AvatarBindingConstant& exposed = *rider->GetDataSet().m_AvatarBindings;
+    EXPECT_EQ(exposed.skeletonBindingsCount, 0u);
+    EXPECT_EQ(exposed.transformChangedMask, 0u);
+    ASSERT_EQ(exposed.flattenedCount, 3u);
+    struct Record
+    {
+        Transform* transform;
+        int32_t skeletonIndex, poseIndex;
+    };
+    const Record records[] = {{head, 2, 2}, {tail, 3, 3}, {cloak, -1, 2}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exposed.flattened[i].transform, records[i].transform);
+        EXPECT_EQ(exposed.flattened[i].skeletonIndex, records[i].skeletonIndex);
+        EXPECT_EQ(exposed.flattened[i].poseIndex, records[i].poseIndex);
+    }
+    const VexelEngine::Animation::AnimatorGenericBindingConstant& generic = *rider->GetDataSet().m_GenericBindings;
+    EXPECT_EQ(generic.transformBindingsCount, 0u);
+    EXPECT_EQ(generic.transformChangedMask, 0u);
+    EXPECT_FALSE(VexelEngine::Animation::HasGenericRootTransformPropertyValues(generic));
+    EXPECT_EQ(generic.controllerBindingConstant->m_SkeletonTQSMap[1].m_TIndex, 0);
+    EXPECT_EQ(generic.controllerBindingConstant->m_SkeletonTQSMap[2].m_TIndex, -1);
+
+    struct Frame
+    {
+        double time;
+        Vector3f head, tail;
+    };
+    // The same time twice gives the same pose: nothing is added twice.
+    const Frame frames[] = {
+        {0.25, {12, 0, -0.25f}, {9, 0, -0.25f}},
+        {0.5, {12, 0, -0.5f}, {9, 0, -0.5f}},
+        {0.5, {12, 0, -0.5f}, {9, 0, -0.5f}},
+    };
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.time);
+        FrameAt(frame.time);
+        ExpectNear(frame.head, head->GetPosition());
+        ExpectNear(frame.tail, tail->GetPosition());
+        ExpectNear(frame.head, cloak->GetPosition());
+        ExpectNear({10, 5, 0}, saddle->GetPosition());
+        ExpectNearRotation(Quaternionf(0, kHalf, 0, kHalf), head->GetRotation());
+        // The rider's quarter about y after Tail's quarter about z.
+        ExpectNearRotation(Quaternionf(0.5f, 0.5f, 0.5f, 0.5f), tail->GetRotation());
+    }
+    const Kinetra::skeleton::SkeletonPose* pose = static_cast<const Kinetra::skeleton::SkeletonPose*>(
+        GetAnimationInterface()->GetGlobalSpaceSkeletonPose(*rider));
+    ASSERT_NE(pose, nullptr);
+    EXPECT_NEAR(pose->m_X.Get()[2].t.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(pose->m_X.Get()[2].t.z, -0.5f, 1e-4f);
+}
+
+// A float of a script on Head, bound through Head's node; one whose path
+// is no node binds nowhere, not even on Cloak or Saddle, which have no
+// node either.
+TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    GenericBinding onHead = ScriptBinding(script.GetInstanceID(), "length");
+    onHead.path = Kinetra::crc32("Body/Head");
+    GenericBinding onWing = ScriptBinding(script.GetInstanceID(), "length");
+    onWing.path = Kinetra::crc32("Body/Wing");
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}}, {onHead, onWing});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
+    Animator& animator = MakeOptimizedRider(*controller, avatar);
+    auto strideOn = [&](Transform& on) -> Stride& {
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        on.GetGameObject().AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return *static_cast<Stride*>(behaviour.GetInstance().Get());
+    };
+    Stride& headStride = strideOn(*head);
+    Stride& cloakStride = strideOn(*cloak);
+    Stride& saddleStride = strideOn(*saddle);
+    // Rebuilt with the scripts in place.
+    animator.CreateObject();
+    ASSERT_TRUE(animator.HasControllerData());
+
+    const VexelEngine::Animation::AnimationSetBindings& set = *controller->GetAnimationSetBindings();
+    const VexelEngine::Animation::AnimatorGenericBindingConstant& generic = *animator.GetDataSet().m_GenericBindings;
+    ASSERT_EQ(generic.genericBindingsCount, 2u);
+    for (uint32_t i = 0; i < generic.genericBindingsCount; ++i)
+    {
+        const bool toHead = set.genericBindings[i].path == onHead.path;
+        SCOPED_TRACE(toHead);
+        EXPECT_EQ(generic.genericBindings[i].targetType != VexelEngine::Animation::kUnboundCurve, toHead);
+    }
+    // The curve runs from 1 down to 0 over the second.
+    FrameAt(0.25);
+    EXPECT_NEAR(headStride.length, 0.75f, 1e-4f);
+    FrameAt(0.5);
+    EXPECT_NEAR(headStride.length, 0.5f, 1e-4f);
+    EXPECT_EQ(cloakStride.length, -1.0f);
+    EXPECT_EQ(saddleStride.length, -1.0f);
+}
+
+// Tail's rotation held at (0, 0, 0, 1) by the clips, and Wing's position
+// held at (5, 5, 5), a path with no node, after Body's animated position.
+// The kept count against the avatar's default pose of Tail; Wing, having
+// no default, never keeps itself.
+TEST_F(AnimatorOptimizedTest, ConstantBindingsAreKeptOnlyWhereTheDefaultPoseDiffers)
+{
+    GenericBinding tailBinding;
+    tailBinding.path = Kinetra::crc32("Body/Tail");
+    tailBinding.attribute = VexelEngine::Animation::kBindTransformRotation;
+    tailBinding.classID = 4;
+    GenericBinding wingBinding = PositionBinding("Body/Wing");
+    auto clipWith = [&](const char* name) -> AnimationClip& {
+        AnimationClip& clip = NewClip(name);
+        Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
+        std::vector<AnimationCurve> curves;
+        for (int k = 0; k < 3; ++k)
+            curves.push_back(KinetraTest::LinearCurve({{0.0f, 0.0f}, {1.0f, k == 0 ? 1.0f : 0.0f}}));
+        std::vector<const AnimationCurve*> pointers;
+        for (const AnimationCurve& curve : curves)
+            pointers.push_back(&curve);
+        Kinetra::animation::ClipMuscleConstant* muscle = alloc.Construct<Kinetra::animation::ClipMuscleConstant>(16);
+        Kinetra::animation::Clip* data = alloc.Construct<Kinetra::animation::Clip>();
+        KinetraTest::FillClip(*data, alloc, {}, 0, KinetraTest::SampleCurves(pointers, 0.0f, 10.0f, 11),
+                              {0.0f, 0.0f, 0.0f, 1.0f, 5.0f, 5.0f, 5.0f});
+        muscle->m_Clip = data;
+        muscle->m_LoopTime = true;
+        clip.SetMuscleClip(muscle);
+        clip.SetMuscleClipSize(1);
+        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        bindings.push_back(PositionBinding("Body"));
+        bindings.push_back(tailBinding);
+        bindings.push_back(wingBinding);
+        return clip;
+    };
+    sway = &clipWith("Sway");
+    lift = &clipWith("Lift");
+    controller = &MakeController({sway, lift});
+    const VexelEngine::Animation::AnimationSetBindings& set = *controller->GetAnimationSetBindings();
+    ASSERT_EQ(set.transformBindingsSize, 3u);
+    ASSERT_EQ(set.animatedTransformBindingsSize, 1u);
+    // The set lists Wing before Tail: Tail, when kept, keeps Wing too.
+    ASSERT_EQ(set.transformBindings[1].path, wingBinding.path);
+    ASSERT_EQ(set.transformBindings[2].path, tailBinding.path);
+    const uint32_t allValues = set.animationSet->m_DynamicValuesConstant->m_Count;
+
+    struct Case
+    {
+        const char* name;
+        math::float4 tailDefault;
+        bool allow;
+        uint32_t dropped;  // values of constant bindings left out
+        bool samplingOptimized;
+        int32_t tailRotationValue;
+    };
+    const Case cases[] = {
+        {"equal", {0, 0, 0, 1}, true, 2, true, -1},
+        {"differs by 1e-5", {0.00001f, 0, 0, 1}, true, 0, false, 0},
+        {"differs by 1e-5 in w", {0, 0, 0, 1.00001f}, true, 0, false, 0},
+        {"within 1e-5", {0.000005f, 0, 0, 1}, true, 2, true, -1},
+        {"optimisation off", {0, 0, 0, 1}, false, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Avatar& avatar = MakeAvatar(c.tailDefault);
+        Animator& animator = MakeOptimizedRider(*controller, avatar);
+        animator.SetAllowConstantClipSamplingOptimization(c.allow);
+        animator.CreateObject();
+        ASSERT_TRUE(animator.HasControllerData());
+        const VexelEngine::Animation::AnimatorGenericBindingConstant& generic =
+            *animator.GetDataSet().m_GenericBindings;
+        const Kinetra::animation::ControllerBindingConstant& binding = *generic.controllerBindingConstant;
+        EXPECT_EQ(generic.transformBindingsCount, 0u);
+        EXPECT_EQ(binding.m_DynamicValuesConstant->m_Count, allValues - c.dropped);
+        EXPECT_EQ(generic.allowConstantClipSamplingOptimization, c.samplingOptimized);
+        EXPECT_EQ(binding.m_SkeletonTQSMap[3].m_QIndex, c.tailRotationValue);
+        // A kept rotation starts from the default pose.
+        if (c.tailRotationValue >= 0)
+        {
+            EXPECT_EQ(binding.m_DynamicValuesDefault->m_QuaternionValues[0].x, c.tailDefault.x);
+        }
+        Vexel::DestroyObjectHighLevel(&animator.GetGameObject(), false);
+    }
+}
+
+// Head destroyed between frames: its record is cleared, Tail still
+// follows; then Tail destroyed while it is the last one bound.
+TEST_F(AnimatorOptimizedTest, AnExposedTransformDestroyedBetweenFramesIsSafe)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
+    rider = &MakeOptimizedRider(*controller, avatar);
+    FrameAt(0.25);
+    Vexel::DestroyObjectHighLevel(&head->GetGameObject(), false);
+    const VexelEngine::Animation::AvatarBindingConstant& exposed = *rider->GetDataSet().m_AvatarBindings;
+    ASSERT_EQ(exposed.flattenedCount, 3u);
+    EXPECT_EQ(exposed.flattened[0].transform, nullptr);
+    EXPECT_EQ(exposed.flattened[1].transform, tail);
+    FrameAt(0.5);
+    ExpectNear({9, 0, -0.5f}, tail->GetPosition());
+    ExpectNear({12, 0, -0.5f}, cloak->GetPosition());
+    Vexel::DestroyObjectHighLevel(&tail->GetGameObject(), false);
+    Vexel::DestroyObjectHighLevel(&cloak->GetGameObject(), false);
+    FrameAt(0.75);
+    EXPECT_EQ(exposed.flattened[1].transform, nullptr);
+    EXPECT_EQ(exposed.flattened[2].transform, nullptr);
+    ExpectNear({10, 5, 0}, saddle->GetPosition());
+    rider->ClearObject();
+    EXPECT_EQ(rider->GetAllocator().GetLiveBlockCount(), 0);
+}
+
+TEST_F(AnimatorOptimizedTest, FramesAllocateNothing)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
+    rider = &MakeOptimizedRider(*controller, avatar);
+    FrameAt(0.1);
+    BaseAllocator* animationMemory = GetMemoryManager().GetAllocator(kMemAnimation);
+    ASSERT_NE(animationMemory, nullptr);
+    const long before = rider->GetAllocator().GetAllocationCount();
+    const size_t labelled = animationMemory->GetNumberOfAllocations();
+    const int live = rider->GetAllocator().GetLiveBlockCount();
+    for (int frame = 2; frame < 30; ++frame)
+        FrameAt(frame * 0.1);
+    EXPECT_EQ(rider->GetAllocator().GetAllocationCount(), before);
+    EXPECT_EQ(rider->GetAllocator().GetLiveBlockCount(), live);
+    EXPECT_EQ(animationMemory->GetNumberOfAllocations(), labelled);
+    // It did animate: Sway at 0.9 s.
+    ExpectNear({12, 0, -0.9f}, head->GetPosition());
+    rider->ClearObject();
+    EXPECT_EQ(rider->GetAllocator().GetLiveBlockCount(), 0);
+}
+}
