@@ -512,6 +512,27 @@ TEST_F(UITextTest, TheTrackerNotifiesTextsOfAFontInOrder)
     Notes().clear();
 }
 
+// The tracker's list and the handler it puts on a font hold the font no
+// longer than the clean-up: the handler names the font it lives on, so a
+// hold from it would keep the two alive for the rest of the process.
+TEST_F(UITextTest, TheTrackerLetsGoOfItsFontsAtTheCleanUp)
+{
+    const int before = font->GetRefCount();
+    GraphicHost host;
+    vx::Ref<UIC::Text> text = MakeText("T", &host);
+    ASSERT_EQ(1u, UIC::FontUpdateTracker::TrackedTexts(font).size());
+    // The text's own settings and the list's entry.
+    EXPECT_EQ(before + 2, font->GetRefCount());
+    UIC::FontUpdateTracker::ResetStaticState();
+    EXPECT_TRUE(UIC::FontUpdateTracker::TrackedTexts(font).empty());
+    EXPECT_EQ(before + 1, font->GetRefCount());
+    // A rebuild after the reset reaches no text, and nothing breaks.
+    Render();
+    vx::Ref<TextDirtyFollower> follower = Follow(text);
+    font->InvokeTextureRebuilt_Internal();
+    EXPECT_EQ(0, follower->vertices);
+}
+
 TEST_F(UITextTest, ATextDestroyedDuringTheWalkDoesNotHideTheNextOne)
 {
     vx::Ref<UIC::Text> a = MakeText("A");

@@ -5,6 +5,7 @@
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/UI/CanvasBindings.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
+#include "UI/Controls/FontData.h"
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/GraphicRaycaster.h"
 #include "UI/Controls/Selectable.h"
@@ -21,6 +22,7 @@ void ResetUILibraryState()
     VexelEngine::UI::GraphicRegistry::ResetStaticState();
     VexelEngine::UI::GraphicRaycaster::ResetStaticState();
     VexelEngine::UI::CanvasUpdateRegistry::ResetStaticState();
+    VexelEngine::UI::FontUpdateTracker::ResetStaticState();
     VexelEngine::UI::Selectable::allSelectables().clear();
     VexelEngine::EventSystems::RaycasterManager::GetRaycasters().clear();
     VexelEngine::EventSystems::EventSystem::set_current(nullptr);

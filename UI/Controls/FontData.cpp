@@ -88,7 +88,16 @@ void FontUpdateTracker::UntrackText(const vx::Ref<Text>& t)
 
 vx::Ref<FontTextureRebuildCallback> FontUpdateTracker::RebuildForFont(const vx::Ref<Font>& f)
 {
-    return vx::New<FontTextureRebuildCallback>([f] { Rebuilt(f); });
+    // The handler lives on the font and runs only while the font does: it
+    // names the font without holding it, or the two would keep each other
+    // alive for good.
+    Font* font = f.Get();
+    return vx::New<FontTextureRebuildCallback>([font] { Rebuilt(vx::Ref<Font>(font)); });
+}
+
+void FontUpdateTracker::ResetStaticState()
+{
+    Tracked().clear();
 }
 
 void FontUpdateTracker::Rebuilt(const vx::Ref<Font>& f)

@@ -73,6 +73,9 @@ class FontUpdateTracker : public vx::ScriptObject
 
     // The texts listed under a font, in registration order (empty when none).
     static std::vector<vx::Ref<Text>> TrackedTexts(const vx::Ref<Font>& f);
+    // Lets go of every font and text (the engine's clean-up: the scene
+    // they belong to is swept).
+    static void ResetStaticState();
 
 private:
     struct Entry
