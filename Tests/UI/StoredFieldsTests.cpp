@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "Runtime/Graphics/Sprite.h"
-#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Sprite.h"
+#include "Tests/Support/StoredObjectStreams.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
@@ -30,7 +29,6 @@ namespace UIC = VexelEngine::UI;
 
 namespace
 {
-typedef std::vector<uint8_t> StoredBytes;
 
 class UIStoredFieldsTest : public UIEventTest
 {
@@ -84,31 +82,6 @@ protected:
         go.AddComponentInternal(&behaviour);
         go.Activate();
         return behaviour;
-    }
-
-    static StoredBytes Write(MonoBehaviour& behaviour)
-    {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-        writer.GetCachedWriter().InitWrite(memory);
-        behaviour.VirtualRedirectTransfer(writer);
-        writer.GetCachedWriter().CompleteWriting();
-        StoredBytes bytes(memory.GetFileLength());
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        blocks.DirectRead(bytes.data(), 0, bytes.size());
-        return bytes;
-    }
-    static void Read(const StoredBytes& bytes, MonoBehaviour& behaviour)
-    {
-        std::vector<uint8_t*> pointers{const_cast<uint8_t*>(bytes.data())};
-        MemoryCacherReadBlocks blocks(pointers.data(), static_cast<int>(bytes.size()),
-                                      std::max<int>(int(bytes.size()), 1));
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
-        behaviour.VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
     }
 
     // The names of the class's own stored fields, in stored order: the
@@ -260,7 +233,7 @@ TEST_F(UIStoredFieldsTest, EveryStoredFieldOfAControlComesBackInAFreshComponent)
         ASSERT_TRUE(written.GetInstance());
         c.set(written);
         MonoBehaviour& read = Blank();
-        Read(Write(written), read);
+        ReadStoredObject(WriteStoredObject(written), read);
         ASSERT_TRUE(read.GetInstance());
         ASSERT_EQ(c.klass, &read.GetInstance()->GetScriptClass());
         c.compare(written, read);
@@ -273,7 +246,7 @@ TEST_F(UIStoredFieldsTest, AFreshComponentReadsBackTheConstructorsDefaults)
     // replaced by a zero value (a colour block of zeros, a mode of None).
     MonoBehaviour& written = AddWithScript(&UIC::Selectable::StaticScriptClass(), "Writer");
     MonoBehaviour& read = Blank();
-    Read(Write(written), read);
+    ReadStoredObject(WriteStoredObject(written), read);
     ASSERT_TRUE(read.GetInstance());
     vx::Ref<UIC::Selectable> selectable = Script<UIC::Selectable>(read);
     EXPECT_EQ(UIC::NavigationMode::Automatic, selectable->get_navigation().m_Mode);
@@ -349,7 +322,7 @@ TEST_F(UIStoredFieldsTest, AnEventTriggersEntriesComeBackWithTheirEvents)
         trigger->delegates->Add(entry);
     }
     MonoBehaviour& read = Blank();
-    Read(Write(written), read);
+    ReadStoredObject(WriteStoredObject(written), read);
     vx::Ref<ES::EventTrigger> loaded = Script<ES::EventTrigger>(read);
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(loaded->delegates);

@@ -8,6 +8,7 @@
 
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
 #include "Tests/Runtime/Kinetra/HumanoidBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraAvatarHumanTests
 {
@@ -16,13 +17,8 @@ using math::float4;
 
 namespace
 {
-float Gap(const float4& a, const float4& b)
-{
-    const float4 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
-}
-
-float TurnGap(const float4& a, const float4& b) { return std::fmin(Gap(a, b), Gap(a, -b)); }
+using KinetraTest::Gap;
+using KinetraTest::TurnGap;
 
 struct Character
 {

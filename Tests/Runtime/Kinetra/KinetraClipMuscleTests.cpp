@@ -14,6 +14,7 @@
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraClipMuscleTests
 {
@@ -23,14 +24,8 @@ using math::float4;
 
 namespace
 {
-float Gap(const float4& a, const float4& b)
-{
-    const float4 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
-}
-
-// Rotations q and −q are the same turn.
-float TurnGap(const float4& a, const float4& b) { return std::fmin(Gap(a, b), Gap(a, -b)); }
+using KinetraTest::Gap;
+using KinetraTest::TurnGap;
 
 // Clip-muscle indices of the curves the tests bind.
 enum

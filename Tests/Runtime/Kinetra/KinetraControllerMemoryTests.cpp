@@ -8,6 +8,7 @@
 
 #include "Runtime/Kinetra/animation/animationset.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraControllerMemoryTests
 {
@@ -16,24 +17,7 @@ using namespace Kinetra::animation;
 
 namespace
 {
-// Counts what goes through it; memory from a chained allocator.
-class CountingAllocator : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        return chain.Allocate(size, alignment);
-    }
-    void Deallocate(void* p) override
-    {
-        if (p != nullptr)
-            ++deallocations;
-    }
-    memory::ChainedAllocator chain;
-    int allocations = 0;
-    int deallocations = 0;
-};
+using KinetraTest::CountingAllocator;
 
 // The generated controller with an animation set of five one-second clips.
 struct Character

@@ -9,6 +9,7 @@
 
 #include "Runtime/Kinetra/animation/avatar.h"
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraFootIKTests
 {
@@ -21,11 +22,7 @@ using math::float4;
 
 namespace
 {
-float Gap(const float4& a, const float4& b)
-{
-    const float4 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
-}
+using KinetraTest::Gap;
 
 struct Feet
 {

@@ -12,6 +12,7 @@
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
 #include "Tests/Runtime/Kinetra/HumanoidBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraHumanLayerTests
 {
@@ -21,18 +22,7 @@ using math::float4;
 
 namespace
 {
-class CountingHeap : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        return chain.Allocate(size, alignment);
-    }
-    void Deallocate(void*) override {}
-    memory::ChainedAllocator chain;
-    int allocations = 0;
-};
+using KinetraTest::CountingAllocator;
 
 // The muscles every clip animates: a leg's front-back (upper leg), the
 // lower leg's stretch and an arm's down-up.
@@ -61,7 +51,7 @@ struct Humanoid
     ClipMuscleConstant clips[ControllerBuilder::kClipCount];
     ValueDelta deltas[ControllerBuilder::kClipCount][4];
     int16_t floatIndex[1] = {-1};
-    CountingHeap alloc;
+    CountingAllocator alloc;
     ValueArrayConstant* values = nullptr;
     ValueArray* defaults = nullptr;
     AnimationSet* set = nullptr;

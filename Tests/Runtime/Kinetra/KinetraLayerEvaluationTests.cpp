@@ -11,6 +11,7 @@
 #include "Runtime/Kinetra/animation/avatar.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraLayerEvaluationTests
 {
@@ -19,18 +20,7 @@ using namespace Kinetra::animation;
 
 namespace
 {
-class TallyAllocator : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        ++allocations;
-        return chain.Allocate(size, alignment);
-    }
-    void Deallocate(void*) override {}
-    memory::ChainedAllocator chain;
-    int allocations = 0;
-};
+using KinetraTest::CountingAllocator;
 
 // The value clip i animates: 10·i + t over its one second.
 float ClipValue(uint32_t clip, float normalized) { return 10.0f * float(clip) + normalized; }
@@ -43,7 +33,7 @@ struct Character
     ControllerConstant* controller = ControllerBuilder::Generate(constants);
     ClipMuscleConstant clips[ControllerBuilder::kClipCount];
     int16_t floatIndex[2] = {0, -1};
-    TallyAllocator alloc;
+    CountingAllocator alloc;
     ValueArrayConstant* values = nullptr;
     ValueArray* defaults = nullptr;
     AnimationSet* set = nullptr;
@@ -368,7 +358,7 @@ TEST(KinetraLayerEvaluation, ValuesIntoASkeletonPoseAndBack)
 
 TEST(KinetraLayerEvaluation, AvatarBlocksByWhatTheAvatarHas)
 {
-    TallyAllocator alloc;
+    CountingAllocator alloc;
     Chain chain;
     skeleton::SkeletonPose* reference = skeleton::CreateSkeletonPose(&chain.skeleton, alloc.chain);
     const math::xform identity;
@@ -433,7 +423,7 @@ TEST(KinetraLayerEvaluation, AvatarBlocksByWhatTheAvatarHas)
 
 TEST(KinetraLayerEvaluation, SetMemorySamplesWhatEachClipUses)
 {
-    TallyAllocator alloc;
+    CountingAllocator alloc;
     memory::ChainedAllocator constants;
     ControllerConstant* controller = ControllerBuilder::Generate(constants);
     AnimationSet* set = CreateAnimationSet(*controller, ControllerBuilder::kClipCount, alloc);

@@ -13,6 +13,7 @@
 #include "Runtime/Kinetra/generic/memory.h"
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraRootMotionTests
 {
@@ -22,13 +23,8 @@ using math::float4;
 
 namespace
 {
+using KinetraTest::Gap;
 const float kTurn = 0.8f; // yaw over the clip, radians
-
-float Gap(const float4& a, const float4& b)
-{
-    const float4 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
-}
 
 // Over one second: x from 0 to 2, height from 1 to 1.5, a yaw of kTurn,
 // sampled at 10 Hz (hand values hold at the samples). The start and stop

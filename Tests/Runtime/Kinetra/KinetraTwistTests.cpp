@@ -8,6 +8,7 @@
 
 #include "Runtime/Kinetra/human/human.h"
 #include "Tests/Runtime/Kinetra/AxisTurn.h"
+#include "Tests/Runtime/Kinetra/KinetraMeasures.h"
 
 namespace file_Runtime_Kinetra_KinetraTwistTests
 {
@@ -15,17 +16,8 @@ using math::float4;
 
 namespace
 {
-float Gap(const float4& a, const float4& b)
-{
-    const float4 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
-}
-
-// Same rotation whichever sign.
-float TurnGap(const float4& a, const float4& b)
-{
-    return std::fmin(Gap(a, b), Gap(a, -b));
-}
+using KinetraTest::Gap;
+using KinetraTest::TurnGap;
 
 // A root, a left forearm (human bone 15) and a left hand (17), each with
 // identity axes of the swing-after-twist kind.
