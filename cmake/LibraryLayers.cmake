@@ -2,8 +2,9 @@
 # only libraries of its own layer or of a layer below; the test
 # LibraryLinksRunDownward reads the build's library graph (written at
 # configure time by vexel_write_library_graph) and fails on any link that
-# runs upward, on a library that no layer names, on a cycle of links and on
-# a link multiplicity. A new area's library goes into the layer whose
+# runs upward, on a library that no layer names, on a cycle of links, on
+# a link multiplicity, and on a symbol a library's archive needs that only
+# a library of a higher layer defines (Tests/Layers/LibraryNeeds.awk). A new area's library goes into the layer whose
 # libraries it needs and no higher one.
 set(VEXEL_LIBRARY_LAYERS
   "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelMetalShim VexelDataShaders"
@@ -24,3 +25,81 @@ set(VEXEL_LIBRARY_LAYERS
 # "Library [multiplicity]": the test accepts exactly these (an entry that is
 # gone from the graph fails it too, so the list only shrinks). None are left.
 set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
+
+# Symbols a library's archive needs that only a library of a higher layer
+# defines, each as "Library -> Higher (symbol)" with the symbol as the
+# archive names it (c++filt reads it): needs the links above do not
+# declare, which a program linking both resolves only because it links the
+# higher library too. The test accepts exactly these, and an entry that no
+# archive needs any more fails it, so the list only shrinks.
+set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
+  "VexelAudio -> VexelScripting (_Z17GetMonoManagerPtrv)"
+  "VexelAudio -> VexelScripting (_Z19scripting_array_newPKN2vx11ScriptClassEii)"
+  "VexelAudio -> VexelScripting (_Z20scripting_domain_getv)"
+  "VexelAudio -> VexelScripting (_Z22scripting_gchandle_newN2vx3RefINS_12ScriptObjectEEE)"
+  "VexelAudio -> VexelScripting (_Z27scripting_array_element_ptrN2vx3RefINS_11ArrayObjectEEEii)"
+  "VexelAudio -> VexelScripting (_ZN13MonoBehaviour14GetOrCreateDSPEv)"
+  "VexelAudio -> VexelScripting (_ZN18ScopedThreadAttachC1EP15ScriptingDomain)"
+  "VexelAudio -> VexelScripting (_ZN18ScopedThreadAttachD1Ev)"
+  "VexelAudio -> VexelScripting (_ZN18ScriptingArguments6AddIntEi)"
+  "VexelAudio -> VexelScripting (_ZN18ScriptingArguments8AddArrayEN2vx3RefINS0_11ArrayObjectEEE)"
+  "VexelAudio -> VexelScripting (_ZN19ScriptingInvocation6InvokeEPN2vx3RefINS0_9ExceptionEEEb)"
+  "VexelAudio -> VexelScripting (_ZN9Scripting38ProcessDestroyRequestsFromOtherThreadsEv)"
+  "VexelAudio -> VexelScripting (_ZNK13MonoBehaviour11GetInstanceEv)"
+  "VexelAudio -> VexelScripting (_ZTV19ScriptingInvocation)"
+  "VexelAudio -> VexelScripting (_ZTV25ScriptingInvocationNoArgs)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting18RaiseNullExceptionEPKcz)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting22RaiseArgumentExceptionEPKcz)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelCamera -> VexelScripting (_ZN9Scripting34SetScriptingArrayObjectElementImplEN2vx3RefINS0_11ArrayObjectEEEiNS1_INS0_12ScriptObjectEEE)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting23ClassIDToScriptingClassEi)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting39GetScriptingArrayObjectElementNoRefImplEN2vx3RefINS0_11ArrayObjectEEEi)"
+  "VexelFilters -> VexelScripting (_ZN9Scripting40CreateScriptingArrayFromScriptingObjectsEPKN2vx3RefINS0_12ScriptObjectEEEiPKNS0_11ScriptClassE)"
+  "VexelFonts -> VexelScripting (_Z17GetMonoManagerPtrv)"
+  "VexelFonts -> VexelScripting (_ZN25ScriptingInvocationNoArgs6InvokeEv)"
+  "VexelFonts -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
+  "VexelFonts -> VexelScripting (_ZTV25ScriptingInvocationNoArgs)"
+  "VexelGfxDevice -> VexelPlayerLayer (VexelGetSelectedGLESVersion)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z14ShutdownGLES30v)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z18PresentContextGLESv)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z20AcquireGLES20Contextv)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z20AcquireGLES30Contextv)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z20ReleaseGLES20Contextv)"
+  "VexelGfxDevice -> VexelPlayerLayer (_Z20ReleaseGLES30Contextv)"
+  "VexelGfxDevice -> VexelPlayerLayer (_ZN11ContextGLES18HandleInvalidStateEPb)"
+  "VexelGfxDevice -> VexelPlayerLayer (_ZN11ContextGLES6CreateEi)"
+  "VexelGfxDevice -> VexelPlayerLayer (_ZN11ContextGLES7IsValidEv)"
+  "VexelGfxDeviceMetal -> VexelCamera (_Z19GetRenderManagerPtrv)"
+  "VexelGfxDeviceMetal -> VexelCamera (_ZN13RenderManager13SetWindowRectERK5Rectf)"
+  "VexelGfxDeviceMetal -> VexelGraphics (_ZN14GraphicsHelper18ClearByDrawingQuadEjPKffi)"
+  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelCaptureScreenshot)"
+  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelIsCaptureScreenshotRequested)"
+  "VexelGfxDeviceMetal -> VexelPlayerLayer (_Z18PresentContextGLESv)"
+  "VexelGfxDeviceMetal -> VexelShell (VexelInitMainScreenRenderingCallback)"
+  "VexelIMGUI -> VexelScripting (_Z20scripting_string_newPKcj)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting18RaiseNullExceptionEPKcz)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting26GetScriptComponentInstanceER6Object)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelIMGUI -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelShaders -> VexelGraphics (_ZNK7Texture12GetTextureIDEv)"
+  "VexelTerrain -> VexelScripting (_Z17GetMonoManagerPtrv)"
+  "VexelTerrain -> VexelScripting (_Z27ScriptingGetComponentOfTypeRN5Vexel10GameObjectEPKN2vx11ScriptClassE)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
+  "VexelTerrain -> VexelScripting (_ZN9Scripting40CreateScriptingArrayFromScriptingObjectsEPKN2vx3RefINS0_12ScriptObjectEEEiPKNS0_11ScriptClassE)"
+)
