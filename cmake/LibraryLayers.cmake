@@ -4,8 +4,9 @@
 # configure time by vexel_write_library_graph) and fails on any link that
 # runs upward, on a library that no layer names, on a cycle of links, on
 # a link multiplicity, and on a symbol a library's archive needs that only
-# a library of a higher layer defines (Tests/Layers/LibraryNeeds.awk). A new area's library goes into the layer whose
-# libraries it needs and no higher one.
+# a library of a higher layer defines (Tests/Layers/LibraryNeeds.awk). A
+# new area's library goes into the layer whose libraries it needs and no
+# higher one.
 set(VEXEL_LIBRARY_LAYERS
   "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelMetalShim VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
@@ -48,22 +49,6 @@ set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
   "VexelAudio -> VexelScripting (_ZNK13MonoBehaviour11GetInstanceEv)"
   "VexelAudio -> VexelScripting (_ZTV19ScriptingInvocation)"
   "VexelAudio -> VexelScripting (_ZTV25ScriptingInvocationNoArgs)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting18RaiseNullExceptionEPKcz)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting22RaiseArgumentExceptionEPKcz)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelCamera -> VexelScripting (_ZN9Scripting34SetScriptingArrayObjectElementImplEN2vx3RefINS0_11ArrayObjectEEEiNS1_INS0_12ScriptObjectEEE)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting23ClassIDToScriptingClassEi)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting39GetScriptingArrayObjectElementNoRefImplEN2vx3RefINS0_11ArrayObjectEEEi)"
-  "VexelFilters -> VexelScripting (_ZN9Scripting40CreateScriptingArrayFromScriptingObjectsEPKN2vx3RefINS0_12ScriptObjectEEEiPKNS0_11ScriptClassE)"
   "VexelFonts -> VexelScripting (_Z17GetMonoManagerPtrv)"
   "VexelFonts -> VexelScripting (_ZN25ScriptingInvocationNoArgs6InvokeEv)"
   "VexelFonts -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
@@ -85,21 +70,5 @@ set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
   "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelIsCaptureScreenshotRequested)"
   "VexelGfxDeviceMetal -> VexelPlayerLayer (_Z18PresentContextGLESv)"
   "VexelGfxDeviceMetal -> VexelShell (VexelInitMainScreenRenderingCallback)"
-  "VexelIMGUI -> VexelScripting (_Z20scripting_string_newPKcj)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting18RaiseNullExceptionEPKcz)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting26GetScriptComponentInstanceER6Object)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelIMGUI -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
   "VexelShaders -> VexelGraphics (_ZNK7Texture12GetTextureIDEv)"
-  "VexelTerrain -> VexelScripting (_Z17GetMonoManagerPtrv)"
-  "VexelTerrain -> VexelScripting (_Z27ScriptingGetComponentOfTypeRN5Vexel10GameObjectEPKN2vx11ScriptClassE)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting19ScriptingWrapperForEP6Object)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting24InstanceIDToEngineObjectEi)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting24RaiseNullExceptionObjectEN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting32GetCachedPtrFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting33GetInstanceIDFromScriptingWrapperERKN2vx3RefINS0_12ScriptObjectEEE)"
-  "VexelTerrain -> VexelScripting (_ZN9Scripting40CreateScriptingArrayFromScriptingObjectsEPKN2vx3RefINS0_12ScriptObjectEEEiPKNS0_11ScriptClassE)"
 )
