@@ -6,7 +6,8 @@
 
 namespace testshell
 {
-// The value VexelGetSelectedGLESVersion answers (default 2).
+// The value the devices' context answers for the selected interface
+// (default 2).
 void SetSelectedGLESVersion(int version);
 // What GetPhysicalMemoryMB and GetProcessorCount answer (after Reset
 // 1024 MB and 2 processors).
@@ -18,4 +19,7 @@ void SetNeedsReload(bool needsReload);
 int GetPresentCount();
 // Back to the defaults above; the present count to 0.
 void Reset();
+// Makes the tests' shell the devices' context again (IContextGLES); it is
+// installed when the program starts.
+void Install();
 } // namespace testshell
