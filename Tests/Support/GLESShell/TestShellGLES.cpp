@@ -113,8 +113,3 @@ TestShellContextGLES s_TestShellContext;
 // library): the devices find it before any test runs.
 const bool s_TestShellInstalled = (SetIContextGLES(&s_TestShellContext), true);
 } // namespace
-
-namespace testshell
-{
-void Install() { SetIContextGLES(&s_TestShellContext); }
-} // namespace testshell

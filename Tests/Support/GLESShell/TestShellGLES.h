@@ -19,7 +19,4 @@ void SetNeedsReload(bool needsReload);
 int GetPresentCount();
 // Back to the defaults above; the present count to 0.
 void Reset();
-// Makes the tests' shell the devices' context again (IContextGLES); it is
-// installed when the program starts.
-void Install();
 } // namespace testshell
