@@ -1,8 +1,10 @@
 # vexel_write_library_graph(FILE) writes, at configure time, one line per
 # static library of the project: "Library: linked libraries of the project"
 # (the direct links only, in the order given), followed by
-# " [multiplicity N]" where a library sets a link multiplicity.
-function(vexel_write_library_graph file)
+# " [multiplicity N]" where a library sets a link multiplicity. ARCHIVES,
+# written at generate time, holds "Library archive" a line: the symbols the
+# archives need are the links the graph does not declare.
+function(vexel_write_library_graph file archives)
   set(libraries)
   set(folders ${PROJECT_SOURCE_DIR})
   while(folders)
@@ -19,7 +21,9 @@ function(vexel_write_library_graph file)
   endwhile()
   list(SORT libraries)
   set(lines)
+  set(archive_lines)
   foreach(library ${libraries})
+    list(APPEND archive_lines "${library} $<TARGET_FILE:${library}>")
     get_target_property(links ${library} LINK_LIBRARIES)
     set(linked)
     foreach(link ${links})
@@ -37,4 +41,6 @@ function(vexel_write_library_graph file)
   endforeach()
   list(JOIN lines "\n" text)
   file(WRITE ${file} "${text}\n")
+  list(JOIN archive_lines "\n" text)
+  file(GENERATE OUTPUT ${archives} CONTENT "${text}\n")
 endfunction()

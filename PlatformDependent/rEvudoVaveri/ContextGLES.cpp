@@ -1,4 +1,5 @@
-// The engine's OpenGL ES context functions (see ContextGLES.h).
+// The engine's OpenGL ES context functions, the devices' IContextGLES in
+// the player (see ContextGLES.h).
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 
 #include "Classes/ShellEntryPoints.h"
@@ -11,9 +12,9 @@ HostGLContext* gDataContext = nullptr;
 HostGLContext* gMainScreenContext = nullptr;
 }
 
-namespace ContextGLES
+namespace
 {
-bool Create(int)
+bool CreatePlayerContext()
 {
     gDataContext = VexelGetDataContextEAGL();
     int width = 0, height = 0;
@@ -27,16 +28,10 @@ bool Create(int)
     // not reach is no context for it.
     return gDataContext != nullptr && LoadGLESFunctions();
 }
-
-bool IsValid() { return true; }
-
-bool HandleInvalidState(bool* needsReload)
-{
-    if (needsReload != nullptr)
-        *needsReload = false;
-    return true;
 }
 
+namespace ContextGLES
+{
 void Acquire()
 {
     if (gMainScreenContext == nullptr)
@@ -51,8 +46,29 @@ void Reset()
 }
 }
 
-void AcquireGLES20Context() { ContextGLES::Acquire(); }
-void AcquireGLES30Context() { ContextGLES::Acquire(); }
-void ReleaseGLES20Context() { VexelMakeCurrentContextEAGL(nullptr); }
-void ReleaseGLES30Context() { VexelMakeCurrentContextEAGL(nullptr); }
-void ShutdownGLES30() {}
+namespace
+{
+class PlayerContextGLES final : public IContextGLES
+{
+public:
+    int GetSelectedGLESVersion() override { return VexelGetSelectedGLESVersion(); }
+    bool Create(int) override { return CreatePlayerContext(); }
+    bool IsValid() override { return true; }
+    bool HandleInvalidState(bool* needsReload) override
+    {
+        if (needsReload != nullptr)
+            *needsReload = false;
+        return true;
+    }
+    void Present() override { PresentPlayerFrameGLES(); }
+    void AcquireGLES20Context() override { ContextGLES::Acquire(); }
+    void ReleaseGLES20Context() override { VexelMakeCurrentContextEAGL(nullptr); }
+    void AcquireGLES30Context() override { ContextGLES::Acquire(); }
+    void ReleaseGLES30Context() override { VexelMakeCurrentContextEAGL(nullptr); }
+    void ShutdownGLES30() override {}
+};
+
+PlayerContextGLES gPlayerContextGLES;
+}
+
+void InstallPlayerContextGLES() { SetIContextGLES(&gPlayerContextGLES); }

@@ -16,3 +16,10 @@ void Acquire();
 // Forgets the cached contexts (engine clean-up).
 void Reset();
 }
+
+// Makes these functions the devices' context (IContextGLES); done with the
+// player layer's installation (InstallPlayerLayer).
+void InstallPlayerContextGLES();
+// The device's present step: the frame statistics go to the shell's
+// present callback (LibEntryPoint.cpp).
+void PresentPlayerFrameGLES();

@@ -349,7 +349,7 @@ extern "C" void VexelDisableRenderBuffers(void* color, void* depth)
     DetachCamerasFromSurfaces(RenderSurfaceHandle(Record(color)), RenderSurfaceHandle(Record(depth)));
 }
 
-void PresentContextGLES()
+void PresentPlayerFrameGLES()
 {
     FrameStatisticsRecord record;
     const FrameStats& stats = GetFrameStats();

@@ -3,6 +3,7 @@
 // it wherever the player layer is linked (the library makes every program
 // that links it take this file).
 #include "Classes/IPlayerLayer.h"
+#include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 
 namespace
@@ -129,7 +130,12 @@ public:
 PlayerLayerEntryPoints gPlayerLayerEntryPoints;
 }
 
-void InstallPlayerLayer() { SetIPlayerLayer(&gPlayerLayerEntryPoints); }
+void InstallPlayerLayer()
+{
+    SetIPlayerLayer(&gPlayerLayerEntryPoints);
+    // The graphics devices below reach the player's contexts the same way.
+    InstallPlayerContextGLES();
+}
 
 namespace
 {

@@ -13,9 +13,6 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -29,6 +26,9 @@ namespace
 {
 FontRebuildHook* s_FlushTextMeshes = nullptr;
 FontRebuildHook* s_ApplyToMeshes = nullptr;
+// Constant-initialised: the script side installs it from a static
+// initialiser, whatever the order of those.
+IFontScriptCallbacks* s_FontScriptCallbacks = nullptr;
 
 bool KeyLess(const Font::CacheKey& a, unsigned index, int size, unsigned style)
 {
@@ -45,6 +45,9 @@ void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* appl
     s_FlushTextMeshes = flushTextMeshes;
     s_ApplyToMeshes = applyToMeshes;
 }
+
+void SetIFontScriptCallbacks(IFontScriptCallbacks* callbacks) { s_FontScriptCallbacks = callbacks; }
+IFontScriptCallbacks* GetIFontScriptCallbacks() { return s_FontScriptCallbacks; }
 
 Font::Font(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
@@ -591,17 +594,7 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
 void Font::InvokeFontTextureRebuildCallback()
 {
     // Only a font that scripts already hold can have a callback set.
-    if (GetCachedScriptingObject() == nullptr)
+    if (GetCachedScriptingObject() == nullptr || s_FontScriptCallbacks == nullptr)
         return;
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        return;
-    ScriptingMethodPtr method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
-    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(this);
-    if (method == nullptr || !wrapper)
-        return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = wrapper;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
-    invocation.Invoke();
+    s_FontScriptCallbacks->TextureRebuilt(*this);
 }

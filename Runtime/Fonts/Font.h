@@ -225,3 +225,18 @@ extern int s_RebuildNesting;
 // and the 3D text refresh. Null until the text code installs them.
 typedef void FontRebuildHook();
 void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* applyToMeshes);
+
+// What a font needs of the script side, which lies above it: telling a font
+// that scripts hold that its atlas was rebuilt (the script method its
+// handlers hang on). The script API implements it and installs it with the
+// script Font class; without it no handler can be set, and none runs.
+class IFontScriptCallbacks
+{
+public:
+    virtual void TextureRebuilt(Font& font) = 0;
+
+protected:
+    ~IFontScriptCallbacks() = default;
+};
+void SetIFontScriptCallbacks(IFontScriptCallbacks* callbacks);
+IFontScriptCallbacks* GetIFontScriptCallbacks();

@@ -41,7 +41,7 @@ bool InitializeGfxDevice()
     if (processors > 1 && human)
         flags |= kGfxCreateThreadedWanted;
     s_LastCreationFlags = flags;
-    const GfxDeviceRenderer renderer = GetRendererForSelectedInterface(VexelGetSelectedGLESVersion());
+    const GfxDeviceRenderer renderer = GetRendererForSelectedInterface(ContextGLES::GetSelectedVersion());
     // With the direct flag the device is the real device itself: no client,
     // no worker, the threading mode stays direct.
     GfxDevice* device = CreateRealGfxDevice(renderer, (flags & kGfxCreateRealDeviceFlag) != 0);

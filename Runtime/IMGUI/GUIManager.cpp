@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -225,7 +224,6 @@ void InitGUIManager()
         return;
     gGUIManager = new GUIManager();
     InitGUIState();
-    IMGUI::SetWindowStyleResolver(&GetNativeStyleOfScriptStyle);
     if (GetGUITextGeneratorSource() == nullptr)
         UseTextMeshCacheForGUIText();
     PlayerLoopServices& services = GetPlayerLoopServices();

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
@@ -397,4 +401,34 @@ VX_REGISTER_CLASS(TextGenerator, "VexelEngine", vx::kEngineAssemblyName)
 static_assert(sizeof(UIVertex) == sizeof(UI::UIVertex), "UIVertex crosses byte for byte");
 static_assert(sizeof(UICharInfo) == sizeof(::UICharInfo), "UICharInfo crosses byte for byte");
 static_assert(sizeof(UILineInfo) == sizeof(::UILineInfo), "UILineInfo crosses byte for byte");
+}
+
+namespace
+{
+// A native font's atlas rebuilt: the script method by name through the
+// script manager's common classes, on the font's script object, which runs
+// the handlers set on it.
+class FontTextureRebuiltToScripts final : public IFontScriptCallbacks
+{
+public:
+    void TextureRebuilt(::Font& font) override
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr)
+            return;
+        ScriptingMethodPtr method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
+        ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(&font);
+        if (method == nullptr || !wrapper)
+            return;
+        ScriptingInvocationNoArgs invocation(method);
+        invocation.object = wrapper;
+        invocation.objectInstanceIDContextForException = font.GetInstanceID();
+        invocation.Invoke();
+    }
+};
+
+FontTextureRebuiltToScripts sFontTextureRebuiltToScripts;
+// With the script Font class, whose handlers it runs: a program that links
+// it gets the callback before anything runs.
+const bool sFontTextureRebuiltInstalled = (SetIFontScriptCallbacks(&sFontTextureRebuiltToScripts), true);
 }

@@ -2,6 +2,7 @@
 // the program starts.
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 
+#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -45,6 +46,7 @@ void InstallGUINativeHooks()
     GetGUIScriptCallbacks().MakeMasterEventCurrent = &Event::Internal_MakeMasterEventCurrent;
     SetScriptGUIContentReader(&ReadScriptGUIContent);
     IMGUI::SetCallWindowDelegate(&CallScriptWindowDelegate);
+    IMGUI::SetWindowStyleResolver(&GetNativeStyleOfScriptStyle);
 }
 }
 

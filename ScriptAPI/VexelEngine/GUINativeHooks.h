@@ -1,6 +1,7 @@
-// The three roads from the native immediate-mode GUI back into the script
-// side: making the script master event current, reading a script content's
-// fields, and running a window's contents. Installed at program start in
+// The roads from the native immediate-mode GUI back into the script side:
+// making the script master event current, reading a script content's
+// fields, running a window's contents and finding a window style's native
+// style. Installed at program start in
 // every program that links this file (the player takes the script API whole).
 #pragma once
 
@@ -9,8 +10,9 @@
 
 namespace VexelEngine
 {
-// Fills the GUI state's script callbacks, the content reader and the
-// window delegate with the script GUI classes' members.
+// Fills the GUI state's script callbacks, the content reader, the window
+// delegate and the window style resolver with the script GUI classes'
+// members.
 void InstallGUINativeHooks();
 
 // The content reader: false when the object is not a GUIContent.

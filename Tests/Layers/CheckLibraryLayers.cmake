@@ -1,15 +1,22 @@
-# cmake -DGRAPH=file -DLAYERS=file [-DIGNORE_LINKS_TO_UNTANGLE=ON] -P CheckLibraryLayers.cmake
+# cmake -DGRAPH=file -DLAYERS=file [-DIGNORE_LINKS_TO_UNTANGLE=ON]
+#       [-DARCHIVES=file -DAWK=awk -DNM=nm [-DCXXFILT=c++filt]] -P CheckLibraryLayers.cmake
 #
 # Holds the library graph GRAPH (lines "Library: linked...", see
 # cmake/LibraryGraph.cmake) against the layers declared in LAYERS (see
 # cmake/LibraryLayers.cmake), and fails naming every library that links
 # one of a higher layer, every library no layer holds, every link
-# multiplicity and every cycle of links.
+# multiplicity and every cycle of links. With ARCHIVES (lines "Library
+# archive", a path relative to that file's folder where not absolute), it
+# also reads the archives' symbols and fails naming every library that
+# needs a symbol only a library of a higher layer defines: a need the
+# declared links do not show, which a program linking both happens to
+# resolve.
 cmake_minimum_required(VERSION 3.25)
 include(${LAYERS})
 # The checks on made-up graphs hold them against the bare layers.
 if(IGNORE_LINKS_TO_UNTANGLE)
   set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
+  set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)
 endif()
 
 set(problems)
@@ -113,10 +120,79 @@ foreach(start IN LISTS libraries)
   endwhile()
 endforeach()
 
+# Symbols needed from a higher layer, except those still listed to untangle.
+if(ARCHIVES)
+  get_filename_component(archives_folder ${ARCHIVES} DIRECTORY)
+  file(STRINGS ${ARCHIVES} archive_lines)
+  set(table)
+  foreach(line IN LISTS archive_lines)
+    if(NOT line MATCHES "^([A-Za-z0-9_]+) (.+)$")
+      list(APPEND problems "unreadable line of the library archives: '${line}'")
+      continue()
+    endif()
+    set(library ${CMAKE_MATCH_1})
+    get_filename_component(archive "${CMAKE_MATCH_2}" ABSOLUTE BASE_DIR ${archives_folder})
+    if(NOT DEFINED layer_of_${library})
+      continue()   # named above as in no layer
+    endif()
+    if(NOT EXISTS ${archive})
+      list(APPEND problems "the archive of ${library} (${archive}) is missing: build the libraries first")
+      continue()
+    endif()
+    string(REPLACE " " "_" layer_word "${layer_name_of_${library}}")
+    string(APPEND table "${library} ${layer_of_${library}} ${layer_word} ${archive}\n")
+  endforeach()
+  # Beside the other files of this test run; one table per archives file,
+  # as the checks on made-up archives run side by side.
+  string(MD5 table_key "${ARCHIVES}")
+  set(table_file ${CMAKE_CURRENT_BINARY_DIR}/LibraryNeeds-${table_key}.txt)
+  file(WRITE ${table_file} "${table}")
+  execute_process(COMMAND ${AWK} -v nm=${NM} -f ${CMAKE_CURRENT_LIST_DIR}/LibraryNeeds.awk ${table_file}
+                  OUTPUT_VARIABLE needs_text ERROR_VARIABLE needs_error RESULT_VARIABLE needs_result)
+  file(REMOVE ${table_file})
+  if(NOT needs_result EQUAL 0)
+    list(APPEND problems "the archives' symbols could not be read (${needs_result}): ${needs_error}")
+  endif()
+  string(REPLACE "\n" ";" needs "${needs_text}")
+  set(needs_seen)
+  set(unlisted)
+  foreach(need IN LISTS needs)
+    if(need STREQUAL "")
+      continue()
+    endif()
+    if(need IN_LIST VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)
+      list(APPEND needs_seen "${need}")
+    else()
+      list(APPEND unlisted "${need}")
+    endif()
+  endforeach()
+  foreach(need IN LISTS unlisted)
+    string(REGEX MATCH "^([A-Za-z0-9_]+) -> ([A-Za-z0-9_]+) \\(([^ ]+)\\)$" _ "${need}")
+    set(lower ${CMAKE_MATCH_1})
+    set(higher ${CMAKE_MATCH_2})
+    set(symbol ${CMAKE_MATCH_3})
+    set(name ${symbol})
+    # The symbol as the code names it, where c++filt is at hand.
+    if(CXXFILT)
+      execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+    list(APPEND problems "${lower} (layer ${layer_name_of_${lower}}) needs ${name}, which only ${higher} (layer ${layer_name_of_${higher}}) defines, a higher layer [\"${need}\"]")
+  endforeach()
+  foreach(listed IN LISTS VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)
+    if(NOT listed IN_LIST needs_seen)
+      list(APPEND problems "'${listed}' is listed to untangle but no archive needs that symbol from that library: take it off the list")
+    endif()
+  endforeach()
+endif()
+
 if(problems)
   list(REMOVE_DUPLICATES problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "The library graph ${GRAPH} breaks the layers:\n  ${text}")
 endif()
 list(LENGTH libraries count)
-message(STATUS "${count} libraries, every link runs to the same or a lower layer")
+if(ARCHIVES)
+  message(STATUS "${count} libraries, every link and every symbol needed runs to the same or a lower layer")
+else()
+  message(STATUS "${count} libraries, every link runs to the same or a lower layer")
+endif()

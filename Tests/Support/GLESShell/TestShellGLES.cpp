@@ -56,36 +56,6 @@ void Reset()
 }
 } // namespace testshell
 
-extern "C" int VexelGetSelectedGLESVersion()
-{
-    return s_SelectedVersion;
-}
-
-namespace ContextGLES
-{
-bool Create(int)
-{
-    return HasCurrentContext() && LoadGLESFunctions();
-}
-
-bool IsValid()
-{
-    return HasCurrentContext();
-}
-
-bool HandleInvalidState(bool* needsReload)
-{
-    if (needsReload != nullptr)
-        *needsReload = s_NeedsReload;
-    return HasCurrentContext();
-}
-} // namespace ContextGLES
-
-void PresentContextGLES()
-{
-    ++s_PresentCount;
-}
-
 // Handing the device to another thread moves the test's context with it,
 // as the shell's own context functions do: releasing takes it off the
 // calling thread, acquiring makes the last released one current there.
@@ -116,8 +86,30 @@ void AcquireTestContext()
 }
 } // namespace
 
-void AcquireGLES20Context() { AcquireTestContext(); }
-void ReleaseGLES20Context() { ReleaseTestContext(); }
-void AcquireGLES30Context() { AcquireTestContext(); }
-void ReleaseGLES30Context() { ReleaseTestContext(); }
-void ShutdownGLES30() {}
+namespace
+{
+class TestShellContextGLES final : public IContextGLES
+{
+public:
+    int GetSelectedGLESVersion() override { return s_SelectedVersion; }
+    bool Create(int) override { return HasCurrentContext() && LoadGLESFunctions(); }
+    bool IsValid() override { return HasCurrentContext(); }
+    bool HandleInvalidState(bool* needsReload) override
+    {
+        if (needsReload != nullptr)
+            *needsReload = s_NeedsReload;
+        return HasCurrentContext();
+    }
+    void Present() override { ++s_PresentCount; }
+    void AcquireGLES20Context() override { AcquireTestContext(); }
+    void ReleaseGLES20Context() override { ReleaseTestContext(); }
+    void AcquireGLES30Context() override { AcquireTestContext(); }
+    void ReleaseGLES30Context() override { ReleaseTestContext(); }
+    void ShutdownGLES30() override {}
+};
+
+TestShellContextGLES s_TestShellContext;
+// Every test program with the tests' shell links this file (an object
+// library): the devices find it before any test runs.
+const bool s_TestShellInstalled = (SetIContextGLES(&s_TestShellContext), true);
+} // namespace

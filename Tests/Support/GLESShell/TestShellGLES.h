@@ -6,7 +6,8 @@
 
 namespace testshell
 {
-// The value VexelGetSelectedGLESVersion answers (default 2).
+// The value the devices' context answers for the selected interface
+// (default 2).
 void SetSelectedGLESVersion(int version);
 // What GetPhysicalMemoryMB and GetProcessorCount answer (after Reset
 // 1024 MB and 2 processors).
