@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -139,10 +138,33 @@ private:
 GeneratorIndex s_Index;
 uint64_t s_NextSequence = 0;
 
+// A GUI text is a few words: mixed four units at a time in line, it costs
+// a fraction of the library's byte hash, which is called out of line and
+// walks the text a byte at a time at its end. Only this process's index
+// keeps the values.
+uint64_t HashUnits(const uint16_t* units, size_t count)
+{
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = (uint64_t(count) + 1) * kMultiplier;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof(word));
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    if (i < count)
+        std::memcpy(&tail, units + i, (count - i) * sizeof(uint16_t));
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
+
 uint64_t KeyOf(int fontID, const UTF16String& text)
 {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.text), size_t(text.length > 0 ? text.length : 0));
-    return uint64_t(std::hash<std::u16string_view>()(units)) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
+    const size_t count = size_t(text.length > 0 ? text.length : 0);
+    return HashUnits(text.text, count) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
 }
 
 void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key) { s_Index.Remove(key, entry); }

@@ -81,10 +81,10 @@ void GUILayout::FlexibleSpace()
 void GUILayout::BeginHorizontal(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
                                 const GUILayoutOptions& options)
 {
-    vx::Ref<GUILayoutGroup> group = GUILayoutUtility::BeginLayoutGroup(style, options, GUILayoutUtility::kGroup);
-    group->isVertical = false;
+    GUILayoutGroup& group = GUILayoutUtility::OpenLayoutGroup(style, options, GUILayoutUtility::kGroup);
+    group.isVertical = false;
     if (style.Get() != GUIStyle::none().Get() || content.Get() != GUIContent::none().Get())
-        GUI::Box(group->rect, content, style);
+        GUI::Box(group.rect, content, style);
 }
 
 void GUILayout::EndHorizontal()
@@ -99,10 +99,10 @@ void GUILayout::EndHorizontal()
 void GUILayout::BeginVertical(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
                               const GUILayoutOptions& options)
 {
-    vx::Ref<GUILayoutGroup> group = GUILayoutUtility::BeginLayoutGroup(style, options, GUILayoutUtility::kGroup);
-    group->isVertical = true;
+    GUILayoutGroup& group = GUILayoutUtility::OpenLayoutGroup(style, options, GUILayoutUtility::kGroup);
+    group.isVertical = true;
     if (style.Get() != GUIStyle::none().Get())
-        GUI::Box(group->rect, content, style);
+        GUI::Box(group.rect, content, style);
 }
 
 void GUILayout::EndVertical()

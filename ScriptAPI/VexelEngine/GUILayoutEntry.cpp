@@ -68,6 +68,45 @@ void GUILayoutEntry::set_style(const vx::Ref<GUIStyle>& value)
 
 const vx::Ref<RectOffset>& GUILayoutEntry::margin() { return m_Style->margin(); }
 
+namespace
+{
+// The pass margins are kept for, 0 outside any pass.
+uint64_t sCurrentMarginPass = 0;
+uint64_t sLastMarginPass = 0;
+}
+
+GUILayoutEntry::LayoutPass::LayoutPass() : m_Outermost(sCurrentMarginPass == 0)
+{
+    if (m_Outermost)
+        sCurrentMarginPass = ++sLastMarginPass;
+}
+
+GUILayoutEntry::LayoutPass::~LayoutPass()
+{
+    if (m_Outermost)
+        sCurrentMarginPass = 0;
+}
+
+GUILayoutEntry::MarginEnds GUILayoutEntry::MarginAlong(bool horizontal)
+{
+    const int axis = horizontal ? 0 : 1;
+    if (sCurrentMarginPass != 0 && m_MarginPass[axis] == sCurrentMarginPass)
+        return m_KeptMargin[axis];
+    RectOffset& offset = *margin();
+    const MarginEnds ends = horizontal ? MarginEnds{offset.left(), offset.right()}
+                                       : MarginEnds{offset.top(), offset.bottom()};
+    m_MarginPass[axis] = sCurrentMarginPass;
+    m_KeptMargin[axis] = ends;
+    return ends;
+}
+
+void GUILayoutEntry::KeepMarginAlong(bool horizontal, int32_t lead, int32_t trail)
+{
+    const int axis = horizontal ? 0 : 1;
+    m_MarginPass[axis] = sCurrentMarginPass;
+    m_KeptMargin[axis] = MarginEnds{lead, trail};
+}
+
 void GUILayoutEntry::SetHorizontal(float x, float width)
 {
     rect.set_x(x);
@@ -84,8 +123,10 @@ void GUILayoutEntry::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
 {
     if (style.IsNull())
         vx::ThrowNullReference();
-    stretchWidth = (style->fixedWidth() == 0.0f && style->stretchWidth()) ? 1 : 0;
-    stretchHeight = (style->fixedHeight() == 0.0f && style->stretchHeight()) ? 1 : 0;
+    // Both are plain reads: asking first what is most often false (a
+    // control's style seldom stretches) spares the other call.
+    stretchWidth = (style->stretchWidth() && style->fixedWidth() == 0.0f) ? 1 : 0;
+    stretchHeight = (style->stretchHeight() && style->fixedHeight() == 0.0f) ? 1 : 0;
     // Through set_style the style is already in place: assigning it again
     // would only move its count up and down.
     if (m_Style.Get() != style.Get())

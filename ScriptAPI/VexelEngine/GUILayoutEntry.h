@@ -96,6 +96,42 @@ class GUILayoutEntry : public vx::ScriptObject
     // Spaces put in front of ToString's text.
     static int32_t indent;
 
+    // The two ends of the margin along one axis (left and right, or top and
+    // bottom). Inside a layout pass (LayoutPass) each axis is read from the
+    // margin once and kept for the rest of the pass; outside one every call
+    // reads the margin.
+    struct MarginEnds
+    {
+        int32_t lead;
+        int32_t trail;
+        int32_t Sum() const { return lead + trail; }
+    };
+    MarginEnds MarginAlong(bool horizontal);
+    // For a group that sets its own margin during the pass: the kept ends
+    // follow what it set.
+    void KeepMarginAlong(bool horizontal, int32_t lead, int32_t trail);
+
+    // While one is alive, margins are kept per entry and axis: no script
+    // code runs between the measuring and placing calls of a layout, and
+    // the only margins written meanwhile are the groups' own (through
+    // KeepMarginAlong). Nested passes share the outermost one.
+    class LayoutPass
+    {
+    public:
+        LayoutPass();
+        ~LayoutPass();
+        LayoutPass(const LayoutPass&) = delete;
+        LayoutPass& operator=(const LayoutPass&) = delete;
+
+    private:
+        bool m_Outermost;
+    };
+
+private:
+    // The pass each axis's ends were kept in (0: none); passes count from 1.
+    uint64_t m_MarginPass[2] = {0, 0};
+    MarginEnds m_KeptMargin[2] = {{0, 0}, {0, 0}};
+
 protected:
     // For the groups, which set their own fields before the style.
     GUILayoutEntry() = default;

@@ -23,8 +23,6 @@ Ends EndsOf(RectOffset& offset, bool horizontal)
 {
     return horizontal ? Ends{offset.left(), offset.right()} : Ends{offset.top(), offset.bottom()};
 }
-int32_t Lead(RectOffset& offset, bool horizontal) { return horizontal ? offset.left() : offset.top(); }
-int32_t Trail(RectOffset& offset, bool horizontal) { return horizontal ? offset.right() : offset.bottom(); }
 
 // One axis of an entry.
 float& MinOf(GUILayoutEntry& e, bool horizontal) { return horizontal ? e.minWidth : e.minHeight; }
@@ -109,10 +107,13 @@ void GUILayoutGroup::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
 {
     GUILayoutEntry::ApplyStyleSettings(style);
     RectOffset& source = *style->margin();
-    m_Margin->set_left(source.left());
-    m_Margin->set_right(source.right());
-    m_Margin->set_top(source.top());
-    m_Margin->set_bottom(source.bottom());
+    const int32_t left = source.left(), right = source.right(), top = source.top(), bottom = source.bottom();
+    m_Margin->set_left(left);
+    m_Margin->set_right(right);
+    m_Margin->set_top(top);
+    m_Margin->set_bottom(bottom);
+    KeepMarginAlong(true, left, right);
+    KeepMarginAlong(false, top, bottom);
 }
 
 void GUILayoutGroup::CalcWidth() { Measure(true); }
@@ -145,7 +146,7 @@ void GUILayoutGroup::Measure(bool h)
             Calc(*child, h);
             if (!IsSpace(*child))
             {
-                const Ends m = EndsOf(*child->margin(), h);
+                const MarginEnds m = child->MarginAlong(h);
                 if (first)
                 {
                     lead = m.lead;
@@ -188,7 +189,7 @@ void GUILayoutGroup::Measure(bool h)
             }
             else
             {
-                const Ends m = EndsOf(*child->margin(), h);
+                const MarginEnds m = child->MarginAlong(h);
                 if (&child == &entries.front())
                 {
                     frontRead = true;
@@ -206,7 +207,7 @@ void GUILayoutGroup::Measure(bool h)
         }
         childMin -= spacing;
         childMax -= spacing;
-        lead = frontRead ? frontLead : Lead(*entries.front()->margin(), h);
+        lead = frontRead ? frontLead : entries.front()->MarginAlong(h).lead;
         trail = last;
     }
 
@@ -218,15 +219,19 @@ void GUILayoutGroup::Measure(bool h)
         leadPad = Mathf::Max(pad.lead, lead);
         trailPad = Mathf::Max(pad.trail, trail);
     }
-    else if (h)
-    {
-        m_Margin->set_left(lead);
-        m_Margin->set_right(trail);
-    }
     else
     {
-        m_Margin->set_top(lead);
-        m_Margin->set_bottom(trail);
+        if (h)
+        {
+            m_Margin->set_left(lead);
+            m_Margin->set_right(trail);
+        }
+        else
+        {
+            m_Margin->set_top(lead);
+            m_Margin->set_bottom(trail);
+        }
+        KeepMarginAlong(h, lead, trail);
     }
     const float pads = float(leadPad) + float(trailPad);
     int32_t& ownStretch = StretchOf(*this, h);
@@ -272,7 +277,7 @@ void GUILayoutGroup::Place(bool h, float position, float size)
             const Ends pad = EndsOf(padding, h);
             for (const vx::Ref<GUILayoutEntry>& child : entries)
             {
-                const Ends m = EndsOf(*child->margin(), h);
+                const MarginEnds m = child->MarginAlong(h);
                 const int32_t before = Mathf::Max(m.lead, pad.lead);
                 const int32_t after = Mathf::Max(m.trail, pad.trail);
                 const float extent = size - float(after) - float(before);
@@ -283,12 +288,12 @@ void GUILayoutGroup::Place(bool h, float position, float size)
         }
         else
         {
-            const Ends own = EndsOf(*m_Margin, h);
+            const MarginEnds own = MarginAlong(h);
             const float start = position - float(own.lead);
             const float whole = size + float(own.Sum());
             for (const vx::Ref<GUILayoutEntry>& child : entries)
             {
-                const Ends m = EndsOf(*child->margin(), h);
+                const MarginEnds m = child->MarginAlong(h);
                 const float extent = whole - float(m.Sum());
                 Set(*child, h, start + float(m.lead),
                     StretchOf(*child, h) != 0 ? extent
@@ -306,8 +311,8 @@ void GUILayoutGroup::Place(bool h, float position, float size)
         float trailPad = float(pad.trail);
         if (!entries.empty())
         {
-            leadPad = Mathf::Max(leadPad, float(Lead(*entries.front()->margin(), h)));
-            trailPad = Mathf::Max(trailPad, float(Trail(*entries.back()->margin(), h)));
+            leadPad = Mathf::Max(leadPad, float(entries.front()->MarginAlong(h).lead));
+            trailPad = Mathf::Max(trailPad, float(entries.back()->MarginAlong(h).trail));
         }
         position += leadPad;
         size -= trailPad + leadPad;
@@ -330,7 +335,7 @@ void GUILayoutGroup::Place(bool h, float position, float size)
             Mathf::Lerp(MinOf(*child, h), MaxOf(*child, h), t) + share * float(StretchOf(*child, h));
         if (!IsSpace(*child))
         {
-            const Ends m = EndsOf(*child->margin(), h);
+            const MarginEnds m = child->MarginAlong(h);
             int32_t gap = 0;
             if (!first)
                 gap = m.lead < last ? last : m.lead;

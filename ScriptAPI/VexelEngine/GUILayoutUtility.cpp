@@ -191,6 +191,7 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, const vx::Ref<GUIStyle>& st
 
 void GUILayoutUtility::Layout()
 {
+    const GUILayoutEntry::LayoutPass pass;
     const vx::Ref<GUILayoutGroup> root = current()->topLevel;
     if (root->windowID == -1)
     {
@@ -206,6 +207,7 @@ void GUILayoutUtility::Layout()
 
 void GUILayoutUtility::LayoutFromEditorWindow()
 {
+    const GUILayoutEntry::LayoutPass pass;
     const vx::Ref<GUILayoutGroup> root = current()->topLevel;
     root->CalcWidth();
     root->SetHorizontal(0.0f, ScreenWidth());
@@ -216,6 +218,7 @@ void GUILayoutUtility::LayoutFromEditorWindow()
 
 void GUILayoutUtility::LayoutFreeGroup(const vx::Ref<GUILayoutGroup>& toplevel)
 {
+    const GUILayoutEntry::LayoutPass pass;
     for (const vx::Ref<GUILayoutEntry>& entry : toplevel->entries)
         LayoutSingleGroup(AsGroup(entry.Get()));
     toplevel->ResetCursor();
@@ -223,6 +226,7 @@ void GUILayoutUtility::LayoutFreeGroup(const vx::Ref<GUILayoutGroup>& toplevel)
 
 void GUILayoutUtility::LayoutSingleGroup(const vx::Ref<GUILayoutGroup>& i)
 {
+    const GUILayoutEntry::LayoutPass pass;
     if (!i->isWindow)
     {
         const float minW = i->minWidth;
@@ -268,8 +272,11 @@ vx::Ref<GUILayoutGroup> GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(Lay
 
 namespace
 {
-vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const vx::Ref<GUIStyle>& style,
-                                  const GUILayoutOptions* options, GUILayoutUtility::LayoutType layoutType)
+// The opened group, held by the cache's stack and as its innermost group
+// (which is what the returned reference lives by): the group is counted
+// by its parent, the stack and topLevel, and by nothing on the way.
+GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style, const GUILayoutOptions* options,
+                          GUILayoutUtility::LayoutType layoutType)
 {
     const EventType type = Event::CurrentType();
     vx::Ref<GUILayoutGroup> group;
@@ -284,11 +291,11 @@ vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const v
         }
         if (options != nullptr && !options->IsNull())
             group->ApplyOptions(*options);
-        parent->Add(group);
+        parent.Add(group);
     }
     else
     {
-        group = AsGroup(parent->GetNext().Get());
+        group = AsGroup(parent.GetNext().Get());
         if (group.IsNull())
             throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
                                         EventTypeName(Event::current()->type()));
@@ -296,20 +303,27 @@ vx::Ref<GUILayoutGroup> OpenGroup(const vx::Ref<GUILayoutGroup>& parent, const v
     }
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
     current.layoutGroups->Push(group);
-    current.topLevel = group;
-    return group;
+    // The parent may be the group topLevel held so far: it is not used again.
+    current.topLevel = std::move(group);
+    return *current.topLevel;
 }
 }
 
 vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutGroup(const vx::Ref<GUIStyle>& style,
                                                            const GUILayoutOptions& options, LayoutType layoutType)
 {
-    return OpenGroup(current()->topLevel, style, &options, layoutType);
+    return vx::Ref<GUILayoutGroup>(&OpenLayoutGroup(style, options, layoutType));
+}
+
+GUILayoutGroup& GUILayoutUtility::OpenLayoutGroup(const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options,
+                                                  LayoutType layoutType)
+{
+    return OpenGroup(*current()->topLevel, style, &options, layoutType);
 }
 
 vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutArea(const vx::Ref<GUIStyle>& style, LayoutType layoutType)
 {
-    return OpenGroup(current()->windows, style, nullptr, layoutType);
+    return vx::Ref<GUILayoutGroup>(&OpenGroup(*current()->windows, style, nullptr, layoutType));
 }
 
 void GUILayoutUtility::EndLayoutGroup()

@@ -45,6 +45,10 @@ class GUILayoutUtility : public vx::ScriptObject
     static vx::Ref<GUILayoutGroup> CreateGUILayoutGroupInstanceOfType(LayoutType layoutType);
     static vx::Ref<GUILayoutGroup> BeginLayoutGroup(const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options,
                                                    LayoutType layoutType);
+    // BeginLayoutGroup for callers that only use the group during the call:
+    // the cache's innermost group, which stays valid until the group ends.
+    static GUILayoutGroup& OpenLayoutGroup(const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options,
+                                           LayoutType layoutType);
     static void EndLayoutGroup();
     static vx::Ref<GUILayoutGroup> BeginLayoutArea(const vx::Ref<GUIStyle>& style, LayoutType layoutType);
     static void EndGroup(const vx::String&) {}

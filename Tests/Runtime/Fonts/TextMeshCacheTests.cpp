@@ -233,6 +233,29 @@ TEST_F(TextMeshCacheTest, ManyEntriesAreFoundAgainAcrossGrowthAndCollection)
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 200u);
 }
 
+// Texts that differ in one unit anywhere (in a whole word of four units or
+// in the tail after it) or only in length each get their own entry, which
+// the same text finds again.
+TEST_F(TextMeshCacheTest, TextsDifferingInOneUnitOrInLengthAreKeptApart)
+{
+    std::vector<std::string> texts;
+    for (size_t length = 1; length <= 9; ++length)
+        texts.push_back(std::string(length, 'a'));
+    for (size_t at = 0; at < 9; ++at)
+    {
+        std::string text(9, 'a');
+        text[at] = 'b';
+        texts.push_back(text);
+    }
+    std::vector<TextMeshGenerator2*> made;
+    for (const std::string& text : texts)
+        made.push_back(Get(text.c_str()));
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(Get(texts[i].c_str()), made[i]) << texts[i];
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), texts.size());
+}
+
 TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
 {
     const ColorRGBA32 white(255, 255, 255, 255);

@@ -182,6 +182,52 @@ TEST_F(GUILayoutTest, MarginsOfNeighboursCollapseAndBecomeAPlainRowsOwnMargin)
     EXPECT_EQ(70.0f, second->rect.width());
 }
 
+// Margins are kept only within one layout pass: a change between measuring
+// and placing called on their own, or between two passes, is what counts.
+TEST_F(GUILayoutTest, AMarginChangedAfterMeasuringOutsideALayoutPassIsTheOnePlaced)
+{
+    vx::Ref<GUILayoutGroup> row = vx::New<GUILayoutGroup>();
+    row->isVertical = false;
+    vx::Ref<GUILayoutEntry> first = Fixed(50.0f, {4, 4, 0, 0});
+    vx::Ref<GUILayoutEntry> second = Fixed(70.0f, {6, 2, 0, 0});
+    row->Add(first);
+    row->Add(second);
+    row->CalcWidth();
+    guitest::Native(*second->style()).offsets[1].left = 9;
+    row->SetHorizontal(10.0f, 129.0f);
+    EXPECT_EQ(10.0f, first->rect.x());
+    EXPECT_EQ(69.0f, second->rect.x());  // 10 + 50 + the new 9, not the measured 6
+}
+
+TEST_F(GUILayoutTest, EachLayoutPassReadsTheMarginsAgain)
+{
+    vx::Ref<GUIStyle> style = StyleWith({}, {});
+    guitest::GUIState().screenWidth = 320;
+    GUILayoutUtility::Begin(12);
+    GUILayoutUtility::GetRect(100.0f, 20.0f, style, nullptr);
+    GUILayoutUtility::GetRect(60.0f, 30.0f, style, nullptr);
+    // A row whose children's outer margins become its own, read by the
+    // column in the same pass.
+    GUILayoutGroup& row = GUILayoutUtility::OpenLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+    row.isVertical = false;
+    vx::Ref<GUIStyle> inRow = StyleWith({0, 0, 7, 3});
+    GUILayoutUtility::GetRect(10.0f, 10.0f, inRow, nullptr);
+    GUILayoutUtility::EndLayoutGroup();
+    GUILayoutUtility::Layout();
+    const vx::Ref<GUILayoutGroup> root = GUILayoutUtility::current()->topLevel;
+    ASSERT_EQ(3u, root->entries.size());
+    EXPECT_EQ(20.0f, root->entries[1]->rect.y());
+    EXPECT_EQ(57.0f, root->entries[2]->rect.y());  // 20 + 30 + the row's own top margin 7
+    EXPECT_EQ(7, root->entries[2]->margin()->top());
+
+    guitest::Native(*style).offsets[1] = {0, 0, 5, 5};
+    guitest::Native(*inRow).offsets[1] = {0, 0, 2, 3};
+    GUILayoutUtility::Layout();
+    EXPECT_EQ(25.0f, root->entries[1]->rect.y());  // 20 + the new gap of 5
+    EXPECT_EQ(60.0f, root->entries[2]->rect.y());  // 25 + 30 + 5, the larger of 5 and the row's 2
+    EXPECT_EQ(2, root->entries[2]->margin()->top());
+}
+
 TEST_F(GUILayoutTest, PaddingMergesWithTheChildrensOuterMarginsInAColumn)
 {
     vx::Ref<GUILayoutGroup> column = vx::New<GUILayoutGroup>();
