@@ -55,5 +55,4 @@ set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
   "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelCaptureScreenshot)"
   "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelIsCaptureScreenshotRequested)"
   "VexelGfxDeviceMetal -> VexelShell (VexelInitMainScreenRenderingCallback)"
-  "VexelShaders -> VexelGraphics (_ZNK7Texture12GetTextureIDEv)"
 )
