@@ -26,7 +26,6 @@
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
@@ -1123,11 +1122,7 @@ public:
     }
     bool AttachThread(ScriptingDomainPtr domain, bool& tookSlot) override
     {
-        tookSlot = false;
-        if (Thread::CurrentThreadIsMainThread())
-            return true;
-        tookSlot = AttachScriptingThread(domain) != 0;
-        return tookSlot;
+        return AttachThreadForScriptCode(domain, tookSlot);
     }
     void DetachThread() override { DetachScriptingThread(nullptr); }
     bool InvokeFilterRead(const AudioScriptFilterCall& call, const ScriptingArrayPtr& samples, int channels) override
