@@ -32,12 +32,6 @@ set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
 # archive names it (c++filt reads it): needs the links above do not
 # declare, which a program linking both resolves only because it links the
 # higher library too. The test accepts exactly these, and an entry that no
-# archive needs any more fails it, so the list only shrinks.
-set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
-  "VexelGfxDeviceMetal -> VexelCamera (_Z19GetRenderManagerPtrv)"
-  "VexelGfxDeviceMetal -> VexelCamera (_ZN13RenderManager13SetWindowRectERK5Rectf)"
-  "VexelGfxDeviceMetal -> VexelGraphics (_ZN14GraphicsHelper18ClearByDrawingQuadEjPKffi)"
-  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelCaptureScreenshot)"
-  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelIsCaptureScreenshotRequested)"
-  "VexelGfxDeviceMetal -> VexelShell (VexelInitMainScreenRenderingCallback)"
-)
+# archive needs any more fails it, so the list only shrinks. None are
+# left.
+set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)

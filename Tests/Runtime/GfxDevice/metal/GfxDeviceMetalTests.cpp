@@ -17,6 +17,8 @@
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -25,8 +27,10 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -50,26 +54,52 @@ extern "C" mtlshim::CommandQueue* VexelGetMetalCommandQueue()
     return s_MetalShellQueue.get();
 }
 
-extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
-{
-    *width = 64;
-    *height = 32;
-}
-
 // The player's screenshot request: when set, the capture notes the width
 // of the target the engine had current.
 bool s_MetalScreenshotRequested = false;
 std::vector<int> s_MetalScreenshotWidths;
 
-extern "C" bool VexelIsCaptureScreenshotRequested()
+namespace
 {
-    return s_MetalScreenshotRequested;
-}
+// The layers above the device as these tests stand them in: a 64 by 32
+// main screen, the screenshot above, the engine's render manager and its
+// drawn clear.
+class MetalTestDeviceHost final : public IMetalDeviceHost
+{
+public:
+    void InitMainScreenRendering(int* width, int* height) override
+    {
+        *width = 64;
+        *height = 32;
+    }
+    bool IsCaptureScreenshotRequested() override { return s_MetalScreenshotRequested; }
+    void CaptureScreenshot() override
+    {
+        s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth()
+                                                                      : -1);
+    }
+    bool GetWindowRect(Rectf& rect) override
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        if (manager == nullptr)
+            return false;
+        rect = manager->GetWindowRect();
+        return true;
+    }
+    void SetWindowRect(const Rectf& rect) override
+    {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->SetWindowRect(rect);
+    }
+    void ClearByDrawingQuad(uint32_t clearFlags, const float color[4], float depth, int stencil) override
+    {
+        GraphicsHelper::ClearByDrawingQuad(clearFlags, color, depth, stencil);
+    }
+};
 
-extern "C" void VexelCaptureScreenshot()
-{
-    s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth() : -1);
-}
+MetalTestDeviceHost s_MetalTestDeviceHost;
+const bool s_MetalTestDeviceHostInstalled = (SetIMetalDeviceHost(&s_MetalTestDeviceHost), true);
+}  // namespace
 
 void VexelStartFrameRendering()
 {
@@ -1598,4 +1628,27 @@ TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizePresentingDrawsNothingAndTakesNoU
         TeardownRenderingMTL(display);
         TeardownFrameRenderingMTL();
     }
+}
+
+TEST_F(MetalDisplaySurfaceTest, WithoutAHostAboveTheDeviceNoScreenshotIsAskedFor)
+{
+    Build(32, 16, 32, 16, 1);
+    display.allowScreenshot = 1;
+    s_MetalScreenshotRequested = true;
+    s_MetalScreenshotWidths.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    device->PresentFrame();
+    SetIMetalDeviceHost(nullptr);
+    PreparePresentMTL(display);
+    SetIMetalDeviceHost(&s_MetalTestDeviceHost);
+    const std::vector<int> unhosted = s_MetalScreenshotWidths;
+    PreparePresentMTL(display);
+    s_MetalScreenshotRequested = false;
+    EXPECT_TRUE(unhosted.empty());
+    EXPECT_EQ(s_MetalScreenshotWidths.size(), 1u);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
 }
