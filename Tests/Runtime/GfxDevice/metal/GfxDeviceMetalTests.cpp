@@ -17,8 +17,6 @@
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -27,7 +25,6 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
-#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Rect.h"
@@ -62,8 +59,12 @@ std::vector<int> s_MetalScreenshotWidths;
 namespace
 {
 // The layers above the device as these tests stand them in: a 64 by 32
-// main screen, the screenshot above, the engine's render manager and its
-// drawn clear.
+// main screen, the screenshot above, an engine window whose every change
+// is noted, and drawn clears counted.
+Rectf s_MetalTestWindow;
+std::vector<Rectf> s_MetalTestWindowsSet;
+int s_MetalTestQuadClears = 0;
+
 class MetalTestDeviceHost final : public IMetalDeviceHost
 {
 public:
@@ -80,21 +81,15 @@ public:
     }
     bool GetWindowRect(Rectf& rect) override
     {
-        RenderManager* manager = GetRenderManagerPtr();
-        if (manager == nullptr)
-            return false;
-        rect = manager->GetWindowRect();
+        rect = s_MetalTestWindow;
         return true;
     }
     void SetWindowRect(const Rectf& rect) override
     {
-        if (RenderManager* manager = GetRenderManagerPtr())
-            manager->SetWindowRect(rect);
+        s_MetalTestWindow = rect;
+        s_MetalTestWindowsSet.push_back(rect);
     }
-    void ClearByDrawingQuad(uint32_t clearFlags, const float color[4], float depth, int stencil) override
-    {
-        GraphicsHelper::ClearByDrawingQuad(clearFlags, color, depth, stencil);
-    }
+    void ClearByDrawingQuad(uint32_t, const float*, float, int) override { ++s_MetalTestQuadClears; }
 };
 
 MetalTestDeviceHost s_MetalTestDeviceHost;
@@ -1628,6 +1623,24 @@ TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizePresentingDrawsNothingAndTakesNoU
         TeardownRenderingMTL(display);
         TeardownFrameRenderingMTL();
     }
+}
+
+TEST_F(MetalDisplaySurfaceTest, TheBlitOfASmallerRenderingHasTheWindowAtTheSystemSizeAndThenGivesItBack)
+{
+    Build(16, 8, 32, 16, 1);
+    ASSERT_NE(display.targetColorRT, nullptr);
+    s_MetalTestWindow = Rectf(1.0f, 2.0f, 16.0f, 8.0f);
+    s_MetalTestWindowsSet.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    device->PresentFrame();
+    PreparePresentMTL(display);
+    const std::vector<Rectf> expected = {Rectf(0.0f, 0.0f, 32.0f, 16.0f), Rectf(1.0f, 2.0f, 16.0f, 8.0f)};
+    EXPECT_EQ(s_MetalTestWindowsSet, expected);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
 }
 
 TEST_F(MetalDisplaySurfaceTest, WithoutAHostAboveTheDeviceNoScreenshotIsAskedFor)
