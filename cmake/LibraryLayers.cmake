@@ -32,28 +32,6 @@ set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
 # archive names it (c++filt reads it): needs the links above do not
 # declare, which a program linking both resolves only because it links the
 # higher library too. The test accepts exactly these, and an entry that no
-# archive needs any more fails it, so the list only shrinks.
-set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE
-  "VexelAudio -> VexelScripting (_Z17GetMonoManagerPtrv)"
-  "VexelAudio -> VexelScripting (_Z19scripting_array_newPKN2vx11ScriptClassEii)"
-  "VexelAudio -> VexelScripting (_Z20scripting_domain_getv)"
-  "VexelAudio -> VexelScripting (_Z22scripting_gchandle_newN2vx3RefINS_12ScriptObjectEEE)"
-  "VexelAudio -> VexelScripting (_Z27scripting_array_element_ptrN2vx3RefINS_11ArrayObjectEEEii)"
-  "VexelAudio -> VexelScripting (_ZN13MonoBehaviour14GetOrCreateDSPEv)"
-  "VexelAudio -> VexelScripting (_ZN18ScopedThreadAttachC1EP15ScriptingDomain)"
-  "VexelAudio -> VexelScripting (_ZN18ScopedThreadAttachD1Ev)"
-  "VexelAudio -> VexelScripting (_ZN18ScriptingArguments6AddIntEi)"
-  "VexelAudio -> VexelScripting (_ZN18ScriptingArguments8AddArrayEN2vx3RefINS0_11ArrayObjectEEE)"
-  "VexelAudio -> VexelScripting (_ZN19ScriptingInvocation6InvokeEPN2vx3RefINS0_9ExceptionEEEb)"
-  "VexelAudio -> VexelScripting (_ZN9Scripting38ProcessDestroyRequestsFromOtherThreadsEv)"
-  "VexelAudio -> VexelScripting (_ZNK13MonoBehaviour11GetInstanceEv)"
-  "VexelAudio -> VexelScripting (_ZTV19ScriptingInvocation)"
-  "VexelAudio -> VexelScripting (_ZTV25ScriptingInvocationNoArgs)"
-  "VexelGfxDeviceMetal -> VexelCamera (_Z19GetRenderManagerPtrv)"
-  "VexelGfxDeviceMetal -> VexelCamera (_ZN13RenderManager13SetWindowRectERK5Rectf)"
-  "VexelGfxDeviceMetal -> VexelGraphics (_ZN14GraphicsHelper18ClearByDrawingQuadEjPKffi)"
-  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelCaptureScreenshot)"
-  "VexelGfxDeviceMetal -> VexelPlayerLayer (VexelIsCaptureScreenshotRequested)"
-  "VexelGfxDeviceMetal -> VexelShell (VexelInitMainScreenRenderingCallback)"
-  "VexelShaders -> VexelGraphics (_ZNK7Texture12GetTextureIDEv)"
-)
+# archive needs any more fails it, so the list only shrinks. None are
+# left.
+set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)

@@ -5,6 +5,7 @@
 #include "Classes/IPlayerLayer.h"
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
+#include "PlatformDependent/rEvudoVaveri/MetalDeviceHost.h"
 
 namespace
 {
@@ -135,6 +136,7 @@ void InstallPlayerLayer()
     SetIPlayerLayer(&gPlayerLayerEntryPoints);
     // The graphics devices below reach the player's contexts the same way.
     InstallPlayerContextGLES();
+    InstallPlayerMetalDeviceHost();
 }
 
 namespace

@@ -6,30 +6,52 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using namespace AudioKit;
 
 namespace
 {
+IAudioScriptFilterBridge* sAudioScriptFilterBridge = nullptr;
+
 ScriptingArrayPtr NewFloatArray(int count)
 {
-    ScriptingManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        return nullptr;
-    return scripting_array_new(manager->GetCommonClasses().floatSingle, sizeof(float), count);
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    return bridge == nullptr ? ScriptingArrayPtr() : bridge->NewFloatArray(count);
 }
 
+// Only arrays made through the bridge reach here.
 float* FloatsOf(const ScriptingArrayPtr& array)
 {
-    return static_cast<float*>(scripting_array_element_ptr(array, 0, sizeof(float)));
+    return sAudioScriptFilterBridge->GetFloats(array);
 }
+
+// The mixing thread attached to the script domain for one callback.
+class FilterThreadAttachScope
+{
+public:
+    FilterThreadAttachScope(IAudioScriptFilterBridge& bridge, ScriptingDomainPtr domain) : m_Bridge(bridge)
+    {
+        m_Attached = bridge.AttachThread(domain, m_TookSlot);
+    }
+    ~FilterThreadAttachScope()
+    {
+        if (m_TookSlot)
+            m_Bridge.DetachThread();
+    }
+    FilterThreadAttachScope(const FilterThreadAttachScope&) = delete;
+    FilterThreadAttachScope& operator=(const FilterThreadAttachScope&) = delete;
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    IAudioScriptFilterBridge& m_Bridge;
+    bool m_Attached = false;
+    bool m_TookSlot = false;
+};
 }  // namespace
+
+void SetIAudioScriptFilterBridge(IAudioScriptFilterBridge* bridge) { sAudioScriptFilterBridge = bridge; }
+IAudioScriptFilterBridge* GetIAudioScriptFilterBridge() { return sAudioScriptFilterBridge; }
 
 // ---- the filter -----------------------------------------------------------------
 
@@ -57,7 +79,7 @@ void AudioCustomFilter::Init()
                 m_DSP->setBypass(true);
         }
     }
-    m_Domain = scripting_domain_get();
+    m_Domain = sAudioScriptFilterBridge == nullptr ? nullptr : sAudioScriptFilterBridge->GetDomain();
 }
 
 DSP* AudioCustomFilter::GetOrCreateDSP()
@@ -100,14 +122,14 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
     AudioCustomFilter& filter = *static_cast<AudioCustomFilter*>(data);
     MonoBehaviour* owner = filter.m_Owner;
     AudioManager* manager = GetAudioManagerPtr();
-    if (owner == nullptr || manager == nullptr || manager->GetSystem() == nullptr)
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    if (owner == nullptr || manager == nullptr || manager->GetSystem() == nullptr || bridge == nullptr)
         return kOK;
     const int count = static_cast<int>(length) * inChannels;
-    const ScriptingObjectPtr instance = owner->GetInstance();
-    const ScriptingMethodPtr method = owner->GetMethod(MonoScriptCache::kAudioFilterRead);
-    const int ownerID = owner->GetInstanceID();
+    AudioScriptFilterCall call;
+    const bool callable = bridge->GetFilterCall(*owner, call);
     const ScriptingDomainPtr domain = filter.m_Domain;
-    if (count <= 0 || !instance || !method)
+    if (count <= 0 || !callable)
         return kOK;
 
     // Script code takes the engine's locks (object creation, the script
@@ -115,7 +137,7 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
     // kit: it runs without the kit's lock. From here on only locals are
     // read; the script may destroy its component.
     System::ScopedUnlock unlocked(*manager->GetSystem());
-    ScopedThreadAttach attach(domain);
+    FilterThreadAttachScope attach(*bridge, domain);
     if (!attach.IsAttached())
         return kOK;
     ScriptingArrayPtr array;
@@ -124,14 +146,7 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
         return kOK;
     float* samples = FloatsOf(array);
     std::memcpy(samples, in, sizeof(float) * count);
-    ScriptingInvocation invocation(method);
-    invocation.object = instance;
-    invocation.AddArray(array);
-    invocation.AddInt(inChannels);
-    invocation.objectInstanceIDContextForException = ownerID;
-    ScriptingExceptionPtr exception;
-    invocation.Invoke(&exception);
-    if (exception)
+    if (!bridge->InvokeFilterRead(call, array, inChannels))
         return kOK;
     std::memcpy(out, samples, sizeof(float) * count);
     return kOK;
@@ -146,9 +161,9 @@ AudioScriptBufferManager::AudioScriptBufferManager(int pcmLength, int filterLeng
     m_FilterArray = NewFloatArray(filterLength);
     // Never released: the arrays live as long as the process.
     if (m_PCMArray)
-        scripting_gchandle_new(m_PCMArray);
+        sAudioScriptFilterBridge->KeepAlive(m_PCMArray);
     if (m_FilterArray)
-        scripting_gchandle_new(m_FilterArray);
+        sAudioScriptFilterBridge->KeepAlive(m_FilterArray);
 }
 
 void AudioScriptBufferManager::Get(const ScriptingArrayPtr& shared, int length, int count, ScriptingArrayPtr& array)
@@ -179,5 +194,6 @@ void AudioScriptBufferManager::GetDSPFilterArray(int count, ScriptingArrayPtr& a
 
 DSP* GetScriptFilterUnit(MonoBehaviour& behaviour)
 {
-    return reinterpret_cast<DSP*>(behaviour.GetOrCreateDSP());
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    return bridge == nullptr ? nullptr : bridge->GetOrCreateFilterUnit(behaviour);
 }

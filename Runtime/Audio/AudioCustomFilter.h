@@ -21,6 +21,49 @@
 class AudioSource;
 class MonoBehaviour;
 
+// One call of a script filter's callback, taken under the kit's lock.
+struct AudioScriptFilterCall
+{
+    ScriptingObjectPtr instance;
+    ScriptingMethodPtr method;
+    int ownerInstanceID = 0;
+};
+
+// What the script filter and the shared sample arrays need of the script
+// bridge, which lies above the audio library: the bridge implements it and
+// installs it when the program starts. Without one, no script array is
+// made and no script filter runs.
+class IAudioScriptFilterBridge
+{
+public:
+    // A new script float array of count elements; null without scripts.
+    virtual ScriptingArrayPtr NewFloatArray(int count) = 0;
+    virtual float* GetFloats(const ScriptingArrayPtr& array) = 0;
+    // Keeps the array alive for the life of the process.
+    virtual void KeepAlive(const ScriptingArrayPtr& array) = 0;
+    virtual ScriptingDomainPtr GetDomain() = 0;
+    // The component's filter unit, made when its class has the callback.
+    virtual AudioKit::DSP* GetOrCreateFilterUnit(MonoBehaviour& behaviour) = 0;
+    // The component's instance and callback; false when it lacks either.
+    virtual bool GetFilterCall(const MonoBehaviour& owner, AudioScriptFilterCall& call) = 0;
+    // Lets the calling thread run script code; false when it may not.
+    // tookSlot says whether DetachThread is owed.
+    virtual bool AttachThread(ScriptingDomainPtr domain, bool& tookSlot) = 0;
+    virtual void DetachThread() = 0;
+    // Calls the callback with the samples and the channel count; false
+    // when it raised.
+    virtual bool InvokeFilterRead(const AudioScriptFilterCall& call, const ScriptingArrayPtr& samples,
+                                  int channels) = 0;
+    // Destroys what scripts asked to destroy from other threads.
+    virtual void ProcessDestroyRequestsFromOtherThreads() = 0;
+
+protected:
+    ~IAudioScriptFilterBridge() = default;
+};
+
+void SetIAudioScriptFilterBridge(IAudioScriptFilterBridge* bridge);
+IAudioScriptFilterBridge* GetIAudioScriptFilterBridge();
+
 class AudioCustomFilter
 {
 public:

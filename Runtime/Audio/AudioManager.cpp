@@ -19,7 +19,6 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -258,7 +257,7 @@ void AudioManager::ReloadKitSounds()
     for (Object* object : objects)
     {
         MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
-        if (AudioKit::DSP* unit = reinterpret_cast<AudioKit::DSP*>(behaviour.GetOrCreateDSP()))
+        if (AudioKit::DSP* unit = GetScriptFilterUnit(behaviour))
             unit->setBypass(!behaviour.GetEnabled());
     }
 }
@@ -387,7 +386,8 @@ void AudioManager::Update()
     if (m_System == nullptr)
         return;
     // What scripts destroyed from the mixing thread goes now, on this one.
-    Scripting::ProcessDestroyRequestsFromOtherThreads();
+    if (IAudioScriptFilterBridge* bridge = GetIAudioScriptFilterBridge())
+        bridge->ProcessDestroyRequestsFromOtherThreads();
     ProcessScheduledSources();
     WalkList(m_ActiveListeners, [](ListNode<AudioListener>& node) { node->Update(); });
     WalkList(m_PlayingSources, [](ListNode<AudioSource>& node) { node->Update(); });

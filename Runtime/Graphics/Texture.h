@@ -110,7 +110,9 @@ public:
     TextureColorSpace GetActiveTextureColorSpace() const;
 
     // The device texture id; made when a device exists and none was made.
-    TextureID GetTextureID() const;
+    // Virtual so the property sheets of the device layer reach it through
+    // the object rather than through this library.
+    virtual TextureID GetTextureID() const;
     float GetUVScaleX() const { return m_UVScaleX; }
     float GetUVScaleY() const { return m_UVScaleY; }
     float GetTexelSizeX() const { return m_TexelSizeX; }

@@ -21,9 +21,11 @@
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
@@ -1084,3 +1086,60 @@ ScriptingObjectPtr MonoBehaviour::CreateManagedWrapperForCoroutine(Coroutine* co
     handle->m_Ptr = coroutine;
     return handle;
 }
+
+// ---- the script side of the audio filter -------------------------------------------
+
+namespace
+{
+// Every script component's filter is made here, so a program that can
+// have one installs the bridge with this file.
+class MonoBehaviourAudioFilterBridge final : public IAudioScriptFilterBridge
+{
+public:
+    ScriptingArrayPtr NewFloatArray(int count) override
+    {
+        ScriptingManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr)
+            return nullptr;
+        return scripting_array_new(manager->GetCommonClasses().floatSingle, sizeof(float), count);
+    }
+    float* GetFloats(const ScriptingArrayPtr& array) override
+    {
+        return static_cast<float*>(scripting_array_element_ptr(array, 0, sizeof(float)));
+    }
+    void KeepAlive(const ScriptingArrayPtr& array) override { scripting_gchandle_new(array); }
+    ScriptingDomainPtr GetDomain() override { return scripting_domain_get(); }
+    AudioKit::DSP* GetOrCreateFilterUnit(MonoBehaviour& behaviour) override
+    {
+        return reinterpret_cast<AudioKit::DSP*>(behaviour.GetOrCreateDSP());
+    }
+    bool GetFilterCall(const MonoBehaviour& owner, AudioScriptFilterCall& call) override
+    {
+        call.instance = owner.GetInstance();
+        call.method = owner.GetMethod(MonoScriptCache::kAudioFilterRead);
+        call.ownerInstanceID = owner.GetInstanceID();
+        return call.instance && call.method;
+    }
+    bool AttachThread(ScriptingDomainPtr domain, bool& tookSlot) override
+    {
+        return AttachThreadForScriptCode(domain, tookSlot);
+    }
+    void DetachThread() override { DetachScriptingThread(nullptr); }
+    bool InvokeFilterRead(const AudioScriptFilterCall& call, const ScriptingArrayPtr& samples, int channels) override
+    {
+        ScriptingInvocation invocation(call.method);
+        invocation.object = call.instance;
+        invocation.AddArray(samples);
+        invocation.AddInt(channels);
+        invocation.objectInstanceIDContextForException = call.ownerInstanceID;
+        ScriptingExceptionPtr exception;
+        invocation.Invoke(&exception);
+        return !exception;
+    }
+    void ProcessDestroyRequestsFromOtherThreads() override { Scripting::ProcessDestroyRequestsFromOtherThreads(); }
+};
+
+MonoBehaviourAudioFilterBridge sMonoBehaviourAudioFilterBridge;
+const bool sMonoBehaviourAudioFilterBridgeInstalled =
+    (SetIAudioScriptFilterBridge(&sMonoBehaviourAudioFilterBridge), true);
+}  // namespace

@@ -71,15 +71,18 @@ bool DetachScriptingThread(ScriptingThreadPtr)
     return false;
 }
 
+bool AttachThreadForScriptCode(ScriptingDomainPtr domain, bool& tookSlot)
+{
+    tookSlot = false;
+    if (Thread::CurrentThreadIsMainThread())
+        return true;
+    tookSlot = AttachScriptingThread(domain) != 0;
+    return tookSlot;
+}
+
 ScopedThreadAttach::ScopedThreadAttach(ScriptingDomainPtr domain)
 {
-    if (Thread::CurrentThreadIsMainThread())
-    {
-        m_Attached = true;
-        return;
-    }
-    m_TookSlot = AttachScriptingThread(domain) != 0;
-    m_Attached = m_TookSlot;
+    m_Attached = AttachThreadForScriptCode(domain, m_TookSlot);
 }
 
 ScopedThreadAttach::~ScopedThreadAttach()

@@ -13,6 +13,10 @@ pthread_t AttachScriptingThread(ScriptingDomainPtr domain);
 // Acts on the calling thread; false when it holds no slot.
 bool DetachScriptingThread(ScriptingThreadPtr thread);
 
+// Whether the calling thread may run script code, attaching it when it is
+// not the main thread; tookSlot says whether DetachScriptingThread is owed.
+bool AttachThreadForScriptCode(ScriptingDomainPtr domain, bool& tookSlot);
+
 class ScopedThreadAttach
 {
 public:

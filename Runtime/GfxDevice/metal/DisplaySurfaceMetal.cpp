@@ -3,9 +3,9 @@
 
 #include <atomic>
 
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/Math/Rect.h"
 
 namespace
 {
@@ -106,13 +106,14 @@ void VexelBlitToSystemFBOMetal(mtlshim::Texture* texture, int, int, int systemWi
     GfxDeviceMetal* device = GetMetalDevice();
     if (device == nullptr || texture == nullptr)
         return;
-    RenderManager* manager = GetRenderManagerPtr();
-    const Rectf window = manager != nullptr ? manager->GetWindowRect() : Rectf();
-    if (manager != nullptr)
-        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(systemWidth), float(systemHeight)));
+    IMetalDeviceHost* host = GetIMetalDeviceHost();
+    Rectf window;
+    const bool hasWindow = host != nullptr && host->GetWindowRect(window);
+    if (hasWindow)
+        host->SetWindowRect(Rectf(0.0f, 0.0f, float(systemWidth), float(systemHeight)));
     device->DrawTextureOverTarget(texture, systemWidth, systemHeight);
-    if (manager != nullptr)
-        manager->SetWindowRect(window);
+    if (hasWindow)
+        host->SetWindowRect(window);
     metal::FinishCurrentRenderTarget();
 }
 
@@ -259,13 +260,14 @@ void PresentMTL(VexelDisplaySurfaceMTL& surface)
 
 void PreparePresentMTL(VexelDisplaySurfaceMTL& surface)
 {
-    if (surface.allowScreenshot != 0 && VexelIsCaptureScreenshotRequested())
+    IMetalDeviceHost* host = GetIMetalDeviceHost();
+    if (surface.allowScreenshot != 0 && host != nullptr && host->IsCaptureScreenshotRequested())
     {
         if (surface.vexelColorBuffer != nullptr && surface.vexelDepthBuffer != nullptr)
             VexelSetFBOMetal(surface.vexelColorBuffer, surface.vexelDepthBuffer);
         else
             VexelSetFBOMetal(surface.systemColorBuffer, surface.systemDepthBuffer);
-        VexelCaptureScreenshot();
+        host->CaptureScreenshot();
     }
     if (surface.targetColorRT)
     {

@@ -66,10 +66,6 @@ void VexelSetFBOMetal(RenderSurfaceRecordMetal* color, RenderSurfaceRecordMetal*
 void VexelBlitToSystemFBOMetal(mtlshim::Texture* texture, int textureWidth, int textureHeight, int systemWidth,
                                int systemHeight);
 
-// The player's screenshot request and its capture (the player layer's).
-extern "C" bool VexelIsCaptureScreenshotRequested();
-extern "C" void VexelCaptureScreenshot();
-
 void CreateSystemRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface);
 void DestroySystemRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface);
 void CreateRenderingSurfaceMTL(VexelDisplaySurfaceMTL& surface);

@@ -11,14 +11,12 @@
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
-#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -170,11 +168,14 @@ void GraphicsCaps::InitMetal(const std::string& deviceName)
 GfxDevice* CreateMetalGfxDevice()
 {
     int width = 0, height = 0;
-    VexelInitMainScreenRenderingCallback(&width, &height);
+    IMetalDeviceHost* host = GetIMetalDeviceHost();
+    if (host != nullptr)
+        host->InitMainScreenRendering(&width, &height);
     mtlshim::Device* device = VexelGetMetalDevice();
     printf_console("Init: screen size %ix%i\n", width, height);
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    Rectf window;
+    if (host != nullptr && host->GetWindowRect(window))
+        host->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     if (device == nullptr)
         return nullptr;
     gGraphicsCaps.InitMetal(device->name);
@@ -329,7 +330,8 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const float* color, float depth,
     const float none[4] = {0, 0, 0, 0};
     const float* c = color != nullptr ? color : none;
     if (!m_Targets.ClearRenderTarget(static_cast<int>(clearFlags), c, depth, stencil))
-        GraphicsHelper::ClearByDrawingQuad(clearFlags, c, depth, stencil);
+        if (IMetalDeviceHost* host = GetIMetalDeviceHost())
+            host->ClearByDrawingQuad(clearFlags, c, depth, stencil);
 }
 
 DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)

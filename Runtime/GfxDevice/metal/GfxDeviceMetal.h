@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/ConstantBuffersMetal.h"
 #include "Runtime/GfxDevice/metal/ImmediateModeMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceHost.h"
 #include "Runtime/GfxDevice/metal/MetalSupport.h"
 #include "Runtime/GfxDevice/metal/RenderStateMetal.h"
 #include "Runtime/GfxDevice/metal/RenderTargetsMetal.h"
@@ -23,11 +24,11 @@
 class GpuProgramMetal;
 class DynamicMetalVBO;
 
-// The shell's side: the device and queue made at launch, the main
-// screen's size, its frame-start notice. A host without Metal answers null.
+// The shell's side: the device and queue made at launch, its frame-start
+// notice. A host without Metal answers null. The rest of what the device
+// needs from above is its IMetalDeviceHost.
 extern "C" mtlshim::Device* VexelGetMetalDevice();
 extern "C" mtlshim::CommandQueue* VexelGetMetalCommandQueue();
-extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height);
 void VexelStartFrameRendering();
 
 // A render surface as the engine holds it, with the Metal device's record.

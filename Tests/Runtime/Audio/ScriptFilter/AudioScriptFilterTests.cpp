@@ -229,6 +229,27 @@ TEST_F(ScriptFilterTest, DisabledScriptLetsTheBlockThroughUntilEnabledAgain)
     EXPECT_FLOAT_EQ(Render(1024)[10], 0.5f);
 }
 
+TEST_F(ScriptFilterTest, WithoutTheScriptBridgeNoFilterIsMadeAndNoScriptRuns)
+{
+    MonoBehaviour& behaviour = ScriptWithSource<Doubler>();
+    // The script bridge installs itself when the program starts.
+    IAudioScriptFilterBridge* bridge = GetIAudioScriptFilterBridge();
+    ASSERT_NE(bridge, nullptr);
+    AudioKit::DSP* unit = GetScriptFilterUnit(behaviour);
+    ASSERT_NE(unit, nullptr);
+    const int blocks = Observed().blocks;
+    SetIAudioScriptFilterBridge(nullptr);
+    float in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};
+    const AudioKit::Result result = AudioCustomFilter::readCallback(unit, in, out, 2, 2, 2);
+    AudioKit::DSP* unbridged = GetScriptFilterUnit(behaviour);
+    SetIAudioScriptFilterBridge(bridge);
+    EXPECT_EQ(result, AudioKit::kOK);
+    EXPECT_EQ(out[0], 9.f);
+    EXPECT_EQ(Observed().blocks, blocks);
+    EXPECT_EQ(unbridged, nullptr);
+    EXPECT_EQ(GetScriptFilterUnit(behaviour), unit);
+}
+
 TEST_F(ScriptFilterTest, ThrowingScriptLogsOncePerBlockAndTheSoundGoesOn)
 {
     ScriptWithSource<Thrower>();

@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -50,26 +51,50 @@ extern "C" mtlshim::CommandQueue* VexelGetMetalCommandQueue()
     return s_MetalShellQueue.get();
 }
 
-extern "C" void VexelInitMainScreenRenderingCallback(int* width, int* height)
-{
-    *width = 64;
-    *height = 32;
-}
-
 // The player's screenshot request: when set, the capture notes the width
 // of the target the engine had current.
 bool s_MetalScreenshotRequested = false;
 std::vector<int> s_MetalScreenshotWidths;
 
-extern "C" bool VexelIsCaptureScreenshotRequested()
+namespace
 {
-    return s_MetalScreenshotRequested;
-}
+// The layers above the device as these tests stand them in: a 64 by 32
+// main screen, the screenshot above, an engine window whose every change
+// is noted, and drawn clears counted.
+Rectf s_MetalTestWindow;
+std::vector<Rectf> s_MetalTestWindowsSet;
+int s_MetalTestQuadClears = 0;
 
-extern "C" void VexelCaptureScreenshot()
+class MetalTestDeviceHost final : public IMetalDeviceHost
 {
-    s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth() : -1);
-}
+public:
+    void InitMainScreenRendering(int* width, int* height) override
+    {
+        *width = 64;
+        *height = 32;
+    }
+    bool IsCaptureScreenshotRequested() override { return s_MetalScreenshotRequested; }
+    void CaptureScreenshot() override
+    {
+        s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth()
+                                                                      : -1);
+    }
+    bool GetWindowRect(Rectf& rect) override
+    {
+        rect = s_MetalTestWindow;
+        return true;
+    }
+    void SetWindowRect(const Rectf& rect) override
+    {
+        s_MetalTestWindow = rect;
+        s_MetalTestWindowsSet.push_back(rect);
+    }
+    void ClearByDrawingQuad(uint32_t, const float*, float, int) override { ++s_MetalTestQuadClears; }
+};
+
+MetalTestDeviceHost s_MetalTestDeviceHost;
+const bool s_MetalTestDeviceHostInstalled = (SetIMetalDeviceHost(&s_MetalTestDeviceHost), true);
+}  // namespace
 
 void VexelStartFrameRendering()
 {
@@ -1598,4 +1623,45 @@ TEST_F(MetalDisplaySurfaceTest, AtTheSystemSizePresentingDrawsNothingAndTakesNoU
         TeardownRenderingMTL(display);
         TeardownFrameRenderingMTL();
     }
+}
+
+TEST_F(MetalDisplaySurfaceTest, TheBlitOfASmallerRenderingHasTheWindowAtTheSystemSizeAndThenGivesItBack)
+{
+    Build(16, 8, 32, 16, 1);
+    ASSERT_NE(display.targetColorRT, nullptr);
+    s_MetalTestWindow = Rectf(1.0f, 2.0f, 16.0f, 8.0f);
+    s_MetalTestWindowsSet.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    device->PresentFrame();
+    PreparePresentMTL(display);
+    const std::vector<Rectf> expected = {Rectf(0.0f, 0.0f, 32.0f, 16.0f), Rectf(1.0f, 2.0f, 16.0f, 8.0f)};
+    EXPECT_EQ(s_MetalTestWindowsSet, expected);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
+}
+
+TEST_F(MetalDisplaySurfaceTest, WithoutAHostAboveTheDeviceNoScreenshotIsAskedFor)
+{
+    Build(32, 16, 32, 16, 1);
+    display.allowScreenshot = 1;
+    s_MetalScreenshotRequested = true;
+    s_MetalScreenshotWidths.clear();
+    PrepareFrameRenderingMTL(display);
+    device->BeginFrame();
+    device->PresentFrame();
+    SetIMetalDeviceHost(nullptr);
+    PreparePresentMTL(display);
+    SetIMetalDeviceHost(&s_MetalTestDeviceHost);
+    const std::vector<int> unhosted = s_MetalScreenshotWidths;
+    PreparePresentMTL(display);
+    s_MetalScreenshotRequested = false;
+    EXPECT_TRUE(unhosted.empty());
+    EXPECT_EQ(s_MetalScreenshotWidths.size(), 1u);
+    PresentMTL(display);
+    device->EndFrame();
+    TeardownRenderingMTL(display);
+    TeardownFrameRenderingMTL();
 }
