@@ -142,9 +142,10 @@ if(ARCHIVES)
     string(REPLACE " " "_" layer_word "${layer_name_of_${library}}")
     string(APPEND table "${library} ${layer_of_${library}} ${layer_word} ${archive}\n")
   endforeach()
-  # Beside the other files of this test run; one table per archives file,
-  # as the checks on made-up archives run side by side.
-  string(MD5 table_key "${ARCHIVES}")
+  # Beside the other files of this test run; one table per archives and
+  # layers file, as the checks on made-up archives run side by side (and
+  # two of them read the same archives under other layers).
+  string(MD5 table_key "${ARCHIVES} ${LAYERS} ${GRAPH}")
   set(table_file ${CMAKE_CURRENT_BINARY_DIR}/LibraryNeeds-${table_key}.txt)
   file(WRITE ${table_file} "${table}")
   execute_process(COMMAND ${AWK} -v nm=${NM} -f ${CMAKE_CURRENT_LIST_DIR}/LibraryNeeds.awk ${table_file}

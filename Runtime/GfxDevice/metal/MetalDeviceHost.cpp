@@ -1,6 +1,5 @@
-// The installed IMetalDeviceHost. An object of its own, out of the unity
-// batch, so that the player installing its host takes nothing else of the
-// Metal device into its link.
+// The installed IMetalDeviceHost. Built into the device library, so that
+// the player installing its host links nothing of the Metal device.
 #include "Runtime/GfxDevice/metal/MetalDeviceHost.h"
 
 namespace
