@@ -60,7 +60,8 @@ public:
     }
     // False when p is not such a top; nothing is released then. The
     // statistics go back to the word the top's header kept, so that a run
-    // of releases does not wait on each other's counts.
+    // of releases does not wait on each other's counts, and the peak was
+    // raised by the pushes.
     // A null p never matches: the top is null only without a block, and
     // then the inline release is off.
     __attribute__((always_inline)) bool ReleaseTopInline(void* p)
@@ -68,14 +69,7 @@ public:
         if (p != m_Top || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
-        // In a run of releases the next aligned start is already unknown:
-        // the first of them forgets it (and raises the peak), the others
-        // write nothing more than the statistics word and the top.
-        if (m_Next16 != nullptr)
-        {
-            RaisePeakToLive();
-            m_Next16 = nullptr;
-        }
+        m_Next16 = nullptr;
         m_Live.store(LiveBefore(user), std::memory_order_relaxed);
         m_Top = PreviousTop(user);
         return true;
@@ -135,7 +129,10 @@ private:
     // neither a push nor a release reads the block start.
     // The size shifted into the size word's place is also the size in the
     // statistics word's units, so one add of it (plus one allocation)
-    // counts the push.
+    // counts the push. The peak is raised here, where the statistics word
+    // is at hand: a push already waits on the previous one's top and
+    // statistics, and the raise does not lengthen that wait, while a
+    // release would have to read the word only for it.
     __attribute__((always_inline)) void Push(char* user, size_t size, char* next16, bool keepsLive)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
@@ -148,7 +145,9 @@ private:
         memcpy(user - 8, &header, sizeof(header));
         m_Top = user;
         m_Next16 = next16;
-        m_Live.store(live + sized + kOneAllocation, std::memory_order_relaxed);
+        const uint64_t after = live + sized + kOneAllocation;
+        m_Live.store(after, std::memory_order_relaxed);
+        m_PeakRequestedBytes.Raise(LiveBytes(after));
     }
     static uint64_t LiveBefore(const char* user)
     {
@@ -175,16 +174,9 @@ private:
     static constexpr uint64_t kOneAllocation = 1;
     static constexpr uint64_t kBytesUnit = uint64_t(1) << 33;
     static size_t LiveBytes(uint64_t live) { return size_t(live / kBytesUnit); }
-    //
-    // The peak is the most the live bytes were before they fell: a release
-    // raises it when an allocation came since the last release (the next
-    // aligned start is known only then), and the query adds the live bytes.
-    void RaisePeakToLive() { m_PeakRequestedBytes.Raise(LiveBytes(m_Live.load(std::memory_order_relaxed))); }
     void CountRelease(size_t size)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
-        if (m_Next16 != nullptr)
-            m_PeakRequestedBytes.Raise(LiveBytes(live));
         m_Live.store(live - kOneAllocation - uint64_t(size) * kBytesUnit, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
