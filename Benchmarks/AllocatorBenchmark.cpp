@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -248,6 +250,71 @@ ALLOCATOR_BENCHMARK(TlsfHeap, "SmallMixed/DynamicHeapAllocator");
 
 namespace
 {
+// One batch as the benchmark runs it, but with every block filled to its
+// size with its own byte and read back once all are live: a side that
+// hands out overlapping, misaligned or short blocks, or fails, would
+// otherwise be timed as success. The engine's own allocators must also be
+// back to nothing live on this thread afterwards.
+template <class Allocator>
+bool BatchIsSound(const char* name, size_t (*live)())
+{
+    Allocator::ThreadStart();
+    bool sound = true;
+    {
+        typename ContextOf<Allocator>::Type context;
+        void* blocks[kBatch];
+        const size_t before = live != nullptr ? live() : 0;
+        for (int i = 0; i < kBatch; ++i)
+        {
+            blocks[i] = context.Allocate(gSizes.sizes[i]);
+            if (blocks[i] == nullptr || reinterpret_cast<uintptr_t>(blocks[i]) % 16 != 0)
+            {
+                std::printf("%s: block %d of %zu bytes is %p\n", name, i, gSizes.sizes[i], blocks[i]);
+                for (int j = i - 1; j >= 0; --j)
+                    context.Free(blocks[j]);
+                Allocator::ThreadEnd();
+                return false;
+            }
+            memset(blocks[i], i + 1, gSizes.sizes[i]);
+        }
+        for (int i = 0; i < kBatch; ++i)
+            for (size_t b = 0; b < gSizes.sizes[i]; ++b)
+                if (static_cast<const unsigned char*>(blocks[i])[b] != (unsigned char)(i + 1))
+                {
+                    std::printf("%s: block %d was overwritten at byte %zu\n", name, i, b);
+                    sound = false;
+                    break;
+                }
+        for (int i = kBatch - 1; i >= 0; --i)
+            context.Free(blocks[i]);
+        if (live != nullptr && live() != before)
+        {
+            std::printf("%s: %zu bytes live after the batch, %zu before\n", name, live(), before);
+            sound = false;
+        }
+    }
+    Allocator::ThreadEnd();
+    return sound;
+}
+
+size_t ThreadStackLive() { return ThreadStack::Instance().GetAllocatedMemorySize(); }
+size_t TempLabelLive() { return GetMemoryManager().GetTempAllocator()->GetCurrentAllocator()->GetAllocatedMemorySize(); }
+size_t DefaultHeapLive() { return DefaultHeap::Instance().GetAllocatedMemorySize(); }
+size_t TlsfHeapLive() { return TlsfHeap::Instance().GetAllocatedMemorySize(); }
+
+bool EverySideIsSound()
+{
+    bool sound = BatchIsSound<PlatformMalloc>("malloc", nullptr);
+    sound = BatchIsSound<LabelledDefault>("kMemDefault label", nullptr) && sound;
+    sound = BatchIsSound<LabelledTemp>("kMemTempAlloc label", TempLabelLive) && sound;
+    sound = BatchIsSound<LabelledNewDelete>("kMemNewDelete label", nullptr) && sound;
+    sound = BatchIsSound<GlobalNewDelete>("global new/delete", nullptr) && sound;
+    sound = BatchIsSound<DefaultHeap>("VexelDefaultAllocator", DefaultHeapLive) && sound;
+    sound = BatchIsSound<ThreadStack>("stack allocator", ThreadStackLive) && sound;
+    sound = BatchIsSound<TlsfHeap>("DynamicHeapAllocator", TlsfHeapLive) && sound;
+    return sound;
+}
+
 vexel::bench::MedianRatio OverMalloc(const char* label, const char* name, int threads, double goal)
 {
     const std::string benchmark = std::string("SmallMixed/") + name + "/manual_time/threads:" + std::to_string(threads);
@@ -261,7 +328,8 @@ vexel::bench::MedianRatio OverMalloc(const char* label, const char* name, int th
 
 // The memory manager is started (in RunBenchmarks) as runtime
 // initialisation starts it: the labelled rows and the global operators
-// reach the allocators of a running engine.
+// reach the allocators of a running engine. Every side's batch is checked
+// before anything is timed.
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
@@ -279,5 +347,6 @@ int main(int argc, char** argv)
          OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
          OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
          OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 0.0),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 0.0)});
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 0.0)},
+        EverySideIsSound);
 }

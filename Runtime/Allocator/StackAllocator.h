@@ -3,9 +3,10 @@
 // kMemTempOverflow. Used by one thread at a time, without a lock.
 //
 // Each allocation is preceded by a header of 8 bytes rounded up to its
-// alignment; the two 32-bit words just before the user pointer are the
+// alignment; the 64-bit word just before the user pointer holds the
 // distance back to the previous top (to the block start when there is
-// none) and the size word (size << 1, bit 0 set once released).
+// none) in its low half and the size word (size << 1, bit 0 set once
+// released) in its high half, so that a push writes it with one store.
 #pragma once
 
 #include <algorithm>
@@ -59,28 +60,27 @@ public:
     }
     // False when p is not such a top; nothing is released then. The
     // statistics go back to the word the top's header kept, so that a run
-    // of releases does not wait on each other's counts.
+    // of releases does not wait on each other's counts, and the peak was
+    // raised by the pushes.
+    // A null p never matches: the top is null only without a block, and
+    // then the inline release is off.
     __attribute__((always_inline)) bool ReleaseTopInline(void* p)
     {
-        if (p == nullptr || p != m_Top || !m_InlineRelease)
+        if (p != m_Top || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
-        // In a run of releases the next aligned start is already unknown:
-        // the first of them forgets it (and raises the peak), the others
-        // write nothing more than the statistics word and the top.
-        if (m_Next16 != nullptr)
-        {
-            RaisePeakToLive();
-            m_Next16 = nullptr;
-        }
+        m_Next16 = nullptr;
         m_Live.store(LiveBefore(user), std::memory_order_relaxed);
         m_Top = PreviousTop(user);
         return true;
     }
     size_t GetPeakAllocatedMemorySize() const override;
 
-    size_t GetAllocatedMemorySize() const override { return size_t(m_Live.load(std::memory_order_relaxed) & 0xFFFFFFFFu); }
-    size_t GetNumberOfAllocations() const override { return size_t(m_Live.load(std::memory_order_relaxed) >> 32); }
+    size_t GetAllocatedMemorySize() const override { return LiveBytes(m_Live.load(std::memory_order_relaxed)); }
+    size_t GetNumberOfAllocations() const override
+    {
+        return size_t(m_Live.load(std::memory_order_relaxed) & (kBytesUnit - 1));
+    }
     size_t GetBookKeepingMemoryUsage() const override { return kHeaderOverhead * GetNumberOfAllocations(); }
     size_t GetAllocatorSizeTotalUsed() const override
     {
@@ -127,19 +127,27 @@ private:
     // byte pointer may be to any of them, and they would be read again),
     // and the previous top is kept as a distance from the new one, so that
     // neither a push nor a release reads the block start.
+    // The size shifted into the size word's place is also the size in the
+    // statistics word's units, so one add of it (plus one allocation)
+    // counts the push. The peak is raised here, where the statistics word
+    // is at hand: a push already waits on the previous one's top and
+    // statistics, and the raise does not lengthen that wait, while a
+    // release would have to read the word only for it.
     __attribute__((always_inline)) void Push(char* user, size_t size, char* next16, bool keepsLive)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
-        const uint32_t previous = (uint32_t)(user - m_Top);
+        const uint64_t sized = uint64_t(size) * kBytesUnit;
+        const uint64_t header = uint64_t(uint32_t(user - m_Top)) | sized;
         if (keepsLive)
             memcpy(user - 16, &live, sizeof(live));
         else
             m_InlineRelease = false;
-        AllocationHeader::StoreWord(user - 8, previous);
-        SetSizeWord(user, (uint32_t)(size << 1));
+        memcpy(user - 8, &header, sizeof(header));
         m_Top = user;
         m_Next16 = next16;
-        m_Live.store(live + (kOneAllocation + size), std::memory_order_relaxed);
+        const uint64_t after = live + sized + kOneAllocation;
+        m_Live.store(after, std::memory_order_relaxed);
+        m_PeakRequestedBytes.Raise(LiveBytes(after));
     }
     static uint64_t LiveBefore(const char* user)
     {
@@ -152,35 +160,30 @@ private:
     {
         m_Block = block;
         m_Top = block;
-        m_InlineRelease = true;
+        m_InlineRelease = block != nullptr;
         m_BlockSize = block != nullptr ? blockSize : 0;
         m_BlockEnd = m_Block + m_BlockSize;
         m_Next16 = nullptr;
         m_TotalReservedMemory.Set(m_BlockSize);
     }
     // The statistics of the allocations in the block live in one word: the
-    // requested bytes in the low half and the count in the high half (both
-    // are bounded by the block size), so that an allocation changes one
-    // word; the header overhead follows from the count. Only this thread
-    // writes it; other threads read it for the sums of all stacks.
-    static constexpr uint64_t kOneAllocation = uint64_t(1) << 32;
-    //
-    // The peak is the most the live bytes were before they fell: a release
-    // raises it when an allocation came since the last release (the next
-    // aligned start is known only then), and the query adds the live bytes.
-    void RaisePeakToLive() { m_PeakRequestedBytes.Raise(size_t(m_Live.load(std::memory_order_relaxed) & 0xFFFFFFFFu)); }
+    // count in the low 33 bits and the requested bytes above them (both are
+    // bounded by the block size, below 2^31), so that an allocation changes
+    // one word; the header overhead follows from the count. Only this
+    // thread writes it; other threads read it for the sums of all stacks.
+    static constexpr uint64_t kOneAllocation = 1;
+    static constexpr uint64_t kBytesUnit = uint64_t(1) << 33;
+    static size_t LiveBytes(uint64_t live) { return size_t(live / kBytesUnit); }
     void CountRelease(size_t size)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
-        if (m_Next16 != nullptr)
-            m_PeakRequestedBytes.Raise(size_t(live & 0xFFFFFFFFu));
-        m_Live.store(live - kOneAllocation - size, std::memory_order_relaxed);
+        m_Live.store(live - kOneAllocation - uint64_t(size) * kBytesUnit, std::memory_order_relaxed);
     }
     void CountResize(size_t oldSize, size_t size)
     {
         const uint64_t before = m_Live.load(std::memory_order_relaxed);
-        const uint64_t live = before - oldSize + size;
-        m_PeakRequestedBytes.Raise(size_t(std::max(before, live) & 0xFFFFFFFFu));
+        const uint64_t live = before - uint64_t(oldSize) * kBytesUnit + uint64_t(size) * kBytesUnit;
+        m_PeakRequestedBytes.Raise(LiveBytes(std::max(before, live)));
         m_Live.store(live, std::memory_order_relaxed);
     }
     // The block start for none (the empty stack's top).

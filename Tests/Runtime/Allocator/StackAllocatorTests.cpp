@@ -227,6 +227,28 @@ TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
     EXPECT_TRUE(stack.IsEmpty());
 }
 
+// A stack whose block could not be made has no top to release inline, not
+// even a null one: everything goes to the overflow and back through the
+// general path, and the block's statistics stay at nothing.
+TEST_F(StackAllocatorTest, WithoutABlockTheInlinePathsStepAside)
+{
+    StackAllocator empty{size_t(AllocationHeader::kMaxSize) + 1, "no block", manager.get()};
+    ASSERT_EQ(empty.GetBlockSize(), 0u);
+    EXPECT_FALSE(empty.ReleaseTopInline(nullptr));
+    EXPECT_EQ(empty.TryAllocateInline(16, 16), nullptr);
+    const size_t overflowBlocks = Overflow()->GetNumberOfAllocations();
+    char* p = static_cast<char*>(empty.AllocateInline(100, 16));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsAligned(p, 16));
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks + 1);
+    EXPECT_FALSE(empty.ReleaseTopInline(p));
+    empty.Deallocate(p);
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
+    EXPECT_EQ(empty.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(empty.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(empty.GetOverflowSize(), 0u);
+}
+
 // The inline paths: releases of the top in reverse order put the
 // statistics back exactly, and the peak is the most that was live.
 TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
