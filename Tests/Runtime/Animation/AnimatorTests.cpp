@@ -1783,6 +1783,16 @@ protected:
         return animator;
     }
 
+    // The optimised rider under Sway (Body along x) and Lift (Body up),
+    // its tail turned by tailRotation in the avatar's pose.
+    void MakeSwayingOptimizedRider(const math::float4& tailRotation)
+    {
+        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+        lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+        controller = &MakeController({sway, lift});
+        rider = &MakeOptimizedRider(*controller, MakeAvatar(tailRotation));
+    }
+
     static void ExpectNearRotation(const Quaternionf& expected, const Quaternionf& actual)
     {
         EXPECT_NEAR(expected.x, actual.x, 1e-4f);
@@ -1802,11 +1812,7 @@ protected:
 // Head lies at (t, 0, 2) and Tail at (t, 0, -1) in the rider's space.
 TEST_F(AnimatorOptimizedTest, ExposedChildrenFollowTheirNodesInWorldSpace)
 {
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
-    controller = &MakeController({sway, lift});
-    Avatar& avatar = MakeAvatar(math::float4(0, 0, kHalf, kHalf));
-    rider = &MakeOptimizedRider(*controller, avatar);
+    MakeSwayingOptimizedRider(math::float4(0, 0, kHalf, kHalf));
     ASSERT_EQ(rider->GetAvatarRoot(), rider->GetGameObject().QueryComponent<Transform>());
     ASSERT_TRUE(rider->HasControllerData());
 
@@ -2001,11 +2007,7 @@ TEST_F(AnimatorOptimizedTest, ConstantBindingsAreKeptOnlyWhereTheDefaultPoseDiff
 // follows; then Tail destroyed while it is the last one bound.
 TEST_F(AnimatorOptimizedTest, AnExposedTransformDestroyedBetweenFramesIsSafe)
 {
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
-    controller = &MakeController({sway, lift});
-    Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
-    rider = &MakeOptimizedRider(*controller, avatar);
+    MakeSwayingOptimizedRider(math::float4(0, 0, 0, 1));
     FrameAt(0.25);
     Vexel::DestroyObjectHighLevel(&head->GetGameObject(), false);
     const VexelEngine::Animation::AvatarBindingConstant& exposed = *rider->GetDataSet().m_AvatarBindings;
@@ -2027,11 +2029,7 @@ TEST_F(AnimatorOptimizedTest, AnExposedTransformDestroyedBetweenFramesIsSafe)
 
 TEST_F(AnimatorOptimizedTest, FramesAllocateNothing)
 {
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
-    controller = &MakeController({sway, lift});
-    Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
-    rider = &MakeOptimizedRider(*controller, avatar);
+    MakeSwayingOptimizedRider(math::float4(0, 0, 0, 1));
     FrameAt(0.1);
     BaseAllocator* animationMemory = GetMemoryManager().GetAllocator(kMemAnimation);
     ASSERT_NE(animationMemory, nullptr);
