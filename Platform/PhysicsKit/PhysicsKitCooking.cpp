@@ -27,6 +27,27 @@ bool CookFinite(const Vec3& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Reads count points into points; false, with the error said, at the first
+// point that is not finite (what follows it is left unread).
+bool ReadCookedPoints(const Stream& stream, uint32_t count, std::vector<Vec3>& points, const char* notFinite)
+{
+    points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Vec3 p;
+        p.x = stream.readFloat();
+        p.y = stream.readFloat();
+        p.z = stream.readFloat();
+        if (!CookFinite(p))
+        {
+            KitCookingError(notFinite);
+            return false;
+        }
+        points.push_back(p);
+    }
+    return true;
+}
+
 const Vec3& CookPoint(const CookMeshDesc& desc, uint32_t i)
 {
     return *reinterpret_cast<const Vec3*>(reinterpret_cast<const unsigned char*>(desc.points) +
@@ -150,20 +171,8 @@ std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, boo
         KitCookingError("Physics: a cooked mesh has no points or too many; the stream is damaged");
         return nullptr;
     }
-    mesh->points.reserve(vertices);
-    for (uint32_t i = 0; i < vertices; ++i)
-    {
-        Vec3 p;
-        p.x = stream.readFloat();
-        p.y = stream.readFloat();
-        p.z = stream.readFloat();
-        if (!CookFinite(p))
-        {
-            KitCookingError("Physics: a cooked mesh has a point that is not finite; the stream is damaged");
-            return nullptr;
-        }
-        mesh->points.push_back(p);
-    }
+    if (!ReadCookedPoints(stream, vertices, mesh->points, "Physics: a cooked mesh has a point that is not finite; the stream is damaged"))
+        return nullptr;
     if (convex)
         return mesh;
     const uint32_t triangles = stream.readDword();
@@ -285,20 +294,8 @@ std::shared_ptr<const ClothMesh> CreateClothMeshFromStream(const Stream& stream)
         return nullptr;
     }
     mesh->tearable = tearable == 1;
-    mesh->points.reserve(vertices);
-    for (uint32_t i = 0; i < vertices; ++i)
-    {
-        Vec3 p;
-        p.x = stream.readFloat();
-        p.y = stream.readFloat();
-        p.z = stream.readFloat();
-        if (!CookFinite(p))
-        {
-            KitCookingError("Physics: a cooked cloth mesh has a point that is not finite; the stream is damaged");
-            return nullptr;
-        }
-        mesh->points.push_back(p);
-    }
+    if (!ReadCookedPoints(stream, vertices, mesh->points, "Physics: a cooked cloth mesh has a point that is not finite; the stream is damaged"))
+        return nullptr;
     const uint32_t triangles = stream.readDword();
     if (triangles == 0 || triangles > kMaxCookedTriangles)
     {
