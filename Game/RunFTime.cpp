@@ -47,9 +47,9 @@ int32_t Section(float raceDistance, int64_t measured)
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
     // Section 2 + q holds the distances above firstEnd + q * length up to
-    // firstEnd + (q + 1) * length: the ends of at most five sections are
+    // firstEnd + (q + 1) * length: the ends of at most six sections are
     // compared instead of dividing (the clock asks on every runner's every
-    // tick, and a 64-bit division costs more than the five comparisons).
+    // tick, and a 64-bit division costs more than the six comparisons).
     int64_t end = plan.firstEnd;
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
