@@ -1,5 +1,7 @@
 // RunF forward step and the horse ahead, the pace ratings of a race
 // segment, and the reactions of a runner held up by the runner ahead.
+#include <type_traits>
+
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
@@ -22,11 +24,23 @@ float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove, fl
     int32_t limiting = 0, count = 0;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !InLaneBand(ver, i, n, lAdjVer))
+        const auto inBand = [&] { return i != n && InLaneBand(ver, i, n, lAdjVer); };
+        // Both ends tested at once: ahead or not is a coin toss, within a
+        // step ahead is rare.
+        const auto withinStep = [&] { return (hor[n] < hor[i] - w) & (hor[n] + lMove >= hor[i] - w); };
+        // On the elements the test that nearly always fails comes first (a
+        // runner's tail within one step ahead), so the loop's branch is
+        // nearly always taken alike; the tests are pure comparisons, and
+        // their order changes no answer. The checked arrays are read in the
+        // order of the rule, so a short array fails where it did.
+        if constexpr (std::is_pointer_v<Values>)
+        {
+            if (!withinStep() || !inBand())
+                continue;
+        }
+        else if (!inBand() || !withinStep())
             continue;
         const float tail = hor[i] - w;
-        if (!(hor[n] < tail) || !(hor[n] + lMove >= tail))
-            continue;
         const float gap = tail - hor[n] - 1.0f;
         if (free > gap)
         {

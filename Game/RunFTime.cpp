@@ -46,10 +46,15 @@ int32_t Section(float raceDistance, int64_t measured)
     }
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
-    if (measured <= plan.firstEnd)
-        return 1;
-    const int64_t section = 2 + (measured - plan.firstEnd - 1) / plan.length;
-    return section <= plan.sections ? int32_t(section) : 0;
+    // Section 2 + q holds the distances above firstEnd + q * length up to
+    // firstEnd + (q + 1) * length: the ends of at most six sections are
+    // compared instead of dividing (the clock asks on every runner's every
+    // tick, and a 64-bit division costs more than the six comparisons).
+    int64_t end = plan.firstEnd;
+    for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
+        if (measured <= end)
+            return section;
+    return 0;
 }
 
 vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)

@@ -49,6 +49,38 @@ TEST_F(RaceRecord, DefaultsBeforeTheFirstRace)
     EXPECT_TRUE(SameFloat(RunV::gPI, 3.1415927f));
 }
 
+TEST_F(RaceRecord, ANewRecordHasEveryElementAtItsDefaultAndLeavesHeldArraysAlone)
+{
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        (*RunV::gRacRunHor)[i] = 100.0f + float(i);
+        (*RunV::gRacUserAction)[i] = "5";
+        (*RunV::gRacRunFinish)[i] = true;
+        (*RunV::gRacRunTime)[i] = 7;
+    }
+    (*RunV::gRacTime)[6] = 9;
+    (*RunV::gRunJockeyAction)[17] = "Run";
+    // A script that keeps an array keeps its values; one the record holds
+    // at another length is made again at the record's.
+    const vx::Ref<vx::Array<float>> held = RunV::gRacRunVer;
+    (*held)[4] = 7.0f;
+    RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(3);
+    RunV::ClassInit();
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ((*RunV::gRacRunHor)[i], 0.0f) << i;
+        EXPECT_TRUE((*RunV::gRacUserAction)[i].IsNull()) << i;
+        EXPECT_FALSE((*RunV::gRacRunFinish)[i]) << i;
+        EXPECT_EQ((*RunV::gRacRunTime)[i], 0) << i;
+        EXPECT_EQ((*RunV::gRacRunVer)[i], 0.0f) << i;
+    }
+    EXPECT_EQ((*RunV::gRacTime)[6], 0);
+    EXPECT_TRUE((*RunV::gRunJockeyAction)[17].IsNull());
+    EXPECT_NE(RunV::gRacRunVer.Get(), held.Get());
+    EXPECT_EQ((*held)[4], 7.0f);
+    EXPECT_EQ(RunV::gRacRunCurSpeed->Length(), 9);
+}
+
 TEST_F(RaceRecord, StartPositionsComputedInFloatLeftToRight)
 {
     struct Case

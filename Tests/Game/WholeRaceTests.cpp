@@ -198,6 +198,45 @@ TEST_F(WholeRace, SameSeedSameTrackBitForBit)
     EXPECT_NE(racedriver::Run(third).digest, a.digest);
 }
 
+TEST_F(WholeRace, ARaceAfterOtherRacesIsTheRaceRunFirst)
+{
+    // What the race keeps from one race to the next (the record's arrays,
+    // the clock's plan and texts, the running order a sort starts from)
+    // must not reach the next race: the same race after races of other
+    // distances, courses, riders and the skip gives the same track.
+    racedriver::RaceSetup setup;
+    setup.race = 56;
+    setup.seed = "1618";
+    setup.jockey = 12;
+    racedriver::SetUp(setup);
+    MainF first;
+    const auto a = racedriver::Run(first);
+    ASSERT_TRUE(a.finished);
+    struct Other
+    {
+        int32_t race, jockey;
+        bool fastForward;
+    };
+    for (const Other& other : {Other{14, 0, true}, Other{59, 12, false}})
+    {
+        FitPlayerHorse(other.race);
+        racedriver::RaceSetup between;
+        between.race = other.race;
+        between.seed = "42";
+        between.jockey = other.jockey;
+        racedriver::SetUp(between);
+        MainF main;
+        ASSERT_TRUE(racedriver::Run(main, 45.0f, 400000, other.fastForward).finished) << other.race;
+    }
+    racedriver::SetDefaultPlayerHorse();
+    racedriver::SetUp(setup);
+    MainF again;
+    const auto b = racedriver::Run(again);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.track, b.track);
+    EXPECT_EQ(a.ticks, b.ticks);
+}
+
 TEST_F(WholeRace, TwoProcessesComputeTheSameTrack)
 {
     // Each child process runs the race alone and writes its whole track
