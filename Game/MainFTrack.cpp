@@ -36,7 +36,10 @@ void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radius
     const float radius = std::sqrt(dx * dx + dz * dz);
     float a = arc / (2.0f * pi * radius) * 360.0f;
     const float whole = std::floor(a);
-    a = std::fmod(whole, 360.0f) + (a - whole);
+    // Below a full turn the remainder is the number itself, exactly: the
+    // library's remainder is only asked for more.
+    const float turns = std::fabs(whole) < 360.0f ? whole : std::fmod(whole, 360.0f);
+    a = turns + (a - whole);
     const float turn = far ? a + 90.0f : a - 90.0f;
     const float angle = turn / 180.0f * pi;
     x = centre.x - radius * std::sin(angle);
