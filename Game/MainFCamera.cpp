@@ -7,6 +7,7 @@
 //
 // Rig points are race-model coordinates (hundredths of a metre, y up); a
 // point (x, y, z) stands at scene (z / 100, y / 100, -x / 100).
+#include <algorithm>
 #include <cmath>
 
 #include "Game/MainF.h"
@@ -268,13 +269,21 @@ void MainF::getViewerCam()
     // The leader; ties and a field that has not moved go to the lower gate.
     lCCHorSortNo = 1;
     lCCTempHor = 0.0f;
-    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
-        if ((*RunV::gRacRunHor)[i] > lCCTempHor)
+    vx::Array<float>& distances = *RunV::gRacRunHor;
+    const int32_t field = RunV::gNoofRacingHorse;
+    // The gates the array holds are walked without a check each; a field
+    // beyond them fails at the first gate outside, as a checked walk does.
+    const int32_t held = std::min(field, int32_t(distances.end() - distances.begin()) - 1);
+    const float* hor = distances.begin();
+    for (int32_t i = 1; i <= held; ++i)
+        if (hor[i] > lCCTempHor)
         {
-            lCCTempHor = (*RunV::gRacRunHor)[i];
+            lCCTempHor = hor[i];
             lCCHorSortNo = i;
         }
-    const float h = (*RunV::gRacRunHor)[lCCHorSortNo];
+    if (field > held)
+        static_cast<void>(distances[held + 1]);
+    const float h = distances[lCCHorSortNo];
 
     // In the last 400 m the track point follows the leader's lane.
     if (h <= Last(4))

@@ -285,19 +285,21 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
         s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
     else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
-    else if (At(RunV::gRacRunCurSpeed, i) > 0.0f)
+    else if (const float own = At(RunV::gRacRunCurSpeed, i); own > 0.0f)
     {
         const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
-        const float top = fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? At(RunV::gRacRunCurSpeed, fastest)
-                                                                             : At(RunV::gRacRunCurSpeed, i);
-        const float delta = top - At(RunV::gRacRunCurSpeed, i);
+        const float top =
+            fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? At(RunV::gRacRunCurSpeed, fastest) : own;
+        const float delta = top - own;
         if (At(RunV::gRacRunHor, i) < At(RunV::gRacRunDistance, 4))
             s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
         else
             s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
     }
-    if (At(RunV::gRacRunHorseActionNo, i) > 0)
-        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, At(RunV::gRacRunHorseActionNo, i)), s);
-    if (At(RunV::gRacRunJockeyActionNo, i) > 0)
-        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, At(RunV::gRacRunJockeyActionNo, i)), s);
+    // Each action number read once, the rider's after the horse's speed is
+    // set (the scene is free to look at the race in between).
+    if (const int32_t horse = At(RunV::gRacRunHorseActionNo, i); horse > 0)
+        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), s);
+    if (const int32_t rider = At(RunV::gRacRunJockeyActionNo, i); rider > 0)
+        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), s);
 }

@@ -30,13 +30,20 @@ void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radius
 {
     const float pi = RunV::gPI;
     float arc = (d - start) * (halfRound + w * pi) / halfRound;
-    const float radius =
-        VexelEngine::Vector2::Distance(VexelEngine::Vector2(radiusX, radiusZ), VexelEngine::Vector2(centre.x, centre.z));
+    // The distance from the centre to the lane's point, worked here as the
+    // vector's length is (every runner on a bend comes here every frame).
+    const float dx = radiusX - centre.x, dz = radiusZ - centre.z;
+    const float radius = std::sqrt(dx * dx + dz * dz);
     float a = arc / (2.0f * pi * radius) * 360.0f;
-    a = std::fmod(std::floor(a), 360.0f) + (a - std::floor(a));
+    const float whole = std::floor(a);
+    // Below a full turn the remainder is the number itself, exactly: the
+    // library's remainder is only asked for more.
+    const float turns = std::fabs(whole) < 360.0f ? whole : std::fmod(whole, 360.0f);
+    a = turns + (a - whole);
     const float turn = far ? a + 90.0f : a - 90.0f;
-    x = centre.x - radius * std::sin(turn / 180.0f * pi);
-    z = centre.z - radius * std::cos(turn / 180.0f * pi);
+    const float angle = turn / 180.0f * pi;
+    x = centre.x - radius * std::sin(angle);
+    z = centre.z - radius * std::cos(angle);
     heading = far ? a + 180.0f : a;
 }
 
@@ -45,13 +52,16 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
     const int32_t g = lHorse;
     const float raceDistance = RunV::gRacDistance;
     float d, w;
+    // The runner's distance and lane, read once: the mapping writes neither.
+    float hor = 0.0f, ver = 0.0f;
     if (lCalPosOnly)
         d = lPosHor, w = lPosVer;
     else
     {
-        const float hor = At(RunV::gRacRunHor, g);
+        hor = At(RunV::gRacRunHor, g);
         d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : At(RunV::gRacRunActualHor, g);
-        w = At(RunV::gRacRunVer, g) + RunV::gRunHorseActualHeight / 2.0f;
+        ver = At(RunV::gRacRunVer, g);
+        w = ver + RunV::gRunHorseActualHeight / 2.0f;
     }
 
     float x = 0, z = 0, heading = 0;
@@ -68,7 +78,6 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
         const VexelEngine::Vector3 nearCentre = turf ? lOrigin1 : lOrigin3;
         const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
         const float backAfter = turf ? 50000.0f : 49000.0f;
-        const bool knownTurf = KnownTurfDistance(raceDistance);
         const bool farBendUsed = !turf || raceDistance >= 2000.0f;
         if (d > pullUp)
             lGateHide = true;
@@ -78,7 +87,7 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
             x = backLine, z = nearZ + (pullUp + halfRound + backAfter - d), heading = 0;
         else if (turf && raceDistance == 1000.0f)
             x = home, z = d, heading = 180;
-        else if (turf && !knownTurf)
+        else if (turf && !KnownTurfDistance(raceDistance))
         {
         }
         else if (d > round[4])
@@ -99,8 +108,11 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
     float& yaw = lHorseLRRotY[size_t(g)];
     float& lastVer = At(RunV::gRacRunTempVer, g);
     float& lastHor = At(RunV::gRacRunTempHor, g);
-    const float ver = At(RunV::gRacRunVer, g);
-    const float hor = At(RunV::gRacRunHor, g);
+    if (lCalPosOnly)
+    {
+        ver = At(RunV::gRacRunVer, g);
+        hor = At(RunV::gRacRunHor, g);
+    }
     if (lastVer > ver)
     {
         yaw = yaw + r > 2.0f ? 2.0f : yaw + r;

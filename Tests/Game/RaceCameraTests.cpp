@@ -272,6 +272,24 @@ TEST_F(RaceCamera, TheLeaderIsFollowedAndItsLaneOnlyInTheLast400Metres)
     EXPECT_EQ(1800.0f, main.lCCHorVer);
 }
 
+TEST_F(RaceCamera, AFieldLargerThanTheDistancesFailsAtTheFirstGateOutsideWithTheLeaderOfThoseHeld)
+{
+    Race(1400, 1);
+    const int32_t held = (*RunV::gRacRunHor).Length() - 1;
+    Place(held, 9000.0f, 100.0f);
+    Place(2, 8000.0f, 100.0f);
+    // A field of exactly the gates held walks them all.
+    RunV::gNoofRacingHorse = held;
+    main.getViewerCam();
+    EXPECT_EQ(held, main.lCCHorSortNo);
+    // One gate more: the walk stops at it, having found the leader so far.
+    RunV::gNoofRacingHorse = held + 1;
+    main.lCCHorSortNo = 0;
+    EXPECT_THROW(main.getViewerCam(), vx::IndexOutOfRangeException);
+    EXPECT_EQ(held, main.lCCHorSortNo);
+    EXPECT_EQ(9000.0f, main.lCCTempHor);
+}
+
 TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)
 {
     Race(1200, 1, 1, 2);
