@@ -384,6 +384,65 @@ TEST_F(StackAllocatorTest, ResizingTheTopKeepsThePeakAndTheInlineRelease)
     EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 3050u);
 }
 
+// The figures as another thread reads them (as the memory manager's report
+// does) after each step of one stack's life: the peak is the most that was
+// live at any time, whichever path pushed, resized or released.
+TEST_F(StackAllocatorTest, AnotherThreadReadsTheTruePeakAfterEachStep)
+{
+    enum Op
+    {
+        kPush,      // inline, aligned to 16
+        kPushShort, // aligned to 8: the short header sends the releases the general way
+        kResizeTop,
+        kReleaseTop,
+    };
+    const struct
+    {
+        Op op;
+        size_t size;
+        size_t peak;
+        size_t live;
+    } steps[] = {
+        {kPush, 100, 100, 100},
+        {kPush, 200, 300, 300},
+        {kReleaseTop, 0, 300, 100},
+        {kPush, 50, 300, 150},
+        {kResizeTop, 1000, 1100, 1100},
+        {kResizeTop, 10, 1100, 110},
+        {kPushShort, 2000, 2110, 2110},
+        {kReleaseTop, 0, 2110, 110},
+        {kReleaseTop, 0, 2110, 100},
+        {kReleaseTop, 0, 2110, 0},
+    };
+    std::vector<void*> live;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(int(&step - steps));
+        if (step.op == kPush)
+            live.push_back(stack.AllocateInline(step.size, 16));
+        else if (step.op == kPushShort)
+            live.push_back(stack.Allocate(step.size, 8));
+        else if (step.op == kResizeTop)
+            ASSERT_EQ(stack.Reallocate(live.back(), step.size, 16), live.back());
+        else
+        {
+            if (!stack.ReleaseTopInline(live.back()))
+                stack.Deallocate(live.back());
+            live.pop_back();
+        }
+        ASSERT_TRUE(live.empty() || stack.IsTop(live.back()));
+        size_t peakThere = 0, liveThere = 0;
+        std::thread reader([&] {
+            peakThere = stack.GetPeakAllocatedMemorySize();
+            liveThere = stack.GetAllocatedMemorySize();
+        });
+        reader.join();
+        EXPECT_EQ(peakThere, step.peak);
+        EXPECT_EQ(liveThere, step.live);
+    }
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
 // Requests the inline allocation cannot serve are declined without a trace:
 // sizes past the size word or the block, sums that would wrap, other
 // alignments.
