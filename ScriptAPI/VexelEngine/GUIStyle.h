@@ -99,7 +99,27 @@ class RectOffset : public vx::NativeOwnedObject
     // Trades the borrowed record for a standalone copy (its style is going).
     void Detach();
 
+    // The two ends along one axis: left and right, or top and bottom.
+    // Within one layout pass (pass not 0) they are read once per axis, as
+    // the layout reads every entry's margin in every pass; a write through
+    // this handle, or to its style's margin, makes the next read ask again.
+    void EndsAlong(bool horizontal, uint64_t pass, int32_t& lead, int32_t& trail);
+    // The record was written past this handle (its style's margin assigned).
+    void ForgetKeptEnds() { m_EndsPass[0] = m_EndsPass[1] = 0; }
+
     GUIStyle* m_SourceStyle = nullptr;
+
+private:
+    void Wrote(int index, int32_t value);
+
+    // A standalone record made by this handle is reached only through it
+    // (a borrowed one is also written by its style's own code): its values
+    // as this handle last wrote them answer reads without a call, and a
+    // write of the value it already holds is skipped.
+    bool m_ValuesKnown = false;
+    int32_t m_Values[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    uint64_t m_EndsPass[2] = {0, 0};
+    int32_t m_Ends[2][2] = {{0, 0}, {0, 0}};
 };
 
 class GUIStyleState : public vx::NativeOwnedObject

@@ -228,6 +228,39 @@ TEST_F(GUILayoutTest, EachLayoutPassReadsTheMarginsAgain)
     EXPECT_EQ(2, root->entries[2]->margin()->top());
 }
 
+// Entries of one style read its margin once in a pass; a write through the
+// margin's handle or an assignment of the style's margin during the pass is
+// what the next entry reads, and the next pass reads the record again.
+TEST_F(GUILayoutTest, EntriesOfOneStyleShareItsMarginWithinAPassUntilItIsWritten)
+{
+    vx::Ref<GUIStyle> style = StyleWith({4, 6, 1, 2});
+    std::vector<vx::Ref<GUILayoutEntry>> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(vx::New<GUILayoutEntry>(10.0f, 10.0f, 10.0f, 10.0f, style));
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        const int32_t before = guitest::GUIState().offsetCalls;
+        EXPECT_EQ(4, entries[0]->MarginAlong(true).lead);
+        EXPECT_EQ(6, entries[1]->MarginAlong(true).trail);
+        EXPECT_EQ(2, entries[1]->MarginAlong(false).trail);
+        EXPECT_EQ(1, entries[2]->MarginAlong(false).lead);
+        EXPECT_EQ(before + 4, guitest::GUIState().offsetCalls);  // two ends of two axes, once
+
+        style->margin()->set_left(9);
+        EXPECT_EQ(9, entries[2]->MarginAlong(true).lead);
+        EXPECT_EQ(6, entries[2]->MarginAlong(true).trail);
+        style->set_margin(vx::New<RectOffset>(3, 5, 7, 11));
+        EXPECT_EQ(3, entries[3]->MarginAlong(true).lead);
+        EXPECT_EQ(11, entries[3]->MarginAlong(false).trail);
+    }
+    guitest::Native(*style).offsets[1] = {20, 21, 22, 23};
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        EXPECT_EQ(20, entries[0]->MarginAlong(true).lead);
+        EXPECT_EQ(23, entries[4]->MarginAlong(false).trail);
+    }
+}
+
 TEST_F(GUILayoutTest, PaddingMergesWithTheChildrensOuterMarginsInAColumn)
 {
     vx::Ref<GUILayoutGroup> column = vx::New<GUILayoutGroup>();
