@@ -75,6 +75,8 @@ uint64_t sCurrentMarginPass = 0;
 uint64_t sLastMarginPass = 0;
 }
 
+uint64_t GUILayoutEntry::CurrentPass() { return sCurrentMarginPass; }
+
 GUILayoutEntry::LayoutPass::LayoutPass() : m_Outermost(sCurrentMarginPass == 0)
 {
     if (m_Outermost)

@@ -274,8 +274,12 @@ void GUIStyle::set_alignment(TextAnchor value)
 
 #define VX_STYLE_GETTER(type, name, lookup) \
     type GUIStyle::name() { return VX_ICALL(lookup, type (*)(Self))(SelfOf(this)); }
-#define VX_STYLE_SETTER(type, name, lookup) \
-    void GUIStyle::set_##name(type value) { VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value); }
+#define VX_STYLE_SETTER(type, name, lookup)                                 \
+    void GUIStyle::set_##name(type value)                                   \
+    {                                                                       \
+        VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value);        \
+        ForgetKeptSizing();                                                 \
+    }
 VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()")
 VX_STYLE_SETTER(bool, wordWrap, "VexelEngine.GUIStyle::set_wordWrap(System.Boolean)")
 VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()")
@@ -299,6 +303,22 @@ void GUIStyle::set_contentOffset(Vector2 value)
 {
     VX_ICALL("VexelEngine.GUIStyle::INTERNAL_set_contentOffset(VexelEngine.Vector2&)", void (*)(Self, Vector2&))(
         SelfOf(this), value);
+}
+
+void GUIStyle::SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed)
+{
+    const int axis = horizontal ? 0 : 1;
+    if (pass != 0 && m_SizingPass[axis] == pass)
+    {
+        stretch = m_KeptStretch[axis];
+        fixed = m_KeptFixed[axis];
+        return;
+    }
+    stretch = horizontal ? stretchWidth() : stretchHeight();
+    fixed = horizontal ? fixedWidth() : fixedHeight();
+    m_SizingPass[axis] = pass;
+    m_KeptStretch[axis] = stretch;
+    m_KeptFixed[axis] = fixed;
 }
 
 float GUIStyle::lineHeight()

@@ -123,12 +123,28 @@ int32_t GetImagePosition(Self self) { return Record<FakeStyle>(self).imagePositi
 void SetAlignment(Self, int32_t) {}
 bool GetWordWrap(Self self) { return Record<FakeStyle>(self).wordWrap; }
 void SetWordWrap(Self self, bool value) { Record<FakeStyle>(self).wordWrap = value; }
-float GetFixedWidth(Self self) { return Record<FakeStyle>(self).fixedWidth; }
-float GetFixedHeight(Self self) { return Record<FakeStyle>(self).fixedHeight; }
+float GetFixedWidth(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).fixedWidth;
+}
+float GetFixedHeight(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).fixedHeight;
+}
 void SetFixedHeight(Self self, float value) { Record<FakeStyle>(self).fixedHeight = value; }
-bool GetStretchWidth(Self self) { return Record<FakeStyle>(self).stretchWidth; }
+bool GetStretchWidth(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).stretchWidth;
+}
 void SetStretchWidth(Self self, bool value) { Record<FakeStyle>(self).stretchWidth = value; }
-bool GetStretchHeight(Self self) { return Record<FakeStyle>(self).stretchHeight; }
+bool GetStretchHeight(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).stretchHeight;
+}
 void SetStretchHeight(Self self, bool value) { Record<FakeStyle>(self).stretchHeight = value; }
 ScriptingObjectPtr GetFont(Self) { return nullptr; }
 float LineHeight(void* style) { return static_cast<FakeStyle*>(style)->lineHeight; }

@@ -261,6 +261,47 @@ TEST_F(GUILayoutTest, EntriesOfOneStyleShareItsMarginWithinAPassUntilItIsWritten
     }
 }
 
+// Groups of one style ask its stretch and fixed size once per axis in a
+// pass; a write through the style's handle during the pass is what the
+// next group reads, and the next pass reads the record again.
+TEST_F(GUILayoutTest, GroupsOfOneStyleReadItsSizingOncePerPassUntilItIsWritten)
+{
+    vx::Ref<GUIStyle> style = StyleWith({});
+    std::vector<vx::Ref<GUILayoutGroup>> groups;
+    for (int i = 0; i < 4; ++i)
+    {
+        vx::Ref<GUILayoutGroup> group = vx::New<GUILayoutGroup>();
+        group->set_style(style);
+        group->Add(Fixed(30.0f, {}));
+        groups.push_back(group);
+    }
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        const int32_t before = guitest::GUIState().styleSizingCalls;
+        for (int i = 0; i < 2; ++i)
+        {
+            groups[size_t(i)]->CalcWidth();
+            groups[size_t(i)]->CalcHeight();
+        }
+        EXPECT_EQ(before + 4, guitest::GUIState().styleSizingCalls);  // stretch and fixed size of two axes
+        EXPECT_EQ(30.0f, groups[1]->minWidth);
+        EXPECT_EQ(10.0f, groups[1]->maxHeight);
+
+        style->set_fixedHeight(25.0f);
+        groups[2]->CalcHeight();
+        EXPECT_EQ(25.0f, groups[2]->minHeight);
+        EXPECT_EQ(25.0f, groups[2]->maxHeight);
+    }
+    guitest::Native(*style).fixedWidth = 50.0f;
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        groups[3]->CalcWidth();
+        EXPECT_EQ(50.0f, groups[3]->minWidth);
+        groups[0]->CalcWidth();
+        EXPECT_EQ(50.0f, groups[0]->maxWidth);
+    }
+}
+
 TEST_F(GUILayoutTest, PaddingMergesWithTheChildrensOuterMarginsInAColumn)
 {
     vx::Ref<GUILayoutGroup> column = vx::New<GUILayoutGroup>();
