@@ -167,7 +167,62 @@ uint64_t KeyOf(int fontID, const UTF16String& text)
     return HashUnits(text.text, count) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
 }
 
-void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key) { s_Index.Remove(key, entry); }
+// The entry last found for a text buffer. The GUI asks for a control's
+// text in the layout and again in the repaint, from the same script
+// string, and so again every frame: the buffer's address finds the entry
+// without hashing the text or probing the index. A hit is checked on every
+// input and on the text itself as a look-up through the index is, so a
+// buffer freed and reused for another text finds nothing here; an entry
+// that goes leaves its slot.
+class RecentByBuffer
+{
+public:
+    TextMeshGenerator2* Find(const UTF16String& text) const
+    {
+        const Slot& slot = m_Slots[SlotOf(text)];
+        return slot.text == text.text && slot.length == text.length ? slot.entry : nullptr;
+    }
+    void Remember(const UTF16String& text, TextMeshGenerator2* entry)
+    {
+        if (text.text == nullptr)
+            return;
+        m_Slots[SlotOf(text)] = Slot{text.text, text.length, entry};
+    }
+    void Forget(const TextMeshGenerator2* entry)
+    {
+        for (Slot& slot : m_Slots)
+            if (slot.entry == entry)
+                slot = Slot();
+    }
+    void Clear()
+    {
+        for (Slot& slot : m_Slots)
+            slot = Slot();
+    }
+
+private:
+    struct Slot
+    {
+        const uint16_t* text = nullptr;
+        int32_t length = 0;
+        TextMeshGenerator2* entry = nullptr;
+    };
+    static constexpr int kSlotBits = 8;
+    static size_t SlotOf(const UTF16String& text)
+    {
+        const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(text.text));
+        const uint64_t mixed = (address ^ (uint64_t(uint32_t(text.length)) << 48)) * 0x9E3779B97F4A7C15ull;
+        return size_t(mixed >> (64 - kSlotBits));
+    }
+    Slot m_Slots[size_t(1) << kSlotBits];
+};
+RecentByBuffer s_Recent;
+
+void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key)
+{
+    s_Index.Remove(key, entry);
+    s_Recent.Forget(entry);
+}
 
 constexpr uint32_t kTextChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
                                    (1u << kShaderChannelTexCoord0);
@@ -237,34 +292,49 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         alignment = AlignmentFromAnchor(anchor);
 
     const int frame = CurrentFrame();
+    const auto answers = [&](const TextMeshGenerator2* entry) {
+        if (entry->m_Font != fontID)
+            return false;
+        if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
+            return false;
+        if (!SameKey(entry->m_WrapWidth, wrapWidth) || !SameKey(entry->m_TabSize, tabSize) ||
+            !SameKey(entry->m_LineSpacing, lineSpacing))
+            return false;
+        if (entry->m_Text != text)
+            return false;
+        if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
+            entry->m_PixelCorrect != pixelCorrect)
+            return false;
+        return entry->m_Color.r == color.r && entry->m_Color.g == color.g && entry->m_Color.b == color.b &&
+               entry->m_Color.a == color.a;
+    };
+    // A request of one anchor is answered by one entry at most (an entry is
+    // made only when none answers); one that takes any anchor wants the
+    // oldest, which only the index knows.
+    if (anchor != 9)
+    {
+        TextMeshGenerator2* recent = s_Recent.Find(text);
+        if (recent != nullptr && answers(recent))
+        {
+            recent->m_LastUsedFrame = frame;
+            return recent;
+        }
+    }
     const uint64_t key = KeyOf(fontID, text);
     TextMeshGenerator2* found = nullptr;
     uint64_t foundSequence = 0;
     s_Index.ForEach(key, [&](const GeneratorIndex::Slot& slot) {
-        TextMeshGenerator2* entry = slot.entry;
         if (found != nullptr && slot.sequence > foundSequence)
             return;
-        if (entry->m_Font != fontID)
+        if (!answers(slot.entry))
             return;
-        if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
-            return;
-        if (!SameKey(entry->m_WrapWidth, wrapWidth) || !SameKey(entry->m_TabSize, tabSize) ||
-            !SameKey(entry->m_LineSpacing, lineSpacing))
-            return;
-        if (entry->m_Text != text)
-            return;
-        if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
-            entry->m_PixelCorrect != pixelCorrect)
-            return;
-        if (entry->m_Color.r != color.r || entry->m_Color.g != color.g || entry->m_Color.b != color.b ||
-            entry->m_Color.a != color.a)
-            return;
-        found = entry;
+        found = slot.entry;
         foundSequence = slot.sequence;
     });
     if (found != nullptr)
     {
         found->m_LastUsedFrame = frame;
+        s_Recent.Remember(text, found);
         return found;
     }
 
@@ -286,6 +356,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     entry->Generate();
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
+    s_Recent.Remember(text, entry);
     return entry;
 }
 
@@ -424,6 +495,7 @@ void TextMeshGenerator2::Flush()
     std::vector<TextMeshGenerator2*> entries;
     entries.swap(s_Generators);
     s_Index.Clear();
+    s_Recent.Clear();
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
 }

@@ -57,7 +57,9 @@ void GUI_Set_Custom_PropChanged(uint8_t value) { GetGUIState().m_OnGUIState.m_Ch
 void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf& position, ScriptingObjectPtr content, intptr_t style)
 {
     GUIState& state = GetGUIState();
-    IMGUI::GUILabel(state, position, MonoGUIContentToTempNative(content), StyleAt(style));
+    // A label reads its content only to draw it.
+    const bool drawn = state.GetCurrentEvent().type == InputEvent::kRepaint;
+    IMGUI::GUILabel(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style));
 }
 
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial() { return Scripting::ScriptingWrapperFor(GetGUIBlendMaterial()); }
@@ -66,7 +68,10 @@ ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial() { return Scripting::Scripti
 bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf& position, ScriptingObjectPtr content, intptr_t style)
 {
     GUIState& state = GetGUIState();
-    return IMGUI::GUIButton(state, position, MonoGUIContentToTempNative(content), StyleAt(style));
+    // A button reads its content only to draw it.
+    const int id = state.GetControlID(IMGUI::kButtonHint, kNativeFocus, position);
+    const bool drawn = IMGUI::GetEventTypeForControl(state, state.GetCurrentEvent(), id) == InputEvent::kRepaint;
+    return IMGUI::GUIButton(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style), id);
 }
 
 bool GUI_Get_Custom_PropUsePageScrollbars() { return true; }

@@ -51,3 +51,14 @@ GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content)
     const bool read = content && sReader != nullptr && sReader(content, fields);
     return MonoGUIContentToTempNative(read ? &fields : nullptr);
 }
+
+GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used)
+{
+    if (used)
+        return MonoGUIContentToTempNative(content);
+    ScriptGUIContentFields fields;
+    if (!(content && sReader != nullptr && sReader(content, fields)))
+        return MonoGUIContentToTempNative(static_cast<const ScriptGUIContentFields*>(nullptr));
+    static GUIContent sUnused;
+    return sUnused;
+}

@@ -39,6 +39,11 @@ void SetScriptGUIContentReader(ScriptGUIContentReader reader);
 // The script object's fields through the reader, into the shared content;
 // a null object (or one the reader refuses) counts as a null content.
 GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);
+// For a control that reads its content only in some events: the content
+// converted as above when used is set; otherwise only checked (a null
+// content logs as above) and an empty content given, sparing the strings
+// and the image look-up of every other event.
+GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used);
 
 // A null content logs "GUIContent is null. Use GUIContent.none." and
 // gives an empty content.

@@ -33,16 +33,19 @@ const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetGUIContentStatics().
 const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetGUIContentStatics().image; }
 const vx::Ref<GUIContent>& GUIContent::s_TextImage() { return GetGUIContentStatics().textImage; }
 
+// Once per control of every event: the statics are reached once a call.
 const vx::Ref<GUIContent>& GUIContent::Temp(const vx::String& text)
 {
-    GetGUIContentStatics().text->m_Text = text;
-    return GetGUIContentStatics().text;
+    const vx::Ref<GUIContent>& content = GetGUIContentStatics().text;
+    content->m_Text = text;
+    return content;
 }
 
 const vx::Ref<GUIContent>& GUIContent::Temp(const vx::Ref<Object>& image)
 {
-    GetGUIContentStatics().image->m_Image = image;
-    return GetGUIContentStatics().image;
+    const vx::Ref<GUIContent>& content = GetGUIContentStatics().image;
+    content->m_Image = image;
+    return content;
 }
 
 void GUIContent::ClearStaticCache()

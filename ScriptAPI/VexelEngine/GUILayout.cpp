@@ -41,7 +41,10 @@ void GUILayout::Label(const vx::Ref<Object>& image, const GUILayoutOptions& opti
 
 void GUILayout::Label(const vx::String& text, const GUILayoutOptions& options)
 {
-    DoLabel(GUIContent::Temp(text), GUI::skin()->label(), options);
+    // The skin's getter checks that this runs inside OnGUI.
+    const vx::Ref<GUIStyle>& style = GUI::skin()->label();
+    const vx::Ref<GUIContent>& content = GUIContent::Temp(text);
+    GUI::Label(GUILayoutUtility::DoGetRectInsideOnGUI(content, style, options), content, style);
 }
 
 void GUILayout::DoLabel(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
@@ -52,7 +55,10 @@ void GUILayout::DoLabel(const vx::Ref<GUIContent>& content, const vx::Ref<GUISty
 
 bool GUILayout::Button(const vx::String& text, const GUILayoutOptions& options)
 {
-    return DoButton(GUIContent::Temp(text), GUI::skin()->button(), options);
+    // The skin's getter checks that this runs inside OnGUI.
+    const vx::Ref<GUIStyle>& style = GUI::skin()->button();
+    const vx::Ref<GUIContent>& content = GUIContent::Temp(text);
+    return GUI::Button(GUILayoutUtility::DoGetRectInsideOnGUI(content, style, options), content, style);
 }
 
 bool GUILayout::DoButton(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

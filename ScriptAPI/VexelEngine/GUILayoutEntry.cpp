@@ -75,6 +75,8 @@ uint64_t sCurrentMarginPass = 0;
 uint64_t sLastMarginPass = 0;
 }
 
+uint64_t GUILayoutEntry::CurrentPass() { return sCurrentMarginPass; }
+
 GUILayoutEntry::LayoutPass::LayoutPass() : m_Outermost(sCurrentMarginPass == 0)
 {
     if (m_Outermost)
@@ -92,9 +94,9 @@ GUILayoutEntry::MarginEnds GUILayoutEntry::MarginAlong(bool horizontal)
     const int axis = horizontal ? 0 : 1;
     if (sCurrentMarginPass != 0 && m_MarginPass[axis] == sCurrentMarginPass)
         return m_KeptMargin[axis];
-    RectOffset& offset = *margin();
-    const MarginEnds ends = horizontal ? MarginEnds{offset.left(), offset.right()}
-                                       : MarginEnds{offset.top(), offset.bottom()};
+    // Entries of one style share its margin: read once per pass for all.
+    MarginEnds ends;
+    margin()->EndsAlong(horizontal, sCurrentMarginPass, ends.lead, ends.trail);
     m_MarginPass[axis] = sCurrentMarginPass;
     m_KeptMargin[axis] = ends;
     return ends;

@@ -95,6 +95,8 @@ class GUILayoutEntry : public vx::ScriptObject
 
     // Spaces put in front of ToString's text.
     static int32_t indent;
+    // The layout pass under way (see LayoutPass), 0 outside any.
+    static uint64_t CurrentPass();
 
     // The two ends of the margin along one axis (left and right, or top and
     // bottom). Inside a layout pass (LayoutPass) each axis is read from the

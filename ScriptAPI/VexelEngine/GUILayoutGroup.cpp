@@ -235,16 +235,19 @@ void GUILayoutGroup::Measure(bool h)
     }
     const float pads = float(leadPad) + float(trailPad);
     int32_t& ownStretch = StretchOf(*this, h);
+    // Groups of one style (most of them have none) read it once a pass.
+    bool styleStretches = false;
+    float fixed = 0.0f;
+    style.SizingAlong(h, CurrentPass(), styleStretches, fixed);
     ownMin = Mathf::Max(ownMin, childMin + pads);
     if (ownMax == 0.0f)
     {
-        ownStretch += stretchable + ((h ? style.stretchWidth() : style.stretchHeight()) ? 1 : 0);
+        ownStretch += stretchable + (styleStretches ? 1 : 0);
         ownMax = childMax + pads;
     }
     else
         ownStretch = 0;
     ownMax = Mathf::Max(ownMax, ownMin);
-    const float fixed = h ? style.fixedWidth() : style.fixedHeight();
     if (fixed != 0.0f)
     {
         ownMin = ownMax = fixed;

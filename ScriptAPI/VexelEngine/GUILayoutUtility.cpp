@@ -337,6 +337,12 @@ Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::R
                                  const GUILayoutOptions& options)
 {
     GUIUtility::CheckOnGUI();
+    return DoGetRectInsideOnGUI(content, style, options);
+}
+
+Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
+                                            const GUILayoutOptions& options)
+{
     const EventType type = Event::CurrentType();
     if (type == EventType_Layout)
     {

@@ -63,6 +63,10 @@ class GUILayoutUtility : public vx::ScriptObject
     }
     static Rect DoGetRect(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
                           const GUILayoutOptions& options);
+    // DoGetRect for a caller that has just checked that it runs inside
+    // OnGUI (reading the skin checks it): the depth is asked once a control.
+    static Rect DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
+                                     const GUILayoutOptions& options);
     static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
                           const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options);
     // A style that never stretches; the groups know space entries by it.

@@ -16,7 +16,12 @@ bool GUIStyle::showKeyboardFocus = true;
 
 // ---- RectOffset -------------------------------------------------------------
 
-RectOffset::RectOffset() { m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Init()", void (*)(Self)), nullptr); }
+RectOffset::RectOffset()
+{
+    m_Ptr = CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Init()", void (*)(Self)), nullptr);
+    // A new record holds four zeros.
+    m_ValuesKnown = m_Ptr != nullptr;
+}
 
 RectOffset::RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom) : RectOffset()
 {
@@ -27,6 +32,11 @@ RectOffset::RectOffset(int32_t left, int32_t right, int32_t top, int32_t bottom)
     standIn->set_top(top);
     standIn->set_bottom(bottom);
     standIn->m_Ptr = nullptr;  // the record stays ours
+    // Written past this handle: what the stand-in wrote is what it holds.
+    m_Values[0] = left;
+    m_Values[1] = right;
+    m_Values[2] = top;
+    m_Values[3] = bottom;
 }
 
 RectOffset::RectOffset(GUIStyle* sourceStyle, void* source) : m_SourceStyle(sourceStyle)
@@ -40,29 +50,67 @@ RectOffset::~RectOffset()
         CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Cleanup()", void (*)(Self)), m_Ptr);
 }
 
-#define VX_RECT_OFFSET_PROPERTY(name, Name)                                                                  \
+void RectOffset::Wrote(int index, int32_t value)
+{
+    if (m_ValuesKnown)
+        m_Values[index] = value;
+    ForgetKeptEnds();
+}
+
+#define VX_RECT_OFFSET_PROPERTY(name, index)                                                                 \
     int32_t RectOffset::name()                                                                               \
     {                                                                                                        \
+        if (m_ValuesKnown)                                                                                   \
+            return m_Values[index];                                                                          \
         return VX_ICALL("VexelEngine.RectOffset::get_" #name "()", int32_t (*)(Self))(SelfOf(this));         \
     }                                                                                                        \
     void RectOffset::set_##name(int32_t value)                                                               \
     {                                                                                                        \
+        if (m_ValuesKnown && m_Values[index] == value)                                                       \
+            return;                                                                                          \
         VX_ICALL("VexelEngine.RectOffset::set_" #name "(System.Int32)", void (*)(Self, int32_t))(SelfOf(this), value); \
+        Wrote(index, value);                                                                                 \
     }
-VX_RECT_OFFSET_PROPERTY(left, Left)
-VX_RECT_OFFSET_PROPERTY(right, Right)
-VX_RECT_OFFSET_PROPERTY(top, Top)
-VX_RECT_OFFSET_PROPERTY(bottom, Bottom)
+VX_RECT_OFFSET_PROPERTY(left, 0)
+VX_RECT_OFFSET_PROPERTY(right, 1)
+VX_RECT_OFFSET_PROPERTY(top, 2)
+VX_RECT_OFFSET_PROPERTY(bottom, 3)
 #undef VX_RECT_OFFSET_PROPERTY
 
 int32_t RectOffset::horizontal()
 {
+    if (m_ValuesKnown)
+        return m_Values[0] + m_Values[1];
     return VX_ICALL("VexelEngine.RectOffset::get_horizontal()", int32_t (*)(Self))(SelfOf(this));
 }
 
 int32_t RectOffset::vertical()
 {
+    if (m_ValuesKnown)
+        return m_Values[2] + m_Values[3];
     return VX_ICALL("VexelEngine.RectOffset::get_vertical()", int32_t (*)(Self))(SelfOf(this));
+}
+
+void RectOffset::EndsAlong(bool horizontal, uint64_t pass, int32_t& lead, int32_t& trail)
+{
+    const int axis = horizontal ? 0 : 1;
+    if (m_ValuesKnown)
+    {
+        lead = m_Values[2 * axis];
+        trail = m_Values[2 * axis + 1];
+        return;
+    }
+    if (pass != 0 && m_EndsPass[axis] == pass)
+    {
+        lead = m_Ends[axis][0];
+        trail = m_Ends[axis][1];
+        return;
+    }
+    lead = horizontal ? left() : top();
+    trail = horizontal ? right() : bottom();
+    m_EndsPass[axis] = pass;
+    m_Ends[axis][0] = lead;
+    m_Ends[axis][1] = trail;
 }
 
 Rect RectOffset::Remove(Rect rect)
@@ -76,6 +124,10 @@ void RectOffset::Detach()
     const int32_t values[] = {left(), right(), top(), bottom()};
     m_SourceStyle = nullptr;
     VX_ICALL("VexelEngine.RectOffset::Init()", void (*)(Self))(SelfOf(this));
+    // The new record is this handle's own, four zeros until set.
+    m_ValuesKnown = m_Ptr != nullptr;
+    m_Values[0] = m_Values[1] = m_Values[2] = m_Values[3] = 0;
+    ForgetKeptEnds();
     set_left(values[0]);
     set_right(values[1]);
     set_top(values[2]);
@@ -184,6 +236,8 @@ void GUIStyle::set_margin(const vx::Ref<RectOffset>& value)
         vx::ThrowNullReference();
     VX_ICALL("VexelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)", void (*)(Self, int32_t, void*))(
         SelfOf(this), 1, value->m_Ptr);
+    if (!m_Margin.IsNull())
+        m_Margin->ForgetKeptEnds();
 }
 
 void GUIStyle::CreateObjectReferences()
@@ -220,8 +274,12 @@ void GUIStyle::set_alignment(TextAnchor value)
 
 #define VX_STYLE_GETTER(type, name, lookup) \
     type GUIStyle::name() { return VX_ICALL(lookup, type (*)(Self))(SelfOf(this)); }
-#define VX_STYLE_SETTER(type, name, lookup) \
-    void GUIStyle::set_##name(type value) { VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value); }
+#define VX_STYLE_SETTER(type, name, lookup)                                 \
+    void GUIStyle::set_##name(type value)                                   \
+    {                                                                       \
+        VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value);        \
+        ForgetKeptSizing();                                                 \
+    }
 VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()")
 VX_STYLE_SETTER(bool, wordWrap, "VexelEngine.GUIStyle::set_wordWrap(System.Boolean)")
 VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()")
@@ -247,6 +305,22 @@ void GUIStyle::set_contentOffset(Vector2 value)
         SelfOf(this), value);
 }
 
+void GUIStyle::SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed)
+{
+    const int axis = horizontal ? 0 : 1;
+    if (pass != 0 && m_SizingPass[axis] == pass)
+    {
+        stretch = m_KeptStretch[axis];
+        fixed = m_KeptFixed[axis];
+        return;
+    }
+    stretch = horizontal ? stretchWidth() : stretchHeight();
+    fixed = horizontal ? fixedWidth() : fixedHeight();
+    m_SizingPass[axis] = pass;
+    m_KeptStretch[axis] = stretch;
+    m_KeptFixed[axis] = fixed;
+}
+
 float GUIStyle::lineHeight()
 {
     const float height =
@@ -256,7 +330,9 @@ float GUIStyle::lineHeight()
 
 bool GUIStyle::isHeightDependantOnWidth()
 {
-    return fixedHeight() == 0.0f && wordWrap() && imagePosition() != ImagePosition_ImageOnly;
+    // Plain reads: what is most often false (a control's style seldom
+    // wraps) is asked first and spares the other calls.
+    return wordWrap() && fixedHeight() == 0.0f && imagePosition() != ImagePosition_ImageOnly;
 }
 
 void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)

@@ -99,7 +99,27 @@ class RectOffset : public vx::NativeOwnedObject
     // Trades the borrowed record for a standalone copy (its style is going).
     void Detach();
 
+    // The two ends along one axis: left and right, or top and bottom.
+    // Within one layout pass (pass not 0) they are read once per axis, as
+    // the layout reads every entry's margin in every pass; a write through
+    // this handle, or to its style's margin, makes the next read ask again.
+    void EndsAlong(bool horizontal, uint64_t pass, int32_t& lead, int32_t& trail);
+    // The record was written past this handle (its style's margin assigned).
+    void ForgetKeptEnds() { m_EndsPass[0] = m_EndsPass[1] = 0; }
+
     GUIStyle* m_SourceStyle = nullptr;
+
+private:
+    void Wrote(int index, int32_t value);
+
+    // A standalone record made by this handle is reached only through it
+    // (a borrowed one is also written by its style's own code): its values
+    // as this handle last wrote them answer reads without a call, and a
+    // write of the value it already holds is skipped.
+    bool m_ValuesKnown = false;
+    int32_t m_Values[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    uint64_t m_EndsPass[2] = {0, 0};
+    int32_t m_Ends[2][2] = {{0, 0}, {0, 0}};
 };
 
 class GUIStyleState : public vx::NativeOwnedObject
@@ -173,6 +193,11 @@ class GUIStyle : public vx::NativeOwnedObject
     // The native line height, rounded half away from zero.
     float lineHeight();
     bool isHeightDependantOnWidth();
+    // Whether the style stretches along one axis and its fixed size there.
+    // Within one layout pass (pass not 0) they are read once per axis, as
+    // every group of the style asks in every pass; a write through this
+    // handle makes the next read ask again.
+    void SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed);
 
     void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     void Draw(Rect position, const vx::Ref<GUIContent>& content, int32_t controlID) { Draw(position, content, controlID, false); }
@@ -193,6 +218,11 @@ class GUIStyle : public vx::NativeOwnedObject
     static vx::Ref<GUIStyle> op_Implicit(const vx::String& str);
 
     intptr_t Ptr() const { return reinterpret_cast<intptr_t>(m_Ptr); }
+
+    void ForgetKeptSizing() { m_SizingPass[0] = m_SizingPass[1] = 0; }
+    uint64_t m_SizingPass[2] = {0, 0};
+    bool m_KeptStretch[2] = {false, false};
+    float m_KeptFixed[2] = {0.0f, 0.0f};
 
     vx::Ref<GUIStyleState> m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
     vx::Ref<RectOffset> m_Border, m_Padding, m_Margin, m_Overflow;

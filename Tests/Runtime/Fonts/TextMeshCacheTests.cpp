@@ -256,6 +256,57 @@ TEST_F(TextMeshCacheTest, TextsDifferingInOneUnitOrInLengthAreKeptApart)
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), texts.size());
 }
 
+// One text buffer asked for again (as the GUI asks for a control's string
+// in every event) finds the entry of what it holds now: rewritten with
+// another text of the same length, asked with other inputs, or given again
+// after its entry was collected or flushed.
+TEST_F(TextMeshCacheTest, ABufferRewrittenOrOutlivingItsEntryFindsWhatItHoldsNow)
+{
+    uint16_t units[] = {'a', 'b', 'c', 'd'};
+    UTF16String view;  // borrows the units
+    view.text = units;
+    view.length = 4;
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const auto get = [&](ColorRGBA32 color, int anchor) {
+        return TextMeshGenerator2::Get(view, font, anchor, 0, 0.0f, 4.0f, 1.0f, true, false, color, 0, 0);
+    };
+    AdvanceTo(1);
+    TextMeshGenerator2* abcd = get(white, 0);
+    EXPECT_EQ(get(white, 0), abcd);
+    units[3] = 'e';
+    TextMeshGenerator2* abce = get(white, 0);
+    EXPECT_NE(abce, abcd);
+    EXPECT_EQ(Get("abce"), abce);
+    EXPECT_EQ(Get("abcd"), abcd);
+    units[3] = 'd';
+    EXPECT_EQ(get(white, 0), abcd);
+    TextMeshGenerator2* red = get(ColorRGBA32(255, 0, 0, 255), 0);
+    TextMeshGenerator2* centred = get(white, 4);
+    EXPECT_NE(red, abcd);
+    EXPECT_NE(centred, abcd);
+    EXPECT_NE(centred, red);
+    EXPECT_EQ(get(white, 0), abcd);
+    EXPECT_EQ(get(white, 9), abcd);  // any anchor: the oldest
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 4u);
+
+    // All but "abce" age out.
+    AdvanceTo(10);
+    units[3] = 'e';
+    EXPECT_EQ(get(white, 0), abce);
+    TextMeshGenerator2::GarbageCollect();
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+    units[3] = 'd';
+    TextMeshGenerator2* again = get(white, 0);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);  // laid out anew
+    EXPECT_EQ(get(white, 0), again);
+    EXPECT_EQ(Get("abcd"), again);
+
+    TextMeshGenerator2::Flush();
+    ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    get(white, 0);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+}
+
 TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
 {
     const ColorRGBA32 white(255, 255, 255, 255);

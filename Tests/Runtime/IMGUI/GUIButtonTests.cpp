@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptString.h"
+#include "Platform/ScriptRuntime/ScriptWrapper.h"
+#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIButton.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -179,5 +183,73 @@ TEST_F(GUIButtonTest, ALabelSetsTheMouseTooltipOnlyInRepaintUnderTheFinger)
         state->EndOnGUI();
         EXPECT_EQ(nullptr, state->m_OnGUIState.m_MouseTooltip);
     }
+}
+
+// The script content the natives below are given: only this object is a
+// content to the stand-in reader, with a tooltip.
+vx::ScriptObject* gButtonTestScriptContent = nullptr;
+const vx::StringObject* gButtonTestTooltip = nullptr;
+bool ReadButtonTestContent(const ScriptingObjectPtr& object, ScriptGUIContentFields& fields)
+{
+    if (object.Get() != gButtonTestScriptContent)
+        return false;
+    fields.m_Tooltip = gButtonTestTooltip;
+    return true;
+}
+
+// The label and button natives convert their content only to draw it, yet
+// name a null content in every event, and a button takes one control id.
+TEST_F(GUIButtonTest, LabelAndButtonNativesReadTheContentToDrawAndNameANullOneInEveryEvent)
+{
+    const ScriptingObjectPtr scriptContent = vx::New<vx::NativeOwnedObject>();
+    const vx::Ref<vx::StringObject> tooltip = vx::New<vx::StringObject>(u"tip");
+    gButtonTestScriptContent = scriptContent.Get();
+    gButtonTestTooltip = tooltip.Get();
+    SetScriptGUIContentReader(&ReadButtonTestContent);
+    struct Case
+    {
+        int type;
+        bool button;
+        bool nullContent;
+        bool tooltip;  // the content was read: its tooltip is under the finger
+    };
+    const Case cases[] = {
+        {InputEvent::kLayout, false, false, false},  {InputEvent::kLayout, true, false, false},
+        {InputEvent::kLayout, false, true, false},   {InputEvent::kLayout, true, true, false},
+        {InputEvent::kMouseDown, true, false, false}, {InputEvent::kMouseDown, true, true, false},
+        {InputEvent::kRepaint, false, false, true},  {InputEvent::kRepaint, true, false, true},
+        {InputEvent::kRepaint, false, true, false},  {InputEvent::kRepaint, true, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + (test.button ? " button" : " label") +
+                     (test.nullContent ? " null" : ""));
+        ObjectGUIState ids;
+        InputEvent& event = state->GetCurrentEvent();
+        event.Init();
+        event.type = test.type;
+        event.mousePosition = Vector2f(500, 500);
+        state->GetClipState().BeginOnGUI(event);
+        state->BeginOnGUI(ids);
+        // The finger over the control after the clip's start, so that a
+        // press lands on nothing the test did not place.
+        event.mousePosition = Vector2f(20, 20);
+        const ScriptingObjectPtr content = test.nullContent ? ScriptingObjectPtr() : scriptContent;
+        const intptr_t styleAddress = reinterpret_cast<intptr_t>(&style);
+        ScopedLogCapture capture;
+        if (test.button)
+            GUI_CUSTOM_INTERNAL_CALL_DoButton(Rectf(10, 10, 100, 40), content, styleAddress);
+        else
+            GUI_CUSTOM_INTERNAL_CALL_DoLabel(Rectf(10, 10, 100, 40), content, styleAddress);
+        EXPECT_EQ(test.tooltip, state->m_OnGUIState.m_MouseTooltip != nullptr);
+        EXPECT_EQ(test.nullContent ? 1 : 0, capture.Count("GUIContent is null. Use GUIContent.none."));
+        state->SetHotControl(0);
+        state->EndOnGUI();
+        state->GetClipState().EndOnGUI(event);
+        EXPECT_EQ(size_t(test.button ? 1 : 0), ids.GetIDs().size());
+    }
+    SetScriptGUIContentReader(nullptr);
+    gButtonTestScriptContent = nullptr;
+    gButtonTestTooltip = nullptr;
 }
 }  // namespace

@@ -123,12 +123,28 @@ int32_t GetImagePosition(Self self) { return Record<FakeStyle>(self).imagePositi
 void SetAlignment(Self, int32_t) {}
 bool GetWordWrap(Self self) { return Record<FakeStyle>(self).wordWrap; }
 void SetWordWrap(Self self, bool value) { Record<FakeStyle>(self).wordWrap = value; }
-float GetFixedWidth(Self self) { return Record<FakeStyle>(self).fixedWidth; }
-float GetFixedHeight(Self self) { return Record<FakeStyle>(self).fixedHeight; }
+float GetFixedWidth(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).fixedWidth;
+}
+float GetFixedHeight(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).fixedHeight;
+}
 void SetFixedHeight(Self self, float value) { Record<FakeStyle>(self).fixedHeight = value; }
-bool GetStretchWidth(Self self) { return Record<FakeStyle>(self).stretchWidth; }
+bool GetStretchWidth(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).stretchWidth;
+}
 void SetStretchWidth(Self self, bool value) { Record<FakeStyle>(self).stretchWidth = value; }
-bool GetStretchHeight(Self self) { return Record<FakeStyle>(self).stretchHeight; }
+bool GetStretchHeight(Self self)
+{
+    ++GUIState().styleSizingCalls;
+    return Record<FakeStyle>(self).stretchHeight;
+}
 void SetStretchHeight(Self self, bool value) { Record<FakeStyle>(self).stretchHeight = value; }
 ScriptingObjectPtr GetFont(Self) { return nullptr; }
 float LineHeight(void* style) { return static_cast<FakeStyle*>(style)->lineHeight; }
@@ -171,16 +187,29 @@ void OffsetInit(Self self)
     ++GUIState().offsetRecordsMade;
 }
 void OffsetCleanup(Self self) { delete static_cast<FakeOffset*>(self.GetPtr()); }
-int32_t GetLeft(Self self) { return Record<FakeOffset>(self).left; }
-int32_t GetRight(Self self) { return Record<FakeOffset>(self).right; }
-int32_t GetTop(Self self) { return Record<FakeOffset>(self).top; }
-int32_t GetBottom(Self self) { return Record<FakeOffset>(self).bottom; }
-void SetLeft(Self self, int32_t v) { Record<FakeOffset>(self).left = v; }
-void SetRight(Self self, int32_t v) { Record<FakeOffset>(self).right = v; }
-void SetTop(Self self, int32_t v) { Record<FakeOffset>(self).top = v; }
-void SetBottom(Self self, int32_t v) { Record<FakeOffset>(self).bottom = v; }
-int32_t GetHorizontal(Self self) { return GetLeft(self) + GetRight(self); }
-int32_t GetVertical(Self self) { return GetTop(self) + GetBottom(self); }
+FakeOffset& CalledOffset(Self self)
+{
+    ++GUIState().offsetCalls;
+    return Record<FakeOffset>(self);
+}
+int32_t GetLeft(Self self) { return CalledOffset(self).left; }
+int32_t GetRight(Self self) { return CalledOffset(self).right; }
+int32_t GetTop(Self self) { return CalledOffset(self).top; }
+int32_t GetBottom(Self self) { return CalledOffset(self).bottom; }
+void SetLeft(Self self, int32_t v) { CalledOffset(self).left = v; }
+void SetRight(Self self, int32_t v) { CalledOffset(self).right = v; }
+void SetTop(Self self, int32_t v) { CalledOffset(self).top = v; }
+void SetBottom(Self self, int32_t v) { CalledOffset(self).bottom = v; }
+int32_t GetHorizontal(Self self)
+{
+    const FakeOffset& offset = CalledOffset(self);
+    return offset.left + offset.right;
+}
+int32_t GetVertical(Self self)
+{
+    const FakeOffset& offset = CalledOffset(self);
+    return offset.top + offset.bottom;
+}
 Rect Remove(Self self, Rect& r)
 {
     const FakeOffset& o = Record<FakeOffset>(self);

@@ -76,6 +76,8 @@ struct FakeGUIState
     int32_t keyboardControl = 0;
     int32_t styleCount = 0;  // live style records
     int32_t offsetRecordsMade = 0;  // offset records ever made (every new group makes one)
+    int32_t offsetCalls = 0;  // reads and writes of offset values, each one call
+    int32_t styleSizingCalls = 0;  // reads of a style's stretch flags and fixed sizes
     bool mouseUsed = false;
     bool changed = false;
     VexelEngine::Color color = VexelEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);

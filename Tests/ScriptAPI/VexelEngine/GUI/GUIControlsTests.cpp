@@ -103,6 +103,76 @@ TEST_F(GUIControlsTest, RectOffsetsMeasureShrinkAndPrint)
     EXPECT_EQ(Rect(10, 20, 100, 50), vx::New<RectOffset>()->Remove(Rect(10, 20, 100, 50)));
 }
 
+// An offset with a record of its own answers from what it wrote (no call),
+// skips writing a value its record holds, and always agrees with the
+// record; a style's offset reads its record every time, as the style's own
+// code (loading, assigning) writes it past the handle.
+TEST_F(GUIControlsTest, AStandaloneOffsetAnswersFromWhatItWroteAndAgreesWithItsRecord)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<vx::Ref<RectOffset>()> make;
+        guitest::FakeOffset expected;
+    };
+    const Case cases[] = {
+        {"made empty", [] { return vx::New<RectOffset>(); }, {0, 0, 0, 0}},
+        {"made with values", [] { return vx::New<RectOffset>(1, 2, 3, 4); }, {1, 2, 3, 4}},
+        {"kept past its style",
+         [] {
+             vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+             guitest::Native(*style).offsets[1] = {5, 6, 7, 8};
+             return style->margin();  // the style goes; the handle gets a copy
+         },
+         {5, 6, 7, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        vx::Ref<RectOffset> offset = c.make();
+        const auto agrees = [&](const guitest::FakeOffset& want) {
+            const guitest::FakeOffset& record = guitest::Native(*offset);
+            EXPECT_EQ(want.left, record.left);
+            EXPECT_EQ(want.right, record.right);
+            EXPECT_EQ(want.top, record.top);
+            EXPECT_EQ(want.bottom, record.bottom);
+            const int32_t calls = guitest::GUIState().offsetCalls;
+            EXPECT_EQ(want.left, offset->left());
+            EXPECT_EQ(want.right, offset->right());
+            EXPECT_EQ(want.top, offset->top());
+            EXPECT_EQ(want.bottom, offset->bottom());
+            EXPECT_EQ(want.left + want.right, offset->horizontal());
+            EXPECT_EQ(want.top + want.bottom, offset->vertical());
+            EXPECT_EQ(calls, guitest::GUIState().offsetCalls);
+        };
+        agrees(c.expected);
+        int32_t calls = guitest::GUIState().offsetCalls;
+        offset->set_left(c.expected.left);
+        offset->set_bottom(c.expected.bottom);
+        EXPECT_EQ(calls, guitest::GUIState().offsetCalls);  // nothing to write
+        offset->set_left(-3);
+        offset->set_top(40);
+        EXPECT_EQ(calls + 2, guitest::GUIState().offsetCalls);
+        agrees({-3, c.expected.right, 40, c.expected.bottom});
+        // Assigned into a style, the values reach the style's record.
+        vx::Ref<GUIStyle> target = vx::New<GUIStyle>();
+        target->set_margin(offset);
+        EXPECT_EQ(-3, guitest::Native(*target).offsets[1].left);
+        EXPECT_EQ(40, guitest::Native(*target).offsets[1].top);
+    }
+
+    vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    const vx::Ref<RectOffset>& borrowed = style->padding();
+    EXPECT_EQ(0, borrowed->left());
+    guitest::Native(*style).offsets[2].left = 9;
+    EXPECT_EQ(9, borrowed->left());
+    EXPECT_EQ(9, borrowed->horizontal());
+    borrowed->set_left(9);
+    borrowed->set_right(2);
+    EXPECT_EQ(2, guitest::Native(*style).offsets[2].right);
+    EXPECT_EQ(11, borrowed->horizontal());
+}
+
 TEST_F(GUIControlsTest, LineHeightRoundsAndHeightDependsOnWidthOnlyWhenWrapping)
 {
     vx::Ref<GUIStyle> style = vx::New<GUIStyle>();

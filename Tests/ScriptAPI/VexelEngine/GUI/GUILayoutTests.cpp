@@ -228,6 +228,80 @@ TEST_F(GUILayoutTest, EachLayoutPassReadsTheMarginsAgain)
     EXPECT_EQ(2, root->entries[2]->margin()->top());
 }
 
+// Entries of one style read its margin once in a pass; a write through the
+// margin's handle or an assignment of the style's margin during the pass is
+// what the next entry reads, and the next pass reads the record again.
+TEST_F(GUILayoutTest, EntriesOfOneStyleShareItsMarginWithinAPassUntilItIsWritten)
+{
+    vx::Ref<GUIStyle> style = StyleWith({4, 6, 1, 2});
+    std::vector<vx::Ref<GUILayoutEntry>> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(vx::New<GUILayoutEntry>(10.0f, 10.0f, 10.0f, 10.0f, style));
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        const int32_t before = guitest::GUIState().offsetCalls;
+        EXPECT_EQ(4, entries[0]->MarginAlong(true).lead);
+        EXPECT_EQ(6, entries[1]->MarginAlong(true).trail);
+        EXPECT_EQ(2, entries[1]->MarginAlong(false).trail);
+        EXPECT_EQ(1, entries[2]->MarginAlong(false).lead);
+        EXPECT_EQ(before + 4, guitest::GUIState().offsetCalls);  // two ends of two axes, once
+
+        style->margin()->set_left(9);
+        EXPECT_EQ(9, entries[2]->MarginAlong(true).lead);
+        EXPECT_EQ(6, entries[2]->MarginAlong(true).trail);
+        style->set_margin(vx::New<RectOffset>(3, 5, 7, 11));
+        EXPECT_EQ(3, entries[3]->MarginAlong(true).lead);
+        EXPECT_EQ(11, entries[3]->MarginAlong(false).trail);
+    }
+    guitest::Native(*style).offsets[1] = {20, 21, 22, 23};
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        EXPECT_EQ(20, entries[0]->MarginAlong(true).lead);
+        EXPECT_EQ(23, entries[4]->MarginAlong(false).trail);
+    }
+}
+
+// Groups of one style ask its stretch and fixed size once per axis in a
+// pass; a write through the style's handle during the pass is what the
+// next group reads, and the next pass reads the record again.
+TEST_F(GUILayoutTest, GroupsOfOneStyleReadItsSizingOncePerPassUntilItIsWritten)
+{
+    vx::Ref<GUIStyle> style = StyleWith({});
+    std::vector<vx::Ref<GUILayoutGroup>> groups;
+    for (int i = 0; i < 4; ++i)
+    {
+        vx::Ref<GUILayoutGroup> group = vx::New<GUILayoutGroup>();
+        group->set_style(style);
+        group->Add(Fixed(30.0f, {}));
+        groups.push_back(group);
+    }
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        const int32_t before = guitest::GUIState().styleSizingCalls;
+        for (int i = 0; i < 2; ++i)
+        {
+            groups[size_t(i)]->CalcWidth();
+            groups[size_t(i)]->CalcHeight();
+        }
+        EXPECT_EQ(before + 4, guitest::GUIState().styleSizingCalls);  // stretch and fixed size of two axes
+        EXPECT_EQ(30.0f, groups[1]->minWidth);
+        EXPECT_EQ(10.0f, groups[1]->maxHeight);
+
+        style->set_fixedHeight(25.0f);
+        groups[2]->CalcHeight();
+        EXPECT_EQ(25.0f, groups[2]->minHeight);
+        EXPECT_EQ(25.0f, groups[2]->maxHeight);
+    }
+    guitest::Native(*style).fixedWidth = 50.0f;
+    {
+        const GUILayoutEntry::LayoutPass pass;
+        groups[3]->CalcWidth();
+        EXPECT_EQ(50.0f, groups[3]->minWidth);
+        groups[0]->CalcWidth();
+        EXPECT_EQ(50.0f, groups[0]->maxWidth);
+    }
+}
+
 TEST_F(GUILayoutTest, PaddingMergesWithTheChildrensOuterMarginsInAColumn)
 {
     vx::Ref<GUILayoutGroup> column = vx::New<GUILayoutGroup>();
