@@ -207,7 +207,10 @@ private:
         int32_t length = 0;
         TextMeshGenerator2* entry = nullptr;
     };
-    static constexpr int kSlotBits = 8;
+    // A screen shows a few hundred texts: with 256 slots about a third of
+    // the 200 texts of a 100-control screen lost their slot to another text
+    // every frame and went through the index; 1024 keep nearly all.
+    static constexpr int kSlotBits = 10;
     static size_t SlotOf(const UTF16String& text)
     {
         const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(text.text));
