@@ -33,6 +33,12 @@ Ref<ScriptObject> Stack::Peek() const
     return (*_array)[_size - 1];
 }
 
+ScriptObject* Stack::PeekObject() const
+{
+    ThrowIfEmpty();
+    return (*_array)[_size - 1].Get();
+}
+
 void Stack::Clear()
 {
     for (int32_t i = 0; i < _size; ++i)

@@ -25,6 +25,9 @@ class Stack : public ScriptObject
     // empty stack and leave it as it was.
     Ref<ScriptObject> Pop();
     Ref<ScriptObject> Peek() const;
+    // Peek for a caller that only looks at the top while the stack holds
+    // it: no reference is taken, so none is counted up and down.
+    ScriptObject* PeekObject() const;
     void Clear();
 
 private:

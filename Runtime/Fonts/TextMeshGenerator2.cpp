@@ -207,7 +207,10 @@ private:
         int32_t length = 0;
         TextMeshGenerator2* entry = nullptr;
     };
-    static constexpr int kSlotBits = 8;
+    // A screen shows a few hundred texts: with 256 slots about a third of
+    // the 200 texts of a 100-control screen lost their slot to another text
+    // every frame and went through the index; 1024 keep nearly all.
+    static constexpr int kSlotBits = 10;
     static size_t SlotOf(const UTF16String& text)
     {
         const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(text.text));
@@ -256,6 +259,37 @@ bool SameKey(float a, float b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// Whether two texts hold the same units. Every control asks for its text
+// twice a frame and a hit compares the whole text: GUI texts are a few
+// words, compared here eight bytes a step instead of through a library
+// call.
+bool SameUnits(const UTF16String& a, const UTF16String& b)
+{
+    if (a.length != b.length)
+        return false;
+    const size_t bytes = sizeof(uint16_t) * size_t(a.length > 0 ? a.length : 0);
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.text);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.text);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        uint64_t p, q;
+        std::memcpy(&p, x + i, 8);
+        std::memcpy(&q, y + i, 8);
+        if (p != q)
+            return false;
+    }
+    for (; i < bytes; i += 2)
+    {
+        uint16_t p, q;
+        std::memcpy(&p, x + i, 2);
+        std::memcpy(&q, y + i, 2);
+        if (p != q)
+            return false;
+    }
+    return true;
+}
+
 void DestroyEntry(TextMeshGenerator2* entry)
 {
     delete entry;
@@ -292,7 +326,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         alignment = AlignmentFromAnchor(anchor);
 
     const int frame = CurrentFrame();
-    const auto answers = [&](const TextMeshGenerator2* entry) {
+    const auto answers = [&](const TextMeshGenerator2* entry) __attribute__((always_inline)) {
         if (entry->m_Font != fontID)
             return false;
         if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
@@ -300,7 +334,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         if (!SameKey(entry->m_WrapWidth, wrapWidth) || !SameKey(entry->m_TabSize, tabSize) ||
             !SameKey(entry->m_LineSpacing, lineSpacing))
             return false;
-        if (entry->m_Text != text)
+        if (!SameUnits(entry->m_Text, text))
             return false;
         if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
             entry->m_PixelCorrect != pixelCorrect)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture.h"
@@ -102,6 +103,34 @@ float GUIStyle::GetLineHeight() const
 
 // ---------------------------------------------------------------- generators
 
+namespace
+{
+// The GUI runs on one thread, as its other per-call statics assume.
+struct LastTint
+{
+    uint32_t bits[4] = {0, 0, 0, 0};
+    ColorRGBA32 bytes = ColorRGBA32(0, 0, 0, 0);
+};
+LastTint sLastTint;
+}
+
+ColorRGBA32 IMGUI::TintBytes(const ColorRGBAf& color)
+{
+    uint32_t bits[4];
+    std::memcpy(&bits[0], &color.r, 4);
+    std::memcpy(&bits[1], &color.g, 4);
+    std::memcpy(&bits[2], &color.b, 4);
+    std::memcpy(&bits[3], &color.a, 4);
+    LastTint& last = sLastTint;
+    if (bits[0] == last.bits[0] && bits[1] == last.bits[1] && bits[2] == last.bits[2] && bits[3] == last.bits[3])
+        return last.bytes;
+    ColorRGBA32 bytes;
+    bytes.Set(color);
+    std::memcpy(last.bits, bits, sizeof(bits));
+    last.bytes = bytes;
+    return bytes;
+}
+
 GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor,
                                       bool wordWrap, bool richText, ColorRGBA32 color, int fontSize, int fontStyle,
                                       int imagePosition)
@@ -143,9 +172,7 @@ GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& co
     c.a *= gui.m_Color.a * gui.m_ContentColor.a;
     if (gui.m_Enabled == 0)
         c.a *= 0.5f;
-    ColorRGBA32 color;
-    color.Set(c);
-    return GetGenerator(rect, content, color);
+    return GetGenerator(rect, content, IMGUI::TintBytes(c));
 }
 
 // ---------------------------------------------------------------- measuring

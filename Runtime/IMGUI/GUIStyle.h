@@ -176,6 +176,10 @@ void GUIStyle::Transfer(TransferFunction& transfer)
 
 namespace IMGUI
 {
+// ColorRGBA32::Set for the GUI's text and texture tints, which are the same
+// colour for control after control: the bytes of the last colour asked are
+// kept with its bits and given again for the same bits.
+ColorRGBA32 TintBytes(const ColorRGBAf& color);
 GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor, bool wordWrap,
                                bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);
 }

@@ -95,9 +95,8 @@ void ForgetGUIResources()
 void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float right, float top, float bottom,
                         const ColorRGBAf& color)
 {
-    ColorRGBA32 bytes;
-    bytes.Set(color);
-    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), bytes, GetGUIBlendMaterial());
+    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), IMGUI::TintBytes(color),
+                   GetGUIBlendMaterial());
 }
 
 Object* GetBuiltinSkin(int skinMode)
@@ -214,9 +213,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
     Vector2f textSize(0, 0);
     if (m_ImagePosition != kImageOnly && content.m_Text.length != 0)
     {
-        ColorRGBA32 bytes;
-        bytes.Set(textColor);
-        generator = GetGenerator(R, content, bytes);
+        generator = GetGenerator(R, content, IMGUI::TintBytes(textColor));
         if (generator != nullptr)
             textSize = generator->GetSize();
     }

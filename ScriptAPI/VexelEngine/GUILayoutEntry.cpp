@@ -95,8 +95,8 @@ GUILayoutEntry::MarginEnds GUILayoutEntry::MarginAlong(bool horizontal)
     if (sCurrentMarginPass != 0 && m_MarginPass[axis] == sCurrentMarginPass)
         return m_KeptMargin[axis];
     // Entries of one style share its margin: read once per pass for all.
-    MarginEnds ends;
-    margin()->EndsAlong(horizontal, sCurrentMarginPass, ends.lead, ends.trail);
+    const RectOffset::Ends read = margin()->EndsAlong(horizontal, sCurrentMarginPass);
+    const MarginEnds ends{read.lead, read.trail};
     m_MarginPass[axis] = sCurrentMarginPass;
     m_KeptMargin[axis] = ends;
     return ends;

@@ -329,8 +329,13 @@ vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutArea(const vx::Ref<GUIStyle
 void GUILayoutUtility::EndLayoutGroup()
 {
     LayoutCache& cache = *current();
-    cache.layoutGroups->Pop();
-    cache.topLevel = AsGroup(cache.layoutGroups->Peek().Get());
+    vx::Stack& stack = *cache.layoutGroups;
+    stack.Pop();
+    // Every group opens and closes in every event: the new innermost group
+    // is looked at where the stack holds it, and counted once, by topLevel.
+    GUILayoutGroup* parent = vx::CastSelf<GUILayoutGroup>(stack.PeekObject());
+    if (parent != cache.topLevel.Get())
+        cache.topLevel = vx::Ref<GUILayoutGroup>(parent);
 }
 
 Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

@@ -91,26 +91,19 @@ int32_t RectOffset::vertical()
     return VX_ICALL("VexelEngine.RectOffset::get_vertical()", int32_t (*)(Self))(SelfOf(this));
 }
 
-void RectOffset::EndsAlong(bool horizontal, uint64_t pass, int32_t& lead, int32_t& trail)
+RectOffset::Ends RectOffset::EndsAlong(bool horizontal, uint64_t pass)
 {
     const int axis = horizontal ? 0 : 1;
     if (m_ValuesKnown)
-    {
-        lead = m_Values[2 * axis];
-        trail = m_Values[2 * axis + 1];
-        return;
-    }
+        return Ends{m_Values[2 * axis], m_Values[2 * axis + 1]};
     if (pass != 0 && m_EndsPass[axis] == pass)
-    {
-        lead = m_Ends[axis][0];
-        trail = m_Ends[axis][1];
-        return;
-    }
-    lead = horizontal ? left() : top();
-    trail = horizontal ? right() : bottom();
+        return Ends{m_Ends[axis][0], m_Ends[axis][1]};
+    const int32_t lead = horizontal ? left() : top();
+    const int32_t trail = horizontal ? right() : bottom();
     m_EndsPass[axis] = pass;
     m_Ends[axis][0] = lead;
     m_Ends[axis][1] = trail;
+    return Ends{lead, trail};
 }
 
 Rect RectOffset::Remove(Rect rect)

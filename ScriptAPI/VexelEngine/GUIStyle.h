@@ -103,7 +103,15 @@ class RectOffset : public vx::NativeOwnedObject
     // Within one layout pass (pass not 0) they are read once per axis, as
     // the layout reads every entry's margin in every pass; a write through
     // this handle, or to its style's margin, makes the next read ask again.
-    void EndsAlong(bool horizontal, uint64_t pass, int32_t& lead, int32_t& trail);
+    // Given back in a register: the layout stores them at once, and two
+    // values written through references and read back as one word would
+    // wait on the writes.
+    struct Ends
+    {
+        int32_t lead;
+        int32_t trail;
+    };
+    Ends EndsAlong(bool horizontal, uint64_t pass);
     // The record was written past this handle (its style's margin assigned).
     void ForgetKeptEnds() { m_EndsPass[0] = m_EndsPass[1] = 0; }
 

@@ -72,6 +72,9 @@ TEST(ScriptStack, PushPeekAndPopAreLastInFirstOut)
 
     EXPECT_EQ(tokens[2].Get(), stack.Peek().Get());
     EXPECT_EQ(3, stack.Count()) << "peeking removes nothing";
+    const int heldBefore = tokens[2]->GetRefCount();
+    EXPECT_EQ(tokens[2].Get(), stack.PeekObject());
+    EXPECT_EQ(heldBefore, tokens[2]->GetRefCount()) << "looking at the top takes no reference";
     EXPECT_EQ(tokens[2].Get(), stack.Pop().Get());
     EXPECT_EQ(tokens[1].Get(), stack.Pop().Get());
     EXPECT_EQ(1, stack.Count());
@@ -113,6 +116,7 @@ TEST(ScriptStack, PopAndPeekOnAnEmptyStackThrowAndChangeNothing)
     } calls[] = {
         {"Pop", [](vx::Stack& stack) { stack.Pop(); }},
         {"Peek", [](vx::Stack& stack) { stack.Peek(); }},
+        {"PeekObject", [](vx::Stack& stack) { stack.PeekObject(); }},
     };
     for (const auto& state : states)
         for (const auto& call : calls)

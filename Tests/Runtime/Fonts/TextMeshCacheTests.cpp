@@ -307,6 +307,40 @@ TEST_F(TextMeshCacheTest, ABufferRewrittenOrOutlivingItsEntryFindsWhatItHoldsNow
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
 }
 
+// One buffer rewritten in a single unit, at each place of a text of two
+// whole words of four units and a tail unit, is a text of its own: found
+// again by the buffer, the old text's entry is not taken for it.
+TEST_F(TextMeshCacheTest, ABufferRewrittenInAnyOneUnitFindsTheEntryOfItsNewText)
+{
+    uint16_t units[9];
+    for (uint16_t& unit : units)
+        unit = 'a';
+    UTF16String view;  // borrows the units
+    view.text = units;
+    view.length = 9;
+    const auto get = [&] {
+        return TextMeshGenerator2::Get(view, font, 0, 0, 0.0f, 4.0f, 1.0f, true, false,
+                                       ColorRGBA32(255, 255, 255, 255), 0, 0);
+    };
+    AdvanceTo(1);
+    TextMeshGenerator2* plain = get();
+    ASSERT_NE(plain, nullptr);
+    std::vector<TextMeshGenerator2*> made;
+    for (size_t at = 0; at < 9; ++at)
+    {
+        units[at] = 'b';
+        TextMeshGenerator2* changed = get();
+        EXPECT_NE(changed, plain) << "unit " << at;
+        for (TextMeshGenerator2* earlier : made)
+            EXPECT_NE(changed, earlier) << "unit " << at;
+        EXPECT_EQ(get(), changed) << "unit " << at;
+        made.push_back(changed);
+        units[at] = 'a';
+        EXPECT_EQ(get(), plain) << "unit " << at;
+    }
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 10u);
+}
+
 TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
 {
     const ColorRGBA32 white(255, 255, 255, 255);

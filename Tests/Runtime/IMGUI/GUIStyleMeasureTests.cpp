@@ -4,6 +4,8 @@
 // rectangle for every image position and anchor.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "Runtime/IMGUI/GUIContent.h"
@@ -126,6 +128,34 @@ TEST_F(GUIStyleMeasureTest, MeasuringUsesTheNormalTextColourUnderTheGUIColours)
     EXPECT_EQ(128, gRequests[0].color.r);
     EXPECT_EQ(128, gRequests[0].color.a);  // half alpha when disabled
     EXPECT_EQ(255, gRequests[0].color.g);
+}
+
+// Text colours one after another, as controls measure them: each request
+// carries its own colour's bytes, also when one channel alone changes, when
+// a colour comes back, and for zero's two signs and NaN.
+TEST_F(GUIStyleMeasureTest, EachMeasuredTextCarriesItsOwnColourOneAfterAnother)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ColorRGBAf colours[] = {
+        ColorRGBAf(0, 0, 0, 0),       ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f),
+        ColorRGBAf(0.3f, 0.4f, 0.6f, 0.8f), ColorRGBAf(0.3f, 0.5f, 0.6f, 0.8f), ColorRGBAf(0.3f, 0.5f, 0.7f, 0.8f),
+        ColorRGBAf(0.3f, 0.5f, 0.7f, 0.9f), ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), ColorRGBAf(-0.0f, 1, 1, 1),
+        ColorRGBAf(0, 1, 1, 1),       ColorRGBAf(nan, nan, 1, nan),       ColorRGBAf(1, 1, 1, 1),
+        ColorRGBAf(0, 0, 0, 0),
+    };
+    GUIStyle style;
+    for (const ColorRGBAf& colour : colours)
+    {
+        style.m_Normal.m_TextColor = colour;
+        style.CalcSize(Text("a"));
+    }
+    ASSERT_EQ(std::size(colours), gRequests.size());
+    for (size_t i = 0; i < gRequests.size(); ++i)
+    {
+        ColorRGBA32 expected;
+        expected.Set(colours[i]);
+        EXPECT_EQ(expected, gRequests[i].color) << "colour " << i;
+    }
 }
 
 TEST_F(GUIStyleMeasureTest, MinAndMaxWidthsWithWordWrapAndFixedWidth)
