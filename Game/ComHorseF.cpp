@@ -15,7 +15,13 @@ struct SplitRecord
 {
     vx::Ref<vx::StringObject> source;
     vx::Ref<GameArray> fields;
+    // Fields read as numbers, each kept from its first numeric read (a
+    // race's set-up reads some thirty numbers of each of its runners'
+    // records); emptied whenever the record is cut anew.
+    std::vector<double> numbers;
+    std::vector<uint8_t> numberState;  // kUnread, kKept or kDecoded
 };
+constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
 
 std::vector<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
 {
@@ -29,7 +35,7 @@ std::vector<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
     return races;
 }
 
-const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
+SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
 {
     std::vector<SplitRecord>& cache = CacheOf(table);
     if (cache.size() != size_t(table->Length()))
@@ -40,8 +46,15 @@ const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, 
     {
         entry.source = text.Object();
         entry.fields = PubF::getData2(text, PubF::gSep);
+        entry.numbers.clear();
+        entry.numberState.clear();
     }
-    return entry.fields;
+    return entry;
+}
+
+const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
+{
+    return SplitOf(table, record).fields;
 }
 
 // A numeric field of a record as a number (0 for none): numbers are never
@@ -64,6 +77,35 @@ vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t recor
     if (field >= fields->Count())
         return "";
     return PubF::ArrayStr(fields, field, true);
+}
+
+// A field as its text reads as a number: PubF.Val of what FieldValue
+// gives, for any record text, numeric or not. A field in digit-string form
+// is decoded on every read, as FieldValue does (the decoding leaves its
+// parts behind in PubF); any other field reads as its own text, kept.
+double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return 0;
+    SplitRecord& entry = SplitOf(table, record);
+    if (field >= entry.fields->Count())
+        return 0;
+    if (entry.numberState.size() != size_t(entry.fields->Count()))
+    {
+        entry.numberState.assign(size_t(entry.fields->Count()), kUnread);
+        entry.numbers.assign(size_t(entry.fields->Count()), 0.0);
+    }
+    const size_t k = size_t(field);
+    if (entry.numberState[k] == kUnread)
+    {
+        const vx::String text = PubF::ArrayStr(entry.fields, field, false);
+        const bool decoded = PubF::inStr(text, PubF::gUTF8) >= 1;
+        entry.numberState[k] = decoded ? kDecoded : kKept;
+        entry.numbers[k] = decoded ? 0.0 : PubF::Val(text);
+    }
+    if (entry.numberState[k] == kDecoded)
+        return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
+    return entry.numbers[k];
 }
 
 // What the choice of a race's horses reads of a horse record, read once
@@ -101,6 +143,32 @@ const HorseChoice& ChoiceOf(int32_t record)
 int32_t GradeOf(const vx::String& record)
 {
     return vx::Variant(PubF::Val(PubF::Left(record, 1))).ToInt32();
+}
+
+// A jockey record's grade, read once per record text: every race's
+// set-up looks through the whole table.
+struct JockeyGrade
+{
+    vx::Ref<vx::StringObject> source;
+    bool read = false;
+    int32_t grade = 0;
+};
+
+int32_t JockeyGradeOf(int32_t record)
+{
+    static std::vector<JockeyGrade> grades;
+    const auto& table = ComHorseF::gComJockey;
+    if (grades.size() != size_t(table->Length()))
+        grades.assign(size_t(table->Length()), JockeyGrade());
+    JockeyGrade& entry = grades[size_t(record)];
+    const vx::String& text = (*table)[record];
+    if (!entry.read || entry.source.Get() != text.Object().Get())
+    {
+        entry.source = text.Object();
+        entry.grade = GradeOf(text);
+        entry.read = true;
+    }
+    return entry.grade;
 }
 
 // Draws count different candidates (list entries 1 to n, entry 0 unused)
@@ -158,6 +226,13 @@ vx::String ComHorseF::getJockeyValue(int32_t lJockeyNo, int32_t lField)
     return FieldValue(gComJockey, lJockeyNo, lField);
 }
 
+double ComHorseF::getHorseNumber(int32_t lHorseNo, int32_t lField) { return FieldNumber(gComHorse, lHorseNo, lField); }
+
+double ComHorseF::getJockeyNumber(int32_t lJockeyNo, int32_t lField)
+{
+    return FieldNumber(gComJockey, lJockeyNo, lField);
+}
+
 vx::String ComHorseF::getRaceListValue(int32_t lRaceNo, int32_t lField)
 {
     if (lField == 0 && PubF::gLang >= 2 && PubF::gLang <= 4)
@@ -191,7 +266,7 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomJockey(int32_t lNoofJockey, int32_t
     std::vector<int32_t> candidates{0};
     for (int32_t j = 1; j < gComJockey->Length(); ++j)
     {
-        const int32_t grade = GradeOf((*gComJockey)[j]);
+        const int32_t grade = JockeyGradeOf(j);
         if (lMinGrade <= grade && grade <= lMaxGrade)
             candidates.push_back(j);
     }

@@ -53,6 +53,10 @@ class ComHorseF : public vx::ScriptObject
     static vx::String getHorseValue(int32_t lHorseNo, int32_t lField);
     static vx::String getJockeyValue(int32_t lJockeyNo, int32_t lField);
     static vx::String getRaceListValue(int32_t lRaceNo, int32_t lField);
+    // PubF.Val of the field's value, worked once per record text (0 where
+    // the value is empty or no number).
+    static double getHorseNumber(int32_t lHorseNo, int32_t lField);
+    static double getJockeyNumber(int32_t lJockeyNo, int32_t lField);
 
     // --- Random draws -----------------------------------------------------
     static vx::Ref<vx::Array<int32_t>> RandomHorse(int32_t lNoofHorse, int32_t lMinGrade, int32_t lMaxGrade,

@@ -64,7 +64,7 @@ void MainF::getRaceComputerHorse()
         RunF::getComputerHorse(g, RunV::gRacClass, distance);
         const int32_t h = g - 1 < horses->Length() ? (*horses)[g - 1] : 0;
         const int32_t j = g - 1 < jockeys->Length() ? (*jockeys)[g - 1] : 0;
-        auto field = [h](int32_t f) { return Number(ComHorseF::getHorseValue(h, f)); };
+        auto field = [h](int32_t f) { return RunF::Cut(ComHorseF::getHorseNumber(h, f)); };
         At(RunV::gRacHORGrade, g) = field(0);
         At(RunV::gRacHORHR, g) = field(5);
         At(RunV::gRacHORHair, g) = field(6);
@@ -93,11 +93,11 @@ void MainF::getRaceComputerHorse()
         At(RunV::gRacUserName, g) = PubF::CStr(PubF::gLang) + ComHorseF::getJockeyValue(j, PubF::gJockeyArrID);
         At(RunV::gRacUserJockeyID, g) = j;
         At(RunV::gRacUserJockeyName, g) = At(RunV::gRacUserName, g);
-        At(RunV::gRacUserJockeyGrade, g) = Number(ComHorseF::getJockeyValue(j, 0));
-        At(RunV::gRacUserJockeyRM1, g) = Number(ComHorseF::getJockeyValue(j, 6));
-        At(RunV::gRacUserJockeyRM2, g) = Number(ComHorseF::getJockeyValue(j, 7));
-        At(RunV::gRacUserJockeyRM3, g) = Number(ComHorseF::getJockeyValue(j, 8));
-        At(RunV::gRacUserJockeyRM4, g) = Number(ComHorseF::getJockeyValue(j, 9));
+        At(RunV::gRacUserJockeyGrade, g) = RunF::Cut(ComHorseF::getJockeyNumber(j, 0));
+        At(RunV::gRacUserJockeyRM1, g) = RunF::Cut(ComHorseF::getJockeyNumber(j, 6));
+        At(RunV::gRacUserJockeyRM2, g) = RunF::Cut(ComHorseF::getJockeyNumber(j, 7));
+        At(RunV::gRacUserJockeyRM3, g) = RunF::Cut(ComHorseF::getJockeyNumber(j, 8));
+        At(RunV::gRacUserJockeyRM4, g) = RunF::Cut(ComHorseF::getJockeyNumber(j, 9));
 
         const vx::String styles = ComHorseF::getHorseValue(h, 17);
         At(RunV::gRacHORRunningMethod, g) =

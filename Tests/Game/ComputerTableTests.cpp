@@ -358,6 +358,63 @@ TEST_F(ComputerTables, AllEligibleAskedForGivesEachOnce)
     EXPECT_EQ(draws(), 0);
 }
 
+TEST_F(ComputerTables, NumbersReadAsTheFieldTextsAndAnewWhenARecordIsStoredAgain)
+{
+    struct Case
+    {
+        vx::String (*text)(int32_t, int32_t);
+        double (*number)(int32_t, int32_t);
+        int32_t last, fields;
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : {Case{ComHorseF::getHorseValue, ComHorseF::getHorseNumber, 862, 30},
+                          Case{ComHorseF::getJockeyValue, ComHorseF::getJockeyNumber, 127, 10}})
+        for (int32_t record : {-1, 0, 1, c.last / 2, c.last, c.last + 1})
+            for (int32_t field = -1; field <= c.fields; ++field)
+                for (int pass = 0; pass < 2; ++pass)  // the first read and the kept one
+                    EXPECT_TRUE(same(c.number(record, field), PubF::Val(c.text(record, field))))
+                        << record << " " << field << " " << U8Text(c.text(record, field));
+
+    const double speed = ComHorseF::getHorseNumber(5, 7);
+    const double grade = ComHorseF::getJockeyNumber(3, 0);
+    // The same record with two fields changed: as many fields as before.
+    const auto fields = PubF::getData2((*ComHorseF::gComHorse)[5], PubF::gSep);
+    vx::String horse = "";
+    for (int32_t f = 0; f < fields->Count(); ++f)
+        horse += (f == 7 ? vx::String(" 61.25") : f == 8 ? vx::String("x") : PubF::ArrayStr(fields, f, false)) +
+                 PubF::gSep;
+    (*ComHorseF::gComHorse)[5] = horse;
+    (*ComHorseF::gComJockey)[3] = vx::String("9") + PubF::gSep;
+    EXPECT_EQ(ComHorseF::getHorseNumber(5, 7), 61.25);
+    EXPECT_EQ(ComHorseF::getHorseNumber(5, 8), 0.0);
+    EXPECT_EQ(ComHorseF::getHorseNumber(5, 9), PubF::Val(ComHorseF::getHorseValue(5, 9)));
+    EXPECT_EQ(ComHorseF::getJockeyNumber(3, 0), 9.0);
+    ComHorseF::LoadComHorse();
+    ComHorseF::LoadComJockey();
+    EXPECT_EQ(ComHorseF::getHorseNumber(5, 7), speed);
+    EXPECT_EQ(ComHorseF::getJockeyNumber(3, 0), grade);
+}
+
+TEST_F(ComputerTables, AJockeyRecordStoredAnewIsDrawnByItsNewGrade)
+{
+    auto drawnOfGrade = [](int32_t grade) {
+        auto drawn = ToVector(ComHorseF::RandomJockey(127, grade, grade));
+        std::set<int32_t> found(drawn.begin(), drawn.end());
+        found.erase(0);
+        return found;
+    };
+    const std::set<int32_t> grade2 = drawnOfGrade(2);
+    ASSERT_EQ(grade2.size(), 25u);
+    const int32_t moved = *grade2.begin();
+    (*ComHorseF::gComJockey)[moved] = vx::String("5") + PubF::gSep;
+    std::set<int32_t> expected = grade2;
+    expected.erase(moved);
+    EXPECT_EQ(drawnOfGrade(2), expected);
+    EXPECT_EQ(drawnOfGrade(5).count(moved), 1u);
+    ComHorseF::LoadComJockey();
+    EXPECT_EQ(drawnOfGrade(2), grade2);
+}
+
 TEST_F(ComputerTables, ADegenerateSeedEndsWithTheNextUnusedCandidates)
 {
     // A seed of one digit gives the same value for ever: every attempt

@@ -364,4 +364,40 @@ TEST_F(RaceDriverInput, RaceCards)
     const std::string given(100, '5');
     EXPECT_EQ(racedriver::ServerSeed(given), given);
 }
+
+TEST(RaceTrack, SnapshotsReadBackAsWrittenWhateverTheirWidths)
+{
+    // Widths as a field of runners can give, none among them; every value
+    // distinct, so a snapshot read from a neighbour's place shows.
+    const std::vector<std::vector<float>> written = {{}, {1.5f, -2.0f}, {}, {3, 4, 5, 6}, {NAN}, {}};
+    racedriver::Track track;
+    EXPECT_TRUE(track.empty());
+    for (const auto& snapshot : written)
+    {
+        track.Begin();
+        for (float value : snapshot)
+            track.Add(value);
+    }
+    ASSERT_EQ(track.size(), written.size());
+    size_t k = 0;
+    for (const auto snapshot : track)
+    {
+        ASSERT_LT(k, written.size());
+        ASSERT_EQ(snapshot.size(), written[k].size()) << k;
+        EXPECT_EQ(std::memcmp(snapshot.data(), written[k].data(), snapshot.size() * sizeof(float)), 0) << k;
+        EXPECT_EQ(track[k].data(), snapshot.data());
+        ++k;
+    }
+    EXPECT_EQ(k, written.size());
+
+    // The same values cut into other snapshots are another track.
+    racedriver::Track same, other;
+    for (racedriver::Track* t : {&same, &other})
+        t->Begin(), t->Add(1), t->Add(2);
+    same.Begin(), same.Add(3);
+    other.Add(3), other.Begin();
+    EXPECT_FALSE(same == other);
+    other = same;
+    EXPECT_TRUE(same == other);
+}
 }

@@ -253,16 +253,15 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
         if (run.ticks / 10 > recorded)
         {
             recorded = run.ticks / 10;
-            std::vector<float> snapshot;
-            snapshot.reserve(size_t(std::max(RunV::gNoofRacingHorse, 0)) * 2);
+            run.track.Begin();
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
             {
-                snapshot.push_back(At(RunV::gRacRunHor, g));
-                snapshot.push_back(At(RunV::gRacRunVer, g));
+                const float hor = At(RunV::gRacRunHor, g);
+                const float ver = At(RunV::gRacRunVer, g);
+                run.track.Add(hor);
+                run.track.Add(ver);
+                hash = Mix(Mix(hash, Bits(hor)), Bits(ver));
             }
-            for (float value : snapshot)
-                hash = Mix(hash, Bits(value));
-            run.track.push_back(std::move(snapshot));
         }
     }
     for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)

@@ -5,7 +5,10 @@
 // the benchmarks drive races through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,10 +67,59 @@ struct RaceSetup
 // Sets the field up: single-player, or online from the card.
 void SetUp(const RaceSetup& setup);
 
+// Snapshots of floats kept end to end in one block: a race records some
+// hundreds of them, and one allocation each was a cost of every race.
+// Snapshot k reads as a span of its values.
+class Track
+{
+public:
+    using Snapshot = std::span<const float>;
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Snapshot;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Snapshot;
+        const_iterator(const Track& track, size_t k) : m_Track(&track), m_K(k) {}
+        Snapshot operator*() const { return (*m_Track)[m_K]; }
+        const_iterator& operator++() { return ++m_K, *this; }
+        bool operator==(const const_iterator& other) const = default;
+
+    private:
+        const Track* m_Track;
+        size_t m_K;
+    };
+    using iterator = const_iterator;
+
+    size_t size() const { return m_Ends.size(); }
+    bool empty() const { return m_Ends.empty(); }
+    Snapshot operator[](size_t k) const
+    {
+        const size_t first = k == 0 ? 0 : m_Ends[k - 1];
+        return Snapshot(m_Values.data() + first, m_Ends[k] - first);
+    }
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, size()); }
+    // A new snapshot, empty; a value added to the last one.
+    void Begin() { m_Ends.push_back(m_Values.size()); }
+    void Add(float value)
+    {
+        m_Values.push_back(value);
+        ++m_Ends.back();
+    }
+    bool operator==(const Track& other) const = default;
+
+private:
+    std::vector<float> m_Values;
+    std::vector<size_t> m_Ends;  // one past each snapshot's last value
+};
+
 struct RaceRun
 {
     // Every runner's distance and lane after every 10th tick.
-    std::vector<std::vector<float>> track;
+    Track track;
     int64_t ticks = 0;
     int64_t frames = 0;
     bool finished = false;
