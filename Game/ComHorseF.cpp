@@ -108,34 +108,57 @@ double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, 
     return entry.numbers[k];
 }
 
-// What the choice of a race's horses reads of a horse record, read once
-// per record text (as the fields are cut once): every race's set-up looks
-// through the whole table.
+// What a table's record texts give, worked once per record text: an entry
+// is worked again when its record holds another text (stored again, or the
+// tables loaded again). Every race's set-up looks through whole tables.
+template <class Value>
+class PerRecordText
+{
+public:
+    template <class Work>
+    const Value& Of(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, Work work)
+    {
+        if (m_Entries.size() != size_t(table->Length()))
+            m_Entries.assign(size_t(table->Length()), Entry());
+        Entry& entry = m_Entries[size_t(record)];
+        const vx::String& text = (*table)[record];
+        if (!entry.read || entry.source.Get() != text.Object().Get())
+        {
+            entry.source = text.Object();
+            entry.value = work(text);
+            entry.read = true;
+        }
+        return entry.value;
+    }
+
+private:
+    struct Entry
+    {
+        vx::Ref<vx::StringObject> source;
+        bool read = false;
+        Value value{};
+    };
+    std::vector<Entry> m_Entries;
+};
+
+// What the choice of a race's horses reads of a horse record.
 struct HorseChoice
 {
-    vx::Ref<vx::StringObject> source;
-    bool read = false;
     int32_t shortest = 0, longest = 0;
     double grade = 0;
 };
 
 const HorseChoice& ChoiceOf(int32_t record)
 {
-    static std::vector<HorseChoice> choices;
+    static PerRecordText<HorseChoice> choices;
     const auto& table = ComHorseF::gComHorse;
-    if (choices.size() != size_t(table->Length()))
-        choices.assign(size_t(table->Length()), HorseChoice());
-    HorseChoice& choice = choices[size_t(record)];
-    const vx::String& text = (*table)[record];
-    if (!choice.read || choice.source.Get() != text.Object().Get())
-    {
-        choice.source = text.Object();
+    return choices.Of(table, record, [&](const vx::String& text) {
+        HorseChoice choice;
         choice.shortest = vx::Variant(NumberField(table, record, 9)).ToInt32();
         choice.longest = vx::Variant(NumberField(table, record, 10)).ToInt32();
         choice.grade = PubF::Val(PubF::Left(text, 1));
-        choice.read = true;
-    }
-    return choice;
+        return choice;
+    });
 }
 
 // The first character of a record read as a number, cut to an integer:
@@ -145,30 +168,11 @@ int32_t GradeOf(const vx::String& record)
     return vx::Variant(PubF::Val(PubF::Left(record, 1))).ToInt32();
 }
 
-// A jockey record's grade, read once per record text: every race's
-// set-up looks through the whole table.
-struct JockeyGrade
-{
-    vx::Ref<vx::StringObject> source;
-    bool read = false;
-    int32_t grade = 0;
-};
-
+// A jockey record's grade.
 int32_t JockeyGradeOf(int32_t record)
 {
-    static std::vector<JockeyGrade> grades;
-    const auto& table = ComHorseF::gComJockey;
-    if (grades.size() != size_t(table->Length()))
-        grades.assign(size_t(table->Length()), JockeyGrade());
-    JockeyGrade& entry = grades[size_t(record)];
-    const vx::String& text = (*table)[record];
-    if (!entry.read || entry.source.Get() != text.Object().Get())
-    {
-        entry.source = text.Object();
-        entry.grade = GradeOf(text);
-        entry.read = true;
-    }
-    return entry.grade;
+    static PerRecordText<int32_t> grades;
+    return grades.Of(ComHorseF::gComJockey, record, [](const vx::String& text) { return GradeOf(text); });
 }
 
 // Draws count different candidates (list entries 1 to n, entry 0 unused)
