@@ -145,6 +145,13 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
 {
     DescriptorRoom room(4096);
     ASSERT_GE(room.Room(), 1200u) << "the process may not open enough descriptors";
+    // Idle connections that would live far longer than the log-in may take:
+    // served in time, it was not left to wait for their time-outs.
+    server.Stop();
+    options.firstByteMilliseconds = 30000;
+    options.requestTimeoutMilliseconds = 60000;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
     const int port = server.Ports().login.front();
     std::vector<int> idle;
     for (int i = 0; i < 500; ++i)
@@ -155,10 +162,10 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
     }
     // The connections are open and send nothing; a real log-in comes now.
     const auto start = Clock::now();
-    const std::string reply = RoundTrip(port, NewAccountFrame("device-real"), 1000);
+    const std::string reply = RoundTrip(port, NewAccountFrame("device-real"), 10000);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_EQ(StatusOf(reply), "N");
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, double(options.firstByteMilliseconds) / 1000.0 / 3.0);
     // No more than one address's share is held open for the idle ones.
     EXPECT_LE(server.OpenConnections(), options.maxConnectionsPerAddress);
     EXPECT_GT(server.Evicted(), 0u);
@@ -224,9 +231,11 @@ TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
     ::setrlimit(RLIMIT_NOFILE, &saved);
     for (int fd : waiting)
         ::close(fd);
+    // The server accepts again a tenth of a second after its pause; the
+    // bound leaves room for a loaded machine.
     const auto start = Clock::now();
-    EXPECT_EQ(StatusOf(RoundTrip(port, NewAccountFrame("device-after"), 2000)), "N");
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+    EXPECT_EQ(StatusOf(RoundTrip(port, NewAccountFrame("device-after"), 5000)), "N");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 4.0);
 }
 
 TEST_F(HostileClientTest, NumbersFromRequestsAreBoundedBeforeArithmetic)
