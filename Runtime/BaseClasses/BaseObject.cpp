@@ -1,6 +1,7 @@
 // Object identity, the object table, creation and destruction, the class
 // registry and its ancestry bitmap, and the installed neighbour hooks.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +68,8 @@ bool smaller_cstring::operator()(const char* a, const char* b) const
 int Object::ms_MaxClassID = 0;
 std::vector<uint32_t> Object::ms_IsDerivedFromBitMap;
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+// Starts above 0 so that a memory of "epoch 0" never matches.
+std::atomic<uint64_t> gObjectTableEpoch{1};
 
 // --- neighbour hooks ---
 
@@ -118,12 +121,14 @@ void Object::StaticInitialize()
     ms_IDToPointer->set_deleted_key(-2);
     // A fresh table starts a fresh run-time id sequence.
     gLowestInstanceID = kInitialInstanceID;
+    gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Object::StaticDestroy()
 {
     VX_DELETE(ms_IDToPointer, kMemBaseObject);
     ms_IDToPointer = nullptr;
+    gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Object::InsertObjectInMap(Object* object)
@@ -145,7 +150,10 @@ void Object::EraseObjectFromMap(Object* object)
         return;
     InstanceIdToObjectPtrHashMap::iterator it = ms_IDToPointer->find(object->m_InstanceID);
     if (it != ms_IDToPointer->end() && it->second == object)
+    {
         ms_IDToPointer->erase(it);
+        gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 Object* Object::AllocateAndAssignInstanceID(Object* object)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIContent.h"
@@ -18,6 +19,24 @@ namespace
 {
 PPtr<Font> sDefaultFont;
 PPtr<Font> sBuiltinFont;
+GUIStyle::ReachedFont sReachedDefaultFont;
+
+// The reference's font, from memory while the reference names the same id
+// at the same object table epoch; a reference leading nowhere is looked up
+// every time (nothing is remembered for it).
+Font* Reach(const PPtr<Font>& reference, GUIStyle::ReachedFont& reached)
+{
+    const int id = reference.GetInstanceID();
+    if (id == 0)
+        return nullptr;
+    const uint64_t epoch = GetObjectTableEpoch();
+    if (id == reached.id && epoch == reached.epoch)
+        return reached.font;
+    Font* font = reference;
+    // The epoch after the look-up: reading the font in may have moved it.
+    reached = font != nullptr ? GUIStyle::ReachedFont{font, id, GetObjectTableEpoch()} : GUIStyle::ReachedFont();
+    return font;
+}
 
 // The two fixed layout values the GUI asks text layout for: tab size and
 // line spacing; and the derived-from-anchor alignment.
@@ -88,9 +107,9 @@ void ForgetGUIStyleFonts()
 
 Font* GUIStyle::GetCurrentFont() const
 {
-    if (Font* font = m_Font)
+    if (Font* font = Reach(m_Font, m_ReachedFont))
         return font;
-    if (Font* font = sDefaultFont)
+    if (Font* font = Reach(sDefaultFont, sReachedDefaultFont))
         return font;
     return GetBuiltinFont();
 }
@@ -232,7 +251,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
         *minWidth = *maxWidth = m_FixedWidth;
         return;
     }
-    const bool ownFont = !m_Font.IsNull() && static_cast<Font*>(m_Font) != nullptr;
+    const bool ownFont = Reach(m_Font, m_ReachedFont) != nullptr;
     float measured = 0.0f;
     if (GUITextGenerator* generator =
             GetGUITextGenerator(content.m_Text, GetCurrentFont(), m_Alignment, kAlignmentFromAnchor, 0.0f, kTabSize,

@@ -6,6 +6,7 @@
 // with its overflow, then image and text, clipped when the style asks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -139,6 +140,21 @@ public:
     int m_FontStyle = 0;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    // The object m_Font last led to, by the id it had then and the object
+    // table's epoch then: the style reaches its font twice per control of
+    // every event, and a table look-up plus a class check each time cost
+    // more than the control's own measuring. Believed only for the same id
+    // at the same epoch (a font destroyed, or any object leaving the table,
+    // moves the epoch; a font replaced changes the id); not part of the
+    // style's data.
+    struct ReachedFont
+    {
+        Font* font = nullptr;
+        int id = 0;
+        uint64_t epoch = 0;
+    };
+    mutable ReachedFont m_ReachedFont;
 };
 
 template <class TransferFunction>
