@@ -30,11 +30,10 @@ namespace
 {
 ScriptGUIContentReader sReader = nullptr;
 
-GUIContent& TempContent()
-{
-    static GUIContent sTemp;
-    return sTemp;
-}
+// Filled for every control of every event: a plain object, not a
+// function's own static with a guard to test on every call.
+GUIContent sTempContent;
+GUIContent& TempContent() { return sTempContent; }
 }
 
 void SetScriptGUIContentReader(ScriptGUIContentReader reader) { sReader = reader; }

@@ -3,9 +3,10 @@
 
 #include "Runtime/IMGUI/GUIWindows.h"
 
+GUIState* IMGUI::gGUIStateInstance = nullptr;
+
 namespace
 {
-GUIState* gGUIState = nullptr;
 PersistentGUIState* gPersistentGUIState = nullptr;
 GUIScriptCallbacks gScriptCallbacks = {};
 }
@@ -261,25 +262,16 @@ PersistentGUIState& GetPersistentGUIState()
     return *gPersistentGUIState;
 }
 
-GUIState& GetGUIState()
-{
-    if (gGUIState == nullptr)
-        InitGUIState();
-    return *gGUIState;
-}
-
-GUIState* GetGUIStatePtr() { return gGUIState; }
-
 void InitGUIState()
 {
-    if (gGUIState == nullptr)
-        gGUIState = new GUIState();
+    if (IMGUI::gGUIStateInstance == nullptr)
+        IMGUI::gGUIStateInstance = new GUIState();
 }
 
 void CleanupGUIState()
 {
-    delete gGUIState;
-    gGUIState = nullptr;
+    delete IMGUI::gGUIStateInstance;
+    IMGUI::gGUIStateInstance = nullptr;
 }
 
 // ---------------------------------------------------------------- event filters

@@ -201,10 +201,22 @@ public:
     std::unique_ptr<NamedKeyControlList> m_NamedKeyControlList;
 };
 
-GUIState& GetGUIState();
-GUIState* GetGUIStatePtr();
 void InitGUIState();
 void CleanupGUIState();
+namespace IMGUI
+{
+// The one GUI state (null before InitGUIState and after CleanupGUIState).
+extern GUIState* gGUIStateInstance;
+}
+// Inline: the GUI reaches its state many times per control of every event,
+// where a call for one load and a test cost more than the load.
+inline GUIState& GetGUIState()
+{
+    if (IMGUI::gGUIStateInstance == nullptr)
+        InitGUIState();
+    return *IMGUI::gGUIStateInstance;
+}
+inline GUIState* GetGUIStatePtr() { return IMGUI::gGUIStateInstance; }
 PersistentGUIState& GetPersistentGUIState();
 
 namespace IMGUI

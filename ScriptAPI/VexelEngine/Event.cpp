@@ -18,10 +18,18 @@ struct Statics
     vx::Ref<Event> current;
     vx::Ref<Event> master;
 };
-Statics& GetStatics()
+// Reached for every control of every event (the current event's type):
+// after the first use a test of one pointer, in line.
+Statics* sEventStatics = nullptr;
+__attribute__((noinline)) Statics& MakeEventStatics()
 {
     static Statics statics;
+    sEventStatics = &statics;
     return statics;
+}
+inline Statics& GetStatics()
+{
+    return sEventStatics != nullptr ? *sEventStatics : MakeEventStatics();
 }
 
 const char* const kTypeNames[] = {"MouseDown", "MouseUp",     "MouseMove",   "MouseDrag",       "KeyDown",

@@ -12,10 +12,18 @@ struct GUIContentStatics
     vx::Ref<GUIContent> image = vx::New<GUIContent>();
     vx::Ref<GUIContent> textImage = vx::New<GUIContent>();
 };
-GUIContentStatics& GetGUIContentStatics()
+// Reached for every control of every event: after the first use a test of
+// one pointer, in line.
+GUIContentStatics* sGUIContentStatics = nullptr;
+__attribute__((noinline)) GUIContentStatics& MakeGUIContentStatics()
 {
     static GUIContentStatics statics;
+    sGUIContentStatics = &statics;
     return statics;
+}
+inline GUIContentStatics& GetGUIContentStatics()
+{
+    return sGUIContentStatics != nullptr ? *sGUIContentStatics : MakeGUIContentStatics();
 }
 }
 

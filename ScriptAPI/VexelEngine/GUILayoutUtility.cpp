@@ -24,10 +24,19 @@ struct LayoutStatics
     std::vector<vx::Ref<GUILayoutEntry>> spareEntries;
     std::vector<vx::Ref<GUILayoutGroup>> spareGroups;
 };
-LayoutStatics& GetLayoutStatics()
+// Reached several times per control of every event: after the first use a
+// test of one pointer, in line (a function's own static took a call and its
+// guard's test every time).
+LayoutStatics* sLayoutStatics = nullptr;
+__attribute__((noinline)) LayoutStatics& MakeLayoutStatics()
 {
     static LayoutStatics statics;
+    sLayoutStatics = &statics;
     return statics;
+}
+inline LayoutStatics& GetLayoutStatics()
+{
+    return sLayoutStatics != nullptr ? *sLayoutStatics : MakeLayoutStatics();
 }
 
 float ScreenWidth() { return float(VX_ICALL("VexelEngine.Screen::get_width()", int32_t (*)())()); }

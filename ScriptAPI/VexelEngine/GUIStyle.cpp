@@ -192,11 +192,14 @@ GUIStyle::~GUIStyle()
         CallOnStandIn(VX_ICALL("VexelEngine.GUIStyle::Cleanup()", void (*)(Self)), m_Ptr);
 }
 
-const vx::Ref<GUIStyle>& GUIStyle::none()
+const vx::Ref<GUIStyle>* GUIStyle::s_NoneHandle = nullptr;
+
+const vx::Ref<GUIStyle>& GUIStyle::MakeNone()
 {
     static vx::Ref<GUIStyle> s_None;
     if (s_None.IsNull())
         s_None = vx::New<GUIStyle>();
+    s_NoneHandle = &s_None;
     return s_None;
 }
 

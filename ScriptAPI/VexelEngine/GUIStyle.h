@@ -159,8 +159,12 @@ class GUIStyle : public vx::NativeOwnedObject
     GUIStyle();
     ~GUIStyle() override;
 
-    // The shared empty style: the same object on every call.
-    static const vx::Ref<GUIStyle>& none();
+    // The shared empty style: the same object on every call. In line, one
+    // pointer tested after the first call: the layout asks for it several
+    // times per control of every event.
+    static const vx::Ref<GUIStyle>& none() { return s_NoneHandle != nullptr ? *s_NoneHandle : MakeNone(); }
+    static const vx::Ref<GUIStyle>* s_NoneHandle;
+    static const vx::Ref<GUIStyle>& MakeNone();
     static bool showKeyboardFocus;
 
     const vx::Ref<GUIStyleState>& normal() { return State(m_Normal, 0); }
