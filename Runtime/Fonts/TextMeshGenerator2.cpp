@@ -247,9 +247,22 @@ Font* GetBuiltinFont()
     return font;
 }
 
+// The anchor's column, from a table: every GUI request asks for it, and a
+// remainder by 3 is a multiply and a few shifts more.
 int AlignmentFromAnchor(int anchor)
 {
-    return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
+    static constexpr int8_t kColumn[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
+    return unsigned(anchor) <= 8u ? kColumn[anchor] : 0;
+}
+
+// Two colours' four bytes compared as one word.
+bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
+{
+    static_assert(sizeof(ColorRGBA32) == sizeof(uint32_t), "a colour is four bytes");
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
 }
 
 // Layout inputs as cache keys: NaN (from scripts or data) matches NaN, so
@@ -339,8 +352,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
             entry->m_PixelCorrect != pixelCorrect)
             return false;
-        return entry->m_Color.r == color.r && entry->m_Color.g == color.g && entry->m_Color.b == color.b &&
-               entry->m_Color.a == color.a;
+        return SameColor(entry->m_Color, color);
     };
     // A request of one anchor is answered by one entry at most (an entry is
     // made only when none answers); one that takes any anchor wants the

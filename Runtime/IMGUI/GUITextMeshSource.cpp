@@ -28,6 +28,7 @@ public:
 // draw that follows it within one style call); a ring of adapters keeps
 // the few that are in use at once apart without growing.
 constexpr int kAdapterCount = 32;
+static_assert((kAdapterCount & (kAdapterCount - 1)) == 0, "the ring wraps by a mask");
 CachedTextGenerator sAdapters[kAdapterCount];
 int sNextAdapter = 0;
 
@@ -40,7 +41,7 @@ GUITextGenerator* FromTextMeshCache(const UTF16String& text, Font* font, int anc
     if (entry == nullptr)
         return nullptr;
     CachedTextGenerator& adapter = sAdapters[sNextAdapter];
-    sNextAdapter = (sNextAdapter + 1) % kAdapterCount;
+    sNextAdapter = (sNextAdapter + 1) & (kAdapterCount - 1);
     adapter.m_Entry = entry;
     return &adapter;
 }
