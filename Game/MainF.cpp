@@ -73,11 +73,9 @@ void RecordingRaceScene::PlaceRunner(int32_t gate, const VexelEngine::Vector3& p
 }
 namespace
 {
-// Nearly every frame fades a runner to the clip it already holds: the held
-// name is compared, and copied only when it changes.
-// The names are short: one of eight to sixteen bytes is compared as two
+// Clip names are short: one of eight to sixteen bytes is compared as two
 // overlapping words inside it, without a call.
-bool SameBytes(const char* a, const char* b, size_t size)
+bool SameClipBytes(const char* a, const char* b, size_t size)
 {
     if (size < 8 || size > 16)
         return std::memcmp(a, b, size) == 0;
@@ -88,9 +86,11 @@ bool SameBytes(const char* a, const char* b, size_t size)
     std::memcpy(&b1, b + size - 8, 8);
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
+// Nearly every frame fades a runner to the clip it already holds: the held
+// name is compared, and copied only when it changes.
 inline void HoldClip(std::string& held, const std::string& clip)
 {
-    if (held.size() != clip.size() || !SameBytes(held.data(), clip.data(), clip.size()))
+    if (held.size() != clip.size() || !SameClipBytes(held.data(), clip.data(), clip.size()))
         held.assign(clip);
 }
 }
