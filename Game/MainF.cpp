@@ -3,6 +3,7 @@
 #include "Game/MainF.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -16,6 +17,21 @@ std::string Number(float value)
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
 }
+}
+
+void RaceScene::CrossFadeRunners(int32_t gate, const std::string& horseClip, const std::string& riderClip,
+                                 float fadeLength)
+{
+    CrossFadeRunner(gate, false, horseClip, fadeLength);
+    CrossFadeRunner(gate, true, riderClip, fadeLength);
+}
+void RaceScene::SetRunnerClipSpeeds(int32_t gate, const std::string* horseClip, const std::string* riderClip,
+                                    float speed)
+{
+    if (horseClip)
+        SetRunnerClipSpeed(gate, false, *horseClip, speed);
+    if (riderClip)
+        SetRunnerClipSpeed(gate, true, *riderClip, speed);
 }
 
 void RecordingRaceScene::SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous)
@@ -55,10 +71,40 @@ void RecordingRaceScene::PlaceRunner(int32_t gate, const VexelEngine::Vector3& p
     runnerPosition[size_t(gate)] = position;
     runnerYaw[size_t(gate)] = yaw;
 }
+namespace
+{
+// Clip names are short: one of eight to sixteen bytes is compared as two
+// overlapping words inside it, without a call.
+bool SameClipBytes(const char* a, const char* b, size_t size)
+{
+    if (size < 8 || size > 16)
+        return std::memcmp(a, b, size) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + size - 8, 8);
+    std::memcpy(&b1, b + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+// Nearly every frame fades a runner to the clip it already holds: the held
+// name is compared, and copied only when it changes.
+inline void HoldClip(std::string& held, const std::string& clip)
+{
+    if (held.size() != clip.size() || !SameClipBytes(held.data(), clip.data(), clip.size()))
+        held.assign(clip);
+}
+}
 void RecordingRaceScene::CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float)
 {
     if (gate >= 0 && size_t(gate) < horseClip.size())
-        (rider ? riderClip : horseClip)[size_t(gate)] = clip;
+        HoldClip((rider ? riderClip : horseClip)[size_t(gate)], clip);
+}
+void RecordingRaceScene::CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float)
+{
+    if (gate < 0 || size_t(gate) >= horseClip.size())
+        return;
+    HoldClip(horseClip[size_t(gate)], horse);
+    HoldClip(riderClip[size_t(gate)], rider);
 }
 void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
 {
@@ -79,6 +125,16 @@ void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std:
 {
     if (gate >= 0 && size_t(gate) < horseSpeed.size())
         (rider ? riderSpeed : horseSpeed)[size_t(gate)] = speed;
+}
+void RecordingRaceScene::SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider,
+                                             float speed)
+{
+    if (gate < 0 || size_t(gate) >= horseSpeed.size())
+        return;
+    if (horse)
+        horseSpeed[size_t(gate)] = speed;
+    if (rider)
+        riderSpeed[size_t(gate)] = speed;
 }
 float RecordingRaceScene::ChannelClipLength(int32_t channel)
 {

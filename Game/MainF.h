@@ -86,6 +86,14 @@ public:
     // tell says true.
     virtual bool MayBePlaying(int32_t, bool) { return true; }
     virtual void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) = 0;
+    // Runner g's horse and rider together, as the frame step asks for both
+    // on every frame: the cross-fades (horse first), and one speed for the
+    // clips given (none for a null clip). A scene that has nothing cheaper
+    // makes the single calls in that order.
+    virtual void CrossFadeRunners(int32_t gate, const std::string& horseClip, const std::string& riderClip,
+                                  float fadeLength);
+    virtual void SetRunnerClipSpeeds(int32_t gate, const std::string* horseClip, const std::string* riderClip,
+                                     float speed);
     // The engine's Random.value, which the scene's animation draws from.
     virtual float RandomValue() = 0;
     // The length in seconds of the clip on a sound channel; negative when
@@ -130,6 +138,8 @@ public:
     bool IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip) override;
     bool MayBePlaying(int32_t gate, bool rider) override;
     void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override;
+    void CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float fadeLength) override;
+    void SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider, float speed) override;
     float RandomValue() override { return randomValue; }
     float ChannelClipLength(int32_t channel) override;
     void RacingResult_Start() override;

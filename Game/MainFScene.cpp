@@ -214,8 +214,8 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         }
         At(RunV::gRacRunHorseActionNo, i) = horse;
         At(RunV::gRacRunJockeyActionNo, i) = rider;
-        scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
-        scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+        scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
+                                lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
         At(RunV::gHorseAnimationFirstTime, i) = true;
         return;
     }
@@ -256,8 +256,8 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
     // stroke can be heard: only for the player's runner on the riding screen.
     if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
-    scene->CrossFadeRunner(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), 0.02f);
-    scene->CrossFadeRunner(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+    scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
+                            lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
 }
 
 void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
@@ -296,10 +296,10 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
         else
             s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
     }
-    // Each action number read once, the rider's after the horse's speed is
-    // set (the scene is free to look at the race in between).
-    if (const int32_t horse = At(RunV::gRacRunHorseActionNo, i); horse > 0)
-        scene->SetRunnerClipSpeed(i, false, lHorseClips.Clip(RunV::gRunHorseAction, horse), s);
-    if (const int32_t rider = At(RunV::gRacRunJockeyActionNo, i); rider > 0)
-        scene->SetRunnerClipSpeed(i, true, lJockeyClips.Clip(RunV::gRunJockeyAction, rider), s);
+    // Each action number read once; no scene changes the race while it
+    // sets clip speeds, so both are read before the one call.
+    const int32_t horse = At(RunV::gRacRunHorseActionNo, i);
+    const int32_t rider = At(RunV::gRacRunJockeyActionNo, i);
+    scene->SetRunnerClipSpeeds(i, horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr,
+                               rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr, s);
 }

@@ -4,6 +4,7 @@
 // removal, the user's chase camera with its bob, and the clips, clip speeds
 // and whip sound of horses and riders.
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "Game/MainF.h"
@@ -443,5 +444,100 @@ TEST_F(RaceSceneStep, WhetherAHorseClipPlaysIsAskedClipByClipOnlyWhereSomethingM
     EXPECT_FALSE(main.CheckHorseAnimationIsPlay(3));
     EXPECT_EQ(11u, asking->asked.size());
     main.scene = recorder;
+}
+// The recorder holds the last name faded to, whatever its length and
+// wherever two names of one length part, including a name a test wrote in
+// its place; both paired calls keep to the gates it has.
+TEST(RecordingRaceSceneClips, ThePairedFadeHoldsEachNameAndOnlyTheGivenSpeedsChange)
+{
+    RecordingRaceScene scene;
+    const char* const names[] = {"", "A", "B", "HRRunSp", "HRRunSq", "HRRunSp0", "HRRunSp1", "IRRunSp0",
+                                 "HRBigAddSp03", "HRBigAddSp04", "HRBigAddSp03X", "HRTurnRBSp01abcd",
+                                 "HRTurnRBSp01abce", "GRTurnRBSp01abcd", "HRTurnRBSp01abcde", "HRTurnRBSp01abcdf",
+                                 "a clip name far longer than any the tables hold", "a clip name far longer than any the tables holD"};
+    // Neighbours in the list share a length and part at one end or the
+    // other; walked both ways, every fade follows such a neighbour.
+    const size_t n = std::size(names);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < n; ++k)
+        {
+            const char* horse = names[pass == 0 ? k : n - 1 - k];
+            const char* rider = names[pass == 0 ? n - 1 - k : k];
+            scene.CrossFadeRunners(4, horse, rider, 0.02f);
+            EXPECT_EQ(horse, scene.horseClip[4]) << pass;
+            EXPECT_EQ(rider, scene.riderClip[4]) << pass;
+            scene.CrossFadeRunner(5, true, horse, 0.02f);
+            EXPECT_EQ(horse, scene.riderClip[5]) << pass;
+        }
+    scene.riderClip[5].clear();
+    // A name written in the recorder's place is replaced by the next fade,
+    // also by one of the same length.
+    scene.horseClip[4] = "HRBigAddSp04";
+    scene.CrossFadeRunners(4, "HRBigAddSp03", "RdRunSp01", 0.02f);
+    EXPECT_EQ("HRBigAddSp03", scene.horseClip[4]);
+    for (int32_t gate : {-1, 9, 1000})
+    {
+        scene.CrossFadeRunners(gate, "HRRunSp01", "RdRunSp01", 0.02f);
+        scene.SetRunnerClipSpeeds(gate, &scene.horseClip[4], &scene.riderClip[4], 3.0f);
+    }
+    for (size_t gate = 0; gate < scene.horseClip.size(); ++gate)
+    {
+        EXPECT_EQ(gate == 4 ? "HRBigAddSp03" : "", scene.horseClip[gate]) << gate;
+        EXPECT_EQ(gate == 4 ? "RdRunSp01" : "", scene.riderClip[gate]) << gate;
+        EXPECT_EQ(0.0f, scene.horseSpeed[gate]) << gate;
+        EXPECT_EQ(0.0f, scene.riderSpeed[gate]) << gate;
+    }
+
+    const std::string horse = "HRRunSp01", rider = "RdRunSp01";
+    scene.SetRunnerClipSpeeds(2, &horse, &rider, 1.25f);
+    EXPECT_EQ(1.25f, scene.horseSpeed[2]);
+    EXPECT_EQ(1.25f, scene.riderSpeed[2]);
+    scene.SetRunnerClipSpeeds(2, nullptr, &rider, 1.1f);
+    EXPECT_EQ(1.25f, scene.horseSpeed[2]);
+    EXPECT_EQ(1.1f, scene.riderSpeed[2]);
+    scene.SetRunnerClipSpeeds(2, &horse, nullptr, 1.05f);
+    EXPECT_EQ(1.05f, scene.horseSpeed[2]);
+    EXPECT_EQ(1.1f, scene.riderSpeed[2]);
+    EXPECT_EQ(0.0f, scene.horseSpeed[3]);
+}
+
+// A scene with nothing cheaper gets the paired calls as the single calls,
+// horse first, a speed only for a clip given: the on-screen scene does
+// what it did before the pairs.
+TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
+{
+    struct Single : RecordingRaceScene
+    {
+        void CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float fade) override
+        {
+            lines.push_back("fade " + std::to_string(gate) + (rider ? " rider " : " horse ") + clip + " " +
+                            std::to_string(fade));
+        }
+        void SetRunnerClipSpeed(int32_t gate, bool rider, const std::string& clip, float speed) override
+        {
+            lines.push_back("speed " + std::to_string(gate) + (rider ? " rider " : " horse ") + clip + " " +
+                            std::to_string(speed));
+        }
+        void CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float fade) override
+        {
+            RaceScene::CrossFadeRunners(gate, horse, rider, fade);
+        }
+        void SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider, float speed) override
+        {
+            RaceScene::SetRunnerClipSpeeds(gate, horse, rider, speed);
+        }
+        std::vector<std::string> lines;
+    } scene;
+    const std::string horse = "HRRunSp01", rider = "RdRunSp01";
+    scene.CrossFadeRunners(3, horse, rider, 0.5f);
+    scene.SetRunnerClipSpeeds(3, &horse, &rider, 1.25f);
+    scene.SetRunnerClipSpeeds(5, nullptr, &rider, 2.0f);
+    scene.SetRunnerClipSpeeds(6, &horse, nullptr, 3.0f);
+    scene.SetRunnerClipSpeeds(7, nullptr, nullptr, 4.0f);
+    EXPECT_EQ((std::vector<std::string>{"fade 3 horse HRRunSp01 0.500000", "fade 3 rider RdRunSp01 0.500000",
+                                        "speed 3 horse HRRunSp01 1.250000", "speed 3 rider RdRunSp01 1.250000",
+                                        "speed 5 rider RdRunSp01 2.000000", "speed 6 horse HRRunSp01 3.000000"}),
+              scene.lines);
+    EXPECT_EQ("", scene.horseClip[3]);
 }
 }  // namespace
