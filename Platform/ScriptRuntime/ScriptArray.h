@@ -1,7 +1,7 @@
-// Script arrays (fixed length, elements stored contiguously after the
-// array object in its own block) and the
-// generic list "List`1" with the fields _size, _items and _version, whose
-// element array is reused while it is large enough.
+// Script arrays (fixed length, elements stored contiguously after the array
+// object in its own block) and the generic list "List`1" with the fields
+// _size, _items and _version, whose element array is reused while it is
+// large enough.
 #pragma once
 
 #include <memory>
