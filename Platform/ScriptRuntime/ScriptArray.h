@@ -1,9 +1,11 @@
-// Script arrays (fixed length, elements stored contiguously) and the
-// generic list "List`1" with the fields _size, _items and _version, whose
-// element array is reused while it is large enough.
+// Script arrays (fixed length, elements stored contiguously after the array
+// object in its own block) and the generic list "List`1" with the fields
+// _size, _items and _version, whose element array is reused while it is
+// large enough.
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -29,17 +31,42 @@ ScriptClass MakeArrayClass(const TypeInfo& elementType, const TypeInfo& arrayTyp
 // enough to be inlined where the element is read.
 [[noreturn, gnu::cold]] void ThrowArrayIndexOutOfRange();
 
+// The elements follow the object in the same block: an element is one load
+// from the array, not two, and an array is one allocation. Arrays are made
+// only through New (ScriptObject.h), which asks MakeInBlock for it.
 template <class T>
 class Array final : public ArrayObject
 {
 public:
-    explicit Array(int length = 0) : m_Length(length < 0 ? 0 : length), m_Items(new T[size_t(m_Length)]()) {}
+    // Elements stricter than the default alignment of new would need an
+    // aligned block and an aligned delete.
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+    static Ref<Array> MakeInBlock(int length = 0)
+    {
+        const int count = length < 0 ? 0 : length;
+        void* block = ::operator new(ItemsOffset() + size_t(count) * sizeof(T));
+        try
+        {
+            return Ref<Array>(::new (block) Array(count));
+        }
+        catch (...)
+        {
+            ::operator delete(block);
+            throw;
+        }
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    ~Array() override { std::destroy_n(Items(), size_t(m_Length)); }
+    // The block is larger than the object: it goes back unsized.
+    static void operator delete(void* block) { ::operator delete(block); }
 
     static const ScriptClass& StaticScriptClass()
     {
         static const ScriptClass klass = [] {
             ScriptClass made = MakeArrayClass(s_ElementType, TypeOf<Ref<Array>>());
-            made.newArrayOfLength = [](size_t length) { return Ref<ArrayObject>(New<Array>(int(length))); };
+            made.newArrayOfLength = [](size_t length) { return Ref<ArrayObject>(MakeInBlock(int(length))); };
             return made;
         }();
         return klass;
@@ -49,14 +76,24 @@ public:
     int Length() const override { return m_Length; }
     size_t ElementSize() const override { return sizeof(T); }
     const TypeInfo& ElementType() const override { return s_ElementType; }
-    void* Data() override { return m_Items.get(); }
+    void* Data() override { return Items(); }
 
-    T& operator[](int index) { return m_Items[Checked(index)]; }
-    const T& operator[](int index) const { return m_Items[Checked(index)]; }
-    T* begin() { return m_Items.get(); }
-    T* end() { return m_Items.get() + m_Length; }
+    T& operator[](int index) { return Items()[Checked(index)]; }
+    const T& operator[](int index) const { return Items()[Checked(index)]; }
+    T* begin() { return Items(); }
+    T* end() { return Items() + m_Length; }
 
 private:
+    // Value-initialised, as new T[n]() makes them; an element whose
+    // constructor throws takes the ones made before it along.
+    explicit Array(int length) : m_Length(length) { std::uninitialized_value_construct_n(Items(), size_t(length)); }
+
+    static constexpr size_t ItemsOffset() { return (sizeof(Array) + alignof(T) - 1) / alignof(T) * alignof(T); }
+    T* Items() const
+    {
+        char* self = reinterpret_cast<char*>(const_cast<Array*>(this));
+        return std::launder(reinterpret_cast<T*>(self + ItemsOffset()));
+    }
     size_t Checked(int index) const
     {
         if (index < 0 || index >= m_Length) [[unlikely]]
@@ -66,7 +103,6 @@ private:
 
     static constexpr TypeInfo s_ElementType = TypeOf<T>();
     int m_Length;
-    std::unique_ptr<T[]> m_Items;
 };
 
 // The class "List`1" of the core library, one per element type; the fields

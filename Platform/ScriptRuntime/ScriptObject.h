@@ -137,11 +137,15 @@ private:
     T* m_Object = nullptr;
 };
 
-// Creates a script object of class T.
+// Creates a script object of class T. A class whose block is not of a fixed
+// size (an array and its elements) makes itself through its MakeInBlock.
 template <class T, class... Args>
 Ref<T> New(Args&&... args)
 {
-    return Ref<T>(new T(std::forward<Args>(args)...));
+    if constexpr (requires { T::MakeInBlock(std::forward<Args>(args)...); })
+        return T::MakeInBlock(std::forward<Args>(args)...);
+    else
+        return Ref<T>(new T(std::forward<Args>(args)...));
 }
 
 // The object as a T when it is one, else null (never throws).
