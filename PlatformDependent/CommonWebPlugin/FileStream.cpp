@@ -171,10 +171,16 @@ bool FileStream::ParseDirectoryHeaders(const uint8_t* bytes, uint32_t count)
     return false;
 }
 
-bool FileStream::LoadDirectoryFromBlocks(uint8_t** blocks, bool trial)
+bool FileStream::LoadDirectoryFromBlocks(uint8_t** const& heldBlocks, bool trial)
 {
+    // The blocks are made by the thread that feeds the stream, before it
+    // publishes the count of bytes stored: the pointer is read only after
+    // the count says there are bytes, never before.
     const uint32_t available = GetAvailableBytes();
-    if (available == 0 || blocks == nullptr || blocks[0] == nullptr)
+    if (available == 0)
+        return true;
+    uint8_t** const blocks = heldBlocks;
+    if (blocks == nullptr || blocks[0] == nullptr)
         return true;
     const uint32_t count = std::min(available, kBlockSize);
     return trial ? ReadDirectory(blocks[0], count) : ParseDirectoryHeaders(blocks[0], count);

@@ -87,7 +87,7 @@ protected:
     bool ReadDirectory(const uint8_t* bytes, uint32_t count);
     // The in-memory kinds' reading: from block 0, over the bytes held but
     // at most one block; success without reading while nothing is held.
-    bool LoadDirectoryFromBlocks(uint8_t** blocks, bool trial);
+    bool LoadDirectoryFromBlocks(uint8_t** const& heldBlocks, bool trial);
     // Whether an entry may be listed: it must lie within the payload data
     // (its end neither wraps nor passes the total size). The cache kinds
     // also demand plain file names in ascending, non-overlapping order.

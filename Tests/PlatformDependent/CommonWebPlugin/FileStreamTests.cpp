@@ -3,10 +3,13 @@
 // its too-short form, and the shared dictionary buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -55,6 +58,31 @@ TEST(UncompressedFileStreamTest, AnnouncingFourGigabytesCostsOnlyTheBytesThatArr
     EXPECT_TRUE(stream.LoadFiles(true));
     ASSERT_EQ(1u, stream.GetFiles().size());
     EXPECT_EQ("contents", webstream_test::ReadEntry(stream.GetFiles()[0]));
+}
+
+// The feeding thread makes the blocks with its first bytes even when it
+// then drops them (more than announced); a trial reading on the main thread
+// meanwhile, with nothing stored, must not look at the blocks (under the
+// thread checker, a read of the pointer here is a race with its making).
+TEST(UncompressedFileStreamTest, ATrialReadingWithNothingStoredLeavesTheFeedingThreadsBlocksAlone)
+{
+    ScopedLogCapture log;
+    UncompressedFileStream stream;
+    stream.SetTotalSize(4);
+    const std::string data = webstream_test::MakePayloadData({{"CAB-a", "contents"}});
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        stream.Feed(Bytes(data), static_cast<uint32_t>(data.size()));
+        fed.store(true, std::memory_order_relaxed);
+    });
+    // Relaxed on purpose: no ordering with the feeder's writes.
+    for (int spins = 0; !fed.load(std::memory_order_relaxed) && spins < 100000000; ++spins)
+        std::this_thread::yield();
+    EXPECT_TRUE(stream.LoadFiles(true));
+    EXPECT_TRUE(stream.GetFiles().empty());
+    feeder.join();
+    EXPECT_EQ(0u, stream.GetAvailableBytes());
+    EXPECT_NE(nullptr, stream.GetBlocks());
 }
 
 TEST(UncompressedFileStreamTest, OnlyCompleteFilesAreListed)
