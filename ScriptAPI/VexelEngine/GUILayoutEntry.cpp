@@ -8,8 +8,6 @@
 
 namespace VexelEngine
 {
-float RoundHalfAwayFromZero(float value) { return std::round(value); }
-
 float GUILayoutOption::FloatValue() const
 {
     if (m_IsInt)

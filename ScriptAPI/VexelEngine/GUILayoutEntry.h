@@ -160,6 +160,20 @@ protected:
     const char* ClassName() const override { return "VexelEngine.GUIWordWrapSizer"; }
 };
 
-// Rounds halves away from zero (2.5 to 3, -2.5 to -3).
-float RoundHalfAwayFromZero(float value);
+// Rounds halves away from zero (2.5 to 3, -2.5 to -3), as the C library's
+// roundf does, in line: the layout rounds every entry's place and size of
+// every pass, and the library's form is a call. Values of 2^23 and above
+// have no fraction (infinities and NaN come back as they are); below it the
+// truncated integer fits an int32_t and the fraction left is exact. The sign
+// goes back on last, so -0.3 rounds to -0.
+inline float RoundHalfAwayFromZero(float value)
+{
+    const float magnitude = __builtin_fabsf(value);
+    if (!(magnitude < 8388608.0f))
+        return value;
+    float whole = float(int32_t(magnitude));
+    if (magnitude - whole >= 0.5f)
+        whole += 1.0f;
+    return __builtin_copysignf(whole, value);
+}
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -356,6 +358,38 @@ TEST_F(GUILayoutTest, SpareRoomIsSharedByInterpolationThenByStretchWeight)
         EXPECT_EQ(c.widths[2], d->rect.width()) << c.given;
         EXPECT_EQ(c.widths[0], b->rect.x()) << c.given;
     }
+}
+
+TEST(GUILayoutRounding, GivesTheLibraryRoundingsResultBitForBit)
+{
+    const float largestBelowHalf = std::nextafter(0.5f, 0.0f);
+    const float largestFraction = std::nextafter(8388608.0f, 0.0f);  // 2^23 - 0.5
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, 0.3f, -0.3f, 0.5f, -0.5f, largestBelowHalf, -largestBelowHalf,
+                                 1.5f, -1.5f, 2.5f, -2.5f, 2.4999998f, -2.4999998f, 2.5000002f, 1e-45f, -1e-45f,
+                                 largestFraction, -largestFraction, 8388607.0f, 8388608.0f, -8388608.0f,
+                                 8388609.0f, 16777217.0f, 2147483648.0f, -2147483648.0f, 4294967296.0f, 1e30f,
+                                 -1e30f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                 inf, -inf};
+    // Every quarter from -64 to 64, and steps just either side of each half.
+    for (int i = -256; i <= 256; ++i)
+    {
+        const float v = float(i) / 4.0f;
+        values.push_back(v);
+        values.push_back(std::nextafter(v, inf));
+        values.push_back(std::nextafter(v, -inf));
+    }
+    for (const float v : values)
+    {
+        const float expected = std::round(v);
+        const float got = RoundHalfAwayFromZero(v);
+        uint32_t expectedBits = 0, gotBits = 0;
+        std::memcpy(&expectedBits, &expected, sizeof expected);
+        std::memcpy(&gotBits, &got, sizeof got);
+        EXPECT_EQ(expectedBits, gotBits) << "rounding " << v << " gave " << got << ", not " << expected;
+    }
+    EXPECT_TRUE(std::isnan(RoundHalfAwayFromZero(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(RoundHalfAwayFromZero(-std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST_F(GUILayoutTest, MainAxisPositionsRoundHalfAwayFromZeroAndCrossAxisKeepsFractions)
