@@ -39,6 +39,7 @@ bool IsSpace(const GUILayoutEntry& e) { return GUILayoutUtility::IsSpaceStyle(e.
 
 GUILayoutGroup::GUILayoutGroup() : m_Margin(vx::New<RectOffset>())
 {
+    m_Margin->DeferWrites();
     Construct(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::none());
 }
 

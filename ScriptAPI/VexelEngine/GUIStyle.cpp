@@ -57,6 +57,23 @@ void RectOffset::Wrote(int index, int32_t value)
     ForgetKeptEnds();
 }
 
+void RectOffset::WriteOut()
+{
+    // The native record of the last written values may already match (a
+    // value set and set back): writing it again is harmless.
+    const uint8_t unwritten = m_Unwritten;
+    m_Unwritten = 0;
+    typedef void (*Setter)(Self, int32_t);
+    if (unwritten & 1u)
+        VX_ICALL("VexelEngine.RectOffset::set_left(System.Int32)", Setter)(SelfOf(this), m_Values[0]);
+    if (unwritten & 2u)
+        VX_ICALL("VexelEngine.RectOffset::set_right(System.Int32)", Setter)(SelfOf(this), m_Values[1]);
+    if (unwritten & 4u)
+        VX_ICALL("VexelEngine.RectOffset::set_top(System.Int32)", Setter)(SelfOf(this), m_Values[2]);
+    if (unwritten & 8u)
+        VX_ICALL("VexelEngine.RectOffset::set_bottom(System.Int32)", Setter)(SelfOf(this), m_Values[3]);
+}
+
 #define VX_RECT_OFFSET_PROPERTY(name, index)                                                                 \
     int32_t RectOffset::name()                                                                               \
     {                                                                                                        \
@@ -68,6 +85,13 @@ void RectOffset::Wrote(int index, int32_t value)
     {                                                                                                        \
         if (m_ValuesKnown && m_Values[index] == value)                                                       \
             return;                                                                                          \
+        if (m_DefersWrites)                                                                                  \
+        {                                                                                                    \
+            m_Values[index] = value;                                                                         \
+            m_Unwritten |= uint8_t(1u << index);                                                             \
+            ForgetKeptEnds();                                                                                \
+            return;                                                                                          \
+        }                                                                                                    \
         VX_ICALL("VexelEngine.RectOffset::set_" #name "(System.Int32)", void (*)(Self, int32_t))(SelfOf(this), value); \
         Wrote(index, value);                                                                                 \
     }
@@ -108,6 +132,7 @@ RectOffset::Ends RectOffset::EndsAlong(bool horizontal, uint64_t pass)
 
 Rect RectOffset::Remove(Rect rect)
 {
+    WrittenRecord();
     return VX_ICALL("VexelEngine.RectOffset::INTERNAL_CALL_Remove(VexelEngine.RectOffset,VexelEngine.Rect&)",
                     Rect (*)(Self, Rect&))(SelfOf(this), rect);
 }
@@ -231,7 +256,7 @@ void GUIStyle::set_margin(const vx::Ref<RectOffset>& value)
     if (value.IsNull())
         vx::ThrowNullReference();
     VX_ICALL("VexelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)", void (*)(Self, int32_t, void*))(
-        SelfOf(this), 1, value->m_Ptr);
+        SelfOf(this), 1, value->WrittenRecord());
     if (!m_Margin.IsNull())
         m_Margin->ForgetKeptEnds();
 }

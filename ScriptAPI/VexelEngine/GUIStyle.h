@@ -98,6 +98,17 @@ class RectOffset : public vx::NativeOwnedObject
 
     // Trades the borrowed record for a standalone copy (its style is going).
     void Detach();
+    // Values set from now on wait in this handle until the record is handed
+    // to a native call (a layout group's own margin: see m_Unwritten).
+    void DeferWrites() { m_DefersWrites = m_ValuesKnown; }
+    // The record with every value set through this handle written to it,
+    // for a native call that reads the record itself.
+    void* WrittenRecord()
+    {
+        if (m_Unwritten != 0)
+            WriteOut();
+        return m_Ptr;
+    }
 
     // The two ends along one axis: left and right, or top and bottom.
     // Within one layout pass (pass not 0) they are read once per axis, as
@@ -119,6 +130,7 @@ class RectOffset : public vx::NativeOwnedObject
 
 private:
     void Wrote(int index, int32_t value);
+    void WriteOut();
 
     // A standalone record made by this handle is reached only through it
     // (a borrowed one is also written by its style's own code): its values
@@ -126,6 +138,13 @@ private:
     // write of the value it already holds is skipped.
     bool m_ValuesKnown = false;
     int32_t m_Values[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    // Such a record is read natively only when handed to a native call
+    // (WrittenRecord). With DeferWrites, values set before then wait here,
+    // one bit per value: a layout group sets its margin to zeros on reuse
+    // and to its children's ends when measured, every event, and would
+    // write the record twice per value each time.
+    bool m_DefersWrites = false;
+    uint8_t m_Unwritten = 0;
     uint64_t m_EndsPass[2] = {0, 0};
     int32_t m_Ends[2][2] = {{0, 0}, {0, 0}};
 };

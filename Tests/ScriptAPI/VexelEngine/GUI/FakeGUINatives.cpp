@@ -196,10 +196,15 @@ int32_t GetLeft(Self self) { return CalledOffset(self).left; }
 int32_t GetRight(Self self) { return CalledOffset(self).right; }
 int32_t GetTop(Self self) { return CalledOffset(self).top; }
 int32_t GetBottom(Self self) { return CalledOffset(self).bottom; }
-void SetLeft(Self self, int32_t v) { CalledOffset(self).left = v; }
-void SetRight(Self self, int32_t v) { CalledOffset(self).right = v; }
-void SetTop(Self self, int32_t v) { CalledOffset(self).top = v; }
-void SetBottom(Self self, int32_t v) { CalledOffset(self).bottom = v; }
+FakeOffset& WrittenOffset(Self self)
+{
+    ++GUIState().offsetWrites;
+    return CalledOffset(self);
+}
+void SetLeft(Self self, int32_t v) { WrittenOffset(self).left = v; }
+void SetRight(Self self, int32_t v) { WrittenOffset(self).right = v; }
+void SetTop(Self self, int32_t v) { WrittenOffset(self).top = v; }
+void SetBottom(Self self, int32_t v) { WrittenOffset(self).bottom = v; }
 int32_t GetHorizontal(Self self)
 {
     const FakeOffset& offset = CalledOffset(self);

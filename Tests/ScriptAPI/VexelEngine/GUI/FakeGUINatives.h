@@ -77,6 +77,7 @@ struct FakeGUIState
     int32_t styleCount = 0;  // live style records
     int32_t offsetRecordsMade = 0;  // offset records ever made (every new group makes one)
     int32_t offsetCalls = 0;  // reads and writes of offset values, each one call
+    int32_t offsetWrites = 0;  // of those, the writes
     int32_t styleSizingCalls = 0;  // reads of a style's stretch flags and fixed sizes
     bool mouseUsed = false;
     bool changed = false;

@@ -360,6 +360,57 @@ TEST_F(GUILayoutTest, SpareRoomIsSharedByInterpolationThenByStretchWeight)
     }
 }
 
+TEST_F(GUILayoutTest, AGroupsOwnMarginReachesItsRecordWhenHandedOnAndNotOnEveryReuse)
+{
+    vx::Ref<GUILayoutGroup> row = vx::New<GUILayoutGroup>();
+    row->isVertical = false;
+    const auto measureWith = [&](guitest::FakeOffset first, guitest::FakeOffset last) {
+        row->Reuse(GUIStyle::none());
+        row->isVertical = false;
+        row->Add(Fixed(10.0f, first));
+        row->Add(Fixed(10.0f, last));
+        row->CalcWidth();
+        row->CalcHeight();
+    };
+    measureWith({4, 1, 6, 2}, {1, 3, 2, 5});
+    // Two frames of the same screen: zeros on reuse, the children's ends
+    // once measured, and not one native write.
+    const int32_t writes = guitest::GUIState().offsetWrites;
+    measureWith({4, 1, 6, 2}, {1, 3, 2, 5});
+    measureWith({4, 1, 6, 2}, {1, 3, 2, 5});
+    EXPECT_EQ(writes, guitest::GUIState().offsetWrites);
+    // Along the row the outer ends; across it the least of the children's.
+    RectOffset& margin = *row->margin();
+    const int32_t calls = guitest::GUIState().offsetCalls;
+    EXPECT_EQ(4, margin.left());
+    EXPECT_EQ(3, margin.right());
+    EXPECT_EQ(2, margin.top());
+    EXPECT_EQ(2, margin.bottom());
+    EXPECT_EQ(calls, guitest::GUIState().offsetCalls);
+
+    // Handed to a native call, the record holds what the handle answers.
+    const Rect inside = margin.Remove(Rect(0.0f, 0.0f, 100.0f, 50.0f));
+    EXPECT_EQ(Rect(4.0f, 2.0f, 93.0f, 46.0f), inside);
+    const guitest::FakeOffset& record = guitest::Native(margin);
+    EXPECT_EQ(4, record.left);
+    EXPECT_EQ(3, record.right);
+    EXPECT_EQ(2, record.top);
+    EXPECT_EQ(2, record.bottom);
+
+    // Changed ends, one of them back to what the record holds: copied into
+    // a style, every end is the new one.
+    measureWith({0, 1, 6, 2}, {1, 8, 2, 5});
+    measureWith({4, 1, 9, 2}, {1, 8, 7, 0});
+    vx::Ref<GUIStyle> target = vx::New<GUIStyle>();
+    target->set_margin(row->margin());
+    EXPECT_EQ(4, guitest::Native(*target).offsets[1].left);
+    EXPECT_EQ(8, guitest::Native(*target).offsets[1].right);
+    EXPECT_EQ(7, guitest::Native(*target).offsets[1].top);
+    EXPECT_EQ(0, guitest::Native(*target).offsets[1].bottom);
+    EXPECT_EQ(7, record.top);
+    EXPECT_EQ(0, record.bottom);
+}
+
 TEST(GUILayoutRounding, GivesTheLibraryRoundingsResultBitForBit)
 {
     const float largestBelowHalf = std::nextafter(0.5f, 0.0f);
