@@ -66,14 +66,12 @@ void GUILayoutEntry::set_style(const vx::Ref<GUIStyle>& value)
 
 const vx::Ref<RectOffset>& GUILayoutEntry::margin() { return m_Style->margin(); }
 
+uint64_t GUILayoutEntry::sCurrentMarginPass = 0;
+
 namespace
 {
-// The pass margins are kept for, 0 outside any pass.
-uint64_t sCurrentMarginPass = 0;
 uint64_t sLastMarginPass = 0;
 }
-
-uint64_t GUILayoutEntry::CurrentPass() { return sCurrentMarginPass; }
 
 GUILayoutEntry::LayoutPass::LayoutPass() : m_Outermost(sCurrentMarginPass == 0)
 {
@@ -87,11 +85,9 @@ GUILayoutEntry::LayoutPass::~LayoutPass()
         sCurrentMarginPass = 0;
 }
 
-GUILayoutEntry::MarginEnds GUILayoutEntry::MarginAlong(bool horizontal)
+GUILayoutEntry::MarginEnds GUILayoutEntry::ReadMarginAlong(bool horizontal)
 {
     const int axis = horizontal ? 0 : 1;
-    if (sCurrentMarginPass != 0 && m_MarginPass[axis] == sCurrentMarginPass)
-        return m_KeptMargin[axis];
     // Entries of one style share its margin: read once per pass for all.
     const RectOffset::Ends read = margin()->EndsAlong(horizontal, sCurrentMarginPass);
     const MarginEnds ends{read.lead, read.trail};

@@ -96,7 +96,7 @@ class GUILayoutEntry : public vx::ScriptObject
     // Spaces put in front of ToString's text.
     static int32_t indent;
     // The layout pass under way (see LayoutPass), 0 outside any.
-    static uint64_t CurrentPass();
+    static uint64_t CurrentPass() { return sCurrentMarginPass; }
 
     // The two ends of the margin along one axis (left and right, or top and
     // bottom). Inside a layout pass (LayoutPass) each axis is read from the
@@ -108,7 +108,15 @@ class GUILayoutEntry : public vx::ScriptObject
         int32_t trail;
         int32_t Sum() const { return lead + trail; }
     };
-    MarginEnds MarginAlong(bool horizontal);
+    // The kept ends are tested in line: the layout asks for every entry's
+    // margin in both its measuring and its placing call of every pass.
+    MarginEnds MarginAlong(bool horizontal)
+    {
+        const int axis = horizontal ? 0 : 1;
+        if (sCurrentMarginPass != 0 && m_MarginPass[axis] == sCurrentMarginPass)
+            return m_KeptMargin[axis];
+        return ReadMarginAlong(horizontal);
+    }
     // For a group that sets its own margin during the pass: the kept ends
     // follow what it set.
     void KeepMarginAlong(bool horizontal, int32_t lead, int32_t trail);
@@ -130,6 +138,10 @@ class GUILayoutEntry : public vx::ScriptObject
     };
 
 private:
+    MarginEnds ReadMarginAlong(bool horizontal);
+
+    // The pass margins are kept for, 0 outside any.
+    static uint64_t sCurrentMarginPass;
     // The pass each axis's ends were kept in (0: none); passes count from 1.
     uint64_t m_MarginPass[2] = {0, 0};
     MarginEnds m_KeptMargin[2] = {{0, 0}, {0, 0}};
