@@ -115,13 +115,9 @@ int32_t RectOffset::vertical()
     return VX_ICALL("VexelEngine.RectOffset::get_vertical()", int32_t (*)(Self))(SelfOf(this));
 }
 
-RectOffset::Ends RectOffset::EndsAlong(bool horizontal, uint64_t pass)
+RectOffset::Ends RectOffset::ReadEndsAlong(bool horizontal, uint64_t pass)
 {
     const int axis = horizontal ? 0 : 1;
-    if (m_ValuesKnown)
-        return Ends{m_Values[2 * axis], m_Values[2 * axis + 1]};
-    if (pass != 0 && m_EndsPass[axis] == pass)
-        return Ends{m_Ends[axis][0], m_Ends[axis][1]};
     const int32_t lead = horizontal ? left() : top();
     const int32_t trail = horizontal ? right() : bottom();
     m_EndsPass[axis] = pass;

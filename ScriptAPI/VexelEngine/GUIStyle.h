@@ -122,7 +122,17 @@ class RectOffset : public vx::NativeOwnedObject
         int32_t lead;
         int32_t trail;
     };
-    Ends EndsAlong(bool horizontal, uint64_t pass);
+    // What this handle knows answers in line; only a read of the record is
+    // a call.
+    Ends EndsAlong(bool horizontal, uint64_t pass)
+    {
+        const int axis = horizontal ? 0 : 1;
+        if (m_ValuesKnown)
+            return Ends{m_Values[2 * axis], m_Values[2 * axis + 1]};
+        if (pass != 0 && m_EndsPass[axis] == pass)
+            return Ends{m_Ends[axis][0], m_Ends[axis][1]};
+        return ReadEndsAlong(horizontal, pass);
+    }
     // The record was written past this handle (its style's margin assigned).
     void ForgetKeptEnds() { m_EndsPass[0] = m_EndsPass[1] = 0; }
 
@@ -131,6 +141,7 @@ class RectOffset : public vx::NativeOwnedObject
 private:
     void Wrote(int index, int32_t value);
     void WriteOut();
+    Ends ReadEndsAlong(bool horizontal, uint64_t pass);
 
     // A standalone record made by this handle is reached only through it
     // (a borrowed one is also written by its style's own code): its values
