@@ -50,8 +50,37 @@ RectOffset::~RectOffset()
         CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Cleanup()", void (*)(Self)), m_Ptr);
 }
 
-void RectOffset::Wrote(int index, int32_t value)
+int32_t RectOffset::ReadValue(int index)
 {
+    typedef int32_t (*Getter)(Self);
+    switch (index)
+    {
+    case 0: return VX_ICALL("VexelEngine.RectOffset::get_left()", Getter)(SelfOf(this));
+    case 1: return VX_ICALL("VexelEngine.RectOffset::get_right()", Getter)(SelfOf(this));
+    case 2: return VX_ICALL("VexelEngine.RectOffset::get_top()", Getter)(SelfOf(this));
+    default: return VX_ICALL("VexelEngine.RectOffset::get_bottom()", Getter)(SelfOf(this));
+    }
+}
+
+namespace
+{
+typedef void (*RectOffsetSetter)(Self, int32_t);
+
+void WriteRectOffsetValue(Self self, int index, int32_t value)
+{
+    switch (index)
+    {
+    case 0: VX_ICALL("VexelEngine.RectOffset::set_left(System.Int32)", RectOffsetSetter)(self, value); break;
+    case 1: VX_ICALL("VexelEngine.RectOffset::set_right(System.Int32)", RectOffsetSetter)(self, value); break;
+    case 2: VX_ICALL("VexelEngine.RectOffset::set_top(System.Int32)", RectOffsetSetter)(self, value); break;
+    default: VX_ICALL("VexelEngine.RectOffset::set_bottom(System.Int32)", RectOffsetSetter)(self, value); break;
+    }
+}
+}
+
+void RectOffset::WriteValue(int index, int32_t value)
+{
+    WriteRectOffsetValue(SelfOf(this), index, value);
     if (m_ValuesKnown)
         m_Values[index] = value;
     ForgetKeptEnds();
@@ -59,47 +88,13 @@ void RectOffset::Wrote(int index, int32_t value)
 
 void RectOffset::WriteOut()
 {
-    // The native record of the last written values may already match (a
-    // value set and set back): writing it again is harmless.
+    // A value set and set back is written again: harmless.
     const uint8_t unwritten = m_Unwritten;
     m_Unwritten = 0;
-    typedef void (*Setter)(Self, int32_t);
-    if (unwritten & 1u)
-        VX_ICALL("VexelEngine.RectOffset::set_left(System.Int32)", Setter)(SelfOf(this), m_Values[0]);
-    if (unwritten & 2u)
-        VX_ICALL("VexelEngine.RectOffset::set_right(System.Int32)", Setter)(SelfOf(this), m_Values[1]);
-    if (unwritten & 4u)
-        VX_ICALL("VexelEngine.RectOffset::set_top(System.Int32)", Setter)(SelfOf(this), m_Values[2]);
-    if (unwritten & 8u)
-        VX_ICALL("VexelEngine.RectOffset::set_bottom(System.Int32)", Setter)(SelfOf(this), m_Values[3]);
+    for (int index = 0; index < 4; ++index)
+        if (unwritten & (1u << index))
+            WriteRectOffsetValue(SelfOf(this), index, m_Values[index]);
 }
-
-#define VX_RECT_OFFSET_PROPERTY(name, index)                                                                 \
-    int32_t RectOffset::name()                                                                               \
-    {                                                                                                        \
-        if (m_ValuesKnown)                                                                                   \
-            return m_Values[index];                                                                          \
-        return VX_ICALL("VexelEngine.RectOffset::get_" #name "()", int32_t (*)(Self))(SelfOf(this));         \
-    }                                                                                                        \
-    void RectOffset::set_##name(int32_t value)                                                               \
-    {                                                                                                        \
-        if (m_ValuesKnown && m_Values[index] == value)                                                       \
-            return;                                                                                          \
-        if (m_DefersWrites)                                                                                  \
-        {                                                                                                    \
-            m_Values[index] = value;                                                                         \
-            m_Unwritten |= uint8_t(1u << index);                                                             \
-            ForgetKeptEnds();                                                                                \
-            return;                                                                                          \
-        }                                                                                                    \
-        VX_ICALL("VexelEngine.RectOffset::set_" #name "(System.Int32)", void (*)(Self, int32_t))(SelfOf(this), value); \
-        Wrote(index, value);                                                                                 \
-    }
-VX_RECT_OFFSET_PROPERTY(left, 0)
-VX_RECT_OFFSET_PROPERTY(right, 1)
-VX_RECT_OFFSET_PROPERTY(top, 2)
-VX_RECT_OFFSET_PROPERTY(bottom, 3)
-#undef VX_RECT_OFFSET_PROPERTY
 
 int32_t RectOffset::horizontal()
 {

@@ -83,14 +83,16 @@ class RectOffset : public vx::NativeOwnedObject
     RectOffset(GUIStyle* sourceStyle, void* source);
     ~RectOffset() override;
 
-    int32_t left();
-    void set_left(int32_t value);
-    int32_t right();
-    void set_right(int32_t value);
-    int32_t top();
-    void set_top(int32_t value);
-    int32_t bottom();
-    void set_bottom(int32_t value);
+    // In line for what this handle knows: every layout group reads its
+    // style's margin and sets its own on every reuse.
+    int32_t left() { return m_ValuesKnown ? m_Values[0] : ReadValue(0); }
+    void set_left(int32_t value) { SetValue(0, value); }
+    int32_t right() { return m_ValuesKnown ? m_Values[1] : ReadValue(1); }
+    void set_right(int32_t value) { SetValue(1, value); }
+    int32_t top() { return m_ValuesKnown ? m_Values[2] : ReadValue(2); }
+    void set_top(int32_t value) { SetValue(2, value); }
+    int32_t bottom() { return m_ValuesKnown ? m_Values[3] : ReadValue(3); }
+    void set_bottom(int32_t value) { SetValue(3, value); }
     int32_t horizontal();
     int32_t vertical();
     Rect Remove(Rect rect);
@@ -139,7 +141,21 @@ class RectOffset : public vx::NativeOwnedObject
     GUIStyle* m_SourceStyle = nullptr;
 
 private:
-    void Wrote(int index, int32_t value);
+    void SetValue(int index, int32_t value)
+    {
+        if (m_ValuesKnown && m_Values[index] == value)
+            return;
+        if (m_DefersWrites)
+        {
+            m_Values[index] = value;
+            m_Unwritten |= uint8_t(1u << index);
+            ForgetKeptEnds();
+            return;
+        }
+        WriteValue(index, value);
+    }
+    int32_t ReadValue(int index);
+    void WriteValue(int index, int32_t value);
     void WriteOut();
     Ends ReadEndsAlong(bool horizontal, uint64_t pass);
 
