@@ -62,10 +62,8 @@ void GUILayoutGroup::Reuse(const vx::Ref<GUIStyle>& style)
     Construct(0.0f, 0.0f, 0.0f, 0.0f, style);
 }
 
-const vx::Ref<GUILayoutEntry>& GUILayoutGroup::GetNext()
+const vx::Ref<GUILayoutEntry>& GUILayoutGroup::NoNextEntry()
 {
-    if (cursor < int32_t(entries.size()))
-        return entries[size_t(cursor++)];
     // Without a current event the message names the type of a fresh event.
     const vx::Ref<Event>& current = Event::current();
     const int32_t type = current.IsNull() ? int32_t(EventType_Ignore) : int32_t(current->rawType());

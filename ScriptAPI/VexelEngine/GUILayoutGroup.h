@@ -28,7 +28,13 @@ class GUILayoutGroup : public GUILayoutEntry
     void ResetCursor() { cursor = 0; }
     // The entry at the cursor, which then advances; an argument error when
     // no entry is left. The handle stays valid until the entries change.
-    const vx::Ref<GUILayoutEntry>& GetNext();
+    // In line while entries are left: every control of a repaint takes one.
+    const vx::Ref<GUILayoutEntry>& GetNext()
+    {
+        if (cursor < int32_t(entries.size()))
+            return entries[size_t(cursor++)];
+        return NoNextEntry();
+    }
 
     const vx::Ref<RectOffset>& margin() override { return m_Margin; }
     void ApplyOptions(const GUILayoutOptions& options) override;
@@ -65,6 +71,8 @@ private:
     // Both axes share one procedure; the flag says which one runs.
     void Measure(bool horizontalAxis);
     void Place(bool horizontalAxis, float position, float size);
+    // Throws: a control asked for more entries than the layout event made.
+    [[noreturn]] const vx::Ref<GUILayoutEntry>& NoNextEntry();
 };
 
 class GUIScrollGroup : public GUILayoutGroup
