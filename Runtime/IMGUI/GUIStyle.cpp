@@ -52,19 +52,14 @@ constexpr int kAlignmentFromAnchor = 3;
 
 float RoundStyleHalfUp(float v) { return std::floor(v + 0.5f); }
 
-float HorizontalFraction(int anchor)
-{
-    if (anchor < 0 || anchor > 8)
-        return 0.0f;
-    return (anchor % 3) * 0.5f;
-}
+// An anchor's column and row as fractions of the free room, from a table:
+// every control's content is placed by them in every event.
+constexpr float kAnchorColumnFraction[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+constexpr float kAnchorRowFraction[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
 
-float VerticalFraction(int anchor)
-{
-    if (anchor < 0 || anchor > 8)
-        return 0.0f;
-    return (anchor / 3) * 0.5f;
-}
+float HorizontalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorColumnFraction[anchor] : 0.0f; }
+
+float VerticalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorRowFraction[anchor] : 0.0f; }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
