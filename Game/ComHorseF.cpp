@@ -9,11 +9,43 @@
 
 namespace
 {
+// What a table's record texts give, worked once per record text: an entry
+// is worked again when its record holds another text (stored again, or the
+// tables loaded again). Every race's set-up looks through whole tables.
+template <class Value>
+class PerRecordText
+{
+public:
+    template <class Work>
+    Value& Of(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, Work work)
+    {
+        if (m_Entries.size() != size_t(table->Length()))
+            m_Entries.assign(size_t(table->Length()), Entry());
+        Entry& entry = m_Entries[size_t(record)];
+        const vx::String& text = (*table)[record];
+        if (!entry.read || entry.source.Get() != text.Object().Get())
+        {
+            entry.source = text.Object();
+            entry.value = work(text);
+            entry.read = true;
+        }
+        return entry.value;
+    }
+
+private:
+    struct Entry
+    {
+        vx::Ref<vx::StringObject> source;
+        bool read = false;
+        Value value{};
+    };
+    std::vector<Entry> m_Entries;
+};
+
 // A record cut into its fields once, kept while the slot holds the same
 // text object; a loader that stores a record anew is cut again.
 struct SplitRecord
 {
-    vx::Ref<vx::StringObject> source;
     vx::Ref<GameArray> fields;
     // Fields read as numbers, each kept from its first numeric read (a
     // race's set-up reads some thirty numbers of each of its runners'
@@ -23,9 +55,9 @@ struct SplitRecord
 };
 constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
 
-std::vector<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
+PerRecordText<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
 {
-    static std::vector<SplitRecord> horses, jockeys, shirts, races;
+    static PerRecordText<SplitRecord> horses, jockeys, shirts, races;
     if (table == ComHorseF::gComHorse)
         return horses;
     if (table == ComHorseF::gComJockey)
@@ -37,19 +69,11 @@ std::vector<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
 
 SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
 {
-    std::vector<SplitRecord>& cache = CacheOf(table);
-    if (cache.size() != size_t(table->Length()))
-        cache.assign(size_t(table->Length()), SplitRecord());
-    SplitRecord& entry = cache[size_t(record)];
-    const vx::String& text = (*table)[record];
-    if (!entry.fields || entry.source.Get() != text.Object().Get())
-    {
-        entry.source = text.Object();
-        entry.fields = PubF::getData2(text, PubF::gSep);
-        entry.numbers.clear();
-        entry.numberState.clear();
-    }
-    return entry;
+    return CacheOf(table).Of(table, record, [](const vx::String& text) {
+        SplitRecord split;
+        split.fields = PubF::getData2(text, PubF::gSep);
+        return split;
+    });
 }
 
 const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
@@ -107,39 +131,6 @@ double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, 
         return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
     return entry.numbers[k];
 }
-
-// What a table's record texts give, worked once per record text: an entry
-// is worked again when its record holds another text (stored again, or the
-// tables loaded again). Every race's set-up looks through whole tables.
-template <class Value>
-class PerRecordText
-{
-public:
-    template <class Work>
-    const Value& Of(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, Work work)
-    {
-        if (m_Entries.size() != size_t(table->Length()))
-            m_Entries.assign(size_t(table->Length()), Entry());
-        Entry& entry = m_Entries[size_t(record)];
-        const vx::String& text = (*table)[record];
-        if (!entry.read || entry.source.Get() != text.Object().Get())
-        {
-            entry.source = text.Object();
-            entry.value = work(text);
-            entry.read = true;
-        }
-        return entry.value;
-    }
-
-private:
-    struct Entry
-    {
-        vx::Ref<vx::StringObject> source;
-        bool read = false;
-        Value value{};
-    };
-    std::vector<Entry> m_Entries;
-};
 
 // What the choice of a race's horses reads of a horse record.
 struct HorseChoice
