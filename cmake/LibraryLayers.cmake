@@ -19,7 +19,7 @@ set(VEXEL_LIBRARY_LAYERS
   "shell: VexelShell VexelPlayerLayer"
   "game: VexelGame"
   "tools: VexelDataBuilder VexelGameServer VexelRaceDriver VexelShaderCheck"
-  "test support: VexelFakeNeighbours VexelGLESTestSupport VexelBenchmarkSupport")
+  "test support: VexelFakeNeighbours VexelGLESTestSupport VexelBenchmarkSupport VexelBenchmarkFonts VexelGUIBenchReference")
 
 # Links that still run against the order or close a cycle, each as
 # "Library -> Linked", and libraries that still set a link multiplicity, as

@@ -8,10 +8,10 @@
 # ".txt" is read as the listing itself (what "nm -g -P" prints), so the
 # check can be held against made-up libraries. With a graph (lines
 # "Library: linked..."), also prints what a library needs from one of its
-# own layer that it reaches through no link, as
-#   Library -> Same (symbol) [same layer]
-# A link within a layer is allowed, but a need the links do not show is one
-# the linker finds only when the libraries happen to lie in a good order.
+# own layer or a lower one that it reaches through no link, as
+#   Library -> Lower (symbol) [not linked]
+# Such a need is met only in a program that happens to link the other
+# library too; any other program that pulls the object in fails to link.
 #
 # Only strong needs count ("U"): a weak undefined symbol the program may
 # leave unresolved. Symbol names are printed as the object files hold them
@@ -105,14 +105,14 @@ END {
         for (k in holders)
           if (layer[holders[k]] == lowest)
             print library " -> " holders[k] " (" name ")"
-      } else if (graph != "" && lowest == layer[library] && !((library, name) in defines)) {
+      } else if (graph != "" && !((library, name) in defines)) {
         reached = 0
         for (k in holders)
           if ((library, holders[k]) in reach) reached = 1
         if (!reached)
           for (k in holders)
             if (layer[holders[k]] == lowest)
-              print library " -> " holders[k] " (" name ") [same layer]"
+              print library " -> " holders[k] " (" name ") [not linked]"
       }
     }
   }
