@@ -60,7 +60,10 @@ void GUILayoutEntry::Construct(float minW, float maxW, float minH, float maxH, c
 
 void GUILayoutEntry::set_style(const vx::Ref<GUIStyle>& value)
 {
-    m_Style = value;
+    // A reused entry is mostly given the style it already holds: assigning
+    // it again would move its count up and down.
+    if (m_Style.Get() != value.Get())
+        m_Style = value;
     ApplyStyleSettings(value);
 }
 

@@ -22,7 +22,16 @@ struct LayoutStatics
     // Entries and groups of finished trees that nothing else held, taken
     // again by the next Layout event instead of making new objects.
     std::vector<vx::Ref<GUILayoutEntry>> spareEntries;
-    std::vector<vx::Ref<GUILayoutGroup>> spareGroups;
+    // Plain groups, held as the entries they were in their trees: moving a
+    // handle between the two types would move the group's count up and down.
+    std::vector<vx::Ref<GUILayoutEntry>> spareGroups;
+    // A spare keeps the style it had in its tree until it is taken again
+    // (most requests name the style the object had at its place in the
+    // last tree: keeping it spares the style's count two changes) or until
+    // the layout event ends, when the spares left let go of theirs. Spares
+    // below these indices hold no style.
+    size_t entriesWithoutStyle = 0;
+    size_t groupsWithoutStyle = 0;
 };
 // Reached several times per control of every event: after the first use a
 // test of one pointer, in line (a function's own static took a call and its
@@ -57,30 +66,50 @@ bool IsExactly(const GUILayoutEntry& entry)
 // Takes the entries of a finished group that only the group holds, and
 // their own entries, as spares. Anything a script still holds keeps its
 // state and its subtree untouched (it is only let go by the group), and
-// classes other than the plain entry and group go as before.
+// classes other than the plain entry and group go as before. The last
+// entry goes first: spares are taken from the back, so a next tree that
+// makes the same requests gets each object back at its old place.
 void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
 {
-    for (vx::Ref<GUILayoutEntry>& entry : group.entries)
+    for (auto it = group.entries.rbegin(); it != group.entries.rend(); ++it)
     {
+        vx::Ref<GUILayoutEntry>& entry = *it;
         if (entry->GetRefCount() != 1)
             continue;
         if (IsExactly<GUILayoutGroup>(*entry))
         {
-            vx::Ref<GUILayoutGroup> child(static_cast<GUILayoutGroup*>(entry.Get()));
-            entry = nullptr;
-            TakeSpares(*child, statics);
+            TakeSpares(static_cast<GUILayoutGroup&>(*entry), statics);
             if (statics.spareGroups.size() < kMostSpareGroups)
-                statics.spareGroups.push_back(std::move(child));
+                statics.spareGroups.push_back(std::move(entry));
         }
         else if (IsExactly<GUILayoutEntry>(*entry) && statics.spareEntries.size() < kMostSpareEntries)
-        {
-            // Let go of the style now: a spare must not keep one alive.
-            entry->m_Style = nullptr;
             statics.spareEntries.push_back(std::move(entry));
-        }
     }
     group.entries.clear();
-    group.m_Style = nullptr;
+}
+
+// The spares left over let go of the styles of the trees they came from:
+// a spare must not keep a style alive past the layout event.
+void DropSpareStyles()
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    for (size_t i = statics.entriesWithoutStyle; i < statics.spareEntries.size(); ++i)
+        statics.spareEntries[i]->m_Style = nullptr;
+    for (size_t i = statics.groupsWithoutStyle; i < statics.spareGroups.size(); ++i)
+        statics.spareGroups[i]->m_Style = nullptr;
+    statics.entriesWithoutStyle = statics.spareEntries.size();
+    statics.groupsWithoutStyle = statics.spareGroups.size();
+}
+
+// The spare at the back, taken out.
+template <class T>
+vx::Ref<T> TakeSpare(std::vector<vx::Ref<T>>& spares, size_t& withoutStyle)
+{
+    vx::Ref<T> spare = std::move(spares.back());
+    spares.pop_back();
+    if (withoutStyle > spares.size())
+        withoutStyle = spares.size();
+    return spare;
 }
 
 // A finished tree's root: its objects become spares when nothing but the
@@ -95,31 +124,35 @@ void Retire(vx::Ref<GUILayoutGroup> root)
         statics.spareGroups.push_back(std::move(root));
 }
 
-// A group as a new one given the style would be.
-vx::Ref<GUILayoutGroup> NewGroup(const vx::Ref<GUIStyle>& style)
+// A plain group as a new one given the style would be, held as an entry
+// (as its parent holds it).
+vx::Ref<GUILayoutEntry> NewGroupEntry(const vx::Ref<GUIStyle>& style)
 {
-    std::vector<vx::Ref<GUILayoutGroup>>& spares = GetLayoutStatics().spareGroups;
-    if (spares.empty())
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareGroups.empty())
     {
         vx::Ref<GUILayoutGroup> group = vx::New<GUILayoutGroup>();
         if (style.Get() != GUIStyle::none().Get())
             group->set_style(style);
         return group;
     }
-    vx::Ref<GUILayoutGroup> group = std::move(spares.back());
-    spares.pop_back();
-    group->Reuse(style);
+    vx::Ref<GUILayoutEntry> group = TakeSpare(statics.spareGroups, statics.groupsWithoutStyle);
+    static_cast<GUILayoutGroup&>(*group).Reuse(style);
     return group;
+}
+
+vx::Ref<GUILayoutGroup> NewGroup(const vx::Ref<GUIStyle>& style)
+{
+    return vx::Ref<GUILayoutGroup>(static_cast<GUILayoutGroup*>(NewGroupEntry(style).Get()));
 }
 
 vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight, float maxHeight,
                                  const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
-    std::vector<vx::Ref<GUILayoutEntry>>& spares = GetLayoutStatics().spareEntries;
-    if (spares.empty())
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareEntries.empty())
         return vx::New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options);
-    vx::Ref<GUILayoutEntry> entry = std::move(spares.back());
-    spares.pop_back();
+    vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
     entry->Reuse(minWidth, maxWidth, minHeight, maxHeight, style, options);
     return entry;
 }
@@ -139,12 +172,22 @@ void StartTree(GUILayoutUtility::LayoutCache& cache, const vx::Ref<GUILayoutGrou
     Retire(std::move(oldWindows));
 }
 
+// A handle that already holds the object is left as it is: every event
+// selects its cache more than once, and an assignment of the same object
+// would only move its count up and down.
+template <class T>
+void Hold(vx::Ref<T>& handle, const vx::Ref<T>& object)
+{
+    if (handle.Get() != object.Get())
+        handle = object;
+}
+
 void UseStoredTree(const GUILayoutUtility::LayoutCache& cache)
 {
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
-    current.topLevel = cache.topLevel;
-    current.layoutGroups = cache.layoutGroups;
-    current.windows = cache.windows;
+    Hold(current.topLevel, cache.topLevel);
+    Hold(current.layoutGroups, cache.layoutGroups);
+    Hold(current.windows, cache.windows);
 }
 
 // The object as a group, or null. Nearly every group is a plain
@@ -176,6 +219,8 @@ vx::Ref<GUILayoutUtility::LayoutCache> GUILayoutUtility::SelectIDList(int32_t in
 
 void GUILayoutUtility::Begin(int32_t instanceID)
 {
+    // A layout event that threw ended without its Layout call.
+    DropSpareStyles();
     vx::Ref<LayoutCache> cache = SelectIDList(instanceID, false);
     if (Event::CurrentType() == EventType_Layout)
         StartTree(*cache, NewGroup(GUIStyle::none()));
@@ -212,6 +257,7 @@ void GUILayoutUtility::Layout()
     else
         LayoutSingleGroup(root);
     LayoutFreeGroup(current()->windows);
+    DropSpareStyles();
 }
 
 void GUILayoutUtility::LayoutFromEditorWindow()
@@ -223,6 +269,7 @@ void GUILayoutUtility::LayoutFromEditorWindow()
     root->CalcHeight();
     root->SetVertical(0.0f, ScreenHeight());
     LayoutFreeGroup(current()->windows);
+    DropSpareStyles();
 }
 
 void GUILayoutUtility::LayoutFreeGroup(const vx::Ref<GUILayoutGroup>& toplevel)
@@ -288,33 +335,41 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
                           GUILayoutUtility::LayoutType layoutType)
 {
     const EventType type = Event::CurrentType();
-    vx::Ref<GUILayoutGroup> group;
+    // Held by the parent from here on (which its caller holds).
+    GUILayoutGroup* group = nullptr;
     if (type == EventType_Layout || type == EventType_Used)
     {
         if (layoutType == GUILayoutUtility::kGroup)
-            group = NewGroup(style);
+        {
+            vx::Ref<GUILayoutEntry> made = NewGroupEntry(style);
+            group = static_cast<GUILayoutGroup*>(made.Get());
+            if (options != nullptr && !options->IsNull())
+                group->ApplyOptions(*options);
+            parent.Add(std::move(made));
+        }
         else
         {
-            group = GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(layoutType);
-            group->set_style(style);
+            vx::Ref<GUILayoutGroup> made = GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(layoutType);
+            made->set_style(style);
+            if (options != nullptr && !options->IsNull())
+                made->ApplyOptions(*options);
+            group = made.Get();
+            parent.Add(made);
         }
-        if (options != nullptr && !options->IsNull())
-            group->ApplyOptions(*options);
-        parent.Add(group);
     }
     else
     {
-        group = AsGroup(parent.GetNext().Get());
-        if (group.IsNull())
+        group = vx::CastSelf<GUILayoutGroup>(parent.GetNext().Get());
+        if (group == nullptr)
             throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
                                         EventTypeName(Event::current()->type()));
         group->ResetCursor();
     }
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
-    current.layoutGroups->Push(group);
+    current.layoutGroups->Push(vx::Ref<vx::ScriptObject>(group));
     // The parent may be the group topLevel held so far: it is not used again.
-    current.topLevel = std::move(group);
-    return *current.topLevel;
+    current.topLevel = vx::Ref<GUILayoutGroup>(group);
+    return *group;
 }
 }
 

@@ -253,6 +253,116 @@ TEST_F(GUILayoutMemoryFrames, TakenObjectsDoNotKeepTheStylesOfTheirLastTree)
     EXPECT_EQ(Rect(0, 0, 12, 20), vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[0]->rect);
 }
 
+// A screen laid out again gets each entry back at the place it had in the
+// tree before (so it is mostly given the style it already holds).
+TEST_F(GUILayoutMemoryFrames, AScreenLaidOutAgainGetsEachEntryBackAtItsOldPlace)
+{
+    const vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    Frame(0, 4, style);
+    std::vector<const void*> before;
+    for (const vx::Ref<GUILayoutEntry>& row : GUILayoutUtility::current()->topLevel->entries)
+        for (const vx::Ref<GUILayoutEntry>& entry : vx::RefCast<GUILayoutGroup>(row)->entries)
+            before.push_back(entry.Get());
+    ASSERT_EQ(8u, before.size());
+    Frame(1, 4, style);
+    std::vector<const void*> after;
+    for (const vx::Ref<GUILayoutEntry>& row : GUILayoutUtility::current()->topLevel->entries)
+    {
+        const vx::Ref<GUILayoutGroup> group = vx::RefCast<GUILayoutGroup>(row);
+        EXPECT_EQ(style.Get(), group->style().Get());
+        for (size_t column = 0; column < group->entries.size(); ++column)
+        {
+            after.push_back(group->entries[column].Get());
+            EXPECT_EQ(column == 0 ? style.Get() : GUIStyle::none().Get(), group->entries[column]->style().Get());
+        }
+    }
+    EXPECT_EQ(before, after);
+}
+
+// A spare holds its old style only while its layout event runs: the spares
+// left over when the event ends let go of theirs, and when the event threw
+// (no Layout call) the next event of any type makes them let go.
+TEST_F(GUILayoutMemoryFrames, SparesLeftOverLetGoOfTheirStylesWhenTheEventEndsOrThrows)
+{
+    struct Case
+    {
+        const char* name;
+        bool throws;
+    };
+    for (const Case c : {Case{"ends", false}, Case{"throws", true}})
+    {
+        SCOPED_TRACE(c.name);
+        const vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+        Frame(0, 3, style);
+        ASSERT_GT(style->GetRefCount(), 1);
+        // The next screen has one plain row: the other objects are left over.
+        guitest::SetCurrentEvent(EventType_Layout);
+        try
+        {
+            GUILayoutUtility::Begin(77);
+            GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+            GUILayoutUtility::GetRect(5.0f, 5.0f, GUIStyle::none(), nullptr);
+            if (c.throws)
+                throw vx::ArgumentException(vx::String("thrown by the screen"));
+            GUILayoutUtility::EndLayoutGroup();
+            GUILayoutUtility::Layout();
+            EXPECT_EQ(1, style->GetRefCount());
+        }
+        catch (const vx::ArgumentException&)
+        {
+            EXPECT_TRUE(c.throws);
+        }
+        guitest::SetCurrentEvent(EventType_Repaint);
+        GUILayoutUtility::Begin(77);
+        EXPECT_EQ(1, style->GetRefCount());
+        // Later frames run as usual.
+        Frame(1, 2);
+        ASSERT_EQ(2u, GUILayoutUtility::current()->topLevel->entries.size());
+        EXPECT_EQ(Rect(0, 20, 11, 20),
+                  vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[1])->entries[0]->rect);
+    }
+}
+
+// An entry given back the style it holds reads the style's settings again:
+// what a script changed on the style between the frames is what is placed.
+TEST_F(GUILayoutMemoryFrames, AnEntryGivenItsOwnStyleAgainReadsWhatTheScriptChanged)
+{
+    const vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    guitest::Native(*style).offsets[1] = guitest::FakeOffset{2, 2, 0, 0};
+    Frame(0, 1, style);
+    const vx::Ref<GUILayoutGroup>& root = GUILayoutUtility::current()->topLevel;
+    const GUILayoutEntry* first = vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[0].Get();
+    EXPECT_EQ(0, first->stretchWidth);
+    EXPECT_EQ(Rect(2, 0, 10, 20), first->rect);
+    // Its neighbour (of no margin) follows its right margin.
+    EXPECT_EQ(14.0f, vx::RefCast<GUILayoutGroup>(root->entries[0])->entries[1]->rect.x());
+    guitest::Native(*style).offsets[1] = guitest::FakeOffset{6, 1, 0, 0};
+    guitest::Native(*style).stretchWidth = true;
+    Frame(0, 1, style);
+    const vx::Ref<GUILayoutGroup> row = vx::RefCast<GUILayoutGroup>(GUILayoutUtility::current()->topLevel->entries[0]);
+    ASSERT_EQ(first, row->entries[0].Get());
+    EXPECT_EQ(1, row->entries[0]->stretchWidth);
+    EXPECT_EQ(6, row->margin()->left());
+    EXPECT_EQ(6.0f, row->entries[0]->rect.x());
+    EXPECT_EQ(17.0f, row->entries[1]->rect.x());
+}
+
+// A script that points the current cache's handles elsewhere gets the
+// stored tree back when the cache is selected again.
+TEST_F(GUILayoutMemoryFrames, SelectingACacheAgainRestoresHandlesAScriptChanged)
+{
+    Frame(0, 2);
+    const vx::Ref<GUILayoutUtility::LayoutCache> stored = GUILayoutUtility::SelectIDList(77, false);
+    const vx::Ref<GUILayoutUtility::LayoutCache>& current = GUILayoutUtility::current();
+    current->topLevel = vx::New<GUILayoutGroup>();
+    current->windows = vx::New<GUILayoutGroup>();
+    GUILayoutUtility::SelectIDList(77, false);
+    EXPECT_EQ(stored->topLevel.Get(), current->topLevel.Get());
+    EXPECT_EQ(stored->windows.Get(), current->windows.Get());
+    EXPECT_EQ(stored->layoutGroups.Get(), current->layoutGroups.Get());
+    EXPECT_EQ(2u, current->topLevel->entries.size());
+}
+
 // The spares are bounded: a huge screen once laid out does not keep all its
 // groups for later, so a second huge frame makes some again.
 TEST_F(GUILayoutMemoryFrames, AHugeTreeLeavesABoundedNumberOfSpares)
