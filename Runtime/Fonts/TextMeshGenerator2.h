@@ -48,7 +48,7 @@ public:
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    int GetLastUsedFrame() const { return m_LastUsedFrame; }
+    int GetLastUsedFrame() const { return m_Hot.lastUsedFrame; }
     Font* GetFont() const;
 
     ~TextMeshGenerator2();
@@ -59,6 +59,53 @@ private:
     friend class NativeTextGenerator;
     TextMeshGenerator2() = default;
     void Generate();
+    // The look-up past the follower of the last entry given: by the text
+    // buffer, then the index; makes the entry when none answers.
+    __attribute__((noinline)) static TextMeshGenerator2* Find(const UTF16String& text, Font* font, TextAnchor anchor,
+                                                              TextAlignment alignment, float wrapWidth, float tabSize,
+                                                              float lineSpacing, bool richText, bool pixelCorrect,
+                                                              ColorRGBA32 color, int fontSize, int fontStyle);
+
+    // Every input a look-up compares, as one block compared word by word:
+    // the three layout floats by their bits after -0 is made 0 and every
+    // NaN one NaN, so that equal bits mean what the inputs' comparison
+    // (equal, or both NaN) means.
+    struct LookupKey
+    {
+        int32_t font = 0;
+        int32_t anchor = 0;
+        int32_t alignment = 0;
+        uint32_t wrapWidth = 0;
+        uint32_t tabSize = 0;
+        uint32_t lineSpacing = 0;
+        int32_t fontSize = 0;
+        int32_t fontStyle = 0;
+        uint32_t color = 0;
+        uint8_t richText = 0;
+        uint8_t pixelCorrect = 0;
+        uint8_t unused[2] = {0, 0};
+    };
+    static constexpr int kShortUnits = 32;
+    // What a look-up reads of an entry that answers it, in two cache lines
+    // of their own: the key, the text's length and (when it is short) its
+    // units, the last frame of use and the entry asked for after this one
+    // the last time it was missed. The GUI asks for its controls' texts in
+    // the same order every event, so that entry is tried first.
+    struct alignas(64) Hot
+    {
+        LookupKey key;
+        int32_t length = 0;
+        int lastUsedFrame = 0;
+        uint16_t units[kShortUnits] = {};
+        TextMeshGenerator2* next = nullptr;
+    };
+    static LookupKey MakeKey(int font, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
+                             bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
+    bool Answers(const LookupKey& key, const UTF16String& text) const;
+    void KeepHotCopy();
+
+    Hot m_Hot;
+    bool m_Doomed = false;  // set only while a collection runs
 
     float m_WrapWidth = 0.0f;
     TextAnchor m_Anchor = 0;
@@ -75,7 +122,6 @@ private:
     UTF16String m_Text;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
-    int m_LastUsedFrame = 0;
 };
 
 // The drawing step: copies the mesh's vertices and 16-bit indices into a
