@@ -221,10 +221,6 @@ private:
 };
 RecentByBuffer s_Recent;
 
-// The entry the last look-up gave: the one asked for after it the last
-// time is tried first (see TextMeshGenerator2::Hot). Cleared with every
-// entry that goes.
-TextMeshGenerator2* s_Previous = nullptr;
 
 // A layout float as key bits: -0 as 0, every NaN as one NaN.
 uint32_t KeyBits(float value)
@@ -365,28 +361,7 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
     if (m_Hot.length != text.length)
         return false;
     const size_t count = size_t(text.length > 0 ? text.length : 0);
-    const uint16_t* mine = count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text;
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(mine);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(text.text);
-    const size_t bytes = count * sizeof(uint16_t);
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8)
-    {
-        uint64_t p, q;
-        std::memcpy(&p, x + i, 8);
-        std::memcpy(&q, y + i, 8);
-        if (p != q)
-            return false;
-    }
-    for (; i < bytes; i += 2)
-    {
-        uint16_t p, q;
-        std::memcpy(&p, x + i, 2);
-        std::memcpy(&q, y + i, 2);
-        if (p != q)
-            return false;
-    }
-    return true;
+    return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
 }
 
 // The key and the short text copy, from the entry's own inputs and text.
@@ -404,33 +379,33 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
                                             float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
                                             int fontSize, int fontStyle)
 {
-    // The follower of the last entry given, tested first and in a body that
-    // calls nothing before it answers: the GUI asks for the same texts in
-    // the same order every event. The full look-up makes the same requests
-    // of the inputs (the built-in font for none, no size or style for a
-    // static font, the anchor's column for alignment 3).
-    if (font != nullptr && anchor != 9 && s_Previous != nullptr)
-        if (TextMeshGenerator2* follower = s_Previous->m_Hot.next)
-        {
-            const bool dynamic = font->IsDynamic();
-            const LookupKey key =
-                MakeKey(font->GetInstanceID(), anchor, alignment == 3 ? AlignmentFromAnchor(anchor) : alignment,
-                        wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, dynamic ? fontSize : 0,
-                        dynamic ? fontStyle : 0);
-            if (follower->Answers(key, text))
-            {
-                s_Previous = follower;
-                if (TextMeshGenerator2* next = follower->m_Hot.next)
-                {
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-                }
-                follower->m_Hot.lastUsedFrame = CurrentFrame();
-                return follower;
-            }
-        }
+    // The follower of the last entry given first; the full look-up makes
+    // the same requests of the inputs (the built-in font for none, no size
+    // or style for a static font).
+    if (font != nullptr)
+    {
+        const bool dynamic = font->IsDynamic();
+        if (TextMeshGenerator2* follower =
+                FollowerFor(text, font->GetInstanceID(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                            pixelCorrect, color, dynamic ? fontSize : 0, dynamic ? fontStyle : 0))
+            return GiveFollower(follower);
+    }
     return Find(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color,
                 fontSize, fontStyle);
+}
+
+TextMeshGenerator2* TextMeshGenerator2::s_Previous = nullptr;
+
+TextMeshGenerator2* TextMeshGenerator2::GiveFollower(TextMeshGenerator2* follower)
+{
+    s_Previous = follower;
+    if (TextMeshGenerator2* next = follower->m_Hot.next)
+    {
+        __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+    }
+    follower->m_Hot.lastUsedFrame = CurrentFrame();
+    return follower;
 }
 
 TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font, TextAnchor anchor,

@@ -247,8 +247,11 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
 
 void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
 {
+    // Without a device nothing is drawn, and the material is not made.
+    if (!IsGfxDevice())
+        return;
     Vexel::Material* material = GetGUIClipTextMaterial();
-    if (material == nullptr || !IsGfxDevice())
+    if (material == nullptr)
         return;
     static const Facetry::CachedPropertyName colorName("_Color");
     static const Facetry::CachedPropertyName mainTexName("_MainTex");
