@@ -237,7 +237,9 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
     }
     else
         SetGUIClipRect(C);
-    if (textRect.width != 0 && generator != nullptr)
+    // Tested here too: without a device nothing is drawn, and the text's
+    // drawing call sets up a frame of matrices before it finds that out.
+    if (textRect.width != 0 && generator != nullptr && IsGfxDevice())
         RenderText(textRect, *generator);
     if (imageRect.width != 0)
         DrawClippedTexture(imageRect, content.m_Image, 0, 0, 0, 0, tint);
