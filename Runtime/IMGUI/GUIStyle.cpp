@@ -106,14 +106,21 @@ void ForgetGUIStyleFonts()
     sBuiltinFont = PPtr<Font>();
 }
 
-Font* GUIStyle::GetCurrentFont() const
+namespace
 {
-    if (Font* font = Reach(m_Font, m_ReachedFont))
+// The style's font, else the default font, else the built-in one; in line
+// where every control's text request asks for it.
+__attribute__((always_inline)) inline Font* CurrentFontOf(const GUIStyle& style)
+{
+    if (Font* font = Reach(style.m_Font, style.m_ReachedFont))
         return font;
     if (Font* font = Reach(sDefaultFont, sReachedDefaultFont))
         return font;
-    return GetBuiltinFont();
+    return GUIStyle::GetBuiltinFont();
 }
+}
+
+Font* GUIStyle::GetCurrentFont() const { return CurrentFontOf(*this); }
 
 float GUIStyle::GetLineHeight() const
 {
@@ -191,7 +198,7 @@ GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& conte
 // matters only to a wrapped text.
 GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const
 {
-    Font* font = GetCurrentFont();
+    Font* font = CurrentFontOf(*this);
     float wrapWidth = 0.0f;
     if (m_WordWrap)
     {
