@@ -221,6 +221,16 @@ private:
 };
 RecentByBuffer s_Recent;
 
+
+// A layout float as key bits: -0 as 0, every NaN as one NaN.
+uint32_t KeyBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits = (bits << 1) == 0 ? 0 : bits;
+    return (bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits;
+}
+
 void RemoveFromIndex(TextMeshGenerator2* entry, uint64_t key)
 {
     s_Index.Remove(key, entry);
@@ -320,10 +330,88 @@ Font* TextMeshGenerator2::GetFont() const
     return dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(m_Font));
 }
 
+TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
+                                                          float tabSize, float lineSpacing, bool richText,
+                                                          bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                                                          int fontStyle)
+{
+    LookupKey key;
+    key.font = font;
+    key.anchor = anchor;
+    key.alignment = alignment;
+    key.wrapWidth = KeyBits(wrapWidth);
+    key.tabSize = KeyBits(tabSize);
+    key.lineSpacing = KeyBits(lineSpacing);
+    key.fontSize = fontSize;
+    key.fontStyle = fontStyle;
+    std::memcpy(&key.color, &color, sizeof(key.color));
+    key.richText = richText ? 1 : 0;
+    key.pixelCorrect = pixelCorrect ? 1 : 0;
+    return key;
+}
+
+// The same answer as the index's test of every input (for a request of one
+// anchor): the key block, then the text against the entry's own copy.
+__attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const LookupKey& key,
+                                                                       const UTF16String& text) const
+{
+    static_assert(sizeof(LookupKey) == 40, "the key is five words");
+    if (std::memcmp(&m_Hot.key, &key, sizeof(LookupKey)) != 0)
+        return false;
+    if (m_Hot.length != text.length)
+        return false;
+    const size_t count = size_t(text.length > 0 ? text.length : 0);
+    return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
+}
+
+// The key and the short text copy, from the entry's own inputs and text.
+void TextMeshGenerator2::KeepHotCopy()
+{
+    m_Hot.key = MakeKey(m_Font, m_Anchor, m_Alignment, m_WrapWidth, m_TabSize, m_LineSpacing, m_RichText,
+                        m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+    m_Hot.length = m_Text.length;
+    if (m_Text.length > 0 && m_Text.length <= kShortUnits)
+        std::memcpy(m_Hot.units, m_Text.text, sizeof(uint16_t) * size_t(m_Text.length));
+}
+
 TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font, TextAnchor anchor,
                                             TextAlignment alignment, float wrapWidth, float tabSize,
                                             float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
                                             int fontSize, int fontStyle)
+{
+    // The follower of the last entry given first; the full look-up makes
+    // the same requests of the inputs (the built-in font for none, no size
+    // or style for a static font).
+    if (font != nullptr)
+    {
+        const bool dynamic = font->IsDynamic();
+        if (TextMeshGenerator2* follower =
+                FollowerFor(text, font->GetInstanceID(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                            pixelCorrect, color, dynamic ? fontSize : 0, dynamic ? fontStyle : 0))
+            return GiveFollower(follower);
+    }
+    return Find(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color,
+                fontSize, fontStyle);
+}
+
+TextMeshGenerator2* TextMeshGenerator2::s_Previous = nullptr;
+
+TextMeshGenerator2* TextMeshGenerator2::GiveFollower(TextMeshGenerator2* follower)
+{
+    s_Previous = follower;
+    if (TextMeshGenerator2* next = follower->m_Hot.next)
+    {
+        __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+    }
+    follower->m_Hot.lastUsedFrame = CurrentFrame();
+    return follower;
+}
+
+TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font, TextAnchor anchor,
+                                             TextAlignment alignment, float wrapWidth, float tabSize,
+                                             float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
+                                             int fontSize, int fontStyle)
 {
     if (font == nullptr)
         font = GetBuiltinFont();
@@ -354,17 +442,32 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
             return false;
         return SameColor(entry->m_Color, color);
     };
+    // The entry given now becomes the one whose follower is tried next, and
+    // the follower of the last one given (which was not this one).
+    // A new entry keeps frame 0 until it is found again or drawn.
+    const auto give = [&](TextMeshGenerator2* entry, bool found = true) __attribute__((always_inline)) {
+        if (found)
+            entry->m_Hot.lastUsedFrame = frame;
+        if (s_Previous != nullptr)
+            s_Previous->m_Hot.next = entry;
+        s_Previous = entry;
+        if (TextMeshGenerator2* next = entry->m_Hot.next)
+        {
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        }
+        return entry;
+    };
     // A request of one anchor is answered by one entry at most (an entry is
     // made only when none answers); one that takes any anchor wants the
     // oldest, which only the index knows.
     if (anchor != 9)
     {
+        const LookupKey key = MakeKey(fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                                      pixelCorrect, color, fontSize, fontStyle);
         TextMeshGenerator2* recent = s_Recent.Find(text);
-        if (recent != nullptr && answers(recent))
-        {
-            recent->m_LastUsedFrame = frame;
-            return recent;
-        }
+        if (recent != nullptr && recent->Answers(key, text))
+            return give(recent);
     }
     const uint64_t key = KeyOf(fontID, text);
     TextMeshGenerator2* found = nullptr;
@@ -379,9 +482,8 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     });
     if (found != nullptr)
     {
-        found->m_LastUsedFrame = frame;
         s_Recent.Remember(text, found);
-        return found;
+        return give(found);
     }
 
     if (overrideRefused)
@@ -399,11 +501,12 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     entry->m_Color = color;
     entry->m_PixelCorrect = pixelCorrect;
     entry->m_Text = text;
+    entry->KeepHotCopy();
     entry->Generate();
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
     s_Recent.Remember(text, entry);
-    return entry;
+    return give(entry, false);
 }
 
 void TextMeshGenerator2::Generate()
@@ -501,7 +604,7 @@ void TextMeshGenerator2::RenderRaw(const ChannelAssigns& channels)
 {
     if (m_Mesh != nullptr)
         RenderMeshWithDynamicChunk(*m_Mesh, channels, kTextChannels, kTextStride);
-    m_LastUsedFrame = CurrentFrame();
+    m_Hot.lastUsedFrame = CurrentFrame();
 }
 
 void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride)
@@ -526,13 +629,34 @@ void TextMeshGenerator2::GarbageCollect()
     if (s_Generators.empty())
         return;
     const int frame = CurrentFrame();
-    for (size_t i = s_Generators.size(); i-- > 0;)
-        if (frame - s_Generators[i]->m_LastUsedFrame > 5)
+    std::vector<TextMeshGenerator2*> doomed;
+    for (TextMeshGenerator2* entry : s_Generators)
+        if (frame - entry->m_Hot.lastUsedFrame > 5)
         {
-            RemoveFromIndex(s_Generators[i], KeyOf(s_Generators[i]->m_Font, s_Generators[i]->m_Text));
-            DestroyEntry(s_Generators[i]);
-            s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
+            entry->m_Doomed = true;
+            doomed.push_back(entry);
         }
+    if (doomed.empty())
+        return;
+    // Every way to reach the doomed entries goes before any is destroyed:
+    // destroying a mesh can reach code that asks the cache.
+    std::vector<TextMeshGenerator2*> kept;
+    kept.reserve(s_Generators.size() - doomed.size());
+    for (TextMeshGenerator2* entry : s_Generators)
+        if (!entry->m_Doomed)
+        {
+            if (entry->m_Hot.next != nullptr && entry->m_Hot.next->m_Doomed)
+                entry->m_Hot.next = nullptr;
+            kept.push_back(entry);
+        }
+    if (s_Previous != nullptr && s_Previous->m_Doomed)
+        s_Previous = nullptr;
+    s_Generators.swap(kept);
+    for (TextMeshGenerator2* entry : doomed)
+        RemoveFromIndex(entry, KeyOf(entry->m_Font, entry->m_Text));
+    // Destroyed last made first, as they were found.
+    for (size_t i = doomed.size(); i-- > 0;)
+        DestroyEntry(doomed[i]);
 }
 
 void TextMeshGenerator2::Flush()
@@ -542,6 +666,7 @@ void TextMeshGenerator2::Flush()
     entries.swap(s_Generators);
     s_Index.Clear();
     s_Recent.Clear();
+    s_Previous = nullptr;
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
 }

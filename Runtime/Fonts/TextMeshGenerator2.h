@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Fonts/UTF16String.h"
@@ -32,6 +33,19 @@ public:
     static TextMeshGenerator2* Get(const UTF16String& text, Font* font, TextAnchor anchor, TextAlignment alignment,
                                    float wrapWidth, float tabSize, float lineSpacing, bool richText,
                                    bool pixelCorrect, ColorRGBA32 color, int fontSize = 0, int fontStyle = 0);
+    // The entry that followed the last one given the time before, when it
+    // answers a request of one anchor (not 9) exactly as given: the font by
+    // its instance id, size and style as the font takes them (none for a
+    // static font), the layout floats by their bits; else null, and Get
+    // answers. The GUI asks for its texts in the same order every event, so
+    // this answers nearly every request; in line, with no call.
+    static TextMeshGenerator2* FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
+                                           TextAlignment alignment, float wrapWidth, float tabSize,
+                                           float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
+                                           int fontSize, int fontStyle);
+    // Takes the follower found: it is used in this frame and becomes the
+    // last entry given.
+    static TextMeshGenerator2* GiveFollower(TextMeshGenerator2* follower);
     // Destroys entries neither looked up nor drawn in the last 5 frames.
     static void GarbageCollect();
     // Destroys every entry.
@@ -48,7 +62,7 @@ public:
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    int GetLastUsedFrame() const { return m_LastUsedFrame; }
+    int GetLastUsedFrame() const { return m_Hot.lastUsedFrame; }
     Font* GetFont() const;
 
     ~TextMeshGenerator2();
@@ -59,6 +73,58 @@ private:
     friend class NativeTextGenerator;
     TextMeshGenerator2() = default;
     void Generate();
+    // The look-up past the follower of the last entry given: by the text
+    // buffer, then the index; makes the entry when none answers.
+    __attribute__((noinline)) static TextMeshGenerator2* Find(const UTF16String& text, Font* font, TextAnchor anchor,
+                                                              TextAlignment alignment, float wrapWidth, float tabSize,
+                                                              float lineSpacing, bool richText, bool pixelCorrect,
+                                                              ColorRGBA32 color, int fontSize, int fontStyle);
+
+    // Every input a look-up compares, as one block compared word by word:
+    // the three layout floats by their bits after -0 is made 0 and every
+    // NaN one NaN, so that equal bits mean what the inputs' comparison
+    // (equal, or both NaN) means.
+    struct LookupKey
+    {
+        int32_t font = 0;
+        int32_t anchor = 0;
+        int32_t alignment = 0;
+        uint32_t wrapWidth = 0;
+        uint32_t tabSize = 0;
+        uint32_t lineSpacing = 0;
+        int32_t fontSize = 0;
+        int32_t fontStyle = 0;
+        uint32_t color = 0;
+        uint8_t richText = 0;
+        uint8_t pixelCorrect = 0;
+        uint8_t unused[2] = {0, 0};
+    };
+    static constexpr int kShortUnits = 32;
+    // What a look-up reads of an entry that answers it, in two cache lines
+    // of their own: the key, the text's length and (when it is short) its
+    // units, the last frame of use and the entry asked for after this one
+    // the last time it was missed. The GUI asks for its controls' texts in
+    // the same order every event, so that entry is tried first.
+    struct alignas(64) Hot
+    {
+        LookupKey key;
+        int32_t length = 0;
+        int lastUsedFrame = 0;
+        uint16_t units[kShortUnits] = {};
+        TextMeshGenerator2* next = nullptr;
+    };
+    static LookupKey MakeKey(int font, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
+                             bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
+    bool Answers(const LookupKey& key, const UTF16String& text) const;
+    void KeepHotCopy();
+
+    static bool SameUnitRuns(const uint16_t* a, const uint16_t* b, size_t count);
+    // The last entry given (see FollowerFor); cleared with every entry that
+    // goes.
+    static TextMeshGenerator2* s_Previous;
+
+    Hot m_Hot;
+    bool m_Doomed = false;  // set only while a collection runs
 
     float m_WrapWidth = 0.0f;
     TextAnchor m_Anchor = 0;
@@ -75,8 +141,86 @@ private:
     UTF16String m_Text;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
-    int m_LastUsedFrame = 0;
 };
+
+// Whether two runs of units are the same, a word at a time; the last word
+// of a run that is not a whole number of words overlaps the one before.
+inline bool TextMeshGenerator2::SameUnitRuns(const uint16_t* a, const uint16_t* b, size_t count)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    const size_t bytes = count * sizeof(uint16_t);
+    if (bytes >= 8)
+    {
+        uint64_t p, q;
+        for (size_t i = 0; i + 8 < bytes; i += 8)
+        {
+            std::memcpy(&p, x + i, 8);
+            std::memcpy(&q, y + i, 8);
+            if (p != q)
+                return false;
+        }
+        std::memcpy(&p, x + bytes - 8, 8);
+        std::memcpy(&q, y + bytes - 8, 8);
+        return p == q;
+    }
+    if (bytes >= 4)
+    {
+        uint32_t p0, q0, p1, q1;
+        std::memcpy(&p0, x, 4);
+        std::memcpy(&q0, y, 4);
+        std::memcpy(&p1, x + bytes - 4, 4);
+        std::memcpy(&q1, y + bytes - 4, 4);
+        return p0 == q0 && p1 == q1;
+    }
+    if (bytes == 2)
+    {
+        uint16_t p, q;
+        std::memcpy(&p, x, 2);
+        std::memcpy(&q, y, 2);
+        return p == q;
+    }
+    return true;
+}
+
+inline TextMeshGenerator2* TextMeshGenerator2::FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
+                                                           TextAlignment alignment, float wrapWidth, float tabSize,
+                                                           float lineSpacing, bool richText, bool pixelCorrect,
+                                                           ColorRGBA32 color, int fontSize, int fontStyle)
+{
+    if (s_Previous == nullptr || anchor == 9)
+        return nullptr;
+    TextMeshGenerator2* follower = s_Previous->m_Hot.next;
+    if (follower == nullptr)
+        return nullptr;
+    const Hot& hot = follower->m_Hot;
+    // An anchor's column for alignment 3 (from a table, not a remainder);
+    // an anchor out of range has none.
+    static constexpr int8_t kColumn[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
+    if (alignment == 3)
+        alignment = unsigned(anchor) <= 8u ? kColumn[anchor] : 0;
+    // The entry's floats are kept with -0 as 0 and every NaN as one NaN:
+    // equal bits are equal inputs (other bits go to Get, which compares
+    // the values).
+    uint32_t wrap, tab, spacing, rgba;
+    std::memcpy(&wrap, &wrapWidth, 4);
+    std::memcpy(&tab, &tabSize, 4);
+    std::memcpy(&spacing, &lineSpacing, 4);
+    std::memcpy(&rgba, &color, 4);
+    const LookupKey& key = hot.key;
+    if (((key.font ^ fontID) | (key.anchor ^ anchor) | (key.alignment ^ alignment)) != 0)
+        return nullptr;
+    if (((key.wrapWidth ^ wrap) | (key.tabSize ^ tab) | (key.lineSpacing ^ spacing) | (key.color ^ rgba)) != 0)
+        return nullptr;
+    if (((key.fontSize ^ fontSize) | (key.fontStyle ^ fontStyle)) != 0 || key.richText != uint8_t(richText) ||
+        key.pixelCorrect != uint8_t(pixelCorrect))
+        return nullptr;
+    if (hot.length != text.length)
+        return nullptr;
+    const size_t count = size_t(text.length > 0 ? text.length : 0);
+    const uint16_t* mine = count <= size_t(kShortUnits) ? hot.units : follower->m_Text.text;
+    return SameUnitRuns(mine, text.text, count) ? follower : nullptr;
+}
 
 // The drawing step: copies the mesh's vertices and 16-bit indices into a
 // chunk of the device's dynamic vertex buffer and draws it; draws nothing

@@ -71,16 +71,6 @@ void UTF16String::CopyString(const UTF16String& other)
     CopyUnits(other.text, other.length);
 }
 
-void UTF16String::BorrowString(const vx::StringObject* script)
-{
-    Release();
-    if (!script || script->Units().empty())
-        return;
-    const std::u16string& units = script->Units();
-    text = reinterpret_cast<uint16_t*>(const_cast<char16_t*>(units.data()));
-    length = int32_t(units.size());
-}
-
 bool UTF16String::operator==(const UTF16String& other) const
 {
     if (length != other.length)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class UTF16String
@@ -20,7 +21,20 @@ public:
     void CopyString(const UTF16String& other);
     // The script string must outlive every use of this string.
     void BorrowString(const ScriptingStringPtr& text) { BorrowString(text.Get()); }
-    void BorrowString(const vx::StringObject* text);
+    // In line: the GUI borrows every control's text and tooltip in every
+    // event; only a string that owns its units goes out to free them.
+    void BorrowString(const vx::StringObject* script)
+    {
+        if (owns)
+            Release();
+        text = nullptr;
+        length = 0;
+        if (script == nullptr || script->Units().empty())
+            return;
+        const std::u16string& units = script->Units();
+        text = reinterpret_cast<uint16_t*>(const_cast<char16_t*>(units.data()));
+        length = int32_t(units.size());
+    }
 
     bool operator==(const UTF16String& other) const;
     bool operator!=(const UTF16String& other) const { return !(*this == other); }

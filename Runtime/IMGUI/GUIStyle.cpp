@@ -106,14 +106,21 @@ void ForgetGUIStyleFonts()
     sBuiltinFont = PPtr<Font>();
 }
 
-Font* GUIStyle::GetCurrentFont() const
+namespace
 {
-    if (Font* font = Reach(m_Font, m_ReachedFont))
+// The style's font, else the default font, else the built-in one; in line
+// where every control's text request asks for it.
+__attribute__((always_inline)) inline Font* CurrentFontOf(const GUIStyle& style)
+{
+    if (Font* font = Reach(style.m_Font, style.m_ReachedFont))
         return font;
     if (Font* font = Reach(sDefaultFont, sReachedDefaultFont))
         return font;
-    return GetBuiltinFont();
+    return GUIStyle::GetBuiltinFont();
 }
+}
+
+Font* GUIStyle::GetCurrentFont() const { return CurrentFontOf(*this); }
 
 float GUIStyle::GetLineHeight() const
 {
@@ -151,6 +158,26 @@ ColorRGBA32 IMGUI::TintBytes(const ColorRGBAf& color)
     return bytes;
 }
 
+namespace
+{
+// The width a wrapped text may take in the rectangle: all of it, less the
+// room the image takes to its left.
+float WrapWidthIn(const Rectf& rect, const GUIContent& content, int imagePosition)
+{
+    float wrapWidth = rect.width;
+    if (imagePosition == kImageLeft)
+    {
+        const Vector2f image = GetContentImageSize(content);
+        if (image.x > 0 && image.y > 0)
+        {
+            const float k = Clamp01(std::min(rect.height / image.y, rect.width / image.x));
+            wrapWidth -= RoundStyleHalfUp(image.x * k);
+        }
+    }
+    return wrapWidth;
+}
+}
+
 GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor,
                                       bool wordWrap, bool richText, ColorRGBA32 color, int fontSize, int fontStyle,
                                       int imagePosition)
@@ -160,25 +187,27 @@ GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& conte
     {
         if (imagePosition == kImageOnly)
             return nullptr;
-        wrapWidth = rect.width;
-        if (imagePosition == kImageLeft)
-        {
-            const Vector2f image = GetContentImageSize(content);
-            if (image.x > 0 && image.y > 0)
-            {
-                const float k = Clamp01(std::min(rect.height / image.y, rect.width / image.x));
-                wrapWidth -= RoundStyleHalfUp(image.x * k);
-            }
-        }
+        wrapWidth = WrapWidthIn(rect, content, imagePosition);
     }
     return GetGUITextGenerator(content.m_Text, font, anchor, kAlignmentFromAnchor, wrapWidth, kTabSize, kLineSpacing,
                                richText, true, color, fontSize, fontStyle);
 }
 
+// IMGUI::GetGenerator for the style's own settings, in one call: every
+// control asks for its text here in every event, and the padded rectangle
+// matters only to a wrapped text.
 GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const
 {
-    return IMGUI::GetGenerator(GetPaddedRect(rect), content, GetCurrentFont(), m_Alignment, m_WordWrap, m_RichText,
-                               color, m_FontSize, m_FontStyle, m_ImagePosition);
+    Font* font = CurrentFontOf(*this);
+    float wrapWidth = 0.0f;
+    if (m_WordWrap)
+    {
+        if (m_ImagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = WrapWidthIn(GetPaddedRect(rect), content, m_ImagePosition);
+    }
+    return GetGUITextGenerator(content.m_Text, font, m_Alignment, kAlignmentFromAnchor, wrapWidth, kTabSize,
+                               kLineSpacing, m_RichText, true, color, m_FontSize, m_FontStyle);
 }
 
 GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& content) const

@@ -237,7 +237,9 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
     }
     else
         SetGUIClipRect(C);
-    if (textRect.width != 0 && generator != nullptr)
+    // Tested here too: without a device nothing is drawn, and the text's
+    // drawing call sets up a frame of matrices before it finds that out.
+    if (textRect.width != 0 && generator != nullptr && IsGfxDevice())
         RenderText(textRect, *generator);
     if (imageRect.width != 0)
         DrawClippedTexture(imageRect, content.m_Image, 0, 0, 0, 0, tint);
@@ -247,8 +249,11 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
 
 void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
 {
+    // Without a device nothing is drawn, and the material is not made.
+    if (!IsGfxDevice())
+        return;
     Vexel::Material* material = GetGUIClipTextMaterial();
-    if (material == nullptr || !IsGfxDevice())
+    if (material == nullptr)
         return;
     static const Facetry::CachedPropertyName colorName("_Color");
     static const Facetry::CachedPropertyName mainTexName("_MainTex");

@@ -2,6 +2,7 @@
 // answers is handed out through a small adapter.
 #include "Runtime/IMGUI/GUITextGenerator.h"
 
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 
 namespace
@@ -36,8 +37,21 @@ GUITextGenerator* FromTextMeshCache(const UTF16String& text, Font* font, int anc
                                     float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                     ColorRGBA32 color, int fontSize, int fontStyle)
 {
-    TextMeshGenerator2* entry = TextMeshGenerator2::Get(text, font, anchor, alignment, wrapWidth, tabSize,
-                                                        lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    // The GUI's texts come in the same order every event: the follower of
+    // the last entry given is tested here, in line.
+    TextMeshGenerator2* entry = nullptr;
+    if (font != nullptr)
+    {
+        const bool dynamic = font->IsDynamic();
+        entry = TextMeshGenerator2::FollowerFor(text, font->GetInstanceID(), anchor, alignment, wrapWidth, tabSize,
+                                                lineSpacing, richText, pixelCorrect, color, dynamic ? fontSize : 0,
+                                                dynamic ? fontStyle : 0);
+        if (entry != nullptr)
+            TextMeshGenerator2::GiveFollower(entry);
+    }
+    if (entry == nullptr)
+        entry = TextMeshGenerator2::Get(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                                        pixelCorrect, color, fontSize, fontStyle);
     if (entry == nullptr)
         return nullptr;
     CachedTextGenerator& adapter = sAdapters[sNextAdapter];

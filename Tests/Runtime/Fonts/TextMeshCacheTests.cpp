@@ -198,6 +198,153 @@ TEST_F(TextMeshCacheTest, CollectionKeepsTheOrderOfSurvivors)
     EXPECT_EQ(Get("d"), entries[3]);
 }
 
+// The GUI asks for its texts in the same order every event, and the cache
+// tries first the entry that followed the last one given the time before.
+// That entry is given only for its own request: a request differing in any
+// input, or in its text's units or length, gets its own entry (found again
+// in its turn), and inputs that mean the same (-0 and 0, a NaN of other
+// bits, alignment 3 for the anchor's column, size and style on a static
+// font) still find the same entry.
+TEST_F(TextMeshCacheTest, TheEntryThatFollowedLastTimeIsGivenOnlyForItsOwnRequest)
+{
+    struct Request
+    {
+        std::string text;
+        Font* font;
+        int anchor, alignment;
+        float wrap, tab, spacing;
+        bool rich, pixel;
+        ColorRGBA32 color;
+        int size, style;
+    };
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const std::string longText(40, 'x');
+    std::string longOther = longText;
+    longOther.back() = 'y';
+    std::string shortOther = "second";
+    shortOther[0] = 'S';
+    Font* other = NewGridFont();
+    float otherNaN;
+    const uint32_t otherNaNBits = 0x7FC00123u;
+    std::memcpy(&otherNaN, &otherNaNBits, sizeof(otherNaN));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        Request base;
+        Request variant;
+        bool same;
+    };
+    const Request second{"second", font, 0, 0, 0.0f, 4.0f, 1.0f, true, false, white, 0, 0};
+    const auto with = [&](auto change) {
+        Request r = second;
+        change(r);
+        return r;
+    };
+    const Case cases[] = {
+        {"another text of the same length", second, with([&](Request& r) { r.text = shortOther; }), false},
+        {"a longer text", second, with([](Request& r) { r.text = "seconds"; }), false},
+        {"a shorter text", second, with([](Request& r) { r.text = "secon"; }), false},
+        {"the empty text", second, with([](Request& r) { r.text = ""; }), false},
+        {"a long text differing in its last unit", with([&](Request& r) { r.text = longText; }),
+         with([&](Request& r) { r.text = longOther; }), false},
+        {"another font", second, with([&](Request& r) { r.font = other; }), false},
+        {"another anchor", second, with([](Request& r) { r.anchor = 4; }), false},
+        {"another alignment", second, with([](Request& r) { r.alignment = 2; }), false},
+        {"another wrap width", second, with([](Request& r) { r.wrap = 10.0f; }), false},
+        {"another tab size", second, with([](Request& r) { r.tab = 8.0f; }), false},
+        {"another line spacing", second, with([](Request& r) { r.spacing = 2.0f; }), false},
+        {"no rich text", second, with([](Request& r) { r.rich = false; }), false},
+        {"pixel correct", second, with([](Request& r) { r.pixel = true; }), false},
+        {"another colour", second, with([](Request& r) { r.color = ColorRGBA32(255, 255, 255, 254); }), false},
+        {"a NaN wrap width", second, with([&](Request& r) { r.wrap = nan; }), false},
+        {"a wrap width of -0", second, with([](Request& r) { r.wrap = -0.0f; }), true},
+        {"a NaN of other bits", with([&](Request& r) { r.tab = nan; }), with([&](Request& r) { r.tab = otherNaN; }),
+         true},
+        {"alignment 3 for the anchor's column", with([](Request& r) { r.anchor = 5; r.alignment = 2; }),
+         with([](Request& r) { r.anchor = 5; r.alignment = 3; }), true},
+        {"size and style on a static font", second, with([](Request& r) { r.size = 30; r.style = 1; }), true},
+    };
+    const auto get = [](const Request& r) {
+        return TextMeshGenerator2::Get(UTF16String(r.text.c_str()), r.font, r.anchor, r.alignment, r.wrap, r.tab,
+                                       r.spacing, r.rich, r.pixel, r.color, r.size, r.style);
+    };
+    const Request first{"first", font, 0, 0, 0.0f, 4.0f, 1.0f, true, false, white, 0, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Flush();
+        AdvanceTo(1);
+        TextMeshGenerator2* one = get(first);
+        TextMeshGenerator2* two = get(c.base);
+        ASSERT_NE(two, nullptr);
+        // The order is learnt: the base follows the first text.
+        EXPECT_EQ(get(first), one);
+        EXPECT_EQ(get(c.base), two);
+        EXPECT_EQ(get(first), one);
+        TextMeshGenerator2* got = get(c.variant);
+        if (c.same)
+        {
+            EXPECT_EQ(got, two);
+            EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+            continue;
+        }
+        EXPECT_NE(got, two);
+        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 3u);
+        // Now the variant follows the first text; the base is still its own.
+        EXPECT_EQ(get(first), one);
+        EXPECT_EQ(get(c.variant), got);
+        EXPECT_EQ(get(first), one);
+        EXPECT_EQ(get(c.base), two);
+        EXPECT_EQ(get(c.base), two);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 3u);
+    }
+}
+
+// An entry collected while it was the follower of a live one, or while it
+// was the last one given, is never reached again: its text is laid out
+// anew.
+TEST_F(TextMeshCacheTest, ACollectedFollowerIsNeverGivenAgain)
+{
+    ChunkRecordingDevice chunkDevice;
+    ChannelAssigns channels;
+    struct Case
+    {
+        const char* name;
+        bool collectedLast;  // the collected entry was the last one given
+    };
+    for (const Case& c : {Case{"follower of a live entry", false}, Case{"the last entry given", true}})
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Flush();
+        AdvanceTo(1);
+        TextMeshGenerator2* kept = Get("kept");
+        TextMeshGenerator2* dropped = Get("dropped");
+        Get("kept");
+        Get("dropped");
+        if (!c.collectedLast)
+            Get("kept");  // "dropped" follows the last entry given
+        // Only drawing keeps "kept" alive: no look-up moves the order on.
+        for (int frame = 2; frame <= 8; ++frame)
+        {
+            AdvanceTo(time->GetFrameCount() + 1);
+            kept->RenderRaw(channels);
+            TextMeshGenerator2::GarbageCollect();
+        }
+        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+        if (c.collectedLast)
+            EXPECT_EQ(Get("kept"), kept);
+        TextMeshGenerator2* again = Get("dropped");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        EXPECT_EQ(again->GetLastUsedFrame(), 0);  // a new entry, not the collected one
+        EXPECT_EQ(Get("kept"), kept);
+        EXPECT_EQ(Get("dropped"), again);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        (void)dropped;
+    }
+}
+
 // A request that takes any anchor finds the oldest entry that answers it;
 // once that one is collected, the next one, never the collected entry.
 // Enough texts to grow the index several times; every third stays in use

@@ -435,6 +435,69 @@ TEST_F(GUIStyleTextPixelTest, LongTextIsCutAtThePaddedRectangleOnlyWhenTheStyleC
     }
 }
 
+// The GUI measures its controls' texts in the same order every event, and
+// the text cache answers first from what came next the time before. A
+// change of the style's font, size or style, or of the text in its buffer,
+// between events measures as a cache that never saw the old request does.
+TEST_F(GUIStyleTextPixelTest, AMeasureFollowsEveryChangeOfStyleFontAndText)
+{
+    Font* regular = m_Objects->NewObject<Font>();
+    regular->m_ConvertCase = Font::kDynamicFont;
+    regular->m_FontSize = 16;
+    regular->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    regular->m_FontNames = {"Arial"};
+    regular->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
+    regular->AwakeFromLoad(kDefaultAwakeFromLoad);
+    struct Case
+    {
+        const char* name;
+        std::function<void(GUIStyle&, uint16_t*)> change;
+        bool wider;  // whether the change must measure wider than before
+    };
+    const Case cases[] = {
+        {"a larger font size", [](GUIStyle& s, uint16_t*) { s.m_FontSize = 32; }, true},
+        {"a bold font style", [](GUIStyle& s, uint16_t*) { s.m_FontStyle = 1; }, false},
+        {"another font", [&](GUIStyle& s, uint16_t*) { s.m_Font = PPtr<Font>(regular); }, false},
+        {"the text rewritten in its buffer", [](GUIStyle&, uint16_t* units) { units[0] = 'W'; }, true},
+        {"rich text off", [](GUIStyle& s, uint16_t*) { s.m_RichText = false; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Flush();
+        uint16_t units[] = {'i', 'u', 't', 't', 'o', 'n', ' ', '1', '2'};
+        GUIContent label;
+        label.m_Text = UTF16String("Label 3");
+        GUIContent button;  // borrows the units, as a script string is borrowed
+        button.m_Text.text = units;
+        button.m_Text.length = 9;
+        GUIStyle labelStyle, buttonStyle;
+        labelStyle.m_Font = buttonStyle.m_Font = PPtr<Font>(font);
+        const Vector2f labelSize = labelStyle.CalcSize(label);
+        const Vector2f before = buttonStyle.CalcSize(button);
+        for (int event = 0; event < 3; ++event)
+        {
+            EXPECT_EQ(labelStyle.CalcSize(label), labelSize);
+            EXPECT_EQ(buttonStyle.CalcSize(button), before);
+        }
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        c.change(buttonStyle, units);
+        Vector2f after;
+        for (int event = 0; event < 3; ++event)
+        {
+            EXPECT_EQ(labelStyle.CalcSize(label), labelSize);
+            after = buttonStyle.CalcSize(button);
+        }
+        TextMeshGenerator2::Flush();
+        const Vector2f fresh = buttonStyle.CalcSize(button);
+        EXPECT_EQ(after, fresh);
+        if (c.wider)
+            EXPECT_GT(after.x, before.x);
+        button.m_Text.text = nullptr;  // not owned: nothing to free
+        button.m_Text.length = 0;
+    }
+}
+
 // A script wrapper for engine textures in these tests.
 class TextureWrapper : public vx::ScriptWrapper
 {
