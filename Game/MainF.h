@@ -591,6 +591,23 @@ private:
     };
     ClipNames lHorseClips, lJockeyClips;
 
+    // The frame step's animation of one runner: the clips of what it does
+    // (ChangeAnimationAction), then their speed (ChangeAnimationSpeed). The
+    // speeds are set for the action numbers the fade has just written, so
+    // the names it went to are handed on rather than looked up again; no
+    // scene changes the race or its clip tables while it fades.
+    struct FadedClips
+    {
+        int32_t horse = 0, rider = 0;
+        const std::string* horseClip = nullptr;
+        const std::string* riderClip = nullptr;
+    };
+    void AnimateRunner(int32_t lHorseNo);
+    // faded is set when the runner was faded to new clips.
+    void FadeRunner(int32_t lHorseNo, FadedClips& faded);
+    void Fade(int32_t lHorseNo, int32_t horse, int32_t rider, FadedClips& faded);
+    void SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded);
+
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).
     void RiderAction(int32_t n);

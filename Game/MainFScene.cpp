@@ -61,7 +61,25 @@ const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>
     return name.utf8;
 }
 
-Vector3 MainF::ScenePoint(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, p.x / -100.0f); }
+namespace
+{
+// A coordinate read by itself into a register. The runners' points are
+// written one coordinate at a time just before the frame step maps them; a
+// load of two neighbouring coordinates at once (which the compiler makes to
+// divide them together) cannot take them from the two pending stores and
+// waits until both have reached the cache, on every runner of every frame.
+inline float Coordinate(const float& stored)
+{
+    float value = stored;
+    asm("" : "+x"(value));
+    return value;
+}
+}
+
+Vector3 MainF::ScenePoint(const Vector3& p)
+{
+    return Vector3(Coordinate(p.z) / 100.0f, Coordinate(p.y) / 100.0f, Coordinate(p.x) / -100.0f);
+}
 
 void MainF::SetGatePos()
 {
@@ -92,8 +110,7 @@ void MainF::DevedaScr_RenderAll()
                 hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
             CalActualHorPosition(g, false, 0, 0, false, 0, 0);
             scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
-            ChangeAnimationAction(g);
-            ChangeAnimationSpeed(g);
+            AnimateRunner(g);
         }
     }
     SoundControl();
@@ -195,6 +212,12 @@ bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 
 void MainF::ChangeAnimationAction(int32_t lHorseNo)
 {
+    FadedClips faded;
+    FadeRunner(lHorseNo, faded);
+}
+
+inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
+{
     const int32_t i = lHorseNo;
     const float hor = At(RunV::gRacRunHor, i);
     int32_t horse = 0, rider = 0;
@@ -214,8 +237,7 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         }
         At(RunV::gRacRunHorseActionNo, i) = horse;
         At(RunV::gRacRunJockeyActionNo, i) = rider;
-        scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
-                                lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+        Fade(i, horse, rider, faded);
         At(RunV::gHorseAnimationFirstTime, i) = true;
         return;
     }
@@ -256,8 +278,15 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
     // stroke can be heard: only for the player's runner on the riding screen.
     if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
-    scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
-                            lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+    Fade(i, horse, rider, faded);
+}
+
+inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
+{
+    const std::string& horseClip = lHorseClips.Clip(RunV::gRunHorseAction, horse);
+    const std::string& riderClip = lJockeyClips.Clip(RunV::gRunJockeyAction, rider);
+    scene->CrossFadeRunners(i, horseClip, riderClip, 0.02f);
+    faded = {horse, rider, &horseClip, &riderClip};
 }
 
 void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
@@ -277,7 +306,16 @@ void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
         scene->SoundPlay(0, "whip1", 0.6f, false);
 }
 
-void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
+void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, FadedClips()); }
+
+void MainF::AnimateRunner(int32_t lHorseNo)
+{
+    FadedClips faded;
+    FadeRunner(lHorseNo, faded);
+    SetClipSpeeds(lHorseNo, faded);
+}
+
+inline void MainF::SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded)
 {
     const int32_t i = lHorseNo;
     float s = 0.0f;
@@ -298,8 +336,14 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
     }
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.
+    // A number the fade of this frame went to has its name from there.
     const int32_t horse = At(RunV::gRacRunHorseActionNo, i);
     const int32_t rider = At(RunV::gRacRunJockeyActionNo, i);
-    scene->SetRunnerClipSpeeds(i, horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr,
-                               rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr, s);
+    const std::string* horseClip = faded.horseClip;
+    const std::string* riderClip = faded.riderClip;
+    if (horseClip == nullptr || horse != faded.horse)
+        horseClip = horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr;
+    if (riderClip == nullptr || rider != faded.rider)
+        riderClip = rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr;
+    scene->SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }
