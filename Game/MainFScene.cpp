@@ -61,23 +61,9 @@ const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>
     return name.utf8;
 }
 
-namespace
-{
-// A coordinate read by itself into a register. The runners' points are
-// written one coordinate at a time just before the frame step maps them; a
-// load of two neighbouring coordinates at once (which the compiler makes to
-// divide them together) cannot take them from the two pending stores and
-// waits until both have reached the cache, on every runner of every frame.
-inline float Coordinate(const float& stored)
-{
-    float value = stored;
-    asm("" : "+x"(value));
-    return value;
-}
-}
-
 Vector3 MainF::ScenePoint(const Vector3& p)
 {
+    using mainf::Coordinate;
     return Vector3(Coordinate(p.z) / 100.0f, Coordinate(p.y) / 100.0f, Coordinate(p.x) / -100.0f);
 }
 
