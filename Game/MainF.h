@@ -574,7 +574,7 @@ private:
         };
         std::vector<Name> names;
         // The clip of an action number of the table; empty outside it.
-        const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        [[gnu::always_inline]] const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
         {
             const vx::Array<vx::String>* entries = table.Get();
             if (entries != nullptr && action >= 1 && action < entries->Length() && size_t(action) < names.size())
@@ -607,6 +607,10 @@ private:
     void FadeRunner(int32_t lHorseNo, FadedClips& faded);
     void Fade(int32_t lHorseNo, int32_t horse, int32_t rider, FadedClips& faded);
     void SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded);
+    // CheckHorseAnimationIsPlay: whether the scene may play anything on the
+    // horse, then whether one of the horse's clips plays.
+    bool HorseClipPlays(int32_t lHorseNo);
+    bool AnyHorseClipPlays(int32_t lHorseNo);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

@@ -181,12 +181,18 @@ void MainF::SetCamfocusVector(Vector3 lFocus, float lHeading, float lDistance, f
     scene->SetMainCameraPose(RunV::gMainCamPos, RunV::gMainCamRot, PubF::gDisplayLevel == 0 ? 25.0f : 30.0f);
 }
 
-bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
+bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo) { return HorseClipPlays(lHorseNo); }
+
+// Asked for every runner on every frame: a scene that knows nothing plays
+// spares the eleven clips' names and queries. The frame step has this first
+// test in line; only the clip by clip walk is a call.
+[[gnu::always_inline]] inline bool MainF::HorseClipPlays(int32_t lHorseNo)
 {
-    // Asked for every runner on every frame: a scene that knows nothing
-    // plays spares the eleven clips' names and queries.
-    if (!scene->MayBePlaying(lHorseNo, false))
-        return false;
+    return scene->MayBePlaying(lHorseNo, false) && AnyHorseClipPlays(lHorseNo);
+}
+
+bool MainF::AnyHorseClipPlays(int32_t lHorseNo)
+{
     for (int32_t action = 1; action <= 11; ++action)
     {
         const std::string& clip = lHorseClips.Clip(RunV::gRunHorseAction, action);
@@ -202,7 +208,7 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
     FadeRunner(lHorseNo, faded);
 }
 
-inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
+[[gnu::always_inline]] inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
 {
     const int32_t i = lHorseNo;
     const float hor = At(RunV::gRacRunHor, i);
@@ -210,7 +216,7 @@ inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
     bool whip = false;
     if (!(hor > 0.0f))
     {
-        if (CheckHorseAnimationIsPlay(i))
+        if (HorseClipPlays(i))
             return;
         const int32_t r = int32_t(PubF::Int(vx::Variant(scene->RandomValue() * 5.0f))) + 1;
         switch (r)
@@ -234,7 +240,7 @@ inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
         scene->StopRunner(i, true);
         At(RunV::gHorseAnimationFirstTime, i) = false;
     }
-    if (CheckHorseAnimationIsPlay(i))
+    if (HorseClipPlays(i))
         return;
     const bool low = PubF::gDisplayLevel == 0;
     const int32_t image = At(RunV::gRacRunImageNo, i);
@@ -267,7 +273,7 @@ inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
     Fade(i, horse, rider, faded);
 }
 
-inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
+[[gnu::always_inline]] inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
 {
     const std::string& horseClip = lHorseClips.Clip(RunV::gRunHorseAction, horse);
     const std::string& riderClip = lJockeyClips.Clip(RunV::gRunJockeyAction, rider);
@@ -301,7 +307,7 @@ void MainF::AnimateRunner(int32_t lHorseNo)
     SetClipSpeeds(lHorseNo, faded);
 }
 
-inline void MainF::SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded)
+[[gnu::always_inline]] inline void MainF::SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded)
 {
     const int32_t i = lHorseNo;
     float s = 0.0f;
