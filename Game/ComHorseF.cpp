@@ -3,6 +3,8 @@
 // the silk colour palette, and the script registration.
 #include "Game/ComHorseF.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/PubF.h"
@@ -81,18 +83,6 @@ const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, 
     return SplitOf(table, record).fields;
 }
 
-// A numeric field of a record as a number (0 for none): numbers are never
-// digit strings, so this reads what the accessors give without decoding.
-double NumberField(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
-{
-    if (!table || record < 1 || record >= table->Length() || field < 0)
-        return 0;
-    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
-    if (field >= fields->Count())
-        return 0;
-    return PubF::Val(vx::String(vx::Ref<vx::StringObject>(static_cast<vx::StringObject*>((*fields)[field].Get()))));
-}
-
 vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
 {
     if (!table || record < 1 || record >= table->Length() || field < 0)
@@ -139,14 +129,42 @@ struct HorseChoice
     double grade = 0;
 };
 
+// Fields first and first + 1 of a record text as numbers, as a record cut
+// into its fields reads them (each field ended by the separator; 0 for one
+// the record does not hold; numbers are never digit strings, so no field is
+// decoded), found in the text itself: the choice of a race's horses reads two fields of
+// every record, and cutting all of a record's fields into texts for them
+// was nearly all the cost of a race's first set-up.
+void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b)
+{
+    a = b = 0;
+    const std::u16string_view view = text.View();
+    const std::u16string_view separator = PubF::gSep.View();
+    if (view.empty() || separator.empty())
+        return;
+    int32_t field = 0;
+    for (size_t from = 0, at; (at = view.find(separator, from)) != std::u16string_view::npos;
+         from = at + separator.size(), ++field)
+    {
+        if (field == first || field == first + 1)
+        {
+            (field == first ? a : b) = PubF::Val(vx::String(std::u16string(view.substr(from, at - from))));
+            if (field == first + 1)
+                return;
+        }
+    }
+}
+
 const HorseChoice& ChoiceOf(int32_t record)
 {
     static PerRecordText<HorseChoice> choices;
     const auto& table = ComHorseF::gComHorse;
     return choices.Of(table, record, [&](const vx::String& text) {
         HorseChoice choice;
-        choice.shortest = vx::Variant(NumberField(table, record, 9)).ToInt32();
-        choice.longest = vx::Variant(NumberField(table, record, 10)).ToInt32();
+        double shortest = 0, longest = 0;
+        TwoNumberFields(text, 9, shortest, longest);
+        choice.shortest = vx::Variant(shortest).ToInt32();
+        choice.longest = vx::Variant(longest).ToInt32();
         choice.grade = PubF::Val(PubF::Left(text, 1));
         return choice;
     });

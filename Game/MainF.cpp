@@ -88,10 +88,22 @@ bool SameClipBytes(const char* a, const char* b, size_t size)
 }
 // Nearly every frame fades a runner to the clip it already holds: the held
 // name is compared, and copied only when it changes.
+inline bool HoldsClip(const std::string& held, const std::string& clip)
+{
+    return held.size() == clip.size() && SameClipBytes(held.data(), clip.data(), clip.size());
+}
 inline void HoldClip(std::string& held, const std::string& clip)
 {
-    if (held.size() != clip.size() || !SameClipBytes(held.data(), clip.data(), clip.size()))
+    if (!HoldsClip(held, clip))
         held.assign(clip);
+}
+// The paired fade's copies, a call of their own: both names are compared
+// first, and a fade to the names held returns without a register saved.
+[[gnu::noinline]] void HoldClips(std::string& heldHorse, const std::string& horse, std::string& heldRider,
+                                 const std::string& rider)
+{
+    HoldClip(heldHorse, horse);
+    HoldClip(heldRider, rider);
 }
 }
 void RecordingRaceScene::CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float)
@@ -103,8 +115,10 @@ void RecordingRaceScene::CrossFadeRunners(int32_t gate, const std::string& horse
 {
     if (gate < 0 || size_t(gate) >= horseClip.size())
         return;
-    HoldClip(horseClip[size_t(gate)], horse);
-    HoldClip(riderClip[size_t(gate)], rider);
+    std::string& heldHorse = horseClip[size_t(gate)];
+    std::string& heldRider = riderClip[size_t(gate)];
+    if (!HoldsClip(heldHorse, horse) || !HoldsClip(heldRider, rider))
+        HoldClips(heldHorse, horse, heldRider, rider);
 }
 void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
 {

@@ -574,7 +574,7 @@ private:
         };
         std::vector<Name> names;
         // The clip of an action number of the table; empty outside it.
-        const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        [[gnu::always_inline]] const std::string& Clip(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
         {
             const vx::Array<vx::String>* entries = table.Get();
             if (entries != nullptr && action >= 1 && action < entries->Length() && size_t(action) < names.size())
@@ -590,6 +590,27 @@ private:
         const std::string& Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
     };
     ClipNames lHorseClips, lJockeyClips;
+
+    // The frame step's animation of one runner: the clips of what it does
+    // (ChangeAnimationAction), then their speed (ChangeAnimationSpeed). The
+    // speeds are set for the action numbers the fade has just written, so
+    // the names it went to are handed on rather than looked up again; no
+    // scene changes the race or its clip tables while it fades.
+    struct FadedClips
+    {
+        int32_t horse = 0, rider = 0;
+        const std::string* horseClip = nullptr;
+        const std::string* riderClip = nullptr;
+    };
+    void AnimateRunner(int32_t lHorseNo);
+    // faded is set when the runner was faded to new clips.
+    void FadeRunner(int32_t lHorseNo, FadedClips& faded);
+    void Fade(int32_t lHorseNo, int32_t horse, int32_t rider, FadedClips& faded);
+    void SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded);
+    // CheckHorseAnimationIsPlay: whether the scene may play anything on the
+    // horse, then whether one of the horse's clips plays.
+    bool HorseClipPlays(int32_t lHorseNo);
+    bool AnyHorseClipPlays(int32_t lHorseNo);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -335,15 +336,16 @@ void MainF::getViewerCam()
     lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
 
     CalActualHorPosition(lCCHorSortNo, false, 0, 0, true, h, lCCHorVer);
+    const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
     // the camera on the track point.
     const float distance = lCCCurDistance;
     const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
-    lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lCCNewLookAt, d);
+    lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;
-    const Vector3 q = lCCNewLookAt + lCCCurAdj;
+    const Vector3 q = lookAt + lCCCurAdj;
     RunV::gMainCamPos = ToScene(p);
     RunV::gMainCamLookAt = ToScene(q);
     scene->PlaceMainCamera(RunV::gMainCamPos, RunV::gMainCamLookAt, lCCCurViewFrustum / 2.0f);

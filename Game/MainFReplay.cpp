@@ -78,6 +78,9 @@ void MainF::SoundControl()
     const float s = RaceSoundSeconds();
     // A continuous sound; the volume the channel gets stays within what a
     // channel can play, whatever a long frame did to a ramp.
+    // The clips' names, made once: the live race asks for the galloping on
+    // every frame, with or without a clip to play.
+    static const std::string kHorse1 = "Horse1", kPeopleBG = "PeopleBG";
     const auto keep = [this](int32_t channel, const ClipRef& clip, const std::string& name, float volume) {
         if (clip)
             scene->SoundPlay(channel, name, std::clamp(volume, 0.0f, 1.0f), true);
@@ -85,13 +88,13 @@ void MainF::SoundControl()
 
     if (RunV::gRacMode == 1 && RunV::gRacStatus >= 8)
     {
-        keep(1, AudHorseRun, "Horse1", 0.2f);
+        keep(1, AudHorseRun, kHorse1, 0.2f);
         const bool crowd = PubF::gDisplayLevel == 1;
         if (crowd && d >= (*RunV::gRacRunDistance)[4] - 5000.0f && d <= finish)
         {
             if (lLastPeopleSoundVolume2 < 0.2f)
                 lLastPeopleSoundVolume2 = std::min(lLastPeopleSoundVolume2 + 0.1f * s, 0.2f);
-            keep(2, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume2);
+            keep(2, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume2);
             if (lLastPeopleRandomInterval < 1.0f)
             {
                 lLastPeopleRandomInterval += s;
@@ -114,15 +117,15 @@ void MainF::SoundControl()
             }
             else
                 lLastPeopleSoundVolume -= 0.1f * s;
-            keep(3, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
+            keep(3, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
         }
         else if (crowd && d > finish)
         {
             lLastPeopleSoundVolume -= 0.1f * s;
             if (lLastPeopleSoundVolume > 0.0f)
             {
-                keep(2, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
-                keep(3, AudPeopleBG, "PeopleBG", lLastPeopleSoundVolume);
+                keep(2, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
+                keep(3, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
             }
         }
         return;

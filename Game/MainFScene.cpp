@@ -61,7 +61,11 @@ const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>
     return name.utf8;
 }
 
-Vector3 MainF::ScenePoint(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, p.x / -100.0f); }
+Vector3 MainF::ScenePoint(const Vector3& p)
+{
+    using mainf::Coordinate;
+    return Vector3(Coordinate(p.z) / 100.0f, Coordinate(p.y) / 100.0f, Coordinate(p.x) / -100.0f);
+}
 
 void MainF::SetGatePos()
 {
@@ -92,8 +96,7 @@ void MainF::DevedaScr_RenderAll()
                 hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
             CalActualHorPosition(g, false, 0, 0, false, 0, 0);
             scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
-            ChangeAnimationAction(g);
-            ChangeAnimationSpeed(g);
+            AnimateRunner(g);
         }
     }
     SoundControl();
@@ -178,12 +181,18 @@ void MainF::SetCamfocusVector(Vector3 lFocus, float lHeading, float lDistance, f
     scene->SetMainCameraPose(RunV::gMainCamPos, RunV::gMainCamRot, PubF::gDisplayLevel == 0 ? 25.0f : 30.0f);
 }
 
-bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
+bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo) { return HorseClipPlays(lHorseNo); }
+
+// Asked for every runner on every frame: a scene that knows nothing plays
+// spares the eleven clips' names and queries. The frame step has this first
+// test in line; only the clip by clip walk is a call.
+[[gnu::always_inline]] inline bool MainF::HorseClipPlays(int32_t lHorseNo)
 {
-    // Asked for every runner on every frame: a scene that knows nothing
-    // plays spares the eleven clips' names and queries.
-    if (!scene->MayBePlaying(lHorseNo, false))
-        return false;
+    return scene->MayBePlaying(lHorseNo, false) && AnyHorseClipPlays(lHorseNo);
+}
+
+bool MainF::AnyHorseClipPlays(int32_t lHorseNo)
+{
     for (int32_t action = 1; action <= 11; ++action)
     {
         const std::string& clip = lHorseClips.Clip(RunV::gRunHorseAction, action);
@@ -195,13 +204,19 @@ bool MainF::CheckHorseAnimationIsPlay(int32_t lHorseNo)
 
 void MainF::ChangeAnimationAction(int32_t lHorseNo)
 {
+    FadedClips faded;
+    FadeRunner(lHorseNo, faded);
+}
+
+[[gnu::always_inline]] inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
+{
     const int32_t i = lHorseNo;
     const float hor = At(RunV::gRacRunHor, i);
     int32_t horse = 0, rider = 0;
     bool whip = false;
     if (!(hor > 0.0f))
     {
-        if (CheckHorseAnimationIsPlay(i))
+        if (HorseClipPlays(i))
             return;
         const int32_t r = int32_t(PubF::Int(vx::Variant(scene->RandomValue() * 5.0f))) + 1;
         switch (r)
@@ -214,8 +229,7 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         }
         At(RunV::gRacRunHorseActionNo, i) = horse;
         At(RunV::gRacRunJockeyActionNo, i) = rider;
-        scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
-                                lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+        Fade(i, horse, rider, faded);
         At(RunV::gHorseAnimationFirstTime, i) = true;
         return;
     }
@@ -226,7 +240,7 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         scene->StopRunner(i, true);
         At(RunV::gHorseAnimationFirstTime, i) = false;
     }
-    if (CheckHorseAnimationIsPlay(i))
+    if (HorseClipPlays(i))
         return;
     const bool low = PubF::gDisplayLevel == 0;
     const int32_t image = At(RunV::gRacRunImageNo, i);
@@ -256,8 +270,15 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
     // stroke can be heard: only for the player's runner on the riding screen.
     if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
-    scene->CrossFadeRunners(i, lHorseClips.Clip(RunV::gRunHorseAction, horse),
-                            lJockeyClips.Clip(RunV::gRunJockeyAction, rider), 0.02f);
+    Fade(i, horse, rider, faded);
+}
+
+[[gnu::always_inline]] inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
+{
+    const std::string& horseClip = lHorseClips.Clip(RunV::gRunHorseAction, horse);
+    const std::string& riderClip = lJockeyClips.Clip(RunV::gRunJockeyAction, rider);
+    scene->CrossFadeRunners(i, horseClip, riderClip, 0.02f);
+    faded = {horse, rider, &horseClip, &riderClip};
 }
 
 void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
@@ -277,7 +298,16 @@ void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
         scene->SoundPlay(0, "whip1", 0.6f, false);
 }
 
-void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
+void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, FadedClips()); }
+
+void MainF::AnimateRunner(int32_t lHorseNo)
+{
+    FadedClips faded;
+    FadeRunner(lHorseNo, faded);
+    SetClipSpeeds(lHorseNo, faded);
+}
+
+[[gnu::always_inline]] inline void MainF::SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded)
 {
     const int32_t i = lHorseNo;
     float s = 0.0f;
@@ -298,8 +328,14 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo)
     }
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.
+    // A number the fade of this frame went to has its name from there.
     const int32_t horse = At(RunV::gRacRunHorseActionNo, i);
     const int32_t rider = At(RunV::gRacRunJockeyActionNo, i);
-    scene->SetRunnerClipSpeeds(i, horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr,
-                               rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr, s);
+    const std::string* horseClip = faded.horseClip;
+    const std::string* riderClip = faded.riderClip;
+    if (horseClip == nullptr || horse != faded.horse)
+        horseClip = horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr;
+    if (riderClip == nullptr || rider != faded.rider)
+        riderClip = rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr;
+    scene->SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

@@ -27,6 +27,22 @@ template <class T>
     return (*array)[i];
 }
 
+// A coordinate read by itself into a register. The track mapping writes a
+// point one coordinate at a time just before the scene step reads it; a
+// load of two neighbouring coordinates at once (which the compiler makes to
+// work on them together) cannot take them from the two pending stores and
+// waits until both have reached the cache, on every runner of every frame.
+[[gnu::always_inline]] inline float Coordinate(const float& stored)
+{
+    float value = stored;
+    asm("" : "+x"(value));
+    return value;
+}
+[[gnu::always_inline]] inline VexelEngine::Vector3 Coordinates(const VexelEngine::Vector3& stored)
+{
+    return VexelEngine::Vector3(Coordinate(stored.x), Coordinate(stored.y), Coordinate(stored.z));
+}
+
 // Int(Rnd * n) as a whole number: one value of PubF.Rnd.
 inline int32_t Draw(int32_t n) { return RunF::Cut(RunF::DrawBelow(n)); }
 

@@ -288,6 +288,50 @@ TEST_F(RandomHorseEligibility, ARecordStoredAnewIsReadAnew)
     EXPECT_EQ(Eligible(5, 5, 2400), (std::set<int32_t>{1}));
 }
 
+// The distances are fields 9 and 10 as a record cut at its separators
+// gives them: a field is only what a separator ends, one the record lacks
+// reads as 0, a number reads as Val reads its text, and the separator is
+// the one in force when the record is first read.
+TEST_F(RandomHorseEligibility, TheDistancesAreTheNinthAndTenthFieldsEndedByTheSeparator)
+{
+    const vx::String sep = PubF::gSep;
+    auto record = [&](const vx::String& separator, const char* shortest, const char* longest, bool ended) {
+        vx::String text = vx::String("3") + separator;
+        for (int f = 1; f <= 8; ++f)
+            text += vx::String("0") + separator;
+        text += vx::String(shortest) + separator + longest;
+        return ended ? text + separator : text;
+    };
+    (*ComHorseF::gComHorse)[1] = record(sep, "1000", "1400", true);
+    (*ComHorseF::gComHorse)[2] = record(sep, "1000", "1400", false);  // no field 10
+    (*ComHorseF::gComHorse)[3] = record(sep, " 1000", "1400 m", true);
+    (*ComHorseF::gComHorse)[4] = record(sep, "1000", "", true);
+    (*ComHorseF::gComHorse)[5] = record(vx::String("/"), "1000", "1400", true);
+    (*ComHorseF::gComHorse)[6] = vx::String();
+    (*ComHorseF::gComHorse)[7] = vx::String("3") + sep;
+    (*ComHorseF::gComHorse)[8] = record(sep, "1000", "1400", true) + "2400" + sep;
+    (*ComHorseF::gComHorse)[9] = record(sep, "&H3E8", "1400", true);
+    // Record 3's padded numbers read as the cut record's fields read.
+    std::set<int32_t> at1000 = Eligible(3, 3, 1000), at1400 = Eligible(3, 3, 1400);
+    const int32_t shortest3 = vx::Variant(ComHorseF::getHorseNumber(3, 9)).ToInt32();
+    const int32_t longest3 = vx::Variant(ComHorseF::getHorseNumber(3, 10)).ToInt32();
+    EXPECT_EQ(at1000.erase(3) == 1, shortest3 <= 1000 && 1000 <= longest3) << shortest3 << " " << longest3;
+    EXPECT_EQ(at1400.erase(3) == 1, shortest3 <= 1400 && 1400 <= longest3) << shortest3 << " " << longest3;
+    EXPECT_EQ(at1000, (std::set<int32_t>{1, 8, 9}));
+    EXPECT_EQ(at1400, (std::set<int32_t>{1, 8, 9}));
+    EXPECT_EQ(Eligible(3, 3, 1600), (std::set<int32_t>{}));
+
+    // Read under another separator, record 5 is whole and the others are
+    // one field each.
+    ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(10);
+    (*ComHorseF::gComHorse)[1] = record(sep, "1000", "1400", true);
+    (*ComHorseF::gComHorse)[5] = record(vx::String("/"), "1000", "1400", true);
+    PubF::gSep = "/";
+    const std::set<int32_t> slashed = Eligible(3, 3, 1000);
+    PubF::gSep = sep;
+    EXPECT_EQ(slashed, (std::set<int32_t>{5}));
+}
+
 TEST_F(ComputerTables, RandomHorseDrawsTakeOneValuePerAttemptRepeatsIncluded)
 {
     // Candidates for grade 6 at 2400 m; draws at 0.0 pick candidate 1 each

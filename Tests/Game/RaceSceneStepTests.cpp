@@ -345,6 +345,63 @@ TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
     EXPECT_EQ("HRTurnRBSp01", recorder->horseClip[2]);
 }
 
+// The frame step sets each runner's clip speeds for the clips of its action
+// numbers as they stand after the fade: those it has just faded to, those
+// it kept while a clip played, and new ones when the scene changed the
+// numbers while fading.
+TEST_F(RaceSceneStep, TheFrameStepSetsTheSpeedsOfTheClipsTheActionNumbersNameAfterTheFade)
+{
+    struct Speeds : RecordingRaceScene
+    {
+        void CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float fade) override
+        {
+            RecordingRaceScene::CrossFadeRunners(gate, horse, rider, fade);
+            if (gate == renumbered)
+                (*RunV::gRacRunHorseActionNo)[gate] = 4, (*RunV::gRacRunJockeyActionNo)[gate] = 0;
+        }
+        void SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider, float speed) override
+        {
+            RecordingRaceScene::SetRunnerClipSpeeds(gate, horse, rider, speed);
+            speedClips[size_t(gate)] = (horse ? *horse : "-") + " " + (rider ? *rider : "-");
+        }
+        int32_t renumbered = 0;
+        std::vector<std::string> speedClips = std::vector<std::string>(9);
+    };
+    auto speeds = std::make_shared<Speeds>();
+    main.scene = speeds;
+    Running(1200, 1);
+    const int32_t images[9] = {0, 2, 3, 4, 5, 6, 7, 8, 12};
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        Place(g, 5000.0f + 10.0f * float(g), 300.0f * float(g));
+        (*RunV::gRacRunImageNo)[g] = images[g];
+        (*RunV::gHorseAnimationFirstTime)[g] = false;
+    }
+    main.DevedaScr_RenderAll();
+    for (int32_t g = 1; g <= 8; ++g)
+        EXPECT_EQ(speeds->horseClip[size_t(g)] + " " + speeds->riderClip[size_t(g)], speeds->speedClips[size_t(g)])
+            << g;
+    EXPECT_EQ("HRBigAddSp03 RdLFGASp03", speeds->speedClips[8]);
+
+    // A clip playing: no fade, the speeds of the numbers the runner holds.
+    speeds->clipsPlaying = true;
+    (*RunV::gRacRunHorseActionNo)[3] = 2;
+    (*RunV::gRacRunJockeyActionNo)[3] = 0;
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ("HRStopSp00", speeds->horseClip[3]);
+    EXPECT_EQ("HRAddSp02 -", speeds->speedClips[3]);
+    speeds->clipsPlaying = false;
+
+    // A scene that renumbers runner 5 while fading it: the speeds go to the
+    // clips of the new numbers, not to those it was faded to.
+    speeds->renumbered = 5;
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ("HRTurnLBSp01", speeds->horseClip[5]);
+    EXPECT_EQ("HRTurnLASp01 -", speeds->speedClips[5]);
+    EXPECT_EQ(speeds->horseClip[4] + " " + speeds->riderClip[4], speeds->speedClips[4]);
+    main.scene = recorder;
+}
+
 TEST_F(RaceSceneStep, ClipSpeedsFollowThePaceAndTheWhipSoundsOnlyForTheUsersHorse)
 {
     Running(1200, 1);
