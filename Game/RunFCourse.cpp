@@ -5,6 +5,7 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 void RunF::PrepareDistance()
 {
@@ -154,8 +155,9 @@ void RunF::SortHorse()
 
 namespace
 {
+// On the distance array itself (checked).
 template <class Values>
-int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
+[[gnu::noinline, gnu::cold]] int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
 {
     int32_t place = 1;
     for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
@@ -171,13 +173,18 @@ int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
 
 // The rider asks for places many times a speed round (a runner's place
 // ahead is a search over every runner's place): on the elements when the
-// array holds the field and the runner.
+// array holds the field and the runner, the runners ahead (further along,
+// or level with a lower number) counted for the whole field at once.
 int32_t RunF::SortHorseHOR(int32_t lHorseNo)
 {
-    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    if (hor != nullptr && lHorseNo >= 0 && lHorseNo <= RunV::gNoofRacingHorse)
-        return PlaceAlong(hor, lHorseNo);
-    return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || lHorseNo < 0 || lHorseNo > last || last > runnerbits::kMostRunners)
+        return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, hor[lHorseNo], above, level);
+    const uint32_t lower = (uint32_t(1) << lHorseNo) - 1;
+    return 1 + runnerbits::Count(above | (level & lower));
 }
 
 int32_t RunF::FindHorsePos(int32_t lNo)

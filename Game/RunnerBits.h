@@ -64,6 +64,28 @@ inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
     return bits;
 }
 
+// Runners i with v[i] > at (into above) and with v[i] == at (into level).
+inline void AboveAndLevel(const float* v, int32_t last, float at, uint32_t& above, uint32_t& level)
+{
+    above = 0;
+    level = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    const __m128 mark = _mm_set1_ps(at);
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        above |= uint32_t(_mm_movemask_ps(_mm_cmplt_ps(mark, value))) << i;
+        level |= uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(mark, value))) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        above |= uint32_t(at < v[i]) << i;
+        level |= uint32_t(at == v[i]) << i;
+    }
+}
+
 // The elements of the distance and lane arrays, when both hold runners 0
 // to last, runner n is one of them and the field fits a word; false
 // otherwise (the caller then reads the arrays checked, so a fault
@@ -79,6 +101,15 @@ inline bool FieldElements(const vx::Ref<vx::Array<float>>& distances, const vx::
     hor = a->begin();
     ver = b->begin();
     return true;
+}
+
+// The number of runners of the bits, worked in line (without a population
+// count instruction in the build, the library's count is a call).
+inline int32_t Count(uint32_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return int32_t((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // The lowest runner of the bits (which are not all clear).

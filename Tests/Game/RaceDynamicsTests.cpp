@@ -637,6 +637,54 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
     EXPECT_GT(named, 10000);
 }
 
+TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
+{
+    // A place is one more than the runners further along or level with a
+    // lower number; level runners, a NaN and infinities among them.
+    std::mt19937 random(7);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
+                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    int32_t levelPairs = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 31, 32})
+        for (int32_t layout = 0; layout < 80; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            std::vector<float> hor(40);
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                hor[i] = float(random() % 6) * 100.0f;
+                if (random() % 17 == 0)
+                    hor[i] = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor[i];
+            }
+            for (int32_t n = 0; n <= last; ++n)
+            {
+                int32_t place = 1;
+                for (int32_t j = 1; j <= last; ++j)
+                    if (j != n && (hor[n] < hor[j] || (hor[n] == hor[j] && j < n)))
+                        ++place;
+                levelPairs += n > 1 && hor[n] == hor[n - 1];
+                ASSERT_EQ(RunF::SortHorseHOR(n), place) << last << " " << layout << " " << n;
+            }
+            for (int32_t p = 1; p <= last; ++p)
+            {
+                int32_t first = 1;
+                for (int32_t j = last; j >= 1; --j)
+                {
+                    int32_t place = 1;
+                    for (int32_t k = 1; k <= last; ++k)
+                        if (k != j && (hor[j] < hor[k] || (hor[j] == hor[k] && k < j)))
+                            ++place;
+                    if (place == p)
+                        first = j;
+                }
+                ASSERT_EQ(RunF::FindHorsePos(p), first) << last << " " << layout << " " << p;
+            }
+        }
+    EXPECT_GT(levelPairs, 500);
+}
+
 TEST_F(RaceDynamics, PaceRatings)
 {
     struct Case
