@@ -107,9 +107,8 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
 // False, leaving places as they were, when a key is NaN.
 bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values, int32_t n)
 {
-    for (int32_t k = 1; k <= n; ++k)
-        if (std::isnan(values[k]))
-            return false;
+    if (runnerbits::NotANumber(values, n) != 0)
+        return false;
     int32_t* order = last.order;
     if (last.n != n)
     {
@@ -141,6 +140,7 @@ void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order, con
     const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
+    static_assert(kFieldCopyMost <= runnerbits::kMostRunners);
     if (places == nullptr || values == nullptr || n > kFieldCopyMost || !SortDescendingFrom(last, places, values, n))
         SortDescending(*order, *key, n);
 }
@@ -169,28 +169,45 @@ template <class Values>
     }
     return place;
 }
+
+// On the elements of a field of at most runnerbits::kMostRunners, runner n
+// one of them: the runners ahead (further along, or level with a lower
+// number) counted for the whole field at once.
+int32_t PlaceOnElements(const float* hor, int32_t last, int32_t n)
+{
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, hor[n], above, level);
+    return 1 + runnerbits::Count(above | (level & ((uint32_t(1) << n) - 1)));
+}
 }
 
 // The rider asks for places many times a speed round (a runner's place
 // ahead is a search over every runner's place): on the elements when the
-// array holds the field and the runner, the runners ahead (further along,
-// or level with a lower number) counted for the whole field at once.
+// array holds the field and the runner.
 int32_t RunF::SortHorseHOR(int32_t lHorseNo)
 {
     const int32_t last = RunV::gNoofRacingHorse;
     const float* hor = Unchecked(RunV::gRacRunHor, last);
     if (hor == nullptr || lHorseNo < 0 || lHorseNo > last || last > runnerbits::kMostRunners)
         return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
-    uint32_t above, level;
-    runnerbits::AboveAndLevel(hor, last, hor[lHorseNo], above, level);
-    const uint32_t lower = (uint32_t(1) << lHorseNo) - 1;
-    return 1 + runnerbits::Count(above | (level & lower));
+    return PlaceOnElements(hor, last, lHorseNo);
 }
 
+// The first runner at the place: every runner's place is counted as
+// SortHorseHOR counts it, the field's elements checked once for all.
 int32_t RunF::FindHorsePos(int32_t lNo)
 {
-    for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
-        if (SortHorseHOR(j) == lNo)
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || last > runnerbits::kMostRunners)
+    {
+        for (int32_t j = 1; j <= last; ++j)
+            if (SortHorseHOR(j) == lNo)
+                return j;
+        return 1;
+    }
+    for (int32_t j = 1; j <= last; ++j)
+        if (PlaceOnElements(hor, last, j) == lNo)
             return j;
     return 1;
 }

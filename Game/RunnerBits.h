@@ -86,6 +86,23 @@ inline void AboveAndLevel(const float* v, int32_t last, float at, uint32_t& abov
     }
 }
 
+// Runners i with a NaN v[i].
+inline uint32_t NotANumber(const float* v, int32_t last)
+{
+    uint32_t bits = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        bits |= uint32_t(_mm_movemask_ps(_mm_cmpunord_ps(value, value))) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+        bits |= uint32_t(v[i] != v[i]) << i;
+    return bits;
+}
+
 // The elements of the distance and lane arrays, when both hold runners 0
 // to last, runner n is one of them and the field fits a word; false
 // otherwise (the caller then reads the arrays checked, so a fault

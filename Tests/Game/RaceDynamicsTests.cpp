@@ -640,11 +640,15 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
 TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
 {
     // A place is one more than the runners further along or level with a
-    // lower number; level runners, a NaN and infinities among them.
+    // lower number, and the first runner at a place is found by it; level
+    // runners, a NaN and infinities among them.
     std::mt19937 random(7);
     const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(40);
     int32_t levelPairs = 0;
     for (int32_t last : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 31, 32})
         for (int32_t layout = 0; layout < 80; ++layout)
@@ -681,6 +685,18 @@ TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
                 }
                 ASSERT_EQ(RunF::FindHorsePos(p), first) << last << " " << layout << " " << p;
             }
+            // The running order is the bubbled one from gate order, a NaN
+            // anywhere in the field included.
+            std::vector<int32_t> bubbled(size_t(last) + 1);
+            for (int32_t k = 1; k <= last; ++k)
+                bubbled[size_t(k)] = k;
+            for (int32_t pass = 1; pass <= last; ++pass)
+                for (int32_t j = 1; j <= last - pass; ++j)
+                    if (hor[size_t(bubbled[size_t(j)])] < hor[size_t(bubbled[size_t(j + 1)])])
+                        std::swap(bubbled[size_t(j)], bubbled[size_t(j + 1)]);
+            RunF::SortHorse();
+            for (int32_t k = 1; k <= last; ++k)
+                ASSERT_EQ((*RunV::gRacRunSortHor)[k], bubbled[size_t(k)]) << last << " " << layout << " " << k;
         }
     EXPECT_GT(levelPairs, 500);
 }
