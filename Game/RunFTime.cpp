@@ -46,6 +46,16 @@ int32_t Section(float raceDistance, int64_t measured)
     }
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
+    // The runners of a tick are nearly always in the section found last:
+    // that one's ends are compared first (the guess is only where the
+    // comparisons start, so whatever it holds, the answer is the plan's).
+    static int32_t guess = 1;
+    if (guess >= 1 && guess <= plan.sections)
+    {
+        const int64_t guessEnd = plan.firstEnd + int64_t(guess - 1) * plan.length;
+        if (measured <= guessEnd && (guess == 1 || measured > guessEnd - plan.length))
+            return guess;
+    }
     // Section 2 + q holds the distances above firstEnd + q * length up to
     // firstEnd + (q + 1) * length: the ends of at most six sections are
     // compared instead of dividing (the clock asks on every runner's every
@@ -53,7 +63,7 @@ int32_t Section(float raceDistance, int64_t measured)
     int64_t end = plan.firstEnd;
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
-            return section;
+            return guess = section;
     return 0;
 }
 
