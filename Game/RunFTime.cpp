@@ -39,23 +39,21 @@ int32_t Section(float raceDistance, int64_t measured)
 {
     static float plannedDistance = 0.0f;
     static SectionPlan plan = PlanOf(0.0f);
+    // The runners of a tick are nearly always in the section found last:
+    // its distances (above low, up to high) are kept with it and tested
+    // first, and a new plan forgets them.
+    static int32_t last = 0;
+    static int64_t low = 0, high = -1;
     if (!(raceDistance == plannedDistance))
     {
         plan = PlanOf(raceDistance);
         plannedDistance = raceDistance;
+        low = 0, high = -1;
     }
+    if (measured > low && measured <= high)
+        return last;
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
-    // The runners of a tick are nearly always in the section found last:
-    // that one's ends are compared first (the guess is only where the
-    // comparisons start, so whatever it holds, the answer is the plan's).
-    static int32_t guess = 1;
-    if (guess >= 1 && guess <= plan.sections)
-    {
-        const int64_t guessEnd = plan.firstEnd + int64_t(guess - 1) * plan.length;
-        if (measured <= guessEnd && (guess == 1 || measured > guessEnd - plan.length))
-            return guess;
-    }
     // Section 2 + q holds the distances above firstEnd + q * length up to
     // firstEnd + (q + 1) * length: the ends of at most six sections are
     // compared instead of dividing (the clock asks on every runner's every
@@ -63,7 +61,12 @@ int32_t Section(float raceDistance, int64_t measured)
     int64_t end = plan.firstEnd;
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
-            return guess = section;
+        {
+            last = section;
+            low = section == 1 ? plan.firstStart - 1 : end - plan.length;
+            high = end;
+            return section;
+        }
     return 0;
 }
 

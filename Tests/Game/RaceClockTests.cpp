@@ -83,10 +83,15 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
     std::vector<vx::Ref<vx::Array<int64_t>>*> times = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
                                                         &RunV::gRacRunTime3, &RunV::gRacRunTime4,
                                                         &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    // Half the rounds mix the distances, half keep each one's edges
+    // together (from section to section within one race).
     int32_t counted = 0;
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 8; ++round)
     {
         std::shuffle(visits.begin(), visits.end(), random);
+        if (round % 2 == 1)
+            std::stable_sort(visits.begin(), visits.end(),
+                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
         for (const auto& [plan, m] : visits)
         {
             RunV::gRacDistance = plan->distance;
@@ -100,7 +105,7 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
             counted += want != 0;
         }
     }
-    EXPECT_GT(counted, 400);
+    EXPECT_GT(counted, 800);
 }
 
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
