@@ -2,6 +2,7 @@
 // reset), running order, replay frames, display offset and camera
 // smoothing.
 #include <cmath>
+#include <cstring>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -128,8 +129,8 @@ bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values
         }
         order[j + 1] = runner;
     }
-    for (int32_t k = 1; k <= n; ++k)
-        places[k] = order[k];
+    if (n > 0)
+        std::memcpy(places + 1, order + 1, sizeof(int32_t) * size_t(n));
     return true;
 }
 
