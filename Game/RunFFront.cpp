@@ -73,7 +73,7 @@ float FrontRoomOnElements(const float* hor, const float* ver, int32_t n, float l
 }
 
 template <class Values>
-float FrontDistance(const Values& hor, const Values& ver, int32_t n)
+[[gnu::noinline, gnu::cold]] float FrontDistance(const Values& hor, const Values& ver, int32_t n)
 {
     float best = -1.0f;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
@@ -81,6 +81,28 @@ float FrontDistance(const Values& hor, const Values& ver, int32_t n)
         if (i == n || !InLaneBand(ver, i, n, 0.0f) || !(hor[i] > hor[n]))
             continue;
         const float d = hor[i] - hor[n];
+        if (best == -1.0f || d < best)
+            best = d;
+    }
+    return best == -1.0f ? 2000.0f : best;
+}
+
+// The same on the elements of a field of at most runnerbits::kMostRunners:
+// the runners further along are found for the whole field at once, then
+// taken in number order as the rule takes them.
+float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
+{
+    const float at = hor[n];
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, RunV::gNoofRacingHorse, at, above, level);
+    above &= ~(uint32_t(1) << n);
+    float best = -1.0f;
+    for (; above != 0; above &= above - 1)
+    {
+        const int32_t i = runnerbits::Lowest(above);
+        if (!InLaneBand(ver, i, n, 0.0f))
+            continue;
+        const float d = hor[i] - at;
         if (best == -1.0f || d < best)
             best = d;
     }
@@ -100,7 +122,7 @@ float RunF::CheckFrontHorseDistance(int32_t lHorseNo)
 {
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, lHorseNo, hor, ver))
-        return FrontDistance(hor, ver, lHorseNo);
+        return FrontDistanceOnElements(hor, ver, lHorseNo);
     return FrontDistance(*RunV::gRacRunHor, *RunV::gRacRunVer, lHorseNo);
 }
 

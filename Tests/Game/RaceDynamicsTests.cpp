@@ -619,6 +619,13 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
                         ASSERT_EQ(RunV::gCFHNoofFrontHorse, want.count) << last << " " << layout << " " << n;
                         named += want.named != 0;
                     }
+                float nearest = -1.0f;
+                for (int32_t i = 1; i <= last; ++i)
+                    if (i != n && ver[i] <= ver[n] + 0.0f + h && ver[i] + h >= ver[n] + 0.0f && hor[i] > hor[n] &&
+                        (nearest == -1.0f || hor[i] - hor[n] < nearest))
+                        nearest = hor[i] - hor[n];
+                ASSERT_EQ(Bits(RunF::CheckFrontHorseDistance(n)), Bits(nearest == -1.0f ? 2000.0f : nearest))
+                    << last << " " << layout << " " << n;
                 for (int32_t m : {0, 10, 40, int32_t(h) + 1, 300})
                 {
                     const SideAnswer left = SideRule(hor, ver, last, n, m, +1);
