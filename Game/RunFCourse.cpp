@@ -213,14 +213,27 @@ int32_t RunF::FindHorsePos(int32_t lNo)
     return 1;
 }
 
-int32_t RunF::FindTheFastestHorseNo()
+namespace
 {
-    const auto& speed = *RunV::gRacRunCurSpeed;
+template <class Values>
+int32_t Fastest(const Values& speed, int32_t last)
+{
     int32_t best = 1;
-    for (int32_t j = 2; j <= RunV::gNoofRacingHorse; ++j)
+    for (int32_t j = 2; j <= last; ++j)
         if (speed[j] > speed[best])
             best = j;
     return best;
+}
+}
+
+// Asked at every runner's cycle start: on the elements when the array
+// holds the field.
+int32_t RunF::FindTheFastestHorseNo()
+{
+    const int32_t last = RunV::gNoofRacingHorse;
+    if (const float* speed = Unchecked(RunV::gRacRunCurSpeed, last))
+        return Fastest(speed, last);
+    return Fastest(*RunV::gRacRunCurSpeed, last);
 }
 
 void RunF::StoreReplayStr()

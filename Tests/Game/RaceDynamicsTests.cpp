@@ -648,7 +648,8 @@ TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
 {
     // A place is one more than the runners further along or level with a
     // lower number, and the first runner at a place is found by it; level
-    // runners, a NaN and infinities among them.
+    // runners, a NaN and infinities among them. The same for the running
+    // order and the fastest runner.
     std::mt19937 random(7);
     const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
@@ -656,6 +657,7 @@ TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
     RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
     RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(40);
     RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(40);
     int32_t levelPairs = 0;
     for (int32_t last : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 31, 32})
         for (int32_t layout = 0; layout < 80; ++layout)
@@ -704,6 +706,16 @@ TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
             RunF::SortHorse();
             for (int32_t k = 1; k <= last; ++k)
                 ASSERT_EQ((*RunV::gRacRunSortHor)[k], bubbled[size_t(k)]) << last << " " << layout << " " << k;
+            // The fastest: the first of the highest speeds after runner 1's.
+            std::vector<float> speed(40);
+            for (int32_t i = 0; i < 40; ++i)
+                (*RunV::gRacRunCurSpeed)[i] = speed[size_t(i)] = i == layout % 40 ? odd[random() % 5]
+                                                                                  : float(900 + random() % 4);
+            int32_t fastest = 1;
+            for (int32_t j = 2; j <= last; ++j)
+                if (speed[size_t(j)] > speed[size_t(fastest)])
+                    fastest = j;
+            ASSERT_EQ(RunF::FindTheFastestHorseNo(), fastest) << last << " " << layout;
         }
     EXPECT_GT(levelPairs, 500);
 }
