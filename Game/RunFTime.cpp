@@ -123,12 +123,18 @@ void RunF::CalRacTime(int32_t lHorseNo)
     int64_t measured = 0;
     if (lHorseNo == 0)
     {
-        for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
-        {
-            const float hor = (*RunV::gRacRunHor)[i];
-            if (hor > float(measured))
-                measured = WholeCentimetres(hor);
-        }
+        const auto furthest = [&measured](const auto& distances) {
+            for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+            {
+                const float hor = distances[i];
+                if (hor > float(measured))
+                    measured = WholeCentimetres(hor);
+            }
+        };
+        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
+            furthest(distances);
+        else
+            furthest(*RunV::gRacRunHor);
         RunV::gRacTotalTime += step;
     }
     else
