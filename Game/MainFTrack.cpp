@@ -16,8 +16,8 @@ using mainf::At;
 // 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
 // the runners of every race are mapped on every frame, and the seven
 // comparisons with each distance were a good part of it. The answer is
-// kept with the distance it is for (a NaN distance is never kept, and is
-// not a known one).
+// kept with the distance it is for (a NaN distance matches nothing kept,
+// and is not a known one).
 bool KnownTurfDistance(float raceDistance)
 {
     static float asked = 0.0f;
@@ -33,8 +33,9 @@ bool KnownTurfDistance(float raceDistance)
 
 // In line: every runner on a bend comes here on every frame, from the one
 // mapping below.
-[[gnu::always_inline]] inline void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
-                 float halfRound, float& x, float& z, float& heading) const
+[[gnu::always_inline]] inline void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX,
+                                               float radiusZ, bool far, float w, float halfRound, float& x, float& z,
+                                               float& heading) const
 {
     const float pi = RunV::gPI;
     float arc = (d - start) * (halfRound + w * pi) / halfRound;

@@ -18,7 +18,8 @@ bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset)
 // so a short array fails where it did (out of line: the field's elements
 // are read nearly always).
 template <class Values>
-[[gnu::noinline, gnu::cold]] float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove, float lAdjVer)
+[[gnu::noinline, gnu::cold]] float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove,
+                                             float lAdjVer)
 {
     const float w = RunV::gRunHorseActualWidth;
     float free = lMove;

@@ -79,8 +79,8 @@ int32_t EdgeRoom(const Values& ver, int32_t n, int side, int32_t room)
 // on the runner arrays themselves (checked; out of line: the field's
 // elements are read nearly always).
 template <class Values>
-[[gnu::noinline, gnu::cold]] int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side, int32_t& retHorse,
-                 int32_t& count)
+[[gnu::noinline, gnu::cold]] int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side,
+                                              int32_t& retHorse, int32_t& count)
 {
     retHorse = 0;
     count = 0;
