@@ -129,8 +129,12 @@ void MainF::StartCalRunning()
     // race clock counts also when every runner is placed, for a last runner
     // that stops short of the 20 m beyond the line.
     bool overTime = RunV::gRacTotalTime > RunV::gRacLastTime;
-    for (int32_t g = 1; g <= n; ++g)
-        overTime = overTime || At(RunV::gRacRunTime, g) > RunV::gRacLastTime;
+    if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
+        for (int32_t g = 1; g <= n; ++g)
+            overTime = overTime || times[g] > RunV::gRacLastTime;
+    else
+        for (int32_t g = 1; g <= n; ++g)
+            overTime = overTime || At(RunV::gRacRunTime, g) > RunV::gRacLastTime;
     if (overTime)
     {
         EndRace(true);
@@ -171,8 +175,12 @@ void MainF::StartCalRunning()
         At(RunV::gRacRunTempDiffTime, g) = beyond;
         At(RunV::gRacRunTempActTime, g) = At(RunV::gRacRunTime, g) - beyond;
     }
-    for (int32_t k = crossed + 1; k <= n; ++k)
-        At(RunV::gRacRunTempResult, k) = 0;
+    if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
+        for (int32_t k = crossed + 1; k <= n; ++k)
+            list[k] = 0;
+    else
+        for (int32_t k = crossed + 1; k <= n; ++k)
+            At(RunV::gRacRunTempResult, k) = 0;
     if (crossed > 0)
         PlaceCrossers();
 }

@@ -15,18 +15,27 @@ using mainf::At;
 
 // 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
 // the runners of every race are mapped on every frame, and the seven
-// comparisons with each distance were a good part of it.
+// comparisons with each distance were a good part of it. The answer is
+// kept with the distance it is for (a NaN distance matches nothing kept,
+// and is not a known one).
 bool KnownTurfDistance(float raceDistance)
 {
-    if (!(raceDistance >= 1200.0f && raceDistance <= 2400.0f))
-        return false;
-    const int32_t whole = int32_t(raceDistance);
-    return float(whole) == raceDistance && whole % 200 == 0;
+    static float asked = 0.0f;
+    static bool known = false;
+    if (raceDistance == asked)
+        return known;
+    const int32_t whole = raceDistance >= 1200.0f && raceDistance <= 2400.0f ? int32_t(raceDistance) : 0;
+    known = whole != 0 && float(whole) == raceDistance && whole % 200 == 0;
+    asked = raceDistance;
+    return known;
 }
 }
 
-void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
-                 float halfRound, float& x, float& z, float& heading) const
+// In line: every runner on a bend comes here on every frame, from the one
+// mapping below.
+[[gnu::always_inline]] inline void MainF::Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX,
+                                               float radiusZ, bool far, float w, float halfRound, float& x, float& z,
+                                               float& heading) const
 {
     const float pi = RunV::gPI;
     float arc = (d - start) * (halfRound + w * pi) / halfRound;
@@ -74,8 +83,8 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
         const float backLine = turf ? 31782.4f + w : 27625.0f + w;
         const float farZ = turf ? 105000.0f : 104500.0f;
         const float nearZ = turf ? 55000.0f : 55500.0f;
-        const VexelEngine::Vector3 farCentre = turf ? lOrigin2 : lOrigin4;
-        const VexelEngine::Vector3 nearCentre = turf ? lOrigin1 : lOrigin3;
+        const VexelEngine::Vector3& farCentre = turf ? lOrigin2 : lOrigin4;
+        const VexelEngine::Vector3& nearCentre = turf ? lOrigin1 : lOrigin3;
         const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
         const float backAfter = turf ? 50000.0f : 49000.0f;
         const bool farBendUsed = !turf || raceDistance >= 2000.0f;

@@ -2,9 +2,11 @@
 // reset), running order, replay frames, display offset and camera
 // smoothing.
 #include <cmath>
+#include <cstring>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 void RunF::PrepareDistance()
 {
@@ -106,9 +108,8 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
 // False, leaving places as they were, when a key is NaN.
 bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values, int32_t n)
 {
-    for (int32_t k = 1; k <= n; ++k)
-        if (std::isnan(values[k]))
-            return false;
+    if (runnerbits::NotANumber(values, n) != 0)
+        return false;
     int32_t* order = last.order;
     if (last.n != n)
     {
@@ -128,8 +129,8 @@ bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values
         }
         order[j + 1] = runner;
     }
-    for (int32_t k = 1; k <= n; ++k)
-        places[k] = order[k];
+    if (n > 0)
+        std::memcpy(places + 1, order + 1, sizeof(int32_t) * size_t(n));
     return true;
 }
 
@@ -140,6 +141,7 @@ void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order, con
     const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
+    static_assert(kFieldCopyMost <= runnerbits::kMostRunners);
     if (places == nullptr || values == nullptr || n > kFieldCopyMost || !SortDescendingFrom(last, places, values, n))
         SortDescending(*order, *key, n);
 }
@@ -154,8 +156,9 @@ void RunF::SortHorse()
 
 namespace
 {
+// On the distance array itself (checked).
 template <class Values>
-int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
+[[gnu::noinline, gnu::cold]] int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
 {
     int32_t place = 1;
     for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
@@ -167,6 +170,16 @@ int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
     }
     return place;
 }
+
+// On the elements of a field of at most runnerbits::kMostRunners, runner n
+// one of them: the runners ahead (further along, or level with a lower
+// number) counted for the whole field at once.
+int32_t PlaceOnElements(const float* hor, int32_t last, int32_t n)
+{
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, hor[n], above, level);
+    return 1 + runnerbits::Count(above | (level & ((uint32_t(1) << n) - 1)));
+}
 }
 
 // The rider asks for places many times a speed round (a runner's place
@@ -174,28 +187,53 @@ int32_t PlaceAlong(const Values& hor, int32_t lHorseNo)
 // array holds the field and the runner.
 int32_t RunF::SortHorseHOR(int32_t lHorseNo)
 {
-    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    if (hor != nullptr && lHorseNo >= 0 && lHorseNo <= RunV::gNoofRacingHorse)
-        return PlaceAlong(hor, lHorseNo);
-    return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || lHorseNo < 0 || lHorseNo > last || last > runnerbits::kMostRunners)
+        return PlaceAlong(*RunV::gRacRunHor, lHorseNo);
+    return PlaceOnElements(hor, last, lHorseNo);
 }
 
+// The first runner at the place: every runner's place is counted as
+// SortHorseHOR counts it, the field's elements checked once for all.
 int32_t RunF::FindHorsePos(int32_t lNo)
 {
-    for (int32_t j = 1; j <= RunV::gNoofRacingHorse; ++j)
-        if (SortHorseHOR(j) == lNo)
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || last > runnerbits::kMostRunners)
+    {
+        for (int32_t j = 1; j <= last; ++j)
+            if (SortHorseHOR(j) == lNo)
+                return j;
+        return 1;
+    }
+    for (int32_t j = 1; j <= last; ++j)
+        if (PlaceOnElements(hor, last, j) == lNo)
             return j;
     return 1;
 }
 
-int32_t RunF::FindTheFastestHorseNo()
+namespace
 {
-    const auto& speed = *RunV::gRacRunCurSpeed;
+template <class Values>
+int32_t Fastest(const Values& speed, int32_t last)
+{
     int32_t best = 1;
-    for (int32_t j = 2; j <= RunV::gNoofRacingHorse; ++j)
+    for (int32_t j = 2; j <= last; ++j)
         if (speed[j] > speed[best])
             best = j;
     return best;
+}
+}
+
+// Asked at every runner's cycle start: on the elements when the array
+// holds the field.
+int32_t RunF::FindTheFastestHorseNo()
+{
+    const int32_t last = RunV::gNoofRacingHorse;
+    if (const float* speed = Unchecked(RunV::gRacRunCurSpeed, last))
+        return Fastest(speed, last);
+    return Fastest(*RunV::gRacRunCurSpeed, last);
 }
 
 void RunF::StoreReplayStr()

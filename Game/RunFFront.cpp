@@ -1,9 +1,8 @@
 // RunF forward step and the horse ahead, the pace ratings of a race
 // segment, and the reactions of a runner held up by the runner ahead.
-#include <type_traits>
-
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 namespace
 {
@@ -15,30 +14,19 @@ bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset)
     return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
 }
 
-// Values: the runner arrays themselves (checked) or their elements.
+// On the runner arrays themselves, read checked in the order of the rule,
+// so a short array fails where it did (out of line: the field's elements
+// are read nearly always).
 template <class Values>
-float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove, float lAdjVer)
+[[gnu::noinline, gnu::cold]] float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove,
+                                             float lAdjVer)
 {
     const float w = RunV::gRunHorseActualWidth;
     float free = lMove;
     int32_t limiting = 0, count = 0;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        const auto inBand = [&] { return i != n && InLaneBand(ver, i, n, lAdjVer); };
-        // Both ends tested at once: ahead or not is a coin toss, within a
-        // step ahead is rare.
-        const auto withinStep = [&] { return (hor[n] < hor[i] - w) & (hor[n] + lMove >= hor[i] - w); };
-        // On the elements the test that nearly always fails comes first (a
-        // runner's tail within one step ahead), so the loop's branch is
-        // nearly always taken alike; the tests are pure comparisons, and
-        // their order changes no answer. The checked arrays are read in the
-        // order of the rule, so a short array fails where it did.
-        if constexpr (std::is_pointer_v<Values>)
-        {
-            if (!withinStep() || !inBand())
-                continue;
-        }
-        else if (!inBand() || !withinStep())
+        if (i == n || !InLaneBand(ver, i, n, lAdjVer) || !(hor[n] < hor[i] - w && hor[n] + lMove >= hor[i] - w))
             continue;
         const float tail = hor[i] - w;
         const float gap = tail - hor[n] - 1.0f;
@@ -54,8 +42,39 @@ float FrontRoom(const Values& hor, const Values& ver, int32_t n, float lMove, fl
     return free;
 }
 
+// The same on the elements of a field of at most runnerbits::kMostRunners:
+// the runners whose tail is within the step ahead are found for the whole
+// field at once (nearly always none), then taken in number order as the
+// rule takes them.
+float FrontRoomOnElements(const float* hor, const float* ver, int32_t n, float lMove, float lAdjVer)
+{
+    const float w = RunV::gRunHorseActualWidth;
+    const float at = hor[n];
+    uint32_t near = runnerbits::TailsWithin(hor, RunV::gNoofRacingHorse, w, at, at + lMove);
+    near &= ~(uint32_t(1) << n);
+    float free = lMove;
+    int32_t limiting = 0, count = 0;
+    for (; near != 0; near &= near - 1)
+    {
+        const int32_t i = runnerbits::Lowest(near);
+        if (!InLaneBand(ver, i, n, lAdjVer))
+            continue;
+        const float tail = hor[i] - w;
+        const float gap = tail - at - 1.0f;
+        if (free > gap)
+        {
+            free = gap < 0.0f ? 0.0f : gap;
+            limiting = i;
+        }
+        ++count;
+    }
+    RunV::gCFHRetHorseNo = limiting;
+    RunV::gCFHNoofFrontHorse = count;
+    return free;
+}
+
 template <class Values>
-float FrontDistance(const Values& hor, const Values& ver, int32_t n)
+[[gnu::noinline, gnu::cold]] float FrontDistance(const Values& hor, const Values& ver, int32_t n)
 {
     float best = -1.0f;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
@@ -69,29 +88,42 @@ float FrontDistance(const Values& hor, const Values& ver, int32_t n)
     return best == -1.0f ? 2000.0f : best;
 }
 
-// Whether unchecked reads of runners 0 to the field size and of runner n
-// stay inside both arrays.
-bool FieldInRange(const float* hor, const float* ver, int32_t n)
+// The same on the elements of a field of at most runnerbits::kMostRunners:
+// the runners further along are found for the whole field at once, then
+// taken in number order as the rule takes them.
+float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
 {
-    return hor != nullptr && ver != nullptr && n >= 0 && n <= RunV::gNoofRacingHorse;
+    const float at = hor[n];
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, RunV::gNoofRacingHorse, at, above, level);
+    above &= ~(uint32_t(1) << n);
+    float best = -1.0f;
+    for (; above != 0; above &= above - 1)
+    {
+        const int32_t i = runnerbits::Lowest(above);
+        if (!InLaneBand(ver, i, n, 0.0f))
+            continue;
+        const float d = hor[i] - at;
+        if (best == -1.0f || d < best)
+            best = d;
+    }
+    return best == -1.0f ? 2000.0f : best;
 }
 }
 
 float RunF::CheckFrontHorse(int32_t lHorseNo, float lMove, float lAdjVer)
 {
-    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    const float* ver = Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
-    if (FieldInRange(hor, ver, lHorseNo))
-        return FrontRoom(hor, ver, lHorseNo, lMove, lAdjVer);
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, lHorseNo, hor, ver))
+        return FrontRoomOnElements(hor, ver, lHorseNo, lMove, lAdjVer);
     return FrontRoom(*RunV::gRacRunHor, *RunV::gRacRunVer, lHorseNo, lMove, lAdjVer);
 }
 
 float RunF::CheckFrontHorseDistance(int32_t lHorseNo)
 {
-    const float* hor = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    const float* ver = Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
-    if (FieldInRange(hor, ver, lHorseNo))
-        return FrontDistance(hor, ver, lHorseNo);
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, lHorseNo, hor, ver))
+        return FrontDistanceOnElements(hor, ver, lHorseNo);
     return FrontDistance(*RunV::gRacRunHor, *RunV::gRacRunVer, lHorseNo);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 namespace
 {
@@ -18,47 +19,47 @@ bool Alongside(const Values& hor, int32_t i, int32_t n)
     return hor[i] - w <= hor[n] && hor[i] >= hor[n] - w;
 }
 
-// The shared query: side +1 is outward (left), -1 toward the rail (right).
-// Values: the runner arrays themselves (checked) or their elements.
+// Whether runner i is in the way of runner n's lateral move of m toward
+// side (+1 outward, -1 toward the rail), and the gap between them.
 template <class Values>
-int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side, int32_t& retHorse,
-                 int32_t& count)
+bool BlocksSide(const Values& ver, int32_t i, int32_t n, int32_t m, int side, float& gap)
 {
     const float h = RunV::gRunHorseActualHeight;
-    retHorse = 0;
-    count = 0;
-    int32_t room = m;
-    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    bool blocks;
+    if (side > 0)
     {
-        if (i == n || !Alongside(hor, i, n))
-            continue;
-        bool blocks;
-        float gap;
-        if (side > 0)
-        {
-            blocks = ver[i] <= ver[n] + h + float(m) && ver[i] + h >= ver[n] + float(m);
-            if (!blocks && float(m) > h)
-                blocks = ver[n] <= ver[i] && ver[i] <= ver[n] + 2.0f * h;
-            gap = ver[i] - (ver[n] + h + 1.0f);
-        }
-        else
-        {
-            blocks = ver[n] - float(m) <= ver[i] + h && ver[i] <= ver[n] + h - float(m);
-            if (!blocks && float(m) > h)
-                blocks = ver[n] - 2.0f * h <= ver[i] && ver[i] <= ver[n];
-            gap = ver[n] - (ver[i] + h + 1.0f);
-        }
-        if (!blocks)
-            continue;
-        if (gap < float(room))
-        {
-            room = RunF::Cut(gap);
-            if (room < 0)
-                room = 0;
-            retHorse = i;
-        }
-        ++count;
+        blocks = ver[i] <= ver[n] + h + float(m) && ver[i] + h >= ver[n] + float(m);
+        if (!blocks && float(m) > h)
+            blocks = ver[n] <= ver[i] && ver[i] <= ver[n] + 2.0f * h;
+        gap = ver[i] - (ver[n] + h + 1.0f);
     }
+    else
+    {
+        blocks = ver[n] - float(m) <= ver[i] + h && ver[i] <= ver[n] + h - float(m);
+        if (!blocks && float(m) > h)
+            blocks = ver[n] - 2.0f * h <= ver[i] && ver[i] <= ver[n];
+        gap = ver[n] - (ver[i] + h + 1.0f);
+    }
+    return blocks;
+}
+
+// The room narrowed by a blocking runner's gap.
+void Narrow(float gap, int32_t i, int32_t& room, int32_t& retHorse)
+{
+    if (gap < float(room))
+    {
+        room = RunF::Cut(gap);
+        if (room < 0)
+            room = 0;
+        retHorse = i;
+    }
+}
+
+// The room cut at the course's edge on the side of the move.
+template <class Values>
+int32_t EdgeRoom(const Values& ver, int32_t n, int side, int32_t room)
+{
+    const float h = RunV::gRunHorseActualHeight;
     if (side > 0)
     {
         const float bottom = RunV::gRunRaceCourseBottom;
@@ -74,12 +75,55 @@ int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int
     return room;
 }
 
+// The shared query: side +1 is outward (left), -1 toward the rail (right),
+// on the runner arrays themselves (checked; out of line: the field's
+// elements are read nearly always).
+template <class Values>
+[[gnu::noinline, gnu::cold]] int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side,
+                                              int32_t& retHorse, int32_t& count)
+{
+    retHorse = 0;
+    count = 0;
+    int32_t room = m;
+    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    {
+        float gap;
+        if (i == n || !Alongside(hor, i, n) || !BlocksSide(ver, i, n, m, side, gap))
+            continue;
+        Narrow(gap, i, room, retHorse);
+        ++count;
+    }
+    return EdgeRoom(ver, n, side, room);
+}
+
+// The same on the elements of a field of at most runnerbits::kMostRunners:
+// the runners alongside are found for the whole field at once, then taken
+// in number order as the rule takes them.
+int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int side, int32_t& retHorse,
+                           int32_t& count)
+{
+    retHorse = 0;
+    count = 0;
+    int32_t room = m;
+    uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
+    alongside &= ~(uint32_t(1) << n);
+    for (; alongside != 0; alongside &= alongside - 1)
+    {
+        const int32_t i = runnerbits::Lowest(alongside);
+        float gap;
+        if (!BlocksSide(ver, i, n, m, side, gap))
+            continue;
+        Narrow(gap, i, room, retHorse);
+        ++count;
+    }
+    return EdgeRoom(ver, n, side, room);
+}
+
 int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& count)
 {
-    const float* hor = RunF::Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse);
-    const float* ver = RunF::Unchecked(RunV::gRacRunVer, RunV::gNoofRacingHorse);
-    if (hor != nullptr && ver != nullptr && n >= 0 && n <= RunV::gNoofRacingHorse)
-        return SideRoom(hor, ver, n, m, side, retHorse, count);
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+        return SideRoomOnElements(hor, ver, n, m, side, retHorse, count);
     return SideRoom(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, side, retHorse, count);
 }
 

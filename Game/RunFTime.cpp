@@ -39,11 +39,19 @@ int32_t Section(float raceDistance, int64_t measured)
 {
     static float plannedDistance = 0.0f;
     static SectionPlan plan = PlanOf(0.0f);
+    // The runners of a tick are nearly always in the section found last:
+    // its distances (above low, up to high) are kept with it and tested
+    // first, and a new plan forgets them.
+    static int32_t last = 0;
+    static int64_t low = 0, high = -1;
     if (!(raceDistance == plannedDistance))
     {
         plan = PlanOf(raceDistance);
         plannedDistance = raceDistance;
+        low = 0, high = -1;
     }
+    if (measured > low && measured <= high)
+        return last;
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
     // Section 2 + q holds the distances above firstEnd + q * length up to
@@ -53,7 +61,12 @@ int32_t Section(float raceDistance, int64_t measured)
     int64_t end = plan.firstEnd;
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
+        {
+            last = section;
+            low = section == 1 ? plan.firstStart - 1 : end - plan.length;
+            high = end;
             return section;
+        }
     return 0;
 }
 
@@ -110,12 +123,18 @@ void RunF::CalRacTime(int32_t lHorseNo)
     int64_t measured = 0;
     if (lHorseNo == 0)
     {
-        for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
-        {
-            const float hor = (*RunV::gRacRunHor)[i];
-            if (hor > float(measured))
-                measured = WholeCentimetres(hor);
-        }
+        const auto furthest = [&measured](const auto& distances) {
+            for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+            {
+                const float hor = distances[i];
+                if (hor > float(measured))
+                    measured = WholeCentimetres(hor);
+            }
+        };
+        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
+            furthest(distances);
+        else
+            furthest(*RunV::gRacRunHor);
         RunV::gRacTotalTime += step;
     }
     else

@@ -1,6 +1,9 @@
 // The race clock and sectional times, and the texts of race times and of
 // winning margins.
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "Game/TxtF.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -42,6 +45,67 @@ TEST_F(RaceClock, SectionsByRaceDistance)
         for (int k = 1; k <= 6; ++k)
             EXPECT_EQ((*RunV::gRacTime)[k], k == c.raceSection ? 50 : 0) << c.distance << " " << c.hor;
     }
+}
+
+TEST_F(RaceClock, SectionEdgesInAnyOrder)
+{
+    // Every section edge of every distance, one centimetre either side,
+    // visited in a shuffled order (runners pass back and forth between
+    // sections, and one race follows another of another distance).
+    struct Plan
+    {
+        float distance;
+        int64_t firstStart, firstEnd, length;
+        int32_t sections;
+    };
+    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {1400, 1, 20000, 40000, 4}, {1800, 1, 20000, 40000, 5},
+                          {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3}, {1600, 0, 40000, 40000, 4},
+                          {2000, 0, 40000, 40000, 5}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4},
+                          {1500, 0, 0, 1, 0}};
+    auto expected = [](const Plan& p, int64_t m) {
+        if (p.sections == 0 || m < p.firstStart)
+            return 0;
+        if (m <= p.firstEnd)
+            return 1;
+        const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
+        return s > p.sections ? 0 : int32_t(s);
+    };
+    std::vector<std::pair<const Plan*, int64_t>> visits;
+    for (const Plan& p : plans)
+    {
+        for (int64_t m : {p.firstStart - 1, p.firstStart, int64_t(-1)})
+            visits.push_back({&p, m});
+        for (int32_t q = 0; q <= 7; ++q)
+            for (int64_t e : {int64_t(-1), int64_t(0), int64_t(1)})
+                visits.push_back({&p, p.firstEnd + q * p.length + e});
+    }
+    std::mt19937 random(45);
+    std::vector<vx::Ref<vx::Array<int64_t>>*> times = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
+                                                        &RunV::gRacRunTime3, &RunV::gRacRunTime4,
+                                                        &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    // Half the rounds mix the distances, half keep each one's edges
+    // together (from section to section within one race).
+    int32_t counted = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        std::shuffle(visits.begin(), visits.end(), random);
+        if (round % 2 == 1)
+            std::stable_sort(visits.begin(), visits.end(),
+                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
+        for (const auto& [plan, m] : visits)
+        {
+            RunV::gRacDistance = plan->distance;
+            (*RunV::gRacRunHor)[3] = float(m);
+            for (auto* t : times)
+                (**t)[3] = 0;
+            RunF::CalRacTime(3);
+            const int32_t want = expected(*plan, m);
+            for (int32_t k = 1; k <= 6; ++k)
+                ASSERT_EQ((**times[size_t(k - 1)])[3], k == want ? 50 : 0) << plan->distance << " " << m << " " << k;
+            counted += want != 0;
+        }
+    }
+    EXPECT_GT(counted, 800);
 }
 
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)

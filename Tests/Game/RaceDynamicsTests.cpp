@@ -2,6 +2,11 @@
 // top power coupling, whip clicks, lateral queries and the push planner,
 // bend loss, running wide, the forward step, pace ratings and the
 // reactions of a runner held up by the runner ahead.
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -477,6 +482,242 @@ TEST_F(RaceDynamics, FieldQueriesSeeTheFieldSizeAndFaultOnArraysTooShort)
     EXPECT_THROW(RunF::CheckRightHorse(1, 10), vx::IndexOutOfRangeException);
     RunV::gRacRunHor = distances;
     EXPECT_EQ(RunF::SortHorseHOR(1), 2);
+}
+
+namespace
+{
+// The neighbour queries as the rules state them, one runner after the
+// other, for the comparison below.
+struct FrontAnswer
+{
+    float free;
+    int32_t named, count;
+};
+
+FrontAnswer FrontRule(const std::vector<float>& hor, const std::vector<float>& ver, int32_t last, int32_t n,
+                      float move, float offset)
+{
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    FrontAnswer a{move, 0, 0};
+    for (int32_t i = 1; i <= last; ++i)
+    {
+        const bool inLane = ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
+        const bool ahead = hor[n] < hor[i] - w && hor[n] + move >= hor[i] - w;
+        if (i == n || !inLane || !ahead)
+            continue;
+        const float gap = hor[i] - w - hor[n] - 1.0f;
+        if (a.free > gap)
+        {
+            a.free = gap < 0.0f ? 0.0f : gap;
+            a.named = i;
+        }
+        ++a.count;
+    }
+    return a;
+}
+
+struct SideAnswer
+{
+    int32_t room, named, count;
+};
+
+SideAnswer SideRule(const std::vector<float>& hor, const std::vector<float>& ver, int32_t last, int32_t n,
+                    int32_t m, int side)
+{
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    SideAnswer a{m, 0, 0};
+    for (int32_t i = 1; i <= last; ++i)
+    {
+        if (i == n || !(hor[i] - w <= hor[n] && hor[i] >= hor[n] - w))
+            continue;
+        bool blocks;
+        float gap;
+        if (side > 0)
+        {
+            blocks = ver[i] <= ver[n] + h + float(m) && ver[i] + h >= ver[n] + float(m);
+            if (!blocks && float(m) > h)
+                blocks = ver[n] <= ver[i] && ver[i] <= ver[n] + 2.0f * h;
+            gap = ver[i] - (ver[n] + h + 1.0f);
+        }
+        else
+        {
+            blocks = ver[n] - float(m) <= ver[i] + h && ver[i] <= ver[n] + h - float(m);
+            if (!blocks && float(m) > h)
+                blocks = ver[n] - 2.0f * h <= ver[i] && ver[i] <= ver[n];
+            gap = ver[n] - (ver[i] + h + 1.0f);
+        }
+        if (!blocks)
+            continue;
+        if (gap < float(a.room))
+        {
+            a.room = RunF::Cut(gap) < 0 ? 0 : RunF::Cut(gap);
+            a.named = i;
+        }
+        ++a.count;
+    }
+    if (side > 0)
+    {
+        const float bottom = RunV::gRunRaceCourseBottom;
+        if (ver[n] + h + float(a.room) >= bottom && bottom - (ver[n] + h) < float(a.room))
+            a.room = RunF::Cut(bottom - ver[n] - h);
+    }
+    else
+    {
+        const float top = RunV::gRunRaceCourseTop;
+        if (ver[n] - float(a.room) <= top && ver[n] - top < float(a.room))
+            a.room = RunF::Cut(ver[n] - top);
+    }
+    return a;
+}
+
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}
+
+TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
+{
+    // Fields packed on a coarse grid, so that runners touch, tie and sit on
+    // the exact edges of every test, with a NaN, a negative zero and huge
+    // values among them; field sizes around the blocks of four the queries
+    // take at once, up to the largest a word of runners holds and one more.
+    std::mt19937 random(20261220);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    int64_t named = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 7, 8, 9, 12, 30, 31, 32})
+        for (int32_t layout = 0; layout < 60; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            std::vector<float> hor(40), ver(40);
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                hor[i] = 10000.0f + float(int32_t(random() % 21) - 10) * (w / 4.0f) + float(random() % 3);
+                ver[i] = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
+                if (random() % 29 == 0)
+                    hor[i] = odd[random() % 5];
+                if (random() % 31 == 0)
+                    ver[i] = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor[i];
+                (*RunV::gRacRunVer)[i] = ver[i];
+            }
+            for (int32_t n = 0; n <= last; ++n)
+            {
+                for (float move : {0.0f, 1.0f, w / 2.0f, w, 600.0f})
+                    for (float offset : {0.0f, -h, h + 1.0f})
+                    {
+                        const FrontAnswer want = FrontRule(hor, ver, last, n, move, offset);
+                        const float free = RunF::CheckFrontHorse(n, move, offset);
+                        ASSERT_EQ(Bits(free), Bits(want.free)) << last << " " << layout << " " << n << " " << move;
+                        ASSERT_EQ(RunV::gCFHRetHorseNo, want.named) << last << " " << layout << " " << n;
+                        ASSERT_EQ(RunV::gCFHNoofFrontHorse, want.count) << last << " " << layout << " " << n;
+                        named += want.named != 0;
+                    }
+                float nearest = -1.0f;
+                for (int32_t i = 1; i <= last; ++i)
+                    if (i != n && ver[i] <= ver[n] + 0.0f + h && ver[i] + h >= ver[n] + 0.0f && hor[i] > hor[n] &&
+                        (nearest == -1.0f || hor[i] - hor[n] < nearest))
+                        nearest = hor[i] - hor[n];
+                ASSERT_EQ(Bits(RunF::CheckFrontHorseDistance(n)), Bits(nearest == -1.0f ? 2000.0f : nearest))
+                    << last << " " << layout << " " << n;
+                for (int32_t m : {0, 10, 40, int32_t(h) + 1, 300})
+                {
+                    const SideAnswer left = SideRule(hor, ver, last, n, m, +1);
+                    ASSERT_EQ(RunF::CheckLeftHorse(n, m), left.room) << last << " " << layout << " " << n << " " << m;
+                    ASSERT_EQ(RunV::gCLHRetHorseNo, left.named) << last << " " << layout << " " << n << " " << m;
+                    ASSERT_EQ(RunV::gCLHNoofLeftHorse, left.count) << last << " " << layout << " " << n << " " << m;
+                    const SideAnswer right = SideRule(hor, ver, last, n, m, -1);
+                    ASSERT_EQ(RunF::CheckRightHorse(n, m), right.room) << last << " " << layout << " " << n << " " << m;
+                    ASSERT_EQ(RunV::gCRHRetHorseNo, right.named) << last << " " << layout << " " << n << " " << m;
+                    ASSERT_EQ(RunV::gCRHNoofRightHorse, right.count) << last << " " << layout << " " << n << " " << m;
+                    named += left.named != 0 && right.named != 0;
+                }
+            }
+        }
+    // The layouts are close enough that runners are in the way, and often.
+    EXPECT_GT(named, 10000);
+}
+
+TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
+{
+    // A place is one more than the runners further along or level with a
+    // lower number, and the first runner at a place is found by it; level
+    // runners, a NaN and infinities among them. The same for the running
+    // order and the fastest runner.
+    std::mt19937 random(7);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
+                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(40);
+    int32_t levelPairs = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 31, 32})
+        for (int32_t layout = 0; layout < 80; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            std::vector<float> hor(40);
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                hor[i] = float(random() % 6) * 100.0f;
+                if (random() % 17 == 0)
+                    hor[i] = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor[i];
+            }
+            for (int32_t n = 0; n <= last; ++n)
+            {
+                int32_t place = 1;
+                for (int32_t j = 1; j <= last; ++j)
+                    if (j != n && (hor[n] < hor[j] || (hor[n] == hor[j] && j < n)))
+                        ++place;
+                levelPairs += n > 1 && hor[n] == hor[n - 1];
+                ASSERT_EQ(RunF::SortHorseHOR(n), place) << last << " " << layout << " " << n;
+            }
+            for (int32_t p = 1; p <= last; ++p)
+            {
+                int32_t first = 1;
+                for (int32_t j = last; j >= 1; --j)
+                {
+                    int32_t place = 1;
+                    for (int32_t k = 1; k <= last; ++k)
+                        if (k != j && (hor[j] < hor[k] || (hor[j] == hor[k] && k < j)))
+                            ++place;
+                    if (place == p)
+                        first = j;
+                }
+                ASSERT_EQ(RunF::FindHorsePos(p), first) << last << " " << layout << " " << p;
+            }
+            // The running order is the bubbled one from gate order, a NaN
+            // anywhere in the field included.
+            std::vector<int32_t> bubbled(size_t(last) + 1);
+            for (int32_t k = 1; k <= last; ++k)
+                bubbled[size_t(k)] = k;
+            for (int32_t pass = 1; pass <= last; ++pass)
+                for (int32_t j = 1; j <= last - pass; ++j)
+                    if (hor[size_t(bubbled[size_t(j)])] < hor[size_t(bubbled[size_t(j + 1)])])
+                        std::swap(bubbled[size_t(j)], bubbled[size_t(j + 1)]);
+            RunF::SortHorse();
+            for (int32_t k = 1; k <= last; ++k)
+                ASSERT_EQ((*RunV::gRacRunSortHor)[k], bubbled[size_t(k)]) << last << " " << layout << " " << k;
+            // The fastest: the first of the highest speeds after runner 1's.
+            std::vector<float> speed(40);
+            for (int32_t i = 0; i < 40; ++i)
+                (*RunV::gRacRunCurSpeed)[i] = speed[size_t(i)] = i == layout % 40 ? odd[random() % 5]
+                                                                                  : float(900 + random() % 4);
+            int32_t fastest = 1;
+            for (int32_t j = 2; j <= last; ++j)
+                if (speed[size_t(j)] > speed[size_t(fastest)])
+                    fastest = j;
+            ASSERT_EQ(RunF::FindTheFastestHorseNo(), fastest) << last << " " << layout;
+        }
+    EXPECT_GT(levelPairs, 500);
 }
 
 TEST_F(RaceDynamics, PaceRatings)

@@ -75,7 +75,8 @@ TEST_F(TrackMapping, OnlyTheTurfDistancesOfTheOvalAreMapped)
     };
     const Case cases[] = {{1200, true},    {1400, true},  {1600, true},    {1800, true},  {2000, true},
                           {2200, true},    {2400, true},  {1300, false},   {1100, false}, {2600, false},
-                          {1200.5f, false}, {2399.9f, false}, {800, false}};
+                          {1200.5f, false}, {2399.9f, false}, {800, false}, {std::nanf(""), false},
+                          {2400, true},    {2400, true},  {-0.0f, false},  {1600, true}};
     for (const Case& c : cases)
     {
         Course(c.distance, 1);

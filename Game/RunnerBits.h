@@ -1,0 +1,134 @@
+// The field's runners that pass a test on their distance or lane, as the
+// bits 1 to last of a word: the neighbour queries of every runner on every
+// tick look at every other runner, and nearly all of them fail the first
+// test, so the tests are made four runners at a time and only the runners
+// that pass are looked at one by one. Each test is the comparison of the
+// one-runner rule on the same single-precision values (the sums and
+// differences are the ones the rule forms), so a NaN fails alike.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "Platform/ScriptRuntime/ScriptArray.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace runnerbits
+{
+// The most runners a word holds (bit 0 is unused: runners count from 1).
+constexpr int32_t kMostRunners = 31;
+
+// Runners i whose tail, v[i] - length, lies after from and up to to.
+inline uint32_t TailsWithin(const float* v, int32_t last, float length, float from, float to)
+{
+    uint32_t bits = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    const __m128 len = _mm_set1_ps(length), lo = _mm_set1_ps(from), hi = _mm_set1_ps(to);
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 tail = _mm_sub_ps(_mm_loadu_ps(v + i), len);
+        const __m128 pass = _mm_and_ps(_mm_cmplt_ps(lo, tail), _mm_cmple_ps(tail, hi));
+        bits |= uint32_t(_mm_movemask_ps(pass)) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        const float tail = v[i] - length;
+        bits |= uint32_t(from < tail && tail <= to) << i;
+    }
+    return bits;
+}
+
+// Runners i whose span from v[i] - length to v[i] meets the one from
+// at - length to at: v[i] - length <= at and v[i] >= at - length.
+inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
+{
+    const float low = at - length;
+    uint32_t bits = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(low);
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        const __m128 pass = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value, len), top), _mm_cmpge_ps(value, bottom));
+        bits |= uint32_t(_mm_movemask_ps(pass)) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+        bits |= uint32_t(v[i] - length <= at && v[i] >= low) << i;
+    return bits;
+}
+
+// Runners i with v[i] > at (into above) and with v[i] == at (into level).
+inline void AboveAndLevel(const float* v, int32_t last, float at, uint32_t& above, uint32_t& level)
+{
+    above = 0;
+    level = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    const __m128 mark = _mm_set1_ps(at);
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        above |= uint32_t(_mm_movemask_ps(_mm_cmplt_ps(mark, value))) << i;
+        level |= uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(mark, value))) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+    {
+        above |= uint32_t(at < v[i]) << i;
+        level |= uint32_t(at == v[i]) << i;
+    }
+}
+
+// Runners i with a NaN v[i].
+inline uint32_t NotANumber(const float* v, int32_t last)
+{
+    uint32_t bits = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        bits |= uint32_t(_mm_movemask_ps(_mm_cmpunord_ps(value, value))) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+        bits |= uint32_t(v[i] != v[i]) << i;
+    return bits;
+}
+
+// The elements of the distance and lane arrays, when both hold runners 0
+// to last, runner n is one of them and the field fits a word; false
+// otherwise (the caller then reads the arrays checked, so a fault
+// surfaces as it did).
+inline bool FieldElements(const vx::Ref<vx::Array<float>>& distances, const vx::Ref<vx::Array<float>>& lanes,
+                          int32_t last, int32_t n, const float*& hor, const float*& ver)
+{
+    vx::Array<float>* const a = distances.Get();
+    vx::Array<float>* const b = lanes.Get();
+    if (a == nullptr || b == nullptr || uint32_t(last) > uint32_t(kMostRunners) || uint32_t(n) > uint32_t(last) ||
+        last >= a->Length() || last >= b->Length())
+        return false;
+    hor = a->begin();
+    ver = b->begin();
+    return true;
+}
+
+// The number of runners of the bits, worked in line (without a population
+// count instruction in the build, the library's count is a call).
+inline int32_t Count(uint32_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return int32_t((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
+// The lowest runner of the bits (which are not all clear).
+inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
+}
