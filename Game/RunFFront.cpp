@@ -14,6 +14,31 @@ bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset)
     return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
 }
 
+// The room ahead of a runner's step: the nearest gap to a runner ahead
+// within the step (none below 0), which runner leaves it, and how many
+// are within the step; published as the race's answer.
+struct RoomAhead
+{
+    explicit RoomAhead(float step) : free(step) {}
+    void Take(int32_t i, float gap)
+    {
+        if (free > gap)
+        {
+            free = gap < 0.0f ? 0.0f : gap;
+            limiting = i;
+        }
+        ++count;
+    }
+    float Publish() const
+    {
+        RunV::gCFHRetHorseNo = limiting;
+        RunV::gCFHNoofFrontHorse = count;
+        return free;
+    }
+    float free;
+    int32_t limiting = 0, count = 0;
+};
+
 // On the runner arrays themselves, read checked in the order of the rule,
 // so a short array fails where it did (out of line: the field's elements
 // are read nearly always).
@@ -22,24 +47,15 @@ template <class Values>
                                              float lAdjVer)
 {
     const float w = RunV::gRunHorseActualWidth;
-    float free = lMove;
-    int32_t limiting = 0, count = 0;
+    RoomAhead room(lMove);
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
         if (i == n || !InLaneBand(ver, i, n, lAdjVer) || !(hor[n] < hor[i] - w && hor[n] + lMove >= hor[i] - w))
             continue;
         const float tail = hor[i] - w;
-        const float gap = tail - hor[n] - 1.0f;
-        if (free > gap)
-        {
-            free = gap < 0.0f ? 0.0f : gap;
-            limiting = i;
-        }
-        ++count;
+        room.Take(i, tail - hor[n] - 1.0f);
     }
-    RunV::gCFHRetHorseNo = limiting;
-    RunV::gCFHNoofFrontHorse = count;
-    return free;
+    return room.Publish();
 }
 
 // The same on the elements of a field of at most runnerbits::kMostRunners:
@@ -52,25 +68,16 @@ float FrontRoomOnElements(const float* hor, const float* ver, int32_t n, float l
     const float at = hor[n];
     uint32_t near = runnerbits::TailsWithin(hor, RunV::gNoofRacingHorse, w, at, at + lMove);
     near &= ~(uint32_t(1) << n);
-    float free = lMove;
-    int32_t limiting = 0, count = 0;
+    RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {
         const int32_t i = runnerbits::Lowest(near);
         if (!InLaneBand(ver, i, n, lAdjVer))
             continue;
         const float tail = hor[i] - w;
-        const float gap = tail - at - 1.0f;
-        if (free > gap)
-        {
-            free = gap < 0.0f ? 0.0f : gap;
-            limiting = i;
-        }
-        ++count;
+        room.Take(i, tail - at - 1.0f);
     }
-    RunV::gCFHRetHorseNo = limiting;
-    RunV::gCFHNoofFrontHorse = count;
-    return free;
+    return room.Publish();
 }
 
 template <class Values>
