@@ -62,6 +62,13 @@ void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf& position, ScriptingObjectPtr 
     IMGUI::GUILabel(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style));
 }
 
+void GUI_DoLabelOfFields(const Rectf& position, const ScriptGUIContentFields* content, intptr_t style)
+{
+    GUIState& state = GetGUIState();
+    const bool drawn = state.GetCurrentEvent().type == InputEvent::kRepaint;
+    IMGUI::GUILabel(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style));
+}
+
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial() { return Scripting::ScriptingWrapperFor(GetGUIBlendMaterial()); }
 ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial() { return Scripting::ScriptingWrapperFor(GetGUIBlitMaterial()); }
 
@@ -69,6 +76,14 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf& position, ScriptingObjectPtr
 {
     GUIState& state = GetGUIState();
     // A button reads its content only to draw it.
+    const int id = state.GetControlID(IMGUI::kButtonHint, kNativeFocus, position);
+    const bool drawn = IMGUI::GetEventTypeForControl(state, state.GetCurrentEvent(), id) == InputEvent::kRepaint;
+    return IMGUI::GUIButton(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style), id);
+}
+
+bool GUI_DoButtonOfFields(const Rectf& position, const ScriptGUIContentFields* content, intptr_t style)
+{
+    GUIState& state = GetGUIState();
     const int id = state.GetControlID(IMGUI::kButtonHint, kNativeFocus, position);
     const bool drawn = IMGUI::GetEventTypeForControl(state, state.GetCurrentEvent(), id) == InputEvent::kRepaint;
     return IMGUI::GUIButton(state, position, MonoGUIContentToTempNativeIfUsed(content, drawn), StyleAt(style), id);
@@ -310,6 +325,11 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(intptr_t targ
 }
 
 void GUIStyle_CUSTOM_Internal_CalcSize(intptr_t target, ScriptingObjectPtr content, Vector2f& result)
+{
+    result = StyleAt(target).CalcSize(MonoGUIContentToTempNative(content));
+}
+
+void GUIStyle_CalcSizeOfFields(intptr_t target, const ScriptGUIContentFields* content, Vector2f& result)
 {
     result = StyleAt(target).CalcSize(MonoGUIContentToTempNative(content));
 }

@@ -18,6 +18,7 @@ class GUIStyle;
 class Texture2D;
 struct GUIStyleState;
 struct RectOffset;
+struct ScriptGUIContentFields;
 
 using ICallGUIStyle = ScriptingObjectWithIntPtrField<GUIStyle>;
 using ICallGUIStyleState = ScriptingObjectWithIntPtrField<GUIStyleState>;
@@ -47,6 +48,11 @@ void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf& position, ScriptingObjectPtr 
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial();
 ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial();
 bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf& position, ScriptingObjectPtr content, intptr_t style);
+// The label's and the button's bodies given the content's fields as the
+// installed reader read them (null: a null content), for the script side,
+// which reads them from the object it holds without a handle of the call's.
+void GUI_DoLabelOfFields(const Rectf& position, const ScriptGUIContentFields* content, intptr_t style);
+bool GUI_DoButtonOfFields(const Rectf& position, const ScriptGUIContentFields* content, intptr_t style);
 bool GUI_Get_Custom_PropUsePageScrollbars();
 void GUI_CUSTOM_InternalRepaintEditorWindow();
 Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, const Rectf& clientRect, ScriptingObjectPtr function,
@@ -128,6 +134,8 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(intptr_t targ
                                                                    ScriptingObjectPtr content, int32_t cursorIndex,
                                                                    Vector2f& result);
 void GUIStyle_CUSTOM_Internal_CalcSize(intptr_t target, ScriptingObjectPtr content, Vector2f& result);
+// CalcSize's body given the content's fields (null: a null content).
+void GUIStyle_CalcSizeOfFields(intptr_t target, const ScriptGUIContentFields* content, Vector2f& result);
 float GUIStyle_CUSTOM_Internal_CalcHeight(intptr_t target, ScriptingObjectPtr content, float width);
 void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(intptr_t target, ScriptingObjectPtr content, float& minWidth,
                                               float& maxWidth);

@@ -37,6 +37,7 @@ GUIContent& TempContent() { return sTempContent; }
 }
 
 void SetScriptGUIContentReader(ScriptGUIContentReader reader) { sReader = reader; }
+ScriptGUIContentReader GetScriptGUIContentReader() { return sReader; }
 
 GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
 {
@@ -51,13 +52,17 @@ GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content)
     return MonoGUIContentToTempNative(read ? &fields : nullptr);
 }
 
-GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used)
+GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptGUIContentFields* content, bool used)
 {
-    if (used)
+    if (used || content == nullptr)
         return MonoGUIContentToTempNative(content);
-    ScriptGUIContentFields fields;
-    if (!(content && sReader != nullptr && sReader(content, fields)))
-        return MonoGUIContentToTempNative(static_cast<const ScriptGUIContentFields*>(nullptr));
     static GUIContent sUnused;
     return sUnused;
+}
+
+GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used)
+{
+    ScriptGUIContentFields fields;
+    const bool read = content && sReader != nullptr && sReader(content, fields);
+    return MonoGUIContentToTempNativeIfUsed(read ? &fields : nullptr, used);
 }

@@ -36,6 +36,8 @@ struct ScriptGUIContentFields
 // it. False when the object is not a content.
 typedef bool (*ScriptGUIContentReader)(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
 void SetScriptGUIContentReader(ScriptGUIContentReader reader);
+// The installed reader (null when none is).
+ScriptGUIContentReader GetScriptGUIContentReader();
 // The script object's fields through the reader, into the shared content;
 // a null object (or one the reader refuses) counts as a null content.
 GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);
@@ -44,6 +46,8 @@ GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);
 // content logs as above) and an empty content given, sparing the strings
 // and the image look-up of every other event.
 GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used);
+// The same for fields already read (null: a null content).
+GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptGUIContentFields* content, bool used);
 
 // A null content logs "GUIContent is null. Use GUIContent.none." and
 // gives an empty content.

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cmath>
 
+#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUIClip.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUILayout.h"
+#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 
 namespace VexelEngine
@@ -107,11 +109,25 @@ void GUI::Label(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref
     DoLabel(position, content, style->Ptr());
 }
 
+// Once per control of every event. When the registered native is the
+// engine's own body and the engine's reader reads contents, the body is
+// given the fields of the content the caller holds: the handle the call
+// takes by value would cost the content's count two changes. Any other
+// native (a test's stand-in) is given the object as before.
 void GUI::DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t style)
 {
-    VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)",
-             void (*)(Rect&, ScriptingObjectPtr, void*))(position, ScriptingObjectPtr(content),
-                                                         reinterpret_cast<void*>(style));
+    using Native = void (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native =
+        VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUI_CUSTOM_INTERNAL_CALL_DoLabel) &&
+        ReadHeldGUIContent(content.Get(), read, fields))
+    {
+        GUI_DoLabelOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
+        return;
+    }
+    native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
 }
 
 vx::Ref<Object> GUI::blendMaterial()
@@ -208,11 +224,18 @@ bool GUI::Button(Rect position, const vx::Ref<GUIContent>& content, const vx::Re
     return DoButton(position, content, style->Ptr());
 }
 
+// As DoLabel: the engine's own body is given the held content's fields.
 bool GUI::DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t style)
 {
-    return VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)",
-                    bool (*)(Rect&, ScriptingObjectPtr, void*))(position, ScriptingObjectPtr(content),
-                                                                reinterpret_cast<void*>(style));
+    using Native = bool (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native = VX_ICALL(
+        "VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUI_CUSTOM_INTERNAL_CALL_DoButton) &&
+        ReadHeldGUIContent(content.Get(), read, fields))
+        return GUI_DoButtonOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
+    return native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
 }
 
 bool GUI::DoRepeatButton(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

@@ -15,6 +15,16 @@
 
 namespace VexelEngine
 {
+namespace
+{
+void ReadFields(const GUIContent& content, ScriptGUIContentFields& fields)
+{
+    fields.m_Text = content.m_Text.Object().Get();
+    fields.m_Tooltip = content.tooltip().Object().Get();
+    fields.m_Image = content.image().Get();
+}
+}
+
 bool ReadScriptGUIContent(const ScriptingObjectPtr& object, ScriptGUIContentFields& fields)
 {
     // Read for every control of every event: the caller holds the object, so
@@ -22,9 +32,20 @@ bool ReadScriptGUIContent(const ScriptingObjectPtr& object, ScriptGUIContentFiel
     const GUIContent* content = vx::CastSelf<GUIContent>(object.Get());
     if (content == nullptr)
         return false;
-    fields.m_Text = content->m_Text.Object().Get();
-    fields.m_Tooltip = content->tooltip().Object().Get();
-    fields.m_Image = content->image().Get();
+    ReadFields(*content, fields);
+    return true;
+}
+
+bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields)
+{
+    if (GetScriptGUIContentReader() != &ReadScriptGUIContent)
+        return false;
+    read = nullptr;
+    if (content != nullptr)
+    {
+        ReadFields(*content, fields);
+        read = &fields;
+    }
     return true;
 }
 

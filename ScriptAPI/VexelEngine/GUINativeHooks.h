@@ -17,6 +17,13 @@ void InstallGUINativeHooks();
 
 // The content reader: false when the object is not a GUIContent.
 bool ReadScriptGUIContent(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
+
+class GUIContent;
+// For a caller that holds a content and calls a native body given its
+// fields: the fields as the installed reader would give them (null for a
+// null content), or false when another reader is installed (a test's),
+// which only the object itself may be given to.
+bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields);
 // The window delegate: GUI.CallWindowDelegate with the script objects cast
 // to their classes; a script exception is logged and goes no further.
 void CallScriptWindowDelegate(const ScriptingObjectPtr& function, int id, const ScriptingObjectPtr& skin, int forceRect,

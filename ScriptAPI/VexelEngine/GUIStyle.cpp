@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
@@ -396,11 +398,25 @@ Vector2 GUIStyle::GetCursorPixelPosition(Rect position, const vx::Ref<GUIContent
     return result;
 }
 
+// Once per control of every layout event: the engine's own body is given
+// the held content's fields, as GUI::DoLabel does; a stand-in the object.
 Vector2 GUIStyle::CalcSize(const vx::Ref<GUIContent>& content)
 {
     Vector2 result(0.0f, 0.0f);
-    VX_ICALL("VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)",
-             void (*)(void*, ScriptingObjectPtr, Vector2&))(m_Ptr, ScriptingObjectPtr(content), result);
+    using Native = void (*)(void*, ScriptingObjectPtr, Vector2&);
+    const Native native = VX_ICALL(
+        "VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUIStyle_CUSTOM_Internal_CalcSize) &&
+        ReadHeldGUIContent(content.Get(), read, fields))
+    {
+        Vector2f size(0.0f, 0.0f);
+        GUIStyle_CalcSizeOfFields(reinterpret_cast<intptr_t>(m_Ptr), read, size);
+        result = Vector2(size.x, size.y);
+    }
+    else
+        native(m_Ptr, ScriptingObjectPtr(content), result);
     return result;
 }
 

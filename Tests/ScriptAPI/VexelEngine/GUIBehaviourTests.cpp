@@ -1,14 +1,26 @@
 // A script component's OnGUI run by the GUI manager through the real
 // script GUI classes and their native bodies: presses land on the control
-// under the finger, and the hot control follows the press.
+// under the finger, and the hot control follows the press. The label,
+// button and size calls over the engine's own native bodies: the bodies
+// see what the script content holds (its tooltip under the finger in a
+// repaint), a null content is named in every event, a button takes one
+// control id, a reader installed in place of the engine's is still asked,
+// and no call leaves a count changed.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/IMGUI/GUIBindings.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Platform/Host/TouchDriver.h"
+#include "Tests/Support/LogCapture.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
@@ -210,4 +222,171 @@ TEST_F(GUIBehaviourTest, TapsOnTheScreenReachTheWindowAndTheScrolledButton)
         EXPECT_EQ(0, GetPersistentGUIState().m_HotControl);
     }
 }
+
+namespace NativeBodyCalls
+{
+constexpr const char* kNullContent = "GUIContent is null. Use GUIContent.none.";
+
+class GUINativeBodyCallTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterAllStrippedInternalCalls(); }
+    void SetUp() override
+    {
+        CleanupGUIState();
+        InitGUIState();
+        state = &GetGUIState();
+        state->SetHotControl(0);
+        VE::InstallGUINativeHooks();
+    }
+    void TearDown() override
+    {
+        state->SetHotControl(0);
+        VE::InstallGUINativeHooks();
+        CleanupGUIState();
+    }
+
+    // One event of the given type with the finger at (20, 20), around f.
+    template <class F>
+    void InEvent(int type, ObjectGUIState& ids, F f)
+    {
+        InputEvent& event = state->GetCurrentEvent();
+        event.Init();
+        event.type = type;
+        event.mousePosition = Vector2f(500, 500);
+        state->GetClipState().BeginOnGUI(event);
+        state->BeginOnGUI(ids);
+        event.mousePosition = Vector2f(20, 20);
+        f();
+        state->SetHotControl(0);
+        state->EndOnGUI();
+        state->GetClipState().EndOnGUI(event);
+    }
+
+    GUIState* state = nullptr;
+    ::GUIStyle style;
+};
+
+// A content whose tooltip only the content holds: the script's own handle
+// to the string is gone before the GUI reads it.
+vx::Ref<VE::GUIContent> ContentWithTooltip(const char* text, const char* tooltip)
+{
+    vx::Ref<VE::GUIContent> content = vx::New<VE::GUIContent>(vx::String(text));
+    {
+        const vx::String tip(tooltip);
+        content->set_tooltip(tip);
+    }
+    return content;
+}
+
+TEST_F(GUINativeBodyCallTest, LabelAndButtonDrawWhatTheContentHoldsAndNameANullOneInEveryEvent)
+{
+    const vx::Ref<VE::GUIContent> content = ContentWithTooltip("Race", "Start the race");
+    const vx::StringObject* tooltip = content->tooltip().Object().Get();
+    const int contentCount = content->GetRefCount();
+    const int tooltipCount = tooltip->GetRefCount();
+    struct Case
+    {
+        int type;
+        bool button;
+        bool nullContent;
+        bool tooltip;  // the content was read to be drawn: its tooltip is under the finger
+    };
+    const Case cases[] = {
+        {InputEvent::kLayout, false, false, false},   {InputEvent::kLayout, true, false, false},
+        {InputEvent::kLayout, false, true, false},    {InputEvent::kLayout, true, true, false},
+        {InputEvent::kMouseDown, true, false, false}, {InputEvent::kMouseDown, true, true, false},
+        {InputEvent::kRepaint, false, false, true},   {InputEvent::kRepaint, true, false, true},
+        {InputEvent::kRepaint, false, true, false},   {InputEvent::kRepaint, true, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + (test.button ? " button" : " label") +
+                     (test.nullContent ? " null" : ""));
+        ObjectGUIState ids;
+        ScopedLogCapture capture;
+        std::u16string seen;
+        bool sawTooltip = false;
+        InEvent(test.type, ids, [&] {
+            const vx::Ref<VE::GUIContent> given = test.nullContent ? nullptr : content;
+            const VE::Rect position(10, 10, 100, 40);
+            const intptr_t styleAddress = reinterpret_cast<intptr_t>(&style);
+            if (test.button)
+                VE::GUI::DoButton(position, given, styleAddress);
+            else
+                VE::GUI::DoLabel(position, given, styleAddress);
+            sawTooltip = state->m_OnGUIState.m_MouseTooltip != nullptr;
+            if (sawTooltip)
+                seen = std::u16string(reinterpret_cast<const char16_t*>(state->m_OnGUIState.m_MouseTooltip->text),
+                                      size_t(state->m_OnGUIState.m_MouseTooltip->length));
+        });
+        EXPECT_EQ(test.tooltip, sawTooltip);
+        if (test.tooltip)
+        {
+            EXPECT_EQ(u"Start the race", seen);
+        }
+        EXPECT_EQ(test.nullContent ? 1 : 0, capture.Count(kNullContent));
+        EXPECT_EQ(size_t(test.button ? 1 : 0), ids.GetIDs().size());
+        EXPECT_EQ(contentCount, content->GetRefCount());
+        EXPECT_EQ(tooltipCount, tooltip->GetRefCount());
+    }
+}
+
+TEST_F(GUINativeBodyCallTest, SizeIsTheBodysForTheObjectAndANullContentIsNamed)
+{
+    const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
+    ::GUIStyle& native = *reinterpret_cast<::GUIStyle*>(scriptStyle->Ptr());
+    native.m_Padding.m_Left = 7;
+    native.m_Padding.m_Right = 5;
+    native.m_Padding.m_Top = 3;
+    native.m_Padding.m_Bottom = 2;
+    native.m_FixedHeight = 0;
+    const char* const texts[] = {"", "Stable", nullptr};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text == nullptr ? "null" : text);
+        const vx::Ref<VE::GUIContent> content =
+            text == nullptr ? nullptr : vx::New<VE::GUIContent>(vx::String(text));
+        ScopedLogCapture capture;
+        Vector2f byObject(-1, -1);
+        GUIStyle_CUSTOM_Internal_CalcSize(scriptStyle->Ptr(), ScriptingObjectPtr(content), byObject);
+        const VE::Vector2 size = scriptStyle->CalcSize(content);
+        EXPECT_EQ(byObject.x, size.x);
+        EXPECT_EQ(byObject.y, size.y);
+        EXPECT_LE(12.0f, size.x);
+        EXPECT_EQ(text == nullptr ? 2 : 0, capture.Count(kNullContent));
+    }
+}
+
+// A reader installed in place of the engine's is asked for every content,
+// through the script side as through the native call.
+int gReads = 0;
+const vx::ScriptObject* gLastRead = nullptr;
+bool CountingReader(const ScriptingObjectPtr& object, ScriptGUIContentFields& fields)
+{
+    ++gReads;
+    gLastRead = object.Get();
+    return VE::ReadScriptGUIContent(object, fields);
+}
+
+TEST_F(GUINativeBodyCallTest, AnotherInstalledReaderIsAskedForTheContent)
+{
+    const vx::Ref<VE::GUIContent> content = ContentWithTooltip("Train", "tip");
+    const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
+    SetScriptGUIContentReader(&CountingReader);
+    gReads = 0;
+    gLastRead = nullptr;
+    ObjectGUIState ids;
+    // The test has no default font; what that logs is not looked at.
+    ScopedLogCapture capture;
+    InEvent(InputEvent::kRepaint, ids, [&] {
+        VE::GUI::DoLabel(VE::Rect(10, 10, 100, 40), content, reinterpret_cast<intptr_t>(&style));
+        VE::GUI::DoButton(VE::Rect(10, 10, 100, 40), content, reinterpret_cast<intptr_t>(&style));
+        scriptStyle->CalcSize(content);
+    });
+    SetScriptGUIContentReader(&VE::ReadScriptGUIContent);
+    EXPECT_EQ(3, gReads);
+    EXPECT_EQ(content.Get(), gLastRead);
+}
+}  // namespace NativeBodyCalls
 }  // namespace file_ScriptAPI_VexelEngine_GUIBehaviourTests
