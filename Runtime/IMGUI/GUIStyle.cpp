@@ -10,6 +10,7 @@
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -50,7 +51,7 @@ constexpr float kTabSize = 16.0f;
 constexpr float kLineSpacing = 1.0f;
 constexpr int kAlignmentFromAnchor = 3;
 
-float RoundStyleHalfUp(float v) { return std::floor(v + 0.5f); }
+float RoundStyleHalfUp(float v) { return IMGUI::RoundHalfUp(v); }
 
 // An anchor's column and row as fractions of the free room, from a table:
 // every control's content is placed by them in every event.
@@ -364,8 +365,13 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     }
     contentWidth = cw;
     contentHeight = ch;
-    const float X0 = RoundStyleHalfUp(R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x);
-    const float Y0 = RoundStyleHalfUp(R.y + VerticalFraction(anchor) * (R.height - ch) + o.y);
+    // The content's corner, both coordinates rounded together.
+    const float corner[4] = {R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x,
+                             R.y + VerticalFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
+    float rounded[4];
+    IMGUI::RoundHalfUp4(corner, rounded);
+    const float X0 = rounded[0];
+    const float Y0 = rounded[1];
     switch (imagePosition)
     {
     case kImageLeft:

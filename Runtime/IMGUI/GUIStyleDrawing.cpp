@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
@@ -21,8 +22,6 @@
 namespace
 {
 constexpr int kMonoBehaviourClassID = 114;
-
-float RoundDrawingHalfUp(float v) { return std::floor(v + 0.5f); }
 
 bool HasBackground(const GUIStyleState& state) { return static_cast<Texture2D*>(state.m_Background) != nullptr; }
 
@@ -173,8 +172,12 @@ void GUIStyle::Draw(GUIState& state, const Rectf& P, const GUIContent& content, 
 {
     const float w = m_FixedWidth != 0 ? m_FixedWidth : P.width;
     const float h = m_FixedHeight != 0 ? m_FixedHeight : P.height;
-    const float x0 = RoundDrawingHalfUp(P.x), x1 = RoundDrawingHalfUp(P.x + w);
-    const float y0 = RoundDrawingHalfUp(P.y), y1 = RoundDrawingHalfUp(P.y + h);
+    // The four edges rounded together.
+    const float edges[4] = {P.x, P.x + w, P.y, P.y + h};
+    float rounded[4];
+    IMGUI::RoundHalfUp4(edges, rounded);
+    const float x0 = rounded[0], x1 = rounded[1];
+    const float y0 = rounded[2], y1 = rounded[3];
     const Rectf drawn(x0, y0, x1 - x0, y1 - y0);
     const Rectf& V = state.GetClipState().GetVisibleRect();
     // Written so that a rectangle whose edges are not numbers is skipped.
@@ -188,10 +191,12 @@ void GUIStyle::Draw(GUIState& state, const Rectf& P, const GUIContent& content, 
 
 void GUIStyle::DrawBackground(GUIState& state, const Rectf& R, const GUIStyleState& look) const
 {
-    SetGUIClipRect(state.GetClipState().GetVisibleRect());
+    // Without a background nothing is drawn here: the content, drawn next,
+    // sets the clip rectangle itself.
     Texture2D* background = look.m_Background;
     if (background == nullptr)
         return;
+    SetGUIClipRect(state.GetClipState().GetVisibleRect());
     ColorRGBAf color = Multiply(state.m_OnGUIState.m_Color, state.m_OnGUIState.m_BackgroundColor);
     if (state.m_OnGUIState.m_Enabled == 0)
         color.a *= 0.5f;
@@ -231,7 +236,12 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
                                         padded.height),
                                   C);
         if (K.width == 0 || K.height == 0)
+        {
+            // Nothing of the content shows; the clip ends where a drawn
+            // control leaves it, at the visible rectangle.
+            SetGUIClipRect(C);
             return;
+        }
         SetGUIClipRect(K);
         clipped = true;
     }

@@ -115,10 +115,8 @@ void GUILayoutGroup::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
     KeepMarginAlong(false, top, bottom);
 }
 
-void GUILayoutGroup::CalcWidth() { Measure(true); }
-void GUILayoutGroup::CalcHeight() { Measure(false); }
-
-void GUILayoutGroup::Measure(bool h)
+template <bool h>
+void GUILayoutGroup::Measure()
 {
     GUIStyle& style = *m_Style;
     RectOffset& padding = *style.padding();
@@ -254,10 +252,11 @@ void GUILayoutGroup::Measure(bool h)
     }
 }
 
-void GUILayoutGroup::SetHorizontal(float x, float width) { Place(true, x, width); }
-void GUILayoutGroup::SetVertical(float y, float height) { Place(false, y, height); }
+void GUILayoutGroup::CalcWidth() { Measure<true>(); }
+void GUILayoutGroup::CalcHeight() { Measure<false>(); }
 
-void GUILayoutGroup::Place(bool h, float position, float size)
+template <bool h>
+void GUILayoutGroup::Place(float position, float size)
 {
     if (h)
         GUILayoutEntry::SetHorizontal(position, size);
@@ -349,6 +348,9 @@ void GUILayoutGroup::Place(bool h, float position, float size)
         position += extent + spacing;
     }
 }
+
+void GUILayoutGroup::SetHorizontal(float x, float width) { Place<true>(x, width); }
+void GUILayoutGroup::SetVertical(float y, float height) { Place<false>(y, height); }
 
 vx::String GUILayoutGroup::ToString()
 {

@@ -68,9 +68,13 @@ protected:
     const char* ClassName() const override { return "VexelEngine.GUILayoutGroup"; }
 
 private:
-    // Both axes share one procedure; the flag says which one runs.
-    void Measure(bool horizontalAxis);
-    void Place(bool horizontalAxis, float position, float size);
+    // Both axes share one procedure, made once per axis: the axis is a
+    // constant in each, so every choice between the two axes' fields is
+    // made when compiling, not for every entry of every pass.
+    template <bool horizontalAxis>
+    void Measure();
+    template <bool horizontalAxis>
+    void Place(float position, float size);
     // Throws: a control asked for more entries than the layout event made.
     [[noreturn]] const vx::Ref<GUILayoutEntry>& NoNextEntry();
 };

@@ -319,15 +319,9 @@ void GUIStyle::set_contentOffset(Vector2 value)
         SelfOf(this), value);
 }
 
-void GUIStyle::SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed)
+void GUIStyle::ReadSizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed)
 {
     const int axis = horizontal ? 0 : 1;
-    if (pass != 0 && m_SizingPass[axis] == pass)
-    {
-        stretch = m_KeptStretch[axis];
-        fixed = m_KeptFixed[axis];
-        return;
-    }
     stretch = horizontal ? stretchWidth() : stretchHeight();
     fixed = horizontal ? fixedWidth() : fixedHeight();
     m_SizingPass[axis] = pass;

@@ -141,7 +141,10 @@ class RectOffset : public vx::NativeOwnedObject
     GUIStyle* m_SourceStyle = nullptr;
 
 private:
-    void SetValue(int index, int32_t value)
+    // In line at every setter: a layout group sets its four margin values
+    // on every reuse, mostly to what they already are, and the index is
+    // then a constant.
+    __attribute__((always_inline)) void SetValue(int index, int32_t value)
     {
         if (m_ValuesKnown && m_Values[index] == value)
             return;
@@ -255,7 +258,19 @@ class GUIStyle : public vx::NativeOwnedObject
     // Within one layout pass (pass not 0) they are read once per axis, as
     // every group of the style asks in every pass; a write through this
     // handle makes the next read ask again.
-    void SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed);
+    // What is kept answers in line; only a read of the record is a call.
+    void SizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed)
+    {
+        const int axis = horizontal ? 0 : 1;
+        if (pass != 0 && m_SizingPass[axis] == pass)
+        {
+            stretch = m_KeptStretch[axis];
+            fixed = m_KeptFixed[axis];
+            return;
+        }
+        ReadSizingAlong(horizontal, pass, stretch, fixed);
+    }
+    void ReadSizingAlong(bool horizontal, uint64_t pass, bool& stretch, float& fixed);
 
     void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     void Draw(Rect position, const vx::Ref<GUIContent>& content, int32_t controlID) { Draw(position, content, controlID, false); }

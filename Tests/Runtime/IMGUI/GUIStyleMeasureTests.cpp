@@ -4,11 +4,16 @@
 // rectangle for every image position and anchor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
@@ -252,6 +257,108 @@ TEST(GUIStylePlacementTest, ContentRectsForEveryImagePositionAndAnchor)
                                            << textRect.width << "x" << textRect.height;
         EXPECT_EQ(test.cw, cw) << test.title;
         EXPECT_EQ(test.ch, ch) << test.title;
+    }
+}
+
+uint32_t BitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Four edges rounded at once give, in every lane, what the scalar floor of
+// v + 0.5 gives: halves, both zeros, values just below a half, negatives,
+// the magnitudes where floats stop having fractions, infinities and NaN.
+TEST(GUIRoundingTest, FourAtOnceRoundEveryLaneLikeTheScalarFloor)
+{
+    const float values[] = {0.0f,
+                            -0.0f,
+                            0.5f,
+                            -0.5f,
+                            1.5f,
+                            -1.5f,
+                            2.5f,
+                            -2.5f,
+                            0.49999997f,
+                            -0.49999997f,
+                            -0.7f,
+                            -1.2f,
+                            3.25f,
+                            -3.75f,
+                            1e-30f,
+                            -1e-30f,
+                            8388607.5f,
+                            -8388607.5f,
+                            8388608.0f,
+                            -8388609.0f,
+                            16777217.0f,
+                            3e9f,
+                            -3e9f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    const size_t count = std::size(values);
+    // Each value goes through every lane, beside three others.
+    for (size_t first = 0; first < count; ++first)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float in[4], out[4];
+            for (int i = 0; i < 4; ++i)
+                in[i] = values[(first + size_t((i - lane + 4) % 4)) % count];
+            IMGUI::RoundHalfUp4(in, out);
+            for (int i = 0; i < 4; ++i)
+            {
+                const float expected = std::floor(in[i] + 0.5f);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(out[i])) << in[i] << " in lane " << i;
+                else
+                    EXPECT_EQ(BitsOf(expected), BitsOf(out[i])) << in[i] << " in lane " << i << " gave " << out[i];
+            }
+        }
+}
+
+// The content's corner is rounded half up, also below zero and at halves,
+// with the same value in both coordinates.
+TEST(GUIStylePlacementTest, TheContentCornerRoundsHalvesUpOnBothAxes)
+{
+    const float corners[] = {-2.5f, -2.7f, -0.5f, -0.25f, 0.5f, 2.5f, 7.49f, 1e9f};
+    for (const float at : corners)
+    {
+        Rectf imageRect(0, 0, 0, 0), textRect(0, 0, 0, 0);
+        float cw = 0, ch = 0;
+        GUIStyle::CalcContentRects(Rectf(at, at, 100, 40), Vector2f(0, 0), Vector2f(30, 16), imageRect, textRect, cw,
+                                   ch, kTextOnly, 0, Vector2f(0, 0));
+        const float expected = std::floor(at + 0.5f);
+        EXPECT_EQ(BitsOf(expected), BitsOf(textRect.x)) << at;
+        EXPECT_EQ(BitsOf(expected), BitsOf(textRect.y)) << at;
+    }
+}
+
+// A style without background leaves the clip at the visible rectangle after
+// every draw: when its content shows, and when its padded rectangle is
+// empty and a clipping style draws nothing of the content.
+TEST_F(GUIStyleMeasureTest, ADrawWithoutBackgroundEndsWithTheVisibleClip)
+{
+    GUIState& state = GetGUIState();
+    const Rectf& visible = state.GetClipState().GetVisibleRect();
+    struct Case
+    {
+        const char* title;
+        float width;
+    };
+    const Case cases[] = {{"content shows", 80.0f}, {"padding takes all the room", 10.0f}};
+    for (const Case& test : cases)
+    {
+        GUIStyle style;
+        style.m_Padding = RectOffset{4, 6, 1, 3};
+        style.m_TextClipping = 1;
+        SetGUIClipRect(Rectf(-100, -100, 1, 1));
+        style.Draw(state, Rectf(visible.x, visible.y, test.width, 20), Text("hello"), false, false, false, false);
+        EXPECT_EQ(visible, GetGUIClipRect()) << test.title;
     }
 }
 }  // namespace
