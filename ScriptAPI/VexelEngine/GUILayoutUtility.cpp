@@ -56,11 +56,15 @@ constexpr size_t kMostSpareEntries = 4096;
 constexpr size_t kMostSpareGroups = 1024;
 
 // Of the class itself, not of one derived from it (whose own state a
-// reuse as the plain class would lose).
+// reuse as the plain class would lose). The type records are compared by
+// address: the classes' records are made once, with their first virtual
+// function, and equality of two records at other addresses compares their
+// names (a string comparison per entry per event). A second record of the
+// class somewhere would only make its objects go instead of being reused.
 template <class T>
 bool IsExactly(const GUILayoutEntry& entry)
 {
-    return typeid(entry) == typeid(T);
+    return &typeid(entry) == &typeid(T);
 }
 
 // Takes the entries of a finished group that only the group holds, and

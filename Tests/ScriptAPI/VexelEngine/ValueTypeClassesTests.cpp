@@ -64,8 +64,8 @@ TEST(ValueTypeClasses, AreFoundByNameWithTheirNativeLayout)
         {"Rect", &Rect::StaticScriptClass, 16, {{"m_XMin", 0}, {"m_YMin", 4}, {"m_Width", 8}, {"m_Height", 12}}},
         {"Matrix4x4", &Matrix4x4::StaticScriptClass, 64, {{"m00", 0}, {"m10", 4}, {"m01", 16}, {"m33", 60}}},
         {"Bounds", &Bounds::StaticScriptClass, 24, {{"m_Center", 0}, {"m_Extents", 12}}},
-        {"Ray", &Ray::StaticScriptClass, 24, {{"m_Origin", 0}, {"m_Direction", 12}}},
-        {"Plane", &Plane::StaticScriptClass, 16, {{"m_Normal", 0}, {"m_Distance", 12}}},
+        {"Ray", &VexelEngine::Ray::StaticScriptClass, 24, {{"m_Origin", 0}, {"m_Direction", 12}}},
+        {"Plane", &VexelEngine::Plane::StaticScriptClass, 16, {{"m_Normal", 0}, {"m_Distance", 12}}},
         {"LayerMask", &LayerMask::StaticScriptClass, 4, {{"m_Mask", 0}}},
         {"Resolution", &Resolution::StaticScriptClass, 12, {{"m_Width", 0}, {"m_Height", 4}, {"m_RefreshRate", 8}}},
         {"RenderBuffer", &RenderBuffer::StaticScriptClass, 16, {{"m_RenderTextureInstanceID", 0}, {"m_BufferPtr", 8}}},
@@ -107,7 +107,7 @@ TEST(ValueTypeClasses, BoxedValuesShowTheirOwnTextWhenFormatted)
         {vx::ToObject(Vector3(1, 2, 3)), "(1.0, 2.0, 3.0)"},
         {vx::ToObject(Color(1, 0, 0, 1)), "RGBA(1.000, 0.000, 0.000, 1.000)"},
         {vx::ToObject(Rect(1, 2, 3, 4)), "(x:1.00, y:2.00, width:3.00, height:4.00)"},
-        {vx::ToObject(Ray(Vector3(1, 2, 3), Vector3(0, 0, 5))), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)"},
+        {vx::ToObject(VexelEngine::Ray(Vector3(1, 2, 3), Vector3(0, 0, 5))), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)"},
     };
     for (const Case& c : cases)
     {
@@ -188,7 +188,7 @@ TEST(ValueTypeClasses, EqualsOfObjectTakesOnlyABoxOfTheSameTypeAndComparesExactl
         {"Matrix4x4 within ==", vx::ToObject(Matrix4x4::identity()), vx::ToObject(nearlyIdentity), false},
         {"Bounds same", vx::ToObject(Bounds(Vector3(1, 2, 3), Vector3(2, 4, 6))),
          vx::ToObject(Bounds(Vector3(1, 2, 3), Vector3(2, 4, 6))), true},
-        {"Bounds against Ray", vx::ToObject(Bounds()), vx::ToObject(Ray()), false},
+        {"Bounds against Ray", vx::ToObject(Bounds()), vx::ToObject(VexelEngine::Ray()), false},
     };
     for (const Case& c : cases)
     {

@@ -127,7 +127,7 @@ TEST(ValueTypeText, DefaultFormsRoundHalvesAwayFromZero)
         {Quaternion(0.35f, -kInfinity, 2.5f, 0.0f).ToString(), "(0.4, -Infinity, 2.5, 0.0)"},
         {Color(0.0005f, 0.0015f, -0.0005f, 1).ToString(), "RGBA(0.001, 0.002, -0.001, 1.000)"},
         {Rect(0.005f, -0.005f, 1e9f, 0).ToString(), "(x:0.01, y:-0.01, width:1000000000.00, height:0.00)"},
-        {Ray(Vector3(0.25f, 0, 0), Vector3(0, 3, 4)).ToString(), "Origin: (0.3, 0.0, 0.0), Dir: (0.0, 0.6, 0.8)"},
+        {VexelEngine::Ray(Vector3(0.25f, 0, 0), Vector3(0, 3, 4)).ToString(), "Origin: (0.3, 0.0, 0.0), Dir: (0.0, 0.6, 0.8)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text.ToUTF8(), c.expected);
