@@ -10,45 +10,77 @@ FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
 
-// Walks a list safely while its members come and go: the members move to a
-// private list, and each one goes back to the live list just before it is
-// visited, so whoever unlinks a node during the pass unlinks it from
-// wherever it sits.
-class SafeIterator
+// A pass under way over the members of one order key. The members stay
+// linked where they are: the pass keeps the one it visits next, and a
+// member that leaves while it is that one hands its place to the member
+// after it. Members visited so far stay in front of it, the others behind.
+struct PassCursor
+{
+    BaseBehaviourManager* manager;
+    BehaviourList* live;
+    BehaviourList* walked;
+    BehaviourListNode* next;
+    PassCursor* below;
+};
+// The passes under way, innermost first (passes run on the main thread).
+PassCursor* gPasses = nullptr;
+
+// Walks the members of a live list once, in order, while members come and
+// go: the members move to a list of the pass's own, and go back, visited,
+// behind whatever the live list holds by then when the pass ends (also when
+// a call throws out of the pass: the members not reached stay members).
+// Members that join during the pass wait in the pending list for the next.
+class PassWalk
 {
 public:
-    explicit SafeIterator(BehaviourList& list) : m_SourceList(list) { m_ExecuteList.swap(list); }
-    ~SafeIterator() { m_ExecuteList.clear(); }
-
-    bool Next()
+    PassWalk(BaseBehaviourManager& manager, BehaviourList& live)
     {
-        if (m_ExecuteList.empty())
-        {
-            m_Current = nullptr;
-            return false;
-        }
-        m_Current = &m_ExecuteList.move_front_to_back(m_SourceList);
+        m_Walked.swap(live);
+        m_End = &*m_Walked.end();
+        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses};
+        gPasses = &m_Cursor;
+    }
+    ~PassWalk()
+    {
+        gPasses = m_Cursor.below;
+        m_Cursor.live->append(m_Walked);
+    }
+    PassWalk(const PassWalk&) = delete;
+    PassWalk& operator=(const PassWalk&) = delete;
+
+    // The member to visit, or null at the end.
+    BehaviourListNode* Next()
+    {
+        BehaviourListNode* node = m_Cursor.next;
+        if (node == m_End)
+            return nullptr;
+        BehaviourListNode* after = static_cast<BehaviourListNode*>(node->GetNext());
+        m_Cursor.next = after;
         // The members sit inside their behaviours, far apart in memory: a
         // pass that only followed the links would wait for memory at each
         // one. Fetches run two members ahead: the next two members came in
-        // the steps before, so their links are at hand, and while the
-        // current member runs, the third one and what the second one calls
-        // come. (The root's links lead back into the list: harmless.)
-        if (!m_ExecuteList.empty())
-        {
-            const BehaviourListNode* second = static_cast<const BehaviourListNode*>(m_ExecuteList.front().GetNext());
-            __builtin_prefetch(second->GetNext());
-            __builtin_prefetch(second->GetBoundTarget());
-        }
-        return true;
+        // the steps before, so their links are at hand, and while this
+        // member runs, the third one and what the second one calls come.
+        // (The end's links lead back into the list: harmless.)
+        const BehaviourListNode* second = static_cast<const BehaviourListNode*>(after->GetNext());
+        __builtin_prefetch(second->GetNext());
+        __builtin_prefetch(second->GetBoundTarget());
+        return node;
     }
-    BehaviourListNode& GetCurrent() const { return *m_Current; }
 
 private:
-    BehaviourList& m_SourceList;
-    BehaviourList m_ExecuteList;
-    BehaviourListNode* m_Current = nullptr;
+    BehaviourList m_Walked;
+    BehaviourListNode* m_End;
+    PassCursor m_Cursor;
 };
+}
+
+void BehaviourListNode::Leave()
+{
+    for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
+        if (pass->next == this)
+            pass->next = static_cast<BehaviourListNode*>(GetNext());
+    ListNode<Behaviour>::RemoveFromList();
 }
 
 // --- Behaviour ---
@@ -149,22 +181,30 @@ void BaseBehaviourManager::CommonUpdate()
         pass();
 }
 
+void BaseBehaviourManager::ReturnVisitedMembers()
+{
+    for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
+        if (pass->manager == this)
+            while (&pass->walked->front() != pass->next)
+                pass->walked->move_front_to_back(*pass->live);
+}
+
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdatePass()
 {
+    ReturnVisitedMembers();
     for (auto& entry : m_Lists)
         entry.second.first->append(*entry.second.second);
 
     for (std::map<int, Lists>::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
-        SafeIterator iterator(*it->second.first);
-        while (iterator.Next())
+        PassWalk walk(*this, *it->second.first);
+        while (BehaviourListNode* node = walk.Next())
         {
-            BehaviourListNode& node = iterator.GetCurrent();
-            if (BehaviourListNode::BoundCall call = node.GetBoundCall())
-                call(node);
+            if (BehaviourListNode::BoundCall call = node->GetBoundCall())
+                call(*node);
             else
-                ((*node).*Operation)();
+                ((**node).*Operation)();
         }
     }
 }

@@ -22,6 +22,24 @@ public:
     typedef void (*BoundCall)(BehaviourListNode& node);
 
     explicit BehaviourListNode(Behaviour* behaviour = nullptr) : ListNode<Behaviour>(behaviour) {}
+    ~BehaviourListNode() { RemoveFromList(); }
+    BehaviourListNode(const BehaviourListNode&) = delete;
+    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
+
+    // Leaving and moving go through here rather than the plain list node's
+    // own versions, so that a pass walking the node's list steps past a
+    // node that leaves under it.
+    void RemoveFromList()
+    {
+        if (IsInList())
+            Leave();
+    }
+    void InsertInList(ListNode<Behaviour>* pos)
+    {
+        if (pos != this)
+            RemoveFromList();
+        ListNode<Behaviour>::InsertInList(pos);
+    }
 
     // context: the behaviour's instance id, kept beside the call so that
     // a frame's pass reads nothing of the behaviour itself.
@@ -42,6 +60,8 @@ public:
     int GetBoundContext() const { return m_Context; }
 
 private:
+    void Leave();
+
     BoundCall m_Call = nullptr;
     void* m_Target = nullptr;
     const void* m_Method = nullptr;
@@ -113,6 +133,10 @@ private:
     // The pass itself, run inside the script side's release scope.
     template <void (Behaviour::*Operation)()>
     void RunUpdatePass();
+    // A pass that starts while passes of this manager are under way sees
+    // the members those passes have visited so far, as if each visited
+    // member had gone back to its live list when it was visited.
+    void ReturnVisitedMembers();
 
     // live: visited by the next pass; pending: joined since the last pass began.
     typedef std::pair<BehaviourList*, BehaviourList*> Lists;

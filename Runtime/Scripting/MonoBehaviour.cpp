@@ -691,6 +691,18 @@ void MonoBehaviour::CallBoundUntilStarted(BehaviourListNode& node)
     CallBound<Index>(node);
 }
 
+namespace
+{
+// Inside the handler of the exception a bound call threw: the exception as
+// the invocation boundary turns it into a script exception, logged against
+// the component; what that boundary lets through goes on up.
+[[gnu::noinline, gnu::cold]] void LogBoundCallException(int context)
+{
+    if (ScriptingExceptionPtr exception = CatchScriptException([] { throw; }))
+        Scripting::LogException(exception, context, std::string());
+}
+}
+
 template <int Index>
 void MonoBehaviour::CallBound(BehaviourListNode& node)
 {
@@ -702,8 +714,16 @@ void MonoBehaviour::CallBound(BehaviourListNode& node)
     const vx::MethodInfo& method = *static_cast<const vx::MethodInfo*>(node.GetBoundMethod());
     vx::ScriptObject* instance = static_cast<vx::ScriptObject*>(node.GetBoundTarget());
     const int context = node.GetBoundContext();
-    if (ScriptingExceptionPtr exception = CatchScriptException([&] { method.invokeOnInstance(method, instance); }))
-        Scripting::LogException(exception, context, std::string());
+    // The handler is out of line, so that the call itself keeps only the
+    // context aside.
+    try
+    {
+        method.invokeOnInstance(method, instance);
+    }
+    catch (...)
+    {
+        LogBoundCallException(context);
+    }
 }
 
 void MonoBehaviour::CallUpdateMethod(int index)

@@ -2,6 +2,8 @@
 // activation, and the update pass while members come and go.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Runtime/Interfaces/IScriptComponents.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
@@ -132,6 +134,103 @@ TEST_F(BehaviourTest, MembersChangingDuringAPass)
         EXPECT_EQ(c.secondPass, Pass()) << c.name;
         DestroyAllObjects();
     }
+}
+
+TEST_F(BehaviourTest, MembersDestroyedOrLeavingDuringAPass)
+{
+    // Each case: what the first of four members does during its update,
+    // and which members the first and second pass reach. The pass has
+    // already stepped past the first member when it acts, so the next one
+    // and the end of the list are the delicate places. Destroying takes
+    // the member's game object, member and all, at once.
+    struct Case
+    {
+        const char* name;
+        void (*action)(RecordingBehaviour& self, std::vector<RecordingBehaviour*>& others);
+        Events firstPass;
+        Events secondPass;
+    };
+    const Case cases[] = {
+        {"destroy the next one", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o)
+         { Vexel::DestroyObjectHighLevel(&o[0]->GetGameObject()); }, {"a", "c", "d"}, {"a", "c", "d"}},
+        {"destroy itself", [](RecordingBehaviour& self, std::vector<RecordingBehaviour*>&)
+         { Vexel::DestroyObjectHighLevel(&self.GetGameObject()); }, {"a", "b", "c", "d"}, {"b", "c", "d"}},
+        {"destroy itself and the next one",
+         [](RecordingBehaviour& self, std::vector<RecordingBehaviour*>& o) {
+             Vexel::DestroyObjectHighLevel(&o[0]->GetGameObject());
+             Vexel::DestroyObjectHighLevel(&self.GetGameObject());
+         },
+         {"a", "c", "d"}, {"c", "d"}},
+        {"destroy the next one and the last", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o)
+         { for (RecordingBehaviour* other : o) if (other != o[1]) Vexel::DestroyObjectHighLevel(&other->GetGameObject()); },
+         {"a", "c"}, {"a", "c"}},
+        {"disable every later one", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o)
+         { for (RecordingBehaviour* other : o) other->SetEnabled(false); }, {"a"}, {"a"}},
+        {"disable the next one, then enable it", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o) {
+             o[0]->SetEnabled(false);
+             o[0]->SetEnabled(true);
+         }, {"a", "c", "d"}, {"a", "c", "d", "b"}},
+        {"disable the last one", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o)
+         { o[2]->SetEnabled(false); }, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"deactivate the next one's game object", [](RecordingBehaviour&, std::vector<RecordingBehaviour*>& o)
+         { o[0]->GetGameObject().Deactivate(Vexel::kNormalDeactivate); }, {"a", "c", "d"}, {"a", "c", "d"}},
+    };
+    static std::vector<RecordingBehaviour*> others;
+    static void (*action)(RecordingBehaviour&, std::vector<RecordingBehaviour*>&) = nullptr;
+    for (const Case& c : cases)
+    {
+        RecordingBehaviour& a = Make("a");
+        others = {&Make("b"), &Make("c"), &Make("d")};
+        action = c.action;
+        a.onUpdate = [](RecordingBehaviour& self) {
+            self.onUpdate = nullptr;
+            action(self, others);
+        };
+        EXPECT_EQ(c.firstPass, Pass()) << c.name;
+        EXPECT_EQ(c.secondPass, Pass()) << c.name;
+        DestroyAllObjects();
+    }
+    others.clear();
+}
+
+TEST_F(BehaviourTest, APassStartedFromAnUpdateSeesTheMembersVisitedSoFarAndTheNewOnes)
+{
+    // The inner pass reaches what the outer one has visited and what joined
+    // since, not what the outer one has still to visit; the outer one then
+    // goes on where it was, and the members keep the order they were
+    // visited in.
+    RecordingBehaviour& a = Make("a");
+    Make("b");
+    Make("c");
+    RecordingBehaviour& joiner = Make("d");
+    joiner.SetEnabled(false);
+    a.other = &joiner;
+    a.onUpdate = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        self.other->SetEnabled(true);
+        GetBehaviourManager().Update();
+    };
+    SceneEventLog().clear();
+    GetBehaviourManager().Update();
+    Events updates;
+    for (const std::string& e : SceneEventLog())
+        if (e.find(":update") != std::string::npos)
+            updates.push_back(e.substr(0, e.find(':')));
+    EXPECT_EQ((Events{"a", "a", "d", "b", "c"}), updates);
+    EXPECT_EQ((Events{"a", "d", "b", "c"}), Pass());
+}
+
+TEST_F(BehaviourTest, AnUpdateThrowingOutOfThePassLeavesTheMembersNotReachedInTheList)
+{
+    RecordingBehaviour& a = Make("a");
+    Make("b");
+    Make("c");
+    a.onUpdate = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        throw std::runtime_error("out of the pass");
+    };
+    EXPECT_THROW(GetBehaviourManager().Update(), std::runtime_error);
+    EXPECT_EQ((Events{"a", "b", "c"}), Pass());
 }
 
 TEST_F(BehaviourTest, AMemberAddedDuringAPassWithAnEarlierKeyWaitsForTheNextPass)

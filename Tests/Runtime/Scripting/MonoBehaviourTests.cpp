@@ -3,6 +3,7 @@
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
 #include <functional>
+#include <stdexcept>
 #include <type_traits>
 
 #include "Runtime/Physics2D/CollisionListener2D.h"
@@ -125,6 +126,58 @@ TEST_F(MonoBehaviourLifecycleTest, AThrowingUpdateIsLoggedEveryFrameAndKeepsBein
     Frame();
     EXPECT_EQ("S| F| Update! U| L| E| S| F| Update! U| L| E|", TakeTrace());
     EXPECT_EQ(2, CountMessage("InvalidOperationException: update failed"));
+}
+
+// What its Update throws: a native failure from inside script code, or
+// something that is no exception at all.
+class NativelyFailingUpdate : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(NativelyFailingUpdate, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        Note("Update!");
+        if (throwsNonException)
+            throw 7;
+        throw std::runtime_error("native failure");
+    }
+    static inline bool throwsNonException = false;
+};
+VX_REGISTER_CLASS(NativelyFailingUpdate, "Tests", "ScriptingTests.dll") { VX_METHOD(Update); }
+
+// Notes each Update.
+class Ticker : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Ticker, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update() { Note("tick"); }
+};
+VX_REGISTER_CLASS(Ticker, "Tests", "ScriptingTests.dll") { VX_METHOD(Update); }
+
+TEST_F(MonoBehaviourLifecycleTest, AThrowingUpdateIsLoggedAndTheBehavioursAfterItAreStillCalled)
+{
+    AddScript(&ThrowingUpdate::StaticScriptClass());
+    AddScript(&NativelyFailingUpdate::StaticScriptClass());
+    AddScript(&Ticker::StaticScriptClass());
+    Frame();
+    Frame();
+    EXPECT_EQ("S| F| Update! Update! tick U| L| E| S| F| Update! Update! tick U| L| E|", TakeTrace());
+    EXPECT_EQ(2, CountMessage("InvalidOperationException: update failed"));
+    // A native failure comes back as a script exception with its text.
+    EXPECT_EQ(2, CountContaining("native failure"));
+}
+
+TEST_F(MonoBehaviourLifecycleTest, WhatAnUpdateThrowsThatIsNoExceptionGoesOnOutOfThePass)
+{
+    AddScript(&NativelyFailingUpdate::StaticScriptClass());
+    AddScript(&Ticker::StaticScriptClass());
+    Frame();
+    TakeTrace();
+    NativelyFailingUpdate::throwsNonException = true;
+    EXPECT_THROW(GetBehaviourManager().Update(), int);
+    NativelyFailingUpdate::throwsNonException = false;
+    EXPECT_EQ("Update!", TakeTrace());
+    // The members the pass did not reach are still updated the next time.
+    Frame();
+    EXPECT_EQ("S| F| Update! tick U| L| E|", TakeTrace());
 }
 
 TEST_F(MonoBehaviourLifecycleTest, ASecondDestroyFromInsideDestructionIsRefused)
