@@ -121,8 +121,7 @@ void GUI::DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t st
         VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
     ScriptGUIContentFields fields;
     const ScriptGUIContentFields* read = nullptr;
-    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUI_CUSTOM_INTERNAL_CALL_DoLabel) &&
-        ReadHeldGUIContent(content.Get(), read, fields))
+    if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoLabel, content.Get(), read, fields))
     {
         GUI_DoLabelOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
         return;
@@ -232,8 +231,7 @@ bool GUI::DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t s
         "VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
     ScriptGUIContentFields fields;
     const ScriptGUIContentFields* read = nullptr;
-    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUI_CUSTOM_INTERNAL_CALL_DoButton) &&
-        ReadHeldGUIContent(content.Get(), read, fields))
+    if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton, content.Get(), read, fields))
         return GUI_DoButtonOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
     return native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
 }

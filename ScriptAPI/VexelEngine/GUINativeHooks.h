@@ -24,6 +24,17 @@ class GUIContent;
 // null content), or false when another reader is installed (a test's),
 // which only the object itself may be given to.
 bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields);
+// For a script-side call whose registered native may be the engine's own
+// body: true, with the held content's fields read, when it is and the
+// engine's reader reads contents (the body is then given the fields);
+// false for any other native (a test's stand-in), given the object.
+template <class Native, class Body>
+bool ReadForOwnBody(Native native, Body own, const GUIContent* content, const ScriptGUIContentFields*& read,
+                    ScriptGUIContentFields& fields)
+{
+    return reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(own) &&
+           ReadHeldGUIContent(content, read, fields);
+}
 // The window delegate: GUI.CallWindowDelegate with the script objects cast
 // to their classes; a script exception is logged and goes no further.
 void CallScriptWindowDelegate(const ScriptingObjectPtr& function, int id, const ScriptingObjectPtr& skin, int forceRect,

@@ -402,8 +402,7 @@ Vector2 GUIStyle::CalcSize(const vx::Ref<GUIContent>& content)
         "VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)", Native);
     ScriptGUIContentFields fields;
     const ScriptGUIContentFields* read = nullptr;
-    if (reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(&GUIStyle_CUSTOM_Internal_CalcSize) &&
-        ReadHeldGUIContent(content.Get(), read, fields))
+    if (ReadForOwnBody(native, &GUIStyle_CUSTOM_Internal_CalcSize, content.Get(), read, fields))
     {
         Vector2f size(0.0f, 0.0f);
         GUIStyle_CalcSizeOfFields(reinterpret_cast<intptr_t>(m_Ptr), read, size);

@@ -210,13 +210,7 @@ TEST_F(BehaviourTest, APassStartedFromAnUpdateSeesTheMembersVisitedSoFarAndTheNe
         self.other->SetEnabled(true);
         GetBehaviourManager().Update();
     };
-    SceneEventLog().clear();
-    GetBehaviourManager().Update();
-    Events updates;
-    for (const std::string& e : SceneEventLog())
-        if (e.find(":update") != std::string::npos)
-            updates.push_back(e.substr(0, e.find(':')));
-    EXPECT_EQ((Events{"a", "a", "d", "b", "c"}), updates);
+    EXPECT_EQ((Events{"a", "a", "d", "b", "c"}), Pass());
     EXPECT_EQ((Events{"a", "d", "b", "c"}), Pass());
 }
 
