@@ -46,6 +46,12 @@ public:
     // Takes the follower found: it is used in this frame and becomes the
     // last entry given.
     static TextMeshGenerator2* GiveFollower(TextMeshGenerator2* follower);
+    // Get past the follower, for a caller that has tried it: by the text
+    // buffer, then the index; makes the entry when none answers.
+    __attribute__((noinline)) static TextMeshGenerator2* Find(const UTF16String& text, Font* font, TextAnchor anchor,
+                                                              TextAlignment alignment, float wrapWidth, float tabSize,
+                                                              float lineSpacing, bool richText, bool pixelCorrect,
+                                                              ColorRGBA32 color, int fontSize, int fontStyle);
     // Destroys entries neither looked up nor drawn in the last 5 frames.
     static void GarbageCollect();
     // Destroys every entry.
@@ -73,13 +79,6 @@ private:
     friend class NativeTextGenerator;
     TextMeshGenerator2() = default;
     void Generate();
-    // The look-up past the follower of the last entry given: by the text
-    // buffer, then the index; makes the entry when none answers.
-    __attribute__((noinline)) static TextMeshGenerator2* Find(const UTF16String& text, Font* font, TextAnchor anchor,
-                                                              TextAlignment alignment, float wrapWidth, float tabSize,
-                                                              float lineSpacing, bool richText, bool pixelCorrect,
-                                                              ColorRGBA32 color, int fontSize, int fontStyle);
-
     // Every input a look-up compares, as one block compared word by word:
     // the three layout floats by their bits after -0 is made 0 and every
     // NaN one NaN, so that equal bits mean what the inputs' comparison

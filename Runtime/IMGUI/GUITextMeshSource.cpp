@@ -49,9 +49,11 @@ GUITextGenerator* FromTextMeshCache(const UTF16String& text, Font* font, int anc
         if (entry != nullptr)
             TextMeshGenerator2::GiveFollower(entry);
     }
+    // Missed (or no font): the rest of the look-up, without the follower's
+    // test again.
     if (entry == nullptr)
-        entry = TextMeshGenerator2::Get(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-                                        pixelCorrect, color, fontSize, fontStyle);
+        entry = TextMeshGenerator2::Find(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                                         pixelCorrect, color, fontSize, fontStyle);
     if (entry == nullptr)
         return nullptr;
     CachedTextGenerator& adapter = sAdapters[sNextAdapter];
