@@ -622,10 +622,16 @@ private:
     // first: the first code unit of the runner's action, -1 for none.
     void SettleSpeedAndPower(int32_t n, bool finished, int32_t first);
     void CycleStartTail(int32_t n);
+    // The start of a decision cycle (one tick in ten): rider, settlement,
+    // lane plans and the cycle's steps.
+    void CycleStart(int32_t n);
     void ApplyStep(int32_t n);
     // The race's closing steps when it is over (time-limit placing and the
     // separation of equal times).
     void EndRace(bool timeLimit);
+    // Runner g is the k-th of the tick across the line: its share of the
+    // tick beyond the line and its time at the line.
+    void Crossed(int32_t g, int32_t k);
     void PlaceCrossers();
     // One tick of the live race with its clock and order.
     void Tick();

@@ -143,38 +143,57 @@ void MainF::StartCalRunning()
 
     int32_t crossed = 0;
     const int64_t step = RunV::gRacTimeFlag;
-    for (int32_t g = 1; g <= n; ++g)
+    mainf::TickElements e;
+    if (e.Take(n))
     {
-        auto& delay = At(RunV::gRacRunGateDelate, g);
-        if (delay > 0)
+        for (int32_t g = 1; g <= n; ++g)
         {
-            delay -= 7;
-            if (!At(RunV::gRacRunFinish, g))
+            int32_t& delay = e.gateDelay[g];
+            if (delay > 0)
             {
-                RunF::CalRacTime(g);
-                At(RunV::gRacRunTime, g) += step;
+                delay -= 7;
+                if (!e.finish[g])
+                {
+                    RunF::CalRacTime(g);
+                    e.time[g] += step;
+                }
+                continue;
             }
-            continue;
+            e.tempHor[g] = e.hor[g];
+            if (e.remindCount[g] == 0)
+                CycleStart(g);
+            mainf::ApplyStepOnElements(g, e);
+            if (e.finish[g])
+                continue;
+            RunF::CalRacTime(g);
+            e.time[g] += step;
+            if (!(e.hor[g] < line))
+                Crossed(g, ++crossed);
         }
-        At(RunV::gRacRunTempHor, g) = At(RunV::gRacRunHor, g);
-        getHorsePosition(g);
-        if (At(RunV::gRacRunFinish, g))
-            continue;
-        RunF::CalRacTime(g);
-        At(RunV::gRacRunTime, g) += step;
-        const float h = At(RunV::gRacRunHor, g);
-        if (h < line)
-            continue;
-        At(RunV::gRacUserAction, g) = "";
-        At(RunV::gRacUserActionPrev, g) = "";
-        At(RunV::gRacRunTempResult, ++crossed) = g;
-        const float h0 = At(RunV::gRacRunTempHor, g);
-        int64_t beyond = 0;
-        if (h - h0 > 0.0f)
-            beyond = int64_t(std::floor(double(h - line) / double(h - h0) * double(step)));
-        At(RunV::gRacRunTempDiffTime, g) = beyond;
-        At(RunV::gRacRunTempActTime, g) = At(RunV::gRacRunTime, g) - beyond;
     }
+    else
+        for (int32_t g = 1; g <= n; ++g)
+        {
+            auto& delay = At(RunV::gRacRunGateDelate, g);
+            if (delay > 0)
+            {
+                delay -= 7;
+                if (!At(RunV::gRacRunFinish, g))
+                {
+                    RunF::CalRacTime(g);
+                    At(RunV::gRacRunTime, g) += step;
+                }
+                continue;
+            }
+            At(RunV::gRacRunTempHor, g) = At(RunV::gRacRunHor, g);
+            getHorsePosition(g);
+            if (At(RunV::gRacRunFinish, g))
+                continue;
+            RunF::CalRacTime(g);
+            At(RunV::gRacRunTime, g) += step;
+            if (!(At(RunV::gRacRunHor, g) < line))
+                Crossed(g, ++crossed);
+        }
     if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
         for (int32_t k = crossed + 1; k <= n; ++k)
             list[k] = 0;
@@ -183,6 +202,22 @@ void MainF::StartCalRunning()
             At(RunV::gRacRunTempResult, k) = 0;
     if (crossed > 0)
         PlaceCrossers();
+}
+
+void MainF::Crossed(int32_t g, int32_t k)
+{
+    const float line = RunV::gRacDistance * 100.0f;
+    const int64_t step = RunV::gRacTimeFlag;
+    const float h = At(RunV::gRacRunHor, g);
+    At(RunV::gRacUserAction, g) = "";
+    At(RunV::gRacUserActionPrev, g) = "";
+    At(RunV::gRacRunTempResult, k) = g;
+    const float h0 = At(RunV::gRacRunTempHor, g);
+    int64_t beyond = 0;
+    if (h - h0 > 0.0f)
+        beyond = int64_t(std::floor(double(h - line) / double(h - h0) * double(step)));
+    At(RunV::gRacRunTempDiffTime, g) = beyond;
+    At(RunV::gRacRunTempActTime, g) = At(RunV::gRacRunTime, g) - beyond;
 }
 
 void MainF::PlaceCrossers()

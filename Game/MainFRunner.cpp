@@ -68,29 +68,34 @@ void MainF::getHorsePosition(int32_t lHorseNo)
 {
     const int32_t n = lHorseNo;
     if (At(RunV::gRacRunRemindCount, n) == 0)
-    {
-        At(RunV::gRacRunRemindCount, n) = RunV::gRacRunCount;
-        At(RunV::gRacRunRemindLeft, n) = 0;
-        At(RunV::gRacRunRemindRight, n) = 0;
-        At(RunV::gRacUserActionLRClick, n) = 0;
-        auto& hold = At(RunV::gRacUserActionStopLR, n);
-        hold = hold - 1 < 0 ? 0 : hold - 1;
-
-        const bool finished = At(RunV::gRacRunHor, n) >= RunV::gRacDistance * 100.0f;
-        int32_t first = -1;
-        if (!finished)
-        {
-            RunF::ComputerControl(n, false, At(RunV::gRacComputerControl, n));
-            KeepLastTwo(At(RunV::gRacUserAction, n));
-            if (At(RunV::gRacRunImageNo, n) > 0)
-                At(RunV::gRacRunImageNo, n) = 0;
-            first = FirstUnit(At(RunV::gRacUserAction, n));
-            RiderAction(n);
-        }
-        SettleSpeedAndPower(n, finished, first);
-        CycleStartTail(n);
-    }
+        CycleStart(n);
     ApplyStep(n);
+}
+
+// Out of line: it runs on one tick in ten, and inlined its registers made
+// every runner's every tick save and restore them.
+[[gnu::noinline]] void MainF::CycleStart(int32_t n)
+{
+    At(RunV::gRacRunRemindCount, n) = RunV::gRacRunCount;
+    At(RunV::gRacRunRemindLeft, n) = 0;
+    At(RunV::gRacRunRemindRight, n) = 0;
+    At(RunV::gRacUserActionLRClick, n) = 0;
+    auto& hold = At(RunV::gRacUserActionStopLR, n);
+    hold = hold - 1 < 0 ? 0 : hold - 1;
+
+    const bool finished = At(RunV::gRacRunHor, n) >= RunV::gRacDistance * 100.0f;
+    int32_t first = -1;
+    if (!finished)
+    {
+        RunF::ComputerControl(n, false, At(RunV::gRacComputerControl, n));
+        KeepLastTwo(At(RunV::gRacUserAction, n));
+        if (At(RunV::gRacRunImageNo, n) > 0)
+            At(RunV::gRacRunImageNo, n) = 0;
+        first = FirstUnit(At(RunV::gRacUserAction, n));
+        RiderAction(n);
+    }
+    SettleSpeedAndPower(n, finished, first);
+    CycleStartTail(n);
 }
 
 void MainF::RiderAction(int32_t n)
@@ -460,6 +465,46 @@ void MainF::ApplyStep(int32_t n)
     }
     At(RunV::gRacRunRemindSpeed, n) -= float(step);
     auto& count = At(RunV::gRacRunRemindCount, n);
+    if (count == 1)
+        RunF::CalFrontMove(n, float(step), false);
+    RunF::HorseFrontMove(n, float(step));
+    --count;
+}
+
+void mainf::ApplyStepOnElements(int32_t n, const TickElements& e)
+{
+    int32_t& left = e.left[n];
+    int32_t& right = e.right[n];
+    if (left > 0)
+    {
+        int32_t step = e.leftFlag[n];
+        int32_t& rest = e.leftMod[n];
+        if (rest > 0)
+            ++step, --rest;
+        left -= step;
+        if (step > 0)
+            RunF::HorseLeftMove(n, step, false);
+    }
+    else if (right > 0)
+    {
+        int32_t step = e.rightFlag[n];
+        int32_t& rest = e.rightMod[n];
+        if (rest > 0)
+            ++step, --rest;
+        right -= step;
+        if (step > 0)
+            RunF::HorseRightMove(n, step, false);
+    }
+
+    int32_t step = e.speedFlag[n];
+    float& rest = e.speedMod[n];
+    if (rest > 0.0f)
+    {
+        ++step;
+        rest -= 1.0f;
+    }
+    e.speedBudget[n] -= float(step);
+    int32_t& count = e.remindCount[n];
     if (count == 1)
         RunF::CalFrontMove(n, float(step), false);
     RunF::HorseFrontMove(n, float(step));

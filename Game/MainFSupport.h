@@ -43,6 +43,45 @@ template <class T>
     return VexelEngine::Vector3(Coordinate(stored.x), Coordinate(stored.y), Coordinate(stored.z));
 }
 
+// The elements of the runner arrays a tick reads for every runner (the
+// start delay, the clock and the apply step of the cycle), taken once a
+// tick for a field of runners 1 to last; Take gives false unless every
+// array holds the field, and the tick then reads them checked, so a fault
+// surfaces as it did. Valid for one tick: the arrays are replaced only
+// when a race is prepared.
+struct TickElements
+{
+    int32_t *gateDelay, *remindCount, *left, *right, *leftFlag, *leftMod, *rightFlag, *rightMod, *speedFlag;
+    float *hor, *tempHor, *speedMod, *speedBudget;
+    bool* finish;
+    int64_t* time;
+
+    bool Take(int32_t last)
+    {
+        return last >= 0 && Of(RunV::gRacRunGateDelate, last, gateDelay) &&
+               Of(RunV::gRacRunRemindCount, last, remindCount) && Of(RunV::gRacRunRemindLeft, last, left) &&
+               Of(RunV::gRacRunRemindRight, last, right) && Of(RunV::gRacRunRemindLeftFlag, last, leftFlag) &&
+               Of(RunV::gRacRunRemindLeftMod, last, leftMod) && Of(RunV::gRacRunRemindRightFlag, last, rightFlag) &&
+               Of(RunV::gRacRunRemindRightMod, last, rightMod) &&
+               Of(RunV::gRacRunRemindSpeedFlag, last, speedFlag) && Of(RunV::gRacRunHor, last, hor) &&
+               Of(RunV::gRacRunTempHor, last, tempHor) && Of(RunV::gRacRunRemindSpeedMod, last, speedMod) &&
+               Of(RunV::gRacRunRemindSpeed, last, speedBudget) && Of(RunV::gRacRunFinish, last, finish) &&
+               Of(RunV::gRacRunTime, last, time);
+    }
+
+private:
+    template <class T>
+    static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, T*& elements)
+    {
+        elements = RunF::Unchecked(array, last);
+        return elements != nullptr;
+    }
+};
+
+// One tick's share of runner n's lateral move and forward distance on the
+// elements (MainF::ApplyStep on them).
+void ApplyStepOnElements(int32_t n, const TickElements& e);
+
 // Int(Rnd * n) as a whole number: one value of PubF.Rnd.
 inline int32_t Draw(int32_t n) { return RunF::Cut(RunF::DrawBelow(n)); }
 

@@ -21,7 +21,7 @@ struct SectionPlan
     int32_t sections = 0;
 };
 
-SectionPlan PlanOf(float raceDistance)
+constexpr SectionPlan PlanOf(float raceDistance)
 {
     if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
         return {1, 20000, 40000, int32_t((raceDistance - 200.0f) / 400.0f) + 1};
@@ -38,7 +38,7 @@ SectionPlan PlanOf(float raceDistance)
 int32_t Section(float raceDistance, int64_t measured)
 {
     static float plannedDistance = 0.0f;
-    static SectionPlan plan = PlanOf(0.0f);
+    static constinit SectionPlan plan = PlanOf(0.0f);
     // The runners of a tick are nearly always in the section found last:
     // its distances (above low, up to high) are kept with it and tested
     // first, and a new plan forgets them.
@@ -105,15 +105,15 @@ vx::String ClockText(int64_t lTime)
     return text;
 }
 
+// The distance cut toward zero; beyond the range it saturates and NaN
+// gives 0 (the range is tested first: it holds every distance of a race).
 int64_t WholeCentimetres(float distance)
 {
+    if (distance > -9.2e18f && distance < 9.2e18f) [[likely]]
+        return int64_t(distance);
     if (std::isnan(distance))
         return 0;
-    if (distance >= 9.2e18f)
-        return INT64_MAX;
-    if (distance <= -9.2e18f)
-        return INT64_MIN;
-    return int64_t(distance);
+    return distance > 0.0f ? INT64_MAX : INT64_MIN;
 }
 }
 

@@ -344,6 +344,66 @@ TEST_F(RaceTick, TheRunnerUpdateSplitsACycle)
     EXPECT_EQ((*RunV::gRacRunRemindCount)[1], 0);
 }
 
+// The tick reads the runner arrays of the whole field at once only when
+// each holds every runner; one made shorter (or taken away) by a script
+// fails the tick where the reads of each element fail, after the runners
+// before it have had their tick.
+template <class T>
+void ShortenToSeven(vx::Ref<vx::Array<T>>& array)
+{
+    auto shorter = vx::New<vx::Array<T>>(8);
+    for (int32_t g = 0; g < 8; ++g)
+        (*shorter)[g] = (*array)[g];
+    array = shorter;
+}
+
+TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)();
+        bool missing;       // null: the first read fails
+        int32_t completed;  // runners whose clock has ticked
+    } cases[] = {
+        {"start delay", [] { ShortenToSeven(RunV::gRacRunGateDelate); }, false, 7},
+        {"distance before", [] { ShortenToSeven(RunV::gRacRunTempHor); }, false, 7},
+        {"finished", [] { ShortenToSeven(RunV::gRacRunFinish); }, false, 7},
+        {"step remainder", [] { ShortenToSeven(RunV::gRacRunRemindSpeedMod); }, false, 7},
+        {"step budget", [] { ShortenToSeven(RunV::gRacRunRemindSpeed); }, false, 7},
+        {"lateral plan", [] { ShortenToSeven(RunV::gRacRunRemindRight); }, false, 7},
+        {"cycle count", [] { ShortenToSeven(RunV::gRacRunRemindCount); }, false, 7},
+        {"clock", [] { ShortenToSeven(RunV::gRacRunTime); }, false, 0},
+        {"no step remainder", [] { RunV::gRacRunRemindSpeedMod = nullptr; }, true, 0},
+        {"no cycle count", [] { RunV::gRacRunRemindCount = nullptr; }, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        RunV::ClassInit();
+        RunV::gRacLastTime = 73000;
+        Parade();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunRemindSpeedFlag)[g] = 10;
+            (*RunV::gRacRunTime)[g] = 1000;
+        }
+        c.change();
+        if (c.missing)
+            EXPECT_THROW(main.StartCalRunning(), vx::NullReferenceException) << c.name;
+        else
+            EXPECT_THROW(main.StartCalRunning(), vx::IndexOutOfRangeException) << c.name;
+        for (int32_t g = 1; g <= 7; ++g)
+        {
+            const bool ticked = g <= c.completed;
+            EXPECT_EQ((*RunV::gRacRunTime)[g], ticked ? 1050 : 1000) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunRemindSpeedFlag)[g], 10) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHor)[g], 1000.0f * float(g) + (ticked ? 10.0f : 0.0f)) << c.name << " " << g;
+        }
+        if (c.name != std::string("clock"))
+            EXPECT_EQ((*RunV::gRacRunTime)[8], 1000) << c.name;
+    }
+}
+
 TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
 {
     const struct
