@@ -130,8 +130,11 @@ void MainF::StartCalRunning()
     // that stops short of the 20 m beyond the line.
     bool overTime = RunV::gRacTotalTime > RunV::gRacLastTime;
     if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
+    {
+        const int64_t limit = RunV::gRacLastTime;
         for (int32_t g = 1; g <= n; ++g)
-            overTime = overTime || times[g] > RunV::gRacLastTime;
+            overTime |= times[g] > limit;
+    }
     else
         for (int32_t g = 1; g <= n; ++g)
             overTime = overTime || At(RunV::gRacRunTime, g) > RunV::gRacLastTime;

@@ -117,17 +117,26 @@ bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values
             order[k] = k;
         last.n = n;
     }
+    // The key of the runner at k - 1 is carried over: nearly always the
+    // runner at k stays behind it and nothing moves.
+    float before = n > 0 ? values[order[1]] : 0.0f;
     for (int32_t k = 2; k <= n; ++k)
     {
         const int32_t runner = order[k];
         const float key = values[runner];
+        if (!Ahead(runner, key, order[k - 1], before))
+        {
+            before = key;
+            continue;
+        }
         int32_t j = k - 1;
-        while (j >= 1 && Ahead(runner, key, order[j], values[order[j]]))
+        do
         {
             order[j + 1] = order[j];
             --j;
-        }
+        } while (j >= 1 && Ahead(runner, key, order[j], values[order[j]]));
         order[j + 1] = runner;
+        before = values[order[k]];
     }
     if (n > 0)
         std::memcpy(places + 1, order + 1, sizeof(int32_t) * size_t(n));
@@ -207,6 +216,13 @@ int32_t RunF::FindHorsePos(int32_t lNo)
                 return j;
         return 1;
     }
+    // Without a NaN distance the places are the running order's 1 to last,
+    // one runner each: the runner at a place is the one there in the order
+    // sorted now (from the order of the last look-up).
+    static RunningOrder byDistance;
+    int32_t sorted[kFieldCopyMost + 1];
+    if (last <= kFieldCopyMost && SortDescendingFrom(byDistance, sorted, hor, last))
+        return lNo >= 1 && lNo <= last ? sorted[lNo] : 1;
     for (int32_t j = 1; j <= last; ++j)
         if (PlaceOnElements(hor, last, j) == lNo)
             return j;

@@ -137,6 +137,19 @@ float RunF::CheckFrontHorseDistance(int32_t lHorseNo)
 void RunF::HorseFrontMove(int32_t lHorseNo, float lMove)
 {
     const int32_t n = lHorseNo;
+    // Every runner's every tick: on the elements the query takes (they hold
+    // runner n) when the field fits, else through CheckFrontHorse.
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        const float room = FrontRoomOnElements(hor, ver, n, lMove, 0.0f);
+        const int32_t ahead = RunV::gCFHRetHorseNo;
+        if (room > 0.0f)
+            RunV::gRacRunHor->begin()[n] += room;
+        if (room != lMove && (*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
+            (*RunV::gRacRunRemindFrontNext)[n] = 60;
+        return;
+    }
     const float room = CheckFrontHorse(n, lMove, 0.0f);
     const int32_t ahead = RunV::gCFHRetHorseNo;
     if (room > 0.0f)
