@@ -12,26 +12,21 @@
 namespace
 {
 using mainf::At;
-// The segment (1 to 6) of a distance run; 0 for none.
+// The segment (1 to 6) of a distance run; 0 for none. Asked at every
+// runner's cycle start: the bounds are the tables of the distances.
 int32_t Segment(float raceDistance, float run)
 {
-    float bounds[7];
+    static constexpr float kShortFirst[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
+    static constexpr float kEven[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
+    static constexpr float kMile[] = {20000, 45000, 85000, 125000, 165000, -1, -1};
+    const float* bounds;
     if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
-    {
-        const float b[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
-        std::copy(std::begin(b), std::end(b), bounds);
-    }
+        bounds = kShortFirst;
     else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f ||
              raceDistance == 2400.0f)
-    {
-        const float b[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
-        std::copy(std::begin(b), std::end(b), bounds);
-    }
+        bounds = kEven;
     else if (raceDistance == 1650.0f)
-    {
-        const float b[] = {20000, 45000, 85000, 125000, 165000, -1, -1};
-        std::copy(std::begin(b), std::end(b), bounds);
-    }
+        bounds = kMile;
     else
         return 0;
     for (int32_t k = 1; k <= 6; ++k)

@@ -507,6 +507,9 @@ void mainf::ApplyStepOnElements(int32_t n, const TickElements& e)
     int32_t& count = e.remindCount[n];
     if (count == 1)
         RunF::CalFrontMove(n, float(step), false);
-    RunF::HorseFrontMove(n, float(step));
+    if (e.fieldFits)
+        RunF::HorseFrontMoveOnElements(n, float(step), e.hor, e.ver);
+    else
+        RunF::HorseFrontMove(n, float(step));
     --count;
 }

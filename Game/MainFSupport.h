@@ -6,6 +6,7 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 
@@ -53,11 +54,17 @@ struct TickElements
 {
     int32_t *gateDelay, *remindCount, *left, *right, *leftFlag, *leftMod, *rightFlag, *rightMod, *speedFlag;
     float *hor, *tempHor, *speedMod, *speedBudget;
+    const float* ver;
     bool* finish;
     int64_t* time;
+    // Whether the forward step may take the distance and lane elements
+    // (the field fits the step's whole-field query).
+    bool fieldFits;
 
     bool Take(int32_t last)
     {
+        ver = RunF::Unchecked(RunV::gRacRunVer, last);
+        fieldFits = ver != nullptr && last <= runnerbits::kMostRunners;
         return last >= 0 && Of(RunV::gRacRunGateDelate, last, gateDelay) &&
                Of(RunV::gRacRunRemindCount, last, remindCount) && Of(RunV::gRacRunRemindLeft, last, left) &&
                Of(RunV::gRacRunRemindRight, last, right) && Of(RunV::gRacRunRemindLeftFlag, last, leftFlag) &&

@@ -103,6 +103,10 @@ class RunF : public vx::ScriptObject
     static float CheckFrontHorse(int32_t lHorseNo, float lMove, float lAdjVer);
     static float CheckFrontHorseDistance(int32_t lHorseNo);
     static void HorseFrontMove(int32_t lHorseNo, float lMove);
+    // HorseFrontMove on the elements of the distance and lane arrays, for
+    // a caller that has found them to hold the field (runners 0 to
+    // gNoofRacingHorse, at most runnerbits::kMostRunners) and runner n.
+    static void HorseFrontMoveOnElements(int32_t lHorseNo, float lMove, float* hor, const float* ver);
     static int32_t getPacingStatusPoint(float lAvgSpeed, float lFastSpeed, float lCurPos, int32_t lRMPos);
     static int32_t getSpeedStatus(float lAvgSpeed, float lFastSpeed, float lCurPos, int32_t lRMPos);
     static void CalFrontMove(int32_t lHorseNo, float lMove, bool lisRound);

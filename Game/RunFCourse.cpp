@@ -124,7 +124,8 @@ bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values
     {
         const int32_t runner = order[k];
         const float key = values[runner];
-        if (!Ahead(runner, key, order[k - 1], before))
+        // (Behind is the usual answer: tested first, as Ahead would end.)
+        if (key < before || !Ahead(runner, key, order[k - 1], before))
         {
             before = key;
             continue;

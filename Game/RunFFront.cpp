@@ -142,18 +142,24 @@ void RunF::HorseFrontMove(int32_t lHorseNo, float lMove)
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
     {
-        const float room = FrontRoomOnElements(hor, ver, n, lMove, 0.0f);
-        const int32_t ahead = RunV::gCFHRetHorseNo;
-        if (room > 0.0f)
-            RunV::gRacRunHor->begin()[n] += room;
-        if (room != lMove && (*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
-            (*RunV::gRacRunRemindFrontNext)[n] = 60;
+        HorseFrontMoveOnElements(n, lMove, RunV::gRacRunHor->begin(), ver);
         return;
     }
     const float room = CheckFrontHorse(n, lMove, 0.0f);
     const int32_t ahead = RunV::gCFHRetHorseNo;
     if (room > 0.0f)
         (*RunV::gRacRunHor)[n] += room;
+    if (room != lMove && (*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
+        (*RunV::gRacRunRemindFrontNext)[n] = 60;
+}
+
+void RunF::HorseFrontMoveOnElements(int32_t lHorseNo, float lMove, float* hor, const float* ver)
+{
+    const int32_t n = lHorseNo;
+    const float room = FrontRoomOnElements(hor, ver, n, lMove, 0.0f);
+    const int32_t ahead = RunV::gCFHRetHorseNo;
+    if (room > 0.0f)
+        hor[n] += room;
     if (room != lMove && (*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
         (*RunV::gRacRunRemindFrontNext)[n] = 60;
 }

@@ -374,6 +374,8 @@ TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
         {"lateral plan", [] { ShortenToSeven(RunV::gRacRunRemindRight); }, false, 7},
         {"cycle count", [] { ShortenToSeven(RunV::gRacRunRemindCount); }, false, 7},
         {"clock", [] { ShortenToSeven(RunV::gRacRunTime); }, false, 0},
+        // The forward step of the first runner already looks at every lane.
+        {"lanes", [] { ShortenToSeven(RunV::gRacRunVer); }, false, 0},
         {"no step remainder", [] { RunV::gRacRunRemindSpeedMod = nullptr; }, true, 0},
         {"no cycle count", [] { RunV::gRacRunRemindCount = nullptr; }, true, 0},
     };
