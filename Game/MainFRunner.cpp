@@ -402,7 +402,7 @@ void MainF::CycleStartTail(int32_t n)
     if (budget > 0.0f)
     {
         At(RunV::gRacRunRemindSpeedFlag, n) = RunF::Cut(std::floor(budget / float(count)));
-        At(RunV::gRacRunRemindSpeedMod, n) = std::fmod(budget, float(count));
+        At(RunV::gRacRunRemindSpeedMod, n) = mainf::Remainder(budget, float(count));
     }
     else
     {

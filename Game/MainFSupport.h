@@ -4,6 +4,8 @@
 // the online horse string).
 #pragma once
 
+#include <cmath>
+
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
@@ -88,6 +90,23 @@ private:
 // One tick's share of runner n's lateral move and forward distance on the
 // elements (MainF::ApplyStep on them).
 void ApplyStepOnElements(int32_t n, const TickElements& e);
+
+// std::fmod(x, y), for the remainder of a decision cycle's speed budget
+// over its ticks, without the library's reduction one bit at a time. A
+// remainder is exact, and it is formed exactly here: for 0 < x and
+// 1 <= y below 2^23 the whole quotient (below 2^23) is found without
+// error from the double-precision quotient, and its product with y and
+// the difference from x need at most 48 bits. Other operands (a zero, a
+// sign, NaN, infinities, huge values) go to std::fmod.
+inline float Remainder(float x, float y)
+{
+    if (x > 0.0f && x < 8388608.0f && y >= 1.0f && y < 8388608.0f)
+    {
+        const double q = std::floor(double(x) / double(y));
+        return float(double(x) - q * double(y));
+    }
+    return std::fmod(x, y);
+}
 
 // Int(Rnd * n) as a whole number: one value of PubF.Rnd.
 inline int32_t Draw(int32_t n) { return RunF::Cut(RunF::DrawBelow(n)); }

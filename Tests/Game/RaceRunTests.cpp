@@ -1,7 +1,13 @@
 // The race run: the state machine as a scripted sequence of frame times
 // (countdowns, gate, fixed ticks, fast-forward, finish, replay), the race
 // tick's placing at the line, and the runner update's cycle arithmetic.
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -404,6 +410,45 @@ TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
         if (c.name != std::string("clock"))
             EXPECT_EQ((*RunV::gRacRunTime)[8], 1000) << c.name;
     }
+}
+
+// The remainder of a cycle's speed budget is the library's, bit for bit:
+// near and on whole multiples, below the divisor, across the range of
+// budgets and divisors, and for the operands it leaves to the library.
+TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
+{
+    const auto same = [](float x, float y) {
+        const float want = std::fmod(x, y), got = mainf::Remainder(x, y);
+        return std::isnan(want) ? std::isnan(got) : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float edges[] = {0.0f, -0.0f, 1e-45f, 1e-38f, 0.5f, 1.0f, 9.999999f, 10.0f, 10.000001f, 807.5f,
+                           8388607.5f, 8388608.0f, 16777215.0f, 3e38f, -5.0f, -807.5f, inf, -inf, nan};
+    const float divisors[] = {0.0f, -0.0f, 0.5f, 0.999f, 1.0f, 3.0f, 7.0f, 10.0f, 11.0f, 1e-30f, 8388607.0f,
+                              8388608.0f, 1e30f, -10.0f, inf, nan};
+    for (float x : edges)
+        for (float y : divisors)
+            EXPECT_TRUE(same(x, y)) << x << " " << y;
+    std::mt19937 random(11);
+    int32_t failures = 0;
+    for (int32_t k = 0; k < 400000; ++k)
+    {
+        // Divisors of the cycle (whole numbers) and any others; budgets
+        // spread over every exponent, and just beside whole multiples.
+        const float y = k % 2 == 0 ? float(1 + random() % 20)
+                                   : std::ldexp(1.0f + float(random() % 8388608) / 8388608.0f, int(random() % 24));
+        float x = std::ldexp(1.0f + float(random() % 8388608) / 8388608.0f, int(random() % 50) - 26);
+        if (k % 3 == 0)
+        {
+            const float multiple = y * float(1 + random() % 100000);
+            x = k % 6 == 0 ? std::nextafter(multiple, 0.0f) : std::nextafter(multiple, inf);
+            if (k % 9 == 0)
+                x = multiple;
+        }
+        failures += !same(x, y);
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
