@@ -4,6 +4,7 @@
 // every tick one tick's share of the lateral move and the forward distance
 // is carried out.
 #include <cmath>
+#include <vector>
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
@@ -37,20 +38,35 @@ int32_t CodeNumber(std::u16string_view text)
     return text.size() == 1 ? int32_t(digit - u'0') : 11 * int32_t(digit - u'0');
 }
 
-// a + b, the shared code text when the join spells one.
+// a + b, the shared code text when the join spells one. The other short
+// joins (a code after the " " of no action, or after another code) come
+// back in every race: each is made once and shared (texts do not change).
 vx::String Joined(const vx::String& a, const vx::String& b)
 {
     const std::u16string_view left = a.View(), right = b.View();
-    if (left.size() + right.size() <= 2)
+    const size_t length = left.size() + right.size();
+    constexpr size_t kShortest = 4;
+    if (length > kShortest)
+        return a + b;
+    char16_t units[kShortest] = {};
+    left.copy(units, left.size());
+    right.copy(units + left.size(), right.size());
+    const std::u16string_view joined(units, length);
+    if (length <= 2)
     {
-        char16_t units[2] = {};
-        left.copy(units, left.size());
-        right.copy(units + left.size(), right.size());
-        const int32_t code = CodeNumber(std::u16string_view(units, left.size() + right.size()));
+        const int32_t code = CodeNumber(joined);
         if (code >= 0)
             return RunF::ActionCode(code);
     }
-    return a + b;
+    static std::vector<vx::String> shared;
+    for (const vx::String& text : shared)
+        if (text.View() == joined)
+            return text;
+    vx::String text = a + b;
+    constexpr size_t kMostShared = 64;
+    if (shared.size() < kMostShared)
+        shared.push_back(text);
+    return text;
 }
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right

@@ -465,24 +465,26 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
         {"5", "6", "56", "66", 12},  {"66", "6", "666", "66", 12}, {"", "5", "5", "5", 9},
         {"4", "4", "44", "", 4},     {"x", "22", "x22", "", 6},  {"2", "122", "222", "", 6},
     };
-    for (const auto& c : cases)
-    {
-        Parade();
-        Place(1, 30000, 500, 900);
-        (*RunV::gRacComputerControl)[1] = false;
-        (*RunV::gRacRunRemindCount)[1] = 0;
-        (*RunV::gRacUserLeftImageCount)[1] = 0;
-        (*RunV::gRacUserImagePrev)[1] = 0;
-        (*RunV::gRacUserActionPrev)[1] = c.previous ? vx::String(c.previous) : vx::String();
-        (*RunV::gRacUserAction)[1] = c.action;
-        main.lTempAction = vx::String();
-        main.getHorsePosition(1);
-        EXPECT_EQ(U8Text(main.lTempAction), c.joined) << c.action;
-        EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), c.previousAfter) << c.action;
-        EXPECT_EQ((*RunV::gRacRunImageNo)[1], c.image) << c.action;
-        EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
-        EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "");
-    }
+    // Twice: the second round gets the joins made in the first.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            Parade();
+            Place(1, 30000, 500, 900);
+            (*RunV::gRacComputerControl)[1] = false;
+            (*RunV::gRacRunRemindCount)[1] = 0;
+            (*RunV::gRacUserLeftImageCount)[1] = 0;
+            (*RunV::gRacUserImagePrev)[1] = 0;
+            (*RunV::gRacUserActionPrev)[1] = c.previous ? vx::String(c.previous) : vx::String();
+            (*RunV::gRacUserAction)[1] = c.action;
+            main.lTempAction = vx::String();
+            main.getHorsePosition(1);
+            EXPECT_EQ(U8Text(main.lTempAction), c.joined) << c.action;
+            EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), c.previousAfter) << c.action;
+            EXPECT_EQ((*RunV::gRacRunImageNo)[1], c.image) << c.action;
+            EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
+            EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), "");
+        }
     // A runner without an action (too slow for the rider to steer it): the
     // " " of no action, and the action is the empty text, never null.
     Parade();
