@@ -93,6 +93,33 @@ vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t recor
     return PubF::ArrayStr(fields, field, true);
 }
 
+// PubF.Val of a text of one to fifteen ASCII digits and nothing else is
+// the whole number they spell, exactly (a double holds every such number):
+// such a text is read here without making a text object of it or going
+// through the general number grammar. Any other text (blanks, a sign, a
+// point, group commas, letters, nothing at all, more digits) is read by
+// PubF.Val itself, so a damaged field reads as it always did.
+double NumberOf(std::u16string_view text)
+{
+    if (!text.empty() && text.size() <= 15)
+    {
+        int64_t whole = 0;
+        bool digits = true;
+        for (const char16_t c : text)
+        {
+            if (c < u'0' || c > u'9')
+            {
+                digits = false;
+                break;
+            }
+            whole = whole * 10 + (c - u'0');
+        }
+        if (digits)
+            return double(whole);
+    }
+    return PubF::Val(vx::String(std::u16string(text)));
+}
+
 // A field as its text reads as a number: PubF.Val of what FieldValue
 // gives, for any record text, numeric or not. A field in digit-string form
 // is decoded on every read, as FieldValue does (the decoding leaves its
@@ -115,7 +142,7 @@ double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, 
         const vx::String text = PubF::ArrayStr(entry.fields, field, false);
         const bool decoded = PubF::inStr(text, PubF::gUTF8) >= 1;
         entry.numberState[k] = decoded ? kDecoded : kKept;
-        entry.numbers[k] = decoded ? 0.0 : PubF::Val(text);
+        entry.numbers[k] = decoded ? 0.0 : NumberOf(text.View());
     }
     if (entry.numberState[k] == kDecoded)
         return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
@@ -148,7 +175,7 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     {
         if (field == first || field == first + 1)
         {
-            (field == first ? a : b) = PubF::Val(vx::String(std::u16string(view.substr(from, at - from))));
+            (field == first ? a : b) = NumberOf(view.substr(from, at - from));
             if (field == first + 1)
                 return;
         }
@@ -165,7 +192,8 @@ const HorseChoice& ChoiceOf(int32_t record)
         TwoNumberFields(text, 9, shortest, longest);
         choice.shortest = vx::Variant(shortest).ToInt32();
         choice.longest = vx::Variant(longest).ToInt32();
-        choice.grade = PubF::Val(PubF::Left(text, 1));
+        // Left(text, 1) is the text's first character, or nothing.
+        choice.grade = NumberOf(text.View().substr(0, 1));
         return choice;
     });
 }
@@ -174,7 +202,7 @@ const HorseChoice& ChoiceOf(int32_t record)
 // the grade, which every record holds as its first field of one digit.
 int32_t GradeOf(const vx::String& record)
 {
-    return vx::Variant(PubF::Val(PubF::Left(record, 1))).ToInt32();
+    return vx::Variant(NumberOf(record.View().substr(0, 1))).ToInt32();
 }
 
 // A jockey record's grade.
