@@ -3,6 +3,8 @@
 // the silk colour palette, and the script registration.
 #include "Game/ComHorseF.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,6 +158,34 @@ struct HorseChoice
     double grade = 0;
 };
 
+// The first place at or after from where separator stands in text, as
+// find gives it. A separator of one code unit (the tables' own is one) is
+// looked for four units at a time: a unit equal to it is a zero unit of the
+// word XORed with it, and the lowest zero unit found is the first.
+size_t FindSeparator(std::u16string_view text, size_t from, std::u16string_view separator)
+{
+    if (separator.size() != 1 || std::endian::native != std::endian::little)
+        return text.find(separator, from);
+    const char16_t unit = separator[0];
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+    const uint64_t pattern = kOnes * unit;
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        const uint64_t x = word ^ pattern;
+        if (const uint64_t zero = (x - kOnes) & ~x & kHighs)
+            return i + size_t(std::countr_zero(zero)) / 16;
+    }
+    for (; i < n; ++i)
+        if (units[i] == unit)
+            return i;
+    return std::u16string_view::npos;
+}
+
 // Fields first and first + 1 of a record text as numbers, as a record cut
 // into its fields reads them (each field ended by the separator; 0 for one
 // the record does not hold; numbers are never digit strings, so no field is
@@ -170,7 +200,7 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     if (view.empty() || separator.empty())
         return;
     int32_t field = 0;
-    for (size_t from = 0, at; (at = view.find(separator, from)) != std::u16string_view::npos;
+    for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
          from = at + separator.size(), ++field)
     {
         if (field == first || field == first + 1)

@@ -332,6 +332,50 @@ TEST_F(RandomHorseEligibility, TheDistancesAreTheNinthAndTenthFieldsEndedByTheSe
     EXPECT_EQ(slashed, (std::set<int32_t>{5}));
 }
 
+// The distance fields are found wherever the separators fall in the text
+// and whatever stands beside them: code units next to the separator's
+// value, with its high bit set or all bits set, a field of any length
+// before them (so the separators fall at every place of a word of units).
+TEST_F(RandomHorseEligibility, TheDistancesAreFoundWhereverTheSeparatorsFall)
+{
+    const vx::String sep = PubF::gSep;
+    ASSERT_EQ(sep.Length(), 1);
+    const char16_t near = sep[0];
+    const std::u16string fillers[] = {u"x",
+                                      std::u16string(1, char16_t(near - 1)),
+                                      std::u16string(1, char16_t(near + 1)),
+                                      std::u16string(1, char16_t(near | 0x8000)),
+                                      std::u16string(1, char16_t(near | 0x0100)),
+                                      std::u16string(1, char16_t(near << 8)),
+                                      u"\uFFFF",
+                                      u"\u0000"};
+    for (const std::u16string& filler : fillers)
+    {
+        std::set<int32_t> expected;
+        for (int32_t k = 1; k <= 9; ++k)
+        {
+            // Record k: a first field of k - 1 filler units, fields 2 to 8
+            // that no distance reads as, and its distances in 9 and 10.
+            std::u16string padding;
+            for (int32_t u = 1; u < k; ++u)
+                padding += filler;
+            vx::String text = vx::String("3") + sep + vx::String(padding) + sep;
+            for (int f = 2; f <= 8; ++f)
+                text += vx::String("7777") + sep;
+            const bool eligible = k % 3 != 0;
+            text += vx::String(eligible ? "1000" : "1100") + sep + "1400" + sep;
+            (*ComHorseF::gComHorse)[k] = text;
+            if (eligible)
+                expected.insert(k);
+            // The cut record agrees with what the record was made of.
+            const auto fields = PubF::getData2(text, sep);
+            EXPECT_EQ(PubF::ArrayStr(fields, 9, false).ToUTF8(), eligible ? "1000" : "1100");
+        }
+        EXPECT_EQ(Eligible(3, 3, 1000), expected) << int(filler[0]);
+        EXPECT_EQ(Eligible(3, 3, 1100), (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << int(filler[0]);
+    }
+}
+
 // A record's grade and distances are numbers as Val reads their texts,
 // plain digits or not: leading zeros, as many digits as a double holds and
 // more, blanks, signs, group commas, a point, an exponent, digits of
