@@ -298,6 +298,7 @@ void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
 
 void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, FadedClips()); }
 
+// In line in the frame step, its one caller: every runner on every frame.
 [[gnu::always_inline]] inline void MainF::AnimateRunner(int32_t lHorseNo)
 {
     FadedClips faded;
