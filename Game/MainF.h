@@ -297,9 +297,9 @@ class MainF : public VexelEngine::MonoBehaviour
     void getReplayRunningValue();
     void CalActualHorPosition(int32_t lHorse, bool lCamOnly, float lHorseHor, float lHorseVer, bool lCalPosOnly,
                               float lPosHor, float lPosVer);
-    // The frame step's mapping of runner g: its shown distance (the race
-    // distance less the display offset once it is near the finish), then
-    // its point and headings, as CalActualHorPosition maps a runner.
+    // The frame step's mapping of runner g: its shown distance (its
+    // distance, less the display offset from 50 m before the finish on),
+    // then its point and headings, as CalActualHorPosition maps a runner.
     void MapRunner(int32_t g);
     // The mapping itself, for a runner (kPosOnly false) or for the camera's
     // track point at (lPosHor, lPosVer).
