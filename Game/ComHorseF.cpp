@@ -3,6 +3,8 @@
 // the silk colour palette, and the script registration.
 #include "Game/ComHorseF.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +95,33 @@ vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t recor
     return PubF::ArrayStr(fields, field, true);
 }
 
+// PubF.Val of a text of one to fifteen ASCII digits and nothing else is
+// the whole number they spell, exactly (a double holds every such number):
+// such a text is read here without making a text object of it or going
+// through the general number grammar. Any other text (blanks, a sign, a
+// point, group commas, letters, nothing at all, more digits) is read by
+// PubF.Val itself, so a damaged field reads as it always did.
+double NumberOf(std::u16string_view text)
+{
+    if (!text.empty() && text.size() <= 15)
+    {
+        int64_t whole = 0;
+        bool digits = true;
+        for (const char16_t c : text)
+        {
+            if (c < u'0' || c > u'9')
+            {
+                digits = false;
+                break;
+            }
+            whole = whole * 10 + (c - u'0');
+        }
+        if (digits)
+            return double(whole);
+    }
+    return PubF::Val(vx::String(std::u16string(text)));
+}
+
 // A field as its text reads as a number: PubF.Val of what FieldValue
 // gives, for any record text, numeric or not. A field in digit-string form
 // is decoded on every read, as FieldValue does (the decoding leaves its
@@ -115,7 +144,7 @@ double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, 
         const vx::String text = PubF::ArrayStr(entry.fields, field, false);
         const bool decoded = PubF::inStr(text, PubF::gUTF8) >= 1;
         entry.numberState[k] = decoded ? kDecoded : kKept;
-        entry.numbers[k] = decoded ? 0.0 : PubF::Val(text);
+        entry.numbers[k] = decoded ? 0.0 : NumberOf(text.View());
     }
     if (entry.numberState[k] == kDecoded)
         return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
@@ -128,6 +157,34 @@ struct HorseChoice
     int32_t shortest = 0, longest = 0;
     double grade = 0;
 };
+
+// The first place at or after from where separator stands in text, as
+// find gives it. A separator of one code unit (the tables' own is one) is
+// looked for four units at a time: a unit equal to it is a zero unit of the
+// word XORed with it, and the lowest zero unit found is the first.
+size_t FindSeparator(std::u16string_view text, size_t from, std::u16string_view separator)
+{
+    if (separator.size() != 1 || std::endian::native != std::endian::little)
+        return text.find(separator, from);
+    const char16_t unit = separator[0];
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+    const uint64_t pattern = kOnes * unit;
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        const uint64_t x = word ^ pattern;
+        if (const uint64_t zero = (x - kOnes) & ~x & kHighs)
+            return i + size_t(std::countr_zero(zero)) / 16;
+    }
+    for (; i < n; ++i)
+        if (units[i] == unit)
+            return i;
+    return std::u16string_view::npos;
+}
 
 // Fields first and first + 1 of a record text as numbers, as a record cut
 // into its fields reads them (each field ended by the separator; 0 for one
@@ -143,12 +200,12 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     if (view.empty() || separator.empty())
         return;
     int32_t field = 0;
-    for (size_t from = 0, at; (at = view.find(separator, from)) != std::u16string_view::npos;
+    for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
          from = at + separator.size(), ++field)
     {
         if (field == first || field == first + 1)
         {
-            (field == first ? a : b) = PubF::Val(vx::String(std::u16string(view.substr(from, at - from))));
+            (field == first ? a : b) = NumberOf(view.substr(from, at - from));
             if (field == first + 1)
                 return;
         }
@@ -165,7 +222,8 @@ const HorseChoice& ChoiceOf(int32_t record)
         TwoNumberFields(text, 9, shortest, longest);
         choice.shortest = vx::Variant(shortest).ToInt32();
         choice.longest = vx::Variant(longest).ToInt32();
-        choice.grade = PubF::Val(PubF::Left(text, 1));
+        // Left(text, 1) is the text's first character, or nothing.
+        choice.grade = NumberOf(text.View().substr(0, 1));
         return choice;
     });
 }
@@ -174,7 +232,7 @@ const HorseChoice& ChoiceOf(int32_t record)
 // the grade, which every record holds as its first field of one digit.
 int32_t GradeOf(const vx::String& record)
 {
-    return vx::Variant(PubF::Val(PubF::Left(record, 1))).ToInt32();
+    return vx::Variant(NumberOf(record.View().substr(0, 1))).ToInt32();
 }
 
 // A jockey record's grade.

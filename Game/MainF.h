@@ -297,6 +297,14 @@ class MainF : public VexelEngine::MonoBehaviour
     void getReplayRunningValue();
     void CalActualHorPosition(int32_t lHorse, bool lCamOnly, float lHorseHor, float lHorseVer, bool lCalPosOnly,
                               float lPosHor, float lPosVer);
+    // The frame step's mapping of runner g: its shown distance (its
+    // distance, less the display offset from 50 m before the finish on),
+    // then its point and headings, as CalActualHorPosition maps a runner.
+    void MapRunner(int32_t g);
+    // The mapping itself, for a runner (kPosOnly false) or for the camera's
+    // track point at (lPosHor, lPosVer).
+    template <bool kPosOnly>
+    void MapOnTrack(int32_t g, float lPosHor, float lPosVer);
 
     // --- The race camera director --------------------------------------
     // One frame of the spectator camera: the shot for the leader's

@@ -12,6 +12,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -335,7 +336,7 @@ void MainF::getViewerCam()
     lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
     lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
 
-    CalActualHorPosition(lCCHorSortNo, false, 0, 0, true, h, lCCHorVer);
+    MapOnTrack<true>(lCCHorSortNo, h, lCCHorVer);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps

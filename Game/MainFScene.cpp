@@ -9,6 +9,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -91,10 +92,7 @@ void MainF::DevedaScr_RenderAll()
     {
         for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
         {
-            const float hor = At(RunV::gRacRunHor, g);
-            At(RunV::gRacRunActualHor, g) =
-                hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
-            CalActualHorPosition(g, false, 0, 0, false, 0, 0);
+            MapRunner(g);
             scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
             AnimateRunner(g);
         }
@@ -300,7 +298,8 @@ void MainF::PlayWhip(vx::Ref<vx::ScriptObject> lHorseNo)
 
 void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, FadedClips()); }
 
-void MainF::AnimateRunner(int32_t lHorseNo)
+// In line in the frame step, its one caller: every runner on every frame.
+[[gnu::always_inline]] inline void MainF::AnimateRunner(int32_t lHorseNo)
 {
     FadedClips faded;
     FadeRunner(lHorseNo, faded);

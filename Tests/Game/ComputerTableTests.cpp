@@ -332,6 +332,135 @@ TEST_F(RandomHorseEligibility, TheDistancesAreTheNinthAndTenthFieldsEndedByTheSe
     EXPECT_EQ(slashed, (std::set<int32_t>{5}));
 }
 
+// The distance fields are found wherever the separators fall in the text
+// and whatever stands beside them: code units next to the separator's
+// value, with its high bit set or all bits set, a field of any length
+// before them (so the separators fall at every place of a word of units).
+TEST_F(RandomHorseEligibility, TheDistancesAreFoundWhereverTheSeparatorsFall)
+{
+    const vx::String sep = PubF::gSep;
+    ASSERT_EQ(sep.Length(), 1);
+    const char16_t near = sep[0];
+    const std::u16string fillers[] = {u"x",
+                                      std::u16string(1, char16_t(near - 1)),
+                                      std::u16string(1, char16_t(near + 1)),
+                                      std::u16string(1, char16_t(near | 0x8000)),
+                                      std::u16string(1, char16_t(near | 0x0100)),
+                                      std::u16string(1, char16_t(near << 8)),
+                                      u"\uFFFF",
+                                      u"\u0000"};
+    for (const std::u16string& filler : fillers)
+    {
+        std::set<int32_t> expected;
+        for (int32_t k = 1; k <= 9; ++k)
+        {
+            // Record k: a first field of k - 1 filler units, fields 2 to 8
+            // that no distance reads as, and its distances in 9 and 10.
+            std::u16string padding;
+            for (int32_t u = 1; u < k; ++u)
+                padding += filler;
+            vx::String text = vx::String("3") + sep + vx::String(padding) + sep;
+            for (int f = 2; f <= 8; ++f)
+                text += vx::String("7777") + sep;
+            const bool eligible = k % 3 != 0;
+            text += vx::String(eligible ? "1000" : "1100") + sep + "1400" + sep;
+            (*ComHorseF::gComHorse)[k] = text;
+            if (eligible)
+                expected.insert(k);
+            // The cut record agrees with what the record was made of.
+            const auto fields = PubF::getData2(text, sep);
+            EXPECT_EQ(PubF::ArrayStr(fields, 9, false).ToUTF8(), eligible ? "1000" : "1100");
+        }
+        EXPECT_EQ(Eligible(3, 3, 1000), expected) << int(filler[0]);
+        EXPECT_EQ(Eligible(3, 3, 1100), (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << int(filler[0]);
+    }
+}
+
+// A record's grade and distances are numbers as Val reads their texts,
+// plain digits or not: leading zeros, as many digits as a double holds and
+// more, blanks, signs, group commas, a point, an exponent, digits of
+// another script, nothing at all, and a grade character that is no digit.
+TEST_F(RandomHorseEligibility, GradesAndDistancesReadAsValReadsTheirTexts)
+{
+    const vx::String sep = PubF::gSep;
+    auto record = [&](const vx::String& grade, const vx::String& shortest) {
+        vx::String text = grade + sep;
+        for (int f = 1; f <= 8; ++f)
+            text += vx::String("0") + sep;
+        return text + shortest + sep + "2400" + sep;
+    };
+    auto toInt = [](double value) { return vx::Variant(value).ToInt32(); };
+    const std::vector<std::vector<vx::String>> batches = {
+        {"900", "0900", "000000000001500", "0000000000001500", "12345678901234567890", " 900", "900 ", "+900",
+         "-900"},
+        {"9,00", "900.5", "9e2", u"\uFF19\uFF10\uFF10", "", "1200", "0001200", "2147483648", "1000"}};
+    for (const auto& texts : batches)
+    {
+        ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(10);
+        for (size_t k = 0; k < texts.size(); ++k)
+            (*ComHorseF::gComHorse)[int32_t(k) + 1] = record("3", texts[k]);
+        for (const int32_t distance : {850, 1000, 1500, 2400})
+        {
+            std::set<int32_t> expected;
+            for (size_t k = 0; k < texts.size(); ++k)
+            {
+                int32_t shortest = toInt(PubF::Val(texts[k]));
+                if (shortest == 1200)
+                    shortest = 1000;
+                if (shortest <= distance)
+                    expected.insert(int32_t(k) + 1);
+            }
+            EXPECT_EQ(Eligible(3, 3, distance), expected) << distance;
+        }
+        for (size_t k = 0; k < texts.size(); ++k)
+        {
+            const double number = ComHorseF::getHorseNumber(int32_t(k) + 1, 9), val = PubF::Val(texts[k]);
+            EXPECT_EQ(std::memcmp(&number, &val, sizeof number), 0) << U8Text(texts[k]);
+        }
+    }
+    // The plain-digit cases above read as their numbers.
+    EXPECT_EQ(ComHorseF::getHorseNumber(7, 9), 1200.0);  // the last batch's "0001200"
+    EXPECT_EQ(ComHorseF::getHorseNumber(8, 9), 2147483648.0);
+
+    // The grade is the record's first character as Val reads it.
+    const std::vector<vx::String> grades = {"3", "7", "0", "x", " ", "-", "+", u"\uFF13", ""};
+    ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(10);
+    for (size_t k = 0; k < grades.size(); ++k)
+        (*ComHorseF::gComHorse)[int32_t(k) + 1] = record(grades[k], "1000");
+    for (const int32_t grade : {0, 3, 7})
+    {
+        std::set<int32_t> expected;
+        for (size_t k = 0; k < grades.size(); ++k)
+            if (toInt(PubF::Val(PubF::Left((*ComHorseF::gComHorse)[int32_t(k) + 1], 1))) == grade)
+                expected.insert(int32_t(k) + 1);
+        EXPECT_EQ(Eligible(grade, grade, 1000), expected) << grade;
+    }
+    EXPECT_EQ(Eligible(7, 7, 1000), (std::set<int32_t>{2}));
+
+    // A jockey's grade alike.
+    ComHorseF::gComJockey = vx::New<vx::Array<vx::String>>(int32_t(grades.size()) + 1);
+    for (size_t k = 0; k < grades.size(); ++k)
+        (*ComHorseF::gComJockey)[int32_t(k) + 1] = grades[k] + sep;
+    for (const int32_t grade : {0, 3})
+    {
+        std::set<int32_t> expected;
+        for (size_t k = 0; k < grades.size(); ++k)
+            if (toInt(PubF::Val(PubF::Left((*ComHorseF::gComJockey)[int32_t(k) + 1], 1))) == grade)
+                expected.insert(int32_t(k) + 1);
+        std::set<int32_t> drawn;
+        for (int32_t count = int32_t(grades.size()); count >= 0 && drawn.empty(); --count)
+        {
+            CountDraws(0.3f);
+            PlayDraws({});
+            auto probe = ComHorseF::RandomJockey(count, grade, grade);
+            std::set<int32_t> found(probe->begin(), probe->end());
+            if (!found.count(0))
+                drawn = found;
+        }
+        EXPECT_EQ(drawn, expected) << grade;
+    }
+}
+
 TEST_F(ComputerTables, RandomHorseDrawsTakeOneValuePerAttemptRepeatsIncluded)
 {
     // Candidates for grade 6 at 2400 m; draws at 0.0 pick candidate 1 each
