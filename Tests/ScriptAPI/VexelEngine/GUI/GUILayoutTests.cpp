@@ -361,6 +361,37 @@ TEST_F(GUILayoutTest, SpareRoomIsSharedByInterpolationThenByStretchWeight)
     }
 }
 
+// A group opened in a Layout event copies its style's margin through the
+// registered getters (here the stand-ins, asked once per value), and the
+// next Layout event's group, a spare taken again, copies what a script set
+// on the style in between.
+TEST_F(GUILayoutTest, AGroupCopiesItsStylesMarginThroughTheGettersInEveryLayoutEvent)
+{
+    const vx::Ref<GUIStyle> style = StyleWith({3, 4, 5, 6});
+    const guitest::FakeOffset settings[] = {{3, 4, 5, 6}, {-7, 0, 2147483647, -2147483647 - 1}, {0, 0, 0, 0}};
+    for (const guitest::FakeOffset& set : settings)
+    {
+        SCOPED_TRACE(set.left);
+        RectOffset& source = *style->margin();
+        source.set_left(set.left);
+        source.set_right(set.right);
+        source.set_top(set.top);
+        source.set_bottom(set.bottom);
+        guitest::SetCurrentEvent(EventType_Layout);
+        GUILayoutUtility::Begin(50);
+        const int32_t calls = guitest::GUIState().offsetCalls;
+        GUILayoutGroup& group = GUILayoutUtility::OpenLayoutGroup(style, nullptr, GUILayoutUtility::kGroup);
+        EXPECT_EQ(calls + 4, guitest::GUIState().offsetCalls);
+        RectOffset& margin = *group.margin();
+        EXPECT_EQ(set.left, margin.left());
+        EXPECT_EQ(set.right, margin.right());
+        EXPECT_EQ(set.top, margin.top());
+        EXPECT_EQ(set.bottom, margin.bottom());
+        GUILayoutUtility::EndLayoutGroup();
+        GUILayoutUtility::Layout();
+    }
+}
+
 TEST_F(GUILayoutTest, AGroupsOwnMarginReachesItsRecordWhenHandedOnAndNotOnEveryReuse)
 {
     vx::Ref<GUILayoutGroup> row = vx::New<GUILayoutGroup>();
