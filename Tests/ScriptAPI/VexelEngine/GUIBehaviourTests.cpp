@@ -23,6 +23,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Platform/Host/TouchDriver.h"
 #include "Tests/Support/LogCapture.h"
+#include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUILayoutGroup.h"
@@ -445,6 +446,42 @@ TEST_F(GUINativeBodyCallTest, AnEntryTakesItsStretchFromTheStyleAsTheGettersRead
     EXPECT_THROW(scriptStyle->stretchWidth(), vx::NullReferenceException);
     EXPECT_THROW(scriptStyle->fixedHeight(), vx::NullReferenceException);
     scriptStyle->m_Ptr = record;
+}
+
+// The script event's type over the engine's own body: what the record
+// holds, as the GUI state lets controls see it (a disabled GUI sees only
+// repaints, layouts and used events), and the body's error for a handle
+// without a record.
+TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
+{
+    const vx::Ref<VE::Event> event = vx::New<VE::Event>();
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
+    struct Case
+    {
+        int type;
+        bool enabled;
+        int expected;
+    };
+    const Case cases[] = {
+        {InputEvent::kLayout, true, InputEvent::kLayout},     {InputEvent::kRepaint, true, InputEvent::kRepaint},
+        {InputEvent::kKeyDown, true, InputEvent::kKeyDown},   {InputEvent::kKeyDown, false, InputEvent::kIgnore},
+        {InputEvent::kRepaint, false, InputEvent::kRepaint},  {InputEvent::kUsed, false, InputEvent::kUsed},
+        {InputEvent::kScrollWheel, false, InputEvent::kIgnore},
+    };
+    const int enabledBefore = state->m_OnGUIState.m_Enabled;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + (test.enabled ? " enabled" : " disabled"));
+        record.type = test.type;
+        state->m_OnGUIState.m_Enabled = test.enabled ? 1 : 0;
+        EXPECT_EQ(test.expected, int(event->type()));
+        EXPECT_EQ(test.type, int(event->rawType()));
+    }
+    state->m_OnGUIState.m_Enabled = enabledBefore;
+    void* const kept = event->m_Ptr;
+    event->m_Ptr = nullptr;
+    EXPECT_THROW(event->type(), vx::NullReferenceException);
+    event->m_Ptr = kept;
 }
 
 // A reader installed in place of the engine's is asked for every content,
