@@ -337,14 +337,19 @@ void GUIStyle::set_alignment(TextAnchor value)
         VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value);        \
         ForgetKeptSizing();                                                 \
     }
-VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()", GUIStyle_Get_Custom_PropWordWrap, m_WordWrap)
+VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()",
+                GUIStyle_Get_Custom_PropWordWrap, m_WordWrap)
 VX_STYLE_SETTER(bool, wordWrap, "VexelEngine.GUIStyle::set_wordWrap(System.Boolean)")
-VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()", GUIStyle_Get_Custom_PropFixedWidth, m_FixedWidth)
-VX_STYLE_GETTER(float, fixedHeight, "VexelEngine.GUIStyle::get_fixedHeight()", GUIStyle_Get_Custom_PropFixedHeight, m_FixedHeight)
+VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()",
+                GUIStyle_Get_Custom_PropFixedWidth, m_FixedWidth)
+VX_STYLE_GETTER(float, fixedHeight, "VexelEngine.GUIStyle::get_fixedHeight()",
+                GUIStyle_Get_Custom_PropFixedHeight, m_FixedHeight)
 VX_STYLE_SETTER(float, fixedHeight, "VexelEngine.GUIStyle::set_fixedHeight(System.Single)")
-VX_STYLE_GETTER(bool, stretchWidth, "VexelEngine.GUIStyle::get_stretchWidth()", GUIStyle_Get_Custom_PropStretchWidth, m_StretchWidth)
+VX_STYLE_GETTER(bool, stretchWidth, "VexelEngine.GUIStyle::get_stretchWidth()",
+                GUIStyle_Get_Custom_PropStretchWidth, m_StretchWidth)
 VX_STYLE_SETTER(bool, stretchWidth, "VexelEngine.GUIStyle::set_stretchWidth(System.Boolean)")
-VX_STYLE_GETTER(bool, stretchHeight, "VexelEngine.GUIStyle::get_stretchHeight()", GUIStyle_Get_Custom_PropStretchHeight, m_StretchHeight)
+VX_STYLE_GETTER(bool, stretchHeight, "VexelEngine.GUIStyle::get_stretchHeight()",
+                GUIStyle_Get_Custom_PropStretchHeight, m_StretchHeight)
 VX_STYLE_SETTER(bool, stretchHeight, "VexelEngine.GUIStyle::set_stretchHeight(System.Boolean)")
 VX_STYLE_SETTER(int32_t, fontSize, "VexelEngine.GUIStyle::set_fontSize(System.Int32)")
 #undef VX_STYLE_GETTER

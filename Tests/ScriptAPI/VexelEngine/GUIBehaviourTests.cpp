@@ -375,7 +375,8 @@ TEST_F(GUINativeBodyCallTest, AGroupCopiesItsStylesMarginAsTheGettersReadIt)
         bool throughHandle;  // set through the style's margin handle, else in the record
         int left, right, top, bottom;
     };
-    const Case cases[] = {{false, 7, 5, 3, 2}, {true, 1, -4, 0, 9}, {false, 0, 0, 0, 0}, {true, 2147483647, -2147483647 - 1, 6, 8}};
+    const Case cases[] = {
+        {false, 7, 5, 3, 2}, {true, 1, -4, 0, 9}, {false, 0, 0, 0, 0}, {true, 2147483647, -2147483647 - 1, 6, 8}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(std::to_string(test.left) + (test.throughHandle ? " through the handle" : " in the record"));
