@@ -59,6 +59,17 @@ public:
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
+    // Counts n references made (or let go) at one time in one change of the
+    // count: each change is a locked instruction, and a caller that gives an
+    // object to several holders at once would otherwise pay for each.
+    // Ref::Adopt takes over such a counted reference; Ref::Detach gives one
+    // up without letting go of its count.
+    void AddRefs(int n) const { m_RefCount.fetch_add(n, std::memory_order_relaxed); }
+    void ReleaseRefs(int n) const
+    {
+        if (m_RefCount.fetch_sub(n, std::memory_order_acq_rel) == n)
+            delete this;
+    }
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
 private:
@@ -95,6 +106,18 @@ public:
         std::swap(m_Object, other.m_Object);
         return *this;
     }
+
+    // A reference to an object whose count already includes it (counted
+    // ahead with AddRefs): the count does not move.
+    static Ref Adopt(T* object)
+    {
+        Ref adopted;
+        adopted.m_Object = object;
+        return adopted;
+    }
+    // Empties the reference without letting go of its count, which the
+    // caller now owns (and lets go of, e.g. with ReleaseRefs).
+    [[nodiscard]] T* Detach() { return std::exchange(m_Object, nullptr); }
 
     T* Get() const { return m_Object; }
     T* operator->() const { return &Deref(); }

@@ -3,7 +3,11 @@
 
 #include <string>
 
+#include "Runtime/IMGUI/EventBindings.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
 #include "ScriptAPI/VexelEngine/VexelString.h"
 
@@ -79,7 +83,16 @@ EventType Event::rawType()
 
 EventType Event::type()
 {
-    return EventType(VX_ICALL("VexelEngine.Event::get_type()", int32_t (*)(Self))(SelfOf(this)));
+    // Asked several times per control of every event (every layout request
+    // and group asks the current event's type): when the registered native
+    // is the engine's own body, what the body does is done here, on the
+    // record; any other native (a test's stand-in) is called, and so is the
+    // body for a handle without a record, which it reports.
+    using Native = int32_t (*)(Self);
+    const Native native = VX_ICALL("VexelEngine.Event::get_type()", Native);
+    if (m_Ptr != nullptr && IsOwnBody(native, &Event_Get_Custom_PropType))
+        return EventType(IMGUI::GetEventType(GetGUIState(), *static_cast<const InputEvent*>(m_Ptr)));
+    return EventType(native(SelfOf(this)));
 }
 
 EventType Event::GetTypeForControl(int32_t controlID)

@@ -105,8 +105,8 @@ void GUILayoutGroup::ApplyOptions(const GUILayoutOptions& options)
 void GUILayoutGroup::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
 {
     GUILayoutEntry::ApplyStyleSettings(style);
-    RectOffset& source = *style->margin();
-    const int32_t left = source.left(), right = source.right(), top = source.top(), bottom = source.bottom();
+    const RectOffset::Values values = style->margin()->AllValues();
+    const int32_t left = values.left, right = values.right, top = values.top, bottom = values.bottom;
     m_Margin->set_left(left);
     m_Margin->set_right(right);
     m_Margin->set_top(top);

@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -370,9 +371,15 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
         group->ResetCursor();
     }
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
-    current.layoutGroups->Push(vx::Ref<vx::ScriptObject>(group));
+    // The group gains two references at once, the stack's and topLevel's:
+    // counted in one change, each then held by its own handle (which lets
+    // go of it if the push throws).
+    group->AddRefs(2);
+    vx::Ref<vx::ScriptObject> forStack = vx::Ref<vx::ScriptObject>::Adopt(group);
+    vx::Ref<GUILayoutGroup> forTopLevel = vx::Ref<GUILayoutGroup>::Adopt(group);
+    current.layoutGroups->Push(std::move(forStack));
     // The parent may be the group topLevel held so far: it is not used again.
-    current.topLevel = vx::Ref<GUILayoutGroup>(group);
+    current.topLevel = std::move(forTopLevel);
     return *group;
 }
 }
@@ -398,12 +405,22 @@ void GUILayoutUtility::EndLayoutGroup()
 {
     LayoutCache& cache = *current();
     vx::Stack& stack = *cache.layoutGroups;
-    stack.Pop();
+    vx::Ref<vx::ScriptObject> ended = stack.Pop();
     // Every group opens and closes in every event: the new innermost group
     // is looked at where the stack holds it, and counted once, by topLevel.
     GUILayoutGroup* parent = vx::CastSelf<GUILayoutGroup>(stack.PeekObject());
-    if (parent != cache.topLevel.Get())
-        cache.topLevel = vx::Ref<GUILayoutGroup>(parent);
+    if (parent == cache.topLevel.Get())
+        return;
+    vx::Ref<GUILayoutGroup> leftTopLevel = std::exchange(cache.topLevel, vx::Ref<GUILayoutGroup>(parent));
+    // Mostly topLevel held the group the stack gave up: its two references
+    // go in one change. Anything else (a stack or topLevel a script
+    // changed) lets go of each on its own.
+    vx::ScriptObject* const left = leftTopLevel.Get();
+    if (left != nullptr && left == ended.Get())
+    {
+        (void)ended.Detach();
+        leftTopLevel.Detach()->ReleaseRefs(2);
+    }
 }
 
 Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

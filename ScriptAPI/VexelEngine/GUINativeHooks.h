@@ -24,6 +24,14 @@ class GUIContent;
 // null content), or false when another reader is installed (a test's),
 // which only the object itself may be given to.
 bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields);
+// Whether a call's registered native is the engine's own body (rather
+// than, say, a test's stand-in, which must still be called): a caller that
+// knows what the body does may then do it in place of the call.
+template <class Native, class Body>
+bool IsOwnBody(Native native, Body own)
+{
+    return reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(own);
+}
 // For a script-side call whose registered native may be the engine's own
 // body: true, with the held content's fields read, when it is and the
 // engine's reader reads contents (the body is then given the fields);
@@ -32,8 +40,7 @@ template <class Native, class Body>
 bool ReadForOwnBody(Native native, Body own, const GUIContent* content, const ScriptGUIContentFields*& read,
                     ScriptGUIContentFields& fields)
 {
-    return reinterpret_cast<const void*>(native) == reinterpret_cast<const void*>(own) &&
-           ReadHeldGUIContent(content, read, fields);
+    return IsOwnBody(native, own) && ReadHeldGUIContent(content, read, fields);
 }
 // The window delegate: GUI.CallWindowDelegate with the script objects cast
 // to their classes; a script exception is logged and goes no further.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/IMGUI/GUIBindings.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
@@ -52,16 +53,48 @@ RectOffset::~RectOffset()
         CallOnStandIn(VX_ICALL("VexelEngine.RectOffset::Cleanup()", void (*)(Self)), m_Ptr);
 }
 
-int32_t RectOffset::ReadValue(int index)
+namespace
 {
-    typedef int32_t (*Getter)(Self);
+typedef int32_t (*RectOffsetGetter)(Self);
+
+RectOffsetGetter RectOffsetGetterOf(int index)
+{
     switch (index)
     {
-    case 0: return VX_ICALL("VexelEngine.RectOffset::get_left()", Getter)(SelfOf(this));
-    case 1: return VX_ICALL("VexelEngine.RectOffset::get_right()", Getter)(SelfOf(this));
-    case 2: return VX_ICALL("VexelEngine.RectOffset::get_top()", Getter)(SelfOf(this));
-    default: return VX_ICALL("VexelEngine.RectOffset::get_bottom()", Getter)(SelfOf(this));
+    case 0: return VX_ICALL("VexelEngine.RectOffset::get_left()", RectOffsetGetter);
+    case 1: return VX_ICALL("VexelEngine.RectOffset::get_right()", RectOffsetGetter);
+    case 2: return VX_ICALL("VexelEngine.RectOffset::get_top()", RectOffsetGetter);
+    default: return VX_ICALL("VexelEngine.RectOffset::get_bottom()", RectOffsetGetter);
     }
+}
+
+// Whether the four getters registered are the engine's own bodies, which
+// read the record's fields (a null record is theirs to report).
+bool RectOffsetGettersAreOwn()
+{
+    return IsOwnBody(RectOffsetGetterOf(0), &RectOffset_Get_Custom_PropLeft) &&
+           IsOwnBody(RectOffsetGetterOf(1), &RectOffset_Get_Custom_PropRight) &&
+           IsOwnBody(RectOffsetGetterOf(2), &RectOffset_Get_Custom_PropTop) &&
+           IsOwnBody(RectOffsetGetterOf(3), &RectOffset_Get_Custom_PropBottom);
+}
+}
+
+int32_t RectOffset::ReadValue(int index) { return RectOffsetGetterOf(index)(SelfOf(this)); }
+
+RectOffset::Values RectOffset::ReadAllValues()
+{
+    // Every layout group of every Layout event reads its style's margin,
+    // mostly the empty style's borrowed record: read in place when the
+    // getters would only read it.
+    if (m_Ptr != nullptr && RectOffsetGettersAreOwn())
+    {
+        const ::RectOffset& record = *static_cast<const ::RectOffset*>(m_Ptr);
+        return Values{record.m_Left, record.m_Right, record.m_Top, record.m_Bottom};
+    }
+    const int32_t left = ReadValue(0);
+    const int32_t right = ReadValue(1);
+    const int32_t top = ReadValue(2);
+    return Values{left, right, top, ReadValue(3)};
 }
 
 namespace
@@ -286,22 +319,37 @@ void GUIStyle::set_alignment(TextAnchor value)
                                                                                                      value);
 }
 
-#define VX_STYLE_GETTER(type, name, lookup) \
-    type GUIStyle::name() { return VX_ICALL(lookup, type (*)(Self))(SelfOf(this)); }
+// The layout asks these of every entry's style in every Layout event: when
+// the registered native is the engine's own body, which only reads the
+// field, the field is read in place (a null record is the body's to
+// report); any other native (a test's stand-in) is called.
+#define VX_STYLE_GETTER(type, name, lookup, body, field)                  \
+    type GUIStyle::name()                                                 \
+    {                                                                     \
+        const auto native = VX_ICALL(lookup, type (*)(Self));             \
+        if (m_Ptr != nullptr && IsOwnBody(native, &::body))               \
+            return static_cast<const ::GUIStyle*>(m_Ptr)->field;          \
+        return native(SelfOf(this));                                      \
+    }
 #define VX_STYLE_SETTER(type, name, lookup)                                 \
     void GUIStyle::set_##name(type value)                                   \
     {                                                                       \
         VX_ICALL(lookup, void (*)(Self, type))(SelfOf(this), value);        \
         ForgetKeptSizing();                                                 \
     }
-VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()")
+VX_STYLE_GETTER(bool, wordWrap, "VexelEngine.GUIStyle::get_wordWrap()",
+                GUIStyle_Get_Custom_PropWordWrap, m_WordWrap)
 VX_STYLE_SETTER(bool, wordWrap, "VexelEngine.GUIStyle::set_wordWrap(System.Boolean)")
-VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()")
-VX_STYLE_GETTER(float, fixedHeight, "VexelEngine.GUIStyle::get_fixedHeight()")
+VX_STYLE_GETTER(float, fixedWidth, "VexelEngine.GUIStyle::get_fixedWidth()",
+                GUIStyle_Get_Custom_PropFixedWidth, m_FixedWidth)
+VX_STYLE_GETTER(float, fixedHeight, "VexelEngine.GUIStyle::get_fixedHeight()",
+                GUIStyle_Get_Custom_PropFixedHeight, m_FixedHeight)
 VX_STYLE_SETTER(float, fixedHeight, "VexelEngine.GUIStyle::set_fixedHeight(System.Single)")
-VX_STYLE_GETTER(bool, stretchWidth, "VexelEngine.GUIStyle::get_stretchWidth()")
+VX_STYLE_GETTER(bool, stretchWidth, "VexelEngine.GUIStyle::get_stretchWidth()",
+                GUIStyle_Get_Custom_PropStretchWidth, m_StretchWidth)
 VX_STYLE_SETTER(bool, stretchWidth, "VexelEngine.GUIStyle::set_stretchWidth(System.Boolean)")
-VX_STYLE_GETTER(bool, stretchHeight, "VexelEngine.GUIStyle::get_stretchHeight()")
+VX_STYLE_GETTER(bool, stretchHeight, "VexelEngine.GUIStyle::get_stretchHeight()",
+                GUIStyle_Get_Custom_PropStretchHeight, m_StretchHeight)
 VX_STYLE_SETTER(bool, stretchHeight, "VexelEngine.GUIStyle::set_stretchHeight(System.Boolean)")
 VX_STYLE_SETTER(int32_t, fontSize, "VexelEngine.GUIStyle::set_fontSize(System.Int32)")
 #undef VX_STYLE_GETTER

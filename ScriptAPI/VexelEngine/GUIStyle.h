@@ -93,6 +93,21 @@ class RectOffset : public vx::NativeOwnedObject
     void set_top(int32_t value) { SetValue(2, value); }
     int32_t bottom() { return m_ValuesKnown ? m_Values[3] : ReadValue(3); }
     void set_bottom(int32_t value) { SetValue(3, value); }
+    // The four values at once, for a layout group, which copies its
+    // style's margin whenever it is given a style.
+    struct Values
+    {
+        int32_t left;
+        int32_t right;
+        int32_t top;
+        int32_t bottom;
+    };
+    Values AllValues()
+    {
+        if (m_ValuesKnown)
+            return Values{m_Values[0], m_Values[1], m_Values[2], m_Values[3]};
+        return ReadAllValues();
+    }
     int32_t horizontal();
     int32_t vertical();
     Rect Remove(Rect rect);
@@ -158,6 +173,7 @@ private:
         WriteValue(index, value);
     }
     int32_t ReadValue(int index);
+    Values ReadAllValues();
     void WriteValue(int index, int32_t value);
     void WriteOut();
     Ends ReadEndsAlong(bool horizontal, uint64_t pass);

@@ -56,6 +56,44 @@ TEST(Ref, CountsReferencesAndFreesWithTheLast)
     EXPECT_EQ(before, Token::live);
 }
 
+TEST(Ref, SeveralReferencesCountedAtOnceAreHeldAndLetGoLikeSingleOnes)
+{
+    const int before = Token::live;
+    {
+        vx::Ref<Token> owner = vx::New<Token>();
+        Token* const token = owner.Get();
+        token->AddRefs(2);
+        EXPECT_EQ(3, token->GetRefCount());
+        {
+            // Adopting takes over a counted reference: the count stays.
+            vx::Ref<vx::ScriptObject> first = vx::Ref<vx::ScriptObject>::Adopt(token);
+            vx::Ref<Token> second = vx::Ref<Token>::Adopt(token);
+            EXPECT_EQ(3, token->GetRefCount());
+            EXPECT_EQ(token, second.Get());
+            // Detaching empties a handle and leaves its count to the caller.
+            Token* const detached = second.Detach();
+            EXPECT_EQ(token, detached);
+            EXPECT_TRUE(second.IsNull());
+            EXPECT_EQ(3, token->GetRefCount());
+            (void)first.Detach();
+            // Both detached counts go in one change; the object stays alive.
+            detached->ReleaseRefs(2);
+            EXPECT_EQ(1, token->GetRefCount());
+            EXPECT_EQ(before + 1, Token::live);
+        }
+        EXPECT_EQ(1, token->GetRefCount());
+        // Letting go of the last references at once frees the object.
+        token->AddRefs(1);
+        (void)owner.Detach();
+        token->ReleaseRefs(2);
+        EXPECT_EQ(before, Token::live);
+    }
+    EXPECT_EQ(before, Token::live);
+    // A null reference detaches to null and adopts nothing.
+    vx::Ref<Token> none = vx::Ref<Token>::Adopt(nullptr);
+    EXPECT_EQ(nullptr, none.Detach());
+}
+
 TEST(String, NullDiffersFromEmpty)
 {
     vx::String none;

@@ -8,6 +8,8 @@
 // and no call leaves a count changed.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
+#include <limits>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/UTF16String.h"
@@ -21,8 +23,10 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Platform/Host/TouchDriver.h"
 #include "Tests/Support/LogCapture.h"
+#include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUILayoutGroup.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
@@ -356,6 +360,129 @@ TEST_F(GUINativeBodyCallTest, SizeIsTheBodysForTheObjectAndANullContentIsNamed)
         EXPECT_LE(12.0f, size.x);
         EXPECT_EQ(text == nullptr ? 2 : 0, capture.Count(kNullContent));
     }
+}
+
+// A group given a style copies the style's margin over the engine's own
+// getters as the getters read it: values written to the style's record by
+// its own handle or past it are what the next group reads, and a handle
+// without a record fails as each getter does.
+TEST_F(GUINativeBodyCallTest, AGroupCopiesItsStylesMarginAsTheGettersReadIt)
+{
+    const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
+    ::GUIStyle& native = *reinterpret_cast<::GUIStyle*>(scriptStyle->Ptr());
+    struct Case
+    {
+        bool throughHandle;  // set through the style's margin handle, else in the record
+        int left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {false, 7, 5, 3, 2}, {true, 1, -4, 0, 9}, {false, 0, 0, 0, 0}, {true, 2147483647, -2147483647 - 1, 6, 8}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.left) + (test.throughHandle ? " through the handle" : " in the record"));
+        if (test.throughHandle)
+        {
+            VE::RectOffset& margin = *scriptStyle->margin();
+            margin.set_left(test.left);
+            margin.set_right(test.right);
+            margin.set_top(test.top);
+            margin.set_bottom(test.bottom);
+        }
+        else
+            native.m_Margin = ::RectOffset{test.left, test.right, test.top, test.bottom};
+        const vx::Ref<VE::GUILayoutGroup> group = vx::New<VE::GUILayoutGroup>();
+        group->set_style(scriptStyle);
+        const VE::RectOffset::Values values = group->margin()->AllValues();
+        EXPECT_EQ(test.left, values.left);
+        EXPECT_EQ(test.right, values.right);
+        EXPECT_EQ(test.top, values.top);
+        EXPECT_EQ(test.bottom, values.bottom);
+        EXPECT_EQ(test.left, native.m_Margin.m_Left);
+        EXPECT_EQ(test.bottom, native.m_Margin.m_Bottom);
+    }
+    const vx::Ref<VE::RectOffset> withoutRecord = vx::New<VE::RectOffset>(scriptStyle.Get(), nullptr);
+    EXPECT_THROW(withoutRecord->left(), vx::NullReferenceException);
+    EXPECT_THROW(withoutRecord->AllValues(), vx::NullReferenceException);
+}
+
+// A layout entry takes its stretch from its style's record as the engine's
+// getters read it, fixed sizes and word wrap included, and a record written
+// between two Layout events is what the next entry reads.
+TEST_F(GUINativeBodyCallTest, AnEntryTakesItsStretchFromTheStyleAsTheGettersReadIt)
+{
+    const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
+    ::GUIStyle& native = *reinterpret_cast<::GUIStyle*>(scriptStyle->Ptr());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        bool stretchWidth, stretchHeight;
+        float fixedWidth, fixedHeight;
+        bool wordWrap;
+        int32_t expectedStretchWidth, expectedStretchHeight;
+        bool heightFollowsWidth;
+    };
+    const Case cases[] = {
+        {true, false, 0.0f, 0.0f, false, 1, 0, false}, {false, true, 0.0f, 0.0f, true, 0, 1, true},
+        {true, true, 12.0f, 0.0f, true, 0, 1, true},   {true, true, 0.0f, -3.0f, true, 1, 0, false},
+        {true, true, nan, nan, false, 0, 0, false},    {false, false, 1e30f, 0.0f, true, 0, 0, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(&test - cases));
+        native.m_StretchWidth = test.stretchWidth;
+        native.m_StretchHeight = test.stretchHeight;
+        native.m_FixedWidth = test.fixedWidth;
+        native.m_FixedHeight = test.fixedHeight;
+        native.m_WordWrap = test.wordWrap;
+        const vx::Ref<VE::GUILayoutEntry> entry =
+            vx::New<VE::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, scriptStyle, nullptr);
+        EXPECT_EQ(test.expectedStretchWidth, entry->stretchWidth);
+        EXPECT_EQ(test.expectedStretchHeight, entry->stretchHeight);
+        EXPECT_EQ(test.wordWrap, scriptStyle->wordWrap());
+        EXPECT_EQ(test.heightFollowsWidth, scriptStyle->isHeightDependantOnWidth());
+    }
+    // A handle without a record fails as the getter does.
+    void* const record = scriptStyle->m_Ptr;
+    scriptStyle->m_Ptr = nullptr;
+    EXPECT_THROW(scriptStyle->stretchWidth(), vx::NullReferenceException);
+    EXPECT_THROW(scriptStyle->fixedHeight(), vx::NullReferenceException);
+    scriptStyle->m_Ptr = record;
+}
+
+// The script event's type over the engine's own body: what the record
+// holds, as the GUI state lets controls see it (a disabled GUI sees only
+// repaints, layouts and used events), and the body's error for a handle
+// without a record.
+TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
+{
+    const vx::Ref<VE::Event> event = vx::New<VE::Event>();
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
+    struct Case
+    {
+        int type;
+        bool enabled;
+        int expected;
+    };
+    const Case cases[] = {
+        {InputEvent::kLayout, true, InputEvent::kLayout},     {InputEvent::kRepaint, true, InputEvent::kRepaint},
+        {InputEvent::kKeyDown, true, InputEvent::kKeyDown},   {InputEvent::kKeyDown, false, InputEvent::kIgnore},
+        {InputEvent::kRepaint, false, InputEvent::kRepaint},  {InputEvent::kUsed, false, InputEvent::kUsed},
+        {InputEvent::kScrollWheel, false, InputEvent::kIgnore},
+    };
+    const int enabledBefore = state->m_OnGUIState.m_Enabled;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + (test.enabled ? " enabled" : " disabled"));
+        record.type = test.type;
+        state->m_OnGUIState.m_Enabled = test.enabled ? 1 : 0;
+        EXPECT_EQ(test.expected, int(event->type()));
+        EXPECT_EQ(test.type, int(event->rawType()));
+    }
+    state->m_OnGUIState.m_Enabled = enabledBefore;
+    void* const kept = event->m_Ptr;
+    event->m_Ptr = nullptr;
+    EXPECT_THROW(event->type(), vx::NullReferenceException);
+    event->m_Ptr = kept;
 }
 
 // A reader installed in place of the engine's is asked for every content,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeGUINatives.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 
@@ -357,6 +358,37 @@ TEST_F(GUILayoutTest, SpareRoomIsSharedByInterpolationThenByStretchWeight)
         EXPECT_EQ(c.widths[1], b->rect.width()) << c.given;
         EXPECT_EQ(c.widths[2], d->rect.width()) << c.given;
         EXPECT_EQ(c.widths[0], b->rect.x()) << c.given;
+    }
+}
+
+// A group opened in a Layout event copies its style's margin through the
+// registered getters (here the stand-ins, asked once per value), and the
+// next Layout event's group, a spare taken again, copies what a script set
+// on the style in between.
+TEST_F(GUILayoutTest, AGroupCopiesItsStylesMarginThroughTheGettersInEveryLayoutEvent)
+{
+    const vx::Ref<GUIStyle> style = StyleWith({3, 4, 5, 6});
+    const guitest::FakeOffset settings[] = {{3, 4, 5, 6}, {-7, 0, 2147483647, -2147483647 - 1}, {0, 0, 0, 0}};
+    for (const guitest::FakeOffset& set : settings)
+    {
+        SCOPED_TRACE(set.left);
+        RectOffset& source = *style->margin();
+        source.set_left(set.left);
+        source.set_right(set.right);
+        source.set_top(set.top);
+        source.set_bottom(set.bottom);
+        guitest::SetCurrentEvent(EventType_Layout);
+        GUILayoutUtility::Begin(50);
+        const int32_t calls = guitest::GUIState().offsetCalls;
+        GUILayoutGroup& group = GUILayoutUtility::OpenLayoutGroup(style, nullptr, GUILayoutUtility::kGroup);
+        EXPECT_EQ(calls + 4, guitest::GUIState().offsetCalls);
+        RectOffset& margin = *group.margin();
+        EXPECT_EQ(set.left, margin.left());
+        EXPECT_EQ(set.right, margin.right());
+        EXPECT_EQ(set.top, margin.top());
+        EXPECT_EQ(set.bottom, margin.bottom());
+        GUILayoutUtility::EndLayoutGroup();
+        GUILayoutUtility::Layout();
     }
 }
 
@@ -743,6 +775,91 @@ TEST_F(GUILayoutTest, AGroupWhereAControlWasRecordedIsAMismatch)
     EXPECT_EQ(group.Get(), GUILayoutUtility::current()->topLevel.Get());
     GUILayoutUtility::EndLayoutGroup();
     EXPECT_THROW(GUILayoutUtility::EndLayoutGroup(), vx::InvalidOperationException);
+}
+
+// Opening a group counts it once for the stack and once for topLevel, and
+// the parent no longer for topLevel; ending it undoes exactly that, also
+// when a script changed the stack or topLevel in between, when the end
+// fails, and when the group never ends (an exception left its OnGUI).
+TEST_F(GUILayoutTest, OpeningAndEndingGroupsKeepEveryReferenceCounted)
+{
+    enum Meddling
+    {
+        kNone,
+        kTopLevelReplaced,  // a script set topLevel to a group of its own
+        kObjectPushed,      // a script pushed an object that is no group
+        kNeverEnded,        // the group is left open; the next Layout event starts again
+        kInnerGroup,        // a second group opened and ended inside the first
+    };
+    for (const Meddling meddling : {kNone, kTopLevelReplaced, kObjectPushed, kNeverEnded, kInnerGroup})
+    {
+        SCOPED_TRACE(int(meddling));
+        guitest::SetCurrentEvent(EventType_Layout);
+        GUILayoutUtility::Begin(30 + int(meddling));
+        const vx::Ref<GUILayoutGroup> root = GUILayoutUtility::current()->topLevel;
+        const int rootCount = root->GetRefCount();
+        vx::Ref<GUILayoutGroup> group =
+            GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+        // The root's entries, the stack, topLevel and this handle.
+        EXPECT_EQ(4, group->GetRefCount());
+        EXPECT_EQ(rootCount - 1, root->GetRefCount());
+        const vx::Ref<GUILayoutGroup> own = vx::New<GUILayoutGroup>();
+        const vx::Ref<vx::ScriptObject> pushed = vx::New<GUIContent>();
+        switch (meddling)
+        {
+        case kTopLevelReplaced:
+            GUILayoutUtility::current()->topLevel = own;
+            EXPECT_EQ(3, group->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            EXPECT_EQ(root.Get(), GUILayoutUtility::current()->topLevel.Get());
+            EXPECT_EQ(1, own->GetRefCount());
+            break;
+        case kObjectPushed:
+            GUILayoutUtility::current()->layoutGroups->Push(pushed);
+            EXPECT_EQ(2, pushed->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            // Only the pushed object came off; the group stays innermost.
+            EXPECT_EQ(1, pushed->GetRefCount());
+            EXPECT_EQ(group.Get(), GUILayoutUtility::current()->topLevel.Get());
+            EXPECT_EQ(4, group->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            break;
+        case kNeverEnded:
+            GUILayoutUtility::Begin(30 + int(meddling));
+            // The stack and topLevel let go of the group and the old root:
+            // the group stays in the root's entries (the root is held here).
+            EXPECT_NE(root.Get(), GUILayoutUtility::current()->topLevel.Get());
+            EXPECT_EQ(2, group->GetRefCount());
+            EXPECT_EQ(1, root->GetRefCount());
+            continue;
+        case kInnerGroup:
+        {
+            vx::Ref<GUILayoutGroup> inner =
+                GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+            EXPECT_EQ(4, inner->GetRefCount());
+            EXPECT_EQ(3, group->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            EXPECT_EQ(2, inner->GetRefCount());
+            EXPECT_EQ(4, group->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            break;
+        }
+        case kNone:
+            GUILayoutUtility::EndLayoutGroup();
+            break;
+        }
+        EXPECT_EQ(root.Get(), GUILayoutUtility::current()->topLevel.Get());
+        // The root's entries and this handle.
+        EXPECT_EQ(2, group->GetRefCount());
+        EXPECT_EQ(rootCount, root->GetRefCount());
+        // An end with only the root open fails; the root has left the stack
+        // and stays topLevel, counted once less.
+        EXPECT_THROW(GUILayoutUtility::EndLayoutGroup(), vx::InvalidOperationException);
+        EXPECT_EQ(root.Get(), GUILayoutUtility::current()->topLevel.Get());
+        EXPECT_EQ(0, GUILayoutUtility::current()->layoutGroups->Count());
+        EXPECT_EQ(rootCount - 1, root->GetRefCount());
+        EXPECT_EQ(2, group->GetRefCount());
+    }
 }
 
 TEST_F(GUILayoutTest, BehavioursAndWindowsWithTheSameIdKeepSeparateCaches)
