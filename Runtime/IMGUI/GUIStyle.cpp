@@ -56,15 +56,6 @@ constexpr int kAlignmentFromAnchor = 3;
 
 float RoundStyleHalfUp(float v) { return IMGUI::RoundHalfUp(v); }
 
-// An anchor's column and row as fractions of the free room, from a table:
-// every control's content is placed by them in every event.
-constexpr float kAnchorColumnFraction[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
-constexpr float kAnchorRowFraction[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
-
-float HorizontalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorColumnFraction[anchor] : 0.0f; }
-
-float VerticalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorRowFraction[anchor] : 0.0f; }
-
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 Font* FindBuiltinFontResource() { return static_cast<Font*>(FindGUIBuiltinResource(Font::kClassID, "Arial.ttf")); }
@@ -374,8 +365,8 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     contentWidth = cw;
     contentHeight = ch;
     // The content's corner, both coordinates rounded together.
-    const float corner[4] = {R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x,
-                             R.y + VerticalFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
+    const float corner[4] = {R.x + IMGUI::AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
+                             R.y + IMGUI::AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
     float rounded[4];
     IMGUI::RoundHalfUp4(corner, rounded);
     const float X0 = rounded[0];

@@ -565,9 +565,13 @@ TEST_F(GUIStyleTextPixelTest, WhatTheRepaintDrawsFollowsAChangeMadeAfterTheLayou
         TextMeshGenerator2::Flush();
         EXPECT_EQ(frame(false, [] {}), after) << "drawn as a fresh cache draws it";
         if (c.wider > 0)
+        {
             EXPECT_GT(after, before);
+        }
         else if (c.wider == 0)
+        {
             EXPECT_EQ(after, before);
+        }
         button.m_Text.text = nullptr;  // not owned: nothing to free
         button.m_Text.length = 0;
     }
