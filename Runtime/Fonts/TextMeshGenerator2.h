@@ -182,7 +182,7 @@ inline bool TextMeshGenerator2::SameUnitRuns(const uint16_t* a, const uint16_t* 
     return true;
 }
 
-inline TextMeshGenerator2* TextMeshGenerator2::FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
+__attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
                                                            TextAlignment alignment, float wrapWidth, float tabSize,
                                                            float lineSpacing, bool richText, bool pixelCorrect,
                                                            ColorRGBA32 color, int fontSize, int fontStyle)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture.h"
@@ -13,6 +15,7 @@
 #include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
+#include "Runtime/IMGUI/GUITextMeshSource.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -53,15 +56,6 @@ constexpr int kAlignmentFromAnchor = 3;
 
 float RoundStyleHalfUp(float v) { return IMGUI::RoundHalfUp(v); }
 
-// An anchor's column and row as fractions of the free room, from a table:
-// every control's content is placed by them in every event.
-constexpr float kAnchorColumnFraction[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
-constexpr float kAnchorRowFraction[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
-
-float HorizontalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorColumnFraction[anchor] : 0.0f; }
-
-float VerticalFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorRowFraction[anchor] : 0.0f; }
-
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 Font* FindBuiltinFontResource() { return static_cast<Font*>(FindGUIBuiltinResource(Font::kClassID, "Arial.ttf")); }
@@ -75,6 +69,8 @@ Object* FindGUIBuiltinResource(int classID, const char* name)
 
 Vector2f GetContentImageSize(const GUIContent& content)
 {
+    if (content.m_Image.IsNull())
+        return Vector2f(0, 0);
     Texture* image = content.m_Image;
     if (image == nullptr)
         return Vector2f(0, 0);
@@ -144,17 +140,16 @@ LastTint sLastTint;
 
 ColorRGBA32 IMGUI::TintBytes(const ColorRGBAf& color)
 {
-    uint32_t bits[4];
-    std::memcpy(&bits[0], &color.r, 4);
-    std::memcpy(&bits[1], &color.g, 4);
-    std::memcpy(&bits[2], &color.b, 4);
-    std::memcpy(&bits[3], &color.a, 4);
+    static_assert(sizeof(ColorRGBAf) == 16, "a colour is four floats");
+    // The four channels' bits compared in one step.
     LastTint& last = sLastTint;
-    if (bits[0] == last.bits[0] && bits[1] == last.bits[1] && bits[2] == last.bits[2] && bits[3] == last.bits[3])
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&color.r));
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last.bits));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, kept)) == 0xFFFF)
         return last.bytes;
     ColorRGBA32 bytes;
     bytes.Set(color);
-    std::memcpy(last.bits, bits, sizeof(bits));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last.bits), bits);
     last.bytes = bytes;
     return bytes;
 }
@@ -196,7 +191,8 @@ GUITextGenerator* IMGUI::GetGenerator(const Rectf& rect, const GUIContent& conte
 
 // IMGUI::GetGenerator for the style's own settings, in one call: every
 // control asks for its text here in every event, and the padded rectangle
-// matters only to a wrapped text.
+// matters only to a wrapped text. With the text mesh cache installed the
+// cache is asked here, in line, as its source function would ask it.
 GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const
 {
     Font* font = CurrentFontOf(*this);
@@ -207,6 +203,9 @@ GUITextGenerator* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& co
             return nullptr;
         wrapWidth = WrapWidthIn(GetPaddedRect(rect), content, m_ImagePosition);
     }
+    if (GetGUITextGeneratorSource() == &GUITextFromTextMeshCache)
+        return GUITextMeshSource::Get(content.m_Text, font, m_Alignment, kAlignmentFromAnchor, wrapWidth, kTabSize,
+                                      kLineSpacing, m_RichText, true, color, m_FontSize, m_FontStyle);
     return GetGUITextGenerator(content.m_Text, font, m_Alignment, kAlignmentFromAnchor, wrapWidth, kTabSize,
                                kLineSpacing, m_RichText, true, color, m_FontSize, m_FontStyle);
 }
@@ -366,8 +365,8 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     contentWidth = cw;
     contentHeight = ch;
     // The content's corner, both coordinates rounded together.
-    const float corner[4] = {R.x + HorizontalFraction(anchor) * (R.width - cw) + o.x,
-                             R.y + VerticalFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
+    const float corner[4] = {R.x + IMGUI::AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
+                             R.y + IMGUI::AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
     float rounded[4];
     IMGUI::RoundHalfUp4(corner, rounded);
     const float X0 = rounded[0];

@@ -6,10 +6,12 @@
 // with its overflow, then image and text, clipped when the style asks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -101,6 +103,14 @@ public:
     static void CalcContentRects(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize, Rectf& imageRect,
                                  Rectf& textRect, float& contentWidth, float& contentHeight, int imagePosition,
                                  int anchor, Vector2f contentOffset);
+    // CalcContentRects for content without an image (a zero image size) and
+    // the image left of the text or no image place: what nearly every
+    // control draws, placed in line by the same steps in the same order.
+    // False (nothing written) for any other content; textRect is written
+    // only for a text wider than nothing, as CalcContentRects writes it.
+    static bool PlaceTextAlone(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize, Rectf& textRect,
+                               float& contentWidth, float& contentHeight, int imagePosition, int anchor,
+                               Vector2f contentOffset);
     Rectf GetPaddedRect(const Rectf& r) const { return m_Padding.Remove(r); }
 
     // --- drawing ---
@@ -192,12 +202,40 @@ void GUIStyle::Transfer(TransferFunction& transfer)
 
 namespace IMGUI
 {
+// An anchor's column and row as fractions of the free room, from a table:
+// every control's content is placed by them in every event; an anchor out
+// of range places at the start.
+inline constexpr float kAnchorColumnFraction[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+inline constexpr float kAnchorRowFraction[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+inline float AnchorColumnFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorColumnFraction[anchor] : 0.0f; }
+inline float AnchorRowFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorRowFraction[anchor] : 0.0f; }
 // ColorRGBA32::Set for the GUI's text and texture tints, which are the same
 // colour for control after control: the bytes of the last colour asked are
 // kept with its bits and given again for the same bits.
 ColorRGBA32 TintBytes(const ColorRGBAf& color);
 GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor, bool wordWrap,
                                bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);
+}
+
+inline bool GUIStyle::PlaceTextAlone(const Rectf& R, Vector2f imageSize, Vector2f textSize, Rectf& textRect,
+                                     float& contentWidth, float& contentHeight, int imagePosition, int anchor,
+                                     Vector2f o)
+{
+    if (!(imageSize.x == 0 && imageSize.y == 0) || (imagePosition != kImageLeft && imagePosition != kTextOnly))
+        return false;
+    const bool left = imagePosition == kImageLeft;
+    const float tw = textSize.x, th = textSize.y;
+    const float cw = left ? tw + imageSize.x : tw;
+    const float ch = left ? std::max(imageSize.y, th) : th;
+    contentWidth = cw;
+    contentHeight = ch;
+    const float corner[4] = {R.x + IMGUI::AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
+                             R.y + IMGUI::AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
+    float rounded[4];
+    IMGUI::RoundHalfUp4(corner, rounded);
+    if (tw > 0)
+        textRect = Rectf(rounded[0], left ? rounded[1] + (ch - th) * 0.5f : rounded[1], tw, th);
+    return true;
 }
 
 // A built-in resource by class and name; null without the built-in

@@ -226,8 +226,10 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& R, const GUIContent& co
     Rectf imageRect(0, 0, 0, 0), textRect(0, 0, 0, 0);
     float cw = 0, ch = 0;
     const Rectf padded = GetPaddedRect(R);
-    CalcContentRects(padded, imageSize, textSize, imageRect, textRect, cw, ch, m_ImagePosition, m_Alignment,
-                     m_ContentOffset);
+    // Text alone (nearly every control) is placed in line.
+    if (!PlaceTextAlone(padded, imageSize, textSize, textRect, cw, ch, m_ImagePosition, m_Alignment, m_ContentOffset))
+        CalcContentRects(padded, imageSize, textSize, imageRect, textRect, cw, ch, m_ImagePosition, m_Alignment,
+                         m_ContentOffset);
     const Rectf C = state.GetClipState().GetVisibleRect();
     bool clipped = false;
     if (m_TextClipping != 0 && (cw > padded.width || ch > padded.height))

@@ -33,7 +33,12 @@ typedef GUITextGenerator* (*GUITextGeneratorSource)(const UTF16String& text, Fon
                                                      bool pixelCorrect, ColorRGBA32 color, int fontSize,
                                                      int fontStyle);
 void SetGUITextGeneratorSource(GUITextGeneratorSource source);
-GUITextGeneratorSource GetGUITextGeneratorSource();
+// Read in line: the style asks which source is installed for every text.
+namespace GUITextSourceSlot
+{
+extern GUITextGeneratorSource gSource;
+}
+inline GUITextGeneratorSource GetGUITextGeneratorSource() { return GUITextSourceSlot::gSource; }
 // Installs the text mesh cache as the source.
 void UseTextMeshCacheForGUIText();
 GUITextGenerator* GetGUITextGenerator(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,

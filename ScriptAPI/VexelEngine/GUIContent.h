@@ -30,12 +30,19 @@ class GUIContent : public vx::ScriptObject
     static const vx::Ref<GUIContent>& none();
     // The text temporary, refilled with the text; image and tooltip untouched.
     // Handed out by reference: every control given a bare string takes it,
-    // and a handle made and dropped per control cost two count changes.
+    // and a handle made and dropped per control cost two count changes. The
+    // text it gave up is kept counted aside (parked) and taken back without
+    // count changes when asked for again, as the same screen does every event.
     static const vx::Ref<GUIContent>& Temp(const vx::String& text);
     // The image temporary, refilled with the texture.
     static const vx::Ref<GUIContent>& Temp(const vx::Ref<Object>& image);
-    // Empties the temporaries' texts and images (tooltips stay).
+    // Empties the temporaries' texts and images (tooltips stay); the text
+    // temporary's string is parked.
     static void ClearStaticCache();
+    // Whether the text temporary keeps this string parked, and letting go of
+    // every parked string (for tests of their lifetimes).
+    static bool IsTextParked(const vx::String& text);
+    static void ReleaseParkedTexts();
 
     // The three temporaries, for tests of their contents.
     static const vx::Ref<GUIContent>& s_Text();

@@ -338,6 +338,60 @@ TEST(GUIStylePlacementTest, TheContentCornerRoundsHalvesUpOnBothAxes)
     }
 }
 
+// Text without an image is placed in line by the draw; the in-line steps
+// give, bit for bit (any NaN as NaN), what CalcContentRects gives: every anchor (and ones out
+// of range), both places that take the text alone, offsets, halves, negative,
+// huge, infinite and NaN sizes; any other content is left to it.
+TEST(GUIStylePlacementTest, TextAloneIsPlacedAsCalcContentRectsPlacesIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Rectf rects[] = {Rectf(10, 10, 100, 40), Rectf(-3.5f, 2.5f, 7, 9), Rectf(0.25f, -0.75f, 0, 0),
+                           Rectf(1e9f, -1e9f, 3e9f, 5), Rectf(nan, 4, 10, nan), Rectf(0, 0, inf, 20)};
+    const Vector2f texts[] = {Vector2f(30, 16), Vector2f(0, 16), Vector2f(31.5f, 15.5f), Vector2f(-4, -2),
+                              Vector2f(nan, 12), Vector2f(8, nan), Vector2f(inf, 3)};
+    const Vector2f offsets[] = {Vector2f(0, 0), Vector2f(0.5f, -0.5f), Vector2f(-2.25f, 3)};
+    // Bits, with every NaN one NaN: which operand's NaN an addition passes
+    // on (and so its sign) is the compiler's choice of operand order.
+    const auto bitsOf = [](float v) { return std::isnan(v) ? 0x7FC00000u : BitsOf(v); };
+    const auto bitsOfRect = [&](const Rectf& r) {
+        return std::vector<uint32_t>{bitsOf(r.x), bitsOf(r.y), bitsOf(r.width), bitsOf(r.height)};
+    };
+    const Rectf none(-7, -7, -7, -7);
+    int placed = 0;
+    for (const Rectf& rect : rects)
+        for (const Vector2f& text : texts)
+            for (const Vector2f& offset : offsets)
+                for (int anchor = -1; anchor <= 10; ++anchor)
+                    for (int position : {kImageLeft, kImageAbove, kImageOnly, kTextOnly})
+                        for (const Vector2f image : {Vector2f(0, 0), Vector2f(0, 12)})
+                        {
+                            Rectf wholeImage = none, wholeText = none, aloneText = none;
+                            float wholeW = -1, wholeH = -1, aloneW = -1, aloneH = -1;
+                            GUIStyle::CalcContentRects(rect, image, text, wholeImage, wholeText, wholeW, wholeH,
+                                                       position, anchor, offset);
+                            const bool alone = GUIStyle::PlaceTextAlone(rect, image, text, aloneText, aloneW, aloneH,
+                                                                        position, anchor, offset);
+                            const bool expected =
+                                image.y == 0 && (position == kImageLeft || position == kTextOnly);
+                            ASSERT_EQ(expected, alone) << position << " " << image.y;
+                            if (!alone)
+                            {
+                                EXPECT_EQ(bitsOfRect(none), bitsOfRect(aloneText));
+                                EXPECT_EQ(-1.0f, aloneW);
+                                continue;
+                            }
+                            ++placed;
+                            EXPECT_EQ(bitsOfRect(none), bitsOfRect(wholeImage));
+                            EXPECT_EQ(bitsOfRect(wholeText), bitsOfRect(aloneText))
+                                << "anchor " << anchor << " position " << position << " text " << text.x << "x"
+                                << text.y << " at " << rect.x << "," << rect.y;
+                            EXPECT_EQ(bitsOf(wholeW), bitsOf(aloneW));
+                            EXPECT_EQ(bitsOf(wholeH), bitsOf(aloneH));
+                        }
+    EXPECT_EQ(6 * 7 * 3 * 12 * 2, placed);
+}
+
 // A style without background leaves the clip at the visible rectangle after
 // every draw: when its content shows, and when its padded rectangle is
 // empty and a clipping style draws nothing of the content.

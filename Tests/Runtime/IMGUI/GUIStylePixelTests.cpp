@@ -498,6 +498,85 @@ TEST_F(GUIStyleTextPixelTest, AMeasureFollowsEveryChangeOfStyleFontAndText)
     }
 }
 
+// The repaint asks the text cache again for what the layout measured: a
+// change of the style's font, size or style, or of the text in its buffer,
+// made after the layout and before the repaint draws as a cache that never
+// saw the layout's request does; a layout pass cut short (a script
+// exception after the label) leaves the repaint drawing what it always did.
+TEST_F(GUIStyleTextPixelTest, WhatTheRepaintDrawsFollowsAChangeMadeAfterTheLayout)
+{
+    Font* regular = m_Objects->NewObject<Font>();
+    regular->m_ConvertCase = Font::kDynamicFont;
+    regular->m_FontSize = 16;
+    regular->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    regular->m_FontNames = {"Arial"};
+    regular->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
+    regular->AwakeFromLoad(kDefaultAwakeFromLoad);
+    struct Case
+    {
+        const char* name;
+        std::function<void(GUIStyle&, uint16_t*)> change;
+        int wider;  // 1: must draw wider than before, 0: as wide, -1: either
+        bool layoutCut;  // the layout pass ends after the label
+    };
+    const Case cases[] = {
+        {"a larger font size", [](GUIStyle& s, uint16_t*) { s.m_FontSize = 32; }, 1, false},
+        {"a bold font style", [](GUIStyle& s, uint16_t*) { s.m_FontStyle = 1; }, -1, false},
+        {"another font", [&](GUIStyle& s, uint16_t*) { s.m_Font = PPtr<Font>(regular); }, -1, false},
+        {"the text rewritten in its buffer", [](GUIStyle&, uint16_t* units) { units[0] = 'W'; }, 1, false},
+        {"no change, the layout cut short", [](GUIStyle&, uint16_t*) {}, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Flush();
+        uint16_t units[] = {'i', 'u', 't', 't', 'o', 'n', ' ', '1', '2'};
+        GUIContent label;
+        label.m_Text = UTF16String("L3");
+        GUIContent button;  // borrows the units, as a script string is borrowed
+        button.m_Text.text = units;
+        button.m_Text.length = 3;  // "iut": narrow enough to stay inside the screen at either size
+        GUIStyle labelStyle, buttonStyle;
+        labelStyle.m_Font = buttonStyle.m_Font = PPtr<Font>(font);
+        labelStyle.m_Normal.m_TextColor = buttonStyle.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+        // One frame: the layout measures both, the repaint draws both in the
+        // same order (the button's text in the top band, the label's below).
+        const auto frame = [&](bool cut, const std::function<void()>& betweenLayoutAndRepaint) {
+            labelStyle.CalcSize(label);
+            if (!cut)
+                buttonStyle.CalcSize(button);
+            betweenLayoutAndRepaint();
+            Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+            BeginRepaint(-100, -100);
+            labelStyle.Draw(*state, Rectf(2, 34, 60, 28), label, false, false, false, false);
+            buttonStyle.Draw(*state, Rectf(2, 2, 60, 28), button, false, false, false, false);
+            EndRepaint();
+            EXPECT_TRUE(CheckNoGLErrors());
+            return RightmostLit(0, kSize, 0, 30);
+        };
+        const int before = frame(false, [] {});
+        EXPECT_EQ(frame(false, [] {}), before);
+        ASSERT_GT(before, 4);
+        ASSERT_LT(before, 40);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        const int after = frame(c.layoutCut, [&] { c.change(buttonStyle, units); });
+        // A changed request is a new entry; an unchanged one finds its own.
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), c.layoutCut ? 2u : 3u);
+        TextMeshGenerator2::Flush();
+        EXPECT_EQ(frame(false, [] {}), after) << "drawn as a fresh cache draws it";
+        if (c.wider > 0)
+        {
+            EXPECT_GT(after, before);
+        }
+        else if (c.wider == 0)
+        {
+            EXPECT_EQ(after, before);
+        }
+        button.m_Text.text = nullptr;  // not owned: nothing to free
+        button.m_Text.length = 0;
+    }
+}
+
 // A script wrapper for engine textures in these tests.
 class TextureWrapper : public vx::ScriptWrapper
 {

@@ -225,6 +225,87 @@ TEST_F(GUIControlsTest, TemporaryContentsAreSharedAndClearedAtTheEndOfACall)
     EXPECT_THROW(vx::New<GUIContent>(vx::Ref<GUIContent>()), vx::NullReferenceException);
 }
 
+// The text temporary always holds, counted, the string last given, through
+// any order of strings, repeats, null and the empty string.
+TEST_F(GUIControlsTest, TheTextTemporaryHoldsTheStringLastGiven)
+{
+    GUIContent::ReleaseParkedTexts();
+    const vx::String a("Label 0"), b("Button 0"), c("Label 1"), empty("");
+    const vx::String* steps[] = {&a, &b, &a, &a, nullptr, &c, &b, &empty, &a, nullptr, nullptr, &c};
+    for (const vx::String* step : steps)
+    {
+        const vx::String given = step != nullptr ? *step : vx::String();
+        const vx::Ref<GUIContent>& content = GUIContent::Temp(given);
+        EXPECT_EQ(given.Object().Get(), content->get_text().Object().Get());
+        EXPECT_EQ(given.ToUTF8(), content->get_text().ToUTF8());
+    }
+    GUIContent::ReleaseParkedTexts();
+}
+
+// A string the temporary gave up stays counted aside and is taken back
+// without count changes: once a screen's texts are parked, refilling the
+// temporary with them in turn leaves every count as it was.
+TEST_F(GUIControlsTest, TextsTheTemporaryGaveUpAreTakenBackWithoutCountChanges)
+{
+    GUIContent::ReleaseParkedTexts();
+    const vx::String label("Label 7"), button("Button 7");
+    const vx::StringObject* labelObject = label.Object().Get();
+    const vx::StringObject* buttonObject = button.Object().Get();
+    const int labelAlone = labelObject->GetRefCount();
+    const int buttonAlone = buttonObject->GetRefCount();
+    GUIContent::Temp(label);
+    GUIContent::Temp(button);
+    // The label is parked, the button in the temporary: one count each.
+    EXPECT_TRUE(GUIContent::IsTextParked(label));
+    EXPECT_FALSE(GUIContent::IsTextParked(button));
+    EXPECT_EQ(labelAlone + 1, labelObject->GetRefCount());
+    EXPECT_EQ(buttonAlone + 1, buttonObject->GetRefCount());
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(labelObject, GUIContent::Temp(label)->get_text().Object().Get());
+        EXPECT_EQ(buttonObject, GUIContent::Temp(button)->get_text().Object().Get());
+        EXPECT_EQ(labelAlone + 1, labelObject->GetRefCount());
+        EXPECT_EQ(buttonAlone + 1, buttonObject->GetRefCount());
+    }
+    // The end of a GUI call parks the temporary's string and empties it.
+    GUIContent::ClearStaticCache();
+    EXPECT_TRUE(GUIContent::s_Text()->get_text().IsNull());
+    EXPECT_TRUE(GUIContent::IsTextParked(button));
+    EXPECT_EQ(buttonAlone + 1, buttonObject->GetRefCount());
+    GUIContent::ReleaseParkedTexts();
+    EXPECT_FALSE(GUIContent::IsTextParked(label));
+    EXPECT_EQ(labelAlone, labelObject->GetRefCount());
+    EXPECT_EQ(buttonAlone, buttonObject->GetRefCount());
+}
+
+// A string its script lets go of while the temporary holds it, or after the
+// temporary parked it, is still alive and whole when it is drawn or taken
+// back; a long text is let go of as soon as the temporary moves on.
+TEST_F(GUIControlsTest, AStringItsScriptReleasedLivesWhileTheTemporaryKeepsIt)
+{
+    GUIContent::ReleaseParkedTexts();
+    vx::String* script = new vx::String(std::string("Horse 12"));
+    const vx::Ref<vx::StringObject> watch = script->Object();
+    const vx::Ref<GUIContent>& content = GUIContent::Temp(*script);
+    delete script;  // the script's own handle goes while the GUI draws it
+    EXPECT_EQ("Horse 12", content->get_text().ToUTF8());
+    EXPECT_EQ(2, watch->GetRefCount());  // the watch and the temporary
+    GUIContent::Temp(vx::String("Horse 13"));
+    EXPECT_TRUE(GUIContent::IsTextParked(vx::String(watch)));
+    EXPECT_EQ(2, watch->GetRefCount());  // the watch and the parked handle
+    EXPECT_EQ("Horse 12", GUIContent::Temp(vx::String(watch))->get_text().ToUTF8());
+
+    const vx::String prose(std::string(300, 'x'));
+    const int proseAlone = prose.Object()->GetRefCount();
+    GUIContent::Temp(prose);
+    EXPECT_EQ(proseAlone + 1, prose.Object()->GetRefCount());
+    GUIContent::Temp(vx::String("after"));
+    EXPECT_FALSE(GUIContent::IsTextParked(prose));
+    EXPECT_EQ(proseAlone, prose.Object()->GetRefCount());
+    GUIContent::ReleaseParkedTexts();
+    EXPECT_EQ(1, watch->GetRefCount());
+}
+
 // ---- Skins -------------------------------------------------------------------------
 
 TEST_F(GUIControlsTest, SkinLookupIgnoresCaseAndCustomStylesWin)
