@@ -189,6 +189,20 @@ void BaseBehaviourManager::ReturnVisitedMembers()
                 pass->walked->move_front_to_back(*pass->live);
 }
 
+namespace
+{
+// Inside the handler of what a member's call threw: a bound call with a
+// context has it logged by the script side, and the pass goes on; anything
+// else goes on out of the pass.
+[[gnu::noinline, gnu::cold]] void HandleMemberException(int context)
+{
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (context == 0 || scripts == nullptr)
+        throw;
+    scripts->LogBoundCallException(context);
+}
+}
+
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdatePass()
 {
@@ -199,12 +213,34 @@ void BaseBehaviourManager::RunUpdatePass()
     for (std::map<int, Lists>::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
         PassWalk walk(*this, *it->second.first);
-        while (BehaviourListNode* node = walk.Next())
+        // One handler for the whole walk rather than one per call: after a
+        // logged exception the walk goes on with the member after the one
+        // that threw, as it would have after a call that returned.
+        for (;;)
         {
-            if (BehaviourListNode::BoundCall call = node->GetBoundCall())
-                call(*node);
-            else
-                ((**node).*Operation)();
+            // What the member being called throws is logged against this.
+            int context = 0;
+            try
+            {
+                while (BehaviourListNode* node = walk.Next())
+                {
+                    if (BehaviourListNode::BoundCall call = node->GetBoundCall())
+                    {
+                        context = node->GetBoundContext();
+                        call(node->GetBoundMethod(), node->GetBoundTarget());
+                    }
+                    else
+                    {
+                        context = 0;
+                        ((**node).*Operation)();
+                    }
+                }
+                break;
+            }
+            catch (...)
+            {
+                HandleMemberException(context);
+            }
         }
     }
 }
