@@ -21,6 +21,13 @@ struct PassCursor
     BehaviourList* walked;
     BehaviourListNode* next;
     PassCursor* below;
+    // The end of the walked list.
+    BehaviourListNode* end;
+    // Where the pass stops stepping to look at the cursor again: the end,
+    // or the member that left first while it was next. The pass keeps next
+    // aside during a visit and compares it with stop after the visit, so
+    // that the next visit waits for no read of the cursor.
+    BehaviourListNode* stop;
 };
 // The passes under way, innermost first (passes run on the main thread).
 PassCursor* gPasses = nullptr;
@@ -36,8 +43,8 @@ public:
     PassWalk(BaseBehaviourManager& manager, BehaviourList& live)
     {
         m_Walked.swap(live);
-        m_End = &*m_Walked.end();
-        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses};
+        BehaviourListNode* end = &*m_Walked.end();
+        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses, end, end};
         gPasses = &m_Cursor;
     }
     ~PassWalk()
@@ -48,12 +55,22 @@ public:
     PassWalk(const PassWalk&) = delete;
     PassWalk& operator=(const PassWalk&) = delete;
 
-    // The member to visit, or null at the end.
-    BehaviourListNode* Next()
+    // The member the walk visits next (also after a call threw out of a
+    // visit); End() when none is left.
+    BehaviourListNode* Continue()
     {
-        BehaviourListNode* node = m_Cursor.next;
-        if (node == m_End)
-            return nullptr;
+        m_Cursor.stop = m_Cursor.end;
+        return m_Cursor.next;
+    }
+    BehaviourListNode* End() const { return m_Cursor.end; }
+    // Where stepping stops: see PassCursor::stop.
+    BehaviourListNode* Stop() const { return m_Cursor.stop; }
+
+    // Steps past the member about to be visited (the one the walk is at):
+    // what comes after it is what the walk visits next, unless that member
+    // leaves meanwhile. Returns the member after it.
+    BehaviourListNode* StepPast(BehaviourListNode* node)
+    {
         BehaviourListNode* after = static_cast<BehaviourListNode*>(node->GetNext());
         m_Cursor.next = after;
         // The members sit inside their behaviours, far apart in memory: a
@@ -65,12 +82,11 @@ public:
         const BehaviourListNode* second = static_cast<const BehaviourListNode*>(after->GetNext());
         __builtin_prefetch(second->GetNext());
         __builtin_prefetch(second->GetBoundTarget());
-        return node;
+        return after;
     }
 
 private:
     BehaviourList m_Walked;
-    BehaviourListNode* m_End;
     PassCursor m_Cursor;
 };
 }
@@ -79,7 +95,11 @@ void BehaviourListNode::Leave()
 {
     for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
         if (pass->next == this)
+        {
+            if (pass->stop == pass->end)
+                pass->stop = this;
             pass->next = static_cast<BehaviourListNode*>(GetNext());
+        }
     ListNode<Behaviour>::RemoveFromList();
 }
 
@@ -213,6 +233,7 @@ void BaseBehaviourManager::RunUpdatePass()
     for (std::map<int, Lists>::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
         PassWalk walk(*this, *it->second.first);
+        BehaviourListNode* const end = walk.End();
         // One handler for the whole walk rather than one per call: after a
         // logged exception the walk goes on with the member after the one
         // that threw, as it would have after a call that returned.
@@ -222,17 +243,27 @@ void BaseBehaviourManager::RunUpdatePass()
             int context = 0;
             try
             {
-                while (BehaviourListNode* node = walk.Next())
+                for (BehaviourListNode* node = walk.Continue(); node != end; node = walk.Continue())
                 {
-                    if (BehaviourListNode::BoundCall call = node->GetBoundCall())
+                    // Member after member until the one kept aside is where
+                    // the walk stops: the end, or a member that left during
+                    // the visit (the cursor then says where to go on).
+                    for (;;)
                     {
-                        context = node->GetBoundContext();
-                        call(node->GetBoundMethod(), node->GetBoundTarget());
-                    }
-                    else
-                    {
-                        context = 0;
-                        ((**node).*Operation)();
+                        BehaviourListNode* after = walk.StepPast(node);
+                        if (BehaviourListNode::BoundCall call = node->GetBoundCall())
+                        {
+                            context = node->GetBoundContext();
+                            call(node->GetBoundMethod(), node->GetBoundTarget());
+                        }
+                        else
+                        {
+                            context = 0;
+                            ((**node).*Operation)();
+                        }
+                        if (after == walk.Stop())
+                            break;
+                        node = after;
                     }
                 }
                 break;

@@ -226,6 +226,54 @@ TEST_F(BehaviourTest, APassStartedFromAnUpdateSeesTheMembersVisitedSoFarAndTheNe
     EXPECT_EQ((Events{"a", "d", "b", "c"}), Pass());
 }
 
+TEST_F(BehaviourTest, AMemberLeavingBeforeAPassStartedFromAnUpdateIsSkippedByBothPasses)
+{
+    // The outer pass's next member leaves before an inner pass started from
+    // an update runs, or during that inner pass (from the update of a
+    // member that joined, which only the inner pass visits): the outer pass
+    // goes on where it was, after the member that left.
+    struct Case
+    {
+        const char* name;
+        bool destroyInside;
+        Events firstPass;
+        Events secondPass;
+    };
+    const Case cases[] = {
+        {"the outer pass's next one leaves first", false, {"a", "a", "e", "c", "d"}, {"a", "e", "c", "d"}},
+        {"the next one leaves inside the inner pass", true, {"a", "a", "e", "c", "d"}, {"a", "e", "c", "d"}},
+    };
+    static bool destroyInside = false;
+    static RecordingBehaviour* next = nullptr;
+    for (const Case& c : cases)
+    {
+        RecordingBehaviour& a = Make("a");
+        next = &Make("b");
+        Make("c");
+        Make("d");
+        RecordingBehaviour& joiner = Make("e");
+        joiner.SetEnabled(false);
+        a.other = &joiner;
+        destroyInside = c.destroyInside;
+        // Joins during the outer pass, so the inner pass visits it.
+        joiner.onUpdate = [](RecordingBehaviour& self) {
+            self.onUpdate = nullptr;
+            if (destroyInside)
+                Vexel::DestroyObjectHighLevel(&next->GetGameObject());
+        };
+        a.onUpdate = [](RecordingBehaviour& self) {
+            self.onUpdate = nullptr;
+            self.other->SetEnabled(true);
+            if (!destroyInside)
+                Vexel::DestroyObjectHighLevel(&next->GetGameObject());
+            GetBehaviourManager().Update();
+        };
+        EXPECT_EQ(c.firstPass, Pass()) << c.name;
+        EXPECT_EQ(c.secondPass, Pass()) << c.name;
+        DestroyAllObjects();
+    }
+}
+
 TEST_F(BehaviourTest, AnUpdateThrowingOutOfThePassLeavesTheMembersNotReachedInTheList)
 {
     RecordingBehaviour& a = Make("a");
