@@ -73,15 +73,10 @@ public:
     {
         BehaviourListNode* after = static_cast<BehaviourListNode*>(node->GetNext());
         m_Cursor.next = after;
-        // The members sit inside their behaviours, far apart in memory: a
-        // pass that only followed the links would wait for memory at each
-        // one. Fetches run two members ahead: the next two members came in
-        // the steps before, so their links are at hand, and while this
-        // member runs, the third one and what the second one calls come.
-        // (The end's links lead back into the list: harmless.)
-        const BehaviourListNode* second = static_cast<const BehaviourListNode*>(after->GetNext());
-        __builtin_prefetch(second->GetNext());
-        __builtin_prefetch(second->GetBoundTarget());
+        // No fetch hints ahead: the member after this one is known before
+        // this one runs, so its memory is on the way while this one runs,
+        // and the hints (with the reads that found their addresses) cost
+        // more than they saved.
         return after;
     }
 
