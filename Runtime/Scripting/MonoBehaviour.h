@@ -200,8 +200,9 @@ private:
     void EnsureStarted();
     void CallUpdateMethod(int index);
     // Joins the manager's list when the method table has the entry, with
-    // the entry's method and the instance bound to the node when they can
-    // be (see CallBound).
+    // the entry's method bound to the node when it can be, and call, which
+    // binds the instance once the component has started (see
+    // CallBoundUntilStarted).
     void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
                         BehaviourListNode::BoundCall call, int order);
     // A frame's update callback of a component that may not have started,
