@@ -160,8 +160,10 @@ struct MethodInfo
     // caller has made sure is of the method's class or a class derived from
     // it, and drops the result. The engine binds such a call once, when a
     // behaviour joins an update list, and makes it every frame without the
-    // argument and instance checks of invoke. Null for other methods.
-    void (*invokeOnInstance)(const MethodInfo& method, ScriptObject* self) = nullptr;
+    // argument and instance checks of invoke. Null for other methods. It
+    // takes this method and self as plain pointers, the way the update
+    // lists keep them, so that a list calls it directly.
+    void (*invokeOnInstance)(const void* method, void* self) = nullptr;
 
     int ParameterCount() const { return int(parameters.size()); }
     bool HasAttribute(const ScriptClass& attributeClass) const;

@@ -309,14 +309,15 @@ Ref<ScriptObject> MethodThunkFor(const MethodInfo& method, ScriptObject* self, c
     return CallUnpacked<F, Traits>(method, self, args, std::make_index_sequence<count>{});
 }
 
-// MethodInfo::invokeOnInstance: self is known to be a C, so a plain cast
-// reaches it (a class that only dynamic_cast can reach gets no such thunk).
+// MethodInfo::invokeOnInstance: method is the MethodInfo, self a script
+// object known to be a C, so a plain cast reaches it (a class that only
+// dynamic_cast can reach gets no such thunk).
 template <auto F>
-void InstanceThunkFor(const MethodInfo& method, ScriptObject* self)
+void InstanceThunkFor(const void* method, void* self)
 {
     using C = typename FunctionTraits<decltype(F)>::Class;
-    ShadowStackFrame frame(method);
-    (void)(static_cast<C*>(self)->*F)();
+    ShadowStackFrame frame(*static_cast<const MethodInfo*>(method));
+    (void)(static_cast<C*>(static_cast<ScriptObject*>(self))->*F)();
 }
 
 template <auto F>

@@ -21,6 +21,13 @@ struct PassCursor
     BehaviourList* walked;
     BehaviourListNode* next;
     PassCursor* below;
+    // The end of the walked list.
+    BehaviourListNode* end;
+    // Where the pass stops stepping to look at the cursor again: the end,
+    // or the member that left first while it was next. The pass keeps next
+    // aside during a visit and compares it with stop after the visit, so
+    // that the next visit waits for no read of the cursor.
+    BehaviourListNode* stop;
 };
 // The passes under way, innermost first (passes run on the main thread).
 PassCursor* gPasses = nullptr;
@@ -36,8 +43,8 @@ public:
     PassWalk(BaseBehaviourManager& manager, BehaviourList& live)
     {
         m_Walked.swap(live);
-        m_End = &*m_Walked.end();
-        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses};
+        BehaviourListNode* end = &*m_Walked.end();
+        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses, end, end};
         gPasses = &m_Cursor;
     }
     ~PassWalk()
@@ -48,29 +55,33 @@ public:
     PassWalk(const PassWalk&) = delete;
     PassWalk& operator=(const PassWalk&) = delete;
 
-    // The member to visit, or null at the end.
-    BehaviourListNode* Next()
+    // The member the walk visits next (also after a call threw out of a
+    // visit); End() when none is left.
+    BehaviourListNode* Continue()
     {
-        BehaviourListNode* node = m_Cursor.next;
-        if (node == m_End)
-            return nullptr;
+        m_Cursor.stop = m_Cursor.end;
+        return m_Cursor.next;
+    }
+    BehaviourListNode* End() const { return m_Cursor.end; }
+    // Where stepping stops: see PassCursor::stop.
+    BehaviourListNode* Stop() const { return m_Cursor.stop; }
+
+    // Steps past the member about to be visited (the one the walk is at):
+    // what comes after it is what the walk visits next, unless that member
+    // leaves meanwhile. Returns the member after it.
+    BehaviourListNode* StepPast(BehaviourListNode* node)
+    {
         BehaviourListNode* after = static_cast<BehaviourListNode*>(node->GetNext());
         m_Cursor.next = after;
-        // The members sit inside their behaviours, far apart in memory: a
-        // pass that only followed the links would wait for memory at each
-        // one. Fetches run two members ahead: the next two members came in
-        // the steps before, so their links are at hand, and while this
-        // member runs, the third one and what the second one calls come.
-        // (The end's links lead back into the list: harmless.)
-        const BehaviourListNode* second = static_cast<const BehaviourListNode*>(after->GetNext());
-        __builtin_prefetch(second->GetNext());
-        __builtin_prefetch(second->GetBoundTarget());
-        return node;
+        // No fetch hints ahead: the member after this one is known before
+        // this one runs, so its memory is on the way while this one runs,
+        // and the hints (with the reads that found their addresses) cost
+        // more than they saved.
+        return after;
     }
 
 private:
     BehaviourList m_Walked;
-    BehaviourListNode* m_End;
     PassCursor m_Cursor;
 };
 }
@@ -79,7 +90,11 @@ void BehaviourListNode::Leave()
 {
     for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
         if (pass->next == this)
+        {
+            if (pass->stop == pass->end)
+                pass->stop = this;
             pass->next = static_cast<BehaviourListNode*>(GetNext());
+        }
     ListNode<Behaviour>::RemoveFromList();
 }
 
@@ -189,6 +204,20 @@ void BaseBehaviourManager::ReturnVisitedMembers()
                 pass->walked->move_front_to_back(*pass->live);
 }
 
+namespace
+{
+// Inside the handler of what a member's call threw: a bound call with a
+// context has it logged by the script side, and the pass goes on; anything
+// else goes on out of the pass.
+[[gnu::noinline, gnu::cold]] void HandleMemberException(int context)
+{
+    IScriptComponents* scripts = GetIScriptComponents();
+    if (context == 0 || scripts == nullptr)
+        throw;
+    scripts->LogBoundCallException(context);
+}
+}
+
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdatePass()
 {
@@ -199,12 +228,45 @@ void BaseBehaviourManager::RunUpdatePass()
     for (std::map<int, Lists>::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
         PassWalk walk(*this, *it->second.first);
-        while (BehaviourListNode* node = walk.Next())
+        BehaviourListNode* const end = walk.End();
+        // One handler for the whole walk rather than one per call: after a
+        // logged exception the walk goes on with the member after the one
+        // that threw, as it would have after a call that returned.
+        for (;;)
         {
-            if (BehaviourListNode::BoundCall call = node->GetBoundCall())
-                call(*node);
-            else
-                ((**node).*Operation)();
+            // What the member being called throws is logged against this.
+            int context = 0;
+            try
+            {
+                for (BehaviourListNode* node = walk.Continue(); node != end; node = walk.Continue())
+                {
+                    // Member after member until the one kept aside is where
+                    // the walk stops: the end, or a member that left during
+                    // the visit (the cursor then says where to go on).
+                    for (;;)
+                    {
+                        BehaviourListNode* after = walk.StepPast(node);
+                        if (BehaviourListNode::BoundCall call = node->GetBoundCall())
+                        {
+                            context = node->GetBoundContext();
+                            call(node->GetBoundMethod(), node->GetBoundTarget());
+                        }
+                        else
+                        {
+                            context = 0;
+                            ((**node).*Operation)();
+                        }
+                        if (after == walk.Stop())
+                            break;
+                        node = after;
+                    }
+                }
+                break;
+            }
+            catch (...)
+            {
+                HandleMemberException(context);
+            }
         }
     }
 }

@@ -14,12 +14,14 @@ class Behaviour;
 
 // A behaviour's link in one update list. The manager calls the behaviour's
 // virtual callback, or the call bound to the node when the behaviour bound
-// one as it joined: a script component binds its script method and
-// instance, so that a frame's pass calls them without looking either up.
+// one as it joined: a script component binds its script method's call, the
+// method and the instance, so that a frame's pass calls them without
+// looking either up.
 class BehaviourListNode : public ListNode<Behaviour>
 {
 public:
-    typedef void (*BoundCall)(BehaviourListNode& node);
+    // call(method, target): two plain pointers that only the binder reads.
+    typedef void (*BoundCall)(const void* method, void* target);
 
     explicit BehaviourListNode(Behaviour* behaviour = nullptr) : ListNode<Behaviour>(behaviour) {}
     ~BehaviourListNode() { RemoveFromList(); }
@@ -42,7 +44,11 @@ public:
     }
 
     // context: the behaviour's instance id, kept beside the call so that
-    // a frame's pass reads nothing of the behaviour itself.
+    // a frame's pass reads nothing of the behaviour itself. The pass hands
+    // what the call throws to the script side, which logs it against the
+    // context and goes on with the next member; with context 0 the call
+    // deals with its own exceptions, and what it throws goes on out of the
+    // pass.
     void Bind(BoundCall call, void* target, const void* method, int context = 0)
     {
         m_Call = call;
@@ -51,9 +57,6 @@ public:
         m_Context = context;
     }
     void Unbind() { Bind(nullptr, nullptr, nullptr); }
-    // Another call for the same target and method (a behaviour that has
-    // started leaves the call that starts it for the one that need not).
-    void RebindCall(BoundCall call) { m_Call = call; }
     BoundCall GetBoundCall() const { return m_Call; }
     void* GetBoundTarget() const { return m_Target; }
     const void* GetBoundMethod() const { return m_Method; }

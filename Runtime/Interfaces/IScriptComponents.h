@@ -2,7 +2,8 @@
 // script class a script component runs and the name it goes by, the script
 // asset of a class, what adding a script must check first, binding a new
 // script component to its script, giving a copy its source's binding, and
-// holding script releases back during a pass over the behaviours.
+// holding script releases back during a pass over the behaviours and
+// logging what their bound calls throw.
 // The script bridge implements it and installs it when it registers its
 // classes (InstallScriptComponents); without it no script component can
 // exist, and the core takes every component for an engine one.
@@ -45,6 +46,12 @@ public:
     // the pass (a script destroying its own component) is released when the
     // outermost pass ends.
     virtual void RunBehaviourPass(void (*pass)(void*), void* data) = 0;
+    // Called by a pass inside the handler of what a member's bound call
+    // threw (a bound call with a context): logs it as a script exception
+    // against the object whose instance id is context, and the pass goes on
+    // with the next member; what is no exception to log is rethrown and goes
+    // on out of the pass.
+    virtual void LogBoundCallException(int context) = 0;
 };
 
 IScriptComponents* GetIScriptComponents();

@@ -668,16 +668,25 @@ void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListN
     const vx::MethodInfo* bound = method.method;
     if (bound->invoke == nullptr)  // an interface or abstract method: the instance's implementation
         bound = scripting_object_get_virtual_method(ScriptingObjectPtr(instance), method).method;
+    // Until the component has started, the call gets the node; it takes the
+    // instance from the component when it binds the method's own call.
     if (bound != nullptr && bound->invokeOnInstance != nullptr && instance->GetScriptClass().IsSubclassOf(*bound->owner))
-        node.Bind(call, instance, bound, GetInstanceID());
+        node.Bind(call, &node, bound);
     else
         node.Unbind();
     manager.AddBehaviour(node, order);
 }
 
-template <int Index>
-void MonoBehaviour::CallBoundUntilStarted(BehaviourListNode& node)
+[[gnu::noinline, gnu::cold]] void MonoBehaviour::LogBoundCallException(int context)
 {
+    if (ScriptingExceptionPtr exception = CatchScriptException([] { throw; }))
+        Scripting::LogException(exception, context, std::string());
+}
+
+template <int Index>
+void MonoBehaviour::CallBoundUntilStarted(const void* method, void* target)
+{
+    BehaviourListNode& node = *static_cast<BehaviourListNode*>(target);
     MonoBehaviour& self = static_cast<MonoBehaviour&>(*node.GetData());
     // Start first, and the checks that come after it, the unbound way. The
     // call may destroy the component, node and all, so the switch to the
@@ -687,38 +696,19 @@ void MonoBehaviour::CallBoundUntilStarted(BehaviourListNode& node)
         self.CallUpdateMethod(Index);
         return;
     }
-    node.RebindCall(&CallBound<Index>);
-    CallBound<Index>(node);
-}
-
-namespace
-{
-// Inside the handler of the exception a bound call threw: the exception as
-// the invocation boundary turns it into a script exception, logged against
-// the component; what that boundary lets through goes on up.
-[[gnu::noinline, gnu::cold]] void LogBoundCallException(int context)
-{
-    if (ScriptingExceptionPtr exception = CatchScriptException([] { throw; }))
-        Scripting::LogException(exception, context, std::string());
-}
-}
-
-template <int Index>
-void MonoBehaviour::CallBound(BehaviourListNode& node)
-{
     // A component in the list is started, enabled, on an active game object
-    // and has its instance: the node holds all the call needs, and the
-    // component itself (elsewhere in memory) is not read. The call may
-    // destroy the component: nothing of it is used afterwards, and its
-    // instance lives until the pass ends.
-    const vx::MethodInfo& method = *static_cast<const vx::MethodInfo*>(node.GetBoundMethod());
-    vx::ScriptObject* instance = static_cast<vx::ScriptObject*>(node.GetBoundTarget());
-    const int context = node.GetBoundContext();
-    // The handler is out of line, so that the call itself keeps only the
-    // context aside.
+    // and has the instance it had when it joined: from now on the pass calls
+    // the method on it straight from the node, reads nothing of the
+    // component, and logs what the call throws against the context. The
+    // call may destroy the component: nothing of it is used afterwards, and
+    // its instance lives until the pass ends.
+    const vx::MethodInfo& bound = *static_cast<const vx::MethodInfo*>(method);
+    void* instance = reinterpret_cast<vx::ScriptObject*>(self.GetCachedScriptingObject());
+    const int context = self.GetInstanceID();
+    node.Bind(bound.invokeOnInstance, instance, method, context);
     try
     {
-        method.invokeOnInstance(method, instance);
+        bound.invokeOnInstance(method, instance);
     }
     catch (...)
     {

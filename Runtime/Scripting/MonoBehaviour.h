@@ -106,6 +106,11 @@ public:
     typedef ScriptingObjectPtr (*Collision2DConverter)(const void* record);
     static void SetCollision2DConverter(Collision2DConverter convert);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    // Inside the handler of what a bound update call threw: the exception,
+    // as the invocation boundary turns it into a script exception, logged
+    // against the object of the instance id context; what that boundary
+    // lets through is rethrown.
+    static void LogBoundCallException(int context);
 
     // ---- render callbacks ----
     // The render manager's OnRenderObject pass (the script's OnRenderObject,
@@ -195,18 +200,17 @@ private:
     void EnsureStarted();
     void CallUpdateMethod(int index);
     // Joins the manager's list when the method table has the entry, with
-    // the entry's method and the instance bound to the node when they can
-    // be (see CallBound).
+    // the entry's method bound to the node when it can be, and call, which
+    // binds the instance once the component has started (see
+    // CallBoundUntilStarted).
     void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
                         BehaviourListNode::BoundCall call, int order);
-    // A frame's update callback of a component that may not have started:
-    // Start and the update the unbound way until it has, then CallBound.
+    // A frame's update callback of a component that may not have started,
+    // bound with the node as its target: Start and the update the unbound
+    // way until it has; then the node is bound to the method's own call on
+    // the instance, which the pass makes from then on.
     template <int Index>
-    static void CallBoundUntilStarted(BehaviourListNode& node);
-    // A frame's update callback of a started component: the bound method on
-    // the bound instance, the exception logged against the component.
-    template <int Index>
-    static void CallBound(BehaviourListNode& node);
+    static void CallBoundUntilStarted(const void* method, void* target);
     // No arguments; an exception is logged against this component.
     void CallLoggingException(ScriptingMethodPtr method);
     void CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance);

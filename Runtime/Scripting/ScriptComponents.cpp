@@ -263,6 +263,8 @@ public:
         vx::ReleaseScope releases;
         pass(data);
     }
+
+    void LogBoundCallException(int context) override { MonoBehaviour::LogBoundCallException(context); }
 };
 }  // namespace
 

@@ -25,6 +25,18 @@ protected:
         go.AddComponentInternal(&behaviour);
         return behaviour;
     }
+    // The same, reached by the update pass through a call bound with the
+    // context when bound.
+    RecordingBehaviour& MakeBound(const std::string& tag, bool bound, int context)
+    {
+        GameObject& go = MakeNode(tag.c_str());
+        RecordingBehaviour& behaviour = *NewObject<RecordingBehaviour>();
+        behaviour.tag = tag;
+        behaviour.bindsUpdate = bound;
+        behaviour.context = context;
+        go.AddComponentInternal(&behaviour);
+        return behaviour;
+    }
     // The update calls of one pass of the update manager.
     Events Pass()
     {
@@ -214,6 +226,54 @@ TEST_F(BehaviourTest, APassStartedFromAnUpdateSeesTheMembersVisitedSoFarAndTheNe
     EXPECT_EQ((Events{"a", "d", "b", "c"}), Pass());
 }
 
+TEST_F(BehaviourTest, AMemberLeavingBeforeAPassStartedFromAnUpdateIsSkippedByBothPasses)
+{
+    // The outer pass's next member leaves before an inner pass started from
+    // an update runs, or during that inner pass (from the update of a
+    // member that joined, which only the inner pass visits): the outer pass
+    // goes on where it was, after the member that left.
+    struct Case
+    {
+        const char* name;
+        bool destroyInside;
+        Events firstPass;
+        Events secondPass;
+    };
+    const Case cases[] = {
+        {"the outer pass's next one leaves first", false, {"a", "a", "e", "c", "d"}, {"a", "e", "c", "d"}},
+        {"the next one leaves inside the inner pass", true, {"a", "a", "e", "c", "d"}, {"a", "e", "c", "d"}},
+    };
+    static bool destroyInside = false;
+    static RecordingBehaviour* next = nullptr;
+    for (const Case& c : cases)
+    {
+        RecordingBehaviour& a = Make("a");
+        next = &Make("b");
+        Make("c");
+        Make("d");
+        RecordingBehaviour& joiner = Make("e");
+        joiner.SetEnabled(false);
+        a.other = &joiner;
+        destroyInside = c.destroyInside;
+        // Joins during the outer pass, so the inner pass visits it.
+        joiner.onUpdate = [](RecordingBehaviour& self) {
+            self.onUpdate = nullptr;
+            if (destroyInside)
+                Vexel::DestroyObjectHighLevel(&next->GetGameObject());
+        };
+        a.onUpdate = [](RecordingBehaviour& self) {
+            self.onUpdate = nullptr;
+            self.other->SetEnabled(true);
+            if (!destroyInside)
+                Vexel::DestroyObjectHighLevel(&next->GetGameObject());
+            GetBehaviourManager().Update();
+        };
+        EXPECT_EQ(c.firstPass, Pass()) << c.name;
+        EXPECT_EQ(c.secondPass, Pass()) << c.name;
+        DestroyAllObjects();
+    }
+}
+
 TEST_F(BehaviourTest, AnUpdateThrowingOutOfThePassLeavesTheMembersNotReachedInTheList)
 {
     RecordingBehaviour& a = Make("a");
@@ -369,9 +429,23 @@ public:
         pass(data);
         eventsInside += SceneEventLog().size() - before;
     }
+    void LogBoundCallException(int context) override
+    {
+        try
+        {
+            throw;
+        }
+        catch (const std::runtime_error& thrown)
+        {
+            logged.push_back(std::to_string(context) + ":" + thrown.what());
+        }
+    }
 
     int passes = 0;
     size_t eventsInside = 0;
+    // context:what for each exception logged, in order; what is no
+    // runtime_error goes on up.
+    Events logged;
 };
 
 // Puts a script side in place for one scope and the previous one back.
@@ -408,4 +482,119 @@ TEST_F(BehaviourTest, APassRunsInsideTheScriptSidesPassWhenThereIsOneAndAloneWit
     ScriptSideInPlace none(nullptr);
     EXPECT_EQ(inside, Pass());
     EXPECT_EQ(2, side.passes);
+}
+
+TEST_F(BehaviourTest, WhatABoundCallThrowsIsLoggedByTheScriptSideAndThePassGoesOnAfterIt)
+{
+    // Each case: four members (bound with the contexts 10 to 13 unless the
+    // case says otherwise), what they do during the first pass, and what
+    // that pass reaches, has the script side log and lets out of the pass;
+    // then what a second pass reaches.
+    struct Case
+    {
+        const char* name;
+        bool bound[4];
+        int contexts[4];
+        void (*arrange)(std::vector<RecordingBehaviour*>& members);
+        bool withScriptSide;
+        Events reached;
+        Events logged;
+        bool thrownOut;
+        Events secondPass;
+    };
+    static std::vector<RecordingBehaviour*> members;
+    // Throws at every update; throws once.
+    static void (*const fail)(RecordingBehaviour&) = [](RecordingBehaviour& self) {
+        throw std::runtime_error(self.tag);
+    };
+    static void (*const failOnce)(RecordingBehaviour&) = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        throw std::runtime_error(self.tag);
+    };
+    const Case cases[] = {
+        {"one in the middle throws", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) { m[1]->onUpdate = fail; }, true, {"a", "b", "c", "d"},
+         {"11:b"}, false, {"a", "b", "c", "d"}},
+        {"the last one throws", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) { m[3]->onUpdate = fail; }, true, {"a", "b", "c", "d"},
+         {"13:d"}, false, {"a", "b", "c", "d"}},
+        {"several throw", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) {
+             m[0]->onUpdate = fail;
+             m[2]->onUpdate = fail;
+             m[3]->onUpdate = fail;
+         },
+         true, {"a", "b", "c", "d"}, {"10:a", "12:c", "13:d"}, false, {"a", "b", "c", "d"}},
+        {"one destroys the next one, then throws", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) {
+             m[0]->onUpdate = [](RecordingBehaviour& self) {
+                 self.onUpdate = nullptr;
+                 Vexel::DestroyObjectHighLevel(&members[1]->GetGameObject());
+                 throw std::runtime_error(self.tag);
+             };
+         },
+         true, {"a", "c", "d"}, {"10:a"}, false, {"a", "c", "d"}},
+        {"one destroys itself, then throws", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) {
+             m[1]->onUpdate = [](RecordingBehaviour& self) {
+                 // The behaviour is gone once its game object is: its tag
+                 // goes first.
+                 const std::string tag = self.tag;
+                 Vexel::DestroyObjectHighLevel(&self.GetGameObject());
+                 throw std::runtime_error(tag);
+             };
+         },
+         true, {"a", "b", "c", "d"}, {"11:b"}, false, {"a", "c", "d"}},
+        {"a call bound without a context: out of the pass", {true, true, true, true}, {10, 0, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) { m[1]->onUpdate = failOnce; }, true, {"a", "b"}, {}, true,
+         {"a", "b", "c", "d"}},
+        {"an unbound one after a bound one: out of the pass", {true, false, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) { m[1]->onUpdate = failOnce; }, true, {"a", "b"}, {}, true,
+         {"a", "b", "c", "d"}},
+        {"what the script side does not log: out of the pass", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) {
+             m[1]->onUpdate = [](RecordingBehaviour& self) {
+                 self.onUpdate = nullptr;
+                 throw 7;
+             };
+         },
+         true, {"a", "b"}, {}, true, {"a", "b", "c", "d"}},
+        {"no script side: out of the pass", {true, true, true, true}, {10, 11, 12, 13},
+         [](std::vector<RecordingBehaviour*>& m) { m[1]->onUpdate = failOnce; }, false, {"a", "b"}, {}, true,
+         {"a", "b", "c", "d"}},
+    };
+    const auto reached = [] {
+        Events updates;
+        for (const std::string& e : SceneEventLog())
+            if (e.find(":update") != std::string::npos)
+                updates.push_back(e.substr(0, e.find(':')));
+        return updates;
+    };
+    for (const Case& c : cases)
+    {
+        const char* tags[4] = {"a", "b", "c", "d"};
+        members.clear();
+        for (int i = 0; i < 4; ++i)
+            members.push_back(&MakeBound(tags[i], c.bound[i], c.contexts[i]));
+        c.arrange(members);
+        RecordingScriptSide side;
+        ScriptSideInPlace installed(c.withScriptSide ? &side : nullptr);
+
+        SceneEventLog().clear();
+        bool thrownOut = false;
+        try
+        {
+            GetBehaviourManager().Update();
+        }
+        catch (...)
+        {
+            thrownOut = true;
+        }
+        EXPECT_EQ(c.reached, reached()) << c.name;
+        EXPECT_EQ(c.logged, side.logged) << c.name;
+        EXPECT_EQ(c.thrownOut, thrownOut) << c.name;
+        EXPECT_EQ(c.secondPass, Pass()) << c.name;
+        DestroyAllObjects();
+    }
+    members.clear();
 }

@@ -91,7 +91,9 @@ public:
 };
 
 // A behaviour that joins the update and late-update managers with its key
-// and runs an optional action from its Update.
+// and runs an optional action from its Update; with bindsUpdate, the update
+// pass reaches its Update through a call bound to its node with the
+// context it is given.
 class RecordingBehaviour : public Behaviour
 {
     VX_DECLARE_OBJECT(RecordingBehaviour, Behaviour, 228, false)
@@ -111,6 +113,10 @@ public:
     void AddToManager() override
     {
         RecordSceneEvent(tag, "add");
+        if (bindsUpdate)
+            m_UpdateNode.Bind(&BoundUpdate, this, nullptr, context);
+        else
+            m_UpdateNode.Unbind();
         GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
         GetLateBehaviourManager().AddBehaviour(m_LateNode, order);
     }
@@ -125,8 +131,12 @@ public:
     int order = -1;
     void (*onUpdate)(RecordingBehaviour&) = nullptr;
     RecordingBehaviour* other = nullptr;
+    bool bindsUpdate = false;
+    int context = 0;
 
 private:
+    static void BoundUpdate(const void*, void* target) { static_cast<RecordingBehaviour*>(target)->Update(); }
+
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_LateNode;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -178,6 +179,104 @@ TEST_F(MonoBehaviourLifecycleTest, WhatAnUpdateThrowsThatIsNoExceptionGoesOnOutO
     // The members the pass did not reach are still updated the next time.
     Frame();
     EXPECT_EQ("S| F| Update! tick U| L| E|", TakeTrace());
+}
+
+// Notes its name at each Update; then it may destroy a component's game
+// object (its own too) once, and then it may throw.
+class Actor : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Actor, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        Note(name);
+        if (::MonoBehaviour* target = std::exchange(destroys, nullptr))
+            Vexel::DestroyObjectHighLevel(&target->GetGameObject());
+        if (throws)
+            vx::InvalidOperationException(vx::String((name + " failed").c_str())).Throw();
+    }
+    std::string name;
+    ::MonoBehaviour* destroys = nullptr;
+    bool throws = false;
+};
+VX_REGISTER_CLASS(Actor, "Tests", "ScriptingTests.dll") { VX_METHOD(Update); }
+
+TEST_F(MonoBehaviourLifecycleTest, ThrowingUpdatesAreLoggedAndEachPassGoesOnWithTheBehaviourAfterTheThrower)
+{
+    // Each case: which of four behaviours throw at every Update, and who
+    // destroys whom during the third pass (the first pass starts them, the
+    // second finds them started, the third is a pass of started ones); what
+    // the four passes reach and the exceptions they log, pass by pass.
+    struct Case
+    {
+        const char* name;
+        const char* throwers;
+        int destroyer;
+        int destroyed;
+        const char* passes[4];
+        const char* logged[4];
+    };
+    const Case cases[] = {
+        {"the last one throws", "d", -1, -1, {"a b c d", "a b c d", "a b c d", "a b c d"}, {"d", "d", "d", "d"}},
+        {"several throw", "acd", -1, -1, {"a b c d", "a b c d", "a b c d", "a b c d"},
+         {"acd", "acd", "acd", "acd"}},
+        {"a thrower destroys the next one first", "a", 0, 1, {"a b c d", "a b c d", "a c d", "a c d"},
+         {"a", "a", "a", "a"}},
+        {"a thrower destroys the next one, a thrower too, first", "ab", 0, 1,
+         {"a b c d", "a b c d", "a c d", "a c d"}, {"ab", "ab", "a", "a"}},
+        {"a thrower destroys itself first", "b", 1, 1, {"a b c d", "a b c d", "a b c d", "a c d"},
+         {"b", "b", "b", ""}},
+        {"a thrower destroys the last one first", "c", 2, 3, {"a b c d", "a b c d", "a b c", "a b c"},
+         {"c", "c", "c", "c"}},
+        {"a thrower destroys an earlier one first", "c", 2, 0, {"a b c d", "a b c d", "a b c d", "b c d"},
+         {"c", "c", "c", "c"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<MonoBehaviour*> behaviours;
+        std::vector<Actor*> actors;
+        for (const char* name : {"a", "b", "c", "d"})
+        {
+            behaviours.push_back(&AddScript(&Actor::StaticScriptClass()));
+            actors.push_back(static_cast<Actor*>(behaviours.back()->GetInstance().Get()));
+            ASSERT_NE(nullptr, actors.back());
+            actors.back()->name = name;
+            actors.back()->throws = std::string(c.throwers).find(name) != std::string::npos;
+        }
+        TakeTrace();
+        entries.clear();
+        std::vector<ScriptManagerTest::LoggedEntry> firstStarted;
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            if (pass == 2 && c.destroyer >= 0)
+                actors[c.destroyer]->destroys = behaviours[c.destroyed];
+            GetBehaviourManager().Update();
+            EXPECT_EQ(c.passes[pass], TakeTrace()) << c.name << ", pass " << pass;
+            std::string expected;
+            for (const char* name = c.logged[pass]; *name != 0; ++name)
+                expected += std::string(expected.empty() ? "" : "|") + "InvalidOperationException: " + *name + " failed";
+            std::string logged;
+            for (const ScriptManagerTest::LoggedEntry& entry : entries)
+                logged += (logged.empty() ? "" : "|") + entry.message;
+            EXPECT_EQ(expected, logged) << c.name << ", pass " << pass;
+            // What a started behaviour's throw logs is the same whichever
+            // pass it comes from.
+            if (pass == 1)
+                firstStarted = entries;
+            else if (pass > 1)
+                for (size_t i = 0; i < entries.size() && i < firstStarted.size(); ++i)
+                    if (entries[i].message == firstStarted[i].message)
+                    {
+                        EXPECT_EQ(firstStarted[i].stackTrace, entries[i].stackTrace) << c.name << ", pass " << pass;
+                        EXPECT_EQ(firstStarted[i].type, entries[i].type) << c.name << ", pass " << pass;
+                    }
+            entries.clear();
+        }
+        // The script manager stays: only the case's game objects go.
+        for (int i = 0; i < 4; ++i)
+            if (c.destroyer < 0 || i != c.destroyed)
+                Vexel::DestroyObjectHighLevel(&behaviours[i]->GetGameObject());
+        TakeTrace();
+    }
 }
 
 TEST_F(MonoBehaviourLifecycleTest, ASecondDestroyFromInsideDestructionIsRefused)
