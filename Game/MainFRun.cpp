@@ -157,7 +157,7 @@ void MainF::StartCalRunning()
                 delay -= 7;
                 if (!e.finish[g])
                 {
-                    RunF::CalRacTime(g);
+                    RunF::CalRacTimeAt(g, e.hor[g]);
                     e.time[g] += step;
                 }
                 continue;
@@ -168,7 +168,7 @@ void MainF::StartCalRunning()
             mainf::ApplyStepOnElements(g, e);
             if (e.finish[g])
                 continue;
-            RunF::CalRacTime(g);
+            RunF::CalRacTimeAt(g, e.hor[g]);
             e.time[g] += step;
             if (!(e.hor[g] < line))
                 Crossed(g, ++crossed);

@@ -114,6 +114,10 @@ class RunF : public vx::ScriptObject
 
     // --- Race clock, sectional times, time and margin texts -------------
     static void CalRacTime(int32_t lHorseNo);
+    // CalRacTime of runner lHorseNo (1 or more) at distance lHor, its
+    // element of the distance array read by the caller: the tick's clock
+    // of every runner, which has the elements in hand.
+    static void CalRacTimeAt(int32_t lHorseNo, float lHor);
     static vx::String DispRacTime(int64_t lTime, int32_t lRoundUp);
     static vx::String getWinDistance(float lWinDistance, int32_t lLang);
 

@@ -35,7 +35,7 @@ constexpr SectionPlan PlanOf(float raceDistance)
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
 // none. The clock asks for every runner on every tick, nearly always of the
 // same race distance: its plan is kept with the distance it was made for.
-int32_t Section(float raceDistance, int64_t measured)
+[[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
 {
     static float plannedDistance = 0.0f;
     static constinit SectionPlan plan = PlanOf(0.0f);
@@ -139,23 +139,44 @@ void RunF::CalRacTime(int32_t lHorseNo)
     }
     else
     {
-        measured = WholeCentimetres((*RunV::gRacRunHor)[lHorseNo]);
-        if (lHorseNo == RunV::gRacUserControlHorse)
-            RunV::gRacRunUserTime += step;
+        CalRacTimeAt(lHorseNo, (*RunV::gRacRunHor)[lHorseNo]);
+        return;
     }
     const int32_t k = Section(RunV::gRacDistance, measured);
     if (k == 0)
         return;
-    if (lHorseNo == 0)
-    {
-        (*RunV::gRacTime)[k] += step;
-        (*RunV::gRacTimeStr)[k] = ClockText((*RunV::gRacTime)[k]);
+    (*RunV::gRacTime)[k] += step;
+    (*RunV::gRacTimeStr)[k] = ClockText((*RunV::gRacTime)[k]);
+}
+
+namespace
+{
+// The player's runner also counts its own time and shows its section's
+// time: one runner of the field, out of line so the others' clock saves
+// no registers.
+[[gnu::noinline]] void UserRacTime(int32_t lHorseNo, int64_t measured)
+{
+    const int64_t step = RunV::gRacTimeFlag;
+    RunV::gRacRunUserTime += step;
+    const int32_t k = Section(RunV::gRacDistance, measured);
+    if (k == 0)
         return;
-    }
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
+    RunnerSectionText(k) = ClockText(time);
+}
+}
+
+void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
+{
+    const int64_t measured = WholeCentimetres(lHor);
     if (lHorseNo == RunV::gRacUserControlHorse)
-        RunnerSectionText(k) = ClockText(time);
+    {
+        UserRacTime(lHorseNo, measured);
+        return;
+    }
+    if (const int32_t k = Section(RunV::gRacDistance, measured); k != 0)
+        (*RunnerSection(k))[lHorseNo] += RunV::gRacTimeFlag;
 }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
