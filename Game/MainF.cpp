@@ -92,6 +92,14 @@ inline bool HoldsClip(const std::string& held, const std::string& clip)
 {
     return held.size() == clip.size() && SameClipBytes(held.data(), clip.data(), clip.size());
 }
+// The same test in line for names of eight to sixteen bytes, without a
+// call: false for any other length, and the paired fade then compares in
+// full (so the usual fade, to the names held, saves no register).
+inline bool HoldsShortClip(const std::string& held, const std::string& clip)
+{
+    const size_t size = clip.size();
+    return held.size() == size && size >= 8 && size <= 16 && SameClipBytes(held.data(), clip.data(), size);
+}
 inline void HoldClip(std::string& held, const std::string& clip)
 {
     if (!HoldsClip(held, clip))
@@ -117,7 +125,7 @@ void RecordingRaceScene::CrossFadeRunners(int32_t gate, const std::string& horse
         return;
     std::string& heldHorse = horseClip[size_t(gate)];
     std::string& heldRider = riderClip[size_t(gate)];
-    if (!HoldsClip(heldHorse, horse) || !HoldsClip(heldRider, rider))
+    if (!HoldsShortClip(heldHorse, horse) || !HoldsShortClip(heldRider, rider))
         HoldClips(heldHorse, horse, heldRider, rider);
 }
 void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
