@@ -2,7 +2,9 @@
 // winning margins.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Game/TxtF.h"
@@ -106,6 +108,66 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
         }
     }
     EXPECT_GT(counted, 800);
+}
+
+// The tick's clock of a runner at a distance it was given counts as the
+// clock of the runner at that distance in the distance array: the player's
+// runner and another, in and out of sections, at NaN, huge and negative
+// distances. The array holds another distance, so a clock that read it
+// instead would count elsewhere.
+TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
+{
+    struct Case
+    {
+        float distance, hor;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1000, 20000}, {1000, 20001}, {2400, 240000}, {2400, 240001}, {1650, 45001},
+                          {1200, 0},     {1200, -5},    {1000, nan},    {2400, 3e38f},  {2400, -3e38f},
+                          {1500, 30000}, {2200, 180001}};
+    struct Counted
+    {
+        int64_t sections[6], userTime;
+        std::string text;
+    };
+    const auto counted = [](int32_t g) {
+        Counted c;
+        const vx::Ref<vx::Array<int64_t>>* times[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2, &RunV::gRacRunTime3,
+                                                     &RunV::gRacRunTime4, &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+        for (int k = 0; k < 6; ++k)
+            c.sections[k] = (**times[k])[g];
+        c.userTime = RunV::gRacRunUserTime;
+        const vx::String* texts[] = {&RunV::gRacRunTimeStr1, &RunV::gRacRunTimeStr2, &RunV::gRacRunTimeStr3,
+                                     &RunV::gRacRunTimeStr4, &RunV::gRacRunTimeStr5, &RunV::gRacRunTimeStr6};
+        for (const vx::String* t : texts)
+            c.text += U8Text(*t) + "|";
+        return c;
+    };
+    for (const Case& c : cases)
+        for (const int32_t g : {2, 3})
+        {
+            const auto ready = [&c](float own) {
+                RunV::ClassInit();
+                RunV::gRacDistance = c.distance;
+                RunV::gRacUserControlHorse = 2;
+                RunV::gRacTimeFlag = 7;
+                (*RunV::gRacRunTime3)[2] = (*RunV::gRacRunTime3)[3] = 1200;
+                (*RunV::gRacRunHor)[2] = (*RunV::gRacRunHor)[3] = own;
+            };
+            ready(c.hor);
+            RunF::CalRacTime(g);
+            RunF::CalRacTime(g);
+            const Counted want = counted(g);
+            ready(120001.0f);
+            RunF::CalRacTimeAt(g, c.hor);
+            RunF::CalRacTimeAt(g, c.hor);
+            const Counted got = counted(g);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(got.sections[k], want.sections[k]) << c.distance << " " << c.hor << " " << g << " " << k;
+            EXPECT_EQ(got.userTime, want.userTime) << c.distance << " " << c.hor << " " << g;
+            EXPECT_EQ(got.text, want.text) << c.distance << " " << c.hor << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHor)[g], 120001.0f);
+        }
 }
 
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
