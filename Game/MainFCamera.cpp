@@ -29,8 +29,9 @@ Vector3 ToScene(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, -
 bool Turf() { return RunV::gRacLand == 1; }
 bool Dirt() { return RunV::gRacLand == 3; }
 bool Race(float metres) { return RunV::gRacDistance == metres; }
-float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
-float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
+// In line: the shots of every frame compare the leader with several marks.
+[[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
+[[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
 }
 
 void MainF::MovingShot(int32_t value, Vector3 anchor, float distance, Vector3 adj, float view, float seconds)
@@ -274,15 +275,21 @@ void MainF::getViewerCam()
     vx::Array<float>& distances = *RunV::gRacRunHor;
     const int32_t field = RunV::gNoofRacingHorse;
     // The gates the array holds are walked without a check each; a field
-    // beyond them fails at the first gate outside, as a checked walk does.
+    // beyond them fails at the first gate outside, as a checked walk does
+    // (the leader found so far is kept first). The walk keeps the leader in
+    // registers: the distances are not the camera's own members.
     const int32_t held = std::min(field, int32_t(distances.end() - distances.begin()) - 1);
     const float* hor = distances.begin();
+    int32_t leader = 1;
+    float furthest = 0.0f;
     for (int32_t i = 1; i <= held; ++i)
-        if (hor[i] > lCCTempHor)
+        if (hor[i] > furthest)
         {
-            lCCTempHor = hor[i];
-            lCCHorSortNo = i;
+            furthest = hor[i];
+            leader = i;
         }
+    lCCHorSortNo = leader;
+    lCCTempHor = furthest;
     if (field > held)
         static_cast<void>(distances[held + 1]);
     const float h = distances[lCCHorSortNo];
