@@ -8,5 +8,5 @@ void MainF::CalActualHorPosition(int32_t lHorse, bool, float, float, bool lCalPo
     if (lCalPosOnly)
         MapOnTrack<true>(lHorse, lPosHor, lPosVer);
     else
-        MapOnTrack<false>(lHorse, 0, 0);
+        MapOnTrack<false>(lHorse, mainf::At(RunV::gRacRunHor, lHorse), 0);
 }

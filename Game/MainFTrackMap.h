@@ -66,12 +66,13 @@ template <bool lCalPosOnly>
     const float raceDistance = RunV::gRacDistance;
     float d, w;
     // The runner's distance and lane, read once: the mapping writes neither.
+    // A runner's distance is the caller's read of its element (lPosHor).
     float hor = 0.0f, ver = 0.0f;
     if (lCalPosOnly)
         d = lPosHor, w = lPosVer;
     else
     {
-        hor = mainf::At(RunV::gRacRunHor, g);
+        hor = lPosHor;
         d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : mainf::At(RunV::gRacRunActualHor, g);
         ver = mainf::At(RunV::gRacRunVer, g);
         w = ver + RunV::gRunHorseActualHeight / 2.0f;
@@ -160,8 +161,12 @@ template <bool lCalPosOnly>
 // body, which reads the runner's distance once.
 [[gnu::always_inline]] inline void MainF::MapRunner(int32_t g)
 {
-    const float hor = mainf::At(RunV::gRacRunHor, g);
+    const float& element = mainf::At(RunV::gRacRunHor, g);
+    const float hor = element;
     mainf::At(RunV::gRacRunActualHor, g) =
         hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
-    MapOnTrack<false>(g, 0, 0);
+    // The mapping reads the element again (the shown distance just written
+    // could be it), without a second check: nothing between replaces the
+    // array (the display offset only reads the runner's image).
+    MapOnTrack<false>(g, element, 0);
 }
