@@ -93,6 +93,33 @@ TEST_F(RaceSceneStep, RaceModelPointsStandAtZYMinusXOverAHundredAndHeadingsTurnB
     }
 }
 
+// A runner's shown distance is written before the track mapping reads its
+// distance; where one array holds both (a script may make them one), the
+// mapping takes the distance just written, as a fresh read of the array
+// gives: each runner stands at the camera mapping's point of that distance.
+TEST_F(RaceSceneStep, ARunnerMapsAtTheShownDistanceWrittenWhereOneArrayHoldsBoth)
+{
+    Running(1200, 1);
+    RunV::gRacRunActualHor = RunV::gRacRunHor;
+    const int32_t images[] = {1, 9, 10, 11, 12, 19, 21, 22};
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        Place(g, 117000.0f + 40.0f * float(g), 150.0f * float(g));
+        (*RunV::gRacRunImageNo)[g] = images[g - 1];
+    }
+    main.DevedaScr_RenderAll();
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        const float shown = (*RunV::gRacRunHor)[g];
+        EXPECT_LT(shown, 117000.0f + 40.0f * float(g) - 150.0f) << g;
+        const Vector3 point = main.lHorsePos[size_t(g)];
+        main.CalActualHorPosition(g, false, 0, 0, true, shown - 215.0f,
+                                  (*RunV::gRacRunVer)[g] + RunV::gRunHorseActualHeight / 2.0f);
+        EXPECT_EQ(main.lCCNewLookAt.x, point.x) << g;
+        EXPECT_EQ(main.lCCNewLookAt.z, point.z) << g;
+    }
+}
+
 TEST_F(RaceSceneStep, TheGateStandsBesideTheStartOfItsSurfaceAndDistanceTurnedByTheTable)
 {
     const struct
