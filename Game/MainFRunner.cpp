@@ -69,6 +69,15 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     return text;
 }
 
+// A runner's code slot takes a shared code text; a slot that already holds
+// that very text keeps it (the same value, and no change of the text's
+// count, each of which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
+}
+
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
 void KeepLastTwo(vx::String& text)
@@ -120,7 +129,7 @@ void MainF::RiderAction(int32_t n)
     if (first < 0)
     {
         static const vx::String kNoAction = " ";
-        At(RunV::gRacUserActionPrev, n) = kNoAction;
+        Store(At(RunV::gRacUserActionPrev, n), kNoAction);
         return;
     }
     switch (first)
@@ -147,7 +156,7 @@ void MainF::Drive(int32_t n)
         At(RunV::gRacRunImageNo, n) = 3;
         RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
         RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(11);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(11));
         return;
     }
     At(RunV::gRacRunImageNo, n) = 2;
@@ -161,7 +170,7 @@ void MainF::Drive(int32_t n)
         RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
 }
 
 void MainF::MoveSideways(int32_t n, bool left)
@@ -203,7 +212,7 @@ void MainF::MoveSideways(int32_t n, bool left)
             request = strong ? 40 : 20;
         RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
     auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
     pending += request;
 }
@@ -258,7 +267,7 @@ void MainF::Restrain(int32_t n)
             RunF::ReduceSpeed(n, 4, 0);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
 }
 
 void MainF::Whip(int32_t n, bool outward)
@@ -277,14 +286,14 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 10);
         if (switchHand)
             RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(doubled);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(doubled));
     }
     else
     {
         At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
         RunF::HorseClick(n, gain / 3.0f, side, 1);
         RunF::ReduceTopPower(n, 7);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(outward ? 5 : 6);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(outward ? 5 : 6));
     }
 }
 
@@ -326,7 +335,7 @@ void MainF::SettleSpeedAndPower(int32_t n, bool finished, int32_t first)
             else if (speed > float(At(RunV::gRacRunCurMaxSpeed, n) - 150))
                 RunF::ReduceSpeed(n, 20, 0);
         }
-        At(RunV::gRacUserAction, n) = RunF::ActionCode(0);
+        Store(At(RunV::gRacUserAction, n), RunF::ActionCode(0));
     }
 
     if (hor >= d * 100.0f + 5000.0f)

@@ -2,23 +2,73 @@
 // plans, turn-lane choices, pull-outs and the home-straight whip into the
 // runner's action code; the player's runner only drifts toward the rail.
 // The rider draws no random value.
+#include <cstdint>
+
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
+namespace
+{
+// The code texts, made on first use, after the engine's allocators are up
+// (out of line: the look-up runs several times a runner's speed round).
+[[gnu::noinline, gnu::cold]] const vx::String* MakeActionCodes()
+{
+    static const vx::String kCodes[] = {"", "1", "2", "3", "4", "5", "6", "11", "22", "33", "44", "55", "66"};
+    return kCodes;
+}
+
+// The text of each code up to 66: 1 to 6 are single, 11 to 66 by elevens
+// doubled; any other code is the empty text.
+struct CodeSlots
+{
+    uint8_t slot[67] = {};
+    constexpr CodeSlots()
+    {
+        for (int32_t code = 1; code <= 6; ++code)
+        {
+            slot[code] = uint8_t(code);
+            slot[11 * code] = uint8_t(6 + code);
+        }
+    }
+};
+constexpr CodeSlots kCodeSlots;
+}
+
 const vx::String& RunF::ActionCode(int32_t code)
 {
-    // Made on first use, after the engine's allocators are up.
-    static const vx::String kCodes[] = {"", "1", "2", "3", "4", "5", "6", "11", "22", "33", "44", "55", "66"};
-    if (code >= 1 && code <= 6)
-        return kCodes[code];
-    if (code >= 11 && code <= 66 && code % 11 == 0)
-        return kCodes[6 + code / 11];
-    return kCodes[0];
+    static const vx::String* const codes = MakeActionCodes();
+    return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
 }
 
 namespace
 {
 const vx::String& NoCode() { return RunF::ActionCode(0); }
+
+// A runner's code slot takes a code; a slot that already holds that very
+// text keeps it (the same value, and no change of the text's count, each of
+// which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
+}
+
+// RunF::ComputerPushHorse and RunF::ComputerStopHorse as the shared code
+// texts themselves.
+const vx::String& PushCode(int32_t n, float allowMaxSpeed, bool allowBigPower)
+{
+    const float s = (*RunV::gRacRunCurSpeed)[n];
+    if (s < allowMaxSpeed - 20.0f)
+        return RunF::ActionCode(allowBigPower ? 11 : 1);
+    if (s < allowMaxSpeed - 5.0f)
+        return RunF::ActionCode(1);
+    return RunF::ActionCode(0);
+}
+
+const vx::String& StopCode(int32_t n, float allowMaxSpeed)
+{
+    return RunF::ActionCode((*RunV::gRacRunCurSpeed)[n] > allowMaxSpeed ? 4 : 0);
+}
 
 bool FastEnough(int32_t n)
 {
@@ -26,12 +76,12 @@ bool FastEnough(int32_t n)
 }
 
 // Push toward the target speed, else ease down to it.
-vx::String PaceStep(int32_t n, float allowance, bool strong)
+const vx::String& PaceStep(int32_t n, float allowance, bool strong)
 {
     const float target = float((*RunV::gRacRunCurMaxSpeed)[n]) - allowance;
-    vx::String code = RunF::ComputerPushHorse(n, target, strong);
+    const vx::String& code = PushCode(n, target, strong);
     if (code.Length() == 0)
-        code = RunF::ComputerStopHorse(n, target, strong);
+        return StopCode(n, target);
     return code;
 }
 
@@ -107,7 +157,8 @@ vx::String PlayerRunner(int32_t n, bool isRound)
     return NoCode();
 }
 
-vx::String ComputerRunner(int32_t n, bool isRound)
+// The computer rider's code for runner n, into its slot.
+void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
 {
     const float d = (*RunV::gRacRunHor)[n];
     const float v = (*RunV::gRacRunVer)[n];
@@ -123,7 +174,7 @@ vx::String ComputerRunner(int32_t n, bool isRound)
     vx::String code;
 
     if (d <= first[1])
-        return PaceStep(n, a1, true);
+        return Store(slot, PaceStep(n, a1, true));
 
     if (d <= r3)
     {
@@ -138,7 +189,7 @@ vx::String ComputerRunner(int32_t n, bool isRound)
         if (code.Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
             code = PositionPlan(n, a1, q1, isRound);
         if (code.Length() > 0)
-            return code;
+            return Store(slot, code);
         float gapAllowance = 0.0f;
         if (d >= first[2])
         {
@@ -151,8 +202,8 @@ vx::String ComputerRunner(int32_t n, bool isRound)
             }
         }
         if (d <= first[4])
-            return PaceStep(n, a1 + gapAllowance, true);
-        return PaceStep(n, a2, false);
+            return Store(slot, PaceStep(n, a1 + gapAllowance, true));
+        return Store(slot, PaceStep(n, a2, false));
     }
 
     if (d <= t1)
@@ -205,12 +256,12 @@ vx::String ComputerRunner(int32_t n, bool isRound)
         if (code.Length() == 0 && q3 > 0 && r3 <= d && d < t0)
             code = PositionPlan(n, a3, q3, isRound);
         if (code.Length() > 0)
-            return code;
-        return PaceStep(n, a3, true);
+            return Store(slot, code);
+        return Store(slot, PaceStep(n, a3, true));
     }
 
+    // The whip writes the slot itself.
     RunF::ComputerClickHorse(n, (*RunV::gRacComputerDefaultHitLR)[n]);
-    return (*RunV::gRacUserAction)[n];
 }
 }
 
@@ -227,23 +278,19 @@ void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
             action[n] = code;
         return;
     }
-    action[n] = RunF::ActionCode(0);
-    action[n] = ComputerRunner(n, lisRound);
+    vx::String& slot = action[n];
+    Store(slot, RunF::ActionCode(0));
+    ComputerRunner(n, lisRound, slot);
 }
 
 vx::String RunF::ComputerPushHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool lAllowBigPower)
 {
-    const float s = (*RunV::gRacRunCurSpeed)[lHorseNo];
-    if (s < lAllowMaxSpeed - 20.0f)
-        return ActionCode(lAllowBigPower ? 11 : 1);
-    if (s < lAllowMaxSpeed - 5.0f)
-        return ActionCode(1);
-    return ActionCode(0);
+    return PushCode(lHorseNo, lAllowMaxSpeed, lAllowBigPower);
 }
 
 vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
 {
-    return ActionCode((*RunV::gRacRunCurSpeed)[lHorseNo] > lAllowMaxSpeed ? 4 : 0);
+    return StopCode(lHorseNo, lAllowMaxSpeed);
 }
 
 namespace
@@ -311,7 +358,7 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
         if (bothClose)
             hand = lastHand.Length() != 0 ? lastHand : sideHand;
-        else if (CheckLeftHorse(n, 20) < 20)
+        else if (leftClose) // the same query again would find the same (the lanes have not moved)
             hand = ActionCode(6);
         else if (CheckRightHorse(n, 20) < 20)
             hand = ActionCode(5);
