@@ -87,6 +87,10 @@ private:
     }
 };
 
+// The pace segment (1 to 6) of a distance run in a race of the distance; 0
+// for none (before the first 200 m, past the table, a distance without one).
+int32_t PaceSegment(float raceDistance, float run);
+
 // One tick's share of runner n's lateral move and forward distance on the
 // elements (MainF::ApplyStep on them).
 void ApplyStepOnElements(int32_t n, const TickElements& e);
