@@ -2,6 +2,7 @@
 // plans, turn-lane choices, pull-outs and the home-straight whip into the
 // runner's action code; the player's runner only drifts toward the rail.
 // The rider draws no random value.
+#include <atomic>
 #include <cstdint>
 
 #include "Game/RunF.h"
@@ -32,11 +33,23 @@ struct CodeSlots
     }
 };
 constexpr CodeSlots kCodeSlots;
+
+// The texts once made; the look-up itself then needs no guard of a
+// first-use object (and no registers of its own).
+std::atomic<const vx::String*> gActionCodes{nullptr};
+
+[[gnu::noinline, gnu::cold]] const vx::String& FirstActionCode(int32_t code)
+{
+    gActionCodes.store(MakeActionCodes(), std::memory_order_release);
+    return RunF::ActionCode(code);
+}
 }
 
 const vx::String& RunF::ActionCode(int32_t code)
 {
-    static const vx::String* const codes = MakeActionCodes();
+    const vx::String* const codes = gActionCodes.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]]
+        return FirstActionCode(code);
     return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
 }
 
