@@ -386,8 +386,7 @@ void MainF::CycleStartTail(int32_t n)
         --coolDown;
     auto& left = At(RunV::gRacRunRemindLeft, n);
     auto& right = At(RunV::gRacRunRemindRight, n);
-    RunF::CalRightMove(n, right, false, false);
-    RunF::CalLeftMove(n, left, false, false);
+    mainf::PlanLaneMoves(n, right, left);
 
     const float hor = At(RunV::gRacRunHor, n);
     auto& leftNext = At(RunV::gRacRunRemindLeftNext, n);

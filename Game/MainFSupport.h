@@ -91,6 +91,10 @@ private:
 // for none (before the first 200 m, past the table, a distance without one).
 int32_t PaceSegment(float raceDistance, float run);
 
+// RunF::CalRightMove(n, right) then RunF::CalLeftMove(n, left), without the
+// bump factor, as a cycle start plans them.
+void PlanLaneMoves(int32_t n, int32_t right, int32_t left);
+
 // One tick's share of runner n's lateral move and forward distance on the
 // elements (MainF::ApplyStep on them).
 void ApplyStepOnElements(int32_t n, const TickElements& e);

@@ -5,6 +5,7 @@
 // is an exact mirror.
 #include <cmath>
 
+#include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
@@ -101,13 +102,11 @@ template <int side, class Values>
 // the runners alongside are found for the whole field at once, then taken
 // in number order as the rule takes them.
 template <int side>
-int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse, int32_t& count)
 {
     retHorse = 0;
     count = 0;
     int32_t room = m;
-    uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
-    alongside &= ~(uint32_t(1) << n);
     for (; alongside != 0; alongside &= alongside - 1)
     {
         const int32_t i = runnerbits::Lowest(alongside);
@@ -120,6 +119,19 @@ int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_
     return EdgeRoom<side>(ver, n, room);
 }
 
+// The runners other than n alongside runner n.
+uint32_t OthersAlongside(const float* hor, int32_t n)
+{
+    const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
+    return alongside & ~(uint32_t(1) << n);
+}
+
+template <int side>
+int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    return RoomAlongside<side>(ver, n, m, OthersAlongside(hor, n), retHorse, count);
+}
+
 template <int side>
 int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
@@ -129,9 +141,18 @@ int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
     return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
 }
 
+// The lanes and the runners alongside runner n, found once for the plans of
+// both its sides (planning moves nobody).
+struct Neighbours
+{
+    const float* ver;
+    uint32_t alongside;
+};
+
 // The push planner of one side: the runner's wish, and the blocked part
-// handed down a chain of at most four runners.
-void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
+// handed down a chain of at most four runners. The runner's own query takes
+// its neighbours when they are given.
+void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
 {
     auto check = [side](int32_t horse, int32_t move) {
         return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
@@ -143,7 +164,13 @@ void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
             next[horse] = value;
     };
 
-    const int32_t room1 = check(n, m);
+    int32_t room1;
+    if (around == nullptr)
+        room1 = check(n, m);
+    else if (side > 0)
+        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    else
+        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
     int32_t blocker[5] = {0, limiting(), 0, 0, 0};
     int32_t part[5] = {0, 0, 0, 0, 0};
     if (blocker[1] == 0)
@@ -192,6 +219,20 @@ void RunF::CalLeftMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomL
 void RunF::CalRightMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomLR)
 {
     PlanSide(lHorseNo, lMove, lNoCheckBoomLR, -1);
+}
+
+void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
+{
+    const float *hor, *ver;
+    if (!runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        RunF::CalRightMove(n, right, false, false);
+        RunF::CalLeftMove(n, left, false, false);
+        return;
+    }
+    const Neighbours around = {ver, OthersAlongside(hor, n)};
+    PlanSide(n, right, false, -1, &around);
+    PlanSide(n, left, false, +1, &around);
 }
 
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
