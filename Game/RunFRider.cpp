@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Game/MainFSupport.h"
 #include "Game/RunF.h"
+#include "Game/RunnerBits.h"
 #include "Game/RunV.h"
 
 namespace
@@ -204,16 +206,8 @@ void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
         if (code.Length() > 0)
             return Store(slot, code);
         float gapAllowance = 0.0f;
-        if (d >= first[2])
-        {
-            const int32_t place = RunF::SortHorseHOR(n);
-            if (place > 1)
-            {
-                const int32_t ahead = RunF::FindHorsePos(place - 1);
-                if ((*RunV::gRacRunHor)[ahead] - d > 400.0f)
-                    gapAllowance = 10.0f;
-            }
-        }
+        if (d >= first[2] && mainf::FarBehindTheRunnerAhead(n, d))
+            gapAllowance = 10.0f;
         if (d <= first[4])
             return Store(slot, PaceStep(n, a1 + gapAllowance, true));
         return Store(slot, PaceStep(n, a2, false));
@@ -276,6 +270,38 @@ void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
     // The whip writes the slot itself.
     RunF::ComputerClickHorse(n, (*RunV::gRacComputerDefaultHitLR)[n]);
 }
+}
+
+// The runners ahead of runner n are the ones further along and the ones
+// level with a lower number; the runner in the place just ahead is the last
+// of them in the running order, the one of them least far along. Found from
+// the runners ahead themselves when the field fits a word and no distance
+// is NaN (the running order is then one strict order); else by the places.
+bool mainf::FarBehindTheRunnerAhead(int32_t n, float d)
+{
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = RunF::Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || n < 0 || n > last || last > runnerbits::kMostRunners || runnerbits::NotANumber(hor, last) != 0)
+    {
+        const int32_t place = RunF::SortHorseHOR(n);
+        if (place <= 1)
+            return false;
+        const int32_t ahead = RunF::FindHorsePos(place - 1);
+        return (*RunV::gRacRunHor)[ahead] - d > 400.0f;
+    }
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, hor[n], above, level);
+    uint32_t ahead = above | (level & ((uint32_t(1) << n) - 1));
+    if (ahead == 0)
+        return false;
+    float nearest = hor[runnerbits::Lowest(ahead)];
+    for (ahead &= ahead - 1; ahead != 0; ahead &= ahead - 1)
+    {
+        const float along = hor[runnerbits::Lowest(ahead)];
+        if (along < nearest)
+            nearest = along;
+    }
+    return nearest - d > 400.0f;
 }
 
 void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)

@@ -732,6 +732,43 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
     EXPECT_GT(planned, 2000);
 }
 
+TEST_F(RaceDynamics, TheGapToTheRunnerInThePlaceAheadAsByThePlaces)
+{
+    // Whether the runner in the place just ahead is more than 400 further
+    // along, as the place of the runner and the runner at the place before
+    // it tell: over layouts with runners level (and at -0 and 0), far ahead,
+    // at infinities and NaN, for field sizes up to a word and beyond.
+    std::mt19937 random(9090);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, inf, -inf};
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    int64_t far = 0, near = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 8, 9, 31, 32})
+        for (int32_t layout = 0; layout < 80; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                float hor = 30000.0f + float(random() % 12) * 100.0f + float(random() % 2) * 0.5f;
+                if (random() % 9 == 0)
+                    hor = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor;
+            }
+            for (int32_t n = 0; n <= last; ++n)
+                for (float d : {(*RunV::gRacRunHor)[n], 30000.0f, 30050.0f, 0.0f})
+                {
+                    bool want = false;
+                    const int32_t place = RunF::SortHorseHOR(n);
+                    if (place > 1)
+                        want = (*RunV::gRacRunHor)[RunF::FindHorsePos(place - 1)] - d > 400.0f;
+                    ASSERT_EQ(mainf::FarBehindTheRunnerAhead(n, d), want) << last << " " << layout << " " << n << " " << d;
+                    (want ? far : near) += 1;
+                }
+        }
+    EXPECT_GT(far, 1000);
+    EXPECT_GT(near, 1000);
+}
+
 TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
 {
     // A place is one more than the runners further along or level with a
