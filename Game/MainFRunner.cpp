@@ -58,14 +58,25 @@ vx::String Joined(const vx::String& a, const vx::String& b)
         if (code >= 0)
             return RunF::ActionCode(code);
     }
-    static std::vector<vx::String> shared;
-    for (const vx::String& text : shared)
-        if (text.View() == joined)
-            return text;
+    // Each shared text is found by its units packed in a word and its
+    // length (the units of a text do not change).
+    struct Shared
+    {
+        uint64_t units;
+        size_t length;
+        vx::String text;
+    };
+    uint64_t packed = 0;
+    for (size_t i = 0; i < length; ++i)
+        packed |= uint64_t(units[i]) << (16 * i);
+    static std::vector<Shared> shared;
+    for (const Shared& entry : shared)
+        if (entry.units == packed && entry.length == length)
+            return entry.text;
     vx::String text = a + b;
     constexpr size_t kMostShared = 64;
     if (shared.size() < kMostShared)
-        shared.push_back(text);
+        shared.push_back({packed, length, text});
     return text;
 }
 
