@@ -231,7 +231,7 @@ void MainF::MoveSideways(int32_t n, bool left)
 void MainF::Restrain(int32_t n)
 {
     const float hor = At(RunV::gRacRunHor, n);
-    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     lWinAction = false;
     lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
     const float lastHundred = At(RunV::gRacLastDistance, 1);
@@ -283,7 +283,7 @@ void MainF::Restrain(int32_t n)
 
 void MainF::Whip(int32_t n, bool outward)
 {
-    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
     const int32_t doubled = outward ? 55 : 66;
     const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');

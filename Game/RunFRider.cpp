@@ -388,7 +388,8 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
-    vx::String hand = ActionCode(0);
+    // The hand is picked among texts that stay put until it is taken.
+    const vx::String* pick = &ActionCode(0);
     if (rhythm <= 0.0f || forced)
     {
         const vx::String& sideHand = ActionCode(lDefaultLR == 1 ? 6 : 5);
@@ -396,14 +397,14 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         const bool leftClose = CheckLeftHorse(n, 20) < 20;
         const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
         if (bothClose)
-            hand = lastHand.Length() != 0 ? lastHand : sideHand;
+            pick = lastHand.Length() != 0 ? &lastHand : &sideHand;
         else if (leftClose) // the same query again would find the same (the lanes have not moved)
-            hand = ActionCode(6);
+            pick = &ActionCode(6);
         else if (CheckRightHorse(n, 20) < 20)
-            hand = ActionCode(5);
+            pick = &ActionCode(5);
         else
-            hand = sideHand;
-        lastHand = hand;
+            pick = &sideHand;
+        Store(lastHand, *pick);
 
         if (!planInForce)
             rhythm = 1.0f;
@@ -424,11 +425,12 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
 
     // The doubled hand; a remembered hand that is no single code (one a
     // script set) is doubled as a text.
+    vx::String hand = *pick;
     const std::u16string_view unit = hand.View();
     if (hand.Length() == 0 && !hand.IsNull())
-        (*RunV::gRacUserAction)[n] = ActionCode(0);
+        Store((*RunV::gRacUserAction)[n], ActionCode(0));
     else if (unit.size() == 1 && unit[0] >= u'1' && unit[0] <= u'6')
-        (*RunV::gRacUserAction)[n] = ActionCode(11 * int32_t(unit[0] - u'0'));
+        Store((*RunV::gRacUserAction)[n], ActionCode(11 * int32_t(unit[0] - u'0')));
     else
         (*RunV::gRacUserAction)[n] = hand + hand;
     return hand;
