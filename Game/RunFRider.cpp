@@ -281,7 +281,8 @@ bool mainf::FarBehindTheRunnerAhead(int32_t n, float d)
 {
     const int32_t last = RunV::gNoofRacingHorse;
     const float* hor = RunF::Unchecked(RunV::gRacRunHor, last);
-    if (hor == nullptr || n < 0 || n > last || last > runnerbits::kMostRunners || runnerbits::NotANumber(hor, last) != 0)
+    if (hor == nullptr || n < 0 || n > last || last > runnerbits::kMostRunners ||
+        runnerbits::NotANumber(hor, last) != 0)
     {
         const int32_t place = RunF::SortHorseHOR(n);
         if (place <= 1)

@@ -716,7 +716,8 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
                 mainf::PlanLaneMoves(n, right, left);
                 for (int32_t i = 0; i < 40; ++i)
                 {
-                    ASSERT_EQ((*RunV::gRacRunRemindLeftNext)[i], wantLeft[i]) << last << " " << layout << " " << n << " " << i;
+                    ASSERT_EQ((*RunV::gRacRunRemindLeftNext)[i], wantLeft[i])
+                        << last << " " << layout << " " << n << " " << i;
                     ASSERT_EQ((*RunV::gRacRunRemindRightNext)[i], wantRight[i])
                         << last << " " << layout << " " << n << " " << i;
                 }
@@ -761,7 +762,8 @@ TEST_F(RaceDynamics, TheGapToTheRunnerInThePlaceAheadAsByThePlaces)
                     const int32_t place = RunF::SortHorseHOR(n);
                     if (place > 1)
                         want = (*RunV::gRacRunHor)[RunF::FindHorsePos(place - 1)] - d > 400.0f;
-                    ASSERT_EQ(mainf::FarBehindTheRunnerAhead(n, d), want) << last << " " << layout << " " << n << " " << d;
+                    ASSERT_EQ(mainf::FarBehindTheRunnerAhead(n, d), want)
+                        << last << " " << layout << " " << n << " " << d;
                     (want ? far : near) += 1;
                 }
         }

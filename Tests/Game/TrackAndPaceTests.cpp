@@ -349,7 +349,7 @@ int32_t SegmentByRule(float raceDistance, float run)
     return 0;
 }
 
-TEST(PaceSegment, AgreesWithTheRuleOnBoundsSpecialsAndRandomRuns)
+TEST(PaceSegment, AgreesWithTheRuleOnBoundsOddValuesAndRandomRuns)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
