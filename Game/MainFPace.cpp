@@ -9,31 +9,47 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
-namespace
-{
-using mainf::At;
-// The segment (1 to 6) of a distance run; 0 for none. Asked at every
-// runner's cycle start: the bounds are the tables of the distances.
-int32_t Segment(float raceDistance, float run)
+// Asked at every runner's cycle start. The bounds of each distance's table rise (a -1 closes a shorter table,
+// below every run that reaches the first start): the segment is the first
+// whose end the run has not passed, once the run has reached the first
+// start; one comparison a segment.
+int32_t mainf::PaceSegment(float raceDistance, float run)
 {
     static constexpr float kShortFirst[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
     static constexpr float kEven[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
     static constexpr float kMile[] = {20000, 45000, 85000, 125000, 165000, -1, -1};
+    // The distances of the tables are whole metres from 1000 to 2400: any
+    // other value (a fraction, NaN) has none.
+    if (!(raceDistance >= 1000.0f && raceDistance <= 2400.0f))
+        return 0;
+    const int32_t metres = int32_t(raceDistance);
+    if (float(metres) != raceDistance)
+        return 0;
     const float* bounds;
-    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
-        bounds = kShortFirst;
-    else if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f ||
-             raceDistance == 2400.0f)
-        bounds = kEven;
-    else if (raceDistance == 1650.0f)
-        bounds = kMile;
-    else
+    switch (metres)
+    {
+        case 1000:
+        case 1400:
+        case 1800:
+        case 2200: bounds = kShortFirst; break;
+        case 1200:
+        case 1600:
+        case 2000:
+        case 2400: bounds = kEven; break;
+        case 1650: bounds = kMile; break;
+        default: return 0;
+    }
+    if (!(bounds[0] <= run))
         return 0;
     for (int32_t k = 1; k <= 6; ++k)
-        if (bounds[k] >= 0 && bounds[k - 1] <= run && run <= bounds[k])
+        if (run <= bounds[k])
             return k;
     return 0;
 }
+
+namespace
+{
+using mainf::At;
 
 vx::Array<float>& Sums(int32_t k)
 {
@@ -95,7 +111,7 @@ void MainF::CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed)
 {
     const int32_t n = lHorseNo;
     const float run = At(RunV::gRacRunHor, n);
-    int32_t segment = Segment(RunV::gRacDistance, run);
+    int32_t segment = mainf::PaceSegment(RunV::gRacDistance, run);
     if (At(RunV::gRacRunDistance, 4) <= run && run <= At(RunV::gRacLastDistance, 4))
         segment = 0;
     int32_t& part = At(RunV::gRacRunAvgSpeedCurPart, n);

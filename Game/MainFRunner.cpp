@@ -58,15 +58,35 @@ vx::String Joined(const vx::String& a, const vx::String& b)
         if (code >= 0)
             return RunF::ActionCode(code);
     }
-    static std::vector<vx::String> shared;
-    for (const vx::String& text : shared)
-        if (text.View() == joined)
-            return text;
+    // Each shared text is found by its units packed in a word and its
+    // length (the units of a text do not change).
+    struct Shared
+    {
+        uint64_t units;
+        size_t length;
+        vx::String text;
+    };
+    uint64_t packed = 0;
+    for (size_t i = 0; i < length; ++i)
+        packed |= uint64_t(units[i]) << (16 * i);
+    static std::vector<Shared> shared;
+    for (const Shared& entry : shared)
+        if (entry.units == packed && entry.length == length)
+            return entry.text;
     vx::String text = a + b;
     constexpr size_t kMostShared = 64;
     if (shared.size() < kMostShared)
-        shared.push_back(text);
+        shared.push_back({packed, length, text});
     return text;
+}
+
+// A runner's code slot takes a shared code text; a slot that already holds
+// that very text keeps it (the same value, and no change of the text's
+// count, each of which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
 }
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
@@ -120,7 +140,7 @@ void MainF::RiderAction(int32_t n)
     if (first < 0)
     {
         static const vx::String kNoAction = " ";
-        At(RunV::gRacUserActionPrev, n) = kNoAction;
+        Store(At(RunV::gRacUserActionPrev, n), kNoAction);
         return;
     }
     switch (first)
@@ -147,7 +167,7 @@ void MainF::Drive(int32_t n)
         At(RunV::gRacRunImageNo, n) = 3;
         RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
         RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(11);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(11));
         return;
     }
     At(RunV::gRacRunImageNo, n) = 2;
@@ -161,7 +181,7 @@ void MainF::Drive(int32_t n)
         RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
 }
 
 void MainF::MoveSideways(int32_t n, bool left)
@@ -203,7 +223,7 @@ void MainF::MoveSideways(int32_t n, bool left)
             request = strong ? 40 : 20;
         RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
     auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
     pending += request;
 }
@@ -211,7 +231,7 @@ void MainF::MoveSideways(int32_t n, bool left)
 void MainF::Restrain(int32_t n)
 {
     const float hor = At(RunV::gRacRunHor, n);
-    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     lWinAction = false;
     lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
     const float lastHundred = At(RunV::gRacLastDistance, 1);
@@ -258,12 +278,12 @@ void MainF::Restrain(int32_t n)
             RunF::ReduceSpeed(n, 4, 0);
         RunF::ReduceTopPower(n, 1);
     }
-    At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(0);
+    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
 }
 
 void MainF::Whip(int32_t n, bool outward)
 {
-    const vx::String previous = At(RunV::gRacUserActionPrev, n);
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
     const int32_t doubled = outward ? 55 : 66;
     const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
@@ -277,14 +297,14 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 10);
         if (switchHand)
             RunF::ReduceTopPower(n, 5);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(doubled);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(doubled));
     }
     else
     {
         At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
         RunF::HorseClick(n, gain / 3.0f, side, 1);
         RunF::ReduceTopPower(n, 7);
-        At(RunV::gRacUserActionPrev, n) = RunF::ActionCode(outward ? 5 : 6);
+        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(outward ? 5 : 6));
     }
 }
 
@@ -326,7 +346,7 @@ void MainF::SettleSpeedAndPower(int32_t n, bool finished, int32_t first)
             else if (speed > float(At(RunV::gRacRunCurMaxSpeed, n) - 150))
                 RunF::ReduceSpeed(n, 20, 0);
         }
-        At(RunV::gRacUserAction, n) = RunF::ActionCode(0);
+        Store(At(RunV::gRacUserAction, n), RunF::ActionCode(0));
     }
 
     if (hor >= d * 100.0f + 5000.0f)
@@ -377,8 +397,7 @@ void MainF::CycleStartTail(int32_t n)
         --coolDown;
     auto& left = At(RunV::gRacRunRemindLeft, n);
     auto& right = At(RunV::gRacRunRemindRight, n);
-    RunF::CalRightMove(n, right, false, false);
-    RunF::CalLeftMove(n, left, false, false);
+    mainf::PlanLaneMoves(n, right, left);
 
     const float hor = At(RunV::gRacRunHor, n);
     auto& leftNext = At(RunV::gRacRunRemindLeftNext, n);

@@ -87,6 +87,18 @@ private:
     }
 };
 
+// The pace segment (1 to 6) of a distance run in a race of the distance; 0
+// for none (before the first 200 m, past the table, a distance without one).
+int32_t PaceSegment(float raceDistance, float run);
+
+// RunF::CalRightMove(n, right) then RunF::CalLeftMove(n, left), without the
+// bump factor, as a cycle start plans them.
+void PlanLaneMoves(int32_t n, int32_t right, int32_t left);
+
+// Whether the runner in the place just ahead of runner n (at d) is more
+// than 400 further along; false for the leader.
+bool FarBehindTheRunnerAhead(int32_t n, float d);
+
 // One tick's share of runner n's lateral move and forward distance on the
 // elements (MainF::ApplyStep on them).
 void ApplyStepOnElements(int32_t n, const TickElements& e);

@@ -5,6 +5,7 @@
 // is an exact mirror.
 #include <cmath>
 
+#include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
@@ -21,12 +22,12 @@ bool Alongside(const Values& hor, int32_t i, int32_t n)
 
 // Whether runner i is in the way of runner n's lateral move of m toward
 // side (+1 outward, -1 toward the rail), and the gap between them.
-template <class Values>
-bool BlocksSide(const Values& ver, int32_t i, int32_t n, int32_t m, int side, float& gap)
+template <int side, class Values>
+bool BlocksSide(const Values& ver, int32_t i, int32_t n, int32_t m, float& gap)
 {
     const float h = RunV::gRunHorseActualHeight;
     bool blocks;
-    if (side > 0)
+    if constexpr (side > 0)
     {
         blocks = ver[i] <= ver[n] + h + float(m) && ver[i] + h >= ver[n] + float(m);
         if (!blocks && float(m) > h)
@@ -56,11 +57,11 @@ void Narrow(float gap, int32_t i, int32_t& room, int32_t& retHorse)
 }
 
 // The room cut at the course's edge on the side of the move.
-template <class Values>
-int32_t EdgeRoom(const Values& ver, int32_t n, int side, int32_t room)
+template <int side, class Values>
+int32_t EdgeRoom(const Values& ver, int32_t n, int32_t room)
 {
     const float h = RunV::gRunHorseActualHeight;
-    if (side > 0)
+    if constexpr (side > 0)
     {
         const float bottom = RunV::gRunRaceCourseBottom;
         if (ver[n] + h + float(room) >= bottom && bottom - (ver[n] + h) < float(room))
@@ -77,9 +78,10 @@ int32_t EdgeRoom(const Values& ver, int32_t n, int side, int32_t room)
 
 // The shared query: side +1 is outward (left), -1 toward the rail (right),
 // on the runner arrays themselves (checked; out of line: the field's
-// elements are read nearly always).
-template <class Values>
-[[gnu::noinline, gnu::cold]] int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m, int side,
+// elements are read nearly always). The side is a parameter of the code:
+// each query is made for one side named in its call.
+template <int side, class Values>
+[[gnu::noinline, gnu::cold]] int32_t SideRoom(const Values& hor, const Values& ver, int32_t n, int32_t m,
                                               int32_t& retHorse, int32_t& count)
 {
     retHorse = 0;
@@ -88,48 +90,69 @@ template <class Values>
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
         float gap;
-        if (i == n || !Alongside(hor, i, n) || !BlocksSide(ver, i, n, m, side, gap))
+        if (i == n || !Alongside(hor, i, n) || !BlocksSide<side>(ver, i, n, m, gap))
             continue;
         Narrow(gap, i, room, retHorse);
         ++count;
     }
-    return EdgeRoom(ver, n, side, room);
+    return EdgeRoom<side>(ver, n, room);
 }
 
 // The same on the elements of a field of at most runnerbits::kMostRunners:
 // the runners alongside are found for the whole field at once, then taken
 // in number order as the rule takes them.
-int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int side, int32_t& retHorse,
-                           int32_t& count)
+template <int side>
+int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse, int32_t& count)
 {
     retHorse = 0;
     count = 0;
     int32_t room = m;
-    uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
-    alongside &= ~(uint32_t(1) << n);
     for (; alongside != 0; alongside &= alongside - 1)
     {
         const int32_t i = runnerbits::Lowest(alongside);
         float gap;
-        if (!BlocksSide(ver, i, n, m, side, gap))
+        if (!BlocksSide<side>(ver, i, n, m, gap))
             continue;
         Narrow(gap, i, room, retHorse);
         ++count;
     }
-    return EdgeRoom(ver, n, side, room);
+    return EdgeRoom<side>(ver, n, room);
 }
 
-int32_t CheckSide(int32_t n, int32_t m, int side, int32_t& retHorse, int32_t& count)
+// The runners other than n alongside runner n.
+uint32_t OthersAlongside(const float* hor, int32_t n)
+{
+    const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
+    return alongside & ~(uint32_t(1) << n);
+}
+
+template <int side>
+int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    return RoomAlongside<side>(ver, n, m, OthersAlongside(hor, n), retHorse, count);
+}
+
+template <int side>
+int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
-        return SideRoomOnElements(hor, ver, n, m, side, retHorse, count);
-    return SideRoom(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, side, retHorse, count);
+        return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
+    return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
 }
 
+// The lanes and the runners alongside runner n, found once for the plans of
+// both its sides (planning moves nobody).
+struct Neighbours
+{
+    const float* ver;
+    uint32_t alongside;
+};
+
 // The push planner of one side: the runner's wish, and the blocked part
-// handed down a chain of at most four runners.
-void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
+// handed down a chain of at most four runners. The runner's own query takes
+// its neighbours when they are given.
+void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
 {
     auto check = [side](int32_t horse, int32_t move) {
         return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
@@ -141,7 +164,13 @@ void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
             next[horse] = value;
     };
 
-    const int32_t room1 = check(n, m);
+    int32_t room1;
+    if (around == nullptr)
+        room1 = check(n, m);
+    else if (side > 0)
+        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    else
+        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
     int32_t blocker[5] = {0, limiting(), 0, 0, 0};
     int32_t part[5] = {0, 0, 0, 0, 0};
     if (blocker[1] == 0)
@@ -174,12 +203,12 @@ void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side)
 
 int32_t RunF::CheckLeftHorse(int32_t lHorseNo, int32_t lMove)
 {
-    return CheckSide(lHorseNo, lMove, +1, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    return CheckSide<+1>(lHorseNo, lMove, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
 }
 
 int32_t RunF::CheckRightHorse(int32_t lHorseNo, int32_t lMove)
 {
-    return CheckSide(lHorseNo, lMove, -1, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+    return CheckSide<-1>(lHorseNo, lMove, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
 }
 
 void RunF::CalLeftMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomLR)
@@ -190,6 +219,20 @@ void RunF::CalLeftMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomL
 void RunF::CalRightMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoomLR)
 {
     PlanSide(lHorseNo, lMove, lNoCheckBoomLR, -1);
+}
+
+void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
+{
+    const float *hor, *ver;
+    if (!runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        RunF::CalRightMove(n, right, false, false);
+        RunF::CalLeftMove(n, left, false, false);
+        return;
+    }
+    const Neighbours around = {ver, OthersAlongside(hor, n)};
+    PlanSide(n, right, false, -1, &around);
+    PlanSide(n, left, false, +1, &around);
 }
 
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)

@@ -2,23 +2,88 @@
 // plans, turn-lane choices, pull-outs and the home-straight whip into the
 // runner's action code; the player's runner only drifts toward the rail.
 // The rider draws no random value.
+#include <atomic>
+#include <cstdint>
+
+#include "Game/MainFSupport.h"
 #include "Game/RunF.h"
+#include "Game/RunnerBits.h"
 #include "Game/RunV.h"
+
+namespace
+{
+// The code texts, made on first use, after the engine's allocators are up
+// (out of line: the look-up runs several times a runner's speed round).
+[[gnu::noinline, gnu::cold]] const vx::String* MakeActionCodes()
+{
+    static const vx::String kCodes[] = {"", "1", "2", "3", "4", "5", "6", "11", "22", "33", "44", "55", "66"};
+    return kCodes;
+}
+
+// The text of each code up to 66: 1 to 6 are single, 11 to 66 by elevens
+// doubled; any other code is the empty text.
+struct CodeSlots
+{
+    uint8_t slot[67] = {};
+    constexpr CodeSlots()
+    {
+        for (int32_t code = 1; code <= 6; ++code)
+        {
+            slot[code] = uint8_t(code);
+            slot[11 * code] = uint8_t(6 + code);
+        }
+    }
+};
+constexpr CodeSlots kCodeSlots;
+
+// The texts once made; the look-up itself then needs no guard of a
+// first-use object (and no registers of its own).
+std::atomic<const vx::String*> gActionCodes{nullptr};
+
+[[gnu::noinline, gnu::cold]] const vx::String& FirstActionCode(int32_t code)
+{
+    gActionCodes.store(MakeActionCodes(), std::memory_order_release);
+    return RunF::ActionCode(code);
+}
+}
 
 const vx::String& RunF::ActionCode(int32_t code)
 {
-    // Made on first use, after the engine's allocators are up.
-    static const vx::String kCodes[] = {"", "1", "2", "3", "4", "5", "6", "11", "22", "33", "44", "55", "66"};
-    if (code >= 1 && code <= 6)
-        return kCodes[code];
-    if (code >= 11 && code <= 66 && code % 11 == 0)
-        return kCodes[6 + code / 11];
-    return kCodes[0];
+    const vx::String* const codes = gActionCodes.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]]
+        return FirstActionCode(code);
+    return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
 }
 
 namespace
 {
 const vx::String& NoCode() { return RunF::ActionCode(0); }
+
+// A runner's code slot takes a code; a slot that already holds that very
+// text keeps it (the same value, and no change of the text's count, each of
+// which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
+}
+
+// RunF::ComputerPushHorse and RunF::ComputerStopHorse as the shared code
+// texts themselves.
+const vx::String& PushCode(int32_t n, float allowMaxSpeed, bool allowBigPower)
+{
+    const float s = (*RunV::gRacRunCurSpeed)[n];
+    if (s < allowMaxSpeed - 20.0f)
+        return RunF::ActionCode(allowBigPower ? 11 : 1);
+    if (s < allowMaxSpeed - 5.0f)
+        return RunF::ActionCode(1);
+    return RunF::ActionCode(0);
+}
+
+const vx::String& StopCode(int32_t n, float allowMaxSpeed)
+{
+    return RunF::ActionCode((*RunV::gRacRunCurSpeed)[n] > allowMaxSpeed ? 4 : 0);
+}
 
 bool FastEnough(int32_t n)
 {
@@ -26,12 +91,12 @@ bool FastEnough(int32_t n)
 }
 
 // Push toward the target speed, else ease down to it.
-vx::String PaceStep(int32_t n, float allowance, bool strong)
+const vx::String& PaceStep(int32_t n, float allowance, bool strong)
 {
     const float target = float((*RunV::gRacRunCurMaxSpeed)[n]) - allowance;
-    vx::String code = RunF::ComputerPushHorse(n, target, strong);
+    const vx::String& code = PushCode(n, target, strong);
     if (code.Length() == 0)
-        code = RunF::ComputerStopHorse(n, target, strong);
+        return StopCode(n, target);
     return code;
 }
 
@@ -107,7 +172,8 @@ vx::String PlayerRunner(int32_t n, bool isRound)
     return NoCode();
 }
 
-vx::String ComputerRunner(int32_t n, bool isRound)
+// The computer rider's code for runner n, into its slot.
+void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
 {
     const float d = (*RunV::gRacRunHor)[n];
     const float v = (*RunV::gRacRunVer)[n];
@@ -123,7 +189,7 @@ vx::String ComputerRunner(int32_t n, bool isRound)
     vx::String code;
 
     if (d <= first[1])
-        return PaceStep(n, a1, true);
+        return Store(slot, PaceStep(n, a1, true));
 
     if (d <= r3)
     {
@@ -138,21 +204,13 @@ vx::String ComputerRunner(int32_t n, bool isRound)
         if (code.Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
             code = PositionPlan(n, a1, q1, isRound);
         if (code.Length() > 0)
-            return code;
+            return Store(slot, code);
         float gapAllowance = 0.0f;
-        if (d >= first[2])
-        {
-            const int32_t place = RunF::SortHorseHOR(n);
-            if (place > 1)
-            {
-                const int32_t ahead = RunF::FindHorsePos(place - 1);
-                if ((*RunV::gRacRunHor)[ahead] - d > 400.0f)
-                    gapAllowance = 10.0f;
-            }
-        }
+        if (d >= first[2] && mainf::FarBehindTheRunnerAhead(n, d))
+            gapAllowance = 10.0f;
         if (d <= first[4])
-            return PaceStep(n, a1 + gapAllowance, true);
-        return PaceStep(n, a2, false);
+            return Store(slot, PaceStep(n, a1 + gapAllowance, true));
+        return Store(slot, PaceStep(n, a2, false));
     }
 
     if (d <= t1)
@@ -205,13 +263,46 @@ vx::String ComputerRunner(int32_t n, bool isRound)
         if (code.Length() == 0 && q3 > 0 && r3 <= d && d < t0)
             code = PositionPlan(n, a3, q3, isRound);
         if (code.Length() > 0)
-            return code;
-        return PaceStep(n, a3, true);
+            return Store(slot, code);
+        return Store(slot, PaceStep(n, a3, true));
     }
 
+    // The whip writes the slot itself.
     RunF::ComputerClickHorse(n, (*RunV::gRacComputerDefaultHitLR)[n]);
-    return (*RunV::gRacUserAction)[n];
 }
+}
+
+// The runners ahead of runner n are the ones further along and the ones
+// level with a lower number; the runner in the place just ahead is the last
+// of them in the running order, the one of them least far along. Found from
+// the runners ahead themselves when the field fits a word and no distance
+// is NaN (the running order is then one strict order); else by the places.
+bool mainf::FarBehindTheRunnerAhead(int32_t n, float d)
+{
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float* hor = RunF::Unchecked(RunV::gRacRunHor, last);
+    if (hor == nullptr || n < 0 || n > last || last > runnerbits::kMostRunners ||
+        runnerbits::NotANumber(hor, last) != 0)
+    {
+        const int32_t place = RunF::SortHorseHOR(n);
+        if (place <= 1)
+            return false;
+        const int32_t ahead = RunF::FindHorsePos(place - 1);
+        return (*RunV::gRacRunHor)[ahead] - d > 400.0f;
+    }
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, hor[n], above, level);
+    uint32_t ahead = above | (level & ((uint32_t(1) << n) - 1));
+    if (ahead == 0)
+        return false;
+    float nearest = hor[runnerbits::Lowest(ahead)];
+    for (ahead &= ahead - 1; ahead != 0; ahead &= ahead - 1)
+    {
+        const float along = hor[runnerbits::Lowest(ahead)];
+        if (along < nearest)
+            nearest = along;
+    }
+    return nearest - d > 400.0f;
 }
 
 void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
@@ -227,23 +318,19 @@ void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
             action[n] = code;
         return;
     }
-    action[n] = RunF::ActionCode(0);
-    action[n] = ComputerRunner(n, lisRound);
+    vx::String& slot = action[n];
+    Store(slot, RunF::ActionCode(0));
+    ComputerRunner(n, lisRound, slot);
 }
 
 vx::String RunF::ComputerPushHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool lAllowBigPower)
 {
-    const float s = (*RunV::gRacRunCurSpeed)[lHorseNo];
-    if (s < lAllowMaxSpeed - 20.0f)
-        return ActionCode(lAllowBigPower ? 11 : 1);
-    if (s < lAllowMaxSpeed - 5.0f)
-        return ActionCode(1);
-    return ActionCode(0);
+    return PushCode(lHorseNo, lAllowMaxSpeed, lAllowBigPower);
 }
 
 vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
 {
-    return ActionCode((*RunV::gRacRunCurSpeed)[lHorseNo] > lAllowMaxSpeed ? 4 : 0);
+    return StopCode(lHorseNo, lAllowMaxSpeed);
 }
 
 namespace
@@ -302,7 +389,8 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
-    vx::String hand = ActionCode(0);
+    // The hand is picked among texts that stay put until it is taken.
+    const vx::String* pick = &ActionCode(0);
     if (rhythm <= 0.0f || forced)
     {
         const vx::String& sideHand = ActionCode(lDefaultLR == 1 ? 6 : 5);
@@ -310,14 +398,14 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         const bool leftClose = CheckLeftHorse(n, 20) < 20;
         const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
         if (bothClose)
-            hand = lastHand.Length() != 0 ? lastHand : sideHand;
-        else if (CheckLeftHorse(n, 20) < 20)
-            hand = ActionCode(6);
+            pick = lastHand.Length() != 0 ? &lastHand : &sideHand;
+        else if (leftClose) // the same query again would find the same (the lanes have not moved)
+            pick = &ActionCode(6);
         else if (CheckRightHorse(n, 20) < 20)
-            hand = ActionCode(5);
+            pick = &ActionCode(5);
         else
-            hand = sideHand;
-        lastHand = hand;
+            pick = &sideHand;
+        Store(lastHand, *pick);
 
         if (!planInForce)
             rhythm = 1.0f;
@@ -338,11 +426,12 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
 
     // The doubled hand; a remembered hand that is no single code (one a
     // script set) is doubled as a text.
+    vx::String hand = *pick;
     const std::u16string_view unit = hand.View();
     if (hand.Length() == 0 && !hand.IsNull())
-        (*RunV::gRacUserAction)[n] = ActionCode(0);
+        Store((*RunV::gRacUserAction)[n], ActionCode(0));
     else if (unit.size() == 1 && unit[0] >= u'1' && unit[0] <= u'6')
-        (*RunV::gRacUserAction)[n] = ActionCode(11 * int32_t(unit[0] - u'0'));
+        Store((*RunV::gRacUserAction)[n], ActionCode(11 * int32_t(unit[0] - u'0')));
     else
         (*RunV::gRacUserAction)[n] = hand + hand;
     return hand;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "Game/MainFSupport.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -642,6 +643,132 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
         }
     // The layouts are close enough that runners are in the way, and often.
     EXPECT_GT(named, 10000);
+}
+
+TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
+{
+    // A cycle start's plans of both sides of a runner leave what the two
+    // planners one after the other leave: every runner's planned moves and
+    // the answers of the last queries, over close layouts with odd values,
+    // runners beyond the course edges, moves of zero, negative and past
+    // the edge, and field sizes up to a word of runners and beyond it.
+    std::mt19937 random(7411);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunRemindLeftNext = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunRemindRightNext = vx::New<vx::Array<int32_t>>(40);
+    const float bottom = RunV::gRunRaceCourseBottom;
+    int64_t chained = 0, planned = 0;
+    for (int32_t last : {1, 2, 4, 5, 8, 9, 31, 32})
+        for (int32_t layout = 0; layout < 40; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                float hor = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f) + float(random() % 3);
+                float ver = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
+                if (random() % 4 == 0)
+                    ver = bottom - h + float(int32_t(random() % 5) - 2) * (h / 2.0f);
+                if (random() % 6 == 0)
+                    ver = float(int32_t(random() % 5) - 2) * (h / 2.0f);
+                if (random() % 29 == 0)
+                    hor = odd[random() % 5];
+                if (random() % 31 == 0)
+                    ver = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor;
+                (*RunV::gRacRunVer)[i] = ver;
+            }
+            const int32_t moves[] = {0, 0, 10, 40, int32_t(h) + 1, 300, -20};
+            for (int32_t n = 0; n <= last; ++n)
+            {
+                const int32_t right = moves[random() % 7], left = moves[random() % 7];
+                std::vector<int32_t> leftNext(40), rightNext(40);
+                for (int32_t i = 0; i < 40; ++i)
+                {
+                    leftNext[i] = int32_t(random() % 3) - 1;
+                    rightNext[i] = int32_t(random() % 3) - 1;
+                }
+                const auto reset = [&] {
+                    for (int32_t i = 0; i < 40; ++i)
+                    {
+                        (*RunV::gRacRunRemindLeftNext)[i] = leftNext[i];
+                        (*RunV::gRacRunRemindRightNext)[i] = rightNext[i];
+                    }
+                    RunV::gCLHRetHorseNo = RunV::gCLHNoofLeftHorse = -5;
+                    RunV::gCRHRetHorseNo = RunV::gCRHNoofRightHorse = -5;
+                };
+                reset();
+                RunF::CalRightMove(n, right, false, false);
+                RunF::CalLeftMove(n, left, false, false);
+                std::vector<int32_t> wantLeft(40), wantRight(40);
+                for (int32_t i = 0; i < 40; ++i)
+                {
+                    wantLeft[i] = (*RunV::gRacRunRemindLeftNext)[i];
+                    wantRight[i] = (*RunV::gRacRunRemindRightNext)[i];
+                    chained += i != n && (wantLeft[i] != leftNext[i] || wantRight[i] != rightNext[i]);
+                }
+                const int32_t wantAnswers[] = {RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse, RunV::gCRHRetHorseNo,
+                                               RunV::gCRHNoofRightHorse};
+                reset();
+                mainf::PlanLaneMoves(n, right, left);
+                for (int32_t i = 0; i < 40; ++i)
+                {
+                    ASSERT_EQ((*RunV::gRacRunRemindLeftNext)[i], wantLeft[i])
+                        << last << " " << layout << " " << n << " " << i;
+                    ASSERT_EQ((*RunV::gRacRunRemindRightNext)[i], wantRight[i])
+                        << last << " " << layout << " " << n << " " << i;
+                }
+                const int32_t answers[] = {RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse, RunV::gCRHRetHorseNo,
+                                           RunV::gCRHNoofRightHorse};
+                for (int32_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(answers[k], wantAnswers[k]) << last << " " << layout << " " << n << " " << k;
+                ++planned;
+            }
+        }
+    // Blocked parts were handed down the chains, and often.
+    EXPECT_GT(chained, 200);
+    EXPECT_GT(planned, 2000);
+}
+
+TEST_F(RaceDynamics, TheGapToTheRunnerInThePlaceAheadAsByThePlaces)
+{
+    // Whether the runner in the place just ahead is more than 400 further
+    // along, as the place of the runner and the runner at the place before
+    // it tell: over layouts with runners level (and at -0 and 0), far ahead,
+    // at infinities and NaN, for field sizes up to a word and beyond.
+    std::mt19937 random(9090);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, inf, -inf};
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    int64_t far = 0, near = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 8, 9, 31, 32})
+        for (int32_t layout = 0; layout < 80; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                float hor = 30000.0f + float(random() % 12) * 100.0f + float(random() % 2) * 0.5f;
+                if (random() % 9 == 0)
+                    hor = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor;
+            }
+            for (int32_t n = 0; n <= last; ++n)
+                for (float d : {(*RunV::gRacRunHor)[n], 30000.0f, 30050.0f, 0.0f})
+                {
+                    bool want = false;
+                    const int32_t place = RunF::SortHorseHOR(n);
+                    if (place > 1)
+                        want = (*RunV::gRacRunHor)[RunF::FindHorsePos(place - 1)] - d > 400.0f;
+                    ASSERT_EQ(mainf::FarBehindTheRunnerAhead(n, d), want)
+                        << last << " " << layout << " " << n << " " << d;
+                    (want ? far : near) += 1;
+                }
+        }
+    EXPECT_GT(far, 1000);
+    EXPECT_GT(near, 1000);
 }
 
 TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)

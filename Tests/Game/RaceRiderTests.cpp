@@ -62,7 +62,8 @@ TEST_F(ComputerRider, ActionCodesAreSharedTexts)
         const char* text;
     } cases[] = {{0, ""},   {1, "1"},   {2, "2"},   {3, "3"},   {4, "4"},  {5, "5"},  {6, "6"},
                  {11, "11"}, {22, "22"}, {33, "33"}, {44, "44"}, {55, "55"}, {66, "66"}, {7, ""},
-                 {12, ""},   {-1, ""},   {77, ""},   {0x7fffffff, ""}};
+                 {12, ""},   {-1, ""},   {77, ""},   {0x7fffffff, ""}, {10, ""}, {67, ""}, {-11, ""}, {-66, ""},
+                 {INT32_MIN, ""}};
     for (const auto& c : cases)
     {
         const vx::String& text = RunF::ActionCode(c.code);

@@ -3,7 +3,13 @@
 // its final-spurt grade.
 #include <cmath>
 
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "Game/MainF.h"
+#include "Game/MainFSupport.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -317,5 +323,63 @@ TEST_F(RacePacing, ADistanceOutsideTheTableRecordsAndGradesNothing)
     main.CalHorseRunAvgSpeed(1, 870);
     EXPECT_EQ((*RunV::gRacRunWind)[1], 1);
     EXPECT_EQ((*RunV::gRacHORMaxSpeed)[1], 1000);
+}
+
+// The segment rule as written: the first segment k of the distance's table
+// whose start is reached and whose end is not passed, a -1 end naming none.
+int32_t SegmentByRule(float raceDistance, float run)
+{
+    static const float kShortFirst[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
+    static const float kEven[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
+    static const float kMile[] = {20000, 45000, 85000, 125000, 165000, -1, -1};
+    const float* bounds = nullptr;
+    for (float d : {1000.0f, 1400.0f, 1800.0f, 2200.0f})
+        if (raceDistance == d)
+            bounds = kShortFirst;
+    for (float d : {1200.0f, 1600.0f, 2000.0f, 2400.0f})
+        if (raceDistance == d)
+            bounds = kEven;
+    if (raceDistance == 1650.0f)
+        bounds = kMile;
+    if (bounds == nullptr)
+        return 0;
+    for (int32_t k = 1; k <= 6; ++k)
+        if (bounds[k] >= 0 && bounds[k - 1] <= run && run <= bounds[k])
+            return k;
+    return 0;
+}
+
+TEST(PaceSegment, AgreesWithTheRuleOnBoundsOddValuesAndRandomRuns)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float distances[] = {1000, 1200, 1400, 1600, 1650, 1800, 2000, 2200, 2400, 1500, 0, -2400, 2400.5f, inf, nan};
+    std::vector<float> runs = {0.0f, -0.0f, -1.0f, 1.0f, inf, -inf, nan, std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+    for (float bound : {20000.0f, 30000.0f, 40000.0f, 45000.0f, 60000.0f, 80000.0f, 85000.0f, 100000.0f, 120000.0f,
+                        125000.0f, 140000.0f, 160000.0f, 165000.0f, 180000.0f, 200000.0f, 220000.0f, 240000.0f})
+    {
+        runs.push_back(bound);
+        runs.push_back(std::nextafter(bound, -inf));
+        runs.push_back(std::nextafter(bound, inf));
+    }
+    std::mt19937 random(20261220);
+    std::uniform_real_distribution<float> along(-1000.0f, 260000.0f);
+    for (int32_t i = 0; i < 20000; ++i)
+        runs.push_back(along(random));
+    int32_t seen[7] = {};
+    for (float d : distances)
+        for (float run : runs)
+        {
+            const int32_t expected = SegmentByRule(d, run);
+            ASSERT_EQ(mainf::PaceSegment(d, run), expected) << d << " " << run;
+            ++seen[expected];
+        }
+    // Every segment, and none, came up.
+    for (int32_t k = 0; k <= 6; ++k)
+        EXPECT_GT(seen[k], 0) << k;
+    EXPECT_EQ(mainf::PaceSegment(1650, 170000), 0);
+    EXPECT_EQ(mainf::PaceSegment(2400, 240000), 6);
+    EXPECT_EQ(mainf::PaceSegment(1000, 20000), 1);
 }
 }
