@@ -397,9 +397,13 @@ TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
         }
         c.change();
         if (c.missing)
+        {
             EXPECT_THROW(main.StartCalRunning(), vx::NullReferenceException) << c.name;
+        }
         else
+        {
             EXPECT_THROW(main.StartCalRunning(), vx::IndexOutOfRangeException) << c.name;
+        }
         for (int32_t g = 1; g <= 7; ++g)
         {
             const bool ticked = g <= c.completed;
@@ -408,7 +412,9 @@ TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
             EXPECT_EQ((*RunV::gRacRunHor)[g], 1000.0f * float(g) + (ticked ? 10.0f : 0.0f)) << c.name << " " << g;
         }
         if (c.name != std::string("clock"))
+        {
             EXPECT_EQ((*RunV::gRacRunTime)[8], 1000) << c.name;
+        }
     }
 }
 
