@@ -466,27 +466,35 @@ void MainF::CycleStartTail(int32_t n)
     RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
 }
 
+namespace
+{
+// One tick's share of a planned sideways move: the even share, one more
+// while a remainder is left, taken off the moves still planned.
+inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
+{
+    int32_t step = share;
+    if (rest > 0)
+        ++step, --rest;
+    planned -= step;
+    return step;
+}
+}
+
 void MainF::ApplyStep(int32_t n)
 {
     auto& left = At(RunV::gRacRunRemindLeft, n);
     auto& right = At(RunV::gRacRunRemindRight, n);
     if (left > 0)
     {
-        int32_t step = At(RunV::gRacRunRemindLeftFlag, n);
-        auto& rest = At(RunV::gRacRunRemindLeftMod, n);
-        if (rest > 0)
-            ++step, --rest;
-        left -= step;
+        const int32_t share = At(RunV::gRacRunRemindLeftFlag, n);
+        const int32_t step = SideStep(left, share, At(RunV::gRacRunRemindLeftMod, n));
         if (step > 0)
             RunF::HorseLeftMove(n, step, false);
     }
     else if (right > 0)
     {
-        int32_t step = At(RunV::gRacRunRemindRightFlag, n);
-        auto& rest = At(RunV::gRacRunRemindRightMod, n);
-        if (rest > 0)
-            ++step, --rest;
-        right -= step;
+        const int32_t share = At(RunV::gRacRunRemindRightFlag, n);
+        const int32_t step = SideStep(right, share, At(RunV::gRacRunRemindRightMod, n));
         if (step > 0)
             RunF::HorseRightMove(n, step, false);
     }
@@ -512,21 +520,13 @@ void mainf::ApplyStepOnElements(int32_t n, const TickElements& e)
     int32_t& right = e.right[n];
     if (left > 0)
     {
-        int32_t step = e.leftFlag[n];
-        int32_t& rest = e.leftMod[n];
-        if (rest > 0)
-            ++step, --rest;
-        left -= step;
+        const int32_t step = SideStep(left, e.leftFlag[n], e.leftMod[n]);
         if (step > 0)
             RunF::HorseLeftMove(n, step, false);
     }
     else if (right > 0)
     {
-        int32_t step = e.rightFlag[n];
-        int32_t& rest = e.rightMod[n];
-        if (rest > 0)
-            ++step, --rest;
-        right -= step;
+        const int32_t step = SideStep(right, e.rightFlag[n], e.rightMod[n]);
         if (step > 0)
             RunF::HorseRightMove(n, step, false);
     }

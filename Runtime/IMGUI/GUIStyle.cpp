@@ -364,11 +364,8 @@ void GUIStyle::CalcContentRects(const Rectf& R, Vector2f imageSize, Vector2f tex
     }
     contentWidth = cw;
     contentHeight = ch;
-    // The content's corner, both coordinates rounded together.
-    const float corner[4] = {R.x + IMGUI::AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
-                             R.y + IMGUI::AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
     float rounded[4];
-    IMGUI::RoundHalfUp4(corner, rounded);
+    IMGUI::RoundedContentCorner(R, anchor, cw, ch, o, rounded);
     const float X0 = rounded[0];
     const float Y0 = rounded[1];
     switch (imagePosition)

@@ -209,6 +209,14 @@ inline constexpr float kAnchorColumnFraction[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f,
 inline constexpr float kAnchorRowFraction[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
 inline float AnchorColumnFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorColumnFraction[anchor] : 0.0f; }
 inline float AnchorRowFraction(int anchor) { return unsigned(anchor) <= 8u ? kAnchorRowFraction[anchor] : 0.0f; }
+// The corner of content cw by ch placed in R by the anchor and moved by o,
+// both coordinates rounded together (x in rounded[0], y in rounded[1]).
+inline void RoundedContentCorner(const Rectf& R, int anchor, float cw, float ch, Vector2f o, float rounded[4])
+{
+    const float corner[4] = {R.x + AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
+                             R.y + AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
+    RoundHalfUp4(corner, rounded);
+}
 // ColorRGBA32::Set for the GUI's text and texture tints, which are the same
 // colour for control after control: the bytes of the last colour asked are
 // kept with its bits and given again for the same bits.
@@ -229,10 +237,8 @@ inline bool GUIStyle::PlaceTextAlone(const Rectf& R, Vector2f imageSize, Vector2
     const float ch = left ? std::max(imageSize.y, th) : th;
     contentWidth = cw;
     contentHeight = ch;
-    const float corner[4] = {R.x + IMGUI::AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
-                             R.y + IMGUI::AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
     float rounded[4];
-    IMGUI::RoundHalfUp4(corner, rounded);
+    IMGUI::RoundedContentCorner(R, anchor, cw, ch, o, rounded);
     if (tw > 0)
         textRect = Rectf(rounded[0], left ? rounded[1] + (ch - th) * 0.5f : rounded[1], tw, th);
     return true;

@@ -367,13 +367,19 @@ protected:
         Font::InitializeClass();
         Font::s_FrameCount = 1;
         UseTextMeshCacheForGUIText();
-        font = m_Objects->NewObject<Font>();
-        font->m_ConvertCase = Font::kDynamicFont;
-        font->m_FontSize = 16;
-        font->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
-        font->m_FontNames = {"Arial"};
-        font->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        font = NewDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
+    }
+    // A dynamic font of size 16 read from the file at path.
+    Font* NewDynamicFont(const char* path)
+    {
+        Font* made = m_Objects->NewObject<Font>();
+        made->m_ConvertCase = Font::kDynamicFont;
+        made->m_FontSize = 16;
+        made->m_FontData = ReadFontFile(path);
+        made->m_FontNames = {"Arial"};
+        made->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
+        made->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return made;
     }
     void TearDown() override
     {
@@ -441,13 +447,7 @@ TEST_F(GUIStyleTextPixelTest, LongTextIsCutAtThePaddedRectangleOnlyWhenTheStyleC
 // between events measures as a cache that never saw the old request does.
 TEST_F(GUIStyleTextPixelTest, AMeasureFollowsEveryChangeOfStyleFontAndText)
 {
-    Font* regular = m_Objects->NewObject<Font>();
-    regular->m_ConvertCase = Font::kDynamicFont;
-    regular->m_FontSize = 16;
-    regular->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-    regular->m_FontNames = {"Arial"};
-    regular->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
-    regular->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Font* regular = NewDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     struct Case
     {
         const char* name;
@@ -492,7 +492,9 @@ TEST_F(GUIStyleTextPixelTest, AMeasureFollowsEveryChangeOfStyleFontAndText)
         const Vector2f fresh = buttonStyle.CalcSize(button);
         EXPECT_EQ(after, fresh);
         if (c.wider)
+        {
             EXPECT_GT(after.x, before.x);
+        }
         button.m_Text.text = nullptr;  // not owned: nothing to free
         button.m_Text.length = 0;
     }
@@ -505,13 +507,7 @@ TEST_F(GUIStyleTextPixelTest, AMeasureFollowsEveryChangeOfStyleFontAndText)
 // exception after the label) leaves the repaint drawing what it always did.
 TEST_F(GUIStyleTextPixelTest, WhatTheRepaintDrawsFollowsAChangeMadeAfterTheLayout)
 {
-    Font* regular = m_Objects->NewObject<Font>();
-    regular->m_ConvertCase = Font::kDynamicFont;
-    regular->m_FontSize = 16;
-    regular->m_FontData = ReadFontFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-    regular->m_FontNames = {"Arial"};
-    regular->m_Texture = PPtr<Texture>(m_Objects->NewObject<Texture2D>());
-    regular->AwakeFromLoad(kDefaultAwakeFromLoad);
+    Font* regular = NewDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     struct Case
     {
         const char* name;
