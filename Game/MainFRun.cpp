@@ -6,6 +6,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTickStep.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -149,6 +150,10 @@ void MainF::StartCalRunning()
     mainf::TickElements e;
     if (e.Take(n))
     {
+        // Nothing in a tick changes the field's size or the runners'
+        // bodies: the forward step reads them once.
+        const float w = RunV::gRunHorseActualWidth;
+        const float h = RunV::gRunHorseActualHeight;
         for (int32_t g = 1; g <= n; ++g)
         {
             int32_t& delay = e.gateDelay[g];
@@ -165,7 +170,7 @@ void MainF::StartCalRunning()
             e.tempHor[g] = e.hor[g];
             if (e.remindCount[g] == 0)
                 CycleStart(g);
-            mainf::ApplyStepOnElements(g, e);
+            mainf::ApplyStepOnElements(g, e, n, w, h);
             if (e.finish[g])
                 continue;
             RunF::CalRacTimeAt(g, e.hor[g]);

@@ -8,6 +8,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTickStep.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -466,20 +467,6 @@ void MainF::CycleStartTail(int32_t n)
     RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
 }
 
-namespace
-{
-// One tick's share of a planned sideways move: the even share, one more
-// while a remainder is left, taken off the moves still planned.
-inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
-{
-    int32_t step = share;
-    if (rest > 0)
-        ++step, --rest;
-    planned -= step;
-    return step;
-}
-}
-
 void MainF::ApplyStep(int32_t n)
 {
     auto& left = At(RunV::gRacRunRemindLeft, n);
@@ -487,14 +474,14 @@ void MainF::ApplyStep(int32_t n)
     if (left > 0)
     {
         const int32_t share = At(RunV::gRacRunRemindLeftFlag, n);
-        const int32_t step = SideStep(left, share, At(RunV::gRacRunRemindLeftMod, n));
+        const int32_t step = mainf::SideStep(left, share, At(RunV::gRacRunRemindLeftMod, n));
         if (step > 0)
             RunF::HorseLeftMove(n, step, false);
     }
     else if (right > 0)
     {
         const int32_t share = At(RunV::gRacRunRemindRightFlag, n);
-        const int32_t step = SideStep(right, share, At(RunV::gRacRunRemindRightMod, n));
+        const int32_t step = mainf::SideStep(right, share, At(RunV::gRacRunRemindRightMod, n));
         if (step > 0)
             RunF::HorseRightMove(n, step, false);
     }
@@ -511,40 +498,5 @@ void MainF::ApplyStep(int32_t n)
     if (count == 1)
         RunF::CalFrontMove(n, float(step), false);
     RunF::HorseFrontMove(n, float(step));
-    --count;
-}
-
-void mainf::ApplyStepOnElements(int32_t n, const TickElements& e)
-{
-    int32_t& left = e.left[n];
-    int32_t& right = e.right[n];
-    if (left > 0)
-    {
-        const int32_t step = SideStep(left, e.leftFlag[n], e.leftMod[n]);
-        if (step > 0)
-            RunF::HorseLeftMove(n, step, false);
-    }
-    else if (right > 0)
-    {
-        const int32_t step = SideStep(right, e.rightFlag[n], e.rightMod[n]);
-        if (step > 0)
-            RunF::HorseRightMove(n, step, false);
-    }
-
-    int32_t step = e.speedFlag[n];
-    float& rest = e.speedMod[n];
-    if (rest > 0.0f)
-    {
-        ++step;
-        rest -= 1.0f;
-    }
-    e.speedBudget[n] -= float(step);
-    int32_t& count = e.remindCount[n];
-    if (count == 1)
-        RunF::CalFrontMove(n, float(step), false);
-    if (e.fieldFits)
-        RunF::HorseFrontMoveOnElements(n, float(step), e.hor, e.ver);
-    else
-        RunF::HorseFrontMove(n, float(step));
     --count;
 }

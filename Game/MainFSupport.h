@@ -99,10 +99,6 @@ void PlanLaneMoves(int32_t n, int32_t right, int32_t left);
 // than 400 further along; false for the leader.
 bool FarBehindTheRunnerAhead(int32_t n, float d);
 
-// One tick's share of runner n's lateral move and forward distance on the
-// elements (MainF::ApplyStep on them).
-void ApplyStepOnElements(int32_t n, const TickElements& e);
-
 // std::fmod(x, y), for the remainder of a decision cycle's speed budget
 // over its ticks, without the library's reduction one bit at a time. A
 // remainder is exact, and it is formed exactly here: for 0 < x and

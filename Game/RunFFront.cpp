@@ -1,43 +1,14 @@
 // RunF forward step and the horse ahead, the pace ratings of a race
 // segment, and the reactions of a runner held up by the runner ahead.
 #include "Game/RunF.h"
+#include "Game/RunFFrontRoom.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
 
 namespace
 {
-// Runner i's lateral span touches runner n's span shifted by offset.
-template <class Values>
-bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset)
-{
-    const float h = RunV::gRunHorseActualHeight;
-    return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
-}
-
-// The room ahead of a runner's step: the nearest gap to a runner ahead
-// within the step (none below 0), which runner leaves it, and how many
-// are within the step; published as the race's answer.
-struct RoomAhead
-{
-    explicit RoomAhead(float step) : free(step) {}
-    void Take(int32_t i, float gap)
-    {
-        if (free > gap)
-        {
-            free = gap < 0.0f ? 0.0f : gap;
-            limiting = i;
-        }
-        ++count;
-    }
-    float Publish() const
-    {
-        RunV::gCFHRetHorseNo = limiting;
-        RunV::gCFHNoofFrontHorse = count;
-        return free;
-    }
-    float free;
-    int32_t limiting = 0, count = 0;
-};
+using frontroom::InLaneBand;
+using frontroom::RoomAhead;
 
 // On the runner arrays themselves, read checked in the order of the rule,
 // so a short array fails where it did (out of line: the field's elements
@@ -47,10 +18,11 @@ template <class Values>
                                              float lAdjVer)
 {
     const float w = RunV::gRunHorseActualWidth;
+    const float h = RunV::gRunHorseActualHeight;
     RoomAhead room(lMove);
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !InLaneBand(ver, i, n, lAdjVer) || !(hor[n] < hor[i] - w && hor[n] + lMove >= hor[i] - w))
+        if (i == n || !InLaneBand(ver, i, n, lAdjVer, h) || !(hor[n] < hor[i] - w && hor[n] + lMove >= hor[i] - w))
             continue;
         const float tail = hor[i] - w;
         room.Take(i, tail - hor[n] - 1.0f);
@@ -58,35 +30,21 @@ template <class Values>
     return room.Publish();
 }
 
-// The same on the elements of a field of at most runnerbits::kMostRunners:
-// the runners whose tail is within the step ahead are found for the whole
-// field at once (nearly always none), then taken in number order as the
-// rule takes them.
+// The same on the elements of a field of at most runnerbits::kMostRunners.
 float FrontRoomOnElements(const float* hor, const float* ver, int32_t n, float lMove, float lAdjVer)
 {
-    const float w = RunV::gRunHorseActualWidth;
-    const float at = hor[n];
-    uint32_t near = runnerbits::TailsWithin(hor, RunV::gNoofRacingHorse, w, at, at + lMove);
-    near &= ~(uint32_t(1) << n);
-    RoomAhead room(lMove);
-    for (; near != 0; near &= near - 1)
-    {
-        const int32_t i = runnerbits::Lowest(near);
-        if (!InLaneBand(ver, i, n, lAdjVer))
-            continue;
-        const float tail = hor[i] - w;
-        room.Take(i, tail - at - 1.0f);
-    }
-    return room.Publish();
+    return frontroom::OnElements(hor, ver, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth,
+                                 RunV::gRunHorseActualHeight, n, lMove, lAdjVer);
 }
 
 template <class Values>
 [[gnu::noinline, gnu::cold]] float FrontDistance(const Values& hor, const Values& ver, int32_t n)
 {
+    const float h = RunV::gRunHorseActualHeight;
     float best = -1.0f;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
-        if (i == n || !InLaneBand(ver, i, n, 0.0f) || !(hor[i] > hor[n]))
+        if (i == n || !InLaneBand(ver, i, n, 0.0f, h) || !(hor[i] > hor[n]))
             continue;
         const float d = hor[i] - hor[n];
         if (best == -1.0f || d < best)
@@ -104,11 +62,12 @@ float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
     uint32_t above, level;
     runnerbits::AboveAndLevel(hor, RunV::gNoofRacingHorse, at, above, level);
     above &= ~(uint32_t(1) << n);
+    const float h = RunV::gRunHorseActualHeight;
     float best = -1.0f;
     for (; above != 0; above &= above - 1)
     {
         const int32_t i = runnerbits::Lowest(above);
-        if (!InLaneBand(ver, i, n, 0.0f))
+        if (!InLaneBand(ver, i, n, 0.0f, h))
             continue;
         const float d = hor[i] - at;
         if (best == -1.0f || d < best)
@@ -155,12 +114,13 @@ void RunF::HorseFrontMove(int32_t lHorseNo, float lMove)
 
 void RunF::HorseFrontMoveOnElements(int32_t lHorseNo, float lMove, float* hor, const float* ver)
 {
-    const int32_t n = lHorseNo;
-    const float room = FrontRoomOnElements(hor, ver, n, lMove, 0.0f);
-    const int32_t ahead = RunV::gCFHRetHorseNo;
-    if (room > 0.0f)
-        hor[n] += room;
-    if (room != lMove && (*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
+    frontroom::MoveOnElements(hor, ver, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth,
+                              RunV::gRunHorseActualHeight, lHorseNo, lMove);
+}
+
+void frontroom::HeldBack(int32_t n, int32_t ahead)
+{
+    if ((*RunV::gRacRunCurSpeed)[n] > (*RunV::gRacRunCurSpeed)[ahead])
         (*RunV::gRacRunRemindFrontNext)[n] = 60;
 }
 

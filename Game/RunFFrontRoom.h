@@ -1,0 +1,86 @@
+// The room ahead of a runner's forward step on the elements of the distance
+// and lane arrays, for a field of at most runnerbits::kMostRunners: shared
+// by the forward-step query of RunFFront.cpp and the race tick, which takes
+// it in line for every runner with the race's constants read once a tick.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/RunV.h"
+#include "Game/RunnerBits.h"
+
+namespace frontroom
+{
+// Runner i's lateral span (h wide) touches runner n's span shifted by
+// offset.
+template <class Values>
+[[gnu::always_inline]] inline bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset, float h)
+{
+    return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
+}
+
+// The room ahead of a runner's step: the nearest gap to a runner ahead
+// within the step (none below 0), which runner leaves it, and how many
+// are within the step; published as the race's answer.
+struct RoomAhead
+{
+    explicit RoomAhead(float step) : free(step) {}
+    void Take(int32_t i, float gap)
+    {
+        if (free > gap)
+        {
+            free = gap < 0.0f ? 0.0f : gap;
+            limiting = i;
+        }
+        ++count;
+    }
+    float Publish() const
+    {
+        RunV::gCFHRetHorseNo = limiting;
+        RunV::gCFHNoofFrontHorse = count;
+        return free;
+    }
+    float free;
+    int32_t limiting = 0, count = 0;
+};
+
+// The room ahead of runner n (0 to last) for a step of lMove in the lane
+// shifted by lAdjVer, published; runners 1 to last, bodies w long and h
+// wide (the race's gNoofRacingHorse, gRunHorseActualWidth and
+// gRunHorseActualHeight). The runners whose tail is within the step ahead
+// are found for the whole field at once (nearly always none), then taken
+// in number order as the rule takes them.
+[[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
+                                               int32_t n, float lMove, float lAdjVer)
+{
+    const float at = hor[n];
+    uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
+    near &= ~(uint32_t(1) << n);
+    RoomAhead room(lMove);
+    for (; near != 0; near &= near - 1)
+    {
+        const int32_t i = runnerbits::Lowest(near);
+        if (!InLaneBand(ver, i, n, lAdjVer, h))
+            continue;
+        const float tail = hor[i] - w;
+        room.Take(i, tail - at - 1.0f);
+    }
+    return room.Publish();
+}
+
+// The forward step's reaction to a runner ahead that held it back (the
+// room was not the whole step): a runner faster than the one ahead is
+// credited for the cut. Out of line, read checked: it is rare.
+void HeldBack(int32_t n, int32_t ahead);
+
+// RunF::HorseFrontMove of runner n (0 to last) by lMove on the elements.
+[[gnu::always_inline]] inline void MoveOnElements(float* hor, const float* ver, int32_t last, float w, float h,
+                                                  int32_t n, float lMove)
+{
+    const float room = OnElements(hor, ver, last, w, h, n, lMove, 0.0f);
+    if (room > 0.0f)
+        hor[n] += room;
+    if (room != lMove)
+        HeldBack(n, RunV::gCFHRetHorseNo);
+}
+}
