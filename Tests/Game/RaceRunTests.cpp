@@ -350,6 +350,130 @@ TEST_F(RaceTick, TheRunnerUpdateSplitsACycle)
     EXPECT_EQ((*RunV::gRacRunRemindCount)[1], 0);
 }
 
+// The tick on the elements of the whole field moves every runner as the
+// runner update on checked reads does, one runner after the other: over
+// bunched fields where runners block each other, sideways plans both
+// ways, the last tick of a cycle (its blocking reactions), odd lanes and
+// distances short of the line, runners already home, and a field of
+// eight (its blocks in line) and of fewer.
+TEST_F(RaceTick, ATickOnTheElementsMovesTheFieldAsTheCheckedRunnerUpdate)
+{
+    std::mt19937 random(4512);
+    const float odd[] = {-0.0f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(), 3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    struct State
+    {
+        std::vector<float> hor, ver, tempHor, speedMod, speedBudget;
+        std::vector<int32_t> count, left, right, frontNext;
+        std::vector<int64_t> time;
+        int32_t named, ahead;
+    };
+    const auto capture = [] {
+        State s;
+        for (int32_t g = 0; g <= 8; ++g)
+        {
+            s.hor.push_back((*RunV::gRacRunHor)[g]);
+            s.ver.push_back((*RunV::gRacRunVer)[g]);
+            s.tempHor.push_back((*RunV::gRacRunTempHor)[g]);
+            s.speedMod.push_back((*RunV::gRacRunRemindSpeedMod)[g]);
+            s.speedBudget.push_back((*RunV::gRacRunRemindSpeed)[g]);
+            s.count.push_back((*RunV::gRacRunRemindCount)[g]);
+            s.left.push_back((*RunV::gRacRunRemindLeft)[g]);
+            s.right.push_back((*RunV::gRacRunRemindRight)[g]);
+            s.frontNext.push_back((*RunV::gRacRunRemindFrontNext)[g]);
+            s.time.push_back((*RunV::gRacRunTime)[g]);
+        }
+        s.named = RunV::gCFHRetHorseNo;
+        s.ahead = RunV::gCFHNoofFrontHorse;
+        return s;
+    };
+    int64_t held = 0, moved = 0;
+    for (int32_t layout = 0; layout < 300; ++layout)
+    {
+        const int32_t field = layout % 3 == 2 ? int32_t(1 + random() % 7) : 8;
+        std::vector<float> hor(9), ver(9), speed(9), mod(9);
+        std::vector<int32_t> count(9), flag(9), left(9), right(9), share(9), rest(9);
+        std::vector<bool> home(9);
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            hor[g] = 20000.0f + float(random() % 9) * 80.0f + float(random() % 3);
+            ver[g] = 400.0f + float(random() % 7) * 41.0f;
+            speed[g] = 850.0f + float(random() % 100);
+            count[g] = int32_t(1 + random() % 9);
+            flag[g] = int32_t(60 + random() % 40);
+            mod[g] = float(random() % 4) * 0.5f;
+            const int32_t side = int32_t(random() % 3);
+            left[g] = side == 1 ? int32_t(random() % 30) : 0;
+            right[g] = side == 2 ? int32_t(random() % 30) : 0;
+            share[g] = int32_t(random() % 4);
+            rest[g] = int32_t(random() % 3);
+            home[g] = random() % 13 == 0;
+            if (random() % 23 == 0)
+                ver[g] = odd[random() % 5];
+            if (random() % 37 == 0)
+                hor[g] = odd[random() % 2];
+        }
+        const auto setUp = [&] {
+            RunV::gNoofRacingHorse = field;
+            Parade();
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                Place(g, hor[g], ver[g], speed[g]);
+                (*RunV::gRacRunRemindCount)[g] = count[g];
+                (*RunV::gRacRunRemindSpeedFlag)[g] = flag[g];
+                (*RunV::gRacRunRemindSpeedMod)[g] = mod[g];
+                (*RunV::gRacRunRemindSpeed)[g] = 800.0f;
+                (*RunV::gRacRunRemindLeft)[g] = left[g];
+                (*RunV::gRacRunRemindLeftFlag)[g] = share[g];
+                (*RunV::gRacRunRemindLeftMod)[g] = rest[g];
+                (*RunV::gRacRunRemindRight)[g] = right[g];
+                (*RunV::gRacRunRemindRightFlag)[g] = share[g];
+                (*RunV::gRacRunRemindRightMod)[g] = rest[g];
+                (*RunV::gRacRunRemindFrontNext)[g] = 0;
+                (*RunV::gRacRunTime)[g] = 1000;
+                (*RunV::gRacRunFinish)[g] = home[g];
+            }
+            RunV::gCFHRetHorseNo = RunV::gCFHNoofFrontHorse = -5;
+        };
+        setUp();
+        main.StartCalRunning();
+        const State tick = capture();
+        setUp();
+        for (int32_t g = 1; g <= field; ++g)
+        {
+            (*RunV::gRacRunTempHor)[g] = (*RunV::gRacRunHor)[g];
+            main.getHorsePosition(g);
+            if ((*RunV::gRacRunFinish)[g])
+                continue;
+            RunF::CalRacTime(g);
+            (*RunV::gRacRunTime)[g] += RunV::gRacTimeFlag;
+        }
+        const State rule = capture();
+        for (int32_t g = 0; g <= 8; ++g)
+        {
+            ASSERT_EQ(bits(tick.hor[g]), bits(rule.hor[g])) << layout << " " << g;
+            ASSERT_EQ(bits(tick.ver[g]), bits(rule.ver[g])) << layout << " " << g;
+            ASSERT_EQ(bits(tick.tempHor[g]), bits(rule.tempHor[g])) << layout << " " << g;
+            ASSERT_EQ(bits(tick.speedMod[g]), bits(rule.speedMod[g])) << layout << " " << g;
+            ASSERT_EQ(bits(tick.speedBudget[g]), bits(rule.speedBudget[g])) << layout << " " << g;
+            ASSERT_EQ(tick.count[g], rule.count[g]) << layout << " " << g;
+            ASSERT_EQ(tick.left[g], rule.left[g]) << layout << " " << g;
+            ASSERT_EQ(tick.right[g], rule.right[g]) << layout << " " << g;
+            ASSERT_EQ(tick.frontNext[g], rule.frontNext[g]) << layout << " " << g;
+            ASSERT_EQ(tick.time[g], rule.time[g]) << layout << " " << g;
+            held += tick.frontNext[g] != 0;
+            moved += g <= field && !(tick.hor[g] == hor[g]);
+        }
+        ASSERT_EQ(tick.named, rule.named) << layout;
+        ASSERT_EQ(tick.ahead, rule.ahead) << layout;
+    }
+    RunV::gNoofRacingHorse = 8;
+    // The fields are close enough that steps are held back, and often.
+    EXPECT_GT(held, 100);
+    EXPECT_GT(moved, 1500);
+}
+
 // The tick reads the runner arrays of the whole field at once only when
 // each holds every runner; one made shorter (or taken away) by a script
 // fails the tick where the reads of each element fail, after the runners
