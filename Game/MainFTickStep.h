@@ -53,12 +53,16 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
     }
     e.speedBudget[n] -= float(step);
     int32_t& count = e.remindCount[n];
-    if (count == 1)
-        RunF::CalFrontMove(n, float(step), false);
-    if (e.fieldFits)
-        frontroom::MoveOnElements(e.hor, e.ver, last, w, h, n, float(step));
+    const float move = float(step);
+    // The cycle's last tick reacts to a runner ahead first; when there is
+    // none, the room ahead it has published is the step's.
+    const bool clear = count == 1 && frontroom::ReactToTheRunnerAhead(n, move);
+    if (clear && e.fieldFits)
+        frontroom::Advance(e.hor, n, move, move);
+    else if (e.fieldFits)
+        frontroom::MoveOnElements(e.hor, e.ver, last, w, h, n, move);
     else
-        RunF::HorseFrontMove(n, float(step));
+        RunF::HorseFrontMove(n, move);
     --count;
 }
 }

@@ -371,13 +371,15 @@ bool PassOrWait(int32_t n, int32_t f, float step, float room)
 }
 }
 
-void RunF::CalFrontMove(int32_t lHorseNo, float lMove, bool)
+void RunF::CalFrontMove(int32_t lHorseNo, float lMove, bool) { frontroom::ReactToTheRunnerAhead(lHorseNo, lMove); }
+
+bool frontroom::ReactToTheRunnerAhead(int32_t lHorseNo, float lMove)
 {
     const int32_t n = lHorseNo;
-    const float room = CheckFrontHorse(n, lMove, 0.0f);
+    const float room = RunF::CheckFrontHorse(n, lMove, 0.0f);
     const int32_t f = RunV::gCFHRetHorseNo;
     if (f == 0)
-        return;
+        return true;
     const float p = (*RunV::gRacRunHor)[n];
     bool walledIn = false;
     if (p >= (*RunV::gRacRunDistance)[4])
@@ -386,13 +388,14 @@ void RunF::CalFrontMove(int32_t lHorseNo, float lMove, bool)
         walledIn = PassOrWait(n, f, lMove, room);
     else if (RunV::gRacControlLFStart <= p && p <= RunV::gRacControlLFEnd)
     {
-        if (CheckHorseTooSlow(f, false))
+        if (RunF::CheckHorseTooSlow(f, false))
         {
-            CalLeftMove(f, 100, true, false);
+            RunF::CalLeftMove(f, 100, true, false);
             (*RunV::gRacUserActionStopLR)[f] = 5;
-            ReduceTopPower(f, 10.0f);
+            RunF::ReduceTopPower(f, 10.0f);
         }
     }
     if (walledIn)
         SetImageState(n, 5, 4, {4});
+    return false;
 }

@@ -70,7 +70,8 @@ struct RoomAhead
                                                int32_t n, float lMove, float lAdjVer)
 {
     const float at = hor[n];
-    uint32_t near = last == 8 ? TailsWithinEight(hor, w, at, at + lMove) : runnerbits::TailsWithin(hor, last, w, at, at + lMove);
+    uint32_t near =
+        last == 8 ? TailsWithinEight(hor, w, at, at + lMove) : runnerbits::TailsWithin(hor, last, w, at, at + lMove);
     near &= ~(uint32_t(1) << n);
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
@@ -89,14 +90,26 @@ struct RoomAhead
 // credited for the cut. Out of line, read checked: it is rare.
 void HeldBack(int32_t n, int32_t ahead);
 
-// RunF::HorseFrontMove of runner n (0 to last) by lMove on the elements.
-[[gnu::always_inline]] inline void MoveOnElements(float* hor, const float* ver, int32_t last, float w, float h,
-                                                  int32_t n, float lMove)
+// The forward step of runner n by lMove on the elements once the room
+// ahead is known (and published).
+[[gnu::always_inline]] inline void Advance(float* hor, int32_t n, float lMove, float room)
 {
-    const float room = OnElements(hor, ver, last, w, h, n, lMove, 0.0f);
     if (room > 0.0f)
         hor[n] += room;
     if (room != lMove)
         HeldBack(n, RunV::gCFHRetHorseNo);
 }
+
+// RunF::HorseFrontMove of runner n (0 to last) by lMove on the elements.
+[[gnu::always_inline]] inline void MoveOnElements(float* hor, const float* ver, int32_t last, float w, float h,
+                                                  int32_t n, float lMove)
+{
+    Advance(hor, n, lMove, OnElements(hor, ver, last, w, h, n, lMove, 0.0f));
+}
+
+// RunF::CalFrontMove, giving true when it found no runner ahead within the
+// step: it then changed nothing but the published room ahead, whose free
+// room is the whole step, so that a forward step by the same step right
+// after it has its room without asking again.
+bool ReactToTheRunnerAhead(int32_t lHorseNo, float lMove);
 }
