@@ -44,22 +44,6 @@ struct RoomAhead
     int32_t limiting = 0, count = 0;
 };
 
-// runnerbits::TailsWithin for a field of eight, the race's usual field: its
-// two blocks of four in line, without the loop and the count of the rest.
-[[gnu::always_inline]] inline uint32_t TailsWithinEight(const float* v, float length, float from, float to)
-{
-#if defined(__SSE2__)
-    const __m128 len = _mm_set1_ps(length), lo = _mm_set1_ps(from), hi = _mm_set1_ps(to);
-    const __m128 tail1 = _mm_sub_ps(_mm_loadu_ps(v + 1), len);
-    const __m128 tail5 = _mm_sub_ps(_mm_loadu_ps(v + 5), len);
-    const __m128 pass1 = _mm_and_ps(_mm_cmplt_ps(lo, tail1), _mm_cmple_ps(tail1, hi));
-    const __m128 pass5 = _mm_and_ps(_mm_cmplt_ps(lo, tail5), _mm_cmple_ps(tail5, hi));
-    return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
-#else
-    return runnerbits::TailsWithin(v, 8, length, from, to);
-#endif
-}
-
 // The room ahead of runner n (0 to last) for a step of lMove in the lane
 // shifted by lAdjVer, published; runners 1 to last, bodies w long and h
 // wide (the race's gNoofRacingHorse, gRunHorseActualWidth and
@@ -70,8 +54,7 @@ struct RoomAhead
                                                int32_t n, float lMove, float lAdjVer)
 {
     const float at = hor[n];
-    uint32_t near =
-        last == 8 ? TailsWithinEight(hor, w, at, at + lMove) : runnerbits::TailsWithin(hor, last, w, at, at + lMove);
+    uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
     near &= ~(uint32_t(1) << n);
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)

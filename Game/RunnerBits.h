@@ -21,6 +21,11 @@ namespace runnerbits
 // The most runners a word holds (bit 0 is unused: runners count from 1).
 constexpr int32_t kMostRunners = 31;
 
+// The race's usual field, eight runners: two blocks of four, which the
+// queries below take in line, without the loop over the blocks and the
+// count of the runners left over.
+constexpr int32_t kUsualField = 8;
+
 // Runners i whose tail, v[i] - length, lies after from and up to to.
 inline uint32_t TailsWithin(const float* v, int32_t last, float length, float from, float to)
 {
@@ -28,6 +33,14 @@ inline uint32_t TailsWithin(const float* v, int32_t last, float length, float fr
     int32_t i = 1;
 #if defined(__SSE2__)
     const __m128 len = _mm_set1_ps(length), lo = _mm_set1_ps(from), hi = _mm_set1_ps(to);
+    if (last == kUsualField)
+    {
+        const __m128 tail1 = _mm_sub_ps(_mm_loadu_ps(v + 1), len);
+        const __m128 tail5 = _mm_sub_ps(_mm_loadu_ps(v + 5), len);
+        const __m128 pass1 = _mm_and_ps(_mm_cmplt_ps(lo, tail1), _mm_cmple_ps(tail1, hi));
+        const __m128 pass5 = _mm_and_ps(_mm_cmplt_ps(lo, tail5), _mm_cmple_ps(tail5, hi));
+        return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+    }
     for (; i + 3 <= last; i += 4)
     {
         const __m128 tail = _mm_sub_ps(_mm_loadu_ps(v + i), len);
@@ -52,6 +65,13 @@ inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
     int32_t i = 1;
 #if defined(__SSE2__)
     const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(low);
+    if (last == kUsualField)
+    {
+        const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
+        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
+        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
+        return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+    }
     for (; i + 3 <= last; i += 4)
     {
         const __m128 value = _mm_loadu_ps(v + i);
@@ -72,6 +92,15 @@ inline void AboveAndLevel(const float* v, int32_t last, float at, uint32_t& abov
     int32_t i = 1;
 #if defined(__SSE2__)
     const __m128 mark = _mm_set1_ps(at);
+    if (last == kUsualField)
+    {
+        const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
+        above = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(mark, value1))) << 1 |
+                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(mark, value5))) << 5;
+        level = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(mark, value1))) << 1 |
+                uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(mark, value5))) << 5;
+        return;
+    }
     for (; i + 3 <= last; i += 4)
     {
         const __m128 value = _mm_loadu_ps(v + i);
@@ -92,6 +121,12 @@ inline uint32_t NotANumber(const float* v, int32_t last)
     uint32_t bits = 0;
     int32_t i = 1;
 #if defined(__SSE2__)
+    if (last == kUsualField)
+    {
+        const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
+        return uint32_t(_mm_movemask_ps(_mm_cmpunord_ps(value1, value1))) << 1 |
+               uint32_t(_mm_movemask_ps(_mm_cmpunord_ps(value5, value5))) << 5;
+    }
     for (; i + 3 <= last; i += 4)
     {
         const __m128 value = _mm_loadu_ps(v + i);

@@ -2,12 +2,15 @@
 // top power coupling, whip clicks, lateral queries and the push planner,
 // bend loss, running wide, the forward step, pace ratings and the
 // reactions of a runner held up by the runner ahead.
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "Game/MainFSupport.h"
+#include "Game/RunnerBits.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -577,6 +580,55 @@ uint32_t Bits(float f)
     std::memcpy(&u, &f, sizeof u);
     return u;
 }
+}
+
+TEST(RunnerBits, EveryTestOfTheFieldAnswersAsTheOneRunnerComparisonForEveryFieldSize)
+{
+    // Values on a coarse grid, so that they tie and sit on the exact edges
+    // of every test, with NaN, signed zeros, infinities and huge values
+    // among them; field sizes around the blocks of four, the usual field of
+    // eight the tests take in line, and the largest a word holds.
+    std::mt19937 random(88);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f, 3.0e38f, -3.0e38f, inf, -inf};
+    const float length = 320.0f;
+    int64_t passed = 0;
+    for (int32_t last : {1, 3, 4, 5, 7, 8, 9, 12, 16, 31})
+        for (int32_t layout = 0; layout < 400; ++layout)
+        {
+            std::vector<float> v(40);
+            for (float& value : v)
+            {
+                value = float(int32_t(random() % 13) - 6) * (length / 4.0f);
+                if (random() % 7 == 0)
+                    value = odd[random() % 7];
+            }
+            float at = float(int32_t(random() % 13) - 6) * (length / 4.0f);
+            if (random() % 5 == 0)
+                at = odd[random() % 7];
+            const float to = at + float(random() % 3) * (length / 4.0f);
+            uint32_t tails = 0, spans = 0, above = 0, level = 0, nan = 0;
+            for (int32_t i = 1; i <= last; ++i)
+            {
+                const float tail = v[i] - length;
+                tails |= uint32_t(at < tail && tail <= to) << i;
+                spans |= uint32_t(v[i] - length <= at && v[i] >= at - length) << i;
+                above |= uint32_t(at < v[i]) << i;
+                level |= uint32_t(at == v[i]) << i;
+                nan |= uint32_t(std::isnan(v[i])) << i;
+            }
+            ASSERT_EQ(runnerbits::TailsWithin(v.data(), last, length, at, to), tails) << last << " " << layout;
+            ASSERT_EQ(runnerbits::SpansMeet(v.data(), last, length, at), spans) << last << " " << layout;
+            uint32_t gotAbove = 0, gotLevel = 0;
+            runnerbits::AboveAndLevel(v.data(), last, at, gotAbove, gotLevel);
+            ASSERT_EQ(gotAbove, above) << last << " " << layout;
+            ASSERT_EQ(gotLevel, level) << last << " " << layout;
+            ASSERT_EQ(runnerbits::NotANumber(v.data(), last), nan) << last << " " << layout;
+            ASSERT_EQ(runnerbits::Count(above), std::popcount(above)) << last << " " << layout;
+            passed += std::popcount(tails) + std::popcount(spans) + std::popcount(level);
+        }
+    // The grid is close enough that the tests pass, and often.
+    EXPECT_GT(passed, 20000);
 }
 
 TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
