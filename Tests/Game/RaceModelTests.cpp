@@ -273,6 +273,65 @@ TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
         }
 }
 
+TEST_F(RaceRecord, RunningOrderIsWrittenAgainOnKeysThatStayed)
+{
+    auto bubbled = [](const std::vector<float>& key, int32_t n) {
+        std::vector<int32_t> order(size_t(n) + 1);
+        for (int32_t k = 0; k <= n; ++k)
+            order[size_t(k)] = k;
+        for (int32_t pass = 1; pass <= n; ++pass)
+            for (int32_t j = 1; j <= n - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Keys sorted, then the places overwritten while the keys stay (a
+    // script, a replay), then keys that differ only in bits (signed zeros),
+    // a NaN and the first keys again; for the usual field and for others.
+    for (const int32_t n : {8, 5, 12})
+    {
+        RunV::gNoofRacingHorse = n;
+        RunV::gRacRunHor = vx::New<vx::Array<float>>(n + 1);
+        RunV::gRacRunVer = vx::New<vx::Array<float>>(n + 1);
+        RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(n + 1);
+        RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(n + 1);
+        std::vector<float> first(size_t(n) + 1), zeros(size_t(n) + 1), withNaN(size_t(n) + 1);
+        for (int32_t g = 1; g <= n; ++g)
+        {
+            first[size_t(g)] = float((g * 7) % 5);
+            zeros[size_t(g)] = g % 3 == 0 ? -0.0f : g % 3 == 1 ? 0.0f : 1.0f;
+            withNaN[size_t(g)] = g == 2 ? nan : float(g % 4);
+        }
+        const std::vector<float>* steps[] = {&first, &first, &zeros, &zeros, &withNaN, &first};
+        for (size_t s = 0; s < std::size(steps); ++s)
+        {
+            const std::vector<float>& keys = *steps[s];
+            for (int32_t g = 1; g <= n; ++g)
+            {
+                (*RunV::gRacRunHor)[g] = keys[size_t(g)];
+                (*RunV::gRacRunVer)[g] = keys[size_t(n + 1 - g)];
+            }
+            if (s == 1 || s == 3)
+                for (int32_t g = 1; g <= n; ++g)
+                {
+                    (*RunV::gRacRunSortHor)[g] = 0;
+                    (*RunV::gRacRunSortVer)[g] = n + 1 - g;
+                }
+            RunF::SortHorse();
+            std::vector<float> lanes(size_t(n) + 1);
+            for (int32_t g = 1; g <= n; ++g)
+                lanes[size_t(g)] = keys[size_t(n + 1 - g)];
+            const auto byHor = bubbled(keys, n), byVer = bubbled(lanes, n);
+            for (int32_t k = 1; k <= n; ++k)
+            {
+                EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << n << " step " << s << " place " << k;
+                EXPECT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << n << " step " << s << " place " << k;
+            }
+        }
+    }
+}
+
 TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
 {
     for (int frame = 0; frame < 3; ++frame)
