@@ -314,9 +314,46 @@ int32_t RunF::FindTheFastestHorseNo()
     return Fastest(*RunV::gRacRunCurSpeed, last);
 }
 
+// A replay frame: every runner's distance, lane, image and speed, one
+// runner after the other. Stored on every tick of the last stretch: when
+// the runner arrays hold the field and the four lists are separate (from
+// each other and from the runner arrays), each list takes the field's
+// values in one run, which leaves it as the values one by one would.
 void RunF::StoreReplayStr()
 {
-    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    const int32_t n = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, n);
+    const float* ver = Unchecked(RunV::gRacRunVer, n);
+    const int32_t* image = Unchecked(RunV::gRacRunImageNo, n);
+    const float* speed = Unchecked(RunV::gRacRunCurSpeed, n);
+    vx::List<float>* horList = RunV::gRacReplayHorArr.Get();
+    vx::List<float>* verList = RunV::gRacReplayVerArr.Get();
+    vx::List<int32_t>* imageList = RunV::gRacReplayImageNoArr.Get();
+    vx::List<float>* speedList = RunV::gRacReplayCurSpeedArr.Get();
+    if (n > 0 && hor != nullptr && ver != nullptr && image != nullptr && speed != nullptr && horList != nullptr &&
+        verList != nullptr && imageList != nullptr && speedList != nullptr && horList != verList &&
+        horList != speedList && verList != speedList)
+    {
+        const vx::Array<float>* stores[] = {horList->Items().Get(), verList->Items().Get(),
+                                            speedList->Items().Get()};
+        bool apart = imageList->Items().Get() != RunV::gRacRunImageNo.Get();
+        for (const vx::Array<float>* store : stores)
+            apart = apart && store != RunV::gRacRunHor.Get() && store != RunV::gRacRunVer.Get() &&
+                    store != RunV::gRacRunCurSpeed.Get();
+        if (apart)
+        {
+            horList->AddRange(hor + 1, n);
+            RunV::gRacReplayHorCount += n;
+            verList->AddRange(ver + 1, n);
+            RunV::gRacReplayVerCount += n;
+            imageList->AddRange(image + 1, n);
+            RunV::gRacReplayImageNoCount += n;
+            speedList->AddRange(speed + 1, n);
+            RunV::gRacReplayCurSpeedCount += n;
+            return;
+        }
+    }
+    for (int32_t i = 1; i <= n; ++i)
     {
         RunV::gRacReplayHorArr->Add((*RunV::gRacRunHor)[i]);
         ++RunV::gRacReplayHorCount;

@@ -354,6 +354,52 @@ TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
     EXPECT_EQ((*RunV::gRacReplayCurSpeedArr)[17], 900.125f);
 }
 
+TEST_F(RaceRecord, ReplayFramesOverSharedListsKeepTheRunnerByRunnerOrder)
+{
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        (*RunV::gRacRunHor)[n] = 1000.0f + float(n);
+        (*RunV::gRacRunVer)[n] = float(n);
+        (*RunV::gRacRunImageNo)[n] = 20 + n;
+        (*RunV::gRacRunCurSpeed)[n] = 900.0f + float(n);
+    }
+    // One list for the distances and the speeds: distance, speed, distance...
+    RunV::gRacReplayCurSpeedArr = RunV::gRacReplayHorArr;
+    RunF::StoreReplayStr();
+    ASSERT_EQ(RunV::gRacReplayHorArr->Count(), 16);
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[2 * n - 2], 1000.0f + float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[2 * n - 1], 900.0f + float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayVerArr)[n - 1], float(n)) << n;
+    }
+    EXPECT_EQ(RunV::gRacReplayHorCount, 8);
+    EXPECT_EQ(RunV::gRacReplayCurSpeedCount, 8);
+
+    // The lane array as the storage of the distance list: each distance is
+    // stored behind the lane read with it, and every lane is read as it was.
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayHorArr->SetStorage(RunV::gRacRunVer, 0);
+    RunF::StoreReplayStr();
+    ASSERT_EQ(RunV::gRacReplayVerArr->Count(), 8);
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        EXPECT_EQ((*RunV::gRacReplayVerArr)[n - 1], float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[n - 1], 1000.0f + float(n)) << n;
+    }
+    EXPECT_EQ(RunV::gRacReplayHorArr->Items().Get(), RunV::gRacRunVer.Get());
+
+    // A runner array shorter than the field faults as the checked read,
+    // with the runners before it stored.
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(4);
+    EXPECT_THROW(RunF::StoreReplayStr(), vx::IndexOutOfRangeException);
+    EXPECT_EQ(RunV::gRacReplayHorArr->Count(), 4);
+    EXPECT_EQ(RunV::gRacReplayHorCount, 20);
+}
+
 TEST_F(RaceRecord, DisplayOffsetAndCameraSmoothing)
 {
     struct Case
