@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -149,6 +150,31 @@ template <class T>
         to[i] = from[i];
 }
 
+// Whether the keys, taken in the order, fall strictly from each runner to
+// the next: then nobody overtook (the usual tick) and the order stands.
+// The keys are gathered first and compared four pairs at a time; the key
+// after the last is the lowest float, which only a lowest last key fails
+// to beat (the sort then settles it).
+[[gnu::always_inline]] inline bool StrictlyDescending(const int32_t* order, const float* values, int32_t n)
+{
+    float key[kFieldCopyMost + 5];
+    for (int32_t k = 1; k <= n; ++k)
+        key[k] = values[order[k]];
+    const float lowest = -std::numeric_limits<float>::infinity();
+    for (int32_t k = n + 1; k <= n + 4; ++k)
+        key[k] = lowest;
+    int32_t k = 1;
+#if defined(__SSE2__)
+    for (; k + 3 <= n; k += 4)
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(key + k), _mm_loadu_ps(key + k + 1))) != 0xf)
+            return false;
+#endif
+    for (; k <= n; ++k)
+        if (!(key[k] > key[k + 1]))
+            return false;
+    return true;
+}
+
 // False, leaving places as they were, when a key is NaN. Field is the
 // number of runners when it is known as the code is made (the usual field:
 // the loops are laid out in full), or 0 to take count.
@@ -163,13 +189,22 @@ template <int32_t Field>
         CopyElements(places, order, n);
         return true;
     }
-    if (runnerbits::NotANumber(values, n) != 0)
+    // Keys that fall strictly along the kept order hold no NaN.
+    const bool sameOrder = last.n == n && StrictlyDescending(order, values, n);
+    if (!sameOrder && runnerbits::NotANumber(values, n) != 0)
         return false;
     if (last.n != n)
     {
         for (int32_t k = 1; k <= n; ++k)
             order[k] = k;
         last.n = n;
+    }
+    if (sameOrder)
+    {
+        CopyElements(places, order, n);
+        CopyElements(last.keys, values, n);
+        last.keysKept = true;
+        return true;
     }
     // The key of the runner at k - 1 is carried over: nearly always the
     // runner at k stays behind it and nothing moves (without a NaN, behind
