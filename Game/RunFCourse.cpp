@@ -176,8 +176,8 @@ template <class T>
 }
 
 // False, leaving places as they were, when a key is NaN. Field is the
-// number of runners when it is known as the code is made (the usual field:
-// the loops are laid out in full), or 0 to take count.
+// number of runners when it is known as the code is made (the usual field
+// of eight: every loop has a known count), or 0 to take count.
 template <int32_t Field>
 [[gnu::always_inline]] inline bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values,
                                                       int32_t count)
