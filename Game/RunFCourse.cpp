@@ -1,12 +1,18 @@
 // RunF race preparation (course marks, start lanes, clock and replay
 // reset), running order, replay frames, display offset and camera
 // smoothing.
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void RunF::PrepareDistance()
 {
@@ -96,38 +102,123 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
 // sorted by insertion from the one of the tick before, about one
 // comparison a runner. The order kept is only where the sort starts: any
 // permutation of the runners gives the same result.
+//
+// The keys the order was last sorted on are kept with it: keys the same
+// bit for bit (the lanes stay put for many ticks at a time) give the same
+// order, with no NaN among them, and the sort is not run. The order is
+// still written to the places each time (they may have been written by
+// someone else since).
 constexpr int32_t kFieldCopyMost = 31;
 struct RunningOrder
 {
     int32_t n = 0;
+    bool keysKept = false;
     int32_t order[kFieldCopyMost + 1] = {};
+    float keys[kFieldCopyMost + 1] = {};
 };
 
 bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB || (keyA == keyB && a < b); }
 
-// False, leaving places as they were, when a key is NaN.
-bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values, int32_t n)
+// Whether elements 1 to n of the two arrays have the same bits.
+[[gnu::always_inline]] inline bool SameBits(const float* a, const float* b, int32_t n)
 {
-    if (runnerbits::NotANumber(values, n) != 0)
-        return false;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    for (; i + 3 <= n; i += 4)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xffff)
+            return false;
+    }
+#endif
+    for (; i <= n; ++i)
+        if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i]))
+            return false;
+    return true;
+}
+
+// Elements 1 to n, copied in blocks of four.
+template <class T>
+[[gnu::always_inline]] inline void CopyElements(T* to, const T* from, int32_t n)
+{
+    static_assert(sizeof(T) == 4);
+    int32_t i = 1;
+    for (; i + 3 <= n; i += 4)
+        std::memcpy(to + i, from + i, 16);
+    for (; i <= n; ++i)
+        to[i] = from[i];
+}
+
+// Whether the keys, taken in the order, fall strictly from each runner to
+// the next: then nobody overtook (the usual tick) and the order stands.
+// The keys are gathered first and compared four pairs at a time; the key
+// after the last is the lowest float, which only a lowest last key fails
+// to beat (the sort then settles it).
+[[gnu::always_inline]] inline bool StrictlyDescending(const int32_t* order, const float* values, int32_t n)
+{
+    float key[kFieldCopyMost + 5];
+    for (int32_t k = 1; k <= n; ++k)
+        key[k] = values[order[k]];
+    const float lowest = -std::numeric_limits<float>::infinity();
+    for (int32_t k = n + 1; k <= n + 4; ++k)
+        key[k] = lowest;
+    int32_t k = 1;
+#if defined(__SSE2__)
+    for (; k + 3 <= n; k += 4)
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(key + k), _mm_loadu_ps(key + k + 1))) != 0xf)
+            return false;
+#endif
+    for (; k <= n; ++k)
+        if (!(key[k] > key[k + 1]))
+            return false;
+    return true;
+}
+
+// False, leaving places as they were, when a key is NaN. Field is the
+// number of runners when it is known as the code is made (the usual field
+// of eight: every loop has a known count), or 0 to take count.
+template <int32_t Field>
+[[gnu::always_inline]] inline bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values,
+                                                      int32_t count)
+{
+    const int32_t n = Field > 0 ? Field : count;
     int32_t* order = last.order;
+    if (last.n == n && last.keysKept && SameBits(last.keys, values, n))
+    {
+        CopyElements(places, order, n);
+        return true;
+    }
+    // Keys that fall strictly along the kept order hold no NaN.
+    const bool sameOrder = last.n == n && StrictlyDescending(order, values, n);
+    if (!sameOrder && runnerbits::NotANumber(values, n) != 0)
+        return false;
     if (last.n != n)
     {
         for (int32_t k = 1; k <= n; ++k)
             order[k] = k;
         last.n = n;
     }
+    if (sameOrder)
+    {
+        CopyElements(places, order, n);
+        CopyElements(last.keys, values, n);
+        last.keysKept = true;
+        return true;
+    }
     // The key of the runner at k - 1 is carried over: nearly always the
-    // runner at k stays behind it and nothing moves.
-    float before = n > 0 ? values[order[1]] : 0.0f;
+    // runner at k stays behind it and nothing moves (without a NaN, behind
+    // is a lower key, or the same key and a higher number).
+    int32_t prev = n > 0 ? order[1] : 0;
+    float before = n > 0 ? values[prev] : 0.0f;
     for (int32_t k = 2; k <= n; ++k)
     {
         const int32_t runner = order[k];
         const float key = values[runner];
-        // (Behind is the usual answer: tested first, as Ahead would end.)
-        if (key < before || !Ahead(runner, key, order[k - 1], before))
+        if (key < before || (key == before && runner > prev)) [[likely]]
         {
             before = key;
+            prev = runner;
             continue;
         }
         int32_t j = k - 1;
@@ -137,23 +228,28 @@ bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values
             --j;
         } while (j >= 1 && Ahead(runner, key, order[j], values[order[j]]));
         order[j + 1] = runner;
-        before = values[order[k]];
+        prev = order[k];
+        before = values[prev];
     }
-    if (n > 0)
-        std::memcpy(places + 1, order + 1, sizeof(int32_t) * size_t(n));
+    CopyElements(places, order, n);
+    CopyElements(last.keys, values, n);
+    last.keysKept = true;
     return true;
 }
 
 // On the elements when the order and key arrays hold the field (the sort
 // runs on every tick), else on the arrays with their checks.
-void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order, const vx::Ref<vx::Array<float>>& key)
+[[gnu::always_inline]] inline void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order,
+                                             const vx::Ref<vx::Array<float>>& key)
 {
     const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
     static_assert(kFieldCopyMost <= runnerbits::kMostRunners);
-    if (places == nullptr || values == nullptr || n > kFieldCopyMost || !SortDescendingFrom(last, places, values, n))
-        SortDescending(*order, *key, n);
+    if (places != nullptr && values != nullptr && n <= kFieldCopyMost &&
+        (n == 8 ? SortDescendingFrom<8>(last, places, values, n) : SortDescendingFrom<0>(last, places, values, n)))
+        return;
+    SortDescending(*order, *key, n);
 }
 }
 
@@ -222,7 +318,7 @@ int32_t RunF::FindHorsePos(int32_t lNo)
     // sorted now (from the order of the last look-up).
     static RunningOrder byDistance;
     int32_t sorted[kFieldCopyMost + 1];
-    if (last <= kFieldCopyMost && SortDescendingFrom(byDistance, sorted, hor, last))
+    if (last <= kFieldCopyMost && SortDescendingFrom<0>(byDistance, sorted, hor, last))
         return lNo >= 1 && lNo <= last ? sorted[lNo] : 1;
     for (int32_t j = 1; j <= last; ++j)
         if (PlaceOnElements(hor, last, j) == lNo)
@@ -253,9 +349,46 @@ int32_t RunF::FindTheFastestHorseNo()
     return Fastest(*RunV::gRacRunCurSpeed, last);
 }
 
+// A replay frame: every runner's distance, lane, image and speed, one
+// runner after the other. Stored on every tick of the last stretch: when
+// the runner arrays hold the field and the four lists are separate (from
+// each other and from the runner arrays), each list takes the field's
+// values in one run, which leaves it as the values one by one would.
 void RunF::StoreReplayStr()
 {
-    for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
+    const int32_t n = RunV::gNoofRacingHorse;
+    const float* hor = Unchecked(RunV::gRacRunHor, n);
+    const float* ver = Unchecked(RunV::gRacRunVer, n);
+    const int32_t* image = Unchecked(RunV::gRacRunImageNo, n);
+    const float* speed = Unchecked(RunV::gRacRunCurSpeed, n);
+    vx::List<float>* horList = RunV::gRacReplayHorArr.Get();
+    vx::List<float>* verList = RunV::gRacReplayVerArr.Get();
+    vx::List<int32_t>* imageList = RunV::gRacReplayImageNoArr.Get();
+    vx::List<float>* speedList = RunV::gRacReplayCurSpeedArr.Get();
+    if (n > 0 && hor != nullptr && ver != nullptr && image != nullptr && speed != nullptr && horList != nullptr &&
+        verList != nullptr && imageList != nullptr && speedList != nullptr && horList != verList &&
+        horList != speedList && verList != speedList)
+    {
+        const vx::Array<float>* stores[] = {horList->Items().Get(), verList->Items().Get(),
+                                            speedList->Items().Get()};
+        bool apart = imageList->Items().Get() != RunV::gRacRunImageNo.Get();
+        for (const vx::Array<float>* store : stores)
+            apart = apart && store != RunV::gRacRunHor.Get() && store != RunV::gRacRunVer.Get() &&
+                    store != RunV::gRacRunCurSpeed.Get();
+        if (apart)
+        {
+            horList->AddRange(hor + 1, n);
+            RunV::gRacReplayHorCount += n;
+            verList->AddRange(ver + 1, n);
+            RunV::gRacReplayVerCount += n;
+            imageList->AddRange(image + 1, n);
+            RunV::gRacReplayImageNoCount += n;
+            speedList->AddRange(speed + 1, n);
+            RunV::gRacReplayCurSpeedCount += n;
+            return;
+        }
+    }
+    for (int32_t i = 1; i <= n; ++i)
     {
         RunV::gRacReplayHorArr->Add((*RunV::gRacRunHor)[i]);
         ++RunV::gRacReplayHorCount;

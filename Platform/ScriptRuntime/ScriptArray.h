@@ -4,6 +4,7 @@
 // large enough.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -145,6 +146,31 @@ public:
         (*_items)[_size++] = std::move(item);
         ++_version;
     }
+    // The count items in order, leaving the list as count calls of Add
+    // would (the same capacities, the same version), copied a run at a
+    // time. The items must not lie in the list's own storage.
+    void AddRange(const T* items, int count)
+    {
+        for (int i = 0; i < count;)
+        {
+            if (_size == Capacity())
+                Grow(_size == 0 ? 4 : _size * 2);
+            const int room = Capacity() - _size;
+            if (room <= 0)
+            {
+                // Storage set shorter than the count: Add faults on it.
+                Add(items[i++]);
+                continue;
+            }
+            const int run = room < count - i ? room : count - i;
+            T* to = _items->begin() + _size;
+            for (int k = 0; k < run; ++k)
+                to[k] = items[i + k];
+            _size += run;
+            _version += run;
+            i += run;
+        }
+    }
     void Clear()
     {
         for (int i = 0; i < _size; ++i)
@@ -173,8 +199,9 @@ private:
     void Grow(int capacity)
     {
         Ref<Array<T>> grown = New<Array<T>>(capacity);
-        for (int i = 0; i < _size; ++i)
-            (*grown)[i] = std::move((*_items)[i]);
+        // Grown only when full: the elements held are all in range.
+        if (_size > 0)
+            std::move(_items->begin(), _items->begin() + _size, grown->begin());
         _items = grown;
     }
 

@@ -273,6 +273,65 @@ TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
         }
 }
 
+TEST_F(RaceRecord, RunningOrderIsWrittenAgainOnKeysThatStayed)
+{
+    auto bubbled = [](const std::vector<float>& key, int32_t n) {
+        std::vector<int32_t> order(size_t(n) + 1);
+        for (int32_t k = 0; k <= n; ++k)
+            order[size_t(k)] = k;
+        for (int32_t pass = 1; pass <= n; ++pass)
+            for (int32_t j = 1; j <= n - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Keys sorted, then the places overwritten while the keys stay (a
+    // script, a replay), then keys that differ only in bits (signed zeros),
+    // a NaN and the first keys again; for the usual field and for others.
+    for (const int32_t n : {8, 5, 12})
+    {
+        RunV::gNoofRacingHorse = n;
+        RunV::gRacRunHor = vx::New<vx::Array<float>>(n + 1);
+        RunV::gRacRunVer = vx::New<vx::Array<float>>(n + 1);
+        RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(n + 1);
+        RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(n + 1);
+        std::vector<float> first(size_t(n) + 1), zeros(size_t(n) + 1), withNaN(size_t(n) + 1);
+        for (int32_t g = 1; g <= n; ++g)
+        {
+            first[size_t(g)] = float((g * 7) % 5);
+            zeros[size_t(g)] = g % 3 == 0 ? -0.0f : g % 3 == 1 ? 0.0f : 1.0f;
+            withNaN[size_t(g)] = g == 2 ? nan : float(g % 4);
+        }
+        const std::vector<float>* steps[] = {&first, &first, &zeros, &zeros, &withNaN, &first};
+        for (size_t s = 0; s < std::size(steps); ++s)
+        {
+            const std::vector<float>& keys = *steps[s];
+            for (int32_t g = 1; g <= n; ++g)
+            {
+                (*RunV::gRacRunHor)[g] = keys[size_t(g)];
+                (*RunV::gRacRunVer)[g] = keys[size_t(n + 1 - g)];
+            }
+            if (s == 1 || s == 3)
+                for (int32_t g = 1; g <= n; ++g)
+                {
+                    (*RunV::gRacRunSortHor)[g] = 0;
+                    (*RunV::gRacRunSortVer)[g] = n + 1 - g;
+                }
+            RunF::SortHorse();
+            std::vector<float> lanes(size_t(n) + 1);
+            for (int32_t g = 1; g <= n; ++g)
+                lanes[size_t(g)] = keys[size_t(n + 1 - g)];
+            const auto byHor = bubbled(keys, n), byVer = bubbled(lanes, n);
+            for (int32_t k = 1; k <= n; ++k)
+            {
+                EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << n << " step " << s << " place " << k;
+                EXPECT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << n << " step " << s << " place " << k;
+            }
+        }
+    }
+}
+
 TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
 {
     for (int frame = 0; frame < 3; ++frame)
@@ -293,6 +352,52 @@ TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
     EXPECT_EQ((*RunV::gRacReplayVerArr)[17], 3.0f);
     EXPECT_EQ((*RunV::gRacReplayImageNoArr)[17], 4);
     EXPECT_EQ((*RunV::gRacReplayCurSpeedArr)[17], 900.125f);
+}
+
+TEST_F(RaceRecord, ReplayFramesOverSharedListsKeepTheRunnerByRunnerOrder)
+{
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        (*RunV::gRacRunHor)[n] = 1000.0f + float(n);
+        (*RunV::gRacRunVer)[n] = float(n);
+        (*RunV::gRacRunImageNo)[n] = 20 + n;
+        (*RunV::gRacRunCurSpeed)[n] = 900.0f + float(n);
+    }
+    // One list for the distances and the speeds: distance, speed, distance...
+    RunV::gRacReplayCurSpeedArr = RunV::gRacReplayHorArr;
+    RunF::StoreReplayStr();
+    ASSERT_EQ(RunV::gRacReplayHorArr->Count(), 16);
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[2 * n - 2], 1000.0f + float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[2 * n - 1], 900.0f + float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayVerArr)[n - 1], float(n)) << n;
+    }
+    EXPECT_EQ(RunV::gRacReplayHorCount, 8);
+    EXPECT_EQ(RunV::gRacReplayCurSpeedCount, 8);
+
+    // The lane array as the storage of the distance list: each distance is
+    // stored behind the lane read with it, and every lane is read as it was.
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayHorArr->SetStorage(RunV::gRacRunVer, 0);
+    RunF::StoreReplayStr();
+    ASSERT_EQ(RunV::gRacReplayVerArr->Count(), 8);
+    for (int32_t n = 1; n <= 8; ++n)
+    {
+        EXPECT_EQ((*RunV::gRacReplayVerArr)[n - 1], float(n)) << n;
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[n - 1], 1000.0f + float(n)) << n;
+    }
+    EXPECT_EQ(RunV::gRacReplayHorArr->Items().Get(), RunV::gRacRunVer.Get());
+
+    // A runner array shorter than the field faults as the checked read,
+    // with the runners before it stored.
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(4);
+    EXPECT_THROW(RunF::StoreReplayStr(), vx::IndexOutOfRangeException);
+    EXPECT_EQ(RunV::gRacReplayHorArr->Count(), 4);
+    EXPECT_EQ(RunV::gRacReplayHorCount, 20);
 }
 
 TEST_F(RaceRecord, DisplayOffsetAndCameraSmoothing)

@@ -1,7 +1,10 @@
 // References, strings, arrays, lists, variants and handles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -203,6 +206,54 @@ TEST(List, GrowsReusesItsArrayAndCountsVersions)
     EXPECT_EQ(vx::kTypeArray, klass.fields[1].type.kind);
     EXPECT_EQ(names->Items().Get(),
               static_cast<vx::Ref<vx::Array<vx::String>>*>(klass.fields[1].address(names.Get()))->Get());
+}
+
+TEST(List, AddRangeLeavesTheListAsAddOneByOne)
+{
+    // From an empty list, a list at its capacity, one with room, storage
+    // set longer than the count, and runs that cross a doubling or several.
+    struct Start
+    {
+        int capacity;  // -1: a new list with no storage
+        int size;
+    };
+    const Start starts[] = {{-1, 0}, {0, 0}, {4, 4}, {8, 5}, {5, 2}, {16, 16}};
+    const int counts[] = {0, 1, 3, 4, 5, 17, 40};
+    for (const Start& start : starts)
+        for (const int count : counts)
+        {
+            vx::Ref<vx::List<float>> one = vx::New<vx::List<float>>(), run = vx::New<vx::List<float>>();
+            if (start.capacity >= 0)
+                for (vx::List<float>* list : {one.Get(), run.Get()})
+                {
+                    vx::Ref<vx::Array<float>> items = vx::New<vx::Array<float>>(start.capacity);
+                    for (int i = 0; i < start.size; ++i)
+                        (*items)[i] = float(100 + i);
+                    list->SetStorage(items, start.size);
+                }
+            std::vector<float> values(size_t(count) + 1);
+            for (int i = 0; i < count; ++i)
+                values[size_t(i)] = i % 3 == 0 ? -0.0f : float(i) * 0.5f;
+            for (int i = 0; i < count; ++i)
+                one->Add(values[size_t(i)]);
+            run->AddRange(values.data(), count);
+            const std::string what = std::to_string(start.capacity) + "/" + std::to_string(start.size) + " + " +
+                                     std::to_string(count);
+            ASSERT_EQ(run->Count(), one->Count()) << what;
+            EXPECT_EQ(run->Capacity(), one->Capacity()) << what;
+            EXPECT_EQ(run->Version(), one->Version()) << what;
+            for (int i = 0; i < one->Count(); ++i)
+                EXPECT_EQ(std::memcmp(&(*run)[i], &(*one)[i], sizeof(float)), 0) << what << " at " << i;
+        }
+    // Storage set shorter than the count: the first item faults as Add's.
+    vx::Ref<vx::List<int32_t>> odd = vx::New<vx::List<int32_t>>();
+    odd->SetStorage(vx::New<vx::Array<int32_t>>(2), 3);
+    const int32_t items[] = {1, 2};
+    EXPECT_THROW(odd->AddRange(items, 2), vx::IndexOutOfRangeException);
+    EXPECT_THROW(odd->Add(1), vx::IndexOutOfRangeException);
+    odd->SetStorage(nullptr, 1);
+    EXPECT_THROW(odd->AddRange(items, 1), vx::NullReferenceException);
+    EXPECT_EQ(odd->Count(), 1);
 }
 
 TEST(Variant, BoxesAndUnboxesScriptValues)
