@@ -123,18 +123,25 @@ void RunF::CalRacTime(int32_t lHorseNo)
     int64_t measured = 0;
     if (lHorseNo == 0)
     {
-        const auto furthest = [&measured](const auto& distances) {
+        // The race is measured at its leader: the cut of the largest
+        // distance above 0 (0 when none is; NaN never counts). Taking each
+        // runner further than the cut of the furthest so far comes to the
+        // same, as the cut never goes down and is the same for every
+        // distance between the furthest's cut and the furthest, so the
+        // distances are compared as they are and cut once.
+        float furthest = 0.0f;
+        const auto walk = [&furthest](const auto& distances) {
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {
                 const float hor = distances[i];
-                if (hor > float(measured))
-                    measured = WholeCentimetres(hor);
+                furthest = hor > furthest ? hor : furthest;
             }
         };
         if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            furthest(distances);
+            walk(distances);
         else
-            furthest(*RunV::gRacRunHor);
+            walk(*RunV::gRacRunHor);
+        measured = WholeCentimetres(furthest);
         RunV::gRacTotalTime += step;
     }
     else

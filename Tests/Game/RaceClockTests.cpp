@@ -1,6 +1,7 @@
 // The race clock and sectional times, and the texts of race times and of
 // winning margins.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -168,6 +169,69 @@ TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
             EXPECT_EQ(got.text, want.text) << c.distance << " " << c.hor << " " << g;
             EXPECT_EQ((*RunV::gRacRunHor)[g], 120001.0f);
         }
+}
+
+// The race's clock counts in the section of its leader: the distance of the
+// runner further than the whole centimetres of the furthest before it,
+// walked gate by gate, cut toward zero (saturating beyond the 64-bit range,
+// NaN as 0). Fields of random and odd distances: NaN at any gate (the last
+// too), infinities, signed zeros, fractions, section edges, huge values.
+TEST_F(RaceClock, TheRaceCountsInTheSectionOfItsFurthestRunner)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {nan,      inf,      -inf,     0.0f,      -0.0f,     0.5f,     -0.5f,    1.0f,
+                         19999.9f, 20000.0f, 20000.5f, 20001.0f,  40000.0f,  40000.7f, 165000.0f, 239999.9f,
+                         240000.0f, 240001.0f, 3e38f,  9.21e18f,  -3e38f,    45000.5f, 100000.0f, 1.0e-45f};
+    const auto cut = [](float d) -> int64_t {
+        if (d > -9.2e18f && d < 9.2e18f)
+            return int64_t(d);
+        if (std::isnan(d))
+            return 0;
+        return d > 0.0f ? INT64_MAX : INT64_MIN;
+    };
+    struct Plan
+    {
+        float distance;
+        int64_t firstStart, firstEnd, length;
+        int32_t sections;
+    };
+    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    std::mt19937 random(1650);
+    std::uniform_int_distribution<size_t> pick(0, std::size(odd) - 1);
+    std::uniform_real_distribution<float> spread(-500.0f, 250000.0f);
+    int32_t counted = 0, nanLast = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const Plan& plan = plans[size_t(trial) % std::size(plans)];
+        RunV::gRacDistance = plan.distance;
+        RunV::gNoofRacingHorse = 1 + int32_t(random() % 8);
+        int64_t measured = 0;
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            const float hor = random() % 2 == 0 ? odd[pick(random)] : spread(random);
+            (*RunV::gRacRunHor)[g] = hor;
+            if (hor > float(measured))
+                measured = cut(hor);
+        }
+        nanLast += std::isnan((*RunV::gRacRunHor)[RunV::gNoofRacingHorse]) ? 1 : 0;
+        int32_t want = 0;
+        if (measured >= plan.firstStart)
+            for (int32_t k = 1; k <= plan.sections; ++k)
+                if (measured <= plan.firstEnd + (k - 1) * plan.length)
+                {
+                    want = k;
+                    break;
+                }
+        for (int32_t k = 1; k <= 6; ++k)
+            (*RunV::gRacTime)[k] = 0;
+        RunF::CalRacTime(0);
+        for (int32_t k = 1; k <= 6; ++k)
+            ASSERT_EQ((*RunV::gRacTime)[k], k == want ? RunV::gRacTimeFlag : 0) << trial << " " << k << " " << measured;
+        counted += want != 0;
+    }
+    EXPECT_GT(counted, 1000);
+    EXPECT_GT(nanLast, 50);
 }
 
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
