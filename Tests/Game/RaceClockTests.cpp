@@ -15,6 +15,13 @@ namespace
 {
 using RaceClock = RaceTest;
 
+vx::Ref<vx::Array<int64_t>>& RunnerTimes(int32_t k)
+{
+    vx::Ref<vx::Array<int64_t>>* const times[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2, &RunV::gRacRunTime3,
+                                                   &RunV::gRacRunTime4, &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    return *times[k - 1];
+}
+
 TEST_F(RaceClock, SectionsByRaceDistance)
 {
     struct Case
@@ -109,6 +116,71 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
         }
     }
     EXPECT_GT(counted, 800);
+}
+
+// A runner's section by a distance not cut yet: around every section edge
+// of every distance the floats just below, at, half past and just below the
+// next whole centimetre, negative fractions at a start of 0 or 1, NaN,
+// signed zeros and infinities, in shuffled orders and in runs within one
+// race (so the section kept is the one of the distance before, or the same
+// one); the section is the one of the distance cut toward zero.
+TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
+{
+    struct Plan
+    {
+        float distance;
+        int64_t firstStart, firstEnd, length;
+        int32_t sections;
+    };
+    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3},
+                          {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    const auto expected = [](const Plan& p, float d) {
+        const int64_t m = std::isnan(d) ? 0 : d >= 9.2e18f ? INT64_MAX : d <= -9.2e18f ? INT64_MIN : int64_t(d);
+        if (m < p.firstStart)
+            return 0;
+        if (m <= p.firstEnd)
+            return 1;
+        const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
+        return s > p.sections ? 0 : int32_t(s);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<const Plan*, float>> visits;
+    for (const Plan& p : plans)
+    {
+        for (float d : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -0.5f, -1.0f, -1.5f,
+                        std::nextafter(-1.0f, 0.0f), 0.5f, 1.0f, std::nextafter(1.0f, 0.0f)})
+            visits.push_back({&p, d});
+        for (int32_t q = -1; q <= 7; ++q)
+        {
+            const float edge = q < 0 ? float(p.firstStart - 1) : float(p.firstEnd + q * p.length);
+            for (float d : {edge, std::nextafter(edge, -inf), std::nextafter(edge, inf), edge + 0.5f, edge + 1.0f,
+                            std::nextafter(edge + 1.0f, -inf), edge - 0.5f, edge + 1.5f})
+                visits.push_back({&p, d});
+        }
+    }
+    std::mt19937 random(2200);
+    int32_t counted = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        std::shuffle(visits.begin(), visits.end(), random);
+        if (round % 2 == 1)
+            std::stable_sort(visits.begin(), visits.end(),
+                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
+        for (const auto& [plan, d] : visits)
+        {
+            RunV::gRacDistance = plan->distance;
+            (*RunV::gRacRunHor)[3] = 120001.0f;
+            for (int32_t k = 1; k <= 6; ++k)
+                (*RunnerTimes(k))[3] = 0;
+            RunF::CalRacTimeAt(3, d);
+            const int32_t want = expected(*plan, d);
+            for (int32_t k = 1; k <= 6; ++k)
+                ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
+                    << plan->distance << " " << d << " " << k << " round " << round;
+            counted += want != 0;
+        }
+    }
+    EXPECT_GT(counted, 1000);
 }
 
 // The tick's clock of a runner at a distance it was given counts as the
