@@ -1,6 +1,7 @@
 // RunF race clock and sectional times, and the texts of race times and of
 // winning margins.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -120,9 +121,15 @@ vx::String& RunnerSectionText(int32_t k)
 // back in every race. Those of times under two minutes are made once each
 // (the text shows hundredths, so each hundredth has one); longer times are
 // written afresh.
-vx::String ClockText(int64_t lTime)
+constexpr int64_t kHundredthsKept = 2 * 60 * 100;
+
+// The texts kept, once there are any: the look-up of a kept text then needs
+// no guard of a first-use object, and their making (out of line) no
+// registers of the look-up.
+std::atomic<const std::vector<vx::String>*> gClockTexts{nullptr};
+
+[[gnu::noinline]] vx::String MakeClockText(int64_t lTime)
 {
-    constexpr int64_t kHundredthsKept = 2 * 60 * 100;
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
         return RunF::DispRacTime(lTime, 2);
     static std::vector<vx::String> texts;
@@ -132,7 +139,21 @@ vx::String ClockText(int64_t lTime)
     vx::String& text = texts[hundredth];
     if (text.IsNull())
         text = RunF::DispRacTime(lTime, 2);
+    gClockTexts.store(&texts, std::memory_order_release);
     return text;
+}
+
+vx::String ClockText(int64_t lTime)
+{
+    const std::vector<vx::String>* const texts = gClockTexts.load(std::memory_order_acquire);
+    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
+    {
+        const size_t hundredth = size_t(lTime / 10);
+        if (hundredth < texts->size())
+            if (const vx::String& text = (*texts)[hundredth]; !text.IsNull())
+                return text;
+    }
+    return MakeClockText(lTime);
 }
 
 // The distance cut toward zero; beyond the range it saturates and NaN
