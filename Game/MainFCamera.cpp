@@ -186,8 +186,12 @@ void MainF::RunningShots(float h)
     const bool replay = RunV::gRacMode == 2;
     const auto in = [h](float from, float to) { return from <= h && h <= to; };
 
-    // The far bend of long turf races.
-    if (Turf() && RunV::gRacDistance >= 2000.0f)
+    // The far bend of long turf races. Its rows lie from L10 - 140000 or
+    // R - 5000 on (the lowest start of a row) up to L10 - 50001 or R + 28000
+    // (the highest end): a leader beyond both ends (or before both starts)
+    // is in none of them.
+    if (Turf() && RunV::gRacDistance >= 2000.0f && !(h > L10 - 50001.0f && h > R + 28000.0f) &&
+        !(h < L10 - 140000.0f && h < R - 5000.0f))
     {
         const Vector3 a = kStandardAnchor;
         if (in(L10 - 140000.0f, L10 - 120001.0f))

@@ -396,6 +396,78 @@ TEST_F(RaceCamera, TheRigEasesAndStandsAsTheCoursesRoutinesDo)
     EXPECT_GT(moved, 2000);
 }
 
+// The far bend of the long turf races holds each row to its own ends
+// wherever the marks stand: the 1000 m mark (L10) and the bend (R) are
+// moved against each other (either's rows first, overlapping, far apart,
+// the bend's last rows past the middle's end) and the leader put on every
+// row end, a float either side of it and between (and at the fixed
+// camera's 30 m). The marks of the final stretch are NaN, so that none of
+// its rows holds anyone: the shot is the far bend's first row that holds
+// the leader, or the middle's.
+TEST_F(RaceCamera, TheFarBendRowsHoldToTheirEndsWhereverTheMarksStand)
+{
+    const float far = 1.0e9f, nan = std::numeric_limits<float>::quiet_NaN();
+    int32_t checked = 0, none = 0, shots[44] = {};
+    for (const float distance : {2000.0f, 2200.0f, 2400.0f})
+        for (const int32_t type : {0, 1})
+            for (const float L10 : {180000.0f, 100500.0f})
+                for (const float bendAfter :
+                     {-160000.0f, -120000.0f, -95000.0f, -80000.0f, -60000.0f, -30000.0f, -15000.0f})
+                {
+                    Race(distance, 1, type);
+                    const float R = L10 + bendAfter;
+                    for (int32_t k = 1; k <= 9; ++k)
+                        (*RunV::gRacLastDistance)[k] = nan;
+                    (*RunV::gRacLastDistance)[10] = L10;
+                    (*RunV::gRacRoundDistance)[1] = R;
+                    (*RunV::gRacRunDistance)[4] = nan;
+                    const float ends[] = {L10 - 140000.0f, L10 - 120001.0f, L10 - 100001.0f, R - 5000.0f,
+                                          R + 13000.0f,    R + 16000.0f,    R + 20000.0f,    R + 28000.0f,
+                                          L10 - 50001.0f,  L10 - 40000.0f,  2999.0f,         3000.0f};
+                    std::vector<float> at;
+                    for (const float end : ends)
+                        for (const float h : {end, std::nextafter(end, 0.0f), std::nextafter(end, far), end - 700.0f,
+                                              end + 700.0f})
+                            if (h >= 500.0f && h < distance * 100.0f)
+                                at.push_back(h);
+                    const auto in = [](float from, float h, float to) { return from <= h && h <= to; };
+                    for (const float h : at)
+                    {
+                        // Fixed camera C (shot 0) for the first 30 m of the 2000 m race of type 1.
+                        const int32_t row14 = distance == 2000.0f && type > 0 && h < 3000.0f ? 0 : 14;
+                        const struct
+                        {
+                            float from, to;
+                            int32_t shot;
+                        } rows[] = {{L10 - 140000.0f, L10 - 120001.0f, 12}, {L10 - 120001.0f, L10 - 100001.0f, 13},
+                                    {L10 - 100001.0f, R - 5000.0f, row14},   {R - 5000.0f, R + 13000.0f, 15},
+                                    {R + 13000.0f, R + 16000.0f, 16},        {R + 16000.0f, R + 20000.0f, 17},
+                                    {R + 20000.0f, R + 28000.0f, 18},        {R + 28000.0f, L10 - 50001.0f, 19}};
+                        int32_t want = -1;
+                        for (const auto& row : rows)
+                            if (in(row.from, h, row.to))
+                            {
+                                want = row.shot;
+                                break;
+                            }
+                        if (in(L10 - 50001.0f, h, L10 - 40000.0f))
+                            want = 20;
+                        else if (in(L10 - 40000.0f, h, L10 - 10000.0f))
+                            want = 21;
+                        main.lCCStatus = -1;
+                        FrameAt(h);
+                        ASSERT_EQ(want, main.lCCStatus) << distance << " " << type << " " << bendAfter << " " << h;
+                        ++checked;
+                        none += want == -1 ? 1 : 0;
+                        shots[want < 0 ? 43 : want] += 1;
+                    }
+                }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(none, 20);
+    for (const int32_t shot : {0, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+        EXPECT_GT(shots[shot], 0) << shot;
+}
+
 TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)
 {
     Race(1200, 1, 1, 2);
