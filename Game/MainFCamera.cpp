@@ -8,7 +8,10 @@
 // Rig points are race-model coordinates (hundredths of a metre, y up); a
 // point (x, y, z) stands at scene (z / 100, y / 100, -x / 100).
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include <xmmintrin.h>
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
@@ -32,6 +35,60 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // In line: the shots of every frame compare the leader with several marks.
 [[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
 [[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
+
+// The rig's easing of one value, RunF::CalNewCur's arithmetic in line: the
+// camera eases five values every frame.
+[[gnu::always_inline]] inline float Ease(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed)
+{
+    if (lSecond == 0.0f)
+        return lNew;
+    const float step = lFlag * lTimeElapsed * 0.001f;
+    if (lCur > lNew)
+        return lCur - step < lNew ? lNew : lCur - step;
+    if (lCur < lNew)
+        return lCur + step > lNew ? lNew : lCur + step;
+    return lCur;
+}
+
+// PubF::MovePointBetweenVector's arithmetic in line (once a frame).
+[[gnu::always_inline]] inline Vector3 MoveBetween(Vector3 a, Vector3 b, int64_t d)
+{
+    const Vector3 along = b - a;
+    const float length = Vector3::Magnitude(along);
+    if (!(length > 0.0f))
+        return a;
+    return a + along * ((length - float(d)) / length);
+}
+
+// The furthest of distances 1 to held (none above 0: 0) and the first of
+// them that is as far: the leader, 1 when none is above 0. A value is
+// taken only when it is greater than the furthest so far, so NaN and
+// values up to 0 never are, and among equal values the lowest gate wins;
+// the furthest is therefore the largest value above 0 whatever the order
+// of comparison, and four lanes at a time find the same one.
+[[gnu::always_inline]] inline int32_t Furthest(const float* hor, int32_t held, float& furthest)
+{
+    int32_t i = 1;
+    __m128 lanes = _mm_setzero_ps();
+    // max(x, m) is x > m ? x : m, lane by lane (m when either is NaN).
+    for (; i + 3 <= held; i += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(hor + i), lanes);
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+    float best = _mm_cvtss_f32(lanes);
+    for (; i <= held; ++i)
+        best = hor[i] > best ? hor[i] : best;
+    furthest = best;
+    if (!(best > 0.0f))
+        return 1;
+    const __m128 wanted = _mm_set1_ps(best);
+    for (i = 1; i + 3 <= held; i += 4)
+        if (const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(hor + i), wanted)))
+            return i + std::countr_zero(unsigned(mask));
+    while (!(hor[i] == best))
+        ++i;
+    return i;
+}
 }
 
 void MainF::MovingShot(int32_t value, Vector3 anchor, float distance, Vector3 adj, float view, float seconds)
@@ -129,8 +186,12 @@ void MainF::RunningShots(float h)
     const bool replay = RunV::gRacMode == 2;
     const auto in = [h](float from, float to) { return from <= h && h <= to; };
 
-    // The far bend of long turf races.
-    if (Turf() && RunV::gRacDistance >= 2000.0f)
+    // The far bend of long turf races. Its rows lie from L10 - 140000 or
+    // R - 5000 on (the lowest start of a row) up to L10 - 50001 or R + 28000
+    // (the highest end): a leader beyond both ends (or before both starts)
+    // is in none of them.
+    if (Turf() && RunV::gRacDistance >= 2000.0f && !(h > L10 - 50001.0f && h > R + 28000.0f) &&
+        !(h < L10 - 140000.0f && h < R - 5000.0f))
     {
         const Vector3 a = kStandardAnchor;
         if (in(L10 - 140000.0f, L10 - 120001.0f))
@@ -276,18 +337,10 @@ void MainF::getViewerCam()
     const int32_t field = RunV::gNoofRacingHorse;
     // The gates the array holds are walked without a check each; a field
     // beyond them fails at the first gate outside, as a checked walk does
-    // (the leader found so far is kept first). The walk keeps the leader in
-    // registers: the distances are not the camera's own members.
+    // (the leader found so far is kept first).
     const int32_t held = std::min(field, int32_t(distances.end() - distances.begin()) - 1);
-    const float* hor = distances.begin();
-    int32_t leader = 1;
     float furthest = 0.0f;
-    for (int32_t i = 1; i <= held; ++i)
-        if (hor[i] > furthest)
-        {
-            furthest = hor[i];
-            leader = i;
-        }
+    const int32_t leader = Furthest(distances.begin(), held, furthest);
     lCCHorSortNo = leader;
     lCCTempHor = furthest;
     if (field > held)
@@ -337,11 +390,11 @@ void MainF::getViewerCam()
         lCCOldStatus = lCCStatus;
     }
     const float elapsed = RunV::gTimeElapsed;
-    lCCCurDistance = RunF::CalNewCur(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
-    lCCCurViewFrustum = RunF::CalNewCur(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
-    lCCCurAdj.x = RunF::CalNewCur(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
-    lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
-    lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
+    lCCCurDistance = Ease(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
+    lCCCurViewFrustum = Ease(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
+    lCCCurAdj.x = Ease(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
+    lCCCurAdj.y = Ease(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
+    lCCCurAdj.z = Ease(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
 
     MapOnTrack<true>(lCCHorSortNo, h, lCCHorVer);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
@@ -350,7 +403,7 @@ void MainF::getViewerCam()
     // the camera on the track point.
     const float distance = lCCCurDistance;
     const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
-    lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
+    lCCNewPos = MoveBetween(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;
     const Vector3 q = lookAt + lCCCurAdj;

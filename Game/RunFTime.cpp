@@ -1,7 +1,9 @@
 // RunF race clock and sectional times, and the texts of race times and of
 // winning margins.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,26 +34,50 @@ constexpr SectionPlan PlanOf(float raceDistance)
     return {};
 }
 
+vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
+{
+    static vx::Ref<vx::Array<int64_t>>* const kTimes[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
+                                                          &RunV::gRacRunTime3, &RunV::gRacRunTime4,
+                                                          &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    return *kTimes[k - 1];
+}
+
+// The clock asks for the section of every runner on every tick, nearly
+// always of the same race distance: the plan is kept with the distance it
+// was made for. The runners of a tick are nearly always in the section
+// found last: its distances (above low, up to high, in whole centimetres)
+// are kept with it and tested first, and a new plan forgets them.
+struct KeptSection
+{
+    float plannedDistance = 0.0f;
+    SectionPlan plan = PlanOf(0.0f);
+    int32_t last = 0;
+    int64_t low = 0, high = -1;
+    // The runners' times of the section kept (while one is).
+    vx::Ref<vx::Array<int64_t>>* times = nullptr;
+    // The same section for a distance not yet cut to whole centimetres:
+    // from <= d < to holds exactly the d whose cut is above low and up to
+    // high (both bounds are whole numbers a float holds exactly). Nothing
+    // passes while no section is kept, and NaN never does.
+    float from = std::numeric_limits<float>::infinity(), to = -std::numeric_limits<float>::infinity();
+};
+constinit KeptSection gKept;
+
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
-// none. The clock asks for every runner on every tick, nearly always of the
-// same race distance: its plan is kept with the distance it was made for.
+// none.
 [[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
 {
-    static float plannedDistance = 0.0f;
-    static constinit SectionPlan plan = PlanOf(0.0f);
-    // The runners of a tick are nearly always in the section found last:
-    // its distances (above low, up to high) are kept with it and tested
-    // first, and a new plan forgets them.
-    static int32_t last = 0;
-    static int64_t low = 0, high = -1;
-    if (!(raceDistance == plannedDistance))
+    KeptSection& kept = gKept;
+    if (!(raceDistance == kept.plannedDistance))
     {
-        plan = PlanOf(raceDistance);
-        plannedDistance = raceDistance;
-        low = 0, high = -1;
+        kept.plan = PlanOf(raceDistance);
+        kept.plannedDistance = raceDistance;
+        kept.low = 0, kept.high = -1;
+        kept.from = std::numeric_limits<float>::infinity(), kept.to = -std::numeric_limits<float>::infinity();
     }
-    if (measured > low && measured <= high)
-        return last;
+    if (measured > kept.low && measured <= kept.high)
+        return kept.last;
+    const SectionPlan& plan = kept.plan;
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
     // Section 2 + q holds the distances above firstEnd + q * length up to
@@ -62,20 +88,25 @@ constexpr SectionPlan PlanOf(float raceDistance)
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
         {
-            last = section;
-            low = section == 1 ? plan.firstStart - 1 : end - plan.length;
-            high = end;
+            kept.last = section;
+            kept.times = &RunnerSection(section);
+            kept.low = section == 1 ? plan.firstStart - 1 : end - plan.length;
+            kept.high = end;
+            // A cut above low is one of at least low + 1: for low + 1 above
+            // 0 a distance of at least low + 1, for others one above low
+            // (the cut goes toward zero), the float after low. A cut up to
+            // high is a distance below high + 1.
+            constexpr int64_t kExact = int64_t(1) << 24;
+            if (kept.low >= -kExact && kept.high < kExact)
+            {
+                kept.from = kept.low >= 0 ? float(kept.low + 1) : std::nextafter(float(kept.low), 0.0f);
+                kept.to = float(kept.high + 1);
+            }
+            else
+                kept.from = std::numeric_limits<float>::infinity(), kept.to = -std::numeric_limits<float>::infinity();
             return section;
         }
     return 0;
-}
-
-vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
-{
-    static vx::Ref<vx::Array<int64_t>>* const kTimes[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
-                                                          &RunV::gRacRunTime3, &RunV::gRacRunTime4,
-                                                          &RunV::gRacRunTime5, &RunV::gRacRunTime6};
-    return *kTimes[k - 1];
 }
 
 vx::String& RunnerSectionText(int32_t k)
@@ -90,9 +121,15 @@ vx::String& RunnerSectionText(int32_t k)
 // back in every race. Those of times under two minutes are made once each
 // (the text shows hundredths, so each hundredth has one); longer times are
 // written afresh.
-vx::String ClockText(int64_t lTime)
+constexpr int64_t kHundredthsKept = 2 * 60 * 100;
+
+// The texts kept, once there are any: the look-up of a kept text then needs
+// no guard of a first-use object, and their making (out of line) no
+// registers of the look-up.
+std::atomic<const std::vector<vx::String>*> gClockTexts{nullptr};
+
+[[gnu::noinline]] vx::String MakeClockText(int64_t lTime)
 {
-    constexpr int64_t kHundredthsKept = 2 * 60 * 100;
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
         return RunF::DispRacTime(lTime, 2);
     static std::vector<vx::String> texts;
@@ -102,7 +139,21 @@ vx::String ClockText(int64_t lTime)
     vx::String& text = texts[hundredth];
     if (text.IsNull())
         text = RunF::DispRacTime(lTime, 2);
+    gClockTexts.store(&texts, std::memory_order_release);
     return text;
+}
+
+vx::String ClockText(int64_t lTime)
+{
+    const std::vector<vx::String>* const texts = gClockTexts.load(std::memory_order_acquire);
+    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
+    {
+        const size_t hundredth = size_t(lTime / 10);
+        if (hundredth < texts->size())
+            if (const vx::String& text = (*texts)[hundredth]; !text.IsNull())
+                return text;
+    }
+    return MakeClockText(lTime);
 }
 
 // The distance cut toward zero; beyond the range it saturates and NaN
@@ -123,18 +174,25 @@ void RunF::CalRacTime(int32_t lHorseNo)
     int64_t measured = 0;
     if (lHorseNo == 0)
     {
-        const auto furthest = [&measured](const auto& distances) {
+        // The race is measured at its leader: the cut of the largest
+        // distance above 0 (0 when none is; NaN never counts). Taking each
+        // runner further than the cut of the furthest so far comes to the
+        // same, as the cut never goes down and is the same for every
+        // distance between the furthest's cut and the furthest, so the
+        // distances are compared as they are and cut once.
+        float furthest = 0.0f;
+        const auto walk = [&furthest](const auto& distances) {
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {
                 const float hor = distances[i];
-                if (hor > float(measured))
-                    measured = WholeCentimetres(hor);
+                furthest = hor > furthest ? hor : furthest;
             }
         };
         if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            furthest(distances);
+            walk(distances);
         else
-            furthest(*RunV::gRacRunHor);
+            walk(*RunV::gRacRunHor);
+        measured = WholeCentimetres(furthest);
         RunV::gRacTotalTime += step;
     }
     else
@@ -167,16 +225,31 @@ namespace
 }
 }
 
+namespace
+{
+// A runner outside the section kept: its distance cut to whole centimetres
+// and its section looked for, out of line so that the runners in the
+// section kept save no registers.
+[[gnu::noinline]] void RunnerRacTime(int32_t lHorseNo, float lHor)
+{
+    if (const int32_t k = Section(RunV::gRacDistance, WholeCentimetres(lHor)); k != 0)
+        (*RunnerSection(k))[lHorseNo] += RunV::gRacTimeFlag;
+}
+}
+
 void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
 {
-    const int64_t measured = WholeCentimetres(lHor);
     if (lHorseNo == RunV::gRacUserControlHorse)
     {
-        UserRacTime(lHorseNo, measured);
+        UserRacTime(lHorseNo, WholeCentimetres(lHor));
         return;
     }
-    if (const int32_t k = Section(RunV::gRacDistance, measured); k != 0)
-        (*RunnerSection(k))[lHorseNo] += RunV::gRacTimeFlag;
+    // A runner in the section kept is found by its distance as it is.
+    const KeptSection& kept = gKept;
+    if (RunV::gRacDistance == kept.plannedDistance && lHor >= kept.from && lHor < kept.to)
+        (**kept.times)[lHorseNo] += RunV::gRacTimeFlag;
+    else
+        RunnerRacTime(lHorseNo, lHor);
 }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)

@@ -2,11 +2,16 @@
 // the gate to the finish for every turf and dirt distance, the camera pose
 // they give (easing, cuts, fixed cameras, the frozen finish), the lateral
 // tracking of the last 400 m, and the replay's finish photo.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/PubF.h"
+#include "Game/RunF.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -288,6 +293,179 @@ TEST_F(RaceCamera, AFieldLargerThanTheDistancesFailsAtTheFirstGateOutsideWithThe
     EXPECT_THROW(main.getViewerCam(), vx::IndexOutOfRangeException);
     EXPECT_EQ(held, main.lCCHorSortNo);
     EXPECT_EQ(9000.0f, main.lCCTempHor);
+}
+
+// The leader of every frame against the walk that takes a gate only when it
+// is further than the furthest so far: fields of every size the distances
+// hold, with ties, NaN, infinities, zeros of both signs and negative
+// distances at every gate, and random fields.
+TEST_F(RaceCamera, TheLeaderIsTheFirstGateOfTheFurthestDistanceAboveZero)
+{
+    Race(2400, 1);
+    const int32_t held = (*RunV::gRacRunHor).Length() - 1;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, inf, -inf, 0.0f, -0.0f, -5.0f, 7.0f, 7.0f, 1.0e-45f, 3.0e38f, 120000.5f};
+    std::mt19937 random(76);
+    std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
+    std::uniform_real_distribution<float> spread(-1000.0f, 240000.0f);
+    int32_t checked = 0, beyondFirst = 0;
+    for (int round = 0; round < 600; ++round)
+        for (int32_t field = 0; field <= held; field += 1 + round % 3)
+        {
+            for (int32_t g = 1; g <= held; ++g)
+            {
+                const int kind = int(random() % 4);
+                (*RunV::gRacRunHor)[g] = kind == 0 ? specials[pick(random)] : kind == 1 ? float(random() % 4) * 100.0f
+                                                                                        : spread(random);
+            }
+            int32_t leader = 1;
+            float furthest = 0.0f;
+            for (int32_t g = 1; g <= field; ++g)
+                if ((*RunV::gRacRunHor)[g] > furthest)
+                    furthest = (*RunV::gRacRunHor)[g], leader = g;
+            RunV::gNoofRacingHorse = field;
+            RunV::gTimeElapsed = 45.0f;
+            main.getViewerCam();
+            ASSERT_EQ(leader, main.lCCHorSortNo) << round << " " << field;
+            ASSERT_EQ(std::bit_cast<uint32_t>(furthest), std::bit_cast<uint32_t>(main.lCCTempHor)) << round;
+            ++checked;
+            beyondFirst += leader > 4 ? 1 : 0;
+        }
+    EXPECT_GT(checked, 3000);
+    EXPECT_GT(beyondFirst, 500);
+}
+
+// The rig eases its five values and stands the camera as RunF::CalNewCur
+// and PubF::MovePointBetweenVector compute them, bit for bit: rates,
+// current values and frame times at random and at NaN, infinities, zeros
+// of both signs, tiny and huge values, in a shot that sets neither its
+// current values nor its rates (shot 19 of the 2400 m turf race).
+TEST_F(RaceCamera, TheRigEasesAndStandsAsTheCoursesRoutinesDo)
+{
+    Race(2400, 1);
+    const float in19 = (*RunV::gRacLastDistance)[10] - 52000.0f;
+    FrameAt(in19);
+    ASSERT_EQ(19, main.lCCStatus);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, inf, -inf, 0.0f, -0.0f, 1.0e-45f, -1.0e-45f, 3.0e38f, -3.0e38f,
+                              1.0f, 2000.0f, 40.0f, 200.0f, 1999.99f, -1800.0f, 0.001f};
+    std::mt19937 random(19);
+    std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
+    std::uniform_real_distribution<float> near(-3000.0f, 3000.0f);
+    const auto any = [&] { return random() % 3 == 0 ? specials[pick(random)] : near(random); };
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    int32_t moved = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        // The shot's targets stand; the rig's state is anything.
+        main.lCCOldStatus = 19;
+        float* const current[] = {&main.lCCCurDistance, &main.lCCCurViewFrustum, &main.lCCCurAdj.x,
+                                  &main.lCCCurAdj.y, &main.lCCCurAdj.z};
+        float* const rates[] = {&main.lCCFlagDistance, &main.lCCFlagViewFrustum, &main.lCCFlagAdj.x,
+                                &main.lCCFlagAdj.y, &main.lCCFlagAdj.z};
+        const float* const targets[] = {&main.lCCDistance, &main.lCCViewFrustum, &main.lCCAdj.x, &main.lCCAdj.y,
+                                        &main.lCCAdj.z};
+        float before[5];
+        for (int v = 0; v < 5; ++v)
+        {
+            *current[v] = round % 7 == 0 ? *targets[v] : any();
+            *rates[v] = any();
+            before[v] = *current[v];
+        }
+        const float elapsed = round % 5 == 0 ? any() : 45.0f;
+        RunV::gTimeElapsed = elapsed;
+        for (int32_t g = 1; g <= 8; ++g)
+            (*RunV::gRacRunHor)[g] = g == 3 ? in19 : in19 - 100.0f * float(g);
+        main.getViewerCam();
+        ASSERT_EQ(19, main.lCCStatus);
+        for (int v = 0; v < 5; ++v)
+        {
+            const float want = RunF::CalNewCur(*targets[v], before[v], *rates[v], main.lCCSecond, elapsed);
+            ASSERT_EQ(bits(want), bits(*current[v])) << round << " " << v << " " << before[v] << " " << *rates[v];
+            moved += bits(want) != bits(before[v]) && bits(want) != bits(*targets[v]) ? 1 : 0;
+        }
+        const float d = main.lCCCurDistance;
+        const int64_t whole = std::isfinite(d) && std::fabs(d) < 9.0e18f ? int64_t(d) : 0;
+        const Vector3 want = PubF::MovePointBetweenVector(main.lCCCamPosVector, main.lCCNewLookAt, whole);
+        ASSERT_EQ(bits(want.x), bits(main.lCCNewPos.x)) << round;
+        ASSERT_EQ(bits(want.y), bits(main.lCCNewPos.y)) << round;
+        ASSERT_EQ(bits(want.z), bits(main.lCCNewPos.z)) << round;
+    }
+    EXPECT_GT(moved, 2000);
+}
+
+// The far bend of the long turf races holds each row to its own ends
+// wherever the marks stand: the 1000 m mark (L10) and the bend (R) are
+// moved against each other (either's rows first, overlapping, far apart,
+// the bend's last rows past the middle's end) and the leader put on every
+// row end, a float either side of it and between (and at the fixed
+// camera's 30 m). The marks of the final stretch are NaN, so that none of
+// its rows holds anyone: the shot is the far bend's first row that holds
+// the leader, or the middle's.
+TEST_F(RaceCamera, TheFarBendRowsHoldToTheirEndsWhereverTheMarksStand)
+{
+    const float far = 1.0e9f, nan = std::numeric_limits<float>::quiet_NaN();
+    int32_t checked = 0, none = 0, shots[44] = {};
+    for (const float distance : {2000.0f, 2200.0f, 2400.0f})
+        for (const int32_t type : {0, 1})
+            for (const float L10 : {180000.0f, 100500.0f})
+                for (const float bendAfter :
+                     {-160000.0f, -120000.0f, -95000.0f, -80000.0f, -60000.0f, -30000.0f, -15000.0f})
+                {
+                    Race(distance, 1, type);
+                    const float R = L10 + bendAfter;
+                    for (int32_t k = 1; k <= 9; ++k)
+                        (*RunV::gRacLastDistance)[k] = nan;
+                    (*RunV::gRacLastDistance)[10] = L10;
+                    (*RunV::gRacRoundDistance)[1] = R;
+                    (*RunV::gRacRunDistance)[4] = nan;
+                    const float ends[] = {L10 - 140000.0f, L10 - 120001.0f, L10 - 100001.0f, R - 5000.0f,
+                                          R + 13000.0f,    R + 16000.0f,    R + 20000.0f,    R + 28000.0f,
+                                          L10 - 50001.0f,  L10 - 40000.0f,  2999.0f,         3000.0f};
+                    std::vector<float> at;
+                    for (const float end : ends)
+                        for (const float h : {end, std::nextafter(end, 0.0f), std::nextafter(end, far), end - 700.0f,
+                                              end + 700.0f})
+                            if (h >= 500.0f && h < distance * 100.0f)
+                                at.push_back(h);
+                    const auto in = [](float from, float h, float to) { return from <= h && h <= to; };
+                    for (const float h : at)
+                    {
+                        // Fixed camera C (shot 0) for the first 30 m of the 2000 m race of type 1.
+                        const int32_t row14 = distance == 2000.0f && type > 0 && h < 3000.0f ? 0 : 14;
+                        const struct
+                        {
+                            float from, to;
+                            int32_t shot;
+                        } rows[] = {{L10 - 140000.0f, L10 - 120001.0f, 12}, {L10 - 120001.0f, L10 - 100001.0f, 13},
+                                    {L10 - 100001.0f, R - 5000.0f, row14},   {R - 5000.0f, R + 13000.0f, 15},
+                                    {R + 13000.0f, R + 16000.0f, 16},        {R + 16000.0f, R + 20000.0f, 17},
+                                    {R + 20000.0f, R + 28000.0f, 18},        {R + 28000.0f, L10 - 50001.0f, 19}};
+                        int32_t want = -1;
+                        for (const auto& row : rows)
+                            if (in(row.from, h, row.to))
+                            {
+                                want = row.shot;
+                                break;
+                            }
+                        if (in(L10 - 50001.0f, h, L10 - 40000.0f))
+                            want = 20;
+                        else if (in(L10 - 40000.0f, h, L10 - 10000.0f))
+                            want = 21;
+                        main.lCCStatus = -1;
+                        FrameAt(h);
+                        ASSERT_EQ(want, main.lCCStatus) << distance << " " << type << " " << bendAfter << " " << h;
+                        ++checked;
+                        none += want == -1 ? 1 : 0;
+                        shots[want < 0 ? 43 : want] += 1;
+                    }
+                }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(none, 20);
+    for (const int32_t shot : {0, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+        EXPECT_GT(shots[shot], 0) << shot;
 }
 
 TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)

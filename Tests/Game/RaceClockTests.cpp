@@ -1,6 +1,7 @@
 // The race clock and sectional times, and the texts of race times and of
 // winning margins.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -13,6 +14,13 @@
 namespace
 {
 using RaceClock = RaceTest;
+
+vx::Ref<vx::Array<int64_t>>& RunnerTimes(int32_t k)
+{
+    vx::Ref<vx::Array<int64_t>>* const times[] = {&RunV::gRacRunTime1, &RunV::gRacRunTime2, &RunV::gRacRunTime3,
+                                                   &RunV::gRacRunTime4, &RunV::gRacRunTime5, &RunV::gRacRunTime6};
+    return *times[k - 1];
+}
 
 TEST_F(RaceClock, SectionsByRaceDistance)
 {
@@ -110,6 +118,71 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
     EXPECT_GT(counted, 800);
 }
 
+// A runner's section by a distance not cut yet: around every section edge
+// of every distance the floats just below, at, half past and just below the
+// next whole centimetre, negative fractions at a start of 0 or 1, NaN,
+// signed zeros and infinities, in shuffled orders and in runs within one
+// race (so the section kept is the one of the distance before, or the same
+// one); the section is the one of the distance cut toward zero.
+TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
+{
+    struct Plan
+    {
+        float distance;
+        int64_t firstStart, firstEnd, length;
+        int32_t sections;
+    };
+    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3},
+                          {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    const auto expected = [](const Plan& p, float d) {
+        const int64_t m = std::isnan(d) ? 0 : d >= 9.2e18f ? INT64_MAX : d <= -9.2e18f ? INT64_MIN : int64_t(d);
+        if (m < p.firstStart)
+            return 0;
+        if (m <= p.firstEnd)
+            return 1;
+        const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
+        return s > p.sections ? 0 : int32_t(s);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<const Plan*, float>> visits;
+    for (const Plan& p : plans)
+    {
+        for (float d : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -0.5f, -1.0f, -1.5f,
+                        std::nextafter(-1.0f, 0.0f), 0.5f, 1.0f, std::nextafter(1.0f, 0.0f)})
+            visits.push_back({&p, d});
+        for (int32_t q = -1; q <= 7; ++q)
+        {
+            const float edge = q < 0 ? float(p.firstStart - 1) : float(p.firstEnd + q * p.length);
+            for (float d : {edge, std::nextafter(edge, -inf), std::nextafter(edge, inf), edge + 0.5f, edge + 1.0f,
+                            std::nextafter(edge + 1.0f, -inf), edge - 0.5f, edge + 1.5f})
+                visits.push_back({&p, d});
+        }
+    }
+    std::mt19937 random(2200);
+    int32_t counted = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        std::shuffle(visits.begin(), visits.end(), random);
+        if (round % 2 == 1)
+            std::stable_sort(visits.begin(), visits.end(),
+                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
+        for (const auto& [plan, d] : visits)
+        {
+            RunV::gRacDistance = plan->distance;
+            (*RunV::gRacRunHor)[3] = 120001.0f;
+            for (int32_t k = 1; k <= 6; ++k)
+                (*RunnerTimes(k))[3] = 0;
+            RunF::CalRacTimeAt(3, d);
+            const int32_t want = expected(*plan, d);
+            for (int32_t k = 1; k <= 6; ++k)
+                ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
+                    << plan->distance << " " << d << " " << k << " round " << round;
+            counted += want != 0;
+        }
+    }
+    EXPECT_GT(counted, 1000);
+}
+
 // The tick's clock of a runner at a distance it was given counts as the
 // clock of the runner at that distance in the distance array: the player's
 // runner and another, in and out of sections, at NaN, huge and negative
@@ -168,6 +241,69 @@ TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
             EXPECT_EQ(got.text, want.text) << c.distance << " " << c.hor << " " << g;
             EXPECT_EQ((*RunV::gRacRunHor)[g], 120001.0f);
         }
+}
+
+// The race's clock counts in the section of its leader: the distance of the
+// runner further than the whole centimetres of the furthest before it,
+// walked gate by gate, cut toward zero (saturating beyond the 64-bit range,
+// NaN as 0). Fields of random and odd distances: NaN at any gate (the last
+// too), infinities, signed zeros, fractions, section edges, huge values.
+TEST_F(RaceClock, TheRaceCountsInTheSectionOfItsFurthestRunner)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {nan,      inf,      -inf,     0.0f,      -0.0f,     0.5f,     -0.5f,    1.0f,
+                         19999.9f, 20000.0f, 20000.5f, 20001.0f,  40000.0f,  40000.7f, 165000.0f, 239999.9f,
+                         240000.0f, 240001.0f, 3e38f,  9.21e18f,  -3e38f,    45000.5f, 100000.0f, 1.0e-45f};
+    const auto cut = [](float d) -> int64_t {
+        if (d > -9.2e18f && d < 9.2e18f)
+            return int64_t(d);
+        if (std::isnan(d))
+            return 0;
+        return d > 0.0f ? INT64_MAX : INT64_MIN;
+    };
+    struct Plan
+    {
+        float distance;
+        int64_t firstStart, firstEnd, length;
+        int32_t sections;
+    };
+    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    std::mt19937 random(1650);
+    std::uniform_int_distribution<size_t> pick(0, std::size(odd) - 1);
+    std::uniform_real_distribution<float> spread(-500.0f, 250000.0f);
+    int32_t counted = 0, nanLast = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const Plan& plan = plans[size_t(trial) % std::size(plans)];
+        RunV::gRacDistance = plan.distance;
+        RunV::gNoofRacingHorse = 1 + int32_t(random() % 8);
+        int64_t measured = 0;
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            const float hor = random() % 2 == 0 ? odd[pick(random)] : spread(random);
+            (*RunV::gRacRunHor)[g] = hor;
+            if (hor > float(measured))
+                measured = cut(hor);
+        }
+        nanLast += std::isnan((*RunV::gRacRunHor)[RunV::gNoofRacingHorse]) ? 1 : 0;
+        int32_t want = 0;
+        if (measured >= plan.firstStart)
+            for (int32_t k = 1; k <= plan.sections; ++k)
+                if (measured <= plan.firstEnd + (k - 1) * plan.length)
+                {
+                    want = k;
+                    break;
+                }
+        for (int32_t k = 1; k <= 6; ++k)
+            (*RunV::gRacTime)[k] = 0;
+        RunF::CalRacTime(0);
+        for (int32_t k = 1; k <= 6; ++k)
+            ASSERT_EQ((*RunV::gRacTime)[k], k == want ? RunV::gRacTimeFlag : 0) << trial << " " << k << " " << measured;
+        counted += want != 0;
+    }
+    EXPECT_GT(counted, 1000);
+    EXPECT_GT(nanLast, 50);
 }
 
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
