@@ -112,6 +112,7 @@ void MainF::getHorsePosition(int32_t lHorseNo)
 // every runner's every tick save and restore them.
 [[gnu::noinline]] void MainF::CycleStart(int32_t n)
 {
+    const mainf::CycleLanes lanes(n);
     At(RunV::gRacRunRemindCount, n) = RunV::gRacRunCount;
     At(RunV::gRacRunRemindLeft, n) = 0;
     At(RunV::gRacRunRemindRight, n) = 0;

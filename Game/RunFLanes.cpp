@@ -132,15 +132,6 @@ int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_
     return RoomAlongside<side>(ver, n, m, OthersAlongside(hor, n), retHorse, count);
 }
 
-template <int side>
-int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
-{
-    const float *hor, *ver;
-    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
-        return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
-    return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
-}
-
 // The lanes and the runners alongside runner n, found once for the plans of
 // both its sides (planning moves nobody).
 struct Neighbours
@@ -148,6 +139,48 @@ struct Neighbours
     const float* ver;
     uint32_t alongside;
 };
+
+// The runner whose cycle start runs (0 for none), and its neighbours once
+// its first lane query has found them. A cycle start moves nobody along the
+// course, so the runners alongside it stay the ones found; lanes are read
+// at every query.
+struct CycleNeighbours
+{
+    int32_t runner = 0;
+    bool found = false;
+    bool onElements = false;
+    Neighbours around = {nullptr, 0};
+};
+CycleNeighbours gCycle;
+
+// Runner n's neighbours when its cycle start runs and the field is on
+// elements; null otherwise (the query then looks at the field itself).
+const Neighbours* CycleAround(int32_t n)
+{
+    if (n != gCycle.runner || n == 0)
+        return nullptr;
+    if (!gCycle.found)
+    {
+        const float *hor, *ver;
+        gCycle.onElements =
+            runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
+        if (gCycle.onElements)
+            gCycle.around = {ver, OthersAlongside(hor, n)};
+        gCycle.found = true;
+    }
+    return gCycle.onElements ? &gCycle.around : nullptr;
+}
+
+template <int side>
+int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    if (const Neighbours* around = CycleAround(n))
+        return RoomAlongside<side>(around->ver, n, m, around->alongside, retHorse, count);
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+        return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
+    return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
+}
 
 // The push planner of one side: the runner's wish, and the blocked part
 // handed down a chain of at most four runners. The runner's own query takes
@@ -223,6 +256,12 @@ void RunF::CalRightMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoom
 
 void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
 {
+    if (const Neighbours* around = CycleAround(n))
+    {
+        PlanSide(n, right, false, -1, around);
+        PlanSide(n, left, false, +1, around);
+        return;
+    }
     const float *hor, *ver;
     if (!runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
     {
@@ -233,6 +272,18 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
     const Neighbours around = {ver, OthersAlongside(hor, n)};
     PlanSide(n, right, false, -1, &around);
     PlanSide(n, left, false, +1, &around);
+}
+
+mainf::CycleLanes::CycleLanes(int32_t n) : m_Outer(gCycle.runner)
+{
+    gCycle.runner = n;
+    gCycle.found = false;
+}
+
+mainf::CycleLanes::~CycleLanes()
+{
+    gCycle.runner = m_Outer;
+    gCycle.found = false;
 }
 
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
