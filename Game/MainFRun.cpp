@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -149,6 +150,7 @@ void MainF::StartCalRunning()
     mainf::TickElements e;
     if (e.Take(n))
     {
+        mainf::CycleArrays cycle;
         for (int32_t g = 1; g <= n; ++g)
         {
             int32_t& delay = e.gateDelay[g];
@@ -164,7 +166,7 @@ void MainF::StartCalRunning()
             }
             e.tempHor[g] = e.hor[g];
             if (e.remindCount[g] == 0)
-                CycleStart(g);
+                CycleStart(g, cycle);
             mainf::ApplyStepOnElements(g, e);
             if (e.finish[g])
                 continue;
