@@ -1,9 +1,11 @@
 // The race arrays a runner's cycle start reads and writes itself (rider
 // codes aside), as the cycle start takes them: through each array's own
-// check (mainf::CheckedCycleArrays), or as elements taken once a tick for
-// the whole field (mainf::CycleArrays). A tick's first cycle start takes
+// check (mainf::CheckedCycleArrays), or as elements of arrays found once a
+// tick to hold the whole field (mainf::CycleArrays). A tick's first cycle start takes
 // them; when one is missing or too short, every cycle start of the tick
-// reads them checked, so a fault surfaces where it did.
+// reads them checked, so a fault surfaces where it did. A taken array is
+// read through the record's field without its checks: within a tick no
+// call of the race model replaces or resizes a race array.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +51,7 @@ struct CheckedCycleArrays
 struct CycleArrays
 {
 #define VX_CYCLE_ELEMENTS(T, Name, field, ...) \
-    T* m_##Name; \
-    [[gnu::always_inline]] T& Name(int32_t i) const { return m_##Name[i]; }
+    [[gnu::always_inline]] T& Name(int32_t i) const { return RunV::field.Get()->begin()[i]; }
     VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_ELEMENTS)
     VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_ELEMENTS)
 #undef VX_CYCLE_ELEMENTS
@@ -76,14 +77,19 @@ private:
     bool Take(int32_t last)
     {
         bool held = last >= 0;
-#define VX_CYCLE_TAKE_RUNNER(T, Name, field) held = held && (m_##Name = RunF::Unchecked(RunV::field, last)) != nullptr;
-#define VX_CYCLE_TAKE_SECTION(T, Name, field, highest) \
-    held = held && (m_##Name = RunF::Unchecked(RunV::field, highest)) != nullptr;
+#define VX_CYCLE_TAKE_RUNNER(T, Name, field) held = held && Holds(RunV::field, last);
+#define VX_CYCLE_TAKE_SECTION(T, Name, field, highest) held = held && Holds(RunV::field, highest);
         VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_TAKE_RUNNER)
         VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_TAKE_SECTION)
 #undef VX_CYCLE_TAKE_RUNNER
 #undef VX_CYCLE_TAKE_SECTION
         return held;
+    }
+
+    template <class T>
+    static bool Holds(const vx::Ref<vx::Array<T>>& array, int32_t last)
+    {
+        return array.Get() != nullptr && last < array->Length();
     }
 };
 }
