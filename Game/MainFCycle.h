@@ -29,13 +29,17 @@
     X(int32_t, SpeedFlag, gRacRunRemindSpeedFlag) X(float, SpeedMod, gRacRunRemindSpeedMod) \
     X(int32_t, LeftFlag, gRacRunRemindLeftFlag) X(int32_t, LeftMod, gRacRunRemindLeftMod) \
     X(int32_t, RightFlag, gRacRunRemindRightFlag) X(int32_t, RightMod, gRacRunRemindRightMod) \
-    X(vx::String, Action, gRacUserAction) X(bool, ComputerControl, gRacComputerControl)
+    X(vx::String, Action, gRacUserAction) X(bool, ComputerControl, gRacComputerControl) \
+    X(float, Adj1, gRacHorRunningMethodAdj1) X(float, Adj2, gRacHorRunningMethodAdj2) \
+    X(float, Adj3, gRacHorRunningMethodAdj3) X(int32_t, First400Pos, gRacRunFirst400Pos) \
+    X(int32_t, Last800Pos, gRacRunLast800Pos) X(int32_t, TRPos, gRacRunTRPos) \
+    X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR)
 
 // Course section arrays: element type, accessor, record field, the
 // highest element the cycle start reads.
 #define VX_CYCLE_SECTION_ARRAYS(X) \
     X(float, RunDistance, gRacRunDistance, 4) X(float, LastDistance, gRacLastDistance, 8) \
-    X(float, FirstDistance, gRacFirstDistance, 2)
+    X(float, FirstDistance, gRacFirstDistance, 4)
 
 namespace mainf
 {
@@ -46,6 +50,8 @@ struct CheckedCycleArrays
     VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_CHECKED)
     VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_CHECKED)
 #undef VX_CYCLE_CHECKED
+    // The first marks as an array, checked where it is taken.
+    [[gnu::always_inline]] const vx::Array<float>& FirstMarks() const { return *RunV::gRacFirstDistance; }
 };
 
 struct CycleArrays
@@ -55,6 +61,7 @@ struct CycleArrays
     VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_ELEMENTS)
     VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_ELEMENTS)
 #undef VX_CYCLE_ELEMENTS
+    [[gnu::always_inline]] const float* FirstMarks() const { return RunV::gRacFirstDistance.Get()->begin(); }
 
     // Whether the arrays hold runners 0 to last and the sections their
     // marks; taken at the first question of the tick, then the same answer.
@@ -92,4 +99,8 @@ private:
         return array.Get() != nullptr && last < array->Length();
     }
 };
+
+// RunF::ComputerControl on the arrays as the cycle start takes them.
+template <class Arrays>
+void ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool computer);
 }

@@ -309,7 +309,7 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
     int32_t first = -1;
     if (!finished)
     {
-        RunF::ComputerControl(n, false, a.ComputerControl(n));
+        mainf::ComputerControlOn(a, n, false, a.ComputerControl(n));
         KeepLastTwo(a.Action(n));
         if (a.ImageNo(n) > 0)
             a.ImageNo(n) = 0;

@@ -451,6 +451,11 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
         // Read only while free running, which these runners are not.
         {"last marks", [] { RunV::gRacLastDistance = vx::New<vx::Array<float>>(8); }, kNone, 8},
         {"run marks", [] { RunV::gRacRunDistance = vx::New<vx::Array<float>>(4); }, kIndex, 0},
+        {"pace allowance", [] { ShortenToSeven(RunV::gRacHorRunningMethodAdj1); }, kIndex, 7},
+        // Read only by a computer rider in the turn window, or past the
+        // first marks, which these runners have not reached.
+        {"turn plan", [] { ShortenToSeven(RunV::gRacRunTRPos); }, kNone, 8},
+        {"first marks to 400 m", [] { RunV::gRacFirstDistance = vx::New<vx::Array<float>>(4); }, kNone, 8},
         {"no pause of lane moves", [] { RunV::gRacUserActionStopLR = nullptr; }, kNull, 0},
         {"no wind", [] { RunV::gRacRunWind = nullptr; }, kNull, 0},
     };
