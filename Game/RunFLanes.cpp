@@ -182,40 +182,26 @@ int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
     return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
 }
 
-// The push planner of one side: the runner's wish, and the blocked part
-// handed down a chain of at most four runners. The runner's own query takes
-// its neighbours when they are given.
-void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+// A planned move of m toward side raises the planned moves of the side's
+// array at a runner to it.
+void Raise(vx::Array<int32_t>& next, int32_t horse, int32_t value)
+{
+    if (value > next[horse])
+        next[horse] = value;
+}
+
+// The blocked part of runner n's move of m handed down the chain of at
+// most four runners from the first in the way, then the runner's wish. Out
+// of line: most plans find nobody in the way, or nothing blocked.
+[[gnu::noinline]] void HandDown(vx::Array<int32_t>& next, int32_t n, int32_t m, int side, int32_t inTheWay,
+                                int32_t blocked)
 {
     auto check = [side](int32_t horse, int32_t move) {
         return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
     };
     auto limiting = [side] { return side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo; };
-    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
-    auto raise = [&next](int32_t horse, int32_t value) {
-        if (value > next[horse])
-            next[horse] = value;
-    };
-
-    int32_t room1;
-    if (around == nullptr)
-        room1 = check(n, m);
-    else if (side > 0)
-        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
-    else
-        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
-    int32_t blocker[5] = {0, limiting(), 0, 0, 0};
-    int32_t part[5] = {0, 0, 0, 0, 0};
-    if (blocker[1] == 0)
-    {
-        raise(n, m);
-        return;
-    }
-    part[1] = m - room1;
-    if (scaleByBump)
-        part[1] = RunF::Cut(std::floor(float(part[1]) * RunF::CheckHorseBoomLR(n)));
-    if (part[1] <= 0)
-        return;
+    int32_t blocker[5] = {0, inTheWay, 0, 0, 0};
+    int32_t part[5] = {0, blocked, 0, 0, 0};
     int32_t deepest = 1;
     for (int32_t k = 2; k <= 4; ++k)
     {
@@ -229,8 +215,35 @@ void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours
         deepest = k;
     }
     for (int32_t k = deepest; k >= 1; --k)
-        raise(blocker[k], part[k]);
-    raise(n, m);
+        Raise(next, blocker[k], part[k]);
+    Raise(next, n, m);
+}
+
+// The push planner of one side: the runner's wish, and the blocked part
+// handed down a chain of at most four runners. The runner's own query takes
+// its neighbours when they are given.
+inline void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+{
+    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
+    int32_t room1;
+    if (around == nullptr)
+        room1 = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
+    else if (side > 0)
+        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    else
+        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+    const int32_t inTheWay = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+    if (inTheWay == 0)
+    {
+        Raise(next, n, m);
+        return;
+    }
+    int32_t blocked = m - room1;
+    if (scaleByBump)
+        blocked = RunF::Cut(std::floor(float(blocked) * RunF::CheckHorseBoomLR(n)));
+    if (blocked <= 0)
+        return;
+    HandDown(next, n, m, side, inTheWay, blocked);
 }
 }
 
