@@ -33,13 +33,14 @@
     X(float, Adj1, gRacHorRunningMethodAdj1) X(float, Adj2, gRacHorRunningMethodAdj2) \
     X(float, Adj3, gRacHorRunningMethodAdj3) X(int32_t, First400Pos, gRacRunFirst400Pos) \
     X(int32_t, Last800Pos, gRacRunLast800Pos) X(int32_t, TRPos, gRacRunTRPos) \
-    X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR)
+    X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR) \
+    X(int32_t, TurnRound, gRacHORTurnRound)
 
 // Course section arrays: element type, accessor, record field, the
 // highest element the cycle start reads.
 #define VX_CYCLE_SECTION_ARRAYS(X) \
     X(float, RunDistance, gRacRunDistance, 4) X(float, LastDistance, gRacLastDistance, 8) \
-    X(float, FirstDistance, gRacFirstDistance, 4)
+    X(float, FirstDistance, gRacFirstDistance, 4) X(float, RoundDistance, gRacRoundDistance, 4)
 
 namespace mainf
 {
@@ -52,6 +53,7 @@ struct CheckedCycleArrays
 #undef VX_CYCLE_CHECKED
     // The first marks as an array, checked where it is taken.
     [[gnu::always_inline]] const vx::Array<float>& FirstMarks() const { return *RunV::gRacFirstDistance; }
+    [[gnu::always_inline]] const vx::Array<float>& RoundMarks() const { return *RunV::gRacRoundDistance; }
 };
 
 struct CycleArrays
@@ -62,6 +64,7 @@ struct CycleArrays
     VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_ELEMENTS)
 #undef VX_CYCLE_ELEMENTS
     [[gnu::always_inline]] const float* FirstMarks() const { return RunV::gRacFirstDistance.Get()->begin(); }
+    [[gnu::always_inline]] const float* RoundMarks() const { return RunV::gRacRoundDistance.Get()->begin(); }
 
     // Whether the arrays hold runners 0 to last and the sections their
     // marks; taken at the first question of the tick, then the same answer.
@@ -103,4 +106,11 @@ private:
 // RunF::ComputerControl on the arrays as the cycle start takes them.
 template <class Arrays>
 void ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool computer);
+// RunF::OnCountedBend, RunF::ReduceSpeedRound and RunF::BallOut the same way.
+template <class Arrays>
+bool OnCountedBendOn(const Arrays& a, int32_t n);
+template <class Arrays>
+float ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed);
+template <class Arrays>
+void BallOutOn(const Arrays& a, int32_t n);
 }

@@ -158,7 +158,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
         RunF::ReduceSpeed(n, 50, 0);
     if (hor >= d * 100.0f + 10000.0f)
         a.Wind(n) = 1;
-    RunF::BallOut(n);
+    mainf::BallOutOn(a, n);
 
     const int32_t saved = a.CurMaxSpeed(n);
     if (hor < straight)
@@ -183,7 +183,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
     auto& budget = a.RemindSpeed(n);
     const float current = a.CurSpeed(n);
     budget = current < float(maximum) ? current : float(maximum);
-    budget = RunF::ReduceSpeedRound(n, budget);
+    budget = mainf::ReduceSpeedRoundOn(a, n, budget);
 
     if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2))
     {

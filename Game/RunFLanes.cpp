@@ -5,6 +5,7 @@
 // is an exact mirror.
 #include <cmath>
 
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -316,10 +317,11 @@ float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoo
 // Both bends count on dirt at every distance and on turf from 2000 m; the
 // turf races below 2000 m count only the home bend, and the turf 1000 m
 // race has none.
-bool RunF::OnCountedBend(int32_t lHorseNo)
+template <class Arrays>
+bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
 {
-    const float p = (*RunV::gRacRunHor)[lHorseNo];
-    const auto& round = *RunV::gRacRoundDistance;
+    const float p = a.Hor(n);
+    const auto& round = a.RoundMarks();
     const bool farBend = round[1] <= p && p <= round[2];
     const bool homeBend = round[3] <= p && p <= round[4];
     const float d = RunV::gRacDistance;
@@ -336,17 +338,20 @@ bool RunF::OnCountedBend(int32_t lHorseNo)
     return false;
 }
 
-float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
+bool RunF::OnCountedBend(int32_t lHorseNo) { return mainf::OnCountedBendOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+template <class Arrays>
+float mainf::ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed)
 {
     float d = lAddSpeed;
-    if (OnCountedBend(lHorseNo))
+    if (OnCountedBendOn(a, n))
     {
-        const float p = (*RunV::gRacRunHor)[lHorseNo];
+        const float p = a.Hor(n);
         const float start = RunV::gRacControlLFStart;
         const float end = RunV::gRacControlLFEnd;
         const bool longRace = (RunV::gRacLand == 1 && RunV::gRacDistance >= 2000.0f) ||
                               (RunV::gRacLand == 3 && RunV::gRacDistance >= 1650.0f);
-        const float farStart = (*RunV::gRacRoundDistance)[1];
+        const float farStart = a.RoundMarks()[1];
         float k;
         if (longRace && farStart <= p && p <= farStart + 10000.0f)
             k = 0.3f;
@@ -357,7 +362,7 @@ float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
         else
             k = 0.5f;
         const float halfRound = RunV::gRacLand == 1 ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
-        float t = (*RunV::gRacRunVer)[lHorseNo] * k;
+        float t = a.Ver(n) * k;
         t = t * RunV::gPI;
         t = halfRound - t;
         d = d * t;
@@ -368,6 +373,11 @@ float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
     return d;
 }
 
+float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
+{
+    return mainf::ReduceSpeedRoundOn(mainf::CheckedCycleArrays{}, lHorseNo, lAddSpeed);
+}
+
 int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
 {
     if (!OnCountedBend(lHorseNo))
@@ -375,17 +385,17 @@ int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
     return int32_t(int64_t((*RunV::gRacHORMaxSpeed)[lHorseNo]) * 8 / 100);
 }
 
-void RunF::BallOut(int32_t lHorseNo)
+template <class Arrays>
+void mainf::BallOutOn(const Arrays& a, int32_t n)
 {
-    const int32_t n = lHorseNo;
     if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
         return;
-    const float p = (*RunV::gRacRunHor)[n];
+    const float p = a.Hor(n);
     if (p < RunV::gRacControlLFStart || p > RunV::gRacControlLFEnd)
         return;
-    const float factor = 1.5f - float((*RunV::gRacHORTurnRound)[n] / 100);
-    const float c = (*RunV::gRacRunCurSpeed)[n];
-    const int32_t m = (*RunV::gRacRunCurMaxSpeed)[n];
+    const float factor = 1.5f - float(a.TurnRound(n) / 100);
+    const float c = a.CurSpeed(n);
+    const int32_t m = a.CurMaxSpeed(n);
     struct Row
     {
         int32_t offset;
@@ -395,8 +405,17 @@ void RunF::BallOut(int32_t lHorseNo)
     for (const Row& row : kRows)
         if (c > float(m - row.offset))
         {
-            auto& left = (*RunV::gRacRunRemindLeft)[n];
-            left = Cut(float(left) + row.push * factor);
+            auto& left = a.RemindLeft(n);
+            left = RunF::Cut(float(left) + row.push * factor);
             return;
         }
 }
+
+void RunF::BallOut(int32_t lHorseNo) { mainf::BallOutOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+template bool mainf::OnCountedBendOn(const mainf::CheckedCycleArrays&, int32_t);
+template bool mainf::OnCountedBendOn(const mainf::CycleArrays&, int32_t);
+template float mainf::ReduceSpeedRoundOn(const mainf::CheckedCycleArrays&, int32_t, float);
+template float mainf::ReduceSpeedRoundOn(const mainf::CycleArrays&, int32_t, float);
+template void mainf::BallOutOn(const mainf::CheckedCycleArrays&, int32_t);
+template void mainf::BallOutOn(const mainf::CycleArrays&, int32_t);

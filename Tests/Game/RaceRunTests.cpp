@@ -456,6 +456,9 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
         // first marks, which these runners have not reached.
         {"turn plan", [] { ShortenToSeven(RunV::gRacRunTRPos); }, kNone, 8},
         {"first marks to 400 m", [] { RunV::gRacFirstDistance = vx::New<vx::Array<float>>(4); }, kNone, 8},
+        // Read only in the turn window.
+        {"turning", [] { ShortenToSeven(RunV::gRacHORTurnRound); }, kNone, 8},
+        {"bend marks", [] { RunV::gRacRoundDistance = vx::New<vx::Array<float>>(4); }, kIndex, 0},
         {"no pause of lane moves", [] { RunV::gRacUserActionStopLR = nullptr; }, kNull, 0},
         {"no wind", [] { RunV::gRacRunWind = nullptr; }, kNull, 0},
     };
