@@ -34,7 +34,8 @@
     X(float, Adj3, gRacHorRunningMethodAdj3) X(int32_t, First400Pos, gRacRunFirst400Pos) \
     X(int32_t, Last800Pos, gRacRunLast800Pos) X(int32_t, TRPos, gRacRunTRPos) \
     X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR) \
-    X(int32_t, TurnRound, gRacHORTurnRound)
+    X(int32_t, TurnRound, gRacHORTurnRound) X(int32_t, CurPart, gRacRunAvgSpeedCurPart) \
+    X(float, SpeedCount, gRacRunAvgSpeedCount)
 
 // Course section arrays: element type, accessor, record field, the
 // highest element the cycle start reads.
@@ -106,7 +107,10 @@ private:
 // RunF::ComputerControl on the arrays as the cycle start takes them.
 template <class Arrays>
 void ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool computer);
-// RunF::OnCountedBend, RunF::ReduceSpeedRound and RunF::BallOut the same way.
+// MainF::CalHorseRunAvgSpeed, RunF::OnCountedBend, RunF::ReduceSpeedRound
+// and RunF::BallOut the same way.
+template <class Arrays>
+void AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed);
 template <class Arrays>
 bool OnCountedBendOn(const Arrays& a, int32_t n);
 template <class Arrays>

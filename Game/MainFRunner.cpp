@@ -169,7 +169,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
 
     const float paceCap = float(a.CurMaxSpeed(n) - 30);
     const float speed = a.CurSpeed(n);
-    race.CalHorseRunAvgSpeed(n, hor >= a.LastDistance(4) ? paceCap : (speed < paceCap ? speed : paceCap));
+    mainf::AveragePaceOn(a, n, hor >= a.LastDistance(4) ? paceCap : (speed < paceCap ? speed : paceCap));
 
     auto& maximum = a.CurMaxSpeed(n);
     const int32_t top = a.MaxSpeed(n);

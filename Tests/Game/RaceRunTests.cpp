@@ -459,6 +459,9 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
         // Read only in the turn window.
         {"turning", [] { ShortenToSeven(RunV::gRacHORTurnRound); }, kNone, 8},
         {"bend marks", [] { RunV::gRacRoundDistance = vx::New<vx::Array<float>>(4); }, kIndex, 0},
+        {"pace segment", [] { ShortenToSeven(RunV::gRacRunAvgSpeedCurPart); }, kIndex, 7},
+        // Counted only from the first pace segment on, 200 m out.
+        {"pace samples", [] { ShortenToSeven(RunV::gRacRunAvgSpeedCount); }, kNone, 8},
         {"no pause of lane moves", [] { RunV::gRacUserActionStopLR = nullptr; }, kNull, 0},
         {"no wind", [] { RunV::gRacRunWind = nullptr; }, kNull, 0},
     };
