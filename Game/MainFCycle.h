@@ -1,11 +1,12 @@
 // The race arrays a runner's cycle start reads and writes itself (rider
-// codes aside), as the cycle start takes them: through each array's own
+// texts aside), as the cycle start takes them: through each array's own
 // check (mainf::CheckedCycleArrays), or as elements of arrays found once a
-// tick to hold the whole field (mainf::CycleArrays). A tick's first cycle start takes
-// them; when one is missing or too short, every cycle start of the tick
-// reads them checked, so a fault surfaces where it did. A taken array is
-// read through the record's field without its checks: within a tick no
-// call of the race model replaces or resizes a race array.
+// tick to hold the whole field (mainf::CycleArrays). A tick's first cycle
+// start looks at them; when one is missing or too short, every cycle start
+// of the tick reads them checked, so a fault surfaces where it did. A
+// taken array is read through the record's field without its checks:
+// within a tick no call of the race model replaces or resizes a race
+// array, and the tick calls no scene.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ struct CheckedCycleArrays
     VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_CHECKED)
     VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_CHECKED)
 #undef VX_CYCLE_CHECKED
-    // The first marks as an array, checked where it is taken.
+    // The first and the bend marks as arrays, checked where they are taken.
     [[gnu::always_inline]] const vx::Array<float>& FirstMarks() const { return *RunV::gRacFirstDistance; }
     [[gnu::always_inline]] const vx::Array<float>& RoundMarks() const { return *RunV::gRacRoundDistance; }
 };

@@ -781,13 +781,16 @@ TEST_F(RaceDynamics, ARunnersLaneQueriesInItsCycleStartAnswerAsTheRule)
                         for (int32_t i : {n, n, 1 + int32_t(random() % uint32_t(last))})
                         {
                             const SideAnswer left = SideRule(hor, ver, last, i, m, +1);
-                            ASSERT_EQ(RunF::CheckLeftHorse(i, m), left.room) << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunF::CheckLeftHorse(i, m), left.room)
+                                << last << " " << n << " " << i << " " << m;
                             ASSERT_EQ(RunV::gCLHRetHorseNo, left.named) << last << " " << n << " " << i << " " << m;
                             ASSERT_EQ(RunV::gCLHNoofLeftHorse, left.count) << last << " " << n << " " << i << " " << m;
                             const SideAnswer right = SideRule(hor, ver, last, i, m, -1);
-                            ASSERT_EQ(RunF::CheckRightHorse(i, m), right.room) << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunF::CheckRightHorse(i, m), right.room)
+                                << last << " " << n << " " << i << " " << m;
                             ASSERT_EQ(RunV::gCRHRetHorseNo, right.named) << last << " " << n << " " << i << " " << m;
-                            ASSERT_EQ(RunV::gCRHNoofRightHorse, right.count) << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunV::gCRHNoofRightHorse, right.count)
+                                << last << " " << n << " " << i << " " << m;
                             named += left.named != 0 || right.named != 0;
                         }
                 }
