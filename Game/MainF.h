@@ -45,6 +45,11 @@
 #include "ScriptAPI/VexelEngine/Texture.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
+namespace mainf
+{
+struct CycleArrays;
+}
+
 // What the race asks of the scene, the sound and the device.
 class RaceScene
 {
@@ -633,6 +638,10 @@ private:
     // The start of a decision cycle (one tick in ten): rider, settlement,
     // lane plans and the cycle's steps.
     void CycleStart(int32_t n);
+    // The same on the arrays taken for the tick (checked when one is short).
+    void CycleStart(int32_t n, mainf::CycleArrays& arrays);
+    template <class Arrays>
+    void CycleStartOn(int32_t n, const Arrays& arrays);
     void ApplyStep(int32_t n);
     // The race's closing steps when it is over (time-limit placing and the
     // separation of equal times).

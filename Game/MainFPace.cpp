@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -80,14 +81,15 @@ int32_t Points(int32_t n, int32_t j)
     return RunF::getPacingStatusPoint(Sums(j)[n], Fast(j)[n], Places(j)[n], At(RunV::gRacHORRMPos, n));
 }
 
-void Record(int32_t n, int32_t k, float sample)
+template <class Arrays>
+void Record(const Arrays& a, int32_t n, int32_t k, float sample)
 {
-    const float excess = sample - float(At(RunV::gRacHORMaxSpeed, n) - 130);
+    const float excess = sample - float(a.MaxSpeed(n) - 130);
     Sums(k)[n] += excess;
-    if (sample > float(At(RunV::gRacHORMaxSpeed, n) - 130))
+    if (sample > float(a.MaxSpeed(n) - 130))
         Fast(k)[n] += excess;
     Places(k)[n] += float(RunF::SortHorseHOR(n));
-    At(RunV::gRacRunAvgSpeedCount, n) += 1.0f;
+    a.SpeedCount(n) += 1.0f;
 }
 
 void Close(int32_t n, int32_t j)
@@ -107,33 +109,54 @@ void Close(int32_t n, int32_t j)
 float Floor(float value) { return PubF::Int(vx::Variant(value)); }
 }
 
+namespace
+{
+// The final-spurt grade of runner n on entering the last 400 m at run,
+// once (part: its segments closed; wind: its grade, 0 until then).
+void Spurt(int32_t n, float run, int32_t& part, int32_t& wind);
+}
+
 void MainF::CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed)
 {
-    const int32_t n = lHorseNo;
-    const float run = At(RunV::gRacRunHor, n);
+    mainf::AveragePaceOn(mainf::CheckedCycleArrays{}, lHorseNo, lTempSpeed);
+}
+
+template <class Arrays>
+void mainf::AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed)
+{
+    const float run = a.Hor(n);
     int32_t segment = mainf::PaceSegment(RunV::gRacDistance, run);
-    if (At(RunV::gRacRunDistance, 4) <= run && run <= At(RunV::gRacLastDistance, 4))
+    if (a.RunDistance(4) <= run && run <= a.LastDistance(4))
         segment = 0;
-    int32_t& part = At(RunV::gRacRunAvgSpeedCurPart, n);
+    int32_t& part = a.CurPart(n);
     if (segment == 1)
     {
         if (part == 0)
             part = 1;
-        Record(n, 1, lTempSpeed);
+        Record(a, n, 1, lTempSpeed);
     }
     else if (segment >= 2 && segment <= 5)
     {
         if (part == segment - 1)
             Close(n, segment - 1);
-        Record(n, segment, lTempSpeed);
+        Record(a, n, segment, lTempSpeed);
     }
     else if (segment == 6 && part == 5)
         Close(n, 5);
 
-    auto& wind = At(RunV::gRacRunWind, n);
-    if (wind != 0 || !(run > At(RunV::gRacLastDistance, 4)))
+    auto& wind = a.Wind(n);
+    if (wind != 0 || !(run > a.LastDistance(4)))
         return;
+    Spurt(n, run, part, wind);
+}
 
+template void mainf::AveragePaceOn(const mainf::CheckedCycleArrays&, int32_t, float);
+template void mainf::AveragePaceOn(const mainf::CycleArrays&, int32_t, float);
+
+namespace
+{
+void Spurt(int32_t n, float run, int32_t& part, int32_t& wind)
+{
     int32_t closed = 0, points = 0;
     float places = 0;
     for (int32_t j = 1; j <= 5; ++j)
@@ -255,4 +278,5 @@ void MainF::CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed)
     }
     top += float(weather);
     At(RunV::gRacRunCurMaxSpeed, n) = maximum;
+}
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
 #include "Game/PubF.h"
@@ -154,6 +155,7 @@ void MainF::StartCalRunning()
         // bodies: the forward step reads them once.
         const float w = RunV::gRunHorseActualWidth;
         const float h = RunV::gRunHorseActualHeight;
+        mainf::CycleArrays cycle;
         for (int32_t g = 1; g <= n; ++g)
         {
             int32_t& delay = e.gateDelay[g];
@@ -169,7 +171,7 @@ void MainF::StartCalRunning()
             }
             e.tempHor[g] = e.hor[g];
             if (e.remindCount[g] == 0)
-                CycleStart(g);
+                CycleStart(g, cycle);
             mainf::ApplyStepOnElements(g, e, n, w, h);
             if (e.finish[g])
                 continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
 #include "Game/PubF.h"
@@ -109,30 +110,215 @@ void MainF::getHorsePosition(int32_t lHorseNo)
     ApplyStep(n);
 }
 
+namespace
+{
+// MainF::SettleSpeedAndPower on the arrays as the cycle start takes them.
+template <class Arrays>
+void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays& a)
+{
+    const float hor = a.Hor(n);
+    const float straight = a.RunDistance(4);
+    const float d = RunV::gRacDistance;
+    if (!finished)
+    {
+        // Free running: a horse the rider leaves alone gains speed when
+        // nobody is close ahead.
+        if (first < 0 && hor > 2000.0f && hor < straight)
+        {
+            race.lSpAddSpeed = 0;
+            if (RunF::CheckFrontHorseDistance(n) >= 520.0f)
+            {
+                const int32_t method = a.RunningMethod(n);
+                if (method >= 1 && method <= 4)
+                    race.lSpAddSpeed = 0.1f + (1.0f - float(a.Control(n)) / 100.0f);
+                if (a.LastDistance(8) < hor && hor < RunV::gRacControlLFStart)
+                    race.lSpAddSpeed += 0.1f;
+                if (hor < RunV::gRacControlLFStart &&
+                    (RunF::CheckRightHorse(n, 10) < 10 || RunF::CheckLeftHorse(n, 10) < 10))
+                    race.lSpAddSpeed += a.Ver(n) > 164.0f ? 0.2f : 0.4f;
+                if (race.lSpAddSpeed > 0)
+                    RunF::AddSpeed(n, race.lSpAddSpeed, float(a.CurMaxSpeed(n) - 80));
+            }
+        }
+        const bool urged = first == u'1' || first == u'5' || first == u'6';
+        if (!urged)
+        {
+            const float speed = a.CurSpeed(n);
+            if (hor < straight)
+            {
+                if (speed > float(a.MaxSpeed(n) - 80))
+                    RunF::ReduceSpeed(n, 5, 0);
+            }
+            else if (speed > float(a.CurMaxSpeed(n) - 150))
+                RunF::ReduceSpeed(n, 20, 0);
+        }
+        Store(a.Action(n), RunF::ActionCode(0));
+    }
+
+    if (hor >= d * 100.0f + 5000.0f)
+        RunF::ReduceSpeed(n, 50, 0);
+    if (hor >= d * 100.0f + 10000.0f)
+        a.Wind(n) = 1;
+    mainf::BallOutOn(a, n);
+
+    const int32_t saved = a.CurMaxSpeed(n);
+    if (hor < straight)
+        RunF::ChangeTopPowerDependonSpeed(n);
+    RunF::ChangeMaxSpeedDependonTopPower(n);
+    if (a.CurPower(n) <= 0.0f || a.CurTopPower(n) <= 0.0f)
+        RunF::ReduceSpeed(n, 50, 0);
+
+    const float paceCap = float(a.CurMaxSpeed(n) - 30);
+    const float speed = a.CurSpeed(n);
+    mainf::AveragePaceOn(a, n, hor >= a.LastDistance(4) ? paceCap : (speed < paceCap ? speed : paceCap));
+
+    auto& maximum = a.CurMaxSpeed(n);
+    const int32_t top = a.MaxSpeed(n);
+    if (maximum > top)
+        maximum = top;
+    else if (maximum <= top - 500)
+        maximum = top - 500;
+    if (maximum != saved)
+        RunF::ReduceSpeed(n, float(saved - maximum), 0);
+
+    auto& budget = a.RemindSpeed(n);
+    const float current = a.CurSpeed(n);
+    budget = current < float(maximum) ? current : float(maximum);
+    budget = mainf::ReduceSpeedRoundOn(a, n, budget);
+
+    if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2))
+    {
+        const int32_t drift = d == 1200.0f ? 50 : (d == 1650.0f || d == 2000.0f) ? 60 : 10;
+        auto& right = a.RemindRight(n);
+        if (right < drift)
+            right += drift;
+    }
+    RunF::ReduceCurPower(n, budget);
+}
+
+// MainF::CycleStartTail on the arrays as the cycle start takes them.
+template <class Arrays>
+void TailOn(int32_t n, const Arrays& a)
+{
+    auto& coolDown = a.ImageCount(n);
+    if (coolDown > 0)
+        --coolDown;
+    auto& left = a.RemindLeft(n);
+    auto& right = a.RemindRight(n);
+    mainf::PlanLaneMoves(n, right, left);
+
+    const float hor = a.Hor(n);
+    auto& leftNext = a.LeftNext(n);
+    auto& rightNext = a.RightNext(n);
+    if (hor >= a.RunDistance(4) && leftNext > 0 && rightNext > 0)
+        rightNext = 0;
+
+    auto& budget = a.RemindSpeed(n);
+    auto& credit = a.FrontNext(n);
+    if (credit > 0 && hor <= a.RunDistance(4))
+    {
+        budget += float(credit);
+        credit = 0;
+    }
+
+    if (hor <= a.RunDistance(1))
+    {
+        const int32_t s = a.Starting(n);
+        const float f = a.FirstDistance(1);
+        int64_t limit = -1;
+        switch (a.RunningMethod(n))
+        {
+            case 1: limit = RunF::Cut(float(s) / -100.0f * 5000.0f + 5000.0f + 1000.0f); break;
+            case 2: limit = RunF::Cut(f - 3000.0f + float(5000 - (s / 100) * 5000)); break;
+            case 3: limit = RunF::Cut(f + 3000.0f + float(5000 - (s / 100) * 5000)); break;
+            case 4: limit = RunF::Cut(f + 8000.0f + float(5000 - (s / 100) * 5000)); break;
+            default: break;
+        }
+        if (limit >= 0 && hor < float(limit))
+        {
+            const float ratio = (float(limit) - hor) / float(limit);
+            budget = budget - (budget - float(a.MaxSpeed(n) - 300)) * ratio;
+        }
+    }
+
+    const int32_t count = a.RemindCount(n);
+    if (budget > 0.0f)
+    {
+        a.SpeedFlag(n) = RunF::Cut(std::floor(budget / float(count)));
+        a.SpeedMod(n) = mainf::Remainder(budget, float(count));
+    }
+    else
+    {
+        a.SpeedFlag(n) = 0;
+        a.SpeedMod(n) = 0;
+    }
+
+    if (leftNext > left)
+        left = leftNext;
+    leftNext = 0;
+    if (rightNext > right)
+        right = rightNext;
+    rightNext = 0;
+    if (left > 0 && right > 0 && left != right)
+    {
+        if (left > right)
+            left -= right, right = 0;
+        else
+            right -= left, left = 0;
+    }
+    a.LeftFlag(n) = left > 0 ? left / count : 0;
+    a.LeftMod(n) = left > 0 ? left % count : 0;
+    a.RightFlag(n) = right > 0 ? right / count : 0;
+    a.RightMod(n) = right > 0 ? right % count : 0;
+
+    RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
+}
+}
+
+void MainF::SettleSpeedAndPower(int32_t n, bool finished, int32_t first)
+{
+    SettleOn(*this, n, finished, first, mainf::CheckedCycleArrays{});
+}
+
+void MainF::CycleStartTail(int32_t n) { TailOn(n, mainf::CheckedCycleArrays{}); }
+
 // Out of line: it runs on one tick in ten, and inlined its registers made
 // every runner's every tick save and restore them.
-[[gnu::noinline]] void MainF::CycleStart(int32_t n)
+[[gnu::noinline]] void MainF::CycleStart(int32_t n) { CycleStartOn(n, mainf::CheckedCycleArrays{}); }
+
+[[gnu::noinline]] void MainF::CycleStart(int32_t n, mainf::CycleArrays& arrays)
 {
-    At(RunV::gRacRunRemindCount, n) = RunV::gRacRunCount;
-    At(RunV::gRacRunRemindLeft, n) = 0;
-    At(RunV::gRacRunRemindRight, n) = 0;
-    At(RunV::gRacUserActionLRClick, n) = 0;
-    auto& hold = At(RunV::gRacUserActionStopLR, n);
+    const int32_t last = RunV::gNoofRacingHorse;
+    if (arrays.Ready(last) && uint32_t(n) <= uint32_t(last))
+        CycleStartOn(n, arrays);
+    else
+        CycleStartOn(n, mainf::CheckedCycleArrays{});
+}
+
+template <class Arrays>
+void MainF::CycleStartOn(int32_t n, const Arrays& a)
+{
+    const mainf::CycleLanes lanes(n);
+    a.RemindCount(n) = RunV::gRacRunCount;
+    a.RemindLeft(n) = 0;
+    a.RemindRight(n) = 0;
+    a.LRClick(n) = 0;
+    auto& hold = a.StopLR(n);
     hold = hold - 1 < 0 ? 0 : hold - 1;
 
-    const bool finished = At(RunV::gRacRunHor, n) >= RunV::gRacDistance * 100.0f;
+    const bool finished = a.Hor(n) >= RunV::gRacDistance * 100.0f;
     int32_t first = -1;
     if (!finished)
     {
-        RunF::ComputerControl(n, false, At(RunV::gRacComputerControl, n));
-        KeepLastTwo(At(RunV::gRacUserAction, n));
-        if (At(RunV::gRacRunImageNo, n) > 0)
-            At(RunV::gRacRunImageNo, n) = 0;
-        first = FirstUnit(At(RunV::gRacUserAction, n));
+        mainf::ComputerControlOn(a, n, false, a.ComputerControl(n));
+        KeepLastTwo(a.Action(n));
+        if (a.ImageNo(n) > 0)
+            a.ImageNo(n) = 0;
+        first = FirstUnit(a.Action(n));
         RiderAction(n);
     }
-    SettleSpeedAndPower(n, finished, first);
-    CycleStartTail(n);
+    SettleOn(*this, n, finished, first, a);
+    TailOn(n, a);
 }
 
 void MainF::RiderAction(int32_t n)
@@ -307,164 +493,6 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 7);
         Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(outward ? 5 : 6));
     }
-}
-
-void MainF::SettleSpeedAndPower(int32_t n, bool finished, int32_t first)
-{
-    const float hor = At(RunV::gRacRunHor, n);
-    const float straight = At(RunV::gRacRunDistance, 4);
-    const float d = RunV::gRacDistance;
-    if (!finished)
-    {
-        // Free running: a horse the rider leaves alone gains speed when
-        // nobody is close ahead.
-        if (first < 0 && hor > 2000.0f && hor < straight)
-        {
-            lSpAddSpeed = 0;
-            if (RunF::CheckFrontHorseDistance(n) >= 520.0f)
-            {
-                const int32_t method = At(RunV::gRacHORRunningMethod, n);
-                if (method >= 1 && method <= 4)
-                    lSpAddSpeed = 0.1f + (1.0f - float(At(RunV::gRacHORControl, n)) / 100.0f);
-                if (At(RunV::gRacLastDistance, 8) < hor && hor < RunV::gRacControlLFStart)
-                    lSpAddSpeed += 0.1f;
-                if (hor < RunV::gRacControlLFStart &&
-                    (RunF::CheckRightHorse(n, 10) < 10 || RunF::CheckLeftHorse(n, 10) < 10))
-                    lSpAddSpeed += At(RunV::gRacRunVer, n) > 164.0f ? 0.2f : 0.4f;
-                if (lSpAddSpeed > 0)
-                    RunF::AddSpeed(n, lSpAddSpeed, float(At(RunV::gRacRunCurMaxSpeed, n) - 80));
-            }
-        }
-        const bool urged = first == u'1' || first == u'5' || first == u'6';
-        if (!urged)
-        {
-            const float speed = At(RunV::gRacRunCurSpeed, n);
-            if (hor < straight)
-            {
-                if (speed > float(At(RunV::gRacHORMaxSpeed, n) - 80))
-                    RunF::ReduceSpeed(n, 5, 0);
-            }
-            else if (speed > float(At(RunV::gRacRunCurMaxSpeed, n) - 150))
-                RunF::ReduceSpeed(n, 20, 0);
-        }
-        Store(At(RunV::gRacUserAction, n), RunF::ActionCode(0));
-    }
-
-    if (hor >= d * 100.0f + 5000.0f)
-        RunF::ReduceSpeed(n, 50, 0);
-    if (hor >= d * 100.0f + 10000.0f)
-        At(RunV::gRacRunWind, n) = 1;
-    RunF::BallOut(n);
-
-    const int32_t saved = At(RunV::gRacRunCurMaxSpeed, n);
-    if (hor < straight)
-        RunF::ChangeTopPowerDependonSpeed(n);
-    RunF::ChangeMaxSpeedDependonTopPower(n);
-    if (At(RunV::gRacRunCurPower, n) <= 0.0f || At(RunV::gRacRunCurTopPower, n) <= 0.0f)
-        RunF::ReduceSpeed(n, 50, 0);
-
-    const float paceCap = float(At(RunV::gRacRunCurMaxSpeed, n) - 30);
-    const float speed = At(RunV::gRacRunCurSpeed, n);
-    CalHorseRunAvgSpeed(n, hor >= At(RunV::gRacLastDistance, 4) ? paceCap : (speed < paceCap ? speed : paceCap));
-
-    auto& maximum = At(RunV::gRacRunCurMaxSpeed, n);
-    const int32_t top = At(RunV::gRacHORMaxSpeed, n);
-    if (maximum > top)
-        maximum = top;
-    else if (maximum <= top - 500)
-        maximum = top - 500;
-    if (maximum != saved)
-        RunF::ReduceSpeed(n, float(saved - maximum), 0);
-
-    auto& budget = At(RunV::gRacRunRemindSpeed, n);
-    const float current = At(RunV::gRacRunCurSpeed, n);
-    budget = current < float(maximum) ? current : float(maximum);
-    budget = RunF::ReduceSpeedRound(n, budget);
-
-    if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= At(RunV::gRacFirstDistance, 2))
-    {
-        const int32_t drift = d == 1200.0f ? 50 : (d == 1650.0f || d == 2000.0f) ? 60 : 10;
-        auto& right = At(RunV::gRacRunRemindRight, n);
-        if (right < drift)
-            right += drift;
-    }
-    RunF::ReduceCurPower(n, budget);
-}
-
-void MainF::CycleStartTail(int32_t n)
-{
-    auto& coolDown = At(RunV::gRacUserLeftImageCount, n);
-    if (coolDown > 0)
-        --coolDown;
-    auto& left = At(RunV::gRacRunRemindLeft, n);
-    auto& right = At(RunV::gRacRunRemindRight, n);
-    mainf::PlanLaneMoves(n, right, left);
-
-    const float hor = At(RunV::gRacRunHor, n);
-    auto& leftNext = At(RunV::gRacRunRemindLeftNext, n);
-    auto& rightNext = At(RunV::gRacRunRemindRightNext, n);
-    if (hor >= At(RunV::gRacRunDistance, 4) && leftNext > 0 && rightNext > 0)
-        rightNext = 0;
-
-    auto& budget = At(RunV::gRacRunRemindSpeed, n);
-    auto& credit = At(RunV::gRacRunRemindFrontNext, n);
-    if (credit > 0 && hor <= At(RunV::gRacRunDistance, 4))
-    {
-        budget += float(credit);
-        credit = 0;
-    }
-
-    if (hor <= At(RunV::gRacRunDistance, 1))
-    {
-        const int32_t s = At(RunV::gRacHORStarting, n);
-        const float f = At(RunV::gRacFirstDistance, 1);
-        int64_t limit = -1;
-        switch (At(RunV::gRacHORRunningMethod, n))
-        {
-            case 1: limit = RunF::Cut(float(s) / -100.0f * 5000.0f + 5000.0f + 1000.0f); break;
-            case 2: limit = RunF::Cut(f - 3000.0f + float(5000 - (s / 100) * 5000)); break;
-            case 3: limit = RunF::Cut(f + 3000.0f + float(5000 - (s / 100) * 5000)); break;
-            case 4: limit = RunF::Cut(f + 8000.0f + float(5000 - (s / 100) * 5000)); break;
-            default: break;
-        }
-        if (limit >= 0 && hor < float(limit))
-        {
-            const float ratio = (float(limit) - hor) / float(limit);
-            budget = budget - (budget - float(At(RunV::gRacHORMaxSpeed, n) - 300)) * ratio;
-        }
-    }
-
-    const int32_t count = At(RunV::gRacRunRemindCount, n);
-    if (budget > 0.0f)
-    {
-        At(RunV::gRacRunRemindSpeedFlag, n) = RunF::Cut(std::floor(budget / float(count)));
-        At(RunV::gRacRunRemindSpeedMod, n) = mainf::Remainder(budget, float(count));
-    }
-    else
-    {
-        At(RunV::gRacRunRemindSpeedFlag, n) = 0;
-        At(RunV::gRacRunRemindSpeedMod, n) = 0;
-    }
-
-    if (leftNext > left)
-        left = leftNext;
-    leftNext = 0;
-    if (rightNext > right)
-        right = rightNext;
-    rightNext = 0;
-    if (left > 0 && right > 0 && left != right)
-    {
-        if (left > right)
-            left -= right, right = 0;
-        else
-            right -= left, left = 0;
-    }
-    At(RunV::gRacRunRemindLeftFlag, n) = left > 0 ? left / count : 0;
-    At(RunV::gRacRunRemindLeftMod, n) = left > 0 ? left % count : 0;
-    At(RunV::gRacRunRemindRightFlag, n) = right > 0 ? right / count : 0;
-    At(RunV::gRacRunRemindRightMod, n) = right > 0 ? right % count : 0;
-
-    RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
 }
 
 void MainF::ApplyStep(int32_t n)

@@ -100,6 +100,21 @@ int32_t PaceSegment(float raceDistance, float run);
 // bump factor, as a cycle start plans them.
 void PlanLaneMoves(int32_t n, int32_t right, int32_t left);
 
+// While it lives, runner n's cycle start runs: it moves no runner along
+// the course, so n's own lane queries and plans find the runners alongside
+// it once, at the first of them (lanes are still read at every query).
+class CycleLanes
+{
+public:
+    explicit CycleLanes(int32_t n);
+    ~CycleLanes();
+    CycleLanes(const CycleLanes&) = delete;
+    CycleLanes& operator=(const CycleLanes&) = delete;
+
+private:
+    int32_t m_Outer;
+};
+
 // Whether the runner in the place just ahead of runner n (at d) is more
 // than 400 further along; false for the leader.
 bool FarBehindTheRunnerAhead(int32_t n, float d);

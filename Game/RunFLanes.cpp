@@ -5,6 +5,7 @@
 // is an exact mirror.
 #include <cmath>
 
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -132,15 +133,6 @@ int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_
     return RoomAlongside<side>(ver, n, m, OthersAlongside(hor, n), retHorse, count);
 }
 
-template <int side>
-int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
-{
-    const float *hor, *ver;
-    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
-        return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
-    return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
-}
-
 // The lanes and the runners alongside runner n, found once for the plans of
 // both its sides (planning moves nobody).
 struct Neighbours
@@ -149,40 +141,68 @@ struct Neighbours
     uint32_t alongside;
 };
 
-// The push planner of one side: the runner's wish, and the blocked part
-// handed down a chain of at most four runners. The runner's own query takes
-// its neighbours when they are given.
-void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+// The runner whose cycle start runs (0 for none), and its neighbours once
+// its first lane query has found them. A cycle start moves nobody along the
+// course, so the runners alongside it stay the ones found; lanes are read
+// at every query.
+struct CycleNeighbours
+{
+    int32_t runner = 0;
+    bool found = false;
+    bool onElements = false;
+    Neighbours around = {nullptr, 0};
+};
+CycleNeighbours gCycle;
+
+// Runner n's neighbours when its cycle start runs and the field is on
+// elements; null otherwise (the query then looks at the field itself).
+const Neighbours* CycleAround(int32_t n)
+{
+    if (n != gCycle.runner || n == 0)
+        return nullptr;
+    if (!gCycle.found)
+    {
+        const float *hor, *ver;
+        gCycle.onElements =
+            runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
+        if (gCycle.onElements)
+            gCycle.around = {ver, OthersAlongside(hor, n)};
+        gCycle.found = true;
+    }
+    return gCycle.onElements ? &gCycle.around : nullptr;
+}
+
+template <int side>
+int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    if (const Neighbours* around = CycleAround(n))
+        return RoomAlongside<side>(around->ver, n, m, around->alongside, retHorse, count);
+    const float *hor, *ver;
+    if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+        return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
+    return SideRoom<side>(*RunV::gRacRunHor, *RunV::gRacRunVer, n, m, retHorse, count);
+}
+
+// A planned move of m toward side raises the planned moves of the side's
+// array at a runner to it.
+void Raise(vx::Array<int32_t>& next, int32_t horse, int32_t value)
+{
+    if (value > next[horse])
+        next[horse] = value;
+}
+
+// The blocked part of runner n's move of m handed down the chain of at
+// most four runners from the first in the way, then the runner's wish. Out
+// of line: most plans find nobody in the way, or nothing blocked.
+[[gnu::noinline]] void HandDown(vx::Array<int32_t>& next, int32_t n, int32_t m, int side, int32_t inTheWay,
+                                int32_t blocked)
 {
     auto check = [side](int32_t horse, int32_t move) {
         return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
     };
     auto limiting = [side] { return side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo; };
-    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
-    auto raise = [&next](int32_t horse, int32_t value) {
-        if (value > next[horse])
-            next[horse] = value;
-    };
-
-    int32_t room1;
-    if (around == nullptr)
-        room1 = check(n, m);
-    else if (side > 0)
-        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
-    else
-        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
-    int32_t blocker[5] = {0, limiting(), 0, 0, 0};
-    int32_t part[5] = {0, 0, 0, 0, 0};
-    if (blocker[1] == 0)
-    {
-        raise(n, m);
-        return;
-    }
-    part[1] = m - room1;
-    if (scaleByBump)
-        part[1] = RunF::Cut(std::floor(float(part[1]) * RunF::CheckHorseBoomLR(n)));
-    if (part[1] <= 0)
-        return;
+    int32_t blocker[5] = {0, inTheWay, 0, 0, 0};
+    int32_t part[5] = {0, blocked, 0, 0, 0};
     int32_t deepest = 1;
     for (int32_t k = 2; k <= 4; ++k)
     {
@@ -196,8 +216,35 @@ void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours
         deepest = k;
     }
     for (int32_t k = deepest; k >= 1; --k)
-        raise(blocker[k], part[k]);
-    raise(n, m);
+        Raise(next, blocker[k], part[k]);
+    Raise(next, n, m);
+}
+
+// The push planner of one side: the runner's wish, and the blocked part
+// handed down a chain of at most four runners. The runner's own query takes
+// its neighbours when they are given.
+inline void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+{
+    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
+    int32_t room1;
+    if (around == nullptr)
+        room1 = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
+    else if (side > 0)
+        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    else
+        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+    const int32_t inTheWay = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+    if (inTheWay == 0)
+    {
+        Raise(next, n, m);
+        return;
+    }
+    int32_t blocked = m - room1;
+    if (scaleByBump)
+        blocked = RunF::Cut(std::floor(float(blocked) * RunF::CheckHorseBoomLR(n)));
+    if (blocked <= 0)
+        return;
+    HandDown(next, n, m, side, inTheWay, blocked);
 }
 }
 
@@ -223,6 +270,12 @@ void RunF::CalRightMove(int32_t lHorseNo, int32_t lMove, bool, bool lNoCheckBoom
 
 void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
 {
+    if (const Neighbours* around = CycleAround(n))
+    {
+        PlanSide(n, right, false, -1, around);
+        PlanSide(n, left, false, +1, around);
+        return;
+    }
     const float *hor, *ver;
     if (!runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
     {
@@ -233,6 +286,18 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
     const Neighbours around = {ver, OthersAlongside(hor, n)};
     PlanSide(n, right, false, -1, &around);
     PlanSide(n, left, false, +1, &around);
+}
+
+mainf::CycleLanes::CycleLanes(int32_t n) : m_Outer(gCycle.runner)
+{
+    gCycle.runner = n;
+    gCycle.found = false;
+}
+
+mainf::CycleLanes::~CycleLanes()
+{
+    gCycle.runner = m_Outer;
+    gCycle.found = false;
 }
 
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
@@ -252,10 +317,11 @@ float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoo
 // Both bends count on dirt at every distance and on turf from 2000 m; the
 // turf races below 2000 m count only the home bend, and the turf 1000 m
 // race has none.
-bool RunF::OnCountedBend(int32_t lHorseNo)
+template <class Arrays>
+bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
 {
-    const float p = (*RunV::gRacRunHor)[lHorseNo];
-    const auto& round = *RunV::gRacRoundDistance;
+    const float p = a.Hor(n);
+    const auto& round = a.RoundMarks();
     const bool farBend = round[1] <= p && p <= round[2];
     const bool homeBend = round[3] <= p && p <= round[4];
     const float d = RunV::gRacDistance;
@@ -272,17 +338,20 @@ bool RunF::OnCountedBend(int32_t lHorseNo)
     return false;
 }
 
-float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
+bool RunF::OnCountedBend(int32_t lHorseNo) { return mainf::OnCountedBendOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+template <class Arrays>
+float mainf::ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed)
 {
     float d = lAddSpeed;
-    if (OnCountedBend(lHorseNo))
+    if (OnCountedBendOn(a, n))
     {
-        const float p = (*RunV::gRacRunHor)[lHorseNo];
+        const float p = a.Hor(n);
         const float start = RunV::gRacControlLFStart;
         const float end = RunV::gRacControlLFEnd;
         const bool longRace = (RunV::gRacLand == 1 && RunV::gRacDistance >= 2000.0f) ||
                               (RunV::gRacLand == 3 && RunV::gRacDistance >= 1650.0f);
-        const float farStart = (*RunV::gRacRoundDistance)[1];
+        const float farStart = a.RoundMarks()[1];
         float k;
         if (longRace && farStart <= p && p <= farStart + 10000.0f)
             k = 0.3f;
@@ -293,7 +362,7 @@ float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
         else
             k = 0.5f;
         const float halfRound = RunV::gRacLand == 1 ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
-        float t = (*RunV::gRacRunVer)[lHorseNo] * k;
+        float t = a.Ver(n) * k;
         t = t * RunV::gPI;
         t = halfRound - t;
         d = d * t;
@@ -304,6 +373,11 @@ float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
     return d;
 }
 
+float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
+{
+    return mainf::ReduceSpeedRoundOn(mainf::CheckedCycleArrays{}, lHorseNo, lAddSpeed);
+}
+
 int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
 {
     if (!OnCountedBend(lHorseNo))
@@ -311,17 +385,17 @@ int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
     return int32_t(int64_t((*RunV::gRacHORMaxSpeed)[lHorseNo]) * 8 / 100);
 }
 
-void RunF::BallOut(int32_t lHorseNo)
+template <class Arrays>
+void mainf::BallOutOn(const Arrays& a, int32_t n)
 {
-    const int32_t n = lHorseNo;
     if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
         return;
-    const float p = (*RunV::gRacRunHor)[n];
+    const float p = a.Hor(n);
     if (p < RunV::gRacControlLFStart || p > RunV::gRacControlLFEnd)
         return;
-    const float factor = 1.5f - float((*RunV::gRacHORTurnRound)[n] / 100);
-    const float c = (*RunV::gRacRunCurSpeed)[n];
-    const int32_t m = (*RunV::gRacRunCurMaxSpeed)[n];
+    const float factor = 1.5f - float(a.TurnRound(n) / 100);
+    const float c = a.CurSpeed(n);
+    const int32_t m = a.CurMaxSpeed(n);
     struct Row
     {
         int32_t offset;
@@ -331,8 +405,17 @@ void RunF::BallOut(int32_t lHorseNo)
     for (const Row& row : kRows)
         if (c > float(m - row.offset))
         {
-            auto& left = (*RunV::gRacRunRemindLeft)[n];
-            left = Cut(float(left) + row.push * factor);
+            auto& left = a.RemindLeft(n);
+            left = RunF::Cut(float(left) + row.push * factor);
             return;
         }
 }
+
+void RunF::BallOut(int32_t lHorseNo) { mainf::BallOutOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+template bool mainf::OnCountedBendOn(const mainf::CheckedCycleArrays&, int32_t);
+template bool mainf::OnCountedBendOn(const mainf::CycleArrays&, int32_t);
+template float mainf::ReduceSpeedRoundOn(const mainf::CheckedCycleArrays&, int32_t, float);
+template float mainf::ReduceSpeedRoundOn(const mainf::CycleArrays&, int32_t, float);
+template void mainf::BallOutOn(const mainf::CheckedCycleArrays&, int32_t);
+template void mainf::BallOutOn(const mainf::CycleArrays&, int32_t);

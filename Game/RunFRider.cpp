@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunnerBits.h"
@@ -70,9 +71,10 @@ void Store(vx::String& slot, const vx::String& code)
 
 // RunF::ComputerPushHorse and RunF::ComputerStopHorse as the shared code
 // texts themselves.
-const vx::String& PushCode(int32_t n, float allowMaxSpeed, bool allowBigPower)
+template <class A>
+const vx::String& PushCode(const A& a, int32_t n, float allowMaxSpeed, bool allowBigPower)
 {
-    const float s = (*RunV::gRacRunCurSpeed)[n];
+    const float s = a.CurSpeed(n);
     if (s < allowMaxSpeed - 20.0f)
         return RunF::ActionCode(allowBigPower ? 11 : 1);
     if (s < allowMaxSpeed - 5.0f)
@@ -80,28 +82,32 @@ const vx::String& PushCode(int32_t n, float allowMaxSpeed, bool allowBigPower)
     return RunF::ActionCode(0);
 }
 
-const vx::String& StopCode(int32_t n, float allowMaxSpeed)
+template <class A>
+const vx::String& StopCode(const A& a, int32_t n, float allowMaxSpeed)
 {
-    return RunF::ActionCode((*RunV::gRacRunCurSpeed)[n] > allowMaxSpeed ? 4 : 0);
+    return RunF::ActionCode(a.CurSpeed(n) > allowMaxSpeed ? 4 : 0);
 }
 
-bool FastEnough(int32_t n)
+template <class A>
+bool FastEnough(const A& a, int32_t n)
 {
-    return (*RunV::gRacRunCurSpeed)[n] >= float((*RunV::gRacRunCurMaxSpeed)[n] - 160);
+    return a.CurSpeed(n) >= float(a.CurMaxSpeed(n) - 160);
 }
 
 // Push toward the target speed, else ease down to it.
-const vx::String& PaceStep(int32_t n, float allowance, bool strong)
+template <class A>
+const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 {
-    const float target = float((*RunV::gRacRunCurMaxSpeed)[n]) - allowance;
-    const vx::String& code = PushCode(n, target, strong);
+    const float target = float(a.CurMaxSpeed(n)) - allowance;
+    const vx::String& code = PushCode(a, n, target, strong);
     if (code.Length() == 0)
-        return StopCode(n, target);
+        return StopCode(a, n, target);
     return code;
 }
 
 // Moves an allowance toward a planned place by 3 a round, then paces on it.
-vx::String PositionPlan(int32_t n, float& allowance, int32_t plannedPlace, bool isRound)
+template <class A>
+vx::String PositionPlan(const A& a, int32_t n, float& allowance, int32_t plannedPlace, bool isRound)
 {
     (void)isRound;
     const int32_t place = RunF::SortHorseHOR(n);
@@ -119,7 +125,7 @@ vx::String PositionPlan(int32_t n, float& allowance, int32_t plannedPlace, bool 
     }
     else
         allowance = 131.0f;
-    return PaceStep(n, allowance, true);
+    return PaceStep(a, n, allowance, true);
 }
 
 vx::String RailMove(int32_t n, bool isRound) { return RunF::ComputerRightHorse(n, isRound, false, 1); }
@@ -156,68 +162,70 @@ vx::String RailMoveIfClearAhead(int32_t n, bool isRound)
     return NoCode();
 }
 
-vx::String PlayerRunner(int32_t n, bool isRound)
+template <class A>
+vx::String PlayerRunner(const A& a, int32_t n, bool isRound)
 {
-    const float d = (*RunV::gRacRunHor)[n];
-    const float f1 = (*RunV::gRacFirstDistance)[1];
-    const float r1 = (*RunV::gRacRunDistance)[1];
+    const float d = a.Hor(n);
+    const float f1 = a.FirstDistance(1);
+    const float r1 = a.RunDistance(1);
     const float t0 = RunV::gRacControlLFStart;
-    const bool free = (*RunV::gRacUserActionStopLR)[n] == 0;
+    const bool free = a.StopLR(n) == 0;
     if (f1 <= d && d <= r1)
-        return FastEnough(n) ? EarlyRail(n, isRound) : NoCode();
+        return FastEnough(a, n) ? EarlyRail(n, isRound) : NoCode();
     if (r1 < d && d <= t0 - 10000.0f)
-        return FastEnough(n) && free && RunF::CheckRightHorse(n, 40) > 0 ? RailMove(n, isRound) : NoCode();
+        return FastEnough(a, n) && free && RunF::CheckRightHorse(n, 40) > 0 ? RailMove(n, isRound) : NoCode();
     if (t0 - 10000.0f < d && d <= t0)
-        return FastEnough(n) && free ? RailMoveIfClearAhead(n, isRound) : NoCode();
+        return FastEnough(a, n) && free ? RailMoveIfClearAhead(n, isRound) : NoCode();
     return NoCode();
 }
 
 // The computer rider's code for runner n, into its slot.
-void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
+template <class A>
+void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
 {
-    const float d = (*RunV::gRacRunHor)[n];
-    const float v = (*RunV::gRacRunVer)[n];
-    const auto& first = *RunV::gRacFirstDistance;
-    const float r1 = (*RunV::gRacRunDistance)[1];
-    const float r3 = (*RunV::gRacRunDistance)[3];
+    const float d = a.Hor(n);
+    const float v = a.Ver(n);
+    const auto& first = a.FirstMarks();
+    const float r1 = a.RunDistance(1);
+    const float r3 = a.RunDistance(3);
     const float t0 = RunV::gRacControlLFStart;
     const float t1 = RunV::gRacControlLFEnd;
-    float& a1 = (*RunV::gRacHorRunningMethodAdj1)[n];
-    const float a2 = (*RunV::gRacHorRunningMethodAdj2)[n];
-    float& a3 = (*RunV::gRacHorRunningMethodAdj3)[n];
-    const bool free = (*RunV::gRacUserActionStopLR)[n] == 0;
+    float& a1 = a.Adj1(n);
+    const float a2 = a.Adj2(n);
+    float& a3 = a.Adj3(n);
+    const bool free = a.StopLR(n) == 0;
     vx::String code;
 
     if (d <= first[1])
-        return Store(slot, PaceStep(n, a1, true));
+        return Store(slot, PaceStep(a, n, a1, true));
 
     if (d <= r3)
     {
-        if (FastEnough(n))
+        if (FastEnough(a, n))
         {
             if (d <= r1)
                 code = EarlyRail(n, isRound);
             else if (free && RunF::CheckRightHorse(n, 40) > 0)
                 code = RailMove(n, isRound);
         }
-        const int32_t q1 = (*RunV::gRacRunFirst400Pos)[n];
+        const int32_t q1 = a.First400Pos(n);
         if (code.Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
-            code = PositionPlan(n, a1, q1, isRound);
+            code = PositionPlan(a, n, a1, q1, isRound);
         if (code.Length() > 0)
             return Store(slot, code);
         float gapAllowance = 0.0f;
         if (d >= first[2] && mainf::FarBehindTheRunnerAhead(n, d))
             gapAllowance = 10.0f;
         if (d <= first[4])
-            return Store(slot, PaceStep(n, a1 + gapAllowance, true));
-        return Store(slot, PaceStep(n, a2, false));
+            return Store(slot, PaceStep(a, n, a1 + gapAllowance, true));
+        return Store(slot, PaceStep(a, n, a2, false));
     }
 
     if (d <= t1)
     {
         if (d >= t0)
         {
-            switch ((*RunV::gRacRunTRPos)[n])
+            switch (a.TRPos(n))
             {
                 case 1:
                     if (v > 164.0f)
@@ -239,7 +247,7 @@ void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
                         code = PushingMove(n, isRound, +1);
                     break;
                 default:
-                    if (d >= (*RunV::gRacHorRunningMethodLeftMove)[n])
+                    if (d >= a.LeftMove(n))
                     {
                         const int32_t place = RunF::SortHorseHOR(n);
                         const float front = RunF::CheckFrontHorseDistance(n);
@@ -249,7 +257,7 @@ void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
                     break;
             }
         }
-        if (code.Length() == 0 && d < t0 && FastEnough(n) && free)
+        if (code.Length() == 0 && d < t0 && FastEnough(a, n) && free)
         {
             if (d < t0 - 10000.0f)
             {
@@ -259,16 +267,16 @@ void ComputerRunner(int32_t n, bool isRound, vx::String& slot)
             else
                 code = RailMoveIfClearAhead(n, isRound);
         }
-        const int32_t q3 = (*RunV::gRacRunLast800Pos)[n];
+        const int32_t q3 = a.Last800Pos(n);
         if (code.Length() == 0 && q3 > 0 && r3 <= d && d < t0)
-            code = PositionPlan(n, a3, q3, isRound);
+            code = PositionPlan(a, n, a3, q3, isRound);
         if (code.Length() > 0)
             return Store(slot, code);
-        return Store(slot, PaceStep(n, a3, true));
+        return Store(slot, PaceStep(a, n, a3, true));
     }
 
     // The whip writes the slot itself.
-    RunF::ComputerClickHorse(n, (*RunV::gRacComputerDefaultHitLR)[n]);
+    RunF::ComputerClickHorse(n, a.DefaultHitLR(n));
 }
 }
 
@@ -305,32 +313,39 @@ bool mainf::FarBehindTheRunnerAhead(int32_t n, float d)
     return nearest - d > 400.0f;
 }
 
-void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
+template <class Arrays>
+void mainf::ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool computer)
 {
-    const int32_t n = lHorseNo;
-    auto& action = *RunV::gRacUserAction;
-    if (!lComputerHorse)
+    if (!computer)
     {
-        if (action[n].Length() != 0)
+        if (a.Action(n).Length() != 0)
             return;
-        const vx::String code = PlayerRunner(n, lisRound);
+        const vx::String code = PlayerRunner(a, n, isRound);
         if (code.Length() != 0)
-            action[n] = code;
+            a.Action(n) = code;
         return;
     }
-    vx::String& slot = action[n];
+    vx::String& slot = a.Action(n);
     Store(slot, RunF::ActionCode(0));
-    ComputerRunner(n, lisRound, slot);
+    ComputerRunner(a, n, isRound, slot);
+}
+
+template void mainf::ComputerControlOn(const mainf::CheckedCycleArrays&, int32_t, bool, bool);
+template void mainf::ComputerControlOn(const mainf::CycleArrays&, int32_t, bool, bool);
+
+void RunF::ComputerControl(int32_t lHorseNo, bool lisRound, bool lComputerHorse)
+{
+    mainf::ComputerControlOn(mainf::CheckedCycleArrays{}, lHorseNo, lisRound, lComputerHorse);
 }
 
 vx::String RunF::ComputerPushHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool lAllowBigPower)
 {
-    return PushCode(lHorseNo, lAllowMaxSpeed, lAllowBigPower);
+    return PushCode(mainf::CheckedCycleArrays{}, lHorseNo, lAllowMaxSpeed, lAllowBigPower);
 }
 
 vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
 {
-    return StopCode(lHorseNo, lAllowMaxSpeed);
+    return StopCode(mainf::CheckedCycleArrays{}, lHorseNo, lAllowMaxSpeed);
 }
 
 namespace

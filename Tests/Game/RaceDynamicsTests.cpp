@@ -785,6 +785,96 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
     EXPECT_GT(planned, 2000);
 }
 
+TEST_F(RaceDynamics, ARunnersLaneQueriesInItsCycleStartAnswerAsTheRule)
+{
+    // While a runner's cycle start runs, its own lane queries find the
+    // runners alongside it once; they answer as the rule over close layouts
+    // with odd values and every field size, also after lanes have changed
+    // within the cycle start, and so do the queries of every other runner.
+    // Each cycle start finds its runner's neighbours anew: the field moves
+    // along the course between them.
+    std::mt19937 random(90125);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    std::vector<float> hor(40), ver(40);
+    const auto place = [&](bool along) {
+        for (int32_t i = 0; i < 40; ++i)
+        {
+            if (along)
+            {
+                hor[i] = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f) + float(random() % 3);
+                if (random() % 29 == 0)
+                    hor[i] = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor[i];
+            }
+            ver[i] = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
+            if (random() % 31 == 0)
+                ver[i] = odd[random() % 5];
+            (*RunV::gRacRunVer)[i] = ver[i];
+        }
+    };
+    int64_t named = 0;
+    for (int32_t last : {1, 2, 5, 8, 9, 31, 32})
+        for (int32_t layout = 0; layout < 30; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            for (int32_t n = 1; n <= last; ++n)
+            {
+                place(true);
+                const mainf::CycleLanes lanes(n);
+                for (int32_t round = 0; round < 3; ++round)
+                {
+                    if (round > 0)
+                        place(false);
+                    for (int32_t m : {10, 20, 40, 80, int32_t(h) + 1})
+                        for (int32_t i : {n, n, 1 + int32_t(random() % uint32_t(last))})
+                        {
+                            const SideAnswer left = SideRule(hor, ver, last, i, m, +1);
+                            ASSERT_EQ(RunF::CheckLeftHorse(i, m), left.room)
+                                << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunV::gCLHRetHorseNo, left.named) << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunV::gCLHNoofLeftHorse, left.count) << last << " " << n << " " << i << " " << m;
+                            const SideAnswer right = SideRule(hor, ver, last, i, m, -1);
+                            ASSERT_EQ(RunF::CheckRightHorse(i, m), right.room)
+                                << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunV::gCRHRetHorseNo, right.named) << last << " " << n << " " << i << " " << m;
+                            ASSERT_EQ(RunV::gCRHNoofRightHorse, right.count)
+                                << last << " " << n << " " << i << " " << m;
+                            named += left.named != 0 || right.named != 0;
+                        }
+                }
+            }
+        }
+    EXPECT_GT(named, 5000);
+
+    // A cycle start over lane arrays shorter than the field faults at its
+    // runner's queries as the queries do, and the next one over whole
+    // arrays answers for the field it finds.
+    RunV::gNoofRacingHorse = 8;
+    for (int32_t i = 0; i < 40; ++i)
+        (*RunV::gRacRunHor)[i] = 20000.0f;
+    const auto lanes = RunV::gRacRunVer;
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(5);
+    {
+        const mainf::CycleLanes cycle(1);
+        EXPECT_THROW(RunF::CheckLeftHorse(1, 10), vx::IndexOutOfRangeException);
+        EXPECT_THROW(RunF::CheckRightHorse(1, 10), vx::IndexOutOfRangeException);
+    }
+    RunV::gRacRunVer = lanes;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        hor[i] = (*RunV::gRacRunHor)[i] = 20000.0f;
+        ver[i] = (*RunV::gRacRunVer)[i] = 100.0f * float(i);
+    }
+    const mainf::CycleLanes cycle(1);
+    const SideAnswer left = SideRule(hor, ver, 8, 1, 150, +1);
+    EXPECT_EQ(RunF::CheckLeftHorse(1, 150), left.room);
+    EXPECT_EQ(RunV::gCLHRetHorseNo, 2);
+}
+
 TEST_F(RaceDynamics, TheGapToTheRunnerInThePlaceAheadAsByThePlaces)
 {
     // Whether the runner in the place just ahead is more than 400 further

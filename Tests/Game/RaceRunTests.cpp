@@ -542,6 +542,96 @@ TEST_F(RaceTick, ATickOnArraysShorterThanTheFieldFailsAtTheFirstRunnerOutside)
     }
 }
 
+// A tick whose runners all start a cycle takes the arrays of the cycle
+// start once only when each holds every runner and the course sections
+// their marks; one a script made shorter (or took away) fails the tick
+// where the reads of each element fail, after the runners before it have
+// had their cycle start and their tick.
+TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutside)
+{
+    enum Fault
+    {
+        kNone,
+        kIndex,
+        kNull
+    };
+    const struct
+    {
+        const char* name;
+        void (*change)();
+        Fault fault;
+        int32_t completed;  // runners whose clock has ticked
+    } cases[] = {
+        {"pause of lane moves", [] { ShortenToSeven(RunV::gRacUserActionStopLR); }, kIndex, 7},
+        {"top speed", [] { ShortenToSeven(RunV::gRacHORMaxSpeed); }, kIndex, 7},
+        {"current top speed", [] { ShortenToSeven(RunV::gRacRunCurMaxSpeed); }, kIndex, 7},
+        {"forward credit", [] { ShortenToSeven(RunV::gRacRunRemindFrontNext); }, kIndex, 7},
+        {"step share", [] { ShortenToSeven(RunV::gRacRunRemindLeftMod); }, kIndex, 7},
+        {"rider code", [] { ShortenToSeven(RunV::gRacUserAction); }, kIndex, 7},
+        // Read only on the way to the first marks, which these runners have passed.
+        {"running style", [] { ShortenToSeven(RunV::gRacHORRunningMethod); }, kNone, 8},
+        // Read from the 20 m mark on: the second runner is the first there.
+        {"first marks", [] { RunV::gRacFirstDistance = vx::New<vx::Array<float>>(2); }, kIndex, 1},
+        // Read only while free running, which these runners are not.
+        {"last marks", [] { RunV::gRacLastDistance = vx::New<vx::Array<float>>(8); }, kNone, 8},
+        {"run marks", [] { RunV::gRacRunDistance = vx::New<vx::Array<float>>(4); }, kIndex, 0},
+        {"pace allowance", [] { ShortenToSeven(RunV::gRacHorRunningMethodAdj1); }, kIndex, 7},
+        // Read only by a computer rider in the turn window, or past the
+        // first marks, which these runners have not reached.
+        {"turn plan", [] { ShortenToSeven(RunV::gRacRunTRPos); }, kNone, 8},
+        {"first marks to 400 m", [] { RunV::gRacFirstDistance = vx::New<vx::Array<float>>(4); }, kNone, 8},
+        // Read only in the turn window.
+        {"turning", [] { ShortenToSeven(RunV::gRacHORTurnRound); }, kNone, 8},
+        {"bend marks", [] { RunV::gRacRoundDistance = vx::New<vx::Array<float>>(4); }, kIndex, 0},
+        {"pace segment", [] { ShortenToSeven(RunV::gRacRunAvgSpeedCurPart); }, kIndex, 7},
+        // Counted only from the first pace segment on, 200 m out.
+        {"pace samples", [] { ShortenToSeven(RunV::gRacRunAvgSpeedCount); }, kNone, 8},
+        {"no pause of lane moves", [] { RunV::gRacUserActionStopLR = nullptr; }, kNull, 0},
+        {"no wind", [] { RunV::gRacRunWind = nullptr; }, kNull, 0},
+    };
+    for (const auto& c : cases)
+    {
+        RunV::ClassInit();
+        RunV::gRacLastTime = 73000;
+        RunV::gRacDistance = 1600.0f;
+        Parade();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunRemindCount)[g] = 0;
+            (*RunV::gRacRunTime)[g] = 1000;
+            (*RunV::gRacComputerControl)[g] = g % 2 == 0;
+        }
+        c.change();
+        Fault fault = kNone;
+        try
+        {
+            main.StartCalRunning();
+        }
+        catch (const vx::IndexOutOfRangeException&)
+        {
+            fault = kIndex;
+        }
+        catch (const vx::NullReferenceException&)
+        {
+            fault = kNull;
+        }
+        int32_t completed = 0;
+        while (completed < 8 && (*RunV::gRacRunTime)[completed + 1] == 1050)
+            ++completed;
+        EXPECT_EQ(fault, c.fault) << c.name;
+        EXPECT_EQ(completed, c.completed) << c.name;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const bool ticked = g <= c.completed;
+            EXPECT_EQ((*RunV::gRacRunTime)[g], ticked ? 1050 : 1000) << c.name << " " << g;
+            if (ticked)
+            {
+                EXPECT_EQ((*RunV::gRacRunRemindCount)[g], RunV::gRacRunCount - 1) << c.name << " " << g;
+            }
+        }
+    }
+}
+
 // The remainder of a cycle's speed budget is the library's, bit for bit:
 // near and on whole multiples, below the divisor, across the range of
 // budgets and divisors, and for the operands it leaves to the library.

@@ -1,0 +1,121 @@
+// The race arrays a runner's cycle start reads and writes itself (rider
+// texts aside), as the cycle start takes them: through each array's own
+// check (mainf::CheckedCycleArrays), or as elements of arrays found once a
+// tick to hold the whole field (mainf::CycleArrays). A tick's first cycle
+// start looks at them; when one is missing or too short, every cycle start
+// of the tick reads them checked, so a fault surfaces where it did. A
+// taken array is read through the record's field without its checks:
+// within a tick no call of the race model replaces or resizes a race
+// array, and the tick calls no scene.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/MainFSupport.h"
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+
+// Runner arrays: element type, accessor, record field.
+#define VX_CYCLE_RUNNER_ARRAYS(X) \
+    X(int32_t, RemindCount, gRacRunRemindCount) X(int32_t, RemindLeft, gRacRunRemindLeft) \
+    X(int32_t, RemindRight, gRacRunRemindRight) X(int32_t, LRClick, gRacUserActionLRClick) \
+    X(int32_t, StopLR, gRacUserActionStopLR) X(float, Hor, gRacRunHor) X(float, Ver, gRacRunVer) \
+    X(int32_t, ImageNo, gRacRunImageNo) X(int32_t, RunningMethod, gRacHORRunningMethod) \
+    X(int32_t, Control, gRacHORControl) X(int32_t, CurMaxSpeed, gRacRunCurMaxSpeed) \
+    X(float, CurSpeed, gRacRunCurSpeed) X(int32_t, MaxSpeed, gRacHORMaxSpeed) X(int32_t, Wind, gRacRunWind) \
+    X(float, CurPower, gRacRunCurPower) X(float, CurTopPower, gRacRunCurTopPower) \
+    X(float, RemindSpeed, gRacRunRemindSpeed) X(int32_t, ImageCount, gRacUserLeftImageCount) \
+    X(int32_t, LeftNext, gRacRunRemindLeftNext) X(int32_t, RightNext, gRacRunRemindRightNext) \
+    X(int32_t, FrontNext, gRacRunRemindFrontNext) X(int32_t, Starting, gRacHORStarting) \
+    X(int32_t, SpeedFlag, gRacRunRemindSpeedFlag) X(float, SpeedMod, gRacRunRemindSpeedMod) \
+    X(int32_t, LeftFlag, gRacRunRemindLeftFlag) X(int32_t, LeftMod, gRacRunRemindLeftMod) \
+    X(int32_t, RightFlag, gRacRunRemindRightFlag) X(int32_t, RightMod, gRacRunRemindRightMod) \
+    X(vx::String, Action, gRacUserAction) X(bool, ComputerControl, gRacComputerControl) \
+    X(float, Adj1, gRacHorRunningMethodAdj1) X(float, Adj2, gRacHorRunningMethodAdj2) \
+    X(float, Adj3, gRacHorRunningMethodAdj3) X(int32_t, First400Pos, gRacRunFirst400Pos) \
+    X(int32_t, Last800Pos, gRacRunLast800Pos) X(int32_t, TRPos, gRacRunTRPos) \
+    X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR) \
+    X(int32_t, TurnRound, gRacHORTurnRound) X(int32_t, CurPart, gRacRunAvgSpeedCurPart) \
+    X(float, SpeedCount, gRacRunAvgSpeedCount)
+
+// Course section arrays: element type, accessor, record field, the
+// highest element the cycle start reads.
+#define VX_CYCLE_SECTION_ARRAYS(X) \
+    X(float, RunDistance, gRacRunDistance, 4) X(float, LastDistance, gRacLastDistance, 8) \
+    X(float, FirstDistance, gRacFirstDistance, 4) X(float, RoundDistance, gRacRoundDistance, 4)
+
+namespace mainf
+{
+struct CheckedCycleArrays
+{
+#define VX_CYCLE_CHECKED(T, Name, field, ...) \
+    [[gnu::always_inline]] T& Name(int32_t i) const { return At(RunV::field, i); }
+    VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_CHECKED)
+    VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_CHECKED)
+#undef VX_CYCLE_CHECKED
+    // The first and the bend marks as arrays, checked where they are taken.
+    [[gnu::always_inline]] const vx::Array<float>& FirstMarks() const { return *RunV::gRacFirstDistance; }
+    [[gnu::always_inline]] const vx::Array<float>& RoundMarks() const { return *RunV::gRacRoundDistance; }
+};
+
+struct CycleArrays
+{
+#define VX_CYCLE_ELEMENTS(T, Name, field, ...) \
+    [[gnu::always_inline]] T& Name(int32_t i) const { return RunV::field.Get()->begin()[i]; }
+    VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_ELEMENTS)
+    VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_ELEMENTS)
+#undef VX_CYCLE_ELEMENTS
+    [[gnu::always_inline]] const float* FirstMarks() const { return RunV::gRacFirstDistance.Get()->begin(); }
+    [[gnu::always_inline]] const float* RoundMarks() const { return RunV::gRacRoundDistance.Get()->begin(); }
+
+    // Whether the arrays hold runners 0 to last and the sections their
+    // marks; taken at the first question of the tick, then the same answer.
+    bool Ready(int32_t last)
+    {
+        if (m_State == kUntaken)
+            m_State = Take(last) ? kTaken : kChecked;
+        return m_State == kTaken;
+    }
+
+private:
+    enum State : uint8_t
+    {
+        kUntaken,
+        kTaken,
+        kChecked
+    };
+    State m_State = kUntaken;
+
+    bool Take(int32_t last)
+    {
+        bool held = last >= 0;
+#define VX_CYCLE_TAKE_RUNNER(T, Name, field) held = held && Holds(RunV::field, last);
+#define VX_CYCLE_TAKE_SECTION(T, Name, field, highest) held = held && Holds(RunV::field, highest);
+        VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_TAKE_RUNNER)
+        VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_TAKE_SECTION)
+#undef VX_CYCLE_TAKE_RUNNER
+#undef VX_CYCLE_TAKE_SECTION
+        return held;
+    }
+
+    template <class T>
+    static bool Holds(const vx::Ref<vx::Array<T>>& array, int32_t last)
+    {
+        return array.Get() != nullptr && last < array->Length();
+    }
+};
+
+// RunF::ComputerControl on the arrays as the cycle start takes them.
+template <class Arrays>
+void ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool computer);
+// MainF::CalHorseRunAvgSpeed, RunF::OnCountedBend, RunF::ReduceSpeedRound
+// and RunF::BallOut the same way.
+template <class Arrays>
+void AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed);
+template <class Arrays>
+bool OnCountedBendOn(const Arrays& a, int32_t n);
+template <class Arrays>
+float ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed);
+template <class Arrays>
+void BallOutOn(const Arrays& a, int32_t n);
+}
