@@ -49,6 +49,8 @@
 class RaceScene
 {
 public:
+    // A call may change an element of the race's arrays, but must not
+    // replace or resize an array: the race keeps them across its calls.
     virtual ~RaceScene() = default;
     // SoundF.SoundPlay on a channel: the clip by its resource name (the
     // clip of AudDing is "Ding", of AudRacingStart "RacingStart", of
@@ -619,6 +621,13 @@ private:
     // horse, then whether one of the horse's clips plays.
     bool HorseClipPlays(int32_t lHorseNo);
     bool AnyHorseClipPlays(int32_t lHorseNo);
+    // The frame step's parts on the runner arrays as Rows reads them: each
+    // element checked, or through the elements taken once a frame.
+    template <class Rows> void MapRunnerOn(int32_t g, const Rows& rows);
+    template <bool kPosOnly, class Rows> void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
+    template <class Rows> void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
+    template <class Rows> void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
+    template <class Rows> void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

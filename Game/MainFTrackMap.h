@@ -33,6 +33,77 @@ inline bool KnownTurfDistance(float raceDistance)
     asked = raceDistance;
     return known;
 }
+
+// The runner arrays of the frame step, each element read through its
+// array's own check (a missing array or an index out of range faults).
+struct CheckedRows
+{
+    static float& Hor(int32_t g) { return At(RunV::gRacRunHor, g); }
+    static float& ActualHor(int32_t g) { return At(RunV::gRacRunActualHor, g); }
+    static float& Ver(int32_t g) { return At(RunV::gRacRunVer, g); }
+    static float& TempVer(int32_t g) { return At(RunV::gRacRunTempVer, g); }
+    static float& TempHor(int32_t g) { return At(RunV::gRacRunTempHor, g); }
+    static float& CurSpeed(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static float& CurSpeedOf(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
+    static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
+    static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
+    static int32_t& RiderAction(int32_t g) { return At(RunV::gRacRunJockeyActionNo, g); }
+    static const vx::Array<float>& Round() { return *RunV::gRacRoundDistance; }
+    static float LastDistance(int32_t k) { return At(RunV::gRacLastDistance, k); }
+    static float RunDistance(int32_t k) { return At(RunV::gRacRunDistance, k); }
+};
+
+// The same elements taken once a frame for the field of runners 1 to last
+// (and the race's distances 1 to 4): Take gives false unless every array
+// holds them, and the frame then reads them checked, so a fault surfaces
+// where it did. The arrays are kept across the scene's calls, which may
+// change an element but never replace or resize an array; every value is
+// still read where the checked reads read it.
+struct FrameRows
+{
+    float *hor, *actualHor, *ver, *tempVer, *tempHor, *curSpeed;
+    bool* firstTime;
+    int32_t *image, *horseAction, *riderAction;
+    const float *round, *lastDistance, *runDistance;
+    int32_t last;
+
+    bool Take(int32_t field)
+    {
+        last = field;
+        return field >= 0 && Of(RunV::gRacRunHor, field, hor) && Of(RunV::gRacRunActualHor, field, actualHor) &&
+               Of(RunV::gRacRunVer, field, ver) && Of(RunV::gRacRunTempVer, field, tempVer) &&
+               Of(RunV::gRacRunTempHor, field, tempHor) && Of(RunV::gRacRunCurSpeed, field, curSpeed) &&
+               Of(RunV::gHorseAnimationFirstTime, field, firstTime) && Of(RunV::gRacRunImageNo, field, image) &&
+               Of(RunV::gRacRunHorseActionNo, field, horseAction) &&
+               Of(RunV::gRacRunJockeyActionNo, field, riderAction) && Of(RunV::gRacRoundDistance, 4, round) &&
+               Of(RunV::gRacLastDistance, 4, lastDistance) && Of(RunV::gRacRunDistance, 4, runDistance);
+    }
+    float& Hor(int32_t g) const { return hor[g]; }
+    float& ActualHor(int32_t g) const { return actualHor[g]; }
+    float& Ver(int32_t g) const { return ver[g]; }
+    float& TempVer(int32_t g) const { return tempVer[g]; }
+    float& TempHor(int32_t g) const { return tempHor[g]; }
+    float& CurSpeed(int32_t g) const { return curSpeed[g]; }
+    // Any runner of the field as the race counts it now, which a scene
+    // could have made larger than the field taken.
+    float& CurSpeedOf(int32_t g) const { return g <= last ? curSpeed[g] : CheckedRows::CurSpeedOf(g); }
+    bool& FirstTime(int32_t g) const { return firstTime[g]; }
+    int32_t& Image(int32_t g) const { return image[g]; }
+    int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
+    int32_t& RiderAction(int32_t g) const { return riderAction[g]; }
+    const float* Round() const { return round; }
+    float LastDistance(int32_t k) const { return lastDistance[k]; }
+    float RunDistance(int32_t k) const { return runDistance[k]; }
+
+private:
+    template <class T, class E>
+    static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, E*& elements)
+    {
+        elements = RunF::Unchecked(array, last);
+        return elements != nullptr;
+    }
+};
 }
 
 // In line: every runner on a bend comes here on every frame, from the one
@@ -63,6 +134,12 @@ inline bool KnownTurfDistance(float raceDistance)
 template <bool lCalPosOnly>
 [[gnu::always_inline]] inline void MainF::MapOnTrack(int32_t g, float lPosHor, float lPosVer)
 {
+    MapOnTrackOn<lCalPosOnly>(g, lPosHor, lPosVer, mainf::CheckedRows());
+}
+
+template <bool lCalPosOnly, class Rows>
+[[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows)
+{
     const float raceDistance = RunV::gRacDistance;
     float d, w;
     // The runner's distance and lane, read once: the mapping writes neither.
@@ -73,13 +150,13 @@ template <bool lCalPosOnly>
     else
     {
         hor = lPosHor;
-        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : mainf::At(RunV::gRacRunActualHor, g);
-        ver = mainf::At(RunV::gRacRunVer, g);
+        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : rows.ActualHor(g);
+        ver = rows.Ver(g);
         w = ver + RunV::gRunHorseActualHeight / 2.0f;
     }
 
     float x = 0, z = 0, heading = 0;
-    const auto& round = *RunV::gRacRoundDistance;
+    decltype(auto) round = rows.Round();
     if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
     {
         const bool turf = RunV::gRacLand == 1;
@@ -120,12 +197,12 @@ template <bool lCalPosOnly>
     // away while it runs on in its lane.
     const float r = 20.0f * RunV::gTimeElapsed * 0.001f;
     float& yaw = lHorseLRRotY[size_t(g)];
-    float& lastVer = mainf::At(RunV::gRacRunTempVer, g);
-    float& lastHor = mainf::At(RunV::gRacRunTempHor, g);
+    float& lastVer = rows.TempVer(g);
+    float& lastHor = rows.TempHor(g);
     if (lCalPosOnly)
     {
-        ver = mainf::At(RunV::gRacRunVer, g);
-        hor = mainf::At(RunV::gRacRunHor, g);
+        ver = rows.Ver(g);
+        hor = rows.Hor(g);
     }
     if (lastVer > ver)
     {
@@ -159,14 +236,16 @@ template <bool lCalPosOnly>
 
 // Every runner on every frame: the shown distance and the mapping in one
 // body, which reads the runner's distance once.
-[[gnu::always_inline]] inline void MainF::MapRunner(int32_t g)
+[[gnu::always_inline]] inline void MainF::MapRunner(int32_t g) { MapRunnerOn(g, mainf::CheckedRows()); }
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows)
 {
-    const float& element = mainf::At(RunV::gRacRunHor, g);
+    const float& element = rows.Hor(g);
     const float hor = element;
-    mainf::At(RunV::gRacRunActualHor, g) =
-        hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
+    rows.ActualHor(g) = hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).
-    MapOnTrack<false>(g, element, 0);
+    MapOnTrackOn<false>(g, element, 0, rows);
 }

@@ -120,6 +120,90 @@ TEST_F(RaceSceneStep, ARunnerMapsAtTheShownDistanceWrittenWhereOneArrayHoldsBoth
     }
 }
 
+// The frame step reads the field's arrays without a check per element only
+// where every array holds the field; an array too short for it (or for the
+// race distances' fourth mark) faults at the runner that reads beyond it,
+// after the runners before it were placed, and one whose missing mark no
+// runner reads changes nothing.
+template <class T>
+void Shorten(vx::Ref<vx::Array<T>>& array, int32_t length)
+{
+    auto shorter = vx::Array<T>::MakeInBlock(length);
+    for (int32_t k = 0; k < length; ++k)
+        (*shorter)[k] = (*array)[k];
+    array = shorter;
+}
+
+TEST_F(RaceSceneStep, AnArrayThatDoesNotHoldTheFieldFaultsAtTheRunnerThatReadsBeyondIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*shorten)();
+        int32_t level;
+        int32_t placed;  // runners placed before the fault; 8: no fault
+    } cases[] = {
+        {"distance", [] { Shorten(RunV::gRacRunHor, 6); }, 1, 5},
+        {"shown distance", [] { Shorten(RunV::gRacRunActualHor, 6); }, 1, 5},
+        {"lane", [] { Shorten(RunV::gRacRunVer, 6); }, 1, 5},
+        {"last lane", [] { Shorten(RunV::gRacRunTempVer, 6); }, 1, 5},
+        {"last distance", [] { Shorten(RunV::gRacRunTempHor, 6); }, 1, 5},
+        {"first time", [] { Shorten(RunV::gHorseAnimationFirstTime, 6); }, 1, 6},
+        {"image", [] { Shorten(RunV::gRacRunImageNo, 6); }, 1, 6},
+        {"horse action", [] { Shorten(RunV::gRacRunHorseActionNo, 6); }, 1, 6},
+        {"rider action", [] { Shorten(RunV::gRacRunJockeyActionNo, 6); }, 1, 6},
+        {"speed", [] { Shorten(RunV::gRacRunCurSpeed, 6); }, 1, 6},
+        {"round marks", [] { Shorten(RunV::gRacRoundDistance, 4); }, 1, 0},
+        {"run marks", [] { Shorten(RunV::gRacRunDistance, 4); }, 1, 1},
+        {"last marks, low level", [] { Shorten(RunV::gRacLastDistance, 4); }, 0, 1},
+        {"last marks, unread", [] { Shorten(RunV::gRacLastDistance, 4); }, 1, 8},
+        {"none", [] {}, 1, 8},
+    };
+    const Vector3 away(-1, -1, -1);
+    for (const auto& c : cases)
+    {
+        PubF::gDisplayLevel = c.level;
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+            (*RunV::gRacRunImageNo)[g] = 1;
+        }
+        // What every runner gets from a frame on whole arrays.
+        main.DevedaScr_RenderAll();
+        const std::vector<Vector3> whole = recorder->runnerPosition;
+        const std::vector<float> speeds = recorder->horseSpeed;
+        Running(1200, 1);
+        for (int32_t g = 1; g <= 8; ++g)
+            recorder->runnerPosition[size_t(g)] = away, recorder->horseSpeed[size_t(g)] = -1.0f;
+        // The gate has gone and the riding screen has no horse to chase:
+        // the gate's removal and the watching camera read marks of their own.
+        main.lGateHide = true;
+        RunV::gRacControlView = true;
+        c.shorten();
+        if (c.placed < 8)
+            EXPECT_THROW(main.DevedaScr_RenderAll(), vx::IndexOutOfRangeException) << c.name;
+        else
+            EXPECT_NO_THROW(main.DevedaScr_RenderAll()) << c.name;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const Vector3& at = recorder->runnerPosition[size_t(g)];
+            if (g <= c.placed)
+            {
+                EXPECT_EQ(whole[size_t(g)].x, at.x) << c.name << " " << g;
+                EXPECT_EQ(whole[size_t(g)].z, at.z) << c.name << " " << g;
+            }
+            else
+                EXPECT_EQ(away.x, at.x) << c.name << " " << g;
+            if (g <= c.placed && c.placed == 8)
+                EXPECT_EQ(speeds[size_t(g)], recorder->horseSpeed[size_t(g)]) << c.name << " " << g;
+        }
+        RunV::ClassInit();
+        MainF::FillActionTables();
+    }
+}
+
 TEST_F(RaceSceneStep, TheGateStandsBesideTheStartOfItsSurfaceAndDistanceTurnedByTheTable)
 {
     const struct
