@@ -623,11 +623,13 @@ private:
     bool AnyHorseClipPlays(int32_t lHorseNo);
     // The frame step's parts on the runner arrays as Rows reads them: each
     // element checked, or through the elements taken once a frame.
-    template <class Rows> void MapRunnerOn(int32_t g, const Rows& rows);
-    template <bool kPosOnly, class Rows> void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
-    template <class Rows> void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
-    template <class Rows> void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
-    template <class Rows> void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
+    template <class Rows> [[gnu::always_inline]] void MapRunnerOn(int32_t g, const Rows& rows);
+    template <bool kPosOnly, class Rows>
+    [[gnu::always_inline]] void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
+    template <class Rows> [[gnu::always_inline]] void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
+    template <class Rows> [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
+    template <class Rows>
+    [[gnu::always_inline]] void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

@@ -98,7 +98,7 @@ void MainF::DevedaScr_RenderAll()
         // The field's arrays taken once (a runner the race counts beyond
         // them, or an array that does not hold the field, read checked).
         mainf::FrameRows rows;
-        if (rows.Take(RunV::gNoofRacingHorse))
+        if (rows.Take(RunV::gNoofRacingHorse, *this))
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
                 if (g <= rows.last)
                     step(g, rows);
@@ -259,7 +259,7 @@ template <class Rows>
         return;
     const bool low = PubF::gDisplayLevel == 0;
     const int32_t image = rows.Image(i);
-    if (hor > RunV::gRacDistance * 100.0f + 2000.0f)
+    if (hor > rows.Shape(*this).pulledUp)
         horse = 1, rider = 1;
     else if (low && i != RunV::gRacUserControlHorse && hor > rows.LastDistance(4))
         horse = 8, rider = image == 9 || image == 10 ? 11 : 9;

@@ -34,10 +34,57 @@ inline bool KnownTurfDistance(float raceDistance)
     return known;
 }
 
+// The race's constants of the mapping: the surface's lines, bends and
+// centres, the distance's marks and the branches they choose, and the
+// frame's yaw step. Made once a frame for the frame step's runners (what a
+// runner's step calls changes no race setting) and once a call for every
+// other mapping; each value is worked as the mapping worked it.
+struct TrackShape
+{
+    bool oval = false, turf = false, straight = false, unmapped = false, farBendUsed = false;
+    float halfRound = 0, home = 0, back = 0, farZ = 0, nearZ = 0, pullUp = 0, backAfter = 0;
+    const VexelEngine::Vector3* farCentre = nullptr;
+    const VexelEngine::Vector3* nearCentre = nullptr;
+    // Where a runner maps at its shown distance, where its shown distance
+    // begins to differ, where it has pulled up; the half height of a
+    // runner; the lane-change yaw's step.
+    float mapFrom, showFrom, pulledUp, halfHeight, yawStep;
+
+    static TrackShape Of(const MainF& main)
+    {
+        TrackShape t;
+        const float raceDistance = RunV::gRacDistance;
+        t.mapFrom = (raceDistance - 10.0f) * 100.0f;
+        t.showFrom = RunV::gRacDistance * 100.0f - 5000.0f;
+        t.pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+        t.halfHeight = RunV::gRunHorseActualHeight / 2.0f;
+        t.yawStep = 20.0f * RunV::gTimeElapsed * 0.001f;
+        t.oval = RunV::gRacLand == 1 || RunV::gRacLand == 3;
+        if (!t.oval)
+            return t;
+        const bool turf = RunV::gRacLand == 1;
+        t.turf = turf;
+        t.halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
+        t.home = turf ? 2980.0f : 7137.0f;
+        t.back = turf ? 31782.4f : 27625.0f;
+        t.farZ = turf ? 105000.0f : 104500.0f;
+        t.nearZ = turf ? 55000.0f : 55500.0f;
+        t.farCentre = turf ? &main.lOrigin2 : &main.lOrigin4;
+        t.nearCentre = turf ? &main.lOrigin1 : &main.lOrigin3;
+        t.pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
+        t.backAfter = turf ? 50000.0f : 49000.0f;
+        t.farBendUsed = !turf || raceDistance >= 2000.0f;
+        t.straight = turf && raceDistance == 1000.0f;
+        t.unmapped = turf && !t.straight && !KnownTurfDistance(raceDistance);
+        return t;
+    }
+};
+
 // The runner arrays of the frame step, each element read through its
 // array's own check (a missing array or an index out of range faults).
 struct CheckedRows
 {
+    static TrackShape Shape(const MainF& main) { return TrackShape::Of(main); }
     static float& Hor(int32_t g) { return At(RunV::gRacRunHor, g); }
     static float& ActualHor(int32_t g) { return At(RunV::gRacRunActualHor, g); }
     static float& Ver(int32_t g) { return At(RunV::gRacRunVer, g); }
@@ -67,9 +114,11 @@ struct FrameRows
     int32_t *image, *horseAction, *riderAction;
     const float *round, *lastDistance, *runDistance;
     int32_t last;
+    TrackShape shape;
 
-    bool Take(int32_t field)
+    bool Take(int32_t field, const MainF& main)
     {
+        shape = TrackShape::Of(main);
         last = field;
         return field >= 0 && Of(RunV::gRacRunHor, field, hor) && Of(RunV::gRacRunActualHor, field, actualHor) &&
                Of(RunV::gRacRunVer, field, ver) && Of(RunV::gRacRunTempVer, field, tempVer) &&
@@ -79,6 +128,7 @@ struct FrameRows
                Of(RunV::gRacRunJockeyActionNo, field, riderAction) && Of(RunV::gRacRoundDistance, 4, round) &&
                Of(RunV::gRacLastDistance, 4, lastDistance) && Of(RunV::gRacRunDistance, 4, runDistance);
     }
+    const TrackShape& Shape(const MainF&) const { return shape; }
     float& Hor(int32_t g) const { return hor[g]; }
     float& ActualHor(int32_t g) const { return actualHor[g]; }
     float& Ver(int32_t g) const { return ver[g]; }
@@ -140,7 +190,7 @@ template <bool lCalPosOnly>
 template <bool lCalPosOnly, class Rows>
 [[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows)
 {
-    const float raceDistance = RunV::gRacDistance;
+    decltype(auto) shape = rows.Shape(*this);
     float d, w;
     // The runner's distance and lane, read once: the mapping writes neither.
     // A runner's distance is the caller's read of its element (lPosHor).
@@ -150,52 +200,45 @@ template <bool lCalPosOnly, class Rows>
     else
     {
         hor = lPosHor;
-        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : rows.ActualHor(g);
+        d = hor < shape.mapFrom ? hor - 215.0f : rows.ActualHor(g);
         ver = rows.Ver(g);
-        w = ver + RunV::gRunHorseActualHeight / 2.0f;
+        w = ver + shape.halfHeight;
     }
 
     float x = 0, z = 0, heading = 0;
     decltype(auto) round = rows.Round();
-    if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
+    if (shape.oval)
     {
-        const bool turf = RunV::gRacLand == 1;
-        const float halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
-        const float home = turf ? 2980.0f - w : 7137.0f - w;
-        const float backLine = turf ? 31782.4f + w : 27625.0f + w;
-        const float farZ = turf ? 105000.0f : 104500.0f;
-        const float nearZ = turf ? 55000.0f : 55500.0f;
-        const VexelEngine::Vector3& farCentre = turf ? lOrigin2 : lOrigin4;
-        const VexelEngine::Vector3& nearCentre = turf ? lOrigin1 : lOrigin3;
-        const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
-        const float backAfter = turf ? 50000.0f : 49000.0f;
-        const bool farBendUsed = !turf || raceDistance >= 2000.0f;
+        const float halfRound = shape.halfRound;
+        const float home = shape.home - w;
+        const float backLine = shape.back + w;
+        const float farZ = shape.farZ, nearZ = shape.nearZ, pullUp = shape.pullUp;
         if (d > pullUp)
             lGateHide = true;
         if (d > pullUp && d <= pullUp + halfRound)
-            Bend(d, pullUp, farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            Bend(d, pullUp, *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
         else if (d > pullUp)
-            x = backLine, z = nearZ + (pullUp + halfRound + backAfter - d), heading = 0;
-        else if (turf && raceDistance == 1000.0f)
+            x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
+        else if (shape.straight)
             x = home, z = d, heading = 180;
-        else if (turf && !mainf::KnownTurfDistance(raceDistance))
+        else if (shape.unmapped)
         {
         }
         else if (d > round[4])
             x = home, z = nearZ + (d - round[4]), heading = 180;
-        else if (d < round[3] && farBendUsed && d < round[1])
+        else if (d < round[3] && shape.farBendUsed && d < round[1])
             x = home, z = farZ - (round[1] - d), heading = 180;
-        else if (d < round[3] && farBendUsed && d <= round[2])
-            Bend(d, round[1], farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+        else if (d < round[3] && shape.farBendUsed && d <= round[2])
+            Bend(d, round[1], *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
         else if (d < round[3])
             x = backLine, z = nearZ + (round[3] - d), heading = 0;
         else
-            Bend(d, round[3], nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
+            Bend(d, round[3], *shape.nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
     }
 
     // The lane-change yaw: builds up while the runner changes lane, dies
     // away while it runs on in its lane.
-    const float r = 20.0f * RunV::gTimeElapsed * 0.001f;
+    const float r = shape.yawStep;
     float& yaw = lHorseLRRotY[size_t(g)];
     float& lastVer = rows.TempVer(g);
     float& lastHor = rows.TempHor(g);
@@ -243,7 +286,7 @@ template <class Rows>
 {
     const float& element = rows.Hor(g);
     const float hor = element;
-    rows.ActualHor(g) = hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
+    rows.ActualHor(g) = hor >= rows.Shape(*this).showFrom ? hor - RunF::CalDispHor(g) : hor;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).

@@ -120,6 +120,47 @@ TEST_F(RaceSceneStep, ARunnerMapsAtTheShownDistanceWrittenWhereOneArrayHoldsBoth
     }
 }
 
+// The frame step chooses the course's lines, bends and branches once a
+// frame; every other mapping chooses them on each call. Both put a runner at
+// the same point over every surface and distance, along the whole course
+// from the start to beyond the pull-up's bend.
+TEST_F(RaceSceneStep, TheFrameStepMapsEveryRunnerWhereTheMappingOfItsShownDistanceAndLaneDoes)
+{
+    const struct
+    {
+        int32_t land;
+        float distance;
+    } courses[] = {{1, 1000}, {1, 1200}, {1, 1300}, {1, 1800}, {1, 2000}, {1, 2400}, {2, 1650},
+                   {3, 1200}, {3, 1650}, {3, 1800}, {3, 2000}};
+    for (const auto& c : courses)
+    {
+        Running(c.distance, c.land);
+        const float length = c.distance * 100.0f + 110000.0f;
+        for (int32_t frame = 0; frame < 24; ++frame)
+        {
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                const float along = std::fmod(length * float(g - 1) / 8.0f + 4321.0f * float(frame), length);
+                Place(g, along, 150.0f * float(g) + 40.0f * float(frame % 3));
+            }
+            main.lGateHide = false;
+            main.DevedaScr_RenderAll();
+            Vector3 points[9];
+            for (int32_t g = 1; g <= 8; ++g)
+                points[g] = main.lHorsePos[size_t(g)];
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                const float hor = (*RunV::gRacRunHor)[g];
+                const float d = hor < (c.distance - 10.0f) * 100.0f ? hor - 215.0f : (*RunV::gRacRunActualHor)[g];
+                main.CalActualHorPosition(g, false, 0, 0, true, d,
+                                          (*RunV::gRacRunVer)[g] + RunV::gRunHorseActualHeight / 2.0f);
+                EXPECT_EQ(main.lCCNewLookAt.x, points[g].x) << c.land << " " << c.distance << " " << hor;
+                EXPECT_EQ(main.lCCNewLookAt.z, points[g].z) << c.land << " " << c.distance << " " << hor;
+            }
+        }
+    }
+}
+
 // The frame step reads the field's arrays without a check per element only
 // where every array holds the field; an array too short for it (or for the
 // race distances' fourth mark) faults at the runner that reads beyond it,
