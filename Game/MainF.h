@@ -598,6 +598,19 @@ private:
             return Convert(table, action);
         }
         const std::string& Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
+        // The same on the table's texts taken once a frame (none and 0
+        // without a table).
+        [[gnu::always_inline]] const std::string& ClipOf(const vx::String* entries, int32_t length,
+                                                         const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        {
+            if (action >= 1 && action < length && size_t(action) < names.size())
+            {
+                const Name& name = names[size_t(action)];
+                if (name.converted && name.text.Get() == entries[action].Object().Get())
+                    return name.utf8;
+            }
+            return Convert(table, action);
+        }
     };
     ClipNames lHorseClips, lJockeyClips;
 
@@ -630,6 +643,9 @@ private:
     template <class Rows> [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
     template <class Rows>
     [[gnu::always_inline]] void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
+    template <class Rows>
+    [[gnu::always_inline]] void FadeOn(int32_t lHorseNo, int32_t horse, int32_t rider, const Rows& rows,
+                                       FadedClips& faded);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

@@ -244,7 +244,7 @@ template <class Rows>
         }
         rows.HorseAction(i) = horse;
         rows.RiderAction(i) = rider;
-        Fade(i, horse, rider, faded);
+        FadeOn(i, horse, rider, rows, faded);
         rows.FirstTime(i) = true;
         return;
     }
@@ -285,13 +285,20 @@ template <class Rows>
     // stroke can be heard: only for the player's runner on the riding screen.
     if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
-    Fade(i, horse, rider, faded);
+    FadeOn(i, horse, rider, rows, faded);
 }
 
 [[gnu::always_inline]] inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
 {
-    const std::string& horseClip = lHorseClips.Clip(RunV::gRunHorseAction, horse);
-    const std::string& riderClip = lJockeyClips.Clip(RunV::gRunJockeyAction, rider);
+    FadeOn(i, horse, rider, mainf::CheckedRows(), faded);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::FadeOn(int32_t i, int32_t horse, int32_t rider, const Rows& rows,
+                                                 FadedClips& faded)
+{
+    const std::string& horseClip = rows.HorseClip(lHorseClips, horse);
+    const std::string& riderClip = rows.RiderClip(lJockeyClips, rider);
     scene->CrossFadeRunners(i, horseClip, riderClip, 0.02f);
     faded = {horse, rider, &horseClip, &riderClip};
 }
@@ -362,8 +369,8 @@ template <class Rows>
     const std::string* horseClip = faded.horseClip;
     const std::string* riderClip = faded.riderClip;
     if (horseClip == nullptr || horse != faded.horse)
-        horseClip = horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr;
+        horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
     if (riderClip == nullptr || rider != faded.rider)
-        riderClip = rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr;
+        riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
     scene->SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

@@ -99,6 +99,16 @@ struct CheckedRows
     static const vx::Array<float>& Round() { return *RunV::gRacRoundDistance; }
     static float LastDistance(int32_t k) { return At(RunV::gRacLastDistance, k); }
     static float RunDistance(int32_t k) { return At(RunV::gRacRunDistance, k); }
+    template <class Names>
+    static const std::string& HorseClip(Names& names, int32_t action)
+    {
+        return names.Clip(RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    static const std::string& RiderClip(Names& names, int32_t action)
+    {
+        return names.Clip(RunV::gRunJockeyAction, action);
+    }
 };
 
 // The same elements taken once a frame for the field of runners 1 to last
@@ -115,11 +125,16 @@ struct FrameRows
     const float *round, *lastDistance, *runDistance;
     int32_t last;
     TrackShape shape;
+    // The clip tables' texts and lengths (none and 0 without a table).
+    const vx::String *horseClips, *riderClips;
+    int32_t horseClipCount, riderClipCount;
 
     bool Take(int32_t field, const MainF& main)
     {
         shape = TrackShape::Of(main);
         last = field;
+        Table(RunV::gRunHorseAction, horseClips, horseClipCount);
+        Table(RunV::gRunJockeyAction, riderClips, riderClipCount);
         return field >= 0 && Of(RunV::gRacRunHor, field, hor) && Of(RunV::gRacRunActualHor, field, actualHor) &&
                Of(RunV::gRacRunVer, field, ver) && Of(RunV::gRacRunTempVer, field, tempVer) &&
                Of(RunV::gRacRunTempHor, field, tempHor) && Of(RunV::gRacRunCurSpeed, field, curSpeed) &&
@@ -145,8 +160,24 @@ struct FrameRows
     const float* Round() const { return round; }
     float LastDistance(int32_t k) const { return lastDistance[k]; }
     float RunDistance(int32_t k) const { return runDistance[k]; }
+    template <class Names>
+    const std::string& HorseClip(Names& names, int32_t action) const
+    {
+        return names.ClipOf(horseClips, horseClipCount, RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    const std::string& RiderClip(Names& names, int32_t action) const
+    {
+        return names.ClipOf(riderClips, riderClipCount, RunV::gRunJockeyAction, action);
+    }
 
 private:
+    static void Table(const vx::Ref<vx::Array<vx::String>>& table, const vx::String*& texts, int32_t& count)
+    {
+        vx::Array<vx::String>* array = table.Get();
+        texts = array != nullptr ? array->begin() : nullptr;
+        count = array != nullptr ? array->Length() : 0;
+    }
     template <class T, class E>
     static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, E*& elements)
     {

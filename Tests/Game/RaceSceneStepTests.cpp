@@ -465,36 +465,52 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
 
 TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
 {
-    Running(1200, 1);
-    Place(2, 5000.0f, 300.0f);
-    (*RunV::gRacRunImageNo)[2] = 2;
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRAddSp02", recorder->horseClip[2]);
-    // An element replaced in place, then one replaced by a null text.
-    (*RunV::gRunHorseAction)[2] = "HRGallopNew";
-    (*RunV::gRunJockeyAction)[2] = vx::String();
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRGallopNew", recorder->horseClip[2]);
-    EXPECT_EQ("", recorder->riderClip[2]);
-    // Whether a clip plays asks under the new name too.
-    recorder->clipsPlaying = true;
-    EXPECT_TRUE(main.CheckHorseAnimationIsPlay(2));
-    recorder->horseClip[2] = "HRAddSp02";
-    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(2));
-    recorder->clipsPlaying = false;
-    // A whole new table, shorter than the action numbers: past its end no
-    // clip; a longer one again has them all.
-    RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(3);
-    (*RunV::gRunHorseAction)[2] = "HRShort";
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRShort", recorder->horseClip[2]);
-    (*RunV::gRacRunImageNo)[2] = 8;
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("", recorder->horseClip[2]);
-    RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
-    MainF::FillActionTables();
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRTurnRBSp01", recorder->horseClip[2]);
+    // By itself and in the frame step, which takes the tables once a frame.
+    for (const bool frame : {false, true})
+    {
+        Running(1200, 1);
+        MainF::FillActionTables();
+        const auto fade = [&] {
+            if (frame)
+                main.DevedaScr_RenderAll();
+            else
+                main.ChangeAnimationAction(2);
+        };
+        Place(2, 5000.0f, 300.0f);
+        (*RunV::gRacRunImageNo)[2] = 2;
+        fade();
+        EXPECT_EQ("HRAddSp02", recorder->horseClip[2]) << frame;
+        // An element replaced in place, then one replaced by a null text.
+        (*RunV::gRunHorseAction)[2] = "HRGallopNew";
+        (*RunV::gRunJockeyAction)[2] = vx::String();
+        fade();
+        EXPECT_EQ("HRGallopNew", recorder->horseClip[2]) << frame;
+        EXPECT_EQ("", recorder->riderClip[2]) << frame;
+        // Whether a clip plays asks under the new name too.
+        recorder->clipsPlaying = true;
+        EXPECT_TRUE(main.CheckHorseAnimationIsPlay(2));
+        recorder->horseClip[2] = "HRAddSp02";
+        EXPECT_FALSE(main.CheckHorseAnimationIsPlay(2));
+        recorder->clipsPlaying = false;
+        // A whole new table, shorter than the action numbers: past its end
+        // no clip; a longer one again has them all; none, no clip at all.
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(3);
+        (*RunV::gRunHorseAction)[2] = "HRShort";
+        fade();
+        EXPECT_EQ("HRShort", recorder->horseClip[2]) << frame;
+        (*RunV::gRacRunImageNo)[2] = 8;
+        fade();
+        EXPECT_EQ("", recorder->horseClip[2]) << frame;
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+        MainF::FillActionTables();
+        fade();
+        EXPECT_EQ("HRTurnRBSp01", recorder->horseClip[2]) << frame;
+        RunV::gRunHorseAction = nullptr;
+        fade();
+        EXPECT_EQ("", recorder->horseClip[2]) << frame;
+        EXPECT_EQ("RdTurnRBSp01", recorder->riderClip[2]) << frame;
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    }
 }
 
 // The frame step sets each runner's clip speeds for the clips of its action
