@@ -237,8 +237,10 @@ TEST_F(RaceSceneStep, AnArrayThatDoesNotHoldTheFieldFaultsAtTheRunnerThatReadsBe
             }
             else
                 EXPECT_EQ(away.x, at.x) << c.name << " " << g;
-            if (g <= c.placed && c.placed == 8)
+            if (c.placed == 8)
+            {
                 EXPECT_EQ(speeds[size_t(g)], recorder->horseSpeed[size_t(g)]) << c.name << " " << g;
+            }
         }
         RunV::ClassInit();
         MainF::FillActionTables();
@@ -422,6 +424,11 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
         {11, 1, "HRBigAddSp03", "RdLFGBSp03", true},  {11, 0, "HRBigAddSp03", "RdLFGASp03", true},
         {12, 1, "HRBigAddSp03", "RdLFGASp03", true},  {1, 1, "HRRunSp01", "RdRunSp01", false},
         {0, 1, "HRRunSp01", "RdRunSp01", false},
+        {6, 1, "HRTurnLBSp01", "RdTurnLBSp01", false}, {7, 1, "HRTurnRASp01", "RdTurnRASp01", false},
+        {2, 0, "HRAddSp02", "RdAddSp02", false},      {7, 0, "HRTurnRASp01", "RdTurnRASp01", false},
+        {10, 0, "HRBigAddSp03", "RdRFGASp03", true},  {12, 0, "HRBigAddSp03", "RdLFGASp03", true},
+        {13, 1, "HRRunSp01", "RdRunSp01", false},     {-1, 0, "HRRunSp01", "RdRunSp01", false},
+        {1000, 1, "HRRunSp01", "RdRunSp01", false},
     };
     RunV::gRacUserControlHorse = 2;
     RunV::gRacControlView = true;
