@@ -603,7 +603,11 @@ private:
         [[gnu::always_inline]] const std::string& ClipOf(const vx::String* entries, int32_t length,
                                                          const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
         {
-            if (action >= 1 && action < length && size_t(action) < names.size())
+            // The names held compared by their bytes, which needs no
+            // division by a name's size.
+            const auto* first = reinterpret_cast<const char*>(names.data());
+            const auto* end = reinterpret_cast<const char*>(names.data() + names.size());
+            if (action >= 1 && action < length && size_t(action) * sizeof(Name) < size_t(end - first))
             {
                 const Name& name = names[size_t(action)];
                 if (name.converted && name.text.Get() == entries[action].Object().Get())

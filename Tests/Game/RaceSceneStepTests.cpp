@@ -736,6 +736,33 @@ TEST(RecordingRaceSceneClips, ThePairedFadeHoldsEachNameAndOnlyTheGivenSpeedsCha
 // A scene with nothing cheaper gets the paired calls as the single calls,
 // horse first, a speed only for a clip given: the on-screen scene does
 // what it did before the pairs.
+// The recording scene holds the place of the gates it keeps (0 to 8 by
+// default, or as many as a test gives it) and passes over any other.
+TEST(RecordingRaceSceneClips, APlaceIsHeldOnlyForAGateTheSceneKeeps)
+{
+    const struct
+    {
+        int32_t gate;
+        size_t gates;
+        bool held;
+    } places[] = {{0, 9, true},   {1, 9, true},    {8, 9, true},     {9, 9, false},
+                  {-1, 9, false}, {100, 9, false}, {std::numeric_limits<int32_t>::max(), 9, false},
+                  {std::numeric_limits<int32_t>::min(), 9, false}, {3, 4, true}, {4, 4, false}, {0, 0, false}};
+    for (const auto& p : places)
+    {
+        RecordingRaceScene scene;
+        scene.runnerPosition.assign(p.gates, Vector3(-1, -1, -1));
+        scene.runnerYaw.assign(p.gates, -1.0f);
+        scene.PlaceRunner(p.gate, Vector3(1, 2, 3), 45.0f);
+        for (size_t k = 0; k < p.gates; ++k)
+        {
+            const bool here = p.held && k == size_t(p.gate);
+            EXPECT_EQ(here ? 3.0f : -1.0f, scene.runnerPosition[k].z) << p.gate << " " << k;
+            EXPECT_EQ(here ? 45.0f : -1.0f, scene.runnerYaw[k]) << p.gate << " " << k;
+        }
+    }
+}
+
 TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
 {
     struct Single : RecordingRaceScene
