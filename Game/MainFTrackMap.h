@@ -50,7 +50,7 @@ struct TrackShape
     // runner; the lane-change yaw's step.
     float mapFrom, showFrom, pulledUp, halfHeight, yawStep;
 
-    static TrackShape Of(const MainF& main)
+    [[gnu::always_inline]] static TrackShape Of(const MainF& main)
     {
         TrackShape t;
         const float raceDistance = RunV::gRacDistance;
