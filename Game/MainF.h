@@ -644,7 +644,8 @@ private:
     template <bool kPosOnly, class Rows>
     [[gnu::always_inline]] void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
     template <class Rows> [[gnu::always_inline]] void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
-    template <class Rows> [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
+    template <class Rows>
+    [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
     template <class Rows>
     [[gnu::always_inline]] void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
     template <class Rows>
