@@ -66,7 +66,11 @@ void RecordingRaceScene::SetMainCameraClipPlanes(float nearClip, float farClip)
 }
 void RecordingRaceScene::PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw)
 {
-    if (gate < 0 || size_t(gate) >= runnerPosition.size())
+    // The gates held compared by their bytes (every runner of every frame
+    // comes here): no division by a position's size.
+    const auto* first = reinterpret_cast<const char*>(runnerPosition.data());
+    const auto* end = reinterpret_cast<const char*>(runnerPosition.data() + runnerPosition.size());
+    if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first))
         return;
     runnerPosition[size_t(gate)] = position;
     runnerYaw[size_t(gate)] = yaw;

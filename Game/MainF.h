@@ -54,6 +54,8 @@ struct CycleArrays;
 class RaceScene
 {
 public:
+    // A call may change an element of the race's arrays, but must not
+    // replace or resize an array: the race keeps them across its calls.
     virtual ~RaceScene() = default;
     // SoundF.SoundPlay on a channel: the clip by its resource name (the
     // clip of AudDing is "Ding", of AudRacingStart "RacingStart", of
@@ -601,6 +603,23 @@ private:
             return Convert(table, action);
         }
         const std::string& Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action);
+        // The same on the table's texts taken once a frame (none and 0
+        // without a table).
+        [[gnu::always_inline]] const std::string& ClipOf(const vx::String* entries, int32_t length,
+                                                         const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+        {
+            // The names held compared by their bytes, which needs no
+            // division by a name's size.
+            const auto* first = reinterpret_cast<const char*>(names.data());
+            const auto* end = reinterpret_cast<const char*>(names.data() + names.size());
+            if (action >= 1 && action < length && size_t(action) * sizeof(Name) < size_t(end - first))
+            {
+                const Name& name = names[size_t(action)];
+                if (name.converted && name.text.Get() == entries[action].Object().Get())
+                    return name.utf8;
+            }
+            return Convert(table, action);
+        }
     };
     ClipNames lHorseClips, lJockeyClips;
 
@@ -624,6 +643,19 @@ private:
     // horse, then whether one of the horse's clips plays.
     bool HorseClipPlays(int32_t lHorseNo);
     bool AnyHorseClipPlays(int32_t lHorseNo);
+    // The frame step's parts on the runner arrays as Rows reads them: each
+    // element checked, or through the elements taken once a frame.
+    template <class Rows> [[gnu::always_inline]] void MapRunnerOn(int32_t g, const Rows& rows);
+    template <bool kPosOnly, class Rows>
+    [[gnu::always_inline]] void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
+    template <class Rows> [[gnu::always_inline]] void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
+    template <class Rows>
+    [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);
+    template <class Rows>
+    [[gnu::always_inline]] void SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded);
+    template <class Rows>
+    [[gnu::always_inline]] void FadeOn(int32_t lHorseNo, int32_t horse, int32_t rider, const Rows& rows,
+                                       FadedClips& faded);
 
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).

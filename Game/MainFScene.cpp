@@ -90,12 +90,23 @@ void MainF::DevedaScr_RenderAll()
     CalHorsePos();
     if (lGetOnlineValue)
     {
-        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
-        {
-            MapRunner(g);
+        const auto step = [this](int32_t g, const auto& rows) {
+            MapRunnerOn(g, rows);
             scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
-            AnimateRunner(g);
-        }
+            AnimateRunnerOn(g, rows);
+        };
+        // The field's arrays taken once (a runner the race counts beyond
+        // them, or an array that does not hold the field, read checked).
+        mainf::FrameRows rows;
+        if (rows.Take(RunV::gNoofRacingHorse, *this))
+            for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                if (g <= rows.last)
+                    step(g, rows);
+                else
+                    step(g, mainf::CheckedRows());
+        else
+            for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                step(g, mainf::CheckedRows());
     }
     SoundControl();
 
@@ -208,8 +219,14 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
 
 [[gnu::always_inline]] inline void MainF::FadeRunner(int32_t lHorseNo, FadedClips& faded)
 {
+    FadeRunnerOn(lHorseNo, mainf::CheckedRows(), faded);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded)
+{
     const int32_t i = lHorseNo;
-    const float hor = At(RunV::gRacRunHor, i);
+    const float hor = rows.Hor(i);
     int32_t horse = 0, rider = 0;
     bool whip = false;
     if (!(hor > 0.0f))
@@ -225,26 +242,26 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         case 5: horse = 11, rider = 17; break;
         default: horse = 9, rider = 13; break;
         }
-        At(RunV::gRacRunHorseActionNo, i) = horse;
-        At(RunV::gRacRunJockeyActionNo, i) = rider;
-        Fade(i, horse, rider, faded);
-        At(RunV::gHorseAnimationFirstTime, i) = true;
+        rows.HorseAction(i) = horse;
+        rows.RiderAction(i) = rider;
+        FadeOn(i, horse, rider, rows, faded);
+        rows.FirstTime(i) = true;
         return;
     }
 
-    if (At(RunV::gHorseAnimationFirstTime, i))
+    if (rows.FirstTime(i))
     {
         scene->StopRunner(i, false);
         scene->StopRunner(i, true);
-        At(RunV::gHorseAnimationFirstTime, i) = false;
+        rows.FirstTime(i) = false;
     }
     if (HorseClipPlays(i))
         return;
     const bool low = PubF::gDisplayLevel == 0;
-    const int32_t image = At(RunV::gRacRunImageNo, i);
-    if (hor > RunV::gRacDistance * 100.0f + 2000.0f)
+    const int32_t image = rows.Image(i);
+    if (hor > rows.Shape(*this).pulledUp)
         horse = 1, rider = 1;
-    else if (low && i != RunV::gRacUserControlHorse && hor > At(RunV::gRacLastDistance, 4))
+    else if (low && i != RunV::gRacUserControlHorse && hor > rows.LastDistance(4))
         horse = 8, rider = image == 9 || image == 10 ? 11 : 9;
     else
         switch (image)
@@ -260,21 +277,28 @@ void MainF::ChangeAnimationAction(int32_t lHorseNo)
         case 10: horse = 8, rider = 11, whip = true; break;
         case 11: horse = 8, rider = low ? 9 : 10, whip = true; break;
         case 12: horse = 8, rider = 9, whip = true; break;
-        default: horse = rider = hor > At(RunV::gRacRunDistance, 4) ? 8 : 1; break;
+        default: horse = rider = hor > rows.RunDistance(4) ? 8 : 1; break;
         }
-    At(RunV::gRacRunHorseActionNo, i) = horse;
-    At(RunV::gRacRunJockeyActionNo, i) = rider;
+    rows.HorseAction(i) = horse;
+    rows.RiderAction(i) = rider;
     // PlayWhip takes the gate as a boxed object, made for nothing unless the
     // stroke can be heard: only for the player's runner on the riding screen.
     if (whip && i == RunV::gRacUserControlHorse && RunV::gRacControlView)
         PlayWhip(vx::Variant(i).ToObject());
-    Fade(i, horse, rider, faded);
+    FadeOn(i, horse, rider, rows, faded);
 }
 
 [[gnu::always_inline]] inline void MainF::Fade(int32_t i, int32_t horse, int32_t rider, FadedClips& faded)
 {
-    const std::string& horseClip = lHorseClips.Clip(RunV::gRunHorseAction, horse);
-    const std::string& riderClip = lJockeyClips.Clip(RunV::gRunJockeyAction, rider);
+    FadeOn(i, horse, rider, mainf::CheckedRows(), faded);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::FadeOn(int32_t i, int32_t horse, int32_t rider, const Rows& rows,
+                                                 FadedClips& faded)
+{
+    const std::string& horseClip = rows.HorseClip(lHorseClips, horse);
+    const std::string& riderClip = rows.RiderClip(lJockeyClips, rider);
     scene->CrossFadeRunners(i, horseClip, riderClip, 0.02f);
     faded = {horse, rider, &horseClip, &riderClip};
 }
@@ -301,12 +325,24 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, Fad
 // In line in the frame step, its one caller: every runner on every frame.
 [[gnu::always_inline]] inline void MainF::AnimateRunner(int32_t lHorseNo)
 {
+    AnimateRunnerOn(lHorseNo, mainf::CheckedRows());
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::AnimateRunnerOn(int32_t lHorseNo, const Rows& rows)
+{
     FadedClips faded;
-    FadeRunner(lHorseNo, faded);
-    SetClipSpeeds(lHorseNo, faded);
+    FadeRunnerOn(lHorseNo, rows, faded);
+    SetClipSpeedsOn(lHorseNo, rows, faded);
 }
 
 [[gnu::always_inline]] inline void MainF::SetClipSpeeds(int32_t lHorseNo, const FadedClips& faded)
+{
+    SetClipSpeedsOn(lHorseNo, mainf::CheckedRows(), faded);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::SetClipSpeedsOn(int32_t lHorseNo, const Rows& rows, const FadedClips& faded)
 {
     const int32_t i = lHorseNo;
     float s = 0.0f;
@@ -314,13 +350,13 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, Fad
         s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
     else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
-    else if (const float own = At(RunV::gRacRunCurSpeed, i); own > 0.0f)
+    else if (const float own = rows.CurSpeed(i); own > 0.0f)
     {
         const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
         const float top =
-            fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? At(RunV::gRacRunCurSpeed, fastest) : own;
+            fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? rows.CurSpeedOf(fastest) : own;
         const float delta = top - own;
-        if (At(RunV::gRacRunHor, i) < At(RunV::gRacRunDistance, 4))
+        if (rows.Hor(i) < rows.RunDistance(4))
             s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
         else
             s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
@@ -328,13 +364,13 @@ void MainF::ChangeAnimationSpeed(int32_t lHorseNo) { SetClipSpeeds(lHorseNo, Fad
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.
     // A number the fade of this frame went to has its name from there.
-    const int32_t horse = At(RunV::gRacRunHorseActionNo, i);
-    const int32_t rider = At(RunV::gRacRunJockeyActionNo, i);
+    const int32_t horse = rows.HorseAction(i);
+    const int32_t rider = rows.RiderAction(i);
     const std::string* horseClip = faded.horseClip;
     const std::string* riderClip = faded.riderClip;
     if (horseClip == nullptr || horse != faded.horse)
-        horseClip = horse > 0 ? &lHorseClips.Clip(RunV::gRunHorseAction, horse) : nullptr;
+        horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
     if (riderClip == nullptr || rider != faded.rider)
-        riderClip = rider > 0 ? &lJockeyClips.Clip(RunV::gRunJockeyAction, rider) : nullptr;
+        riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
     scene->SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

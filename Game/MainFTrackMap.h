@@ -33,6 +33,158 @@ inline bool KnownTurfDistance(float raceDistance)
     asked = raceDistance;
     return known;
 }
+
+// The race's constants of the mapping: the surface's lines, bends and
+// centres, the distance's marks and the branches they choose, and the
+// frame's yaw step. Made once a frame for the frame step's runners (what a
+// runner's step calls changes no race setting) and once a call for every
+// other mapping; each value is worked as the mapping worked it.
+struct TrackShape
+{
+    bool oval = false, turf = false, straight = false, unmapped = false, farBendUsed = false;
+    float halfRound = 0, home = 0, back = 0, farZ = 0, nearZ = 0, pullUp = 0, backAfter = 0;
+    const VexelEngine::Vector3* farCentre = nullptr;
+    const VexelEngine::Vector3* nearCentre = nullptr;
+    // Where a runner maps at its shown distance, where its shown distance
+    // begins to differ, where it has pulled up; the half height of a
+    // runner; the lane-change yaw's step.
+    float mapFrom, showFrom, pulledUp, halfHeight, yawStep;
+
+    [[gnu::always_inline]] static TrackShape Of(const MainF& main)
+    {
+        TrackShape t;
+        const float raceDistance = RunV::gRacDistance;
+        t.mapFrom = (raceDistance - 10.0f) * 100.0f;
+        t.showFrom = RunV::gRacDistance * 100.0f - 5000.0f;
+        t.pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+        t.halfHeight = RunV::gRunHorseActualHeight / 2.0f;
+        t.yawStep = 20.0f * RunV::gTimeElapsed * 0.001f;
+        t.oval = RunV::gRacLand == 1 || RunV::gRacLand == 3;
+        if (!t.oval)
+            return t;
+        const bool turf = RunV::gRacLand == 1;
+        t.turf = turf;
+        t.halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
+        t.home = turf ? 2980.0f : 7137.0f;
+        t.back = turf ? 31782.4f : 27625.0f;
+        t.farZ = turf ? 105000.0f : 104500.0f;
+        t.nearZ = turf ? 55000.0f : 55500.0f;
+        t.farCentre = turf ? &main.lOrigin2 : &main.lOrigin4;
+        t.nearCentre = turf ? &main.lOrigin1 : &main.lOrigin3;
+        t.pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
+        t.backAfter = turf ? 50000.0f : 49000.0f;
+        t.farBendUsed = !turf || raceDistance >= 2000.0f;
+        t.straight = turf && raceDistance == 1000.0f;
+        t.unmapped = turf && !t.straight && !KnownTurfDistance(raceDistance);
+        return t;
+    }
+};
+
+// The runner arrays of the frame step, each element read through its
+// array's own check (a missing array or an index out of range faults).
+struct CheckedRows
+{
+    static TrackShape Shape(const MainF& main) { return TrackShape::Of(main); }
+    static float& Hor(int32_t g) { return At(RunV::gRacRunHor, g); }
+    static float& ActualHor(int32_t g) { return At(RunV::gRacRunActualHor, g); }
+    static float& Ver(int32_t g) { return At(RunV::gRacRunVer, g); }
+    static float& TempVer(int32_t g) { return At(RunV::gRacRunTempVer, g); }
+    static float& TempHor(int32_t g) { return At(RunV::gRacRunTempHor, g); }
+    static float& CurSpeed(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static float& CurSpeedOf(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
+    static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
+    static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
+    static int32_t& RiderAction(int32_t g) { return At(RunV::gRacRunJockeyActionNo, g); }
+    static const vx::Array<float>& Round() { return *RunV::gRacRoundDistance; }
+    static float LastDistance(int32_t k) { return At(RunV::gRacLastDistance, k); }
+    static float RunDistance(int32_t k) { return At(RunV::gRacRunDistance, k); }
+    template <class Names>
+    static const std::string& HorseClip(Names& names, int32_t action)
+    {
+        return names.Clip(RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    static const std::string& RiderClip(Names& names, int32_t action)
+    {
+        return names.Clip(RunV::gRunJockeyAction, action);
+    }
+};
+
+// The same elements taken once a frame for the field of runners 1 to last
+// (and the race's distances 1 to 4): Take gives false unless every array
+// holds them, and the frame then reads them checked, so a fault surfaces
+// where it did. The arrays are kept across the scene's calls, which may
+// change an element but never replace or resize an array; every value is
+// still read where the checked reads read it.
+struct FrameRows
+{
+    float *hor, *actualHor, *ver, *tempVer, *tempHor, *curSpeed;
+    bool* firstTime;
+    int32_t *image, *horseAction, *riderAction;
+    const float *round, *lastDistance, *runDistance;
+    int32_t last;
+    TrackShape shape;
+    // The clip tables' texts and lengths (none and 0 without a table).
+    const vx::String *horseClips, *riderClips;
+    int32_t horseClipCount, riderClipCount;
+
+    bool Take(int32_t field, const MainF& main)
+    {
+        shape = TrackShape::Of(main);
+        last = field;
+        Table(RunV::gRunHorseAction, horseClips, horseClipCount);
+        Table(RunV::gRunJockeyAction, riderClips, riderClipCount);
+        return field >= 0 && Of(RunV::gRacRunHor, field, hor) && Of(RunV::gRacRunActualHor, field, actualHor) &&
+               Of(RunV::gRacRunVer, field, ver) && Of(RunV::gRacRunTempVer, field, tempVer) &&
+               Of(RunV::gRacRunTempHor, field, tempHor) && Of(RunV::gRacRunCurSpeed, field, curSpeed) &&
+               Of(RunV::gHorseAnimationFirstTime, field, firstTime) && Of(RunV::gRacRunImageNo, field, image) &&
+               Of(RunV::gRacRunHorseActionNo, field, horseAction) &&
+               Of(RunV::gRacRunJockeyActionNo, field, riderAction) && Of(RunV::gRacRoundDistance, 4, round) &&
+               Of(RunV::gRacLastDistance, 4, lastDistance) && Of(RunV::gRacRunDistance, 4, runDistance);
+    }
+    const TrackShape& Shape(const MainF&) const { return shape; }
+    float& Hor(int32_t g) const { return hor[g]; }
+    float& ActualHor(int32_t g) const { return actualHor[g]; }
+    float& Ver(int32_t g) const { return ver[g]; }
+    float& TempVer(int32_t g) const { return tempVer[g]; }
+    float& TempHor(int32_t g) const { return tempHor[g]; }
+    float& CurSpeed(int32_t g) const { return curSpeed[g]; }
+    // Any runner of the field as the race counts it now, which a scene
+    // could have made larger than the field taken.
+    float& CurSpeedOf(int32_t g) const { return g <= last ? curSpeed[g] : CheckedRows::CurSpeedOf(g); }
+    bool& FirstTime(int32_t g) const { return firstTime[g]; }
+    int32_t& Image(int32_t g) const { return image[g]; }
+    int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
+    int32_t& RiderAction(int32_t g) const { return riderAction[g]; }
+    const float* Round() const { return round; }
+    float LastDistance(int32_t k) const { return lastDistance[k]; }
+    float RunDistance(int32_t k) const { return runDistance[k]; }
+    template <class Names>
+    const std::string& HorseClip(Names& names, int32_t action) const
+    {
+        return names.ClipOf(horseClips, horseClipCount, RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    const std::string& RiderClip(Names& names, int32_t action) const
+    {
+        return names.ClipOf(riderClips, riderClipCount, RunV::gRunJockeyAction, action);
+    }
+
+private:
+    static void Table(const vx::Ref<vx::Array<vx::String>>& table, const vx::String*& texts, int32_t& count)
+    {
+        vx::Array<vx::String>* array = table.Get();
+        texts = array != nullptr ? array->begin() : nullptr;
+        count = array != nullptr ? array->Length() : 0;
+    }
+    template <class T, class E>
+    static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, E*& elements)
+    {
+        elements = RunF::Unchecked(array, last);
+        return elements != nullptr;
+    }
+};
 }
 
 // In line: every runner on a bend comes here on every frame, from the one
@@ -63,7 +215,13 @@ inline bool KnownTurfDistance(float raceDistance)
 template <bool lCalPosOnly>
 [[gnu::always_inline]] inline void MainF::MapOnTrack(int32_t g, float lPosHor, float lPosVer)
 {
-    const float raceDistance = RunV::gRacDistance;
+    MapOnTrackOn<lCalPosOnly>(g, lPosHor, lPosVer, mainf::CheckedRows());
+}
+
+template <bool lCalPosOnly, class Rows>
+[[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows)
+{
+    decltype(auto) shape = rows.Shape(*this);
     float d, w;
     // The runner's distance and lane, read once: the mapping writes neither.
     // A runner's distance is the caller's read of its element (lPosHor).
@@ -73,59 +231,52 @@ template <bool lCalPosOnly>
     else
     {
         hor = lPosHor;
-        d = hor < (raceDistance - 10.0f) * 100.0f ? hor - 215.0f : mainf::At(RunV::gRacRunActualHor, g);
-        ver = mainf::At(RunV::gRacRunVer, g);
-        w = ver + RunV::gRunHorseActualHeight / 2.0f;
+        d = hor < shape.mapFrom ? hor - 215.0f : rows.ActualHor(g);
+        ver = rows.Ver(g);
+        w = ver + shape.halfHeight;
     }
 
     float x = 0, z = 0, heading = 0;
-    const auto& round = *RunV::gRacRoundDistance;
-    if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
+    decltype(auto) round = rows.Round();
+    if (shape.oval)
     {
-        const bool turf = RunV::gRacLand == 1;
-        const float halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
-        const float home = turf ? 2980.0f - w : 7137.0f - w;
-        const float backLine = turf ? 31782.4f + w : 27625.0f + w;
-        const float farZ = turf ? 105000.0f : 104500.0f;
-        const float nearZ = turf ? 55000.0f : 55500.0f;
-        const VexelEngine::Vector3& farCentre = turf ? lOrigin2 : lOrigin4;
-        const VexelEngine::Vector3& nearCentre = turf ? lOrigin1 : lOrigin3;
-        const float pullUp = raceDistance * 100.0f + (turf ? 5000.0f : 4500.0f);
-        const float backAfter = turf ? 50000.0f : 49000.0f;
-        const bool farBendUsed = !turf || raceDistance >= 2000.0f;
+        const float halfRound = shape.halfRound;
+        const float home = shape.home - w;
+        const float backLine = shape.back + w;
+        const float farZ = shape.farZ, nearZ = shape.nearZ, pullUp = shape.pullUp;
         if (d > pullUp)
             lGateHide = true;
         if (d > pullUp && d <= pullUp + halfRound)
-            Bend(d, pullUp, farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            Bend(d, pullUp, *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
         else if (d > pullUp)
-            x = backLine, z = nearZ + (pullUp + halfRound + backAfter - d), heading = 0;
-        else if (turf && raceDistance == 1000.0f)
+            x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
+        else if (shape.straight)
             x = home, z = d, heading = 180;
-        else if (turf && !mainf::KnownTurfDistance(raceDistance))
+        else if (shape.unmapped)
         {
         }
         else if (d > round[4])
             x = home, z = nearZ + (d - round[4]), heading = 180;
-        else if (d < round[3] && farBendUsed && d < round[1])
+        else if (d < round[3] && shape.farBendUsed && d < round[1])
             x = home, z = farZ - (round[1] - d), heading = 180;
-        else if (d < round[3] && farBendUsed && d <= round[2])
-            Bend(d, round[1], farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+        else if (d < round[3] && shape.farBendUsed && d <= round[2])
+            Bend(d, round[1], *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
         else if (d < round[3])
             x = backLine, z = nearZ + (round[3] - d), heading = 0;
         else
-            Bend(d, round[3], nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
+            Bend(d, round[3], *shape.nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
     }
 
     // The lane-change yaw: builds up while the runner changes lane, dies
     // away while it runs on in its lane.
-    const float r = 20.0f * RunV::gTimeElapsed * 0.001f;
+    const float r = shape.yawStep;
     float& yaw = lHorseLRRotY[size_t(g)];
-    float& lastVer = mainf::At(RunV::gRacRunTempVer, g);
-    float& lastHor = mainf::At(RunV::gRacRunTempHor, g);
+    float& lastVer = rows.TempVer(g);
+    float& lastHor = rows.TempHor(g);
     if (lCalPosOnly)
     {
-        ver = mainf::At(RunV::gRacRunVer, g);
-        hor = mainf::At(RunV::gRacRunHor, g);
+        ver = rows.Ver(g);
+        hor = rows.Hor(g);
     }
     if (lastVer > ver)
     {
@@ -159,14 +310,16 @@ template <bool lCalPosOnly>
 
 // Every runner on every frame: the shown distance and the mapping in one
 // body, which reads the runner's distance once.
-[[gnu::always_inline]] inline void MainF::MapRunner(int32_t g)
+[[gnu::always_inline]] inline void MainF::MapRunner(int32_t g) { MapRunnerOn(g, mainf::CheckedRows()); }
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows)
 {
-    const float& element = mainf::At(RunV::gRacRunHor, g);
+    const float& element = rows.Hor(g);
     const float hor = element;
-    mainf::At(RunV::gRacRunActualHor, g) =
-        hor >= RunV::gRacDistance * 100.0f - 5000.0f ? hor - RunF::CalDispHor(g) : hor;
+    rows.ActualHor(g) = hor >= rows.Shape(*this).showFrom ? hor - RunF::CalDispHor(g) : hor;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).
-    MapOnTrack<false>(g, element, 0);
+    MapOnTrackOn<false>(g, element, 0, rows);
 }

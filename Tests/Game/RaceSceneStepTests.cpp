@@ -120,6 +120,133 @@ TEST_F(RaceSceneStep, ARunnerMapsAtTheShownDistanceWrittenWhereOneArrayHoldsBoth
     }
 }
 
+// The frame step chooses the course's lines, bends and branches once a
+// frame; every other mapping chooses them on each call. Both put a runner at
+// the same point over every surface and distance, along the whole course
+// from the start to beyond the pull-up's bend.
+TEST_F(RaceSceneStep, TheFrameStepMapsEveryRunnerWhereTheMappingOfItsShownDistanceAndLaneDoes)
+{
+    const struct
+    {
+        int32_t land;
+        float distance;
+    } courses[] = {{1, 1000}, {1, 1200}, {1, 1300}, {1, 1800}, {1, 2000}, {1, 2400}, {2, 1650},
+                   {3, 1200}, {3, 1650}, {3, 1800}, {3, 2000}};
+    for (const auto& c : courses)
+    {
+        Running(c.distance, c.land);
+        const float length = c.distance * 100.0f + 110000.0f;
+        for (int32_t frame = 0; frame < 24; ++frame)
+        {
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                const float along = std::fmod(length * float(g - 1) / 8.0f + 4321.0f * float(frame), length);
+                Place(g, along, 150.0f * float(g) + 40.0f * float(frame % 3));
+            }
+            main.lGateHide = false;
+            main.DevedaScr_RenderAll();
+            Vector3 points[9];
+            for (int32_t g = 1; g <= 8; ++g)
+                points[g] = main.lHorsePos[size_t(g)];
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                const float hor = (*RunV::gRacRunHor)[g];
+                const float d = hor < (c.distance - 10.0f) * 100.0f ? hor - 215.0f : (*RunV::gRacRunActualHor)[g];
+                main.CalActualHorPosition(g, false, 0, 0, true, d,
+                                          (*RunV::gRacRunVer)[g] + RunV::gRunHorseActualHeight / 2.0f);
+                EXPECT_EQ(main.lCCNewLookAt.x, points[g].x) << c.land << " " << c.distance << " " << hor;
+                EXPECT_EQ(main.lCCNewLookAt.z, points[g].z) << c.land << " " << c.distance << " " << hor;
+            }
+        }
+    }
+}
+
+// The frame step reads the field's arrays without a check per element only
+// where every array holds the field; an array too short for it (or for the
+// race distances' fourth mark) faults at the runner that reads beyond it,
+// after the runners before it were placed, and one whose missing mark no
+// runner reads changes nothing.
+template <class T>
+void Shorten(vx::Ref<vx::Array<T>>& array, int32_t length)
+{
+    auto shorter = vx::Array<T>::MakeInBlock(length);
+    for (int32_t k = 0; k < length; ++k)
+        (*shorter)[k] = (*array)[k];
+    array = shorter;
+}
+
+TEST_F(RaceSceneStep, AnArrayThatDoesNotHoldTheFieldFaultsAtTheRunnerThatReadsBeyondIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*shorten)();
+        int32_t level;
+        int32_t placed;  // runners placed before the fault; 8: no fault
+    } cases[] = {
+        {"distance", [] { Shorten(RunV::gRacRunHor, 6); }, 1, 5},
+        {"shown distance", [] { Shorten(RunV::gRacRunActualHor, 6); }, 1, 5},
+        {"lane", [] { Shorten(RunV::gRacRunVer, 6); }, 1, 5},
+        {"last lane", [] { Shorten(RunV::gRacRunTempVer, 6); }, 1, 5},
+        {"last distance", [] { Shorten(RunV::gRacRunTempHor, 6); }, 1, 5},
+        {"first time", [] { Shorten(RunV::gHorseAnimationFirstTime, 6); }, 1, 6},
+        {"image", [] { Shorten(RunV::gRacRunImageNo, 6); }, 1, 6},
+        {"horse action", [] { Shorten(RunV::gRacRunHorseActionNo, 6); }, 1, 6},
+        {"rider action", [] { Shorten(RunV::gRacRunJockeyActionNo, 6); }, 1, 6},
+        {"speed", [] { Shorten(RunV::gRacRunCurSpeed, 6); }, 1, 6},
+        {"round marks", [] { Shorten(RunV::gRacRoundDistance, 4); }, 1, 0},
+        {"run marks", [] { Shorten(RunV::gRacRunDistance, 4); }, 1, 1},
+        {"last marks, low level", [] { Shorten(RunV::gRacLastDistance, 4); }, 0, 1},
+        {"last marks, unread", [] { Shorten(RunV::gRacLastDistance, 4); }, 1, 8},
+        {"none", [] {}, 1, 8},
+    };
+    const Vector3 away(-1, -1, -1);
+    for (const auto& c : cases)
+    {
+        PubF::gDisplayLevel = c.level;
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+            (*RunV::gRacRunImageNo)[g] = 1;
+        }
+        // What every runner gets from a frame on whole arrays.
+        main.DevedaScr_RenderAll();
+        const std::vector<Vector3> whole = recorder->runnerPosition;
+        const std::vector<float> speeds = recorder->horseSpeed;
+        Running(1200, 1);
+        for (int32_t g = 1; g <= 8; ++g)
+            recorder->runnerPosition[size_t(g)] = away, recorder->horseSpeed[size_t(g)] = -1.0f;
+        // The gate has gone and the riding screen has no horse to chase:
+        // the gate's removal and the watching camera read marks of their own.
+        main.lGateHide = true;
+        RunV::gRacControlView = true;
+        c.shorten();
+        if (c.placed < 8)
+            EXPECT_THROW(main.DevedaScr_RenderAll(), vx::IndexOutOfRangeException) << c.name;
+        else
+            EXPECT_NO_THROW(main.DevedaScr_RenderAll()) << c.name;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const Vector3& at = recorder->runnerPosition[size_t(g)];
+            if (g <= c.placed)
+            {
+                EXPECT_EQ(whole[size_t(g)].x, at.x) << c.name << " " << g;
+                EXPECT_EQ(whole[size_t(g)].z, at.z) << c.name << " " << g;
+            }
+            else
+                EXPECT_EQ(away.x, at.x) << c.name << " " << g;
+            if (c.placed == 8)
+            {
+                EXPECT_EQ(speeds[size_t(g)], recorder->horseSpeed[size_t(g)]) << c.name << " " << g;
+            }
+        }
+        RunV::ClassInit();
+        MainF::FillActionTables();
+    }
+}
+
 TEST_F(RaceSceneStep, TheGateStandsBesideTheStartOfItsSurfaceAndDistanceTurnedByTheTable)
 {
     const struct
@@ -297,6 +424,11 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
         {11, 1, "HRBigAddSp03", "RdLFGBSp03", true},  {11, 0, "HRBigAddSp03", "RdLFGASp03", true},
         {12, 1, "HRBigAddSp03", "RdLFGASp03", true},  {1, 1, "HRRunSp01", "RdRunSp01", false},
         {0, 1, "HRRunSp01", "RdRunSp01", false},
+        {6, 1, "HRTurnLBSp01", "RdTurnLBSp01", false}, {7, 1, "HRTurnRASp01", "RdTurnRASp01", false},
+        {2, 0, "HRAddSp02", "RdAddSp02", false},      {7, 0, "HRTurnRASp01", "RdTurnRASp01", false},
+        {10, 0, "HRBigAddSp03", "RdRFGASp03", true},  {12, 0, "HRBigAddSp03", "RdLFGASp03", true},
+        {13, 1, "HRRunSp01", "RdRunSp01", false},     {-1, 0, "HRRunSp01", "RdRunSp01", false},
+        {1000, 1, "HRRunSp01", "RdRunSp01", false},
     };
     RunV::gRacUserControlHorse = 2;
     RunV::gRacControlView = true;
@@ -340,36 +472,52 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
 
 TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
 {
-    Running(1200, 1);
-    Place(2, 5000.0f, 300.0f);
-    (*RunV::gRacRunImageNo)[2] = 2;
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRAddSp02", recorder->horseClip[2]);
-    // An element replaced in place, then one replaced by a null text.
-    (*RunV::gRunHorseAction)[2] = "HRGallopNew";
-    (*RunV::gRunJockeyAction)[2] = vx::String();
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRGallopNew", recorder->horseClip[2]);
-    EXPECT_EQ("", recorder->riderClip[2]);
-    // Whether a clip plays asks under the new name too.
-    recorder->clipsPlaying = true;
-    EXPECT_TRUE(main.CheckHorseAnimationIsPlay(2));
-    recorder->horseClip[2] = "HRAddSp02";
-    EXPECT_FALSE(main.CheckHorseAnimationIsPlay(2));
-    recorder->clipsPlaying = false;
-    // A whole new table, shorter than the action numbers: past its end no
-    // clip; a longer one again has them all.
-    RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(3);
-    (*RunV::gRunHorseAction)[2] = "HRShort";
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRShort", recorder->horseClip[2]);
-    (*RunV::gRacRunImageNo)[2] = 8;
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("", recorder->horseClip[2]);
-    RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
-    MainF::FillActionTables();
-    main.ChangeAnimationAction(2);
-    EXPECT_EQ("HRTurnRBSp01", recorder->horseClip[2]);
+    // By itself and in the frame step, which takes the tables once a frame.
+    for (const bool frame : {false, true})
+    {
+        Running(1200, 1);
+        MainF::FillActionTables();
+        const auto fade = [&] {
+            if (frame)
+                main.DevedaScr_RenderAll();
+            else
+                main.ChangeAnimationAction(2);
+        };
+        Place(2, 5000.0f, 300.0f);
+        (*RunV::gRacRunImageNo)[2] = 2;
+        fade();
+        EXPECT_EQ("HRAddSp02", recorder->horseClip[2]) << frame;
+        // An element replaced in place, then one replaced by a null text.
+        (*RunV::gRunHorseAction)[2] = "HRGallopNew";
+        (*RunV::gRunJockeyAction)[2] = vx::String();
+        fade();
+        EXPECT_EQ("HRGallopNew", recorder->horseClip[2]) << frame;
+        EXPECT_EQ("", recorder->riderClip[2]) << frame;
+        // Whether a clip plays asks under the new name too.
+        recorder->clipsPlaying = true;
+        EXPECT_TRUE(main.CheckHorseAnimationIsPlay(2));
+        recorder->horseClip[2] = "HRAddSp02";
+        EXPECT_FALSE(main.CheckHorseAnimationIsPlay(2));
+        recorder->clipsPlaying = false;
+        // A whole new table, shorter than the action numbers: past its end
+        // no clip; a longer one again has them all; none, no clip at all.
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(3);
+        (*RunV::gRunHorseAction)[2] = "HRShort";
+        fade();
+        EXPECT_EQ("HRShort", recorder->horseClip[2]) << frame;
+        (*RunV::gRacRunImageNo)[2] = 8;
+        fade();
+        EXPECT_EQ("", recorder->horseClip[2]) << frame;
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+        MainF::FillActionTables();
+        fade();
+        EXPECT_EQ("HRTurnRBSp01", recorder->horseClip[2]) << frame;
+        RunV::gRunHorseAction = nullptr;
+        fade();
+        EXPECT_EQ("", recorder->horseClip[2]) << frame;
+        EXPECT_EQ("RdTurnRBSp01", recorder->riderClip[2]) << frame;
+        RunV::gRunHorseAction = vx::New<vx::Array<vx::String>>(12);
+    }
 }
 
 // The frame step sets each runner's clip speeds for the clips of its action
@@ -588,6 +736,33 @@ TEST(RecordingRaceSceneClips, ThePairedFadeHoldsEachNameAndOnlyTheGivenSpeedsCha
 // A scene with nothing cheaper gets the paired calls as the single calls,
 // horse first, a speed only for a clip given: the on-screen scene does
 // what it did before the pairs.
+// The recording scene holds the place of the gates it keeps (0 to 8 by
+// default, or as many as a test gives it) and passes over any other.
+TEST(RecordingRaceSceneClips, APlaceIsHeldOnlyForAGateTheSceneKeeps)
+{
+    const struct
+    {
+        int32_t gate;
+        size_t gates;
+        bool held;
+    } places[] = {{0, 9, true},   {1, 9, true},    {8, 9, true},     {9, 9, false},
+                  {-1, 9, false}, {100, 9, false}, {std::numeric_limits<int32_t>::max(), 9, false},
+                  {std::numeric_limits<int32_t>::min(), 9, false}, {3, 4, true}, {4, 4, false}, {0, 0, false}};
+    for (const auto& p : places)
+    {
+        RecordingRaceScene scene;
+        scene.runnerPosition.assign(p.gates, Vector3(-1, -1, -1));
+        scene.runnerYaw.assign(p.gates, -1.0f);
+        scene.PlaceRunner(p.gate, Vector3(1, 2, 3), 45.0f);
+        for (size_t k = 0; k < p.gates; ++k)
+        {
+            const bool here = p.held && k == size_t(p.gate);
+            EXPECT_EQ(here ? 3.0f : -1.0f, scene.runnerPosition[k].z) << p.gate << " " << k;
+            EXPECT_EQ(here ? 45.0f : -1.0f, scene.runnerYaw[k]) << p.gate << " " << k;
+        }
+    }
+}
+
 TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
 {
     struct Single : RecordingRaceScene
