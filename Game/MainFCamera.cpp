@@ -36,30 +36,6 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 [[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
 [[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
 
-// The rig's easing of one value, RunF::CalNewCur's arithmetic in line: the
-// camera eases five values every frame.
-[[gnu::always_inline]] inline float Ease(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed)
-{
-    if (lSecond == 0.0f)
-        return lNew;
-    const float step = lFlag * lTimeElapsed * 0.001f;
-    if (lCur > lNew)
-        return lCur - step < lNew ? lNew : lCur - step;
-    if (lCur < lNew)
-        return lCur + step > lNew ? lNew : lCur + step;
-    return lCur;
-}
-
-// PubF::MovePointBetweenVector's arithmetic in line (once a frame).
-[[gnu::always_inline]] inline Vector3 MoveBetween(Vector3 a, Vector3 b, int64_t d)
-{
-    const Vector3 along = b - a;
-    const float length = Vector3::Magnitude(along);
-    if (!(length > 0.0f))
-        return a;
-    return a + along * ((length - float(d)) / length);
-}
-
 // The furthest of distances 1 to held (none above 0: 0) and the first of
 // them that is as far: the leader, 1 when none is above 0. A value is
 // taken only when it is greater than the furthest so far, so NaN and
@@ -390,11 +366,11 @@ void MainF::getViewerCam()
         lCCOldStatus = lCCStatus;
     }
     const float elapsed = RunV::gTimeElapsed;
-    lCCCurDistance = Ease(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
-    lCCCurViewFrustum = Ease(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
-    lCCCurAdj.x = Ease(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
-    lCCCurAdj.y = Ease(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
-    lCCCurAdj.z = Ease(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
+    lCCCurDistance = RunF::CalNewCur(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
+    lCCCurViewFrustum = RunF::CalNewCur(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
+    lCCCurAdj.x = RunF::CalNewCur(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
+    lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
+    lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
 
     MapOnTrack<true>(lCCHorSortNo, h, lCCHorVer);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
@@ -403,7 +379,7 @@ void MainF::getViewerCam()
     // the camera on the track point.
     const float distance = lCCCurDistance;
     const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
-    lCCNewPos = MoveBetween(lCCCamPosVector, lookAt, d);
+    lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;
     const Vector3 q = lookAt + lCCCurAdj;

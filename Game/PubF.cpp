@@ -86,16 +86,6 @@ void PubF::getiPhoneGenName()
     SetDevice("IOSUnknown", 1, 1, 1);
 }
 
-VexelEngine::Vector3 PubF::MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d)
-{
-    const VexelEngine::Vector3 along = b - a;
-    const float length = VexelEngine::Vector3::Magnitude(along);
-    // Meeting points have no line between them; the camera stays on a.
-    if (!(length > 0.0f))
-        return a;
-    return a + along * ((length - float(d)) / length);
-}
-
 VX_REGISTER_CLASS(PubF, "", "Assembly-CSharp.dll")
 {
     VX_METHOD(MovePointBetweenVector);

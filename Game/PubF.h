@@ -54,7 +54,16 @@ class PubF : public vx::ScriptObject
     static bool ValuesEqual(const vx::Variant& a, const vx::Variant& b);
     // The point on the line from b toward a at distance d from b:
     // a + (b - a) * (L - d) / L with L = |b - a|; a when the points meet.
-    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d);
+    // In line: the race camera stands on that line every frame.
+    static VexelEngine::Vector3 MovePointBetweenVector(VexelEngine::Vector3 a, VexelEngine::Vector3 b, int64_t d)
+    {
+        const VexelEngine::Vector3 along = b - a;
+        const float length = VexelEngine::Vector3::Magnitude(along);
+        // Meeting points have no line between them; the camera stays on a.
+        if (!(length > 0.0f))
+            return a;
+        return a + along * ((length - float(d)) / length);
+    }
 
     // --- Texture composition (readable textures; each call uploads once) -
     // lTex1's pixels become lTex2's; a source of another size is sampled

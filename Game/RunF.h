@@ -41,7 +41,18 @@ class RunF : public vx::ScriptObject
     static void StoreReplayStr();
     static float CalDispHor(int32_t lHorseNo);
     static float CalFlagBySecond(float lOld, float lNew, float lSecond);
-    static float CalNewCur(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed);
+    // In line: the race camera eases five values with it every frame.
+    static float CalNewCur(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed)
+    {
+        if (lSecond == 0.0f)
+            return lNew;
+        const float step = lFlag * lTimeElapsed * 0.001f;
+        if (lCur > lNew)
+            return lCur - step < lNew ? lNew : lCur - step;
+        if (lCur < lNew)
+            return lCur + step > lNew ? lNew : lCur + step;
+        return lCur;
+    }
 
     // --- Runner start values, racing speed, career phase -----------------
     static void CalHorseRunningValue(int32_t lHorseNo);

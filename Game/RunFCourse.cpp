@@ -424,14 +424,3 @@ float RunF::CalFlagBySecond(float lOld, float lNew, float lSecond)
     return std::fabs(lOld - lNew) / lSecond;
 }
 
-float RunF::CalNewCur(float lNew, float lCur, float lFlag, float lSecond, float lTimeElapsed)
-{
-    if (lSecond == 0.0f)
-        return lNew;
-    const float step = lFlag * lTimeElapsed * 0.001f;
-    if (lCur > lNew)
-        return lCur - step < lNew ? lNew : lCur - step;
-    if (lCur < lNew)
-        return lCur + step > lNew ? lNew : lCur + step;
-    return lCur;
-}
