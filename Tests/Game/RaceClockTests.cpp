@@ -22,6 +22,49 @@ vx::Ref<vx::Array<int64_t>>& RunnerTimes(int32_t k)
     return *times[k - 1];
 }
 
+// A race distance's sections as the clock counts them: the first from
+// firstStart to firstEnd, then sections of length up to the count.
+struct SectionPlan
+{
+    float distance;
+    int64_t firstStart, firstEnd, length;
+    int32_t sections;
+};
+
+// The section of whole centimetre m (0: none).
+int32_t SectionAt(const SectionPlan& p, int64_t m)
+{
+    if (p.sections == 0 || m < p.firstStart)
+        return 0;
+    if (m <= p.firstEnd)
+        return 1;
+    const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
+    return s > p.sections ? 0 : int32_t(s);
+}
+
+// Every visit over eight rounds in a shuffled order; every other round
+// keeps each distance's visits together (runners pass back and forth
+// between sections, and one race follows another of another distance).
+// Stops at the first fatal failure.
+template <class Value, class Visit>
+void InShuffledRounds(std::vector<std::pair<const SectionPlan*, Value>>& visits, uint32_t seed, Visit&& visit)
+{
+    std::mt19937 random(seed);
+    for (int round = 0; round < 8; ++round)
+    {
+        std::shuffle(visits.begin(), visits.end(), random);
+        if (round % 2 == 1)
+            std::stable_sort(visits.begin(), visits.end(),
+                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
+        for (const auto& [plan, value] : visits)
+        {
+            visit(*plan, value, round);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST_F(RaceClock, SectionsByRaceDistance)
 {
     struct Case
@@ -62,26 +105,12 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
     // Every section edge of every distance, one centimetre either side,
     // visited in a shuffled order (runners pass back and forth between
     // sections, and one race follows another of another distance).
-    struct Plan
-    {
-        float distance;
-        int64_t firstStart, firstEnd, length;
-        int32_t sections;
-    };
-    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {1400, 1, 20000, 40000, 4}, {1800, 1, 20000, 40000, 5},
-                          {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3}, {1600, 0, 40000, 40000, 4},
-                          {2000, 0, 40000, 40000, 5}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4},
-                          {1500, 0, 0, 1, 0}};
-    auto expected = [](const Plan& p, int64_t m) {
-        if (p.sections == 0 || m < p.firstStart)
-            return 0;
-        if (m <= p.firstEnd)
-            return 1;
-        const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
-        return s > p.sections ? 0 : int32_t(s);
-    };
-    std::vector<std::pair<const Plan*, int64_t>> visits;
-    for (const Plan& p : plans)
+    const SectionPlan plans[] = {{1000, 1, 20000, 40000, 3}, {1400, 1, 20000, 40000, 4}, {1800, 1, 20000, 40000, 5},
+                                 {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3}, {1600, 0, 40000, 40000, 4},
+                                 {2000, 0, 40000, 40000, 5}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4},
+                                 {1500, 0, 0, 1, 0}};
+    std::vector<std::pair<const SectionPlan*, int64_t>> visits;
+    for (const SectionPlan& p : plans)
     {
         for (int64_t m : {p.firstStart - 1, p.firstStart, int64_t(-1)})
             visits.push_back({&p, m});
@@ -89,32 +118,18 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
             for (int64_t e : {int64_t(-1), int64_t(0), int64_t(1)})
                 visits.push_back({&p, p.firstEnd + q * p.length + e});
     }
-    std::mt19937 random(45);
-    std::vector<vx::Ref<vx::Array<int64_t>>*> times = {&RunV::gRacRunTime1, &RunV::gRacRunTime2,
-                                                        &RunV::gRacRunTime3, &RunV::gRacRunTime4,
-                                                        &RunV::gRacRunTime5, &RunV::gRacRunTime6};
-    // Half the rounds mix the distances, half keep each one's edges
-    // together (from section to section within one race).
     int32_t counted = 0;
-    for (int round = 0; round < 8; ++round)
-    {
-        std::shuffle(visits.begin(), visits.end(), random);
-        if (round % 2 == 1)
-            std::stable_sort(visits.begin(), visits.end(),
-                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
-        for (const auto& [plan, m] : visits)
-        {
-            RunV::gRacDistance = plan->distance;
-            (*RunV::gRacRunHor)[3] = float(m);
-            for (auto* t : times)
-                (**t)[3] = 0;
-            RunF::CalRacTime(3);
-            const int32_t want = expected(*plan, m);
-            for (int32_t k = 1; k <= 6; ++k)
-                ASSERT_EQ((**times[size_t(k - 1)])[3], k == want ? 50 : 0) << plan->distance << " " << m << " " << k;
-            counted += want != 0;
-        }
-    }
+    InShuffledRounds(visits, 45, [&](const SectionPlan& plan, int64_t m, int) {
+        RunV::gRacDistance = plan.distance;
+        (*RunV::gRacRunHor)[3] = float(m);
+        for (int32_t k = 1; k <= 6; ++k)
+            (*RunnerTimes(k))[3] = 0;
+        RunF::CalRacTime(3);
+        const int32_t want = SectionAt(plan, m);
+        for (int32_t k = 1; k <= 6; ++k)
+            ASSERT_EQ((*RunnerTimes(k))[3], k == want ? 50 : 0) << plan.distance << " " << m << " " << k;
+        counted += want != 0;
+    });
     EXPECT_GT(counted, 800);
 }
 
@@ -126,26 +141,14 @@ TEST_F(RaceClock, SectionEdgesInAnyOrder)
 // one); the section is the one of the distance cut toward zero.
 TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
 {
-    struct Plan
-    {
-        float distance;
-        int64_t firstStart, firstEnd, length;
-        int32_t sections;
-    };
-    const Plan plans[] = {{1000, 1, 20000, 40000, 3}, {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3},
-                          {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
-    const auto expected = [](const Plan& p, float d) {
-        const int64_t m = std::isnan(d) ? 0 : d >= 9.2e18f ? INT64_MAX : d <= -9.2e18f ? INT64_MIN : int64_t(d);
-        if (m < p.firstStart)
-            return 0;
-        if (m <= p.firstEnd)
-            return 1;
-        const int64_t s = 2 + (m - p.firstEnd - 1) / p.length;
-        return s > p.sections ? 0 : int32_t(s);
+    const SectionPlan plans[] = {{1000, 1, 20000, 40000, 3}, {2200, 1, 20000, 40000, 6}, {1200, 0, 40000, 40000, 3},
+                                 {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    const auto expected = [](const SectionPlan& p, float d) {
+        return SectionAt(p, std::isnan(d) ? 0 : d >= 9.2e18f ? INT64_MAX : d <= -9.2e18f ? INT64_MIN : int64_t(d));
     };
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<std::pair<const Plan*, float>> visits;
-    for (const Plan& p : plans)
+    std::vector<std::pair<const SectionPlan*, float>> visits;
+    for (const SectionPlan& p : plans)
     {
         for (float d : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -0.5f, -1.0f, -1.5f,
                         std::nextafter(-1.0f, 0.0f), 0.5f, 1.0f, std::nextafter(1.0f, 0.0f)})
@@ -158,28 +161,19 @@ TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
                 visits.push_back({&p, d});
         }
     }
-    std::mt19937 random(2200);
     int32_t counted = 0;
-    for (int round = 0; round < 8; ++round)
-    {
-        std::shuffle(visits.begin(), visits.end(), random);
-        if (round % 2 == 1)
-            std::stable_sort(visits.begin(), visits.end(),
-                             [](const auto& a, const auto& b) { return a.first->distance < b.first->distance; });
-        for (const auto& [plan, d] : visits)
-        {
-            RunV::gRacDistance = plan->distance;
-            (*RunV::gRacRunHor)[3] = 120001.0f;
-            for (int32_t k = 1; k <= 6; ++k)
-                (*RunnerTimes(k))[3] = 0;
-            RunF::CalRacTimeAt(3, d);
-            const int32_t want = expected(*plan, d);
-            for (int32_t k = 1; k <= 6; ++k)
-                ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
-                    << plan->distance << " " << d << " " << k << " round " << round;
-            counted += want != 0;
-        }
-    }
+    InShuffledRounds(visits, 2200, [&](const SectionPlan& plan, float d, int round) {
+        RunV::gRacDistance = plan.distance;
+        (*RunV::gRacRunHor)[3] = 120001.0f;
+        for (int32_t k = 1; k <= 6; ++k)
+            (*RunnerTimes(k))[3] = 0;
+        RunF::CalRacTimeAt(3, d);
+        const int32_t want = expected(plan, d);
+        for (int32_t k = 1; k <= 6; ++k)
+            ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
+                << plan.distance << " " << d << " " << k << " round " << round;
+        counted += want != 0;
+    });
     EXPECT_GT(counted, 1000);
 }
 
