@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -134,6 +136,10 @@ std::atomic<const std::vector<vx::String>*> gClockTexts{nullptr};
         return RunF::DispRacTime(lTime, 2);
     static std::vector<vx::String> texts;
     const size_t hundredth = size_t(lTime / 10);
+    // Room for every text kept at the first, so the texts already made are
+    // never moved as a race's clock runs on.
+    if (texts.capacity() == 0)
+        texts.reserve(size_t(kHundredthsKept));
     if (hundredth >= texts.size())
         texts.resize(hundredth + 1);
     vx::String& text = texts[hundredth];
@@ -154,6 +160,25 @@ vx::String ClockText(int64_t lTime)
                 return text;
     }
     return MakeClockText(lTime);
+}
+
+// The largest of distances 1 to last above 0 (0 when none is). A value is
+// taken only when it is greater than the largest so far, so NaN and values
+// up to 0 never are: the result is the same whatever the order, and four
+// lanes at a time (max(x, m) is x > m ? x : m, lane by lane) find the same
+// value as one runner at a time.
+[[gnu::always_inline]] inline float FurthestAboveZero(const float* distances, int32_t last)
+{
+    int32_t i = 1;
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 3 <= last; i += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(distances + i), lanes);
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+    float furthest = _mm_cvtss_f32(lanes);
+    for (; i <= last; ++i)
+        furthest = distances[i] > furthest ? distances[i] : furthest;
+    return furthest;
 }
 
 // The distance cut toward zero; beyond the range it saturates and NaN
@@ -181,17 +206,14 @@ void RunF::CalRacTime(int32_t lHorseNo)
         // distance between the furthest's cut and the furthest, so the
         // distances are compared as they are and cut once.
         float furthest = 0.0f;
-        const auto walk = [&furthest](const auto& distances) {
+        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
+            furthest = FurthestAboveZero(distances, RunV::gNoofRacingHorse);
+        else
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {
-                const float hor = distances[i];
+                const float hor = (*RunV::gRacRunHor)[i];
                 furthest = hor > furthest ? hor : furthest;
             }
-        };
-        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            walk(distances);
-        else
-            walk(*RunV::gRacRunHor);
         measured = WholeCentimetres(furthest);
         RunV::gRacTotalTime += step;
     }

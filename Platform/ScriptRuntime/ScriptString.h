@@ -14,6 +14,8 @@ class StringObject final : public ScriptObject
 {
     VX_SCRIPT_CLASS(StringObject, ScriptObject)
     explicit StringObject(std::u16string units) : m_Units(std::move(units)) {}
+    // The count units from units, copied straight into the object.
+    StringObject(const char16_t* units, size_t count) : m_Units(units, count) {}
 
     const std::u16string& Units() const { return m_Units; }
 
@@ -35,7 +37,9 @@ public:
     String(const char16_t* units) : String(std::u16string(units)) {}
     explicit String(Ref<StringObject> object) : m_Object(std::move(object)) {}
 
-    static String FromUTF16(const char16_t* units, size_t count) { return String(std::u16string(units, count)); }
+    // count units from units (empty, not null, for none); made straight in
+    // the object, without a text aside to move in.
+    static String FromUTF16(const char16_t* units, size_t count) { return String(New<StringObject>(units, count)); }
 
     bool IsNull() const { return m_Object.IsNull(); }
     static bool IsNullOrEmpty(const String& text) { return text.Length() == 0; }

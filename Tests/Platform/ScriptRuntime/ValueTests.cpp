@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -136,6 +137,27 @@ TEST(String, MalformedUtf8BytesBecomeReplacementCharacters)
     ASSERT_EQ(2, fromBytes.Length());
     EXPECT_EQ(char16_t(0xFFFD), fromBytes[0]);
     EXPECT_EQ(u'z', fromBytes[1]);
+}
+
+TEST(String, FromUtf16UnitsIsANewObjectOfExactlyThoseUnits)
+{
+    // Units past count, an embedded NUL, a lone surrogate, a text too long
+    // to sit inside the object's own buffer, and none at all (empty, not
+    // null).
+    const char16_t units[] = u"ab\0\xD83Dcdefghijklmnopqrstuvwxyz!";
+    const size_t total = std::size(units) - 1;
+    for (const size_t count : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), total})
+    {
+        const vx::String text = vx::String::FromUTF16(units, count);
+        ASSERT_FALSE(text.IsNull()) << count;
+        EXPECT_EQ(std::u16string_view(units, count), text.View()) << count;
+        EXPECT_EQ(int(count), text.Length()) << count;
+        EXPECT_TRUE(text == vx::String(std::u16string(units, count))) << count;
+        // Each text is an object of its own, held once.
+        EXPECT_EQ(1, text.Object()->GetRefCount()) << count;
+        EXPECT_NE(text.Object().Get(), vx::String::FromUTF16(units, count).Object().Get()) << count;
+    }
+    EXPECT_EQ("ab", vx::String::FromUTF16(units, 2).ToUTF8());
 }
 
 TEST(String, IndexingOutsideThrows)
