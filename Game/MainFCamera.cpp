@@ -108,44 +108,71 @@ void MainF::OpeningShots(float h)
 {
     const bool special = RunV::gRacType > 0;
     const float L10 = Last(10);
+    // Every opening shot is of one surface and one distance: the race's are
+    // told apart once, and only their own rows are compared with the leader.
+    const int32_t land = RunV::gRacLand;
+    const float distance = RunV::gRacDistance;
     bool chosen = true;
-    if (Turf() && Race(1000.0f) && h < First(3) + 5000.0f)
-        MovingShot(1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, 0.0f),
-            CurrentAtTargets(true);
-    else if (Turf() && Race(1000.0f) && h <= Last(4))
+    if (land == 1 && distance == 1000.0f)
     {
-        MovingShot(2, kStandardAnchor, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, 0.0f);
-        CurrentAtTargets(false);
-        lCCHorVer = 1800.0f;
+        if (h < First(3) + 5000.0f)
+            MovingShot(1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, 0.0f),
+                CurrentAtTargets(true);
+        else if (h <= Last(4))
+        {
+            MovingShot(2, kStandardAnchor, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, 0.0f);
+            CurrentAtTargets(false);
+            lCCHorVer = 1800.0f;
+        }
+        else
+            chosen = false;
     }
-    else if (Turf() && Race(1200.0f) && h < 500.0f)
+    else if (land == 1 && distance == 1600.0f)
+    {
+        if (h <= L10 - 50000.0f && special && h < 3000.0f)
+            FixedShot(0, Vector3(31729.89f, 94.54091f, 121195.9f), Vector3(31730.17f, 94.5468f, 121196.9f), 35.0f);
+        else if (h <= L10 - 50000.0f)
+            MovingShot(6, kOpeningAnchor, 4000.0f, Vector3(800.0f, 0.0f, 0.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+        else
+            chosen = false;
+    }
+    else if (land == 1 && distance == 1800.0f)
+    {
+        const float first = First(1);
+        if (h < first && special && h < 3000.0f)
+            FixedShot(0, Vector3(31753.15f, 96.89787f, 141636.4f), Vector3(31753.42f, 96.88253f, 141637.4f), 40.0f);
+        else if (h < first)
+            MovingShot(7, kOpeningAnchor, 4000.0f, Vector3(900.0f, 0.0f, -200.0f), 30.0f, 0.0f), CurrentAtTargets(true);
+        else if (h <= L10 - 50000.0f)
+            MovingShot(8, kOpeningAnchor, 3000.0f, Vector3(500.0f, 0.0f, -200.0f), 30.0f, 3.0f);
+        else
+            chosen = false;
+    }
+    // The others show the gate for the first 5 m only.
+    else if (!(h < 500.0f))
+        chosen = false;
+    else if (land == 1 && distance == 1200.0f)
         MovingShot(4, kStandardAnchor, 2200.0f, Vector3(-500.0f, 150.0f, -100.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(1400.0f) && h < 500.0f)
+    else if (land == 1 && distance == 1400.0f)
         MovingShot(5, kStandardAnchor, 1500.0f, Vector3(0.0f, 150.0f, -500.0f), 50.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(1600.0f) && h <= L10 - 50000.0f && special && h < 3000.0f)
-        FixedShot(0, Vector3(31729.89f, 94.54091f, 121195.9f), Vector3(31730.17f, 94.5468f, 121196.9f), 35.0f);
-    else if (Turf() && Race(1600.0f) && h <= L10 - 50000.0f)
-        MovingShot(6, kOpeningAnchor, 4000.0f, Vector3(800.0f, 0.0f, 0.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(1800.0f) && h < First(1) && special && h < 3000.0f)
-        FixedShot(0, Vector3(31753.15f, 96.89787f, 141636.4f), Vector3(31753.42f, 96.88253f, 141637.4f), 40.0f);
-    else if (Turf() && Race(1800.0f) && h < First(1))
-        MovingShot(7, kOpeningAnchor, 4000.0f, Vector3(900.0f, 0.0f, -200.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(1800.0f) && h <= L10 - 50000.0f)
-        MovingShot(8, kOpeningAnchor, 3000.0f, Vector3(500.0f, 0.0f, -200.0f), 30.0f, 3.0f);
-    else if (Turf() && Race(2000.0f) && h < 500.0f && RunV::gRacType == 0)
+    else if (land == 1 && distance == 2000.0f && RunV::gRacType == 0)
         MovingShot(9, kStandardAnchor, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(2200.0f) && h < 500.0f)
+    else if (land == 1 && distance == 2200.0f)
         MovingShot(10, kStandardAnchor, 2000.0f, Vector3(-1200.0f, 200.0f, 0.0f), 40.0f, 0.0f), CurrentAtTargets(true);
-    else if (Turf() && Race(2400.0f) && h < 500.0f)
+    else if (land == 1 && distance == 2400.0f)
         MovingShot(11, kStandardAnchor, 4000.0f, Vector3(-1000.0f, 200.0f, 0.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Dirt() && Race(1200.0f) && h < 500.0f)
-        MovingShot(32, kStandardAnchor, 2200.0f, Vector3(-500.0f, 150.0f, -300.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Dirt() && Race(1650.0f) && h < 500.0f)
-        MovingShot(33, kStandardAnchor, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, 0.0f), CurrentAtTargets(true);
-    else if (Dirt() && Race(1800.0f) && h < 500.0f)
-        MovingShot(34, kStandardAnchor, 2000.0f, Vector3(-1200.0f, 200.0f, 250.0f), 40.0f, 0.0f), CurrentAtTargets(true);
-    else if (Dirt() && Race(2000.0f) && h < 500.0f)
-        MovingShot(35, kStandardAnchor, 2800.0f, Vector3(-1100.0f, 200.0f, 400.0f), 40.0f, 0.0f), CurrentAtTargets(true);
+    else if (land == 3 && distance == 1200.0f)
+        MovingShot(32, kStandardAnchor, 2200.0f, Vector3(-500.0f, 150.0f, -300.0f), 30.0f, 0.0f),
+            CurrentAtTargets(true);
+    else if (land == 3 && distance == 1650.0f)
+        MovingShot(33, kStandardAnchor, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, 0.0f),
+            CurrentAtTargets(true);
+    else if (land == 3 && distance == 1800.0f)
+        MovingShot(34, kStandardAnchor, 2000.0f, Vector3(-1200.0f, 200.0f, 250.0f), 40.0f, 0.0f),
+            CurrentAtTargets(true);
+    else if (land == 3 && distance == 2000.0f)
+        MovingShot(35, kStandardAnchor, 2800.0f, Vector3(-1100.0f, 200.0f, 400.0f), 40.0f, 0.0f),
+            CurrentAtTargets(true);
     else
         chosen = false;
     if (chosen)

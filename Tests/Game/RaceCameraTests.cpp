@@ -396,6 +396,102 @@ TEST_F(RaceCamera, TheRigEasesAndStandsAsTheCoursesRoutinesDo)
     EXPECT_GT(moved, 2000);
 }
 
+// The opening shots: the first row of the race's surface and distance
+// whose condition holds, for every surface (and none), every distance with
+// rows and some without, both types, the leader on either side of every
+// edge, and the marks the rows read moved against each other (NaN among
+// them). The bend and the final stretch are kept away (their marks NaN or
+// far off): a frame without an opening shot is no special shot.
+TEST_F(RaceCamera, AnOpeningShotIsTheFirstRowOfItsSurfaceAndDistanceThatHolds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        int32_t land;
+        float distance;
+        int32_t shot;
+        bool (*holds)(float h, float F1, float F3, float L4, float L10, bool special, int32_t type);
+    };
+    const Row rows[] = {
+        {1, 1000, 1, [](float h, float, float F3, float, float, bool, int32_t) { return h < F3 + 5000.0f; }},
+        {1, 1000, 2, [](float h, float, float, float L4, float, bool, int32_t) { return h <= L4; }},
+        {1, 1200, 4, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {1, 1400, 5, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {1, 1600, 0,
+         [](float h, float, float, float, float L10, bool special, int32_t) {
+             return h <= L10 - 50000.0f && special && h < 3000.0f;
+         }},
+        {1, 1600, 6, [](float h, float, float, float, float L10, bool, int32_t) { return h <= L10 - 50000.0f; }},
+        {1, 1800, 0,
+         [](float h, float F1, float, float, float, bool special, int32_t) { return h < F1 && special && h < 3000.0f; }},
+        {1, 1800, 7, [](float h, float F1, float, float, float, bool, int32_t) { return h < F1; }},
+        {1, 1800, 8, [](float h, float, float, float, float L10, bool, int32_t) { return h <= L10 - 50000.0f; }},
+        {1, 2000, 9, [](float h, float, float, float, float, bool, int32_t type) { return h < 500.0f && type == 0; }},
+        {1, 2200, 10, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {1, 2400, 11, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {3, 1200, 32, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {3, 1650, 33, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {3, 1800, 34, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+        {3, 2000, 35, [](float h, float, float, float, float, bool, int32_t) { return h < 500.0f; }},
+    };
+    const struct
+    {
+        float F1, F3, L4, L10;
+    } marks[] = {{2500.0f, -3000.0f, 4000.0f, 60000.0f},
+                 {800.0f, -4600.0f, 300.0f, 52000.0f},
+                 {nan, nan, nan, 40000.0f},
+                 {5000.0f, 1000.0f, 2000.0f, 50400.0f}};
+    int32_t checked = 0, chosen = 0, shots[36] = {};
+    for (const int32_t land : {0, 1, 2, 3})
+        for (const float distance : {1000.0f, 1200.0f, 1400.0f, 1600.0f, 1650.0f, 1800.0f, 2000.0f, 2200.0f, 2400.0f,
+                                     1100.0f, nan})
+            for (const int32_t type : {0, 1, 2})
+                for (const auto& m : marks)
+                {
+                    Race(1200.0f, 1, type);
+                    RunV::gRacLand = land;
+                    RunV::gRacDistance = distance;
+                    for (int32_t k = 1; k <= 10; ++k)
+                        (*RunV::gRacLastDistance)[k] = nan;
+                    (*RunV::gRacFirstDistance)[1] = m.F1;
+                    (*RunV::gRacFirstDistance)[3] = m.F3;
+                    (*RunV::gRacLastDistance)[4] = m.L4;
+                    (*RunV::gRacLastDistance)[10] = m.L10;
+                    (*RunV::gRacRoundDistance)[1] = nan;
+                    (*RunV::gRacRunDistance)[4] = nan;
+                    std::vector<float> at = {0.0f, 250.0f, 2999.0f, 6000.0f};
+                    for (const float edge : {500.0f, 3000.0f, m.F1, m.F3 + 5000.0f, m.L4, m.L10 - 50000.0f})
+                        if (edge > 0.0f && edge < 6000.0f)
+                            for (const float h : {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, 1.0e9f)})
+                                at.push_back(h);
+                    for (const float h : at)
+                    {
+                        int32_t want = -1;
+                        for (const Row& row : rows)
+                            if (row.land == land && row.distance == distance &&
+                                row.holds(h, m.F1, m.F3, m.L4, m.L10, type > 0, type))
+                            {
+                                want = row.shot;
+                                break;
+                            }
+                        main.lCCStatus = -1;
+                        FrameAt(h);
+                        ASSERT_EQ(want >= 0, main.lCCSpecialCam) << land << " " << distance << " " << type << " " << h;
+                        if (want >= 0)
+                        {
+                            ASSERT_EQ(want, main.lCCStatus) << land << " " << distance << " " << type << " " << h;
+                            ++chosen;
+                            shots[want] += 1;
+                        }
+                        ++checked;
+                    }
+                }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(checked - chosen, 1000);
+    for (const Row& row : rows)
+        EXPECT_GT(shots[row.shot], 0) << row.shot;
+}
+
 // The far bend of the long turf races holds each row to its own ends
 // wherever the marks stand: the 1000 m mark (L10) and the bend (R) are
 // moved against each other (either's rows first, overlapping, far apart,
