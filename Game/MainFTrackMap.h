@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFRecording.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -80,10 +81,54 @@ struct TrackShape
     }
 };
 
+// The scene calls of a runner's frame step through the scene's interface,
+// the scene read afresh for each call.
+struct SceneCalls
+{
+    MainF& main;
+    void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
+    {
+        main.scene->PlaceRunner(g, position, yaw);
+    }
+    bool MayBePlaying(int32_t g) const { return main.scene->MayBePlaying(g, false); }
+    void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider, float fade) const
+    {
+        main.scene->CrossFadeRunners(g, horse, rider, fade);
+    }
+    void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider, float speed) const
+    {
+        main.scene->SetRunnerClipSpeeds(g, horse, rider, speed);
+    }
+};
+
+// The same calls made in line on the plain recording scene (its type and
+// no other: a scene derived from it may do more), with the recording
+// scene's own bodies. What it records does not move the race's scene.
+struct RecordingCalls
+{
+    RecordingRaceScene& scene;
+    [[gnu::always_inline]] void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
+    {
+        recording::PlaceRunner(scene, g, position, yaw);
+    }
+    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const { return recording::MayBePlaying(scene, g, false); }
+    [[gnu::always_inline]] void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider,
+                                                 float) const
+    {
+        recording::CrossFadeRunners(scene, g, horse, rider);
+    }
+    [[gnu::always_inline]] void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider,
+                                                    float speed) const
+    {
+        recording::SetRunnerClipSpeeds(scene, g, horse, rider, speed);
+    }
+};
+
 // The runner arrays of the frame step, each element read through its
 // array's own check (a missing array or an index out of range faults).
 struct CheckedRows
 {
+    static SceneCalls Scene(MainF& main) { return {main}; }
     static TrackShape Shape(const MainF& main) { return TrackShape::Of(main); }
     static float& Hor(int32_t g) { return At(RunV::gRacRunHor, g); }
     static float& ActualHor(int32_t g) { return At(RunV::gRacRunActualHor, g); }
@@ -144,6 +189,7 @@ struct FrameRows
                Of(RunV::gRacLastDistance, 4, lastDistance) && Of(RunV::gRacRunDistance, 4, runDistance);
     }
     const TrackShape& Shape(const MainF&) const { return shape; }
+    static SceneCalls Scene(MainF& main) { return {main}; }
     float& Hor(int32_t g) const { return hor[g]; }
     float& ActualHor(int32_t g) const { return actualHor[g]; }
     float& Ver(int32_t g) const { return ver[g]; }
@@ -184,6 +230,13 @@ private:
         elements = RunF::Unchecked(array, last);
         return elements != nullptr;
     }
+};
+
+// The frame's rows with the recording scene's calls in line.
+struct RecordingRows : FrameRows
+{
+    RecordingCalls calls;
+    const RecordingCalls& Scene(const MainF&) const { return calls; }
 };
 }
 

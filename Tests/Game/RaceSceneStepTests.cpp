@@ -4,11 +4,15 @@
 // removal, the user's chase camera with its bob, and the clips, clip speeds
 // and whip sound of horses and riders.
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
+#include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
+#include "Game/RaceListF.h"
 #include "Tests/Game/RaceTestSupport.h"
+#include "Tools/Race/RaceDriver.h"
 
 namespace
 {
@@ -798,5 +802,101 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
                                         "speed 5 rider RdRunSp01 2.000000", "speed 6 horse HRRunSp01 3.000000"}),
               scene.lines);
     EXPECT_EQ("", scene.horseClip[3]);
+}
+// The plain recording scene gets a runner's calls of the frame step in
+// line; any other scene, also one derived from it (which may do more),
+// through the scene's interface. Whole races, frame by frame, leave the
+// same record either way: every runner's place, yaw, clips, speeds and
+// stops after every frame, and the scene's lines; a derived scene's own
+// calls come for every runner of every frame.
+class RaceSceneRecord : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        racedriver::SetDefaultPlayerHorse();
+    }
+    void TearDown() override
+    {
+        PubF::gDisplayLevel = 0;
+        HorseInfoF::ClassInit();
+        RaceListF::ClassInit();
+        RaceTest::TearDown();
+    }
+};
+
+struct Counting : RecordingRaceScene
+{
+    void PlaceRunner(int32_t gate, const Vector3& position, float yaw) override
+    {
+        ++places;
+        RecordingRaceScene::PlaceRunner(gate, position, yaw);
+    }
+    bool MayBePlaying(int32_t gate, bool rider) override
+    {
+        ++asked;
+        return RecordingRaceScene::MayBePlaying(gate, rider);
+    }
+    int64_t places = 0, asked = 0;
+};
+
+std::string FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return std::to_string(bits) + " ";
+}
+
+TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfaceDoes)
+{
+    const struct
+    {
+        int32_t race, jockey, level;
+        bool playing;
+    } races[] = {{56, 12, 1, false}, {3, 0, 0, false}, {41, 1, 1, true}, {20, 12, 0, true}};
+    for (const auto& r : races)
+    {
+        const auto run = [&](std::shared_ptr<RecordingRaceScene> scene, int64_t& frames) {
+            racedriver::RaceSetup setup;
+            setup.race = r.race;
+            setup.seed = "2718";
+            setup.jockey = r.jockey;
+            racedriver::SetUp(setup);
+            PubF::gDisplayLevel = r.level;
+            MainF main;
+            main.scene = scene;
+            scene->clipsPlaying = r.playing;
+            main.StartRace();
+            std::vector<std::string> record;
+            for (frames = 0; RunV::gRacMode == 1 && frames < 20000; ++frames)
+            {
+                main.Step(45);
+                std::string line;
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    const Vector3& at = scene->runnerPosition[size_t(g)];
+                    line += FloatBits(at.x) + FloatBits(at.y) + FloatBits(at.z) + FloatBits(scene->runnerYaw[size_t(g)]) +
+                            scene->horseClip[size_t(g)] + " " + scene->riderClip[size_t(g)] + " " +
+                            FloatBits(scene->horseSpeed[size_t(g)]) + FloatBits(scene->riderSpeed[size_t(g)]) +
+                            std::to_string(scene->stops[size_t(g)]) + "|";
+                }
+                record.push_back(line + std::to_string(scene->calls.size()));
+            }
+            record.insert(record.end(), scene->calls.begin(), scene->calls.end());
+            return record;
+        };
+        int64_t plainFrames = 0, countedFrames = 0;
+        const std::vector<std::string> plain = run(std::make_shared<RecordingRaceScene>(), plainFrames);
+        const auto counting = std::make_shared<Counting>();
+        const std::vector<std::string> counted = run(counting, countedFrames);
+        ASSERT_EQ(plainFrames, countedFrames) << r.race;
+        EXPECT_GT(plainFrames, 500) << r.race;
+        ASSERT_EQ(plain.size(), counted.size()) << r.race;
+        for (size_t k = 0; k < plain.size(); ++k)
+            ASSERT_EQ(plain[k], counted[k]) << r.race << " frame " << k;
+        EXPECT_EQ(8 * countedFrames, counting->places) << r.race;
+        EXPECT_EQ(8 * countedFrames, counting->asked) << r.race;
+    }
 }
 }  // namespace
