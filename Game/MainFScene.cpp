@@ -112,7 +112,7 @@ void MainF::DevedaScr_RenderAll()
         {
             RaceScene* const seen = scene.get();
             if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene))
-                field(mainf::RecordingRows{rows, {*static_cast<RecordingRaceScene*>(seen)}});
+                field(mainf::RecordingRows(rows, *static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips));
             else
                 field(rows);
         }

@@ -232,11 +232,57 @@ private:
     }
 };
 
-// The frame's rows with the recording scene's calls in line.
+// A clip table's names by action number as the frame has found them. Kept
+// only while the recording scene takes the calls: it changes no clip table,
+// and nothing else the frame step calls does, so a name found once stands
+// for the rest of the frame. Only when every text of the table has its
+// name's place at the frame's start: a later look-up then moves no name.
+template <size_t N>
+struct FoundClips
+{
+    const std::string* found[N] = {};
+    bool keep = false;
+
+    template <class Names>
+    [[gnu::always_inline]] const std::string& Clip(Names& names, const vx::String* entries, int32_t length,
+                                                   const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+    {
+        const bool held = uint32_t(action) < N;
+        if (held && found[action] != nullptr)
+            return *found[action];
+        const std::string& name = names.ClipOf(entries, length, table, action);
+        if (held && keep)
+            found[action] = &name;
+        return name;
+    }
+};
+
+// The frame's rows with the recording scene's calls in line, and the clip
+// names found in the frame.
 struct RecordingRows : FrameRows
 {
     RecordingCalls calls;
+    mutable FoundClips<16> horseFound;
+    mutable FoundClips<24> riderFound;
+
+    template <class Names>
+    RecordingRows(const FrameRows& rows, RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
+        : FrameRows(rows), calls{scene}
+    {
+        horseFound.keep = horseNames.names.size() >= size_t(horseClipCount);
+        riderFound.keep = riderNames.names.size() >= size_t(riderClipCount);
+    }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
+    template <class Names>
+    [[gnu::always_inline]] const std::string& HorseClip(Names& names, int32_t action) const
+    {
+        return horseFound.Clip(names, horseClips, horseClipCount, RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    [[gnu::always_inline]] const std::string& RiderClip(Names& names, int32_t action) const
+    {
+        return riderFound.Clip(names, riderClips, riderClipCount, RunV::gRunJockeyAction, action);
+    }
 };
 }
 

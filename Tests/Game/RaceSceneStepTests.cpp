@@ -807,8 +807,9 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
 // line; any other scene, also one derived from it (which may do more),
 // through the scene's interface. Whole races, frame by frame, leave the
 // same record either way: every runner's place, yaw, clips, speeds and
-// stops after every frame, and the scene's lines; a derived scene's own
-// calls come for every runner of every frame.
+// stops after every frame, and the scene's lines, also where clip names
+// change between frames; a derived scene's own calls come for every runner
+// of every frame.
 class RaceSceneRecord : public RaceTest
 {
 protected:
@@ -871,6 +872,22 @@ TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfa
             std::vector<std::string> record;
             for (frames = 0; RunV::gRacMode == 1 && frames < 20000; ++frames)
             {
+                // Between frames a script renames the running clips, and
+                // once puts a longer horse table in place.
+                if (frames % 97 == 50)
+                {
+                    const std::string suffix = std::to_string(frames);
+                    (*RunV::gRunHorseAction)[1] = vx::String(("HRRunSp01-" + suffix).c_str());
+                    (*RunV::gRunJockeyAction)[1] = vx::String(("RdRunSp01-" + suffix).c_str());
+                    (*RunV::gRunHorseAction)[8] = vx::String(("HRBigAddSp03-" + suffix).c_str());
+                }
+                if (frames == 700)
+                {
+                    auto longer = vx::New<vx::Array<vx::String>>(20);
+                    for (int32_t k = 0; k < 20; ++k)
+                        (*longer)[k] = vx::String(("HRLonger" + std::to_string(k)).c_str());
+                    RunV::gRunHorseAction = longer;
+                }
                 main.Step(45);
                 std::string line;
                 for (int32_t g = 1; g <= 8; ++g)
