@@ -107,14 +107,17 @@ void MainF::DevedaScr_RenderAll()
         // them, or an array that does not hold the field, read checked).
         // The headless race's plain recording scene gets the runners'
         // calls in line; any other scene through its interface.
-        mainf::FrameRows rows;
+        mainf::RecordingRows rows;
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
             if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene))
-                field(mainf::RecordingRows(rows, *static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips));
-            else
+            {
+                rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
                 field(rows);
+            }
+            else
+                field(static_cast<const mainf::FrameRows&>(rows));
         }
         else
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)

@@ -106,21 +106,21 @@ struct SceneCalls
 // scene's own bodies. What it records does not move the race's scene.
 struct RecordingCalls
 {
-    RecordingRaceScene& scene;
+    RecordingRaceScene* scene;
     [[gnu::always_inline]] void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
     {
-        recording::PlaceRunner(scene, g, position, yaw);
+        recording::PlaceRunner(*scene, g, position, yaw);
     }
-    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const { return recording::MayBePlaying(scene, g, false); }
+    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const { return recording::MayBePlaying(*scene, g, false); }
     [[gnu::always_inline]] void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider,
                                                  float) const
     {
-        recording::CrossFadeRunners(scene, g, horse, rider);
+        recording::CrossFadeRunners(*scene, g, horse, rider);
     }
     [[gnu::always_inline]] void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider,
                                                     float speed) const
     {
-        recording::SetRunnerClipSpeeds(scene, g, horse, rider, speed);
+        recording::SetRunnerClipSpeeds(*scene, g, horse, rider, speed);
     }
 };
 
@@ -240,9 +240,15 @@ private:
 template <size_t N>
 struct FoundClips
 {
-    const std::string* found[N] = {};
-    bool keep = false;
+    const std::string* found[N];
+    bool keep;
 
+    void Start(bool keepNames)
+    {
+        for (const std::string*& name : found)
+            name = nullptr;
+        keep = keepNames;
+    }
     template <class Names>
     [[gnu::always_inline]] const std::string& Clip(Names& names, const vx::String* entries, int32_t length,
                                                    const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
@@ -257,20 +263,23 @@ struct FoundClips
     }
 };
 
-// The frame's rows with the recording scene's calls in line, and the clip
-// names found in the frame.
+// The frame's rows (taken as FrameRows takes them, and read as them by any
+// other scene), with the recording scene's calls in line and the clip names
+// found in the frame once Record has given the scene.
 struct RecordingRows : FrameRows
 {
     RecordingCalls calls;
-    mutable FoundClips<16> horseFound;
-    mutable FoundClips<24> riderFound;
+    // The action tables' lengths: 12 and 18 numbers (a longer table's
+    // further names are looked up each time).
+    mutable FoundClips<12> horseFound;
+    mutable FoundClips<18> riderFound;
 
     template <class Names>
-    RecordingRows(const FrameRows& rows, RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
-        : FrameRows(rows), calls{scene}
+    void Record(RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
     {
-        horseFound.keep = horseNames.names.size() >= size_t(horseClipCount);
-        riderFound.keep = riderNames.names.size() >= size_t(riderClipCount);
+        calls.scene = &scene;
+        horseFound.Start(horseNames.names.size() >= size_t(horseClipCount));
+        riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
     }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
     template <class Names>
