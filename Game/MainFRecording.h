@@ -52,29 +52,45 @@ inline void HoldClip(std::string& held, const std::string& clip)
 [[gnu::noinline]] void HoldClips(std::string& heldHorse, const std::string& horse, std::string& heldRider,
                                  const std::string& rider);
 
+// The bodies below check the gate against what the scene keeps unless the
+// caller knows that it keeps the gate (kHeld): the frame step, for the
+// gates of a field that HoldsGates found the scene to keep at the frame's
+// start (the scene's own calls change elements, never a vector's length).
+inline bool HoldsGates(const RecordingRaceScene& scene, int32_t last)
+{
+    return last >= 0 && size_t(last) < scene.runnerPosition.size() && size_t(last) < scene.horseClip.size() &&
+           size_t(last) < scene.horseSpeed.size();
+}
+
+template <bool kHeld = false>
 [[gnu::always_inline]] inline void PlaceRunner(RecordingRaceScene& scene, int32_t gate,
                                                const VexelEngine::Vector3& position, float yaw)
 {
-    // The gates held compared by their bytes (every runner of every frame
-    // comes here): no division by a position's size.
-    const auto* first = reinterpret_cast<const char*>(scene.runnerPosition.data());
-    const auto* end = reinterpret_cast<const char*>(scene.runnerPosition.data() + scene.runnerPosition.size());
-    if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first))
-        return;
+    if (!kHeld)
+    {
+        // The gates held compared by their bytes (every runner of every
+        // frame comes here): no division by a position's size.
+        const auto* first = reinterpret_cast<const char*>(scene.runnerPosition.data());
+        const auto* end = reinterpret_cast<const char*>(scene.runnerPosition.data() + scene.runnerPosition.size());
+        if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first))
+            return;
+    }
     scene.runnerPosition[size_t(gate)] = position;
     scene.runnerYaw[size_t(gate)] = yaw;
 }
 
+template <bool kHeld = false>
 [[gnu::always_inline]] inline bool MayBePlaying(const RecordingRaceScene& scene, int32_t gate, bool rider)
 {
-    return scene.clipsPlaying && gate >= 0 && size_t(gate) < scene.horseClip.size() &&
+    return scene.clipsPlaying && (kHeld || (gate >= 0 && size_t(gate) < scene.horseClip.size())) &&
            !(rider ? scene.riderClip : scene.horseClip)[size_t(gate)].empty();
 }
 
+template <bool kHeld = false>
 [[gnu::always_inline]] inline void CrossFadeRunners(RecordingRaceScene& scene, int32_t gate,
                                                     const std::string& horse, const std::string& rider)
 {
-    if (gate < 0 || size_t(gate) >= scene.horseClip.size())
+    if (!kHeld && (gate < 0 || size_t(gate) >= scene.horseClip.size()))
         return;
     std::string& heldHorse = scene.horseClip[size_t(gate)];
     std::string& heldRider = scene.riderClip[size_t(gate)];
@@ -82,11 +98,12 @@ inline void HoldClip(std::string& held, const std::string& clip)
         HoldClips(heldHorse, horse, heldRider, rider);
 }
 
+template <bool kHeld = false>
 [[gnu::always_inline]] inline void SetRunnerClipSpeeds(RecordingRaceScene& scene, int32_t gate,
                                                        const std::string* horse, const std::string* rider,
                                                        float speed)
 {
-    if (gate < 0 || size_t(gate) >= scene.horseSpeed.size())
+    if (!kHeld && (gate < 0 || size_t(gate) >= scene.horseSpeed.size()))
         return;
     if (horse)
         scene.horseSpeed[size_t(gate)] = speed;

@@ -105,13 +105,15 @@ void MainF::DevedaScr_RenderAll()
         };
         // The field's arrays taken once (a runner the race counts beyond
         // them, or an array that does not hold the field, read checked).
-        // The headless race's plain recording scene gets the runners'
-        // calls in line; any other scene through its interface.
+        // The headless race's plain recording scene, when it keeps every
+        // gate of the field, gets the runners' calls in line; any other
+        // scene through its interface.
         mainf::RecordingRows rows;
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
-            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene))
+            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last))
             {
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
                 field(rows);

@@ -102,25 +102,29 @@ struct SceneCalls
 };
 
 // The same calls made in line on the plain recording scene (its type and
-// no other: a scene derived from it may do more), with the recording
-// scene's own bodies. What it records does not move the race's scene.
+// no other: a scene derived from it may do more) that keeps every gate of
+// the field taken, with the recording scene's own bodies. What it records
+// does not move the race's scene.
 struct RecordingCalls
 {
     RecordingRaceScene* scene;
     [[gnu::always_inline]] void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
     {
-        recording::PlaceRunner(*scene, g, position, yaw);
+        recording::PlaceRunner<true>(*scene, g, position, yaw);
     }
-    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const { return recording::MayBePlaying(*scene, g, false); }
+    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const
+    {
+        return recording::MayBePlaying<true>(*scene, g, false);
+    }
     [[gnu::always_inline]] void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider,
                                                  float) const
     {
-        recording::CrossFadeRunners(*scene, g, horse, rider);
+        recording::CrossFadeRunners<true>(*scene, g, horse, rider);
     }
     [[gnu::always_inline]] void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider,
                                                     float speed) const
     {
-        recording::SetRunnerClipSpeeds(*scene, g, horse, rider, speed);
+        recording::SetRunnerClipSpeeds<true>(*scene, g, horse, rider, speed);
     }
 };
 
@@ -265,7 +269,8 @@ struct FoundClips
 
 // The frame's rows (taken as FrameRows takes them, and read as them by any
 // other scene), with the recording scene's calls in line and the clip names
-// found in the frame once Record has given the scene.
+// found in the frame once Record has given the scene (one that keeps every
+// gate of the field: recording::HoldsGates).
 struct RecordingRows : FrameRows
 {
     RecordingCalls calls;

@@ -10,6 +10,7 @@
 
 #include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
+#include "Game/MainFRecording.h"
 #include "Game/RaceListF.h"
 #include "Tests/Game/RaceTestSupport.h"
 #include "Tools/Race/RaceDriver.h"
@@ -803,13 +804,39 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
               scene.lines);
     EXPECT_EQ("", scene.horseClip[3]);
 }
+// The frame step makes the recording scene's calls in line, without a
+// check of each gate, only where the scene keeps places, clips and speeds
+// for every gate of the field (0 to last).
+TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEveryGate)
+{
+    const struct
+    {
+        size_t places, clips, speeds;
+        int32_t last;
+        bool held;
+    } fields[] = {{9, 9, 9, 8, true},  {8, 9, 9, 8, false}, {9, 8, 9, 8, false}, {9, 9, 8, 8, false},
+                  {9, 9, 9, 0, true},  {1, 1, 1, 0, true},  {0, 0, 0, 0, false}, {9, 9, 9, -1, false},
+                  {20, 20, 20, 19, true}, {9, 9, 9, std::numeric_limits<int32_t>::max(), false},
+                  {9, 9, 9, std::numeric_limits<int32_t>::min(), false}};
+    for (const auto& f : fields)
+    {
+        RecordingRaceScene scene;
+        scene.runnerPosition.resize(f.places);
+        scene.horseClip.resize(f.clips);
+        scene.horseSpeed.resize(f.speeds);
+        EXPECT_EQ(f.held, recording::HoldsGates(scene, f.last))
+            << f.places << " " << f.clips << " " << f.speeds << " " << f.last;
+    }
+}
+
 // The plain recording scene gets a runner's calls of the frame step in
 // line; any other scene, also one derived from it (which may do more),
 // through the scene's interface. Whole races, frame by frame, leave the
 // same record either way: every runner's place, yaw, clips, speeds and
 // stops after every frame, and the scene's lines, also where clip names
 // change between frames; a derived scene's own calls come for every runner
-// of every frame.
+// of every frame. A scene that keeps fewer gates than the field records
+// the same either way too.
 class RaceSceneRecord : public RaceTest
 {
 protected:
@@ -851,14 +878,25 @@ std::string FloatBits(float value)
 
 TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfaceDoes)
 {
+    // Also scenes that keep fewer gates than the field: places, clips or
+    // speeds of runners 1 to 4 only.
     const struct
     {
         int32_t race, jockey, level;
         bool playing;
-    } races[] = {{56, 12, 1, false}, {3, 0, 0, false}, {41, 1, 1, true}, {20, 12, 0, true}};
+        size_t places, clips, speeds;
+    } races[] = {{56, 12, 1, false, 9, 9, 9}, {3, 0, 0, false, 9, 9, 9}, {41, 1, 1, true, 9, 9, 9},
+                 {20, 12, 0, true, 9, 9, 9},  {56, 12, 1, false, 5, 9, 9}, {56, 12, 1, true, 9, 5, 9},
+                 {56, 12, 0, false, 9, 9, 5}};
     for (const auto& r : races)
     {
         const auto run = [&](std::shared_ptr<RecordingRaceScene> scene, int64_t& frames) {
+            scene->runnerPosition.resize(r.places);
+            scene->runnerYaw.resize(r.places);
+            scene->horseClip.resize(r.clips);
+            scene->riderClip.resize(r.clips);
+            scene->horseSpeed.resize(r.speeds);
+            scene->riderSpeed.resize(r.speeds);
             racedriver::RaceSetup setup;
             setup.race = r.race;
             setup.seed = "2718";
@@ -890,13 +928,18 @@ TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfa
                 }
                 main.Step(45);
                 std::string line;
-                for (int32_t g = 1; g <= 8; ++g)
+                for (size_t g = 1; g <= 8; ++g)
                 {
-                    const Vector3& at = scene->runnerPosition[size_t(g)];
-                    line += FloatBits(at.x) + FloatBits(at.y) + FloatBits(at.z) + FloatBits(scene->runnerYaw[size_t(g)]) +
-                            scene->horseClip[size_t(g)] + " " + scene->riderClip[size_t(g)] + " " +
-                            FloatBits(scene->horseSpeed[size_t(g)]) + FloatBits(scene->riderSpeed[size_t(g)]) +
-                            std::to_string(scene->stops[size_t(g)]) + "|";
+                    if (g < r.places)
+                    {
+                        const Vector3& at = scene->runnerPosition[g];
+                        line += FloatBits(at.x) + FloatBits(at.y) + FloatBits(at.z) + FloatBits(scene->runnerYaw[g]);
+                    }
+                    if (g < r.clips)
+                        line += scene->horseClip[g] + " " + scene->riderClip[g] + " ";
+                    if (g < r.speeds)
+                        line += FloatBits(scene->horseSpeed[g]) + FloatBits(scene->riderSpeed[g]);
+                    line += std::to_string(scene->stops[g]) + "|";
                 }
                 record.push_back(line + std::to_string(scene->calls.size()));
             }
