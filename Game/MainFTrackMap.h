@@ -228,11 +228,16 @@ private:
         texts = array != nullptr ? array->begin() : nullptr;
         count = array != nullptr ? array->Length() : 0;
     }
+    // RunF::Unchecked of a last already known not to be negative, without
+    // a second test of the elements it gives.
     template <class T, class E>
     static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, E*& elements)
     {
-        elements = RunF::Unchecked(array, last);
-        return elements != nullptr;
+        vx::Array<T>* const values = array.Get();
+        if (values == nullptr || last >= values->Length())
+            return false;
+        elements = values->begin();
+        return true;
     }
 };
 
