@@ -364,8 +364,14 @@ template <bool lCalPosOnly, class Rows>
         const float farZ = shape.farZ, nearZ = shape.nearZ, pullUp = shape.pullUp;
         if (d > pullUp)
             lGateHide = true;
+        // The bend the runner is on, if any (its start, centre and the
+        // centre's line), mapped by the one bend below: most runners of
+        // every frame are on one of the three.
+        const VexelEngine::Vector3* centre = nullptr;
+        float start = 0, centreZ = 0;
+        bool far = true;
         if (d > pullUp && d <= pullUp + halfRound)
-            Bend(d, pullUp, *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            centre = shape.farCentre, start = pullUp, centreZ = farZ;
         else if (d > pullUp)
             x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
         else if (shape.straight)
@@ -378,11 +384,13 @@ template <bool lCalPosOnly, class Rows>
         else if (d < round[3] && shape.farBendUsed && d < round[1])
             x = home, z = farZ - (round[1] - d), heading = 180;
         else if (d < round[3] && shape.farBendUsed && d <= round[2])
-            Bend(d, round[1], *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            centre = shape.farCentre, start = round[1], centreZ = farZ;
         else if (d < round[3])
             x = backLine, z = nearZ + (round[3] - d), heading = 0;
         else
-            Bend(d, round[3], *shape.nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
+            centre = shape.nearCentre, start = round[3], centreZ = nearZ, far = false;
+        if (centre != nullptr)
+            Bend(d, start, *centre, backLine, centreZ, far, w, halfRound, x, z, heading);
     }
 
     // The lane-change yaw: builds up while the runner changes lane, dies
