@@ -2,9 +2,9 @@
 // a clip may play, the paired fade and the paired clip speeds), in line: the
 // recording scene's own calls (Game/MainF.cpp) are these bodies, and the
 // frame step makes them in line when the race's scene is the plain recording
-// scene, so that the headless race's every runner of every frame calls no
-// scene out of line for them. One body for both, so the record is the same
-// either way.
+// scene and keeps every gate of the field, so that the headless race's every
+// runner of every frame calls no scene out of line for them. One body for
+// both, so the record is the same either way.
 #pragma once
 
 #include <cstdint>
