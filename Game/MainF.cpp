@@ -3,8 +3,8 @@
 #include "Game/MainF.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "Game/MainFRecording.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -66,71 +66,22 @@ void RecordingRaceScene::SetMainCameraClipPlanes(float nearClip, float farClip)
 }
 void RecordingRaceScene::PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw)
 {
-    // The gates held compared by their bytes (every runner of every frame
-    // comes here): no division by a position's size.
-    const auto* first = reinterpret_cast<const char*>(runnerPosition.data());
-    const auto* end = reinterpret_cast<const char*>(runnerPosition.data() + runnerPosition.size());
-    if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first))
-        return;
-    runnerPosition[size_t(gate)] = position;
-    runnerYaw[size_t(gate)] = yaw;
+    recording::PlaceRunner(*this, gate, position, yaw);
 }
-namespace
-{
-// Clip names are short: one of eight to sixteen bytes is compared as two
-// overlapping words inside it, without a call.
-bool SameClipBytes(const char* a, const char* b, size_t size)
-{
-    if (size < 8 || size > 16)
-        return std::memcmp(a, b, size) == 0;
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-// Nearly every frame fades a runner to the clip it already holds: the held
-// name is compared, and copied only when it changes.
-inline bool HoldsClip(const std::string& held, const std::string& clip)
-{
-    return held.size() == clip.size() && SameClipBytes(held.data(), clip.data(), clip.size());
-}
-// The same test in line for names of eight to sixteen bytes, without a
-// call: false for any other length, and the paired fade then compares in
-// full (so the usual fade, to the names held, saves no register).
-inline bool HoldsShortClip(const std::string& held, const std::string& clip)
-{
-    const size_t size = clip.size();
-    return held.size() == size && size >= 8 && size <= 16 && SameClipBytes(held.data(), clip.data(), size);
-}
-inline void HoldClip(std::string& held, const std::string& clip)
-{
-    if (!HoldsClip(held, clip))
-        held.assign(clip);
-}
-// The paired fade's copies, a call of their own: both names are compared
-// first, and a fade to the names held returns without a register saved.
-[[gnu::noinline]] void HoldClips(std::string& heldHorse, const std::string& horse, std::string& heldRider,
-                                 const std::string& rider)
+void recording::HoldClips(std::string& heldHorse, const std::string& horse, std::string& heldRider,
+                          const std::string& rider)
 {
     HoldClip(heldHorse, horse);
     HoldClip(heldRider, rider);
 }
-}
 void RecordingRaceScene::CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float)
 {
     if (gate >= 0 && size_t(gate) < horseClip.size())
-        HoldClip((rider ? riderClip : horseClip)[size_t(gate)], clip);
+        recording::HoldClip((rider ? riderClip : horseClip)[size_t(gate)], clip);
 }
 void RecordingRaceScene::CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float)
 {
-    if (gate < 0 || size_t(gate) >= horseClip.size())
-        return;
-    std::string& heldHorse = horseClip[size_t(gate)];
-    std::string& heldRider = riderClip[size_t(gate)];
-    if (!HoldsShortClip(heldHorse, horse) || !HoldsShortClip(heldRider, rider))
-        HoldClips(heldHorse, horse, heldRider, rider);
+    recording::CrossFadeRunners(*this, gate, horse, rider);
 }
 void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
 {
@@ -142,11 +93,7 @@ bool RecordingRaceScene::IsRunnerPlaying(int32_t gate, bool rider, const std::st
     return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
            (rider ? riderClip : horseClip)[size_t(gate)] == clip;
 }
-bool RecordingRaceScene::MayBePlaying(int32_t gate, bool rider)
-{
-    return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
-           !(rider ? riderClip : horseClip)[size_t(gate)].empty();
-}
+bool RecordingRaceScene::MayBePlaying(int32_t gate, bool rider) { return recording::MayBePlaying(*this, gate, rider); }
 void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std::string&, float speed)
 {
     if (gate >= 0 && size_t(gate) < horseSpeed.size())
@@ -155,12 +102,7 @@ void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std:
 void RecordingRaceScene::SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider,
                                              float speed)
 {
-    if (gate < 0 || size_t(gate) >= horseSpeed.size())
-        return;
-    if (horse)
-        horseSpeed[size_t(gate)] = speed;
-    if (rider)
-        riderSpeed[size_t(gate)] = speed;
+    recording::SetRunnerClipSpeeds(*this, gate, horse, rider, speed);
 }
 float RecordingRaceScene::ChannelClipLength(int32_t channel)
 {

@@ -6,6 +6,7 @@
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
 #include <cmath>
+#include <typeinfo>
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
@@ -92,18 +93,34 @@ void MainF::DevedaScr_RenderAll()
     {
         const auto step = [this](int32_t g, const auto& rows) {
             MapRunnerOn(g, rows);
-            scene->PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
+            rows.Scene(*this).PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
             AnimateRunnerOn(g, rows);
         };
-        // The field's arrays taken once (a runner the race counts beyond
-        // them, or an array that does not hold the field, read checked).
-        mainf::FrameRows rows;
-        if (rows.Take(RunV::gNoofRacingHorse, *this))
+        const auto field = [&step](const auto& rows) {
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
                 if (g <= rows.last)
                     step(g, rows);
                 else
                     step(g, mainf::CheckedRows());
+        };
+        // The field's arrays taken once (a runner the race counts beyond
+        // them, or an array that does not hold the field, read checked).
+        // The headless race's plain recording scene, when it keeps every
+        // gate of the field, gets the runners' calls in line; any other
+        // scene through its interface.
+        mainf::RecordingRows rows;
+        if (rows.Take(RunV::gNoofRacingHorse, *this))
+        {
+            RaceScene* const seen = scene.get();
+            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last))
+            {
+                rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
+                field(rows);
+            }
+            else
+                field(static_cast<const mainf::FrameRows&>(rows));
+        }
         else
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
                 step(g, mainf::CheckedRows());
@@ -231,7 +248,7 @@ template <class Rows>
     bool whip = false;
     if (!(hor > 0.0f))
     {
-        if (HorseClipPlays(i))
+        if (rows.Scene(*this).MayBePlaying(i) && AnyHorseClipPlays(i))
             return;
         const int32_t r = int32_t(PubF::Int(vx::Variant(scene->RandomValue() * 5.0f))) + 1;
         switch (r)
@@ -255,7 +272,7 @@ template <class Rows>
         scene->StopRunner(i, true);
         rows.FirstTime(i) = false;
     }
-    if (HorseClipPlays(i))
+    if (rows.Scene(*this).MayBePlaying(i) && AnyHorseClipPlays(i))
         return;
     const bool low = PubF::gDisplayLevel == 0;
     const int32_t image = rows.Image(i);
@@ -299,7 +316,7 @@ template <class Rows>
 {
     const std::string& horseClip = rows.HorseClip(lHorseClips, horse);
     const std::string& riderClip = rows.RiderClip(lJockeyClips, rider);
-    scene->CrossFadeRunners(i, horseClip, riderClip, 0.02f);
+    rows.Scene(*this).CrossFadeRunners(i, horseClip, riderClip, 0.02f);
     faded = {horse, rider, &horseClip, &riderClip};
 }
 
@@ -372,5 +389,5 @@ template <class Rows>
         horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
     if (riderClip == nullptr || rider != faded.rider)
         riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
-    scene->SetRunnerClipSpeeds(i, horseClip, riderClip, s);
+    rows.Scene(*this).SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Game/MainF.h"
+#include "Game/MainFRecording.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -80,10 +81,58 @@ struct TrackShape
     }
 };
 
+// The scene calls of a runner's frame step through the scene's interface,
+// the scene read afresh for each call.
+struct SceneCalls
+{
+    MainF& main;
+    void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
+    {
+        main.scene->PlaceRunner(g, position, yaw);
+    }
+    bool MayBePlaying(int32_t g) const { return main.scene->MayBePlaying(g, false); }
+    void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider, float fade) const
+    {
+        main.scene->CrossFadeRunners(g, horse, rider, fade);
+    }
+    void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider, float speed) const
+    {
+        main.scene->SetRunnerClipSpeeds(g, horse, rider, speed);
+    }
+};
+
+// The same calls made in line on the plain recording scene (its type and
+// no other: a scene derived from it may do more) that keeps every gate of
+// the field taken, with the recording scene's own bodies. What it records
+// does not move the race's scene.
+struct RecordingCalls
+{
+    RecordingRaceScene* scene;
+    [[gnu::always_inline]] void PlaceRunner(int32_t g, const VexelEngine::Vector3& position, float yaw) const
+    {
+        recording::PlaceRunner<true>(*scene, g, position, yaw);
+    }
+    [[gnu::always_inline]] bool MayBePlaying(int32_t g) const
+    {
+        return recording::MayBePlaying<true>(*scene, g, false);
+    }
+    [[gnu::always_inline]] void CrossFadeRunners(int32_t g, const std::string& horse, const std::string& rider,
+                                                 float) const
+    {
+        recording::CrossFadeRunners<true>(*scene, g, horse, rider);
+    }
+    [[gnu::always_inline]] void SetRunnerClipSpeeds(int32_t g, const std::string* horse, const std::string* rider,
+                                                    float speed) const
+    {
+        recording::SetRunnerClipSpeeds<true>(*scene, g, horse, rider, speed);
+    }
+};
+
 // The runner arrays of the frame step, each element read through its
 // array's own check (a missing array or an index out of range faults).
 struct CheckedRows
 {
+    static SceneCalls Scene(MainF& main) { return {main}; }
     static TrackShape Shape(const MainF& main) { return TrackShape::Of(main); }
     static float& Hor(int32_t g) { return At(RunV::gRacRunHor, g); }
     static float& ActualHor(int32_t g) { return At(RunV::gRacRunActualHor, g); }
@@ -144,6 +193,7 @@ struct FrameRows
                Of(RunV::gRacLastDistance, 4, lastDistance) && Of(RunV::gRacRunDistance, 4, runDistance);
     }
     const TrackShape& Shape(const MainF&) const { return shape; }
+    static SceneCalls Scene(MainF& main) { return {main}; }
     float& Hor(int32_t g) const { return hor[g]; }
     float& ActualHor(int32_t g) const { return actualHor[g]; }
     float& Ver(int32_t g) const { return ver[g]; }
@@ -178,11 +228,79 @@ private:
         texts = array != nullptr ? array->begin() : nullptr;
         count = array != nullptr ? array->Length() : 0;
     }
+    // RunF::Unchecked of a last already known not to be negative, without
+    // a second test of the elements it gives.
     template <class T, class E>
     static bool Of(const vx::Ref<vx::Array<T>>& array, int32_t last, E*& elements)
     {
-        elements = RunF::Unchecked(array, last);
-        return elements != nullptr;
+        vx::Array<T>* const values = array.Get();
+        if (values == nullptr || last >= values->Length())
+            return false;
+        elements = values->begin();
+        return true;
+    }
+};
+
+// A clip table's names by action number as the frame has found them. Kept
+// only while the recording scene takes the calls: it changes no clip table,
+// and nothing else the frame step calls does, so a name found once stands
+// for the rest of the frame. Only when every text of the table has its
+// name's place at the frame's start: a later look-up then moves no name.
+template <size_t N>
+struct FoundClips
+{
+    const std::string* found[N];
+    bool keep;
+
+    void Start(bool keepNames)
+    {
+        for (const std::string*& name : found)
+            name = nullptr;
+        keep = keepNames;
+    }
+    template <class Names>
+    [[gnu::always_inline]] const std::string& Clip(Names& names, const vx::String* entries, int32_t length,
+                                                   const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
+    {
+        const bool held = uint32_t(action) < N;
+        if (held && found[action] != nullptr)
+            return *found[action];
+        const std::string& name = names.ClipOf(entries, length, table, action);
+        if (held && keep)
+            found[action] = &name;
+        return name;
+    }
+};
+
+// The frame's rows (taken as FrameRows takes them, and read as them by any
+// other scene), with the recording scene's calls in line and the clip names
+// found in the frame once Record has given the scene (one that keeps every
+// gate of the field: recording::HoldsGates).
+struct RecordingRows : FrameRows
+{
+    RecordingCalls calls;
+    // The action tables' lengths: 12 and 18 numbers (a longer table's
+    // further names are looked up each time).
+    mutable FoundClips<12> horseFound;
+    mutable FoundClips<18> riderFound;
+
+    template <class Names>
+    void Record(RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
+    {
+        calls.scene = &scene;
+        horseFound.Start(horseNames.names.size() >= size_t(horseClipCount));
+        riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
+    }
+    const RecordingCalls& Scene(const MainF&) const { return calls; }
+    template <class Names>
+    [[gnu::always_inline]] const std::string& HorseClip(Names& names, int32_t action) const
+    {
+        return horseFound.Clip(names, horseClips, horseClipCount, RunV::gRunHorseAction, action);
+    }
+    template <class Names>
+    [[gnu::always_inline]] const std::string& RiderClip(Names& names, int32_t action) const
+    {
+        return riderFound.Clip(names, riderClips, riderClipCount, RunV::gRunJockeyAction, action);
     }
 };
 }
@@ -246,8 +364,14 @@ template <bool lCalPosOnly, class Rows>
         const float farZ = shape.farZ, nearZ = shape.nearZ, pullUp = shape.pullUp;
         if (d > pullUp)
             lGateHide = true;
+        // The bend the runner is on, if any (its start, centre and the
+        // centre's line), mapped by the one bend below: most runners of
+        // every frame are on one of the three.
+        const VexelEngine::Vector3* centre = nullptr;
+        float start = 0, centreZ = 0;
+        bool far = true;
         if (d > pullUp && d <= pullUp + halfRound)
-            Bend(d, pullUp, *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            centre = shape.farCentre, start = pullUp, centreZ = farZ;
         else if (d > pullUp)
             x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
         else if (shape.straight)
@@ -260,11 +384,13 @@ template <bool lCalPosOnly, class Rows>
         else if (d < round[3] && shape.farBendUsed && d < round[1])
             x = home, z = farZ - (round[1] - d), heading = 180;
         else if (d < round[3] && shape.farBendUsed && d <= round[2])
-            Bend(d, round[1], *shape.farCentre, backLine, farZ, true, w, halfRound, x, z, heading);
+            centre = shape.farCentre, start = round[1], centreZ = farZ;
         else if (d < round[3])
             x = backLine, z = nearZ + (round[3] - d), heading = 0;
         else
-            Bend(d, round[3], *shape.nearCentre, backLine, nearZ, false, w, halfRound, x, z, heading);
+            centre = shape.nearCentre, start = round[3], centreZ = nearZ, far = false;
+        if (centre != nullptr)
+            Bend(d, start, *centre, backLine, centreZ, far, w, halfRound, x, z, heading);
     }
 
     // The lane-change yaw: builds up while the runner changes lane, dies

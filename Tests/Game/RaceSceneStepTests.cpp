@@ -4,11 +4,16 @@
 // removal, the user's chase camera with its bob, and the clips, clip speeds
 // and whip sound of horses and riders.
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
+#include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
+#include "Game/MainFRecording.h"
+#include "Game/RaceListF.h"
 #include "Tests/Game/RaceTestSupport.h"
+#include "Tools/Race/RaceDriver.h"
 
 namespace
 {
@@ -798,5 +803,160 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
                                         "speed 5 rider RdRunSp01 2.000000", "speed 6 horse HRRunSp01 3.000000"}),
               scene.lines);
     EXPECT_EQ("", scene.horseClip[3]);
+}
+// The frame step makes the recording scene's calls in line, without a
+// check of each gate, only where the scene keeps places, clips and speeds
+// for every gate of the field (0 to last).
+TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEveryGate)
+{
+    const struct
+    {
+        size_t places, clips, speeds;
+        int32_t last;
+        bool held;
+    } fields[] = {{9, 9, 9, 8, true},  {8, 9, 9, 8, false}, {9, 8, 9, 8, false}, {9, 9, 8, 8, false},
+                  {9, 9, 9, 0, true},  {1, 1, 1, 0, true},  {0, 0, 0, 0, false}, {9, 9, 9, -1, false},
+                  {20, 20, 20, 19, true}, {9, 9, 9, std::numeric_limits<int32_t>::max(), false},
+                  {9, 9, 9, std::numeric_limits<int32_t>::min(), false}};
+    for (const auto& f : fields)
+    {
+        RecordingRaceScene scene;
+        scene.runnerPosition.resize(f.places);
+        scene.horseClip.resize(f.clips);
+        scene.horseSpeed.resize(f.speeds);
+        EXPECT_EQ(f.held, recording::HoldsGates(scene, f.last))
+            << f.places << " " << f.clips << " " << f.speeds << " " << f.last;
+    }
+}
+
+// The plain recording scene gets a runner's calls of the frame step in
+// line; any other scene, also one derived from it (which may do more),
+// through the scene's interface. Whole races, frame by frame, leave the
+// same record either way: every runner's place, yaw, clips, speeds and
+// stops after every frame, and the scene's lines, also where clip names
+// change between frames; a derived scene's own calls come for every runner
+// of every frame. A scene that keeps fewer gates than the field records
+// the same either way too.
+class RaceSceneRecord : public RaceTest
+{
+protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        racedriver::SetDefaultPlayerHorse();
+    }
+    void TearDown() override
+    {
+        PubF::gDisplayLevel = 0;
+        HorseInfoF::ClassInit();
+        RaceListF::ClassInit();
+        RaceTest::TearDown();
+    }
+};
+
+struct Counting : RecordingRaceScene
+{
+    void PlaceRunner(int32_t gate, const Vector3& position, float yaw) override
+    {
+        ++places;
+        RecordingRaceScene::PlaceRunner(gate, position, yaw);
+    }
+    bool MayBePlaying(int32_t gate, bool rider) override
+    {
+        ++asked;
+        return RecordingRaceScene::MayBePlaying(gate, rider);
+    }
+    int64_t places = 0, asked = 0;
+};
+
+std::string FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return std::to_string(bits) + " ";
+}
+
+TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfaceDoes)
+{
+    // Also scenes that keep fewer gates than the field: places, clips or
+    // speeds of runners 1 to 4 only.
+    const struct
+    {
+        int32_t race, jockey, level;
+        bool playing;
+        size_t places, clips, speeds;
+    } races[] = {{56, 12, 1, false, 9, 9, 9}, {3, 0, 0, false, 9, 9, 9}, {41, 1, 1, true, 9, 9, 9},
+                 {20, 12, 0, true, 9, 9, 9},  {56, 12, 1, false, 5, 9, 9}, {56, 12, 1, true, 9, 5, 9},
+                 {56, 12, 0, false, 9, 9, 5}};
+    for (const auto& r : races)
+    {
+        const auto run = [&](std::shared_ptr<RecordingRaceScene> scene, int64_t& frames) {
+            scene->runnerPosition.resize(r.places);
+            scene->runnerYaw.resize(r.places);
+            scene->horseClip.resize(r.clips);
+            scene->riderClip.resize(r.clips);
+            scene->horseSpeed.resize(r.speeds);
+            scene->riderSpeed.resize(r.speeds);
+            racedriver::RaceSetup setup;
+            setup.race = r.race;
+            setup.seed = "2718";
+            setup.jockey = r.jockey;
+            racedriver::SetUp(setup);
+            PubF::gDisplayLevel = r.level;
+            MainF main;
+            main.scene = scene;
+            scene->clipsPlaying = r.playing;
+            main.StartRace();
+            std::vector<std::string> record;
+            for (frames = 0; RunV::gRacMode == 1 && frames < 20000; ++frames)
+            {
+                // Between frames a script renames the running clips, and
+                // once puts a longer horse table in place.
+                if (frames % 97 == 50)
+                {
+                    const std::string suffix = std::to_string(frames);
+                    (*RunV::gRunHorseAction)[1] = vx::String(("HRRunSp01-" + suffix).c_str());
+                    (*RunV::gRunJockeyAction)[1] = vx::String(("RdRunSp01-" + suffix).c_str());
+                    (*RunV::gRunHorseAction)[8] = vx::String(("HRBigAddSp03-" + suffix).c_str());
+                }
+                if (frames == 700)
+                {
+                    auto longer = vx::New<vx::Array<vx::String>>(20);
+                    for (int32_t k = 0; k < 20; ++k)
+                        (*longer)[k] = vx::String(("HRLonger" + std::to_string(k)).c_str());
+                    RunV::gRunHorseAction = longer;
+                }
+                main.Step(45);
+                std::string line;
+                for (size_t g = 1; g <= 8; ++g)
+                {
+                    if (g < r.places)
+                    {
+                        const Vector3& at = scene->runnerPosition[g];
+                        line += FloatBits(at.x) + FloatBits(at.y) + FloatBits(at.z) + FloatBits(scene->runnerYaw[g]);
+                    }
+                    if (g < r.clips)
+                        line += scene->horseClip[g] + " " + scene->riderClip[g] + " ";
+                    if (g < r.speeds)
+                        line += FloatBits(scene->horseSpeed[g]) + FloatBits(scene->riderSpeed[g]);
+                    line += std::to_string(scene->stops[g]) + "|";
+                }
+                record.push_back(line + std::to_string(scene->calls.size()));
+            }
+            record.insert(record.end(), scene->calls.begin(), scene->calls.end());
+            return record;
+        };
+        int64_t plainFrames = 0, countedFrames = 0;
+        const std::vector<std::string> plain = run(std::make_shared<RecordingRaceScene>(), plainFrames);
+        const auto counting = std::make_shared<Counting>();
+        const std::vector<std::string> counted = run(counting, countedFrames);
+        ASSERT_EQ(plainFrames, countedFrames) << r.race;
+        EXPECT_GT(plainFrames, 500) << r.race;
+        ASSERT_EQ(plain.size(), counted.size()) << r.race;
+        for (size_t k = 0; k < plain.size(); ++k)
+            ASSERT_EQ(plain[k], counted[k]) << r.race << " frame " << k;
+        EXPECT_EQ(8 * countedFrames, counting->places) << r.race;
+        EXPECT_EQ(8 * countedFrames, counting->asked) << r.race;
+    }
 }
 }  // namespace
