@@ -4,6 +4,7 @@
 // every tick one tick's share of the lateral move and the forward distance
 // is carried out.
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "Game/MainF.h"
@@ -58,7 +59,7 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return RunF::ActionCode(code);
+            return mainf::Code(code);
     }
     // Each shared text is found by its units packed in a word and its
     // length (the units of a text do not change).
@@ -96,7 +97,7 @@ void Store(vx::String& slot, const vx::String& code)
 void KeepLastTwo(vx::String& text)
 {
     if (text.IsNull())
-        text = RunF::ActionCode(0);
+        text = mainf::Code(0);
     else if (text.Length() > 2)
         text = PubF::Right(text, 2);
 }
@@ -152,7 +153,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
             else if (speed > float(a.CurMaxSpeed(n) - 150))
                 RunF::ReduceSpeed(n, 20, 0);
         }
-        Store(a.Action(n), RunF::ActionCode(0));
+        Store(a.Action(n), mainf::Code(0));
     }
 
     if (hor >= d * 100.0f + 5000.0f)
@@ -205,7 +206,10 @@ void TailOn(int32_t n, const Arrays& a)
         --coolDown;
     auto& left = a.RemindLeft(n);
     auto& right = a.RemindRight(n);
-    mainf::PlanLaneMoves(n, right, left);
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        mainf::PlanLaneMoves(n, right, left, &a.RightNext(0), &a.LeftNext(0));
+    else
+        mainf::PlanLaneMoves(n, right, left);
 
     const float hor = a.Hor(n);
     auto& leftNext = a.LeftNext(n);
@@ -354,7 +358,7 @@ void MainF::Drive(int32_t n)
         At(RunV::gRacRunImageNo, n) = 3;
         RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
         RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(11));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(11));
         return;
     }
     At(RunV::gRacRunImageNo, n) = 2;
@@ -368,7 +372,7 @@ void MainF::Drive(int32_t n)
         RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
         RunF::ReduceTopPower(n, 1);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
 }
 
 void MainF::MoveSideways(int32_t n, bool left)
@@ -410,7 +414,7 @@ void MainF::MoveSideways(int32_t n, bool left)
             request = strong ? 40 : 20;
         RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
     auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
     pending += request;
 }
@@ -465,7 +469,7 @@ void MainF::Restrain(int32_t n)
             RunF::ReduceSpeed(n, 4, 0);
         RunF::ReduceTopPower(n, 1);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
 }
 
 void MainF::Whip(int32_t n, bool outward)
@@ -484,14 +488,14 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 10);
         if (switchHand)
             RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(doubled));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(doubled));
     }
     else
     {
         At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
         RunF::HorseClick(n, gain / 3.0f, side, 1);
         RunF::ReduceTopPower(n, 7);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(outward ? 5 : 6));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(outward ? 5 : 6));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunnerBits.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -777,6 +778,22 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
                                            RunV::gCRHNoofRightHorse};
                 for (int32_t k = 0; k < 4; ++k)
                     ASSERT_EQ(answers[k], wantAnswers[k]) << last << " " << layout << " " << n << " " << k;
+                // The same on the planned moves' elements, as a cycle start
+                // that has taken the arrays plans them.
+                reset();
+                mainf::PlanLaneMoves(n, right, left, RunV::gRacRunRemindRightNext->begin(),
+                                     RunV::gRacRunRemindLeftNext->begin());
+                for (int32_t i = 0; i < 40; ++i)
+                {
+                    ASSERT_EQ((*RunV::gRacRunRemindLeftNext)[i], wantLeft[i])
+                        << "elements " << last << " " << layout << " " << n << " " << i;
+                    ASSERT_EQ((*RunV::gRacRunRemindRightNext)[i], wantRight[i])
+                        << "elements " << last << " " << layout << " " << n << " " << i;
+                }
+                const int32_t onElements[] = {RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse, RunV::gCRHRetHorseNo,
+                                              RunV::gCRHNoofRightHorse};
+                for (int32_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(onElements[k], wantAnswers[k]) << "elements " << last << " " << layout << " " << n;
                 ++planned;
             }
         }
