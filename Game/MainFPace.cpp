@@ -149,9 +149,9 @@ template <class Arrays>
 void mainf::AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed)
 {
     const float run = a.Hor(n);
-    int32_t segment = mainf::PaceSegment(RunV::gRacDistance, run);
-    if (a.RunDistance(4) <= run && run <= a.LastDistance(4))
-        segment = 0;
+    // No segment between the straight's start and the last 400 m.
+    const int32_t segment =
+        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : mainf::PaceSegment(RunV::gRacDistance, run);
     int32_t& part = a.CurPart(n);
     if (segment == 1)
     {

@@ -94,7 +94,7 @@ void Store(vx::String& slot, const vx::String& code)
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
-void KeepLastTwo(vx::String& text)
+[[gnu::always_inline]] inline void KeepLastTwo(vx::String& text)
 {
     if (text.IsNull())
         text = mainf::Code(0);
@@ -319,15 +319,17 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
         if (a.ImageNo(n) > 0)
             a.ImageNo(n) = 0;
         first = FirstUnit(a.Action(n));
-        RiderAction(n);
+        RiderAction(n, first);
     }
     SettleOn(*this, n, finished, first, a);
     TailOn(n, a);
 }
 
-void MainF::RiderAction(int32_t n)
+void MainF::RiderAction(int32_t n) { RiderAction(n, FirstUnit(At(RunV::gRacUserAction, n))); }
+
+// The rider's action, of the first unit of its code (-1 for none).
+void MainF::RiderAction(int32_t n, int32_t first)
 {
-    const int32_t first = FirstUnit(At(RunV::gRacUserAction, n));
     if (first < 0)
     {
         static const vx::String kNoAction = " ";

@@ -4,6 +4,7 @@
 // The rider draws no random value.
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
@@ -380,9 +381,8 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         // Distance from the 200 m mark and the least top power left.
         static const float kPairs[][2] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
                                           {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
-        for (const auto& pair : kPairs)
-            if (!forced && d >= last[2] + pair[0] && t >= pair[1])
-                forced = true;
+        for (size_t k = 0; !forced && k < std::size(kPairs); ++k)
+            forced = d >= last[2] + kPairs[k][0] && t >= kPairs[k][1];
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
