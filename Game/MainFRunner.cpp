@@ -5,7 +5,6 @@
 // is carried out.
 #include <cmath>
 #include <type_traits>
-#include <vector>
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
@@ -62,24 +61,30 @@ vx::String Joined(const vx::String& a, const vx::String& b)
             return mainf::Code(code);
     }
     // Each shared text is found by its units packed in a word and its
-    // length (the units of a text do not change).
+    // length (the units of a text do not change), in a table of twice the
+    // most shared texts, from the slot of a hash of the two on.
     struct Shared
     {
         uint64_t units;
         size_t length;
-        vx::String text;
+        vx::String text;  // null for a free slot
     };
     uint64_t packed = 0;
     for (size_t i = 0; i < length; ++i)
         packed |= uint64_t(units[i]) << (16 * i);
-    static std::vector<Shared> shared;
-    for (const Shared& entry : shared)
-        if (entry.units == packed && entry.length == length)
-            return entry.text;
+    constexpr size_t kMostShared = 64, kSlots = 2 * kMostShared;
+    static Shared shared[kSlots];
+    static size_t sharedCount = 0;
+    size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
+    for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
+        if (shared[slot].units == packed && shared[slot].length == length)
+            return shared[slot].text;
     vx::String text = a + b;
-    constexpr size_t kMostShared = 64;
-    if (shared.size() < kMostShared)
-        shared.push_back({packed, length, text});
+    if (sharedCount < kMostShared)
+    {
+        shared[slot] = {packed, length, text};
+        ++sharedCount;
+    }
     return text;
 }
 
