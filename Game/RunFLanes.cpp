@@ -121,7 +121,7 @@ int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside
 }
 
 // The runners other than n alongside runner n.
-uint32_t OthersAlongside(const float* hor, int32_t n)
+[[gnu::always_inline]] inline uint32_t OthersAlongside(const float* hor, int32_t n)
 {
     const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
     return alongside & ~(uint32_t(1) << n);
