@@ -77,15 +77,18 @@ bool FastEnough(const A& a, int32_t n)
     return a.CurSpeed(n) >= float(a.CurMaxSpeed(n) - 160);
 }
 
-// Push toward the target speed, else ease down to it.
+// Push toward the target speed, else ease down to it: PushCode, and
+// StopCode where it gives no code.
 template <class A>
 const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 {
     const float target = float(a.CurMaxSpeed(n)) - allowance;
-    const vx::String& code = PushCode(a, n, target, strong);
-    if (code.Length() == 0)
-        return StopCode(a, n, target);
-    return code;
+    const float s = a.CurSpeed(n);
+    if (s < target - 20.0f)
+        return mainf::Code(strong ? 11 : 1);
+    if (s < target - 5.0f)
+        return mainf::Code(1);
+    return mainf::Code(s > target ? 4 : 0);
 }
 
 // Moves an allowance toward a planned place by 3 a round, then paces on it.
