@@ -337,16 +337,43 @@ mainf::CycleLanes::~CycleLanes()
     gCycle.found = false;
 }
 
+namespace
+{
+// Runner n's lateral step of m toward side, as far as the query gives room.
+// Outside n's cycle start, on a field whose elements the query takes, the
+// query is made on them and the step written to n's lane element (which
+// they hold); otherwise as the query's caller does.
+template <int side>
+void LateralStep(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    const float *hor, *ver;
+    if (CycleAround(n) == nullptr &&
+        runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        const int32_t room = SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
+        float& lane = RunV::gRacRunVer.Get()->begin()[n];
+        if constexpr (side > 0)
+            lane += float(room);
+        else
+            lane -= float(room);
+        return;
+    }
+    const int32_t room = CheckSide<side>(n, m, retHorse, count);
+    if constexpr (side > 0)
+        (*RunV::gRacRunVer)[n] += float(room);
+    else
+        (*RunV::gRacRunVer)[n] -= float(room);
+}
+}
+
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
 {
-    const int32_t room = CheckLeftHorse(lHorseNo, lMove);
-    (*RunV::gRacRunVer)[lHorseNo] += float(room);
+    LateralStep<+1>(lHorseNo, lMove, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
 }
 
 void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
 {
-    const int32_t room = CheckRightHorse(lHorseNo, lMove);
-    (*RunV::gRacRunVer)[lHorseNo] -= float(room);
+    LateralStep<-1>(lHorseNo, lMove, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
 }
 
 float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }
