@@ -660,6 +660,7 @@ private:
     // Parts of the runner update (cycle start, rider codes, settlement,
     // lanes and the apply phase).
     void RiderAction(int32_t n);
+    void RiderAction(int32_t n, int32_t first);
     void Drive(int32_t n);
     void MoveSideways(int32_t n, bool left);
     void Restrain(int32_t n);

@@ -9,6 +9,7 @@
 // array, and the tick calls no scene.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Game/MainFSupport.h"
@@ -104,6 +105,36 @@ private:
         return array.Get() != nullptr && last < array->Length();
     }
 };
+
+// RunF::ActionCode in line: the cycle start looks codes up several times a
+// runner. The code texts, once RunF::ActionCode has made them (null
+// before), and the text of each code up to 66: 1 to 6 are single, 11 to 66
+// by elevens doubled; any other code is the empty text.
+extern std::atomic<const vx::String*> gActionCodes;
+struct CodeSlots
+{
+    uint8_t slot[67] = {};
+    constexpr CodeSlots()
+    {
+        for (int32_t code = 1; code <= 6; ++code)
+        {
+            slot[code] = uint8_t(code);
+            slot[11 * code] = uint8_t(6 + code);
+        }
+    }
+};
+inline constexpr CodeSlots kCodeSlots;
+[[gnu::always_inline]] inline const vx::String& Code(int32_t code)
+{
+    const vx::String* const codes = gActionCodes.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]]
+        return RunF::ActionCode(code);
+    return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
+}
+
+// mainf::PlanLaneMoves on the planned moves of both sides as the cycle
+// start has taken them (each holds the field).
+void PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* rightNext, int32_t* leftNext);
 
 // RunF::ComputerControl on the arrays as the cycle start takes them.
 template <class Arrays>

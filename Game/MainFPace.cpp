@@ -2,6 +2,7 @@
 // power bonus for every segment closed, and once per runner, on entering
 // the last 400 m, the final-spurt grade with its top power and speed.
 #include <cmath>
+#include <limits>
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
@@ -10,11 +11,12 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
-// Asked at every runner's cycle start. The bounds of each distance's table rise (a -1 closes a shorter table,
-// below every run that reaches the first start): the segment is the first
-// whose end the run has not passed, once the run has reached the first
-// start; one comparison a segment.
-int32_t mainf::PaceSegment(float raceDistance, float run)
+namespace
+{
+// The bounds of a race distance's table; null for a distance without one.
+// The bounds of each table rise (a -1 closes a shorter table, below every
+// run that reaches the first start).
+const float* PaceBounds(float raceDistance)
 {
     static constexpr float kShortFirst[] = {20000, 30000, 60000, 100000, 140000, 180000, 220000};
     static constexpr float kEven[] = {20000, 40000, 80000, 120000, 160000, 200000, 240000};
@@ -22,25 +24,47 @@ int32_t mainf::PaceSegment(float raceDistance, float run)
     // The distances of the tables are whole metres from 1000 to 2400: any
     // other value (a fraction, NaN) has none.
     if (!(raceDistance >= 1000.0f && raceDistance <= 2400.0f))
-        return 0;
+        return nullptr;
     const int32_t metres = int32_t(raceDistance);
     if (float(metres) != raceDistance)
-        return 0;
-    const float* bounds;
+        return nullptr;
     switch (metres)
     {
         case 1000:
         case 1400:
         case 1800:
-        case 2200: bounds = kShortFirst; break;
+        case 2200: return kShortFirst;
         case 1200:
         case 1600:
         case 2000:
-        case 2400: bounds = kEven; break;
-        case 1650: bounds = kMile; break;
-        default: return 0;
+        case 2400: return kEven;
+        case 1650: return kMile;
+        default: return nullptr;
     }
-    if (!(bounds[0] <= run))
+}
+
+// The distance asked about last and its table: a race asks with its own
+// distance at every runner's cycle start. Distances that compare equal
+// have the same table (0 and -0 have none); a NaN equals no distance, so
+// it is looked up every time.
+struct LastPaceTable
+{
+    float distance = std::numeric_limits<float>::quiet_NaN();
+    const float* bounds = nullptr;
+};
+LastPaceTable gLastPaceTable;
+}
+
+// Asked at every runner's cycle start: the segment is the first whose end
+// the run has not passed, once the run has reached the first start; one
+// comparison a segment.
+int32_t mainf::PaceSegment(float raceDistance, float run)
+{
+    LastPaceTable& last = gLastPaceTable;
+    if (!(raceDistance == last.distance))
+        last = {raceDistance, PaceBounds(raceDistance)};
+    const float* const bounds = last.bounds;
+    if (bounds == nullptr || !(bounds[0] <= run))
         return 0;
     for (int32_t k = 1; k <= 6; ++k)
         if (run <= bounds[k])
@@ -125,9 +149,9 @@ template <class Arrays>
 void mainf::AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed)
 {
     const float run = a.Hor(n);
-    int32_t segment = mainf::PaceSegment(RunV::gRacDistance, run);
-    if (a.RunDistance(4) <= run && run <= a.LastDistance(4))
-        segment = 0;
+    // No segment between the straight's start and the last 400 m.
+    const int32_t segment =
+        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : mainf::PaceSegment(RunV::gRacDistance, run);
     int32_t& part = a.CurPart(n);
     if (segment == 1)
     {

@@ -4,7 +4,7 @@
 // every tick one tick's share of the lateral move and the forward distance
 // is carried out.
 #include <cmath>
-#include <vector>
+#include <type_traits>
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
@@ -58,27 +58,33 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return RunF::ActionCode(code);
+            return mainf::Code(code);
     }
     // Each shared text is found by its units packed in a word and its
-    // length (the units of a text do not change).
+    // length (the units of a text do not change), in a table of twice the
+    // most shared texts, from the slot of a hash of the two on.
     struct Shared
     {
         uint64_t units;
         size_t length;
-        vx::String text;
+        vx::String text;  // null for a free slot
     };
     uint64_t packed = 0;
     for (size_t i = 0; i < length; ++i)
         packed |= uint64_t(units[i]) << (16 * i);
-    static std::vector<Shared> shared;
-    for (const Shared& entry : shared)
-        if (entry.units == packed && entry.length == length)
-            return entry.text;
+    constexpr size_t kMostShared = 64, kSlots = 2 * kMostShared;
+    static Shared shared[kSlots];
+    static size_t sharedCount = 0;
+    size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
+    for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
+        if (shared[slot].units == packed && shared[slot].length == length)
+            return shared[slot].text;
     vx::String text = a + b;
-    constexpr size_t kMostShared = 64;
-    if (shared.size() < kMostShared)
-        shared.push_back({packed, length, text});
+    if (sharedCount < kMostShared)
+    {
+        shared[slot] = {packed, length, text};
+        ++sharedCount;
+    }
     return text;
 }
 
@@ -93,10 +99,10 @@ void Store(vx::String& slot, const vx::String& code)
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
-void KeepLastTwo(vx::String& text)
+[[gnu::always_inline]] inline void KeepLastTwo(vx::String& text)
 {
     if (text.IsNull())
-        text = RunF::ActionCode(0);
+        text = mainf::Code(0);
     else if (text.Length() > 2)
         text = PubF::Right(text, 2);
 }
@@ -152,7 +158,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
             else if (speed > float(a.CurMaxSpeed(n) - 150))
                 RunF::ReduceSpeed(n, 20, 0);
         }
-        Store(a.Action(n), RunF::ActionCode(0));
+        Store(a.Action(n), mainf::Code(0));
     }
 
     if (hor >= d * 100.0f + 5000.0f)
@@ -205,7 +211,10 @@ void TailOn(int32_t n, const Arrays& a)
         --coolDown;
     auto& left = a.RemindLeft(n);
     auto& right = a.RemindRight(n);
-    mainf::PlanLaneMoves(n, right, left);
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        mainf::PlanLaneMoves(n, right, left, &a.RightNext(0), &a.LeftNext(0));
+    else
+        mainf::PlanLaneMoves(n, right, left);
 
     const float hor = a.Hor(n);
     auto& leftNext = a.LeftNext(n);
@@ -315,15 +324,17 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
         if (a.ImageNo(n) > 0)
             a.ImageNo(n) = 0;
         first = FirstUnit(a.Action(n));
-        RiderAction(n);
+        RiderAction(n, first);
     }
     SettleOn(*this, n, finished, first, a);
     TailOn(n, a);
 }
 
-void MainF::RiderAction(int32_t n)
+void MainF::RiderAction(int32_t n) { RiderAction(n, FirstUnit(At(RunV::gRacUserAction, n))); }
+
+// The rider's action, of the first unit of its code (-1 for none).
+void MainF::RiderAction(int32_t n, int32_t first)
 {
-    const int32_t first = FirstUnit(At(RunV::gRacUserAction, n));
     if (first < 0)
     {
         static const vx::String kNoAction = " ";
@@ -354,7 +365,7 @@ void MainF::Drive(int32_t n)
         At(RunV::gRacRunImageNo, n) = 3;
         RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
         RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(11));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(11));
         return;
     }
     At(RunV::gRacRunImageNo, n) = 2;
@@ -368,7 +379,7 @@ void MainF::Drive(int32_t n)
         RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
         RunF::ReduceTopPower(n, 1);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
 }
 
 void MainF::MoveSideways(int32_t n, bool left)
@@ -410,7 +421,7 @@ void MainF::MoveSideways(int32_t n, bool left)
             request = strong ? 40 : 20;
         RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
     auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
     pending += request;
 }
@@ -465,7 +476,7 @@ void MainF::Restrain(int32_t n)
             RunF::ReduceSpeed(n, 4, 0);
         RunF::ReduceTopPower(n, 1);
     }
-    Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(0));
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
 }
 
 void MainF::Whip(int32_t n, bool outward)
@@ -484,14 +495,14 @@ void MainF::Whip(int32_t n, bool outward)
         RunF::ReduceTopPower(n, 10);
         if (switchHand)
             RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(doubled));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(doubled));
     }
     else
     {
         At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
         RunF::HorseClick(n, gain / 3.0f, side, 1);
         RunF::ReduceTopPower(n, 7);
-        Store(At(RunV::gRacUserActionPrev, n), RunF::ActionCode(outward ? 5 : 6));
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(outward ? 5 : 6));
     }
 }
 

@@ -121,7 +121,7 @@ int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside
 }
 
 // The runners other than n alongside runner n.
-uint32_t OthersAlongside(const float* hor, int32_t n)
+[[gnu::always_inline]] inline uint32_t OthersAlongside(const float* hor, int32_t n)
 {
     const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
     return alongside & ~(uint32_t(1) << n);
@@ -154,21 +154,29 @@ struct CycleNeighbours
 };
 CycleNeighbours gCycle;
 
+// The neighbours of the runner whose cycle start runs, found at its first
+// lane query (out of line: once a cycle start).
+[[gnu::noinline]] const Neighbours* FindCycleAround(int32_t n)
+{
+    const float *hor, *ver;
+    gCycle.onElements =
+        runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
+    if (gCycle.onElements)
+        gCycle.around = {ver, OthersAlongside(hor, n)};
+    gCycle.found = true;
+    return gCycle.onElements ? &gCycle.around : nullptr;
+}
+
 // Runner n's neighbours when its cycle start runs and the field is on
-// elements; null otherwise (the query then looks at the field itself).
-const Neighbours* CycleAround(int32_t n)
+// elements; null otherwise (the query then looks at the field itself). In
+// line: every lane query asks, and most are made outside a cycle start
+// (the lateral step of every tick) or after the neighbours are found.
+[[gnu::always_inline]] inline const Neighbours* CycleAround(int32_t n)
 {
     if (n != gCycle.runner || n == 0)
         return nullptr;
     if (!gCycle.found)
-    {
-        const float *hor, *ver;
-        gCycle.onElements =
-            runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
-        if (gCycle.onElements)
-            gCycle.around = {ver, OthersAlongside(hor, n)};
-        gCycle.found = true;
-    }
+        return FindCycleAround(n);
     return gCycle.onElements ? &gCycle.around : nullptr;
 }
 
@@ -184,8 +192,15 @@ int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 }
 
 // A planned move of m toward side raises the planned moves of the side's
-// array at a runner to it.
+// array (checked, or its elements when the cycle start has taken them) at
+// a runner to it.
 void Raise(vx::Array<int32_t>& next, int32_t horse, int32_t value)
+{
+    if (value > next[horse])
+        next[horse] = value;
+}
+
+void Raise(int32_t* next, int32_t horse, int32_t value)
 {
     if (value > next[horse])
         next[horse] = value;
@@ -194,8 +209,8 @@ void Raise(vx::Array<int32_t>& next, int32_t horse, int32_t value)
 // The blocked part of runner n's move of m handed down the chain of at
 // most four runners from the first in the way, then the runner's wish. Out
 // of line: most plans find nobody in the way, or nothing blocked.
-[[gnu::noinline]] void HandDown(vx::Array<int32_t>& next, int32_t n, int32_t m, int side, int32_t inTheWay,
-                                int32_t blocked)
+template <class Next>
+[[gnu::noinline]] void HandDown(Next& next, int32_t n, int32_t m, int side, int32_t inTheWay, int32_t blocked)
 {
     auto check = [side](int32_t horse, int32_t move) {
         return side > 0 ? RunF::CheckLeftHorse(horse, move) : RunF::CheckRightHorse(horse, move);
@@ -220,12 +235,12 @@ void Raise(vx::Array<int32_t>& next, int32_t horse, int32_t value)
     Raise(next, n, m);
 }
 
-// The push planner of one side: the runner's wish, and the blocked part
-// handed down a chain of at most four runners. The runner's own query takes
-// its neighbours when they are given.
-inline void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+// The push planner of one side on the side's planned moves: the runner's
+// wish, and the blocked part handed down a chain of at most four runners.
+// The runner's own query takes its neighbours when they are given.
+template <class Next>
+inline void PlanSideOn(Next& next, int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around)
 {
-    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
     int32_t room1;
     if (around == nullptr)
         room1 = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
@@ -245,6 +260,13 @@ inline void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Nei
     if (blocked <= 0)
         return;
     HandDown(next, n, m, side, inTheWay, blocked);
+}
+
+// The same on the side's array, read checked.
+inline void PlanSide(int32_t n, int32_t m, bool scaleByBump, int side, const Neighbours* around = nullptr)
+{
+    auto& next = side > 0 ? *RunV::gRacRunRemindLeftNext : *RunV::gRacRunRemindRightNext;
+    PlanSideOn(next, n, m, scaleByBump, side, around);
 }
 }
 
@@ -288,6 +310,21 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
     PlanSide(n, left, false, +1, &around);
 }
 
+void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* rightNext, int32_t* leftNext)
+{
+    const Neighbours* around = CycleAround(n);
+    Neighbours found;
+    const float *hor, *ver;
+    if (around == nullptr &&
+        runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        found = {ver, OthersAlongside(hor, n)};
+        around = &found;
+    }
+    PlanSideOn(rightNext, n, right, false, -1, around);
+    PlanSideOn(leftNext, n, left, false, +1, around);
+}
+
 mainf::CycleLanes::CycleLanes(int32_t n) : m_Outer(gCycle.runner)
 {
     gCycle.runner = n;
@@ -300,16 +337,43 @@ mainf::CycleLanes::~CycleLanes()
     gCycle.found = false;
 }
 
+namespace
+{
+// Runner n's lateral step of m toward side, as far as the query gives room.
+// Outside n's cycle start, on a field whose elements the query takes, the
+// query is made on them and the step written to n's lane element (which
+// they hold); otherwise as the query's caller does.
+template <int side>
+void LateralStep(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
+{
+    const float *hor, *ver;
+    if (CycleAround(n) == nullptr &&
+        runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
+    {
+        const int32_t room = SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
+        float& lane = RunV::gRacRunVer.Get()->begin()[n];
+        if constexpr (side > 0)
+            lane += float(room);
+        else
+            lane -= float(room);
+        return;
+    }
+    const int32_t room = CheckSide<side>(n, m, retHorse, count);
+    if constexpr (side > 0)
+        (*RunV::gRacRunVer)[n] += float(room);
+    else
+        (*RunV::gRacRunVer)[n] -= float(room);
+}
+}
+
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
 {
-    const int32_t room = CheckLeftHorse(lHorseNo, lMove);
-    (*RunV::gRacRunVer)[lHorseNo] += float(room);
+    LateralStep<+1>(lHorseNo, lMove, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
 }
 
 void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
 {
-    const int32_t room = CheckRightHorse(lHorseNo, lMove);
-    (*RunV::gRacRunVer)[lHorseNo] -= float(room);
+    LateralStep<-1>(lHorseNo, lMove, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
 }
 
 float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }

@@ -4,6 +4,7 @@
 // The rider draws no random value.
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
@@ -21,44 +22,26 @@ namespace
     return kCodes;
 }
 
-// The text of each code up to 66: 1 to 6 are single, 11 to 66 by elevens
-// doubled; any other code is the empty text.
-struct CodeSlots
-{
-    uint8_t slot[67] = {};
-    constexpr CodeSlots()
-    {
-        for (int32_t code = 1; code <= 6; ++code)
-        {
-            slot[code] = uint8_t(code);
-            slot[11 * code] = uint8_t(6 + code);
-        }
-    }
-};
-constexpr CodeSlots kCodeSlots;
-
-// The texts once made; the look-up itself then needs no guard of a
-// first-use object (and no registers of its own).
-std::atomic<const vx::String*> gActionCodes{nullptr};
-
 [[gnu::noinline, gnu::cold]] const vx::String& FirstActionCode(int32_t code)
 {
-    gActionCodes.store(MakeActionCodes(), std::memory_order_release);
+    mainf::gActionCodes.store(MakeActionCodes(), std::memory_order_release);
     return RunF::ActionCode(code);
 }
 }
 
+std::atomic<const vx::String*> mainf::gActionCodes{nullptr};
+
 const vx::String& RunF::ActionCode(int32_t code)
 {
-    const vx::String* const codes = gActionCodes.load(std::memory_order_acquire);
+    const vx::String* const codes = mainf::gActionCodes.load(std::memory_order_acquire);
     if (codes == nullptr) [[unlikely]]
         return FirstActionCode(code);
-    return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
+    return codes[uint32_t(code) < 67u ? mainf::kCodeSlots.slot[code] : 0];
 }
 
 namespace
 {
-const vx::String& NoCode() { return RunF::ActionCode(0); }
+const vx::String& NoCode() { return mainf::Code(0); }
 
 // A runner's code slot takes a code; a slot that already holds that very
 // text keeps it (the same value, and no change of the text's count, each of
@@ -76,16 +59,16 @@ const vx::String& PushCode(const A& a, int32_t n, float allowMaxSpeed, bool allo
 {
     const float s = a.CurSpeed(n);
     if (s < allowMaxSpeed - 20.0f)
-        return RunF::ActionCode(allowBigPower ? 11 : 1);
+        return mainf::Code(allowBigPower ? 11 : 1);
     if (s < allowMaxSpeed - 5.0f)
-        return RunF::ActionCode(1);
-    return RunF::ActionCode(0);
+        return mainf::Code(1);
+    return mainf::Code(0);
 }
 
 template <class A>
 const vx::String& StopCode(const A& a, int32_t n, float allowMaxSpeed)
 {
-    return RunF::ActionCode(a.CurSpeed(n) > allowMaxSpeed ? 4 : 0);
+    return mainf::Code(a.CurSpeed(n) > allowMaxSpeed ? 4 : 0);
 }
 
 template <class A>
@@ -94,15 +77,18 @@ bool FastEnough(const A& a, int32_t n)
     return a.CurSpeed(n) >= float(a.CurMaxSpeed(n) - 160);
 }
 
-// Push toward the target speed, else ease down to it.
+// Push toward the target speed, else ease down to it: PushCode, and
+// StopCode where it gives no code.
 template <class A>
 const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 {
     const float target = float(a.CurMaxSpeed(n)) - allowance;
-    const vx::String& code = PushCode(a, n, target, strong);
-    if (code.Length() == 0)
-        return StopCode(a, n, target);
-    return code;
+    const float s = a.CurSpeed(n);
+    if (s < target - 20.0f)
+        return mainf::Code(strong ? 11 : 1);
+    if (s < target - 5.0f)
+        return mainf::Code(1);
+    return mainf::Code(s > target ? 4 : 0);
 }
 
 // Moves an allowance toward a planned place by 3 a round, then paces on it.
@@ -326,7 +312,7 @@ void mainf::ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool com
         return;
     }
     vx::String& slot = a.Action(n);
-    Store(slot, RunF::ActionCode(0));
+    Store(slot, mainf::Code(0));
     ComputerRunner(a, n, isRound, slot);
 }
 
@@ -353,9 +339,9 @@ namespace
 vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
 {
     if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
-        return RunF::ActionCode(0);
-    const vx::String& single = RunF::ActionCode(side > 0 ? 2 : 3);
-    const vx::String& doubled = RunF::ActionCode(side > 0 ? 22 : 33);
+        return mainf::Code(0);
+    const vx::String& single = mainf::Code(side > 0 ? 2 : 3);
+    const vx::String& doubled = mainf::Code(side > 0 ? 22 : 33);
     if (restrict)
         return power == 1 ? single : doubled;
     auto check = [n, side](int32_t move) {
@@ -365,7 +351,7 @@ vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
         return doubled;
     if (check(40) > 0)
         return single;
-    return RunF::ActionCode(0);
+    return mainf::Code(0);
 }
 }
 
@@ -398,26 +384,25 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         // Distance from the 200 m mark and the least top power left.
         static const float kPairs[][2] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
                                           {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
-        for (const auto& pair : kPairs)
-            if (!forced && d >= last[2] + pair[0] && t >= pair[1])
-                forced = true;
+        for (size_t k = 0; !forced && k < std::size(kPairs); ++k)
+            forced = d >= last[2] + kPairs[k][0] && t >= kPairs[k][1];
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];
     // The hand is picked among texts that stay put until it is taken.
-    const vx::String* pick = &ActionCode(0);
+    const vx::String* pick = &mainf::Code(0);
     if (rhythm <= 0.0f || forced)
     {
-        const vx::String& sideHand = ActionCode(lDefaultLR == 1 ? 6 : 5);
+        const vx::String& sideHand = mainf::Code(lDefaultLR == 1 ? 6 : 5);
         vx::String& lastHand = (*RunV::gRacHorTempLastClickLR)[n];
         const bool leftClose = CheckLeftHorse(n, 20) < 20;
         const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
         if (bothClose)
             pick = lastHand.Length() != 0 ? &lastHand : &sideHand;
         else if (leftClose) // the same query again would find the same (the lanes have not moved)
-            pick = &ActionCode(6);
+            pick = &mainf::Code(6);
         else if (CheckRightHorse(n, 20) < 20)
-            pick = &ActionCode(5);
+            pick = &mainf::Code(5);
         else
             pick = &sideHand;
         Store(lastHand, *pick);
@@ -444,9 +429,9 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     vx::String hand = *pick;
     const std::u16string_view unit = hand.View();
     if (hand.Length() == 0 && !hand.IsNull())
-        Store((*RunV::gRacUserAction)[n], ActionCode(0));
+        Store((*RunV::gRacUserAction)[n], mainf::Code(0));
     else if (unit.size() == 1 && unit[0] >= u'1' && unit[0] <= u'6')
-        Store((*RunV::gRacUserAction)[n], ActionCode(11 * int32_t(unit[0] - u'0')));
+        Store((*RunV::gRacUserAction)[n], mainf::Code(11 * int32_t(unit[0] - u'0')));
     else
         (*RunV::gRacUserAction)[n] = hand + hand;
     return hand;

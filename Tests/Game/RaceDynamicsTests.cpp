@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunnerBits.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -697,6 +699,81 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
     EXPECT_GT(named, 10000);
 }
 
+TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
+{
+    // A runner's lateral step moves its lane by the room the side's query
+    // finds and leaves the query's answers, over close layouts with odd
+    // values and runners beyond the course edges, moves of zero, negative
+    // and past a body, every field size up to a word of runners and beyond
+    // it, inside the runner's cycle start and outside it.
+    std::mt19937 random(3301);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    const float bottom = RunV::gRunRaceCourseBottom;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    int64_t moved = 0, blocked = 0;
+    for (int32_t last : {1, 2, 4, 8, 9, 31, 32})
+        for (int32_t layout = 0; layout < 30; ++layout)
+        {
+            RunV::gNoofRacingHorse = last;
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                float hor = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f);
+                float ver = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
+                if (random() % 5 == 0)
+                    ver = bottom - h + float(int32_t(random() % 5) - 2) * (h / 2.0f);
+                if (random() % 6 == 0)
+                    ver = float(int32_t(random() % 5) - 2) * (h / 2.0f);
+                if (random() % 29 == 0)
+                    hor = odd[random() % 5];
+                if (random() % 31 == 0)
+                    ver = odd[random() % 5];
+                (*RunV::gRacRunHor)[i] = hor;
+                (*RunV::gRacRunVer)[i] = ver;
+            }
+            for (int32_t n = 0; n <= last; ++n)
+                for (int32_t m : {0, 10, 40, int32_t(h) + 1, 300, -20})
+                    for (int side : {+1, -1})
+                        for (bool inCycle : {false, true})
+                        {
+                            const float before = (*RunV::gRacRunVer)[n];
+                            const int32_t room = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
+                            const int32_t named = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+                            const int32_t count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
+                            RunV::gCLHRetHorseNo = RunV::gCLHNoofLeftHorse = -5;
+                            RunV::gCRHRetHorseNo = RunV::gCRHNoofRightHorse = -5;
+                            {
+                                std::optional<mainf::CycleLanes> lanes;
+                                if (inCycle)
+                                    lanes.emplace(n);
+                                if (side > 0)
+                                    RunF::HorseLeftMove(n, m, false);
+                                else
+                                    RunF::HorseRightMove(n, m, false);
+                            }
+                            const float want = side > 0 ? before + float(room) : before - float(room);
+                            ASSERT_EQ(Bits((*RunV::gRacRunVer)[n]), Bits(want))
+                                << last << " " << layout << " " << n << " " << m << " " << side << " " << inCycle;
+                            ASSERT_EQ(side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo, named);
+                            ASSERT_EQ(side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse, count);
+                            moved += room != 0 && Bits(want) != Bits(before);
+                            blocked += named != 0;
+                            (*RunV::gRacRunVer)[n] = before;
+                        }
+        }
+    EXPECT_GT(moved, 2000);
+    EXPECT_GT(blocked, 2000);
+    // A lane array that does not hold the runner fails the step as the
+    // query does.
+    RunV::gNoofRacingHorse = 8;
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(8);
+    EXPECT_THROW(RunF::HorseLeftMove(8, 10, false), vx::IndexOutOfRangeException);
+    RunV::gRacRunVer = nullptr;
+    EXPECT_THROW(RunF::HorseRightMove(1, 10, false), vx::NullReferenceException);
+}
+
 TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
 {
     // A cycle start's plans of both sides of a runner leave what the two
@@ -777,6 +854,22 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
                                            RunV::gCRHNoofRightHorse};
                 for (int32_t k = 0; k < 4; ++k)
                     ASSERT_EQ(answers[k], wantAnswers[k]) << last << " " << layout << " " << n << " " << k;
+                // The same on the planned moves' elements, as a cycle start
+                // that has taken the arrays plans them.
+                reset();
+                mainf::PlanLaneMoves(n, right, left, RunV::gRacRunRemindRightNext->begin(),
+                                     RunV::gRacRunRemindLeftNext->begin());
+                for (int32_t i = 0; i < 40; ++i)
+                {
+                    ASSERT_EQ((*RunV::gRacRunRemindLeftNext)[i], wantLeft[i])
+                        << "elements " << last << " " << layout << " " << n << " " << i;
+                    ASSERT_EQ((*RunV::gRacRunRemindRightNext)[i], wantRight[i])
+                        << "elements " << last << " " << layout << " " << n << " " << i;
+                }
+                const int32_t onElements[] = {RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse, RunV::gCRHRetHorseNo,
+                                              RunV::gCRHNoofRightHorse};
+                for (int32_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(onElements[k], wantAnswers[k]) << "elements " << last << " " << layout << " " << n;
                 ++planned;
             }
         }

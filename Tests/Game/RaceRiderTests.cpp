@@ -1,6 +1,10 @@
 // The computer rider: its speed and lane actions, the phases of a race and
 // the place plans, the player's drift to the rail, and the home-straight
 // whip with its rhythm, plans, forced whips and hand.
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -52,6 +56,41 @@ TEST_F(ComputerRider, PushAndEaseHoldTheTargetBand)
         EXPECT_EQ(U8Text(RunF::ComputerPushHorse(1, 800, c.strong)), c.push) << c.speed;
         EXPECT_EQ(U8Text(RunF::ComputerStopHorse(1, 800, c.strong)), c.ease) << c.speed;
     }
+}
+
+TEST_F(ComputerRider, APhasesPaceStepPushesElseEases)
+{
+    // In each phase that paces the runner on its allowance, its code is the
+    // push toward the target when there is one, else the ease down to it:
+    // at the edges of the push bands and of the target, and for speeds that
+    // compare with nothing or are beyond every band.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float d;
+        bool strong;
+    } phases[] = {{"start", 5000, true}, {"middle", 50000, false}, {"home turn", 0, true}};
+    const float target = 1000.0f - 125.0f;
+    const float speeds[] = {target - 20.0f, std::nextafter(target - 20.0f, -inf), target - 5.0f,
+                            std::nextafter(target - 5.0f, -inf), target, std::nextafter(target, inf),
+                            std::nextafter(target, -inf), target + 100.0f, 0.0f, -inf, inf,
+                            std::numeric_limits<float>::quiet_NaN()};
+    int32_t eased = 0, pushed = 0;
+    for (const auto& phase : phases)
+        for (float speed : speeds)
+        {
+            const float d = phase.d > 0 ? phase.d : (*RunV::gRacRunDistance)[3] + 100;
+            Place(1, d, 0, speed);
+            (*RunV::gRacUserAction)[1] = "";
+            const std::string push = U8Text(RunF::ComputerPushHorse(1, target, phase.strong));
+            const std::string ease = U8Text(RunF::ComputerStopHorse(1, target, phase.strong));
+            EXPECT_EQ(Ride(1), push.empty() ? ease : push) << phase.name << " " << speed;
+            eased += push.empty() && !ease.empty();
+            pushed += !push.empty();
+        }
+    EXPECT_GT(eased, 6);
+    EXPECT_GT(pushed, 6);
 }
 
 TEST_F(ComputerRider, ActionCodesAreSharedTexts)

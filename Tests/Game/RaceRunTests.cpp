@@ -1,10 +1,13 @@
 // The race run: the state machine as a scripted sequence of frame times
 // (countdowns, gate, fixed ticks, fast-forward, finish, replay), the race
 // tick's placing at the line, and the runner update's cycle arithmetic.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
@@ -715,6 +718,40 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
     main.getHorsePosition(1);
     EXPECT_EQ(U8Text((*RunV::gRacUserActionPrev)[1]), " ");
     EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
+}
+
+TEST_F(RaceTick, ManyDistinctRiderTextsJoinAsTheirUnits)
+{
+    // Short joins are shared, the first ones made of each: joins of more
+    // distinct texts than are shared, of one to four units (some of them
+    // codes), asked again in later rounds and in another order, each give
+    // the previous text followed by the code.
+    std::vector<std::string> previous;
+    for (const char* head : {"", "p", "q7", "5", "55", " "})
+        for (char unit = 'A'; unit <= 'Z'; ++unit)
+            previous.push_back(std::string(head) + unit);
+    std::mt19937 random(5150);
+    int32_t joins = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::shuffle(previous.begin(), previous.end(), random);
+        for (const std::string& before : previous)
+            for (const char* action : {"4", "44"})
+            {
+                Parade();
+                Place(1, 30000, 500, 900);
+                (*RunV::gRacComputerControl)[1] = false;
+                (*RunV::gRacRunRemindCount)[1] = 0;
+                (*RunV::gRacUserLeftImageCount)[1] = 0;
+                (*RunV::gRacUserActionPrev)[1] = vx::String(before.c_str());
+                (*RunV::gRacUserAction)[1] = action;
+                main.lTempAction = vx::String();
+                main.getHorsePosition(1);
+                ASSERT_EQ(U8Text(main.lTempAction), before + action) << round;
+                ++joins;
+            }
+    }
+    EXPECT_GT(joins, 600);
 }
 
 TEST_F(RaceTick, StartBlendAndRiderCodesAtACycleStart)

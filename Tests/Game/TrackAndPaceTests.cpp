@@ -382,4 +382,32 @@ TEST(PaceSegment, AgreesWithTheRuleOnBoundsOddValuesAndRandomRuns)
     EXPECT_EQ(mainf::PaceSegment(2400, 240000), 6);
     EXPECT_EQ(mainf::PaceSegment(1000, 20000), 1);
 }
+
+TEST(PaceSegment, ADistanceAskedAfterAnotherHasItsOwnTable)
+{
+    // The table of the distance asked last is kept: a distance asked right
+    // after another (with a table, without one, NaN, 0 after -0, the
+    // neighbours of a table's distance) still answers by its own table.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float distances[] = {1000, 1200, 1400, 1600, 1650, 1800, 2000, 2200, 2400, 0.0f, -0.0f, 1500,
+                               std::nextafter(1650.0f, inf), std::nextafter(1000.0f, 0.0f), 2400.5f, inf, nan};
+    const float runs[] = {20000, 30000, 35000, 42000, 45000, 50000, 70000, 82000, 90000, 110000, 124000, 130000,
+                          150000, 162000, 170000, 190000, 210000, 230000, 240000, 250000, nan, -inf};
+    std::mt19937 random(414);
+    int32_t changes = 0, answered = 0;
+    float previous = 1000.0f;
+    for (int32_t i = 0; i < 60000; ++i)
+    {
+        const float d = distances[random() % std::size(distances)];
+        const float run = runs[random() % std::size(runs)];
+        const int32_t expected = SegmentByRule(d, run);
+        ASSERT_EQ(mainf::PaceSegment(d, run), expected) << previous << " then " << d << " " << run;
+        changes += !(d == previous);
+        answered += expected != 0;
+        previous = d;
+    }
+    EXPECT_GT(changes, 50000);
+    EXPECT_GT(answered, 20000);
+}
 }
