@@ -46,53 +46,32 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// A record cut into its fields once, kept while the slot holds the same
-// text object; a loader that stores a record anew is cut again.
-struct SplitRecord
+// The first place at or after from where separator stands in text, as
+// find gives it. A separator of one code unit (the tables' own is one) is
+// looked for four units at a time: a unit equal to it is a zero unit of the
+// word XORed with it, and the lowest zero unit found is the first.
+size_t FindSeparator(std::u16string_view text, size_t from, std::u16string_view separator)
 {
-    vx::Ref<GameArray> fields;
-    // Fields read as numbers, each kept from its first numeric read (a
-    // race's set-up reads some thirty numbers of each of its runners'
-    // records); emptied whenever the record is cut anew.
-    std::vector<double> numbers;
-    std::vector<uint8_t> numberState;  // kUnread, kKept or kDecoded
-};
-constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
-
-PerRecordText<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
-{
-    static PerRecordText<SplitRecord> horses, jockeys, shirts, races;
-    if (table == ComHorseF::gComHorse)
-        return horses;
-    if (table == ComHorseF::gComJockey)
-        return jockeys;
-    if (table == ComHorseF::gComShirt)
-        return shirts;
-    return races;
-}
-
-SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
-{
-    return CacheOf(table).Of(table, record, [](const vx::String& text) {
-        SplitRecord split;
-        split.fields = PubF::getData2(text, PubF::gSep);
-        return split;
-    });
-}
-
-const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
-{
-    return SplitOf(table, record).fields;
-}
-
-vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
-{
-    if (!table || record < 1 || record >= table->Length() || field < 0)
-        return "";
-    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
-    if (field >= fields->Count())
-        return "";
-    return PubF::ArrayStr(fields, field, true);
+    if (separator.size() != 1 || std::endian::native != std::endian::little)
+        return text.find(separator, from);
+    const char16_t unit = separator[0];
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+    const uint64_t pattern = kOnes * unit;
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        const uint64_t x = word ^ pattern;
+        if (const uint64_t zero = (x - kOnes) & ~x & kHighs)
+            return i + size_t(std::countr_zero(zero)) / 16;
+    }
+    for (; i < n; ++i)
+        if (units[i] == unit)
+            return i;
+    return std::u16string_view::npos;
 }
 
 // PubF.Val of a text of one to fifteen ASCII digits and nothing else is
@@ -122,33 +101,109 @@ double NumberOf(std::u16string_view text)
     return PubF::Val(vx::String(std::u16string(text)));
 }
 
+// A record's fields, found once while the slot holds the same text object
+// (a loader that stores a record anew is read anew): where each field
+// stands in the record's text, under the separator in force when the
+// record is first read, as cutting it into fields (PubF.getData2) gives
+// them. A field's text is made at its first read as text and kept; a field
+// read as a number is read from the record's characters and kept (a race's
+// set-up reads some thirty numbers of each of its runners' records), so
+// that reading numbers makes no text at all.
+constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
+
+struct RecordField
+{
+    uint32_t start = 0, length = 0;
+    uint8_t numberState = kUnread;  // kUnread, kKept or kDecoded
+    double number = 0;
+    vx::String text;  // null until the field is first read as text
+};
+
+struct SplitRecord
+{
+    vx::String record;
+    std::vector<RecordField> fields;
+
+    std::u16string_view View(const RecordField& field) const
+    {
+        return record.View().substr(field.start, field.length);
+    }
+    const vx::String& Text(RecordField& field) const
+    {
+        if (field.text.IsNull())
+            field.text = vx::String(std::u16string(View(field)));
+        return field.text;
+    }
+};
+
+PerRecordText<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
+{
+    static PerRecordText<SplitRecord> horses, jockeys, shirts, races;
+    if (table == ComHorseF::gComHorse)
+        return horses;
+    if (table == ComHorseF::gComJockey)
+        return jockeys;
+    if (table == ComHorseF::gComShirt)
+        return shirts;
+    return races;
+}
+
+SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
+{
+    return CacheOf(table).Of(table, record, [](const vx::String& text) {
+        SplitRecord split;
+        split.record = text;
+        const std::u16string_view view = text.View();
+        const std::u16string_view separator = PubF::gSep.View();
+        if (view.empty() || separator.empty())
+            return split;
+        // Every separator ends a field; what follows the last is none.
+        split.fields.reserve(32);
+        for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
+             from = at + separator.size())
+        {
+            RecordField& field = split.fields.emplace_back();
+            field.start = uint32_t(from);
+            field.length = uint32_t(at - from);
+        }
+        return split;
+    });
+}
+
+vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return "";
+    SplitRecord& split = SplitOf(table, record);
+    if (size_t(field) >= split.fields.size())
+        return "";
+    return PubF::gUTF8ToStr(split.Text(split.fields[size_t(field)]));
+}
+
 // A field as its text reads as a number: PubF.Val of what FieldValue
 // gives, for any record text, numeric or not. A field in digit-string form
-// is decoded on every read, as FieldValue does (the decoding leaves its
-// parts behind in PubF); any other field reads as its own text, kept.
+// (PubF.inStr finds the marker in it) is decoded on every read, as
+// FieldValue does (the decoding leaves its parts behind in PubF); any other
+// field reads as its own characters, kept.
 double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
 {
     if (!table || record < 1 || record >= table->Length() || field < 0)
         return 0;
-    SplitRecord& entry = SplitOf(table, record);
-    if (field >= entry.fields->Count())
+    SplitRecord& split = SplitOf(table, record);
+    if (size_t(field) >= split.fields.size())
         return 0;
-    if (entry.numberState.size() != size_t(entry.fields->Count()))
+    RecordField& at = split.fields[size_t(field)];
+    if (at.numberState == kUnread)
     {
-        entry.numberState.assign(size_t(entry.fields->Count()), kUnread);
-        entry.numbers.assign(size_t(entry.fields->Count()), 0.0);
+        const std::u16string_view text = split.View(at);
+        const std::u16string_view marker = PubF::gUTF8.View();
+        const bool decoded = !text.empty() && !marker.empty() && text.find(marker) != std::u16string_view::npos;
+        at.numberState = decoded ? kDecoded : kKept;
+        at.number = decoded ? 0.0 : NumberOf(text);
     }
-    const size_t k = size_t(field);
-    if (entry.numberState[k] == kUnread)
-    {
-        const vx::String text = PubF::ArrayStr(entry.fields, field, false);
-        const bool decoded = PubF::inStr(text, PubF::gUTF8) >= 1;
-        entry.numberState[k] = decoded ? kDecoded : kKept;
-        entry.numbers[k] = decoded ? 0.0 : NumberOf(text.View());
-    }
-    if (entry.numberState[k] == kDecoded)
-        return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
-    return entry.numbers[k];
+    if (at.numberState == kDecoded)
+        return PubF::Val(PubF::gUTF8ToStr(split.Text(at)));
+    return at.number;
 }
 
 // What the choice of a race's horses reads of a horse record.
@@ -157,34 +212,6 @@ struct HorseChoice
     int32_t shortest = 0, longest = 0;
     double grade = 0;
 };
-
-// The first place at or after from where separator stands in text, as
-// find gives it. A separator of one code unit (the tables' own is one) is
-// looked for four units at a time: a unit equal to it is a zero unit of the
-// word XORed with it, and the lowest zero unit found is the first.
-size_t FindSeparator(std::u16string_view text, size_t from, std::u16string_view separator)
-{
-    if (separator.size() != 1 || std::endian::native != std::endian::little)
-        return text.find(separator, from);
-    const char16_t unit = separator[0];
-    const char16_t* units = text.data();
-    const size_t n = text.size();
-    constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
-    const uint64_t pattern = kOnes * unit;
-    size_t i = from;
-    for (; i + 4 <= n; i += 4)
-    {
-        uint64_t word;
-        std::memcpy(&word, units + i, sizeof word);
-        const uint64_t x = word ^ pattern;
-        if (const uint64_t zero = (x - kOnes) & ~x & kHighs)
-            return i + size_t(std::countr_zero(zero)) / 16;
-    }
-    for (; i < n; ++i)
-        if (units[i] == unit)
-            return i;
-    return std::u16string_view::npos;
-}
 
 // Fields first and first + 1 of a record text as numbers, as a record cut
 // into its fields reads them (each field ended by the separator; 0 for one

@@ -568,6 +568,92 @@ TEST_F(ComputerTables, NumbersReadAsTheFieldTextsAndAnewWhenARecordIsStoredAgain
     EXPECT_EQ(ComHorseF::getJockeyNumber(3, 0), grade);
 }
 
+// A record's fields read as texts and as numbers, in either order and
+// again, as cutting the record into fields and reading each field gives
+// them (the general reader), the decoding's parts left behind alike: over
+// records with empty fields, text after the last separator, digit-string
+// fields sound and damaged, long and signed numbers, no separator at all,
+// nothing, null, a separator of two units, and a separator changed after
+// the record was first read (its fields stay those of the first).
+TEST_F(ComputerTables, FieldsReadAsTheCutRecordReadsThem)
+{
+    const vx::String sep = PubF::gSep, mark = PubF::gUTF8;
+    const vx::String plain = (*ComHorseF::gComHorse)[5];
+    struct Case
+    {
+        vx::String record;
+        vx::String separator;  // in force at the first read
+        vx::String later;      // in force at the reads after it
+    };
+    const std::vector<Case> cases = {
+        {plain, sep, sep},
+        {vx::String("3") + sep + sep + "12" + sep + "" + sep + "tail", sep, sep},
+        {sep + sep + sep, sep, sep},
+        {vx::String("2 097098099") + mark + sep + "1 0490" + mark + sep + "x" + mark + sep + mark + sep, sep, sep},
+        {vx::String("9 123") + mark + sep + "4" + mark + "5" + sep + "0 057" + sep, sep, sep},
+        {vx::String("123456789012345") + sep + "1234567890123456" + sep + "-12" + sep + " 7" + sep + "1e3" + sep,
+         sep, sep},
+        {vx::String("no separator at all"), sep, sep},
+        {vx::String(""), sep, sep},
+        {vx::String(), sep, sep},
+        {vx::String("1/|22/|/|333/|x/"), vx::String("/|"), vx::String("/|")},
+        {vx::String("4/5") + sep + "6/" + sep + "7", vx::String("/"), sep},
+        {vx::String("4/5") + sep + "6/" + sep + "7", sep, vx::String("/")},
+    };
+    const auto keptParts = PubF::gGDArr;
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto parts = []() {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < PubF::gGDArr->Length(); ++i)
+            texts.push_back((*PubF::gGDArr)[i].IsNull() ? "(null)" : U8Text((*PubF::gGDArr)[i]));
+        return texts;
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+        for (const bool numbersFirst : {true, false})
+        {
+            const Case& k = cases[c];
+            // A text object of its own: the record is read anew.
+            (*ComHorseF::gComHorse)[3] =
+                k.record.IsNull() ? vx::String() : vx::String(std::u16string(k.record.View()));
+            const auto cut = PubF::getData2(k.record, k.separator);
+            PubF::gSep = k.separator;
+            for (int32_t pass = 0; pass < 3; ++pass)
+            {
+                for (int32_t field = -1; field <= cut->Count() + 1; ++field)
+                {
+                    const vx::String expected = field >= 0 ? PubF::ArrayStr(cut, field, true) : vx::String("");
+                    const auto expectedParts = parts();
+                    for (const bool asNumber : {numbersFirst, !numbersFirst})
+                    {
+                        PubF::gGDArr = vx::New<vx::Array<vx::String>>(0);
+                        if (asNumber)
+                        {
+                            const double number = ComHorseF::getHorseNumber(3, field);
+                            EXPECT_TRUE(same(number, PubF::Val(expected)))
+                                << c << " " << field << " " << number << " " << U8Text(expected);
+                        }
+                        else
+                        {
+                            const vx::String text = ComHorseF::getHorseValue(3, field);
+                            EXPECT_FALSE(text.IsNull()) << c << " " << field;
+                            EXPECT_EQ(U8Text(text), U8Text(expected)) << c << " " << field;
+                        }
+                        // A decoded field leaves the decoding's parts; any
+                        // other leaves them as they were.
+                        const bool decoded = field >= 0 && PubF::inStr(PubF::ArrayStr(cut, field, false), mark) >= 1;
+                        if (decoded)
+                            EXPECT_EQ(parts(), expectedParts) << c << " " << field;
+                        else
+                            EXPECT_EQ(PubF::gGDArr->Length(), 0) << c << " " << field;
+                    }
+                }
+                PubF::gSep = k.later;
+            }
+            PubF::gSep = sep;
+        }
+    PubF::gGDArr = keptParts;
+}
+
 TEST_F(ComputerTables, AJockeyRecordStoredAnewIsDrawnByItsNewGrade)
 {
     auto drawnOfGrade = [](int32_t grade) {
