@@ -11,6 +11,10 @@
 
 #include "Game/PubF.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // What a table's record texts give, worked once per record text: an entry
@@ -213,6 +217,34 @@ struct HorseChoice
     double grade = 0;
 };
 
+// The place just after the count-th (count of 1 or more) unit equal to
+// unit at or after from, or npos when the text holds fewer: what finding
+// the next one count times gives. Eight units are compared at a time, so
+// that the fields before the ones wanted are passed over a block at a
+// time, the equal ones in a block taken lowest first.
+size_t AfterSeparators(std::u16string_view text, char16_t unit, size_t from, int32_t count)
+{
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi16(short(unit));
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        // One bit for each unit equal: the low bit of its two.
+        for (uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern))) & 0x5555u; equal != 0;
+             equal &= equal - 1)
+            if (--count == 0)
+                return i + size_t(std::countr_zero(equal)) / 2 + 1;
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == unit && --count == 0)
+            return i + 1;
+    return std::u16string_view::npos;
+}
+
 // Fields first and first + 1 of a record text as numbers, as a record cut
 // into its fields reads them (each field ended by the separator; 0 for one
 // the record does not hold; numbers are never digit strings, so no field is
@@ -226,6 +258,21 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     const std::u16string_view separator = PubF::gSep.View();
     if (view.empty() || separator.empty())
         return;
+    if (separator.size() == 1 && first >= 0)
+    {
+        // Field k runs from after the k-th separator to the next one.
+        const char16_t unit = separator[0];
+        constexpr size_t npos = std::u16string_view::npos;
+        const size_t start = first == 0 ? 0 : AfterSeparators(view, unit, 0, first);
+        const size_t middle = start == npos ? npos : AfterSeparators(view, unit, start, 1);
+        if (middle == npos)
+            return;
+        a = NumberOf(view.substr(start, middle - 1 - start));
+        const size_t end = AfterSeparators(view, unit, middle, 1);
+        if (end != npos)
+            b = NumberOf(view.substr(middle, end - 1 - middle));
+        return;
+    }
     int32_t field = 0;
     for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
          from = at + separator.size(), ++field)

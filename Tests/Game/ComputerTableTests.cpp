@@ -2,6 +2,7 @@
 // race choice, the silk palette, and the seeded draws of silks, horses and
 // jockeys with their eligibility rules and draw counts.
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -373,6 +374,53 @@ TEST_F(RandomHorseEligibility, TheDistancesAreFoundWhereverTheSeparatorsFall)
         }
         EXPECT_EQ(Eligible(3, 3, 1000), expected) << int(filler[0]);
         EXPECT_EQ(Eligible(3, 3, 1100), (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << int(filler[0]);
+    }
+}
+
+// The distances are found past fields of every length around a block of
+// eight units (none, a few, a block and one either side, several blocks),
+// runs of separators with nothing between them, and records that end
+// before field 10, or before field 9, or just after it: as the record cut
+// at its separators reads its fields 9 and 10.
+TEST_F(RandomHorseEligibility, TheDistancesArePassedToOverFieldsOfAnyLength)
+{
+    const vx::String sep = PubF::gSep;
+    const int32_t lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 24, 40};
+    const int32_t count = int32_t(std::size(lengths));
+    ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(count + 4);
+    for (int32_t r = 1; r <= count + 3; ++r)
+    {
+        vx::String text = vx::String("3");
+        for (int32_t f = 0; f <= 8; ++f)
+        {
+            const int32_t length = r <= count ? lengths[(r + f) % count] : r - count;
+            text += vx::String(std::u16string(size_t(length), f % 2 ? u'7' : u'x')) + sep;
+        }
+        if (r == count + 1)
+            text += "1000";  // field 9 not ended: neither distance is a field
+        else if (r == count + 2)
+            text += vx::String("1000") + sep;  // no field 10
+        else
+            text += vx::String(r % 3 ? "1000" : "1100") + sep + (r % 2 ? "1400" : "1050") + sep +
+                    (r % 4 ? vx::String("2400") + sep : vx::String(""));  // some end with field 10
+        (*ComHorseF::gComHorse)[r] = text;
+    }
+    for (const int32_t distance : {1000, 1100, 1400, 1500})
+    {
+        std::set<int32_t> expected;
+        for (int32_t r = 1; r <= count + 3; ++r)
+        {
+            const auto fields = PubF::getData2((*ComHorseF::gComHorse)[r], sep);
+            const int32_t shortest = vx::Variant(PubF::ArrayNum(fields, 9)).ToInt32();
+            const int32_t longest = vx::Variant(PubF::ArrayNum(fields, 10)).ToInt32();
+            if (shortest <= distance && distance <= longest)
+                expected.insert(r);
+        }
+        EXPECT_EQ(Eligible(3, 3, distance), expected) << distance;
+        // At most nine, all of which the probe finds.
+        EXPECT_LE(expected.size(), 9u);
+        if (distance == 1000)
+            EXPECT_GE(expected.size(), size_t(count / 2));
     }
 }
 
