@@ -40,6 +40,19 @@ public:
         return entry.value;
     }
 
+    // Whether records 1 on of the table are each the text its entry was
+    // worked from (none stored anew since, the table as long as it was):
+    // then whatever was worked out of the entries still holds.
+    bool HoldsAll(const vx::Ref<vx::Array<vx::String>>& table) const
+    {
+        if (m_Entries.size() != size_t(table->Length()))
+            return false;
+        for (size_t j = 1; j < m_Entries.size(); ++j)
+            if (!m_Entries[j].read || m_Entries[j].source.Get() != (*table)[int32_t(j)].Object().Get())
+                return false;
+        return true;
+    }
+
 private:
     struct Entry
     {
@@ -286,11 +299,16 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     }
 }
 
-const HorseChoice& ChoiceOf(int32_t record)
+PerRecordText<HorseChoice>& HorseChoices()
 {
     static PerRecordText<HorseChoice> choices;
+    return choices;
+}
+
+const HorseChoice& ChoiceOf(int32_t record)
+{
     const auto& table = ComHorseF::gComHorse;
-    return choices.Of(table, record, [&](const vx::String& text) {
+    return HorseChoices().Of(table, record, [&](const vx::String& text) {
         HorseChoice choice;
         double shortest = 0, longest = 0;
         TwoNumberFields(text, 9, shortest, longest);
@@ -389,6 +407,22 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
                                                    int32_t lDistance)
 {
     const int32_t distance = lDistance == 1650 ? 1600 : lDistance;
+    // The candidates of a choice, kept while every horse record is the text
+    // they were chosen from: every race's set-up asks for its class's
+    // choice, and going through the whole table for it again cost more
+    // than all the rest of the draw.
+    struct Kept
+    {
+        int32_t minGrade, maxGrade, distance;
+        std::vector<int32_t> candidates;
+    };
+    static std::vector<Kept> kept;
+    constexpr size_t kMostKept = 16;
+    if (!kept.empty() && !HorseChoices().HoldsAll(gComHorse))
+        kept.clear();
+    for (const Kept& choice : kept)
+        if (choice.minGrade == lMinGrade && choice.maxGrade == lMaxGrade && choice.distance == distance)
+            return DrawDistinct(choice.candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
     std::vector<int32_t> candidates{0};
     for (int32_t j = 1; j < gComHorse->Length(); ++j)
     {
@@ -403,7 +437,13 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
         if (lMinGrade <= grade && grade <= lMaxGrade && shortest <= distance && distance <= longest)
             candidates.push_back(j);
     }
-    return DrawDistinct(candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
+    // A table of one record or none has no entries to hold its choice.
+    if (gComHorse->Length() < 2)
+        return DrawDistinct(candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
+    if (kept.size() == kMostKept)
+        kept.clear();
+    kept.push_back({lMinGrade, lMaxGrade, distance, std::move(candidates)});
+    return DrawDistinct(kept.back().candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
 }
 
 vx::Ref<vx::Array<int32_t>> ComHorseF::RandomJockey(int32_t lNoofJockey, int32_t lMinGrade, int32_t lMaxGrade)

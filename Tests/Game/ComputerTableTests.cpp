@@ -2,6 +2,7 @@
 // race choice, the silk palette, and the seeded draws of silks, horses and
 // jockeys with their eligibility rules and draw counts.
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -374,6 +375,110 @@ TEST_F(RandomHorseEligibility, TheDistancesAreFoundWhereverTheSeparatorsFall)
         }
         EXPECT_EQ(Eligible(3, 3, 1000), expected) << int(filler[0]);
         EXPECT_EQ(Eligible(3, 3, 1100), (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << int(filler[0]);
+    }
+}
+
+// The same choices asked again and again, with the horse table changed
+// between them in every way a choice can be told apart by: a record stored
+// anew with the same text and with another, a record emptied, the table
+// replaced by one holding the same records, a longer and a shorter table,
+// a table of one record and of none, the real table loaded: every answer
+// is the one the records in the table at that moment give.
+TEST_F(RandomHorseEligibility, ChoicesAskedAgainFollowTheTableAsItIsThen)
+{
+    const vx::String sep = PubF::gSep;
+    auto record = [&](const char* grade, const char* shortest, const char* longest) {
+        vx::String text = vx::String(grade) + sep;
+        for (int f = 1; f <= 8; ++f)
+            text += vx::String("0") + sep;
+        return text + shortest + sep + longest + sep;
+    };
+    struct Choice
+    {
+        int32_t low, high, distance;
+    };
+    const Choice choices[] = {{3, 3, 1000}, {3, 3, 1600}, {5, 6, 1700}, {3, 6, 1400}, {3, 3, 1650}};
+    // What the records in the table give, read through the cut record.
+    auto expected = [&](const Choice& c) {
+        std::set<int32_t> found;
+        const int32_t distance = c.distance == 1650 ? 1600 : c.distance;
+        for (int32_t r = 1; r < ComHorseF::gComHorse->Length(); ++r)
+        {
+            const auto fields = PubF::getData2((*ComHorseF::gComHorse)[r], sep);
+            const double grade = PubF::Val(PubF::Left((*ComHorseF::gComHorse)[r], 1));
+            int32_t shortest = vx::Variant(PubF::ArrayNum(fields, 9)).ToInt32();
+            int32_t longest = vx::Variant(PubF::ArrayNum(fields, 10)).ToInt32();
+            shortest = shortest == 1200 ? 1000 : shortest;
+            longest = longest == 2000 ? 2400 : longest;
+            if (c.low <= grade && grade <= c.high && shortest <= distance && distance <= longest)
+                found.insert(r);
+        }
+        return found;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the same text anew",
+         [] {
+             const vx::String same = vx::String(std::u16string((*ComHorseF::gComHorse)[2].View()));
+             (*ComHorseF::gComHorse)[2] = same;
+         }},
+        {"a sprinter made a stayer", [&] { (*ComHorseF::gComHorse)[1] = record("3", "1600", "2400"); }},
+        {"a stayer made a sprinter", [&] { (*ComHorseF::gComHorse)[4] = record("3", "1000", "1200"); }},
+        {"a record emptied", [] { (*ComHorseF::gComHorse)[6] = vx::String(); }},
+        {"the same records in another table",
+         [] {
+             auto copy = vx::New<vx::Array<vx::String>>(ComHorseF::gComHorse->Length());
+             for (int32_t r = 0; r < copy->Length(); ++r)
+                 (*copy)[r] = (*ComHorseF::gComHorse)[r];
+             ComHorseF::gComHorse = copy;
+         }},
+        {"a longer table",
+         [&] {
+             auto longer = vx::New<vx::Array<vx::String>>(ComHorseF::gComHorse->Length() + 2);
+             for (int32_t r = 0; r < ComHorseF::gComHorse->Length(); ++r)
+                 (*longer)[r] = (*ComHorseF::gComHorse)[r];
+             (*longer)[longer->Length() - 1] = record("6", "1000", "2400");
+             ComHorseF::gComHorse = longer;
+         }},
+        {"a shorter table",
+         [] {
+             auto shorter = vx::New<vx::Array<vx::String>>(5);
+             for (int32_t r = 0; r < 5; ++r)
+                 (*shorter)[r] = (*ComHorseF::gComHorse)[r];
+             ComHorseF::gComHorse = shorter;
+         }},
+        {"a table of one record", [&] { ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(1); }},
+        {"a table of none", [] { ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(0); }},
+        {"a table of two", [&] {
+             ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(2);
+             (*ComHorseF::gComHorse)[1] = record("3", "1000", "2400");
+         }},
+        {"the real table",
+         [] {
+             ComHorseF::ClassInit();
+             ComHorseF::LoadAll();
+         }},
+        {"a real record changed", [&] { (*ComHorseF::gComHorse)[7] = record("3", "1000", "2400"); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        change();
+        for (int round = 0; round < 2; ++round)
+            for (const Choice& c : choices)
+            {
+                const std::set<int32_t> want = expected(c);
+                if (want.size() <= 9)
+                {
+                    EXPECT_EQ(Eligible(c.low, c.high, c.distance), want) << what << " " << c.distance;
+                    continue;
+                }
+                // The real table's choices: every draw is one of them.
+                CountDraws(0.5f);
+                PubF::gRndSeed = DigitSeed(211, "2718281828459045");
+                for (const int32_t h : ToVector(ComHorseF::RandomHorse(8, c.low, c.high, c.distance)))
+                    EXPECT_EQ(want.count(h), 1u) << what << " " << h;
+                PubF::gRndSeed = "";
+            }
     }
 }
 
