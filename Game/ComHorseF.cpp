@@ -340,6 +340,7 @@ int32_t JockeyGradeOf(int32_t record)
 vx::Ref<vx::Array<int32_t>> DrawDistinct(const std::vector<int32_t>& candidates, int32_t count)
 {
     auto result = vx::New<vx::Array<int32_t>>(count);
+    const PubF::HeldSeedTurns held;
     const int32_t n = int32_t(candidates.size()) - 1;
     std::vector<bool> used(candidates.size(), false);
     int32_t filled = 0;

@@ -41,6 +41,8 @@ bool IsText(const vx::String& text, std::u16string_view units) { return !text.Is
 
 void RunF::getComputerHorse(int32_t lHorseNo, int32_t, int32_t)
 {
+    // Some ten draws, and nothing here reads or sets the seed otherwise.
+    const PubF::HeldSeedTurns held;
     const int32_t n = lHorseNo;
     const int32_t raceClass = RunV::gRacClass;
     (*RunV::gRacComputerControl)[n] = true;
