@@ -11,6 +11,10 @@
 
 #include "Game/PubF.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // What a table's record texts give, worked once per record text: an entry
@@ -36,6 +40,19 @@ public:
         return entry.value;
     }
 
+    // Whether records 1 on of the table are each the text its entry was
+    // worked from (none stored anew since, the table as long as it was):
+    // then whatever was worked out of the entries still holds.
+    bool HoldsAll(const vx::Ref<vx::Array<vx::String>>& table) const
+    {
+        if (m_Entries.size() != size_t(table->Length()))
+            return false;
+        for (size_t j = 1; j < m_Entries.size(); ++j)
+            if (!m_Entries[j].read || m_Entries[j].source.Get() != (*table)[int32_t(j)].Object().Get())
+                return false;
+        return true;
+    }
+
 private:
     struct Entry
     {
@@ -44,118 +61,6 @@ private:
         Value value{};
     };
     std::vector<Entry> m_Entries;
-};
-
-// A record cut into its fields once, kept while the slot holds the same
-// text object; a loader that stores a record anew is cut again.
-struct SplitRecord
-{
-    vx::Ref<GameArray> fields;
-    // Fields read as numbers, each kept from its first numeric read (a
-    // race's set-up reads some thirty numbers of each of its runners'
-    // records); emptied whenever the record is cut anew.
-    std::vector<double> numbers;
-    std::vector<uint8_t> numberState;  // kUnread, kKept or kDecoded
-};
-constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
-
-PerRecordText<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
-{
-    static PerRecordText<SplitRecord> horses, jockeys, shirts, races;
-    if (table == ComHorseF::gComHorse)
-        return horses;
-    if (table == ComHorseF::gComJockey)
-        return jockeys;
-    if (table == ComHorseF::gComShirt)
-        return shirts;
-    return races;
-}
-
-SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
-{
-    return CacheOf(table).Of(table, record, [](const vx::String& text) {
-        SplitRecord split;
-        split.fields = PubF::getData2(text, PubF::gSep);
-        return split;
-    });
-}
-
-const vx::Ref<GameArray>& FieldsOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
-{
-    return SplitOf(table, record).fields;
-}
-
-vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
-{
-    if (!table || record < 1 || record >= table->Length() || field < 0)
-        return "";
-    const vx::Ref<GameArray>& fields = FieldsOf(table, record);
-    if (field >= fields->Count())
-        return "";
-    return PubF::ArrayStr(fields, field, true);
-}
-
-// PubF.Val of a text of one to fifteen ASCII digits and nothing else is
-// the whole number they spell, exactly (a double holds every such number):
-// such a text is read here without making a text object of it or going
-// through the general number grammar. Any other text (blanks, a sign, a
-// point, group commas, letters, nothing at all, more digits) is read by
-// PubF.Val itself, so a damaged field reads as it always did.
-double NumberOf(std::u16string_view text)
-{
-    if (!text.empty() && text.size() <= 15)
-    {
-        int64_t whole = 0;
-        bool digits = true;
-        for (const char16_t c : text)
-        {
-            if (c < u'0' || c > u'9')
-            {
-                digits = false;
-                break;
-            }
-            whole = whole * 10 + (c - u'0');
-        }
-        if (digits)
-            return double(whole);
-    }
-    return PubF::Val(vx::String(std::u16string(text)));
-}
-
-// A field as its text reads as a number: PubF.Val of what FieldValue
-// gives, for any record text, numeric or not. A field in digit-string form
-// is decoded on every read, as FieldValue does (the decoding leaves its
-// parts behind in PubF); any other field reads as its own text, kept.
-double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
-{
-    if (!table || record < 1 || record >= table->Length() || field < 0)
-        return 0;
-    SplitRecord& entry = SplitOf(table, record);
-    if (field >= entry.fields->Count())
-        return 0;
-    if (entry.numberState.size() != size_t(entry.fields->Count()))
-    {
-        entry.numberState.assign(size_t(entry.fields->Count()), kUnread);
-        entry.numbers.assign(size_t(entry.fields->Count()), 0.0);
-    }
-    const size_t k = size_t(field);
-    if (entry.numberState[k] == kUnread)
-    {
-        const vx::String text = PubF::ArrayStr(entry.fields, field, false);
-        const bool decoded = PubF::inStr(text, PubF::gUTF8) >= 1;
-        entry.numberState[k] = decoded ? kDecoded : kKept;
-        entry.numbers[k] = decoded ? 0.0 : NumberOf(text.View());
-    }
-    if (entry.numberState[k] == kDecoded)
-        return PubF::Val(PubF::ArrayStr(entry.fields, field, true));
-    return entry.numbers[k];
-}
-
-// What the choice of a race's horses reads of a horse record.
-struct HorseChoice
-{
-    int32_t shortest = 0, longest = 0;
-    double grade = 0;
 };
 
 // The first place at or after from where separator stands in text, as
@@ -186,6 +91,173 @@ size_t FindSeparator(std::u16string_view text, size_t from, std::u16string_view 
     return std::u16string_view::npos;
 }
 
+// PubF.Val of a text of one to fifteen ASCII digits and nothing else is
+// the whole number they spell, exactly (a double holds every such number):
+// such a text is read here without making a text object of it or going
+// through the general number grammar. Any other text (blanks, a sign, a
+// point, group commas, letters, nothing at all, more digits) is read by
+// PubF.Val itself, so a damaged field reads as it always did.
+double NumberOf(std::u16string_view text)
+{
+    if (!text.empty() && text.size() <= 15)
+    {
+        int64_t whole = 0;
+        bool digits = true;
+        for (const char16_t c : text)
+        {
+            if (c < u'0' || c > u'9')
+            {
+                digits = false;
+                break;
+            }
+            whole = whole * 10 + (c - u'0');
+        }
+        if (digits)
+            return double(whole);
+    }
+    return PubF::Val(vx::String(std::u16string(text)));
+}
+
+// A record's fields, found once while the slot holds the same text object
+// (a loader that stores a record anew is read anew): where each field
+// stands in the record's text, under the separator in force when the
+// record is first read, as cutting it into fields (PubF.getData2) gives
+// them. A field's text is made at its first read as text and kept; a field
+// read as a number is read from the record's characters and kept (a race's
+// set-up reads some thirty numbers of each of its runners' records), so
+// that reading numbers makes no text at all.
+constexpr uint8_t kUnread = 0, kKept = 1, kDecoded = 2;
+
+struct RecordField
+{
+    uint32_t start = 0, length = 0;
+    uint8_t numberState = kUnread;  // kUnread, kKept or kDecoded
+    double number = 0;
+    vx::String text;  // null until the field is first read as text
+};
+
+struct SplitRecord
+{
+    vx::String record;
+    std::vector<RecordField> fields;
+
+    std::u16string_view View(const RecordField& field) const
+    {
+        return record.View().substr(field.start, field.length);
+    }
+    const vx::String& Text(RecordField& field) const
+    {
+        if (field.text.IsNull())
+            field.text = vx::String(std::u16string(View(field)));
+        return field.text;
+    }
+};
+
+PerRecordText<SplitRecord>& CacheOf(const vx::Ref<vx::Array<vx::String>>& table)
+{
+    static PerRecordText<SplitRecord> horses, jockeys, shirts, races;
+    if (table == ComHorseF::gComHorse)
+        return horses;
+    if (table == ComHorseF::gComJockey)
+        return jockeys;
+    if (table == ComHorseF::gComShirt)
+        return shirts;
+    return races;
+}
+
+SplitRecord& SplitOf(const vx::Ref<vx::Array<vx::String>>& table, int32_t record)
+{
+    return CacheOf(table).Of(table, record, [](const vx::String& text) {
+        SplitRecord split;
+        split.record = text;
+        const std::u16string_view view = text.View();
+        const std::u16string_view separator = PubF::gSep.View();
+        if (view.empty() || separator.empty())
+            return split;
+        // Every separator ends a field; what follows the last is none.
+        split.fields.reserve(32);
+        for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
+             from = at + separator.size())
+        {
+            RecordField& field = split.fields.emplace_back();
+            field.start = uint32_t(from);
+            field.length = uint32_t(at - from);
+        }
+        return split;
+    });
+}
+
+vx::String FieldValue(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return "";
+    SplitRecord& split = SplitOf(table, record);
+    if (size_t(field) >= split.fields.size())
+        return "";
+    return PubF::gUTF8ToStr(split.Text(split.fields[size_t(field)]));
+}
+
+// A field as its text reads as a number: PubF.Val of what FieldValue
+// gives, for any record text, numeric or not. A field in digit-string form
+// (PubF.inStr finds the marker in it) is decoded on every read, as
+// FieldValue does (the decoding leaves its parts behind in PubF); any other
+// field reads as its own characters, kept.
+double FieldNumber(const vx::Ref<vx::Array<vx::String>>& table, int32_t record, int32_t field)
+{
+    if (!table || record < 1 || record >= table->Length() || field < 0)
+        return 0;
+    SplitRecord& split = SplitOf(table, record);
+    if (size_t(field) >= split.fields.size())
+        return 0;
+    RecordField& at = split.fields[size_t(field)];
+    if (at.numberState == kUnread)
+    {
+        const std::u16string_view text = split.View(at);
+        const std::u16string_view marker = PubF::gUTF8.View();
+        const bool decoded = !text.empty() && !marker.empty() && text.find(marker) != std::u16string_view::npos;
+        at.numberState = decoded ? kDecoded : kKept;
+        at.number = decoded ? 0.0 : NumberOf(text);
+    }
+    if (at.numberState == kDecoded)
+        return PubF::Val(PubF::gUTF8ToStr(split.Text(at)));
+    return at.number;
+}
+
+// What the choice of a race's horses reads of a horse record.
+struct HorseChoice
+{
+    int32_t shortest = 0, longest = 0;
+    double grade = 0;
+};
+
+// The place just after the count-th (count of 1 or more) unit equal to
+// unit at or after from, or npos when the text holds fewer: what finding
+// the next one count times gives. Eight units are compared at a time, so
+// that the fields before the ones wanted are passed over a block at a
+// time, the equal ones in a block taken lowest first.
+size_t AfterSeparators(std::u16string_view text, char16_t unit, size_t from, int32_t count)
+{
+    const char16_t* units = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi16(short(unit));
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        // One bit for each unit equal: the low bit of its two.
+        for (uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern))) & 0x5555u; equal != 0;
+             equal &= equal - 1)
+            if (--count == 0)
+                return i + size_t(std::countr_zero(equal)) / 2 + 1;
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == unit && --count == 0)
+            return i + 1;
+    return std::u16string_view::npos;
+}
+
 // Fields first and first + 1 of a record text as numbers, as a record cut
 // into its fields reads them (each field ended by the separator; 0 for one
 // the record does not hold; numbers are never digit strings, so no field is
@@ -199,6 +271,21 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     const std::u16string_view separator = PubF::gSep.View();
     if (view.empty() || separator.empty())
         return;
+    if (separator.size() == 1 && first >= 0)
+    {
+        // Field k runs from after the k-th separator to the next one.
+        const char16_t unit = separator[0];
+        constexpr size_t npos = std::u16string_view::npos;
+        const size_t start = first == 0 ? 0 : AfterSeparators(view, unit, 0, first);
+        const size_t middle = start == npos ? npos : AfterSeparators(view, unit, start, 1);
+        if (middle == npos)
+            return;
+        a = NumberOf(view.substr(start, middle - 1 - start));
+        const size_t end = AfterSeparators(view, unit, middle, 1);
+        if (end != npos)
+            b = NumberOf(view.substr(middle, end - 1 - middle));
+        return;
+    }
     int32_t field = 0;
     for (size_t from = 0, at; (at = FindSeparator(view, from, separator)) != std::u16string_view::npos;
          from = at + separator.size(), ++field)
@@ -212,11 +299,16 @@ void TwoNumberFields(const vx::String& text, int32_t first, double& a, double& b
     }
 }
 
-const HorseChoice& ChoiceOf(int32_t record)
+PerRecordText<HorseChoice>& HorseChoices()
 {
     static PerRecordText<HorseChoice> choices;
+    return choices;
+}
+
+const HorseChoice& ChoiceOf(int32_t record)
+{
     const auto& table = ComHorseF::gComHorse;
-    return choices.Of(table, record, [&](const vx::String& text) {
+    return HorseChoices().Of(table, record, [&](const vx::String& text) {
         HorseChoice choice;
         double shortest = 0, longest = 0;
         TwoNumberFields(text, 9, shortest, longest);
@@ -248,6 +340,7 @@ int32_t JockeyGradeOf(int32_t record)
 vx::Ref<vx::Array<int32_t>> DrawDistinct(const std::vector<int32_t>& candidates, int32_t count)
 {
     auto result = vx::New<vx::Array<int32_t>>(count);
+    const PubF::HeldSeedTurns held;
     const int32_t n = int32_t(candidates.size()) - 1;
     std::vector<bool> used(candidates.size(), false);
     int32_t filled = 0;
@@ -315,6 +408,22 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
                                                    int32_t lDistance)
 {
     const int32_t distance = lDistance == 1650 ? 1600 : lDistance;
+    // The candidates of a choice, kept while every horse record is the text
+    // they were chosen from: every race's set-up asks for its class's
+    // choice, and going through the whole table for it again cost more
+    // than all the rest of the draw.
+    struct Kept
+    {
+        int32_t minGrade, maxGrade, distance;
+        std::vector<int32_t> candidates;
+    };
+    static std::vector<Kept> kept;
+    constexpr size_t kMostKept = 16;
+    if (!kept.empty() && !HorseChoices().HoldsAll(gComHorse))
+        kept.clear();
+    for (const Kept& choice : kept)
+        if (choice.minGrade == lMinGrade && choice.maxGrade == lMaxGrade && choice.distance == distance)
+            return DrawDistinct(choice.candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
     std::vector<int32_t> candidates{0};
     for (int32_t j = 1; j < gComHorse->Length(); ++j)
     {
@@ -329,7 +438,13 @@ vx::Ref<vx::Array<int32_t>> ComHorseF::RandomHorse(int32_t lNoofHorse, int32_t l
         if (lMinGrade <= grade && grade <= lMaxGrade && shortest <= distance && distance <= longest)
             candidates.push_back(j);
     }
-    return DrawDistinct(candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
+    // A table of one record or none has no entries to hold its choice.
+    if (gComHorse->Length() < 2)
+        return DrawDistinct(candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
+    if (kept.size() == kMostKept)
+        kept.clear();
+    kept.push_back({lMinGrade, lMaxGrade, distance, std::move(candidates)});
+    return DrawDistinct(kept.back().candidates, lNoofHorse < 0 ? 0 : lNoofHorse);
 }
 
 vx::Ref<vx::Array<int32_t>> ComHorseF::RandomJockey(int32_t lNoofJockey, int32_t lMinGrade, int32_t lMaxGrade)

@@ -18,6 +18,9 @@ int32_t Number(const vx::String& text) { return RunF::Cut(PubF::Val(text)); }
 
 void MainF::getRaceComputerHorse()
 {
+    // Most of a set-up's draws, and nothing here reads or sets the seed
+    // otherwise.
+    const PubF::HeldSeedTurns held;
     // Grade bands of horses and jockeys; the draws named in a row are made
     // only when the row is reached.
     int32_t horseLow, horseHigh, jockeyLow, jockeyHigh;

@@ -30,6 +30,7 @@ void DefaultField()
     RunV::gRacWeather = 3;
     RunV::gRacLastTime = RunF::getRacLastTime(RunV::gRacDistance, RunV::gRacWeather);
     RunV::gRacType = 0;
+    const PubF::HeldSeedTurns held;
     for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
     {
         RunF::getComputerHorse(i, RunV::gRacClass, RunF::Cut(RunV::gRacDistance));

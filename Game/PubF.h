@@ -81,6 +81,21 @@ class PubF : public vx::ScriptObject
 
     // --- Random source and random keys ---------------------------------
     static float Rnd();
+    // While one is alive, seeded draws read the seed at the turn they have
+    // reached, and the seed in force is turned once, when the outermost
+    // ends, instead of being made anew at every draw: the values and the
+    // seed left are the same. Another text set as the seed meanwhile is a
+    // new seed; the seed in force is not yet turned, so it must not be
+    // read, or set back, while one is alive: for code that reads and sets
+    // gRndSeed only through Rnd.
+    class HeldSeedTurns
+    {
+    public:
+        HeldSeedTurns();
+        ~HeldSeedTurns();
+        HeldSeedTurns(const HeldSeedTurns&) = delete;
+        HeldSeedTurns& operator=(const HeldSeedTurns&) = delete;
+    };
     static vx::String RndKey(int32_t lLen);
     static vx::String RndStrNo();
     static vx::String RndShortStrNo();

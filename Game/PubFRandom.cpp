@@ -35,12 +35,77 @@ float SeedWindow(double value)
         return 1.0f;
     return v > 999.0f ? 999.0f : v;
 }
+
+// The turns held back while a HeldSeedTurns is alive: the seed they are
+// of (kept, so that no other text can take its place unnoticed) and how
+// many draws it has given since.
+struct HeldTurns
+{
+    int32_t depth = 0;
+    vx::Ref<vx::StringObject> seed;
+    size_t turns = 0;
+};
+
+HeldTurns& Held()
+{
+    static HeldTurns held;
+    return held;
+}
+
+// The turns held for the seed in force, given to it as one text; turns
+// held for a seed no longer in force are gone with it, as that seed would
+// have been turned and then replaced.
+void ApplyHeldTurns(HeldTurns& held)
+{
+    if (held.seed && held.seed.Get() == PubF::gRndSeed.Object().Get() && held.turns % held.seed->Units().size() != 0)
+    {
+        const std::u16string_view seed = PubF::gRndSeed.View();
+        const size_t turns = held.turns % seed.size();
+        std::u16string turned;
+        turned.reserve(seed.size());
+        turned.append(seed.substr(turns)).append(seed.substr(0, turns));
+        PubF::gRndSeed = vx::String(std::move(turned));
+    }
+    held.seed = nullptr;
+    held.turns = 0;
+}
+
+// A seeded draw while turns are held: the window the seed in force opens
+// with once turned by the turns held, and one more turn held.
+float HeldDraw(HeldTurns& held)
+{
+    if (held.seed.Get() != PubF::gRndSeed.Object().Get())
+    {
+        held.seed = PubF::gRndSeed.Object();
+        held.turns = 0;
+    }
+    const std::u16string_view seed = PubF::gRndSeed.View();
+    const size_t n = seed.size(), at = held.turns % n;
+    const char16_t units[3] = {seed[at], seed[(at + 1) % n], seed[(at + 2) % n]};
+    const std::u16string_view head(units, 3);
+    const double window = OpensWithThreeDigits(head)
+                              ? double(SeedDigit(units[0]) * 100 + SeedDigit(units[1]) * 10 + SeedDigit(units[2]))
+                              : PubF::Val(vx::String(std::u16string(head)));
+    held.turns = at + 1;
+    return SeedWindow(window) / 1000.0f;
+}
+}
+
+PubF::HeldSeedTurns::HeldSeedTurns() { ++Held().depth; }
+
+PubF::HeldSeedTurns::~HeldSeedTurns()
+{
+    HeldTurns& held = Held();
+    if (--held.depth == 0)
+        ApplyHeldTurns(held);
 }
 
 float PubF::Rnd()
 {
     if (Len(gRndSeed) > 99)
     {
+        if (HeldTurns& held = Held(); held.depth > 0)
+            return HeldDraw(held);
         // The seed turned by one unit is made as one text: the seeded
         // races draw on every speed round.
         const std::u16string_view seed = gRndSeed.View();

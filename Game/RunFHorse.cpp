@@ -3,6 +3,8 @@
 // stamina, time limit, preferred place in the running order and the mane
 // style of a coat. Each member makes exactly the draws of its rule, in
 // order: the clients of an online race build the same field from one seed.
+#include <string_view>
+
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -14,19 +16,42 @@ double LifeClass(const vx::String& period) { return PubF::Val(PubF::Left(period,
 
 // A whole number formed in float from a base and a draw, stored cut.
 int32_t BasePlusDraw(int32_t base, int32_t k) { return RunF::Cut(float(base) + RunF::DrawBelow(k)); }
+
+// The texts every default runner is given, each made once: texts are never
+// changed in place, so every runner of every race can hold the same one.
+const vx::String& ComputerText()
+{
+    static const vx::String text("Computer");
+    return text;
+}
+const vx::String& EmptyText()
+{
+    static const vx::String text("");
+    return text;
+}
+const vx::String& MaleText()
+{
+    static const vx::String text("M");
+    return text;
+}
+
+// Whether a text is the given one (a null text is none).
+bool IsText(const vx::String& text, std::u16string_view units) { return !text.IsNull() && text.View() == units; }
 }
 
 void RunF::getComputerHorse(int32_t lHorseNo, int32_t, int32_t)
 {
+    // Some ten draws, and nothing here reads or sets the seed otherwise.
+    const PubF::HeldSeedTurns held;
     const int32_t n = lHorseNo;
     const int32_t raceClass = RunV::gRacClass;
     (*RunV::gRacComputerControl)[n] = true;
     (*RunV::gRacUserID)[n] = 0;
-    (*RunV::gRacUserName)[n] = "Computer";
+    (*RunV::gRacUserName)[n] = ComputerText();
     (*RunV::gRacUserJockeyID)[n] = 0;
-    (*RunV::gRacUserJockeyName)[n] = "";
+    (*RunV::gRacUserJockeyName)[n] = EmptyText();
     (*RunV::gRacHORID)[n] = 0;
-    (*RunV::gRacHORName)[n] = "Computer";
+    (*RunV::gRacHORName)[n] = ComputerText();
     if (raceClass == 8 || raceClass == 9)
         (*RunV::gRacHORPoint)[n] = 110;
     else if (raceClass == 7)
@@ -41,22 +66,22 @@ void RunF::getComputerHorse(int32_t lHorseNo, int32_t, int32_t)
     (*RunV::gRacHORRMPos)[n] = getRNDRMPos(4, (*RunV::gRacHORRunningMethod)[n]);
     (*RunV::gRacHORDistance)[n] = RunV::gRacDistance;
     (*RunV::gRacHORMaxPower)[n] = getDefaultMaxPower(RunV::gRacDistance);
-    getRNDHorseSpeed(3, n, "", raceClass, (*RunV::gRacHORMaxSpeed)[n], (*RunV::gRacHORBMaxSpeed)[n]);
-    getRNDHorsePower(3, n, "", raceClass, (*RunV::gRacHORTopPower)[n], (*RunV::gRacHORBTopPower)[n]);
+    getRNDHorseSpeed(3, n, EmptyText(), raceClass, (*RunV::gRacHORMaxSpeed)[n], (*RunV::gRacHORBMaxSpeed)[n]);
+    getRNDHorsePower(3, n, EmptyText(), raceClass, (*RunV::gRacHORTopPower)[n], (*RunV::gRacHORBTopPower)[n]);
     (*RunV::gRacRunTopPower)[n] = (*RunV::gRacHORTopPower)[n];
-    (*RunV::gRacHORGoodGreenDistance)[n] = "";
-    (*RunV::gRacHORGoodDirtDistance)[n] = "";
-    (*RunV::gRacHORGoodRaceNo)[n] = "";
+    (*RunV::gRacHORGoodGreenDistance)[n] = EmptyText();
+    (*RunV::gRacHORGoodDirtDistance)[n] = EmptyText();
+    (*RunV::gRacHORGoodRaceNo)[n] = EmptyText();
     (*RunV::gRacHORGreen)[n] = getRNDGreen(raceClass);
     (*RunV::gRacHORDirt)[n] = getRNDDirt(raceClass);
     (*RunV::gRacHORRain)[n] = getRNDRain(raceClass);
-    (*RunV::gRacHORAge)[n] = getRNDAge("");
+    (*RunV::gRacHORAge)[n] = getRNDAge(EmptyText());
     for (auto* ability : {&RunV::gRacHORStarting, &RunV::gRacHORControl, &RunV::gRacHORTurnRound,
                           &RunV::gRacHORBoomLR, &RunV::gRacHORAcceptHit})
         (**ability)[n] = 100;
-    (*RunV::gRacHORSex)[n] = "M";
-    (*RunV::gRacHORPeriod)[n] = "";
-    getRNDWeight(3, "", (*RunV::gRacHORWeight)[n], (*RunV::gRacHORBWeight1)[n], (*RunV::gRacHORBWeight2)[n]);
+    (*RunV::gRacHORSex)[n] = MaleText();
+    (*RunV::gRacHORPeriod)[n] = EmptyText();
+    getRNDWeight(3, EmptyText(), (*RunV::gRacHORWeight)[n], (*RunV::gRacHORBWeight1)[n], (*RunV::gRacHORBWeight2)[n]);
     for (auto* counts : {&RunV::gRacHORNoofRace, &RunV::gRacHORG1, &RunV::gRacHORG2, &RunV::gRacHORG3,
                          &RunV::gRacRunFirst400Pos, &RunV::gRacRunLast800Pos, &RunV::gRacRunTRPos,
                          &RunV::gRacRunLast400Click, &RunV::gRacRunLast300Click, &RunV::gRacRunLast200Click,
@@ -137,11 +162,11 @@ int32_t RunF::getRNDRain(int32_t lClass)
 
 int32_t RunF::getRNDAge(const vx::String& lValid)
 {
-    if (lValid == vx::String("A3"))
+    if (IsText(lValid, u"A3"))
         return 3;
-    if (lValid == vx::String("A4"))
+    if (IsText(lValid, u"A4"))
         return 4;
-    if (lValid == vx::String("W2") || lValid == vx::String("W3") || lValid == vx::String("G1"))
+    if (IsText(lValid, u"W2") || IsText(lValid, u"W3") || IsText(lValid, u"G1"))
         return BasePlusDraw(4, 3);
     return BasePlusDraw(3, 4);
 }

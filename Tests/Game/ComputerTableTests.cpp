@@ -2,6 +2,8 @@
 // race choice, the silk palette, and the seeded draws of silks, horses and
 // jockeys with their eligibility rules and draw counts.
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -376,6 +378,157 @@ TEST_F(RandomHorseEligibility, TheDistancesAreFoundWhereverTheSeparatorsFall)
     }
 }
 
+// The same choices asked again and again, with the horse table changed
+// between them in every way a choice can be told apart by: a record stored
+// anew with the same text and with another, a record emptied, the table
+// replaced by one holding the same records, a longer and a shorter table,
+// a table of one record and of none, the real table loaded: every answer
+// is the one the records in the table at that moment give.
+TEST_F(RandomHorseEligibility, ChoicesAskedAgainFollowTheTableAsItIsThen)
+{
+    const vx::String sep = PubF::gSep;
+    auto record = [&](const char* grade, const char* shortest, const char* longest) {
+        vx::String text = vx::String(grade) + sep;
+        for (int f = 1; f <= 8; ++f)
+            text += vx::String("0") + sep;
+        return text + shortest + sep + longest + sep;
+    };
+    struct Choice
+    {
+        int32_t low, high, distance;
+    };
+    const Choice choices[] = {{3, 3, 1000}, {3, 3, 1600}, {5, 6, 1700}, {3, 6, 1400}, {3, 3, 1650}};
+    // What the records in the table give, read through the cut record.
+    auto expected = [&](const Choice& c) {
+        std::set<int32_t> found;
+        const int32_t distance = c.distance == 1650 ? 1600 : c.distance;
+        for (int32_t r = 1; r < ComHorseF::gComHorse->Length(); ++r)
+        {
+            const auto fields = PubF::getData2((*ComHorseF::gComHorse)[r], sep);
+            const double grade = PubF::Val(PubF::Left((*ComHorseF::gComHorse)[r], 1));
+            int32_t shortest = vx::Variant(PubF::ArrayNum(fields, 9)).ToInt32();
+            int32_t longest = vx::Variant(PubF::ArrayNum(fields, 10)).ToInt32();
+            shortest = shortest == 1200 ? 1000 : shortest;
+            longest = longest == 2000 ? 2400 : longest;
+            if (c.low <= grade && grade <= c.high && shortest <= distance && distance <= longest)
+                found.insert(r);
+        }
+        return found;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the same text anew",
+         [] {
+             const vx::String same = vx::String(std::u16string((*ComHorseF::gComHorse)[2].View()));
+             (*ComHorseF::gComHorse)[2] = same;
+         }},
+        {"a sprinter made a stayer", [&] { (*ComHorseF::gComHorse)[1] = record("3", "1600", "2400"); }},
+        {"a stayer made a sprinter", [&] { (*ComHorseF::gComHorse)[4] = record("3", "1000", "1200"); }},
+        {"a record emptied", [] { (*ComHorseF::gComHorse)[6] = vx::String(); }},
+        {"the same records in another table",
+         [] {
+             auto copy = vx::New<vx::Array<vx::String>>(ComHorseF::gComHorse->Length());
+             for (int32_t r = 0; r < copy->Length(); ++r)
+                 (*copy)[r] = (*ComHorseF::gComHorse)[r];
+             ComHorseF::gComHorse = copy;
+         }},
+        {"a longer table",
+         [&] {
+             auto longer = vx::New<vx::Array<vx::String>>(ComHorseF::gComHorse->Length() + 2);
+             for (int32_t r = 0; r < ComHorseF::gComHorse->Length(); ++r)
+                 (*longer)[r] = (*ComHorseF::gComHorse)[r];
+             (*longer)[longer->Length() - 1] = record("6", "1000", "2400");
+             ComHorseF::gComHorse = longer;
+         }},
+        {"a shorter table",
+         [] {
+             auto shorter = vx::New<vx::Array<vx::String>>(5);
+             for (int32_t r = 0; r < 5; ++r)
+                 (*shorter)[r] = (*ComHorseF::gComHorse)[r];
+             ComHorseF::gComHorse = shorter;
+         }},
+        {"a table of one record", [&] { ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(1); }},
+        {"a table of none", [] { ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(0); }},
+        {"a table of two", [&] {
+             ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(2);
+             (*ComHorseF::gComHorse)[1] = record("3", "1000", "2400");
+         }},
+        {"the real table",
+         [] {
+             ComHorseF::ClassInit();
+             ComHorseF::LoadAll();
+         }},
+        {"a real record changed", [&] { (*ComHorseF::gComHorse)[7] = record("3", "1000", "2400"); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        change();
+        for (int round = 0; round < 2; ++round)
+            for (const Choice& c : choices)
+            {
+                const std::set<int32_t> want = expected(c);
+                if (want.size() <= 9)
+                {
+                    EXPECT_EQ(Eligible(c.low, c.high, c.distance), want) << what << " " << c.distance;
+                    continue;
+                }
+                // The real table's choices: every draw is one of them.
+                CountDraws(0.5f);
+                PubF::gRndSeed = DigitSeed(211, "2718281828459045");
+                for (const int32_t h : ToVector(ComHorseF::RandomHorse(8, c.low, c.high, c.distance)))
+                    EXPECT_EQ(want.count(h), 1u) << what << " " << h;
+                PubF::gRndSeed = "";
+            }
+    }
+}
+
+// The distances are found past fields of every length around a block of
+// eight units (none, a few, a block and one either side, several blocks),
+// runs of separators with nothing between them, and records that end
+// before field 10, or before field 9, or just after it: as the record cut
+// at its separators reads its fields 9 and 10.
+TEST_F(RandomHorseEligibility, TheDistancesArePassedToOverFieldsOfAnyLength)
+{
+    const vx::String sep = PubF::gSep;
+    const int32_t lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 24, 40};
+    const int32_t count = int32_t(std::size(lengths));
+    ComHorseF::gComHorse = vx::New<vx::Array<vx::String>>(count + 4);
+    for (int32_t r = 1; r <= count + 3; ++r)
+    {
+        vx::String text = vx::String("3");
+        for (int32_t f = 0; f <= 8; ++f)
+        {
+            const int32_t length = r <= count ? lengths[(r + f) % count] : r - count;
+            text += vx::String(std::u16string(size_t(length), f % 2 ? u'7' : u'x')) + sep;
+        }
+        if (r == count + 1)
+            text += "1000";  // field 9 not ended: neither distance is a field
+        else if (r == count + 2)
+            text += vx::String("1000") + sep;  // no field 10
+        else
+            text += vx::String(r % 3 ? "1000" : "1100") + sep + (r % 2 ? "1400" : "1050") + sep +
+                    (r % 4 ? vx::String("2400") + sep : vx::String(""));  // some end with field 10
+        (*ComHorseF::gComHorse)[r] = text;
+    }
+    for (const int32_t distance : {1000, 1100, 1400, 1500})
+    {
+        std::set<int32_t> expected;
+        for (int32_t r = 1; r <= count + 3; ++r)
+        {
+            const auto fields = PubF::getData2((*ComHorseF::gComHorse)[r], sep);
+            const int32_t shortest = vx::Variant(PubF::ArrayNum(fields, 9)).ToInt32();
+            const int32_t longest = vx::Variant(PubF::ArrayNum(fields, 10)).ToInt32();
+            if (shortest <= distance && distance <= longest)
+                expected.insert(r);
+        }
+        EXPECT_EQ(Eligible(3, 3, distance), expected) << distance;
+        // At most nine, all of which the probe finds.
+        EXPECT_LE(expected.size(), 9u);
+        if (distance == 1000)
+            EXPECT_GE(expected.size(), size_t(count / 2));
+    }
+}
+
 // A record's grade and distances are numbers as Val reads their texts,
 // plain digits or not: leading zeros, as many digits as a double holds and
 // more, blanks, signs, group commas, a point, an exponent, digits of
@@ -566,6 +719,92 @@ TEST_F(ComputerTables, NumbersReadAsTheFieldTextsAndAnewWhenARecordIsStoredAgain
     ComHorseF::LoadComJockey();
     EXPECT_EQ(ComHorseF::getHorseNumber(5, 7), speed);
     EXPECT_EQ(ComHorseF::getJockeyNumber(3, 0), grade);
+}
+
+// A record's fields read as texts and as numbers, in either order and
+// again, as cutting the record into fields and reading each field gives
+// them (the general reader), the decoding's parts left behind alike: over
+// records with empty fields, text after the last separator, digit-string
+// fields sound and damaged, long and signed numbers, no separator at all,
+// nothing, null, a separator of two units, and a separator changed after
+// the record was first read (its fields stay those of the first).
+TEST_F(ComputerTables, FieldsReadAsTheCutRecordReadsThem)
+{
+    const vx::String sep = PubF::gSep, mark = PubF::gUTF8;
+    const vx::String plain = (*ComHorseF::gComHorse)[5];
+    struct Case
+    {
+        vx::String record;
+        vx::String separator;  // in force at the first read
+        vx::String later;      // in force at the reads after it
+    };
+    const std::vector<Case> cases = {
+        {plain, sep, sep},
+        {vx::String("3") + sep + sep + "12" + sep + "" + sep + "tail", sep, sep},
+        {sep + sep + sep, sep, sep},
+        {vx::String("2 097098099") + mark + sep + "1 0490" + mark + sep + "x" + mark + sep + mark + sep, sep, sep},
+        {vx::String("9 123") + mark + sep + "4" + mark + "5" + sep + "0 057" + sep, sep, sep},
+        {vx::String("123456789012345") + sep + "1234567890123456" + sep + "-12" + sep + " 7" + sep + "1e3" + sep,
+         sep, sep},
+        {vx::String("no separator at all"), sep, sep},
+        {vx::String(""), sep, sep},
+        {vx::String(), sep, sep},
+        {vx::String("1/|22/|/|333/|x/"), vx::String("/|"), vx::String("/|")},
+        {vx::String("4/5") + sep + "6/" + sep + "7", vx::String("/"), sep},
+        {vx::String("4/5") + sep + "6/" + sep + "7", sep, vx::String("/")},
+    };
+    const auto keptParts = PubF::gGDArr;
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto parts = []() {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < PubF::gGDArr->Length(); ++i)
+            texts.push_back((*PubF::gGDArr)[i].IsNull() ? "(null)" : U8Text((*PubF::gGDArr)[i]));
+        return texts;
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+        for (const bool numbersFirst : {true, false})
+        {
+            const Case& k = cases[c];
+            // A text object of its own: the record is read anew.
+            (*ComHorseF::gComHorse)[3] =
+                k.record.IsNull() ? vx::String() : vx::String(std::u16string(k.record.View()));
+            const auto cut = PubF::getData2(k.record, k.separator);
+            PubF::gSep = k.separator;
+            for (int32_t pass = 0; pass < 3; ++pass)
+            {
+                for (int32_t field = -1; field <= cut->Count() + 1; ++field)
+                {
+                    const vx::String expected = field >= 0 ? PubF::ArrayStr(cut, field, true) : vx::String("");
+                    const auto expectedParts = parts();
+                    for (const bool asNumber : {numbersFirst, !numbersFirst})
+                    {
+                        PubF::gGDArr = vx::New<vx::Array<vx::String>>(0);
+                        if (asNumber)
+                        {
+                            const double number = ComHorseF::getHorseNumber(3, field);
+                            EXPECT_TRUE(same(number, PubF::Val(expected)))
+                                << c << " " << field << " " << number << " " << U8Text(expected);
+                        }
+                        else
+                        {
+                            const vx::String text = ComHorseF::getHorseValue(3, field);
+                            EXPECT_FALSE(text.IsNull()) << c << " " << field;
+                            EXPECT_EQ(U8Text(text), U8Text(expected)) << c << " " << field;
+                        }
+                        // A decoded field leaves the decoding's parts; any
+                        // other leaves them as they were.
+                        const bool decoded = field >= 0 && PubF::inStr(PubF::ArrayStr(cut, field, false), mark) >= 1;
+                        if (decoded)
+                            EXPECT_EQ(parts(), expectedParts) << c << " " << field;
+                        else
+                            EXPECT_EQ(PubF::gGDArr->Length(), 0) << c << " " << field;
+                    }
+                }
+                PubF::gSep = k.later;
+            }
+            PubF::gSep = sep;
+        }
+    PubF::gGDArr = keptParts;
 }
 
 TEST_F(ComputerTables, AJockeyRecordStoredAnewIsDrawnByItsNewGrade)

@@ -821,10 +821,15 @@ TEST_F(GeneratedHorse, RandomAttributeMembers)
         int draws;
     };
     for (const Age& a : {Age{"A3", 0.9f, 3, 0}, Age{"A4", 0.9f, 4, 0}, Age{"W2", 0.999f, 6, 1}, Age{"G1", 0.0f, 4, 1},
-                         Age{"W3", 0.5f, 5, 1}, Age{"", 0.999f, 6, 1}, Age{"X", 0.0f, 3, 1}})
+                         Age{"W3", 0.5f, 5, 1}, Age{"", 0.999f, 6, 1}, Age{"X", 0.0f, 3, 1},
+                         // Only the whole code counts: no part, longer text,
+                         // other case or null text is one.
+                         Age{nullptr, 0.999f, 6, 1}, Age{"A", 0.0f, 3, 1}, Age{"A33", 0.0f, 3, 1},
+                         Age{"a3", 0.999f, 6, 1}, Age{"A4 ", 0.0f, 3, 1}, Age{"G", 0.0f, 3, 1},
+                         Age{"G1G1", 0.0f, 3, 1}, Age{"W", 0.0f, 3, 1}})
     {
         CountDraws(a.r);
-        EXPECT_EQ(RunF::getRNDAge(a.code), a.age) << a.code;
+        EXPECT_EQ(RunF::getRNDAge(a.code), a.age) << (a.code ? a.code : "(null)");
         EXPECT_EQ(draws(), a.draws);
     }
     PlayDraws({0.0f, 0.5f});

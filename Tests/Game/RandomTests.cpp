@@ -2,6 +2,8 @@
 // uses it), the seeded mode that reads a server seed three digits at a
 // time, and the random key helpers.
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <map>
 #include <set>
 
@@ -116,6 +118,91 @@ TEST_F(PubFRandom, AfterNSeededCallsTheSeedIsBack)
     for (int i = 0; i < 137; ++i)
         PubF::Rnd();
     EXPECT_EQ(PubF::gRndSeed, seed);
+}
+
+// Draws made while the seed's turns are held give the values and leave
+// the seed that the same draws give one by one: over seeds of the
+// shortest seeded length and longer, windows that are no three digits,
+// any number of draws up to and past several rounds of the seed, held
+// turns opened inside others, another seed set or the seed emptied
+// between draws, and a fault that ends the holding early.
+TEST_F(PubFRandom, HeldTurnsGiveTheDrawsAndTheSeedOfDrawsOneByOne)
+{
+    const std::vector<vx::String> seeds = {DigitSeed(100, "0123456789"), DigitSeed(211, "9081726354"),
+                                           vx::String("-99") + DigitSeed(120, "1e9NaN"),
+                                           DigitSeed(150, "12") + vx::String(" x+")};
+    const vx::String other = DigitSeed(137, "31415926535");
+    // A step between draws: what it does to the seed in force.
+    enum Step
+    {
+        kDraw,
+        kOpen,
+        kClose,
+        kReplace,
+        kEmpty
+    };
+    const std::vector<std::vector<Step>> plans = {
+        {kOpen, kClose},
+        {kOpen, kDraw, kClose},
+        {kOpen, kDraw, kDraw, kOpen, kDraw, kClose, kDraw, kClose, kDraw},
+        {kOpen, kDraw, kReplace, kDraw, kDraw, kClose},
+        {kOpen, kDraw, kReplace, kClose, kDraw},
+        {kOpen, kDraw, kEmpty, kDraw, kReplace, kDraw, kClose},
+        {kOpen, kDraw, kEmpty, kClose, kDraw},
+        {kDraw, kOpen, kReplace, kClose, kDraw, kOpen, kDraw, kClose},
+    };
+    for (const vx::String& seed : seeds)
+        for (const int32_t count : {1, 2, 99, seed.Length() - 1, seed.Length(), seed.Length() + 1,
+                                    3 * seed.Length() + 2})
+            for (size_t p = 0; p < plans.size(); ++p)
+            {
+                // The plan run twice: draws one by one, then with turns held.
+                std::vector<float> values[2];
+                vx::String left[2];
+                for (int held = 0; held < 2; ++held)
+                {
+                    PubF::gRndSeed = vx::String(std::u16string(seed.View()));
+                    std::vector<std::unique_ptr<PubF::HeldSeedTurns>> open;
+                    PlayRandomValues(std::deque<float>(size_t(4 * count), 0.5f));
+                    for (const Step step : plans[p])
+                        switch (step)
+                        {
+                            case kDraw:
+                                for (int32_t k = 0; k < count; ++k)
+                                    values[held].push_back(PubF::Rnd());
+                                break;
+                            case kOpen:
+                                if (held)
+                                    open.push_back(std::make_unique<PubF::HeldSeedTurns>());
+                                break;
+                            case kClose:
+                                if (held)
+                                    open.pop_back();
+                                break;
+                            case kReplace: PubF::gRndSeed = vx::String(std::u16string(other.View())); break;
+                            case kEmpty: PubF::gRndSeed = ""; break;
+                        }
+                    open.clear();
+                    left[held] = PubF::gRndSeed;
+                }
+                ASSERT_EQ(values[1], values[0]) << U8(PubF::Left(seed, 5)) << " " << count << " plan " << p;
+                ASSERT_EQ(U8(left[1]), U8(left[0])) << U8(PubF::Left(seed, 5)) << " " << count << " plan " << p;
+            }
+
+    // A fault inside: the seed is left turned by the draws made before it.
+    const vx::String seed = DigitSeed(211, "27182818");
+    PubF::gRndSeed = seed;
+    try
+    {
+        const PubF::HeldSeedTurns held;
+        for (int k = 0; k < 7; ++k)
+            PubF::Rnd();
+        throw std::runtime_error("fault");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(PubF::gRndSeed, PubF::Right(seed, 204) + PubF::Left(seed, 7));
 }
 
 TEST_F(PubFRandom, KeyHelpersAdvanceTheSeedByTheirDraws)
