@@ -54,15 +54,26 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
     e.speedBudget[n] -= float(step);
     int32_t& count = e.remindCount[n];
     const float move = float(step);
-    // The cycle's last tick reacts to a runner ahead first; when there is
-    // none, the room ahead it has published is the step's.
-    const bool clear = count == 1 && frontroom::ReactToTheRunnerAhead(n, move);
-    if (clear && e.fieldFits)
-        frontroom::Advance(e.hor, n, move, move);
-    else if (e.fieldFits)
-        frontroom::MoveOnElements(e.hor, e.ver, last, w, h, n, move);
+    // The cycle's last tick reacts to a runner ahead first. The room ahead
+    // is asked in line; only a runner found draws the reaction (out of
+    // line), which may move runners and change lanes, so the step then
+    // asks again. Without one, the room published is the step's.
+    if (e.fieldFits)
+    {
+        float room = frontroom::OnElements(e.hor, e.ver, last, w, h, n, move, 0.0f);
+        if (count == 1 && RunV::gCFHRetHorseNo != 0)
+        {
+            frontroom::ReactToTheRunnerFound(n, move, room);
+            room = frontroom::OnElements(e.hor, e.ver, last, w, h, n, move, 0.0f);
+        }
+        frontroom::Advance(e.hor, n, move, room);
+    }
     else
+    {
+        if (count == 1)
+            frontroom::ReactToTheRunnerAhead(n, move);
         RunF::HorseFrontMove(n, move);
+    }
     --count;
 }
 }

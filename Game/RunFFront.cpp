@@ -375,11 +375,17 @@ void RunF::CalFrontMove(int32_t lHorseNo, float lMove, bool) { frontroom::ReactT
 
 bool frontroom::ReactToTheRunnerAhead(int32_t lHorseNo, float lMove)
 {
-    const int32_t n = lHorseNo;
-    const float room = RunF::CheckFrontHorse(n, lMove, 0.0f);
-    const int32_t f = RunV::gCFHRetHorseNo;
-    if (f == 0)
+    const float room = RunF::CheckFrontHorse(lHorseNo, lMove, 0.0f);
+    if (RunV::gCFHRetHorseNo == 0)
         return true;
+    ReactToTheRunnerFound(lHorseNo, lMove, room);
+    return false;
+}
+
+void frontroom::ReactToTheRunnerFound(int32_t lHorseNo, float lMove, float room)
+{
+    const int32_t n = lHorseNo;
+    const int32_t f = RunV::gCFHRetHorseNo;
     const float p = (*RunV::gRacRunHor)[n];
     bool walledIn = false;
     if (p >= (*RunV::gRacRunDistance)[4])
@@ -397,5 +403,4 @@ bool frontroom::ReactToTheRunnerAhead(int32_t lHorseNo, float lMove)
     }
     if (walledIn)
         SetImageState(n, 5, 4, {4});
-    return false;
 }

@@ -95,4 +95,8 @@ void HeldBack(int32_t n, int32_t ahead);
 // room is the whole step, so that a forward step by the same step right
 // after it has its room without asking again.
 bool ReactToTheRunnerAhead(int32_t lHorseNo, float lMove);
+
+// The reaction of ReactToTheRunnerAhead once its room ahead (room) is
+// known and published and names a runner (RunV::gCFHRetHorseNo).
+void ReactToTheRunnerFound(int32_t lHorseNo, float lMove, float room);
 }

@@ -474,6 +474,103 @@ TEST_F(RaceTick, ATickOnTheElementsMovesTheFieldAsTheCheckedRunnerUpdate)
     EXPECT_GT(moved, 1500);
 }
 
+// On a cycle's last tick the runner reacts to a runner ahead within its
+// step before it steps, and the step then takes the room left after the
+// reaction: a runner ahead taken off the course leaves the whole step, one
+// that stays holds the step to the gap. Without a runner ahead, or before
+// the last tick, there is no reaction. The tick on the elements does as
+// the runner update on checked reads, in every zone of the course.
+TEST_F(RaceTick, ACycleLastTickReactsToTheRunnerAheadBeforeItsStep)
+{
+    const float w = RunV::gRunHorseActualWidth;
+    const float main1 = std::floor(((*RunV::gRacRunDistance)[1] + RunV::gRacControlLFStart) / 2.0f);
+    const float window = std::floor((RunV::gRacControlLFStart + RunV::gRacControlLFEnd) / 2.0f);
+    const float straight = (*RunV::gRacRunDistance)[4] + 1000.0f;
+    ASSERT_LT(main1, RunV::gRacControlLFStart);
+    ASSERT_GT(window, RunV::gRacControlLFStart);
+    ASSERT_LT(window, (*RunV::gRacRunDistance)[4]);
+    const struct
+    {
+        const char* name;
+        float at, gap;     // runner 1's distance; the gap to runner 2's tail
+        float speedAhead;  // runner 2's speed (runner 1 runs at 950)
+        int32_t count;     // runner 1's ticks left in its cycle
+        float step;        // runner 1's step: its whole 60 or the room
+        bool offCourse;    // runner 2 is taken off the course
+        // The lane holds of runners 1 and 2 and runner 1's side to pass on.
+        int32_t holdRunner, holdAhead, side;
+    } cases[] = {
+        {"far too slow ahead, main zone", main1, 20, 700, 1, 60, true, 0, 0, 0},
+        {"too slow ahead, main zone", main1, 20, 800, 1, 20, false, 0, 5, 0},
+        {"slower ahead, main zone", main1, 20, 900, 1, 20, false, 5, 0, 0},
+        {"level ahead, main zone", main1, 20, 950, 1, 20, false, 0, 0, 0},
+        {"too slow ahead, turn window", window, 20, 800, 1, 20, false, 0, 5, 0},
+        {"ahead in the straight", straight, 20, 900, 1, 20, false, 0, 0, 2},
+        {"far too slow ahead, before the last tick", main1, 20, 700, 2, 20, false, 0, 0, 0},
+        {"ahead beyond the step", main1, 80, 700, 1, 60, false, 0, 0, 0},
+        {"touching ahead", main1, 0, 700, 1, 60, true, 0, 0, 0},
+    };
+    struct State
+    {
+        std::vector<float> hor, ver;
+        std::vector<int32_t> left, right, frontNext, stopLR, hitSide, image, imagePrev;
+        int32_t named, ahead;
+        bool operator==(const State&) const = default;
+    };
+    const auto capture = [] {
+        State s;
+        for (int32_t g = 0; g <= 8; ++g)
+        {
+            s.hor.push_back((*RunV::gRacRunHor)[g]);
+            s.ver.push_back((*RunV::gRacRunVer)[g]);
+            s.left.push_back((*RunV::gRacRunRemindLeft)[g]);
+            s.right.push_back((*RunV::gRacRunRemindRight)[g]);
+            s.frontNext.push_back((*RunV::gRacRunRemindFrontNext)[g]);
+            s.stopLR.push_back((*RunV::gRacUserActionStopLR)[g]);
+            s.hitSide.push_back((*RunV::gRacComputerDefaultHitLR)[g]);
+            s.image.push_back((*RunV::gRacUserLeftImageCount)[g]);
+            s.imagePrev.push_back((*RunV::gRacUserImagePrev)[g]);
+        }
+        s.named = RunV::gCFHRetHorseNo;
+        s.ahead = RunV::gCFHNoofFrontHorse;
+        return s;
+    };
+    for (const auto& c : cases)
+    {
+        const auto setUp = [&] {
+            Parade();
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                (*RunV::gRacRunRemindFrontNext)[g] = 0;
+                (*RunV::gRacRunRemindLeft)[g] = (*RunV::gRacRunRemindRight)[g] = 0;
+                (*RunV::gRacUserActionStopLR)[g] = (*RunV::gRacComputerDefaultHitLR)[g] = 0;
+                (*RunV::gRacUserLeftImageCount)[g] = (*RunV::gRacUserImagePrev)[g] = 0;
+                (*RunV::gRacRunTime)[g] = 1000;
+            }
+            Place(1, c.at, 300.0f, 950.0f);
+            Place(2, c.at + w + c.gap + 1.0f, 300.0f, c.speedAhead);
+            (*RunV::gRacRunRemindCount)[1] = c.count;
+            (*RunV::gRacRunRemindSpeedFlag)[1] = 60;
+            RunV::gCFHRetHorseNo = RunV::gCFHNoofFrontHorse = -5;
+        };
+        setUp();
+        main.StartCalRunning();
+        const State tick = capture();
+        EXPECT_EQ(tick.hor[1] - c.at, c.step) << c.name;
+        EXPECT_EQ(tick.ver[2] == 800.0f, c.offCourse) << c.name;
+        EXPECT_EQ(tick.stopLR[1], c.holdRunner) << c.name;
+        EXPECT_EQ(tick.stopLR[2], c.holdAhead) << c.name;
+        EXPECT_EQ(tick.hitSide[1], c.side) << c.name;
+        setUp();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunTempHor)[g] = (*RunV::gRacRunHor)[g];
+            main.getHorsePosition(g);
+        }
+        EXPECT_TRUE(tick == capture()) << c.name;
+    }
+}
+
 // The tick reads the runner arrays of the whole field at once only when
 // each holds every runner; one made shorter (or taken away) by a script
 // fails the tick where the reads of each element fail, after the runners
