@@ -3,6 +3,7 @@
 // hand-over and the replay) and the race tick (start delays, runner
 // updates, clocks, placing at the line with margins, the end of the race).
 #include <cmath>
+#include <type_traits>
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
@@ -156,30 +157,40 @@ void MainF::StartCalRunning()
         const float w = RunV::gRunHorseActualWidth;
         const float h = RunV::gRunHorseActualHeight;
         mainf::CycleArrays cycle;
-        for (int32_t g = 1; g <= n; ++g)
-        {
-            int32_t& delay = e.gateDelay[g];
-            if (delay > 0)
+        // The usual field of eight that fits the forward step's query has
+        // a loop of its own, which knows both.
+        const auto tick = [&](auto usual) {
+            constexpr bool kUsual = decltype(usual)::value;
+            const int32_t last = kUsual ? runnerbits::kUsualField : n;
+            for (int32_t g = 1; g <= last; ++g)
             {
-                delay -= 7;
-                if (!e.finish[g])
+                int32_t& delay = e.gateDelay[g];
+                if (delay > 0)
                 {
-                    RunF::CalRacTimeAt(g, e.hor[g]);
-                    e.time[g] += step;
+                    delay -= 7;
+                    if (!e.finish[g])
+                    {
+                        RunF::CalRacTimeAt(g, e.hor[g]);
+                        e.time[g] += step;
+                    }
+                    continue;
                 }
-                continue;
+                e.tempHor[g] = e.hor[g];
+                if (e.remindCount[g] == 0)
+                    CycleStart(g, cycle);
+                mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
+                if (e.finish[g])
+                    continue;
+                RunF::CalRacTimeAt(g, e.hor[g]);
+                e.time[g] += step;
+                if (!(e.hor[g] < line))
+                    Crossed(g, ++crossed);
             }
-            e.tempHor[g] = e.hor[g];
-            if (e.remindCount[g] == 0)
-                CycleStart(g, cycle);
-            mainf::ApplyStepOnElements(g, e, n, w, h);
-            if (e.finish[g])
-                continue;
-            RunF::CalRacTimeAt(g, e.hor[g]);
-            e.time[g] += step;
-            if (!(e.hor[g] < line))
-                Crossed(g, ++crossed);
-        }
+        };
+        if (n == runnerbits::kUsualField && e.fieldFits)
+            tick(std::true_type());
+        else
+            tick(std::false_type());
     }
     else
         for (int32_t g = 1; g <= n; ++g)

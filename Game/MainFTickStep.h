@@ -25,7 +25,10 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
 // One tick's share of runner n's lateral move and forward distance on the
 // elements of a field of runners 1 to last (MainF::ApplyStep on them); last,
 // w and h are the race's gNoofRacingHorse, gRunHorseActualWidth and
-// gRunHorseActualHeight, which nothing in a tick changes.
+// gRunHorseActualHeight, which nothing in a tick changes. With usual, the
+// caller has found the field to be the usual field of eight and to fit
+// the forward step's query: the tick then asks neither for every runner.
+template <bool usual = false>
 [[gnu::always_inline]] inline void ApplyStepOnElements(int32_t n, const TickElements& e, int32_t last, float w,
                                                        float h)
 {
@@ -58,7 +61,7 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
     // is asked in line; only a runner found draws the reaction (out of
     // line), which may move runners and change lanes, so the step then
     // asks again. Without one, the room published is the step's.
-    if (e.fieldFits)
+    if (usual || e.fieldFits)
     {
         float room = frontroom::OnElements(e.hor, e.ver, last, w, h, n, move, 0.0f);
         if (count == 1 && RunV::gCFHRetHorseNo != 0)
