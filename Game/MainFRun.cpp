@@ -2,6 +2,7 @@
 // fixed 45 ms ticks with the fast-forward to the last 400 m, the finish
 // hand-over and the replay) and the race tick (start delays, runner
 // updates, clocks, placing at the line with margins, the end of the race).
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -135,8 +136,13 @@ void MainF::StartCalRunning()
     if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
     {
         const int64_t limit = RunV::gRacLastTime;
-        for (int32_t g = 1; g <= n; ++g)
-            overTime |= times[g] > limit;
+        // The usual field of eight in line, without the loop.
+        if (n == runnerbits::kUsualField)
+            overTime |= (times[1] > limit) | (times[2] > limit) | (times[3] > limit) | (times[4] > limit) |
+                        (times[5] > limit) | (times[6] > limit) | (times[7] > limit) | (times[8] > limit);
+        else
+            for (int32_t g = 1; g <= n; ++g)
+                overTime |= times[g] > limit;
     }
     else
         for (int32_t g = 1; g <= n; ++g)
@@ -216,8 +222,15 @@ void MainF::StartCalRunning()
                 Crossed(g, ++crossed);
         }
     if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
-        for (int32_t k = crossed + 1; k <= n; ++k)
-            list[k] = 0;
+    {
+        // Nearly every tick of the usual field clears the whole list: in
+        // line rather than a call to clear a few bytes.
+        if (crossed == 0 && n == runnerbits::kUsualField)
+            std::fill_n(list + 1, runnerbits::kUsualField, 0);
+        else
+            for (int32_t k = crossed + 1; k <= n; ++k)
+                list[k] = 0;
+    }
     else
         for (int32_t k = crossed + 1; k <= n; ++k)
             At(RunV::gRacRunTempResult, k) = 0;

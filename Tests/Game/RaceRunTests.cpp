@@ -287,6 +287,60 @@ TEST_F(RaceTick, TimeLimitPlacesTheRestInGateOrder)
         EXPECT_EQ((*RunV::gRacRunWinDistance)[(*RunV::gRacRunResult)[p]], 9999);
 }
 
+// The time limit ends the race as soon as any runner of the field, in
+// whichever place of the field, has run longer; a runner outside the field
+// does not count, and a time at the limit is still within it.
+TEST_F(RaceTick, TheTimeLimitEndsTheRaceWhicheverRunnerOfTheFieldPassesIt)
+{
+    const int64_t limit = RunV::gRacLastTime;
+    const struct
+    {
+        int64_t time;
+        bool ends;
+    } times[] = {
+        {limit, false},
+        {limit + 1, true},
+        {limit - 1, false},
+        {std::numeric_limits<int64_t>::max(), true},
+        {std::numeric_limits<int64_t>::min(), false},
+        {-limit - 1, false},
+        {0, false},
+    };
+    for (const int32_t field : {8, 5, 1})
+        for (int32_t g = 1; g <= 8; ++g)
+            for (const auto& t : times)
+            {
+                RunV::gNoofRacingHorse = field;
+                RunV::gRacStatus = 8;
+                Parade();
+                for (int32_t k = 1; k <= 8; ++k)
+                    (*RunV::gRacRunTime)[k] = 1000;
+                (*RunV::gRacRunTime)[g] = t.time;
+                main.StartCalRunning();
+                const bool ended = RunV::gRacStatus == 9;
+                EXPECT_EQ(ended, t.ends && g <= field) << field << " " << g << " " << t.time;
+            }
+    RunV::gNoofRacingHorse = 8;
+}
+
+// A tick without a runner at the line clears the list of the runners that
+// crossed in it for the whole field, and no further.
+TEST_F(RaceTick, ATickClearsTheListOfCrossersOfTheField)
+{
+    for (const int32_t field : {8, 7, 3})
+    {
+        RunV::gNoofRacingHorse = field;
+        Parade();
+        for (int32_t k = 0; k <= 8; ++k)
+            (*RunV::gRacRunTempResult)[k] = 10 + k;
+        main.StartCalRunning();
+        EXPECT_EQ((*RunV::gRacRunTempResult)[0], 10) << field;
+        for (int32_t k = 1; k <= 8; ++k)
+            EXPECT_EQ((*RunV::gRacRunTempResult)[k], k <= field ? 0 : 10 + k) << field << " " << k;
+    }
+    RunV::gNoofRacingHorse = 8;
+}
+
 TEST_F(RaceTick, EqualTimesAreSeparated)
 {
     struct Case
