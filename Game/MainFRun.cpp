@@ -4,6 +4,7 @@
 // updates, clocks, placing at the line with margins, the end of the race).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "Game/MainF.h"
@@ -14,10 +15,37 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 using mainf::At;
 float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
+
+// Whether every runner of the usual field of eight (1 to 8) has left the
+// stalls and none is home: the start delays all at most 0 and no runner
+// finished.
+bool AllRunning(const int32_t* delay, const bool* finish)
+{
+    // The eight finishes as one word: a bool is stored as 0 or 1.
+    static_assert(sizeof(bool) == 1 && runnerbits::kUsualField == sizeof(uint64_t));
+    uint64_t finishes;
+    std::memcpy(&finishes, finish + 1, sizeof finishes);
+    const bool home = finishes != 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i held1 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 1)), zero);
+    const __m128i held5 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 5)), zero);
+    return !home && _mm_movemask_epi8(_mm_or_si128(held1, held5)) == 0;
+#else
+    bool held = false;
+    for (int32_t g = 1; g <= runnerbits::kUsualField; ++g)
+        held |= delay[g] > 0;
+    return !home && !held;
+#endif
+}
 }
 
 void MainF::Tick()
@@ -164,14 +192,19 @@ void MainF::StartCalRunning()
         const float h = RunV::gRunHorseActualHeight;
         mainf::CycleArrays cycle;
         // The usual field of eight that fits the forward step's query has
-        // a loop of its own, which knows both.
-        const auto tick = [&](auto usual) {
+        // a loop of its own, which knows both; and one more for the ticks
+        // of such a field between the start and the first runner home,
+        // nearly all of them, which finds once that every runner is out of
+        // the stalls and none finished. Within a tick only a runner's own
+        // turn changes its start delay, and nothing its finish.
+        const auto tick = [&](auto usual, auto running) {
             constexpr bool kUsual = decltype(usual)::value;
+            constexpr bool kRunning = decltype(running)::value;
             const int32_t last = kUsual ? runnerbits::kUsualField : n;
             for (int32_t g = 1; g <= last; ++g)
             {
                 int32_t& delay = e.gateDelay[g];
-                if (delay > 0)
+                if (!kRunning && delay > 0)
                 {
                     delay -= 7;
                     if (!e.finish[g])
@@ -185,7 +218,7 @@ void MainF::StartCalRunning()
                 if (e.remindCount[g] == 0)
                     CycleStart(g, cycle);
                 mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
-                if (e.finish[g])
+                if (!kRunning && e.finish[g])
                     continue;
                 RunF::CalRacTimeAt(g, e.hor[g]);
                 e.time[g] += step;
@@ -193,10 +226,12 @@ void MainF::StartCalRunning()
                     Crossed(g, ++crossed);
             }
         };
-        if (n == runnerbits::kUsualField && e.fieldFits)
-            tick(std::true_type());
+        if (n == runnerbits::kUsualField && e.fieldFits && AllRunning(e.gateDelay, e.finish))
+            tick(std::true_type(), std::true_type());
+        else if (n == runnerbits::kUsualField && e.fieldFits)
+            tick(std::true_type(), std::false_type());
         else
-            tick(std::false_type());
+            tick(std::false_type(), std::false_type());
     }
     else
         for (int32_t g = 1; g <= n; ++g)

@@ -341,6 +341,53 @@ TEST_F(RaceTick, ATickClearsTheListOfCrossersOfTheField)
     RunV::gNoofRacingHorse = 8;
 }
 
+// A runner still held in the stalls (a start delay above 0) only counts
+// its delay down, a runner out of them takes its step, and the clock runs
+// for every runner not yet home, in whichever place of the field the
+// runners held or home are.
+TEST_F(RaceTick, ATickMovesTheRunnersOutOfTheStallsAndClocksThoseNotHome)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max(), least = std::numeric_limits<int32_t>::min();
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> delay;  // runners 1 to 8
+        std::vector<bool> home;
+    } cases[] = {
+        {"all running", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"first held", {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"last held", {0, 0, 0, 0, 0, 0, 0, 40}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"fifth held long", {0, 0, 0, 0, most, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"delays below 0", {-7, least, -1, 0, -100, 0, -3, least}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"all held", {7, 8, 9, 10, 11, 12, 13, 14}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"first home", {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"last home", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"all home", {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"held and home", {0, 3, 0, 0, 0, 0, 9, 0}, {0, 1, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        Parade();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunGateDelate)[g] = c.delay[size_t(g - 1)];
+            (*RunV::gRacRunFinish)[g] = c.home[size_t(g - 1)];
+            (*RunV::gRacRunRemindSpeedFlag)[g] = 10;
+            (*RunV::gRacRunTime)[g] = 1000;
+        }
+        main.StartCalRunning();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const int32_t delay = c.delay[size_t(g - 1)];
+            const bool held = delay > 0;
+            EXPECT_EQ((*RunV::gRacRunGateDelate)[g], held ? delay - 7 : delay) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHor)[g], 1000.0f * float(g) + (held ? 0.0f : 10.0f)) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunRemindCount)[g], held ? 5 : 4) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunTime)[g], c.home[size_t(g - 1)] ? 1000 : 1050) << c.name << " " << g;
+        }
+    }
+}
+
 TEST_F(RaceTick, EqualTimesAreSeparated)
 {
     struct Case
