@@ -191,8 +191,9 @@ void MainF::StartCalRunning()
         const float w = RunV::gRunHorseActualWidth;
         const float h = RunV::gRunHorseActualHeight;
         mainf::CycleArrays cycle;
-        // The usual field of eight that fits the forward step's query has
-        // a loop of its own, which knows both; and one more for the ticks
+        // The usual field of eight that fits the forward step's query, of
+        // runners not shorter than 0, has a loop of its own, which knows
+        // all three; and one more for the ticks
         // of such a field between the start and the first runner home,
         // nearly all of them, which finds once that every runner is out of
         // the stalls and none finished. Within a tick only a runner's own
@@ -226,9 +227,10 @@ void MainF::StartCalRunning()
                     Crossed(g, ++crossed);
             }
         };
-        if (n == runnerbits::kUsualField && e.fieldFits && AllRunning(e.gateDelay, e.finish))
+        const bool usual = n == runnerbits::kUsualField && e.fieldFits && w >= 0.0f;
+        if (usual && AllRunning(e.gateDelay, e.finish))
             tick(std::true_type(), std::true_type());
-        else if (n == runnerbits::kUsualField && e.fieldFits)
+        else if (usual)
             tick(std::true_type(), std::false_type());
         else
             tick(std::false_type(), std::false_type());

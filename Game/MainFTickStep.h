@@ -27,7 +27,8 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
 // w and h are the race's gNoofRacingHorse, gRunHorseActualWidth and
 // gRunHorseActualHeight, which nothing in a tick changes. With usual, the
 // caller has found the field to be the usual field of eight and to fit
-// the forward step's query: the tick then asks neither for every runner.
+// the forward step's query, and w to be at least 0: the tick then asks
+// none of them for every runner.
 template <bool usual = false>
 [[gnu::always_inline]] inline void ApplyStepOnElements(int32_t n, const TickElements& e, int32_t last, float w,
                                                        float h)
@@ -63,11 +64,11 @@ template <bool usual = false>
     // asks again. Without one, the room published is the step's.
     if (usual || e.fieldFits)
     {
-        float room = frontroom::OnElements(e.hor, e.ver, last, w, h, n, move, 0.0f);
+        float room = frontroom::OnElements<usual>(e.hor, e.ver, last, w, h, n, move, 0.0f);
         if (count == 1 && RunV::gCFHRetHorseNo != 0)
         {
             frontroom::ReactToTheRunnerFound(n, move, room);
-            room = frontroom::OnElements(e.hor, e.ver, last, w, h, n, move, 0.0f);
+            room = frontroom::OnElements<usual>(e.hor, e.ver, last, w, h, n, move, 0.0f);
         }
         frontroom::Advance(e.hor, n, move, room);
     }

@@ -49,13 +49,18 @@ struct RoomAhead
 // wide (the race's gNoofRacingHorse, gRunHorseActualWidth and
 // gRunHorseActualHeight). The runners whose tail is within the step ahead
 // are found for the whole field at once (nearly always none), then taken
-// in number order as the rule takes them.
+// in number order as the rule takes them. With lengthNotNegative, the
+// caller has found w to be at least 0 (not NaN): runner n's own tail,
+// at - w, is then never after at (a difference rounds toward at at most),
+// so the search need not leave n out.
+template <bool lengthNotNegative = false>
 [[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
                                                int32_t n, float lMove, float lAdjVer)
 {
     const float at = hor[n];
     uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
-    near &= ~(uint32_t(1) << n);
+    if (!lengthNotNegative)
+        near &= ~(uint32_t(1) << n);
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {

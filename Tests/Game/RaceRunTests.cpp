@@ -575,6 +575,82 @@ TEST_F(RaceTick, ATickOnTheElementsMovesTheFieldAsTheCheckedRunnerUpdate)
     EXPECT_GT(moved, 1500);
 }
 
+// The room ahead in a tick leaves the runner itself out for any body
+// length: none, a negative zero, tiny, huge, infinite, NaN and negative
+// lengths (under which a runner's own tail lies ahead of it), and at
+// distances where the length is below the spacing of floats. The tick on
+// the elements moves the field as the runner update on checked reads.
+TEST_F(RaceTick, TheRoomAheadLeavesTheRunnerOutForAnyBodyLength)
+{
+    const float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float lengths[] = {320.0f, 0.0f, -0.0f, 1.0e-30f, 3.0e38f, kInf, kNaN, -1.0e-30f, -320.0f, -kInf};
+    const float bases[] = {20000.0f, 1.0e10f};
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    std::mt19937 random(977);
+    int64_t steps = 0;
+    for (const float length : lengths)
+        for (const float base : bases)
+            for (int32_t layout = 0; layout < 20; ++layout)
+            {
+                std::vector<float> hor(9), ver(9);
+                std::vector<int32_t> count(9), flag(9);
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    hor[g] = base + float(random() % 6) * 150.0f;
+                    ver[g] = 400.0f + float(random() % 3) * 41.0f;
+                    count[g] = int32_t(2 + random() % 5);
+                    flag[g] = int32_t(100 + random() % 400);
+                }
+                const auto setUp = [&] {
+                    Parade();
+                    RunV::gRunHorseActualWidth = length;
+                    for (int32_t g = 1; g <= 8; ++g)
+                    {
+                        Place(g, hor[g], ver[g], 900.0f);
+                        (*RunV::gRacRunRemindCount)[g] = count[g];
+                        (*RunV::gRacRunRemindSpeedFlag)[g] = flag[g];
+                        (*RunV::gRacRunRemindFrontNext)[g] = 0;
+                        // The far distances are beyond the line: nobody
+                        // placed yet, so that the race goes on.
+                        (*RunV::gRacRunResult)[g] = 0;
+                        (*RunV::gRacRunFinish)[g] = false;
+                        (*RunV::gRacRunTime)[g] = 1000;
+                    }
+                    RunV::gRacTempResult = 0;
+                    RunV::gCFHRetHorseNo = RunV::gCFHNoofFrontHorse = -5;
+                };
+                setUp();
+                main.StartCalRunning();
+                std::vector<float> tickHor;
+                std::vector<int32_t> tickHeld;
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    tickHor.push_back((*RunV::gRacRunHor)[g]);
+                    tickHeld.push_back((*RunV::gRacRunRemindFrontNext)[g]);
+                    steps += !((*RunV::gRacRunHor)[g] == hor[g] + float(flag[g]));
+                }
+                const int32_t named = RunV::gCFHRetHorseNo, ahead = RunV::gCFHNoofFrontHorse;
+                setUp();
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    (*RunV::gRacRunTempHor)[g] = (*RunV::gRacRunHor)[g];
+                    main.getHorsePosition(g);
+                }
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    ASSERT_EQ(bits(tickHor[size_t(g - 1)]), bits((*RunV::gRacRunHor)[g]))
+                        << length << " " << base << " " << layout << " " << g;
+                    ASSERT_EQ(tickHeld[size_t(g - 1)], (*RunV::gRacRunRemindFrontNext)[g])
+                        << length << " " << base << " " << layout << " " << g;
+                }
+                ASSERT_EQ(named, RunV::gCFHRetHorseNo) << length << " " << base << " " << layout;
+                ASSERT_EQ(ahead, RunV::gCFHNoofFrontHorse) << length << " " << base << " " << layout;
+            }
+    RunV::gRunHorseActualWidth = 320.0f;
+    // Steps are held back (or lost to the floats' spacing) often enough.
+    EXPECT_GT(steps, 200);
+}
+
 // On a cycle's last tick the runner reacts to a runner ahead within its
 // step before it steps, and the step then takes the room left after the
 // reaction: a runner ahead taken off the course leaves the whole step, one
