@@ -54,21 +54,21 @@ template <class Values>
 }
 
 // The same on the elements of a field of at most runnerbits::kMostRunners:
-// the runners further along are found for the whole field at once, then
-// taken in number order as the rule takes them.
+// the runners further along and in the lane band are found for the whole
+// field at once, then taken in number order as the rule takes them.
 float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
 {
     const float at = hor[n];
+    const int32_t last = RunV::gNoofRacingHorse;
     uint32_t above, level;
-    runnerbits::AboveAndLevel(hor, RunV::gNoofRacingHorse, at, above, level);
-    above &= ~(uint32_t(1) << n);
+    runnerbits::AboveAndLevel(hor, last, at, above, level);
+    // The band of InLaneBand with no offset: ver[n] + 0.0f as the rule forms it.
     const float h = RunV::gRunHorseActualHeight;
+    uint32_t ahead = above & runnerbits::BandsMeet(ver, last, h, ver[n] + 0.0f) & ~(uint32_t(1) << n);
     float best = -1.0f;
-    for (; above != 0; above &= above - 1)
+    for (; ahead != 0; ahead &= ahead - 1)
     {
-        const int32_t i = runnerbits::Lowest(above);
-        if (!InLaneBand(ver, i, n, 0.0f, h))
-            continue;
+        const int32_t i = runnerbits::Lowest(ahead);
         const float d = hor[i] - at;
         if (best == -1.0f || d < best)
             best = d;
