@@ -61,16 +61,26 @@ template <bool usual = false>
     // The cycle's last tick reacts to a runner ahead first. The room ahead
     // is asked in line; only a runner found draws the reaction (out of
     // line), which may move runners and change lanes, so the step then
-    // asks again. Without one, the room published is the step's.
+    // asks again. Without one, the room published is the step's; with
+    // nobody within the step at all (nearly always) it is the whole step,
+    // a whole number (never NaN), which then holds nobody back.
     if (usual || e.fieldFits)
     {
-        float room = frontroom::OnElements<usual>(e.hor, e.ver, last, w, h, n, move, 0.0f);
-        if (count == 1 && RunV::gCFHRetHorseNo != 0)
+        bool clear;
+        float room = frontroom::OnElements<usual>(e.hor, e.ver, last, w, h, n, move, 0.0f, clear);
+        if (clear)
+        {
+            if (move > 0.0f)
+                e.hor[n] += move;
+        }
+        else if (count == 1 && RunV::gCFHRetHorseNo != 0)
         {
             frontroom::ReactToTheRunnerFound(n, move, room);
             room = frontroom::OnElements<usual>(e.hor, e.ver, last, w, h, n, move, 0.0f);
+            frontroom::Advance(e.hor, n, move, room);
         }
-        frontroom::Advance(e.hor, n, move, room);
+        else
+            frontroom::Advance(e.hor, n, move, room);
     }
     else
     {

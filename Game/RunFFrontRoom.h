@@ -53,14 +53,17 @@ struct RoomAhead
 // caller has found w to be at least 0 (not NaN): runner n's own tail,
 // at - w, is then never after at (a difference rounds toward at at most),
 // so the search need not leave n out.
+// Clear tells whether no runner's tail was within the step at all: the
+// room is then the whole step, and nobody is named.
 template <bool lengthNotNegative = false>
 [[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
-                                               int32_t n, float lMove, float lAdjVer)
+                                               int32_t n, float lMove, float lAdjVer, bool& clear)
 {
     const float at = hor[n];
     uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
     if (!lengthNotNegative)
         near &= ~(uint32_t(1) << n);
+    clear = near == 0;
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {
@@ -71,6 +74,13 @@ template <bool lengthNotNegative = false>
         room.Take(i, tail - at - 1.0f);
     }
     return room.Publish();
+}
+template <bool lengthNotNegative = false>
+[[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
+                                               int32_t n, float lMove, float lAdjVer)
+{
+    bool clear;
+    return OnElements<lengthNotNegative>(hor, ver, last, w, h, n, lMove, lAdjVer, clear);
 }
 
 // The forward step's reaction to a runner ahead that held it back (the

@@ -576,10 +576,11 @@ TEST_F(RaceTick, ATickOnTheElementsMovesTheFieldAsTheCheckedRunnerUpdate)
 }
 
 // The room ahead in a tick leaves the runner itself out for any body
-// length: none, a negative zero, tiny, huge, infinite, NaN and negative
-// lengths (under which a runner's own tail lies ahead of it), and at
-// distances where the length is below the spacing of floats. The tick on
-// the elements moves the field as the runner update on checked reads.
+// length (none, a negative zero, tiny, huge, infinite, NaN and negative
+// lengths, under which a runner's own tail lies ahead of it), for steps
+// below 0 to beyond a body, and at distances where the length is below the
+// spacing of floats. The tick on the elements moves the field as the
+// runner update on checked reads.
 TEST_F(RaceTick, TheRoomAheadLeavesTheRunnerOutForAnyBodyLength)
 {
     const float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -599,7 +600,8 @@ TEST_F(RaceTick, TheRoomAheadLeavesTheRunnerOutForAnyBodyLength)
                     hor[g] = base + float(random() % 6) * 150.0f;
                     ver[g] = 400.0f + float(random() % 3) * 41.0f;
                     count[g] = int32_t(2 + random() % 5);
-                    flag[g] = int32_t(100 + random() % 400);
+                    // Steps from below 0 (a runner that stands) to beyond a body.
+                    flag[g] = int32_t(random() % 500) - 100;
                 }
                 const auto setUp = [&] {
                     Parade();
