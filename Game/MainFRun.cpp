@@ -2,7 +2,10 @@
 // fixed 45 ms ticks with the fast-forward to the last 400 m, the finish
 // hand-over and the replay) and the race tick (start delays, runner
 // updates, clocks, placing at the line with margins, the end of the race).
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
@@ -12,10 +15,37 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 using mainf::At;
 float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
+
+// Whether every runner of the usual field of eight (1 to 8) has left the
+// stalls and none is home: the start delays all at most 0 and no runner
+// finished.
+bool AllRunning(const int32_t* delay, const bool* finish)
+{
+    // The eight finishes as one word: a bool is stored as 0 or 1.
+    static_assert(sizeof(bool) == 1 && runnerbits::kUsualField == sizeof(uint64_t));
+    uint64_t finishes;
+    std::memcpy(&finishes, finish + 1, sizeof finishes);
+    const bool home = finishes != 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i held1 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 1)), zero);
+    const __m128i held5 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 5)), zero);
+    return !home && _mm_movemask_epi8(_mm_or_si128(held1, held5)) == 0;
+#else
+    bool held = false;
+    for (int32_t g = 1; g <= runnerbits::kUsualField; ++g)
+        held |= delay[g] > 0;
+    return !home && !held;
+#endif
+}
 }
 
 void MainF::Tick()
@@ -134,8 +164,13 @@ void MainF::StartCalRunning()
     if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
     {
         const int64_t limit = RunV::gRacLastTime;
-        for (int32_t g = 1; g <= n; ++g)
-            overTime |= times[g] > limit;
+        // The usual field of eight in line, without the loop.
+        if (n == runnerbits::kUsualField)
+            overTime |= (times[1] > limit) | (times[2] > limit) | (times[3] > limit) | (times[4] > limit) |
+                        (times[5] > limit) | (times[6] > limit) | (times[7] > limit) | (times[8] > limit);
+        else
+            for (int32_t g = 1; g <= n; ++g)
+                overTime |= times[g] > limit;
     }
     else
         for (int32_t g = 1; g <= n; ++g)
@@ -156,30 +191,49 @@ void MainF::StartCalRunning()
         const float w = RunV::gRunHorseActualWidth;
         const float h = RunV::gRunHorseActualHeight;
         mainf::CycleArrays cycle;
-        for (int32_t g = 1; g <= n; ++g)
-        {
-            int32_t& delay = e.gateDelay[g];
-            if (delay > 0)
+        // The usual field of eight that fits the forward step's query, of
+        // runners not shorter than 0, has a loop of its own, which knows
+        // all three; and one more for the ticks
+        // of such a field between the start and the first runner home,
+        // nearly all of them, which finds once that every runner is out of
+        // the stalls and none finished. Within a tick only a runner's own
+        // turn changes its start delay, and nothing its finish.
+        const auto tick = [&](auto usual, auto running) {
+            constexpr bool kUsual = decltype(usual)::value;
+            constexpr bool kRunning = decltype(running)::value;
+            const int32_t last = kUsual ? runnerbits::kUsualField : n;
+            for (int32_t g = 1; g <= last; ++g)
             {
-                delay -= 7;
-                if (!e.finish[g])
+                int32_t& delay = e.gateDelay[g];
+                if (!kRunning && delay > 0)
                 {
-                    RunF::CalRacTimeAt(g, e.hor[g]);
-                    e.time[g] += step;
+                    delay -= 7;
+                    if (!e.finish[g])
+                    {
+                        RunF::CalRacTimeAt(g, e.hor[g]);
+                        e.time[g] += step;
+                    }
+                    continue;
                 }
-                continue;
+                e.tempHor[g] = e.hor[g];
+                if (e.remindCount[g] == 0)
+                    CycleStart(g, cycle);
+                mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
+                if (!kRunning && e.finish[g])
+                    continue;
+                RunF::CalRacTimeAt(g, e.hor[g]);
+                e.time[g] += step;
+                if (!(e.hor[g] < line))
+                    Crossed(g, ++crossed);
             }
-            e.tempHor[g] = e.hor[g];
-            if (e.remindCount[g] == 0)
-                CycleStart(g, cycle);
-            mainf::ApplyStepOnElements(g, e, n, w, h);
-            if (e.finish[g])
-                continue;
-            RunF::CalRacTimeAt(g, e.hor[g]);
-            e.time[g] += step;
-            if (!(e.hor[g] < line))
-                Crossed(g, ++crossed);
-        }
+        };
+        const bool usual = n == runnerbits::kUsualField && e.fieldFits && w >= 0.0f;
+        if (usual && AllRunning(e.gateDelay, e.finish))
+            tick(std::true_type(), std::true_type());
+        else if (usual)
+            tick(std::true_type(), std::false_type());
+        else
+            tick(std::false_type(), std::false_type());
     }
     else
         for (int32_t g = 1; g <= n; ++g)
@@ -205,8 +259,15 @@ void MainF::StartCalRunning()
                 Crossed(g, ++crossed);
         }
     if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
-        for (int32_t k = crossed + 1; k <= n; ++k)
-            list[k] = 0;
+    {
+        // Nearly every tick of the usual field clears the whole list: in
+        // line rather than a call to clear a few bytes.
+        if (crossed == 0 && n == runnerbits::kUsualField)
+            std::fill_n(list + 1, runnerbits::kUsualField, 0);
+        else
+            for (int32_t k = crossed + 1; k <= n; ++k)
+                list[k] = 0;
+    }
     else
         for (int32_t k = crossed + 1; k <= n; ++k)
             At(RunV::gRacRunTempResult, k) = 0;

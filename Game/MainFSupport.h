@@ -63,7 +63,9 @@ struct TickElements
     // (the field fits the step's whole-field query).
     bool fieldFits;
 
-    bool Take(int32_t last)
+    // In line: out of line, the record's address would escape to it, and
+    // the tick would read every element pointer again after each call.
+    [[gnu::always_inline]] bool Take(int32_t last)
     {
         ver = RunF::Unchecked(RunV::gRacRunVer, last);
         fieldFits = ver != nullptr && last <= runnerbits::kMostRunners;

@@ -54,21 +54,21 @@ template <class Values>
 }
 
 // The same on the elements of a field of at most runnerbits::kMostRunners:
-// the runners further along are found for the whole field at once, then
-// taken in number order as the rule takes them.
+// the runners further along and in the lane band are found for the whole
+// field at once, then taken in number order as the rule takes them.
 float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
 {
     const float at = hor[n];
+    const int32_t last = RunV::gNoofRacingHorse;
     uint32_t above, level;
-    runnerbits::AboveAndLevel(hor, RunV::gNoofRacingHorse, at, above, level);
-    above &= ~(uint32_t(1) << n);
+    runnerbits::AboveAndLevel(hor, last, at, above, level);
+    // The band of InLaneBand with no offset: ver[n] + 0.0f as the rule forms it.
     const float h = RunV::gRunHorseActualHeight;
+    uint32_t ahead = above & runnerbits::BandsMeet(ver, last, h, ver[n] + 0.0f) & ~(uint32_t(1) << n);
     float best = -1.0f;
-    for (; above != 0; above &= above - 1)
+    for (; ahead != 0; ahead &= ahead - 1)
     {
-        const int32_t i = runnerbits::Lowest(above);
-        if (!InLaneBand(ver, i, n, 0.0f, h))
-            continue;
+        const int32_t i = runnerbits::Lowest(ahead);
         const float d = hor[i] - at;
         if (best == -1.0f || d < best)
             best = d;
@@ -375,11 +375,17 @@ void RunF::CalFrontMove(int32_t lHorseNo, float lMove, bool) { frontroom::ReactT
 
 bool frontroom::ReactToTheRunnerAhead(int32_t lHorseNo, float lMove)
 {
-    const int32_t n = lHorseNo;
-    const float room = RunF::CheckFrontHorse(n, lMove, 0.0f);
-    const int32_t f = RunV::gCFHRetHorseNo;
-    if (f == 0)
+    const float room = RunF::CheckFrontHorse(lHorseNo, lMove, 0.0f);
+    if (RunV::gCFHRetHorseNo == 0)
         return true;
+    ReactToTheRunnerFound(lHorseNo, lMove, room);
+    return false;
+}
+
+void frontroom::ReactToTheRunnerFound(int32_t lHorseNo, float lMove, float room)
+{
+    const int32_t n = lHorseNo;
+    const int32_t f = RunV::gCFHRetHorseNo;
     const float p = (*RunV::gRacRunHor)[n];
     bool walledIn = false;
     if (p >= (*RunV::gRacRunDistance)[4])
@@ -397,5 +403,4 @@ bool frontroom::ReactToTheRunnerAhead(int32_t lHorseNo, float lMove)
     }
     if (walledIn)
         SetImageState(n, 5, 4, {4});
-    return false;
 }

@@ -49,13 +49,21 @@ struct RoomAhead
 // wide (the race's gNoofRacingHorse, gRunHorseActualWidth and
 // gRunHorseActualHeight). The runners whose tail is within the step ahead
 // are found for the whole field at once (nearly always none), then taken
-// in number order as the rule takes them.
+// in number order as the rule takes them. With lengthNotNegative, the
+// caller has found w to be at least 0 (not NaN): runner n's own tail,
+// at - w, is then never after at (a difference rounds toward at at most),
+// so the search need not leave n out.
+// Clear tells whether no runner's tail was within the step at all: the
+// room is then the whole step, and nobody is named.
+template <bool lengthNotNegative = false>
 [[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
-                                               int32_t n, float lMove, float lAdjVer)
+                                               int32_t n, float lMove, float lAdjVer, bool& clear)
 {
     const float at = hor[n];
     uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
-    near &= ~(uint32_t(1) << n);
+    if (!lengthNotNegative)
+        near &= ~(uint32_t(1) << n);
+    clear = near == 0;
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {
@@ -66,6 +74,13 @@ struct RoomAhead
         room.Take(i, tail - at - 1.0f);
     }
     return room.Publish();
+}
+template <bool lengthNotNegative = false>
+[[gnu::always_inline]] inline float OnElements(const float* hor, const float* ver, int32_t last, float w, float h,
+                                               int32_t n, float lMove, float lAdjVer)
+{
+    bool clear;
+    return OnElements<lengthNotNegative>(hor, ver, last, w, h, n, lMove, lAdjVer, clear);
 }
 
 // The forward step's reaction to a runner ahead that held it back (the
@@ -95,4 +110,8 @@ void HeldBack(int32_t n, int32_t ahead);
 // room is the whole step, so that a forward step by the same step right
 // after it has its room without asking again.
 bool ReactToTheRunnerAhead(int32_t lHorseNo, float lMove);
+
+// The reaction of ReactToTheRunnerAhead once its room ahead (room) is
+// known and published and names a runner (RunV::gCFHRetHorseNo).
+void ReactToTheRunnerFound(int32_t lHorseNo, float lMove, float room);
 }

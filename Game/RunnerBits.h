@@ -84,6 +84,34 @@ inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
     return bits;
 }
 
+// Runners i whose span from v[i] to v[i] + length meets the one from low
+// to low + length: v[i] <= low + length and v[i] + length >= low.
+inline uint32_t BandsMeet(const float* v, int32_t last, float length, float low)
+{
+    const float high = low + length;
+    uint32_t bits = 0;
+    int32_t i = 1;
+#if defined(__SSE2__)
+    const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(high), bottom = _mm_set1_ps(low);
+    if (last == kUsualField)
+    {
+        const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
+        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(value1, top), _mm_cmpge_ps(_mm_add_ps(value1, len), bottom));
+        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(value5, top), _mm_cmpge_ps(_mm_add_ps(value5, len), bottom));
+        return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+    }
+    for (; i + 3 <= last; i += 4)
+    {
+        const __m128 value = _mm_loadu_ps(v + i);
+        const __m128 pass = _mm_and_ps(_mm_cmple_ps(value, top), _mm_cmpge_ps(_mm_add_ps(value, len), bottom));
+        bits |= uint32_t(_mm_movemask_ps(pass)) << i;
+    }
+#endif
+    for (; i <= last; ++i)
+        bits |= uint32_t(v[i] <= high && v[i] + length >= low) << i;
+    return bits;
+}
+
 // Runners i with v[i] > at (into above) and with v[i] == at (into level).
 inline void AboveAndLevel(const float* v, int32_t last, float at, uint32_t& above, uint32_t& level)
 {

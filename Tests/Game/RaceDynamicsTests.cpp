@@ -609,25 +609,27 @@ TEST(RunnerBits, EveryTestOfTheFieldAnswersAsTheOneRunnerComparisonForEveryField
             if (random() % 5 == 0)
                 at = odd[random() % 7];
             const float to = at + float(random() % 3) * (length / 4.0f);
-            uint32_t tails = 0, spans = 0, above = 0, level = 0, nan = 0;
+            uint32_t tails = 0, spans = 0, bands = 0, above = 0, level = 0, nan = 0;
             for (int32_t i = 1; i <= last; ++i)
             {
                 const float tail = v[i] - length;
                 tails |= uint32_t(at < tail && tail <= to) << i;
                 spans |= uint32_t(v[i] - length <= at && v[i] >= at - length) << i;
+                bands |= uint32_t(v[i] <= at + length && v[i] + length >= at) << i;
                 above |= uint32_t(at < v[i]) << i;
                 level |= uint32_t(at == v[i]) << i;
                 nan |= uint32_t(std::isnan(v[i])) << i;
             }
             ASSERT_EQ(runnerbits::TailsWithin(v.data(), last, length, at, to), tails) << last << " " << layout;
             ASSERT_EQ(runnerbits::SpansMeet(v.data(), last, length, at), spans) << last << " " << layout;
+            ASSERT_EQ(runnerbits::BandsMeet(v.data(), last, length, at), bands) << last << " " << layout;
             uint32_t gotAbove = 0, gotLevel = 0;
             runnerbits::AboveAndLevel(v.data(), last, at, gotAbove, gotLevel);
             ASSERT_EQ(gotAbove, above) << last << " " << layout;
             ASSERT_EQ(gotLevel, level) << last << " " << layout;
             ASSERT_EQ(runnerbits::NotANumber(v.data(), last), nan) << last << " " << layout;
             ASSERT_EQ(runnerbits::Count(above), std::popcount(above)) << last << " " << layout;
-            passed += std::popcount(tails) + std::popcount(spans) + std::popcount(level);
+            passed += std::popcount(tails) + std::popcount(spans) + std::popcount(bands) + std::popcount(level);
         }
     // The grid is close enough that the tests pass, and often.
     EXPECT_GT(passed, 20000);

@@ -290,6 +290,107 @@ TEST_F(RaceTick, TimeLimitPlacesTheRestInGateOrder)
         EXPECT_EQ((*RunV::gRacRunWinDistance)[(*RunV::gRacRunResult)[p]], 9999);
 }
 
+// The time limit ends the race as soon as any runner of the field, in
+// whichever place of the field, has run longer; a runner outside the field
+// does not count, and a time at the limit is still within it.
+TEST_F(RaceTick, TheTimeLimitEndsTheRaceWhicheverRunnerOfTheFieldPassesIt)
+{
+    const int64_t limit = RunV::gRacLastTime;
+    const struct
+    {
+        int64_t time;
+        bool ends;
+    } times[] = {
+        {limit, false},
+        {limit + 1, true},
+        {limit - 1, false},
+        {std::numeric_limits<int64_t>::max(), true},
+        {std::numeric_limits<int64_t>::min(), false},
+        {-limit - 1, false},
+        {0, false},
+    };
+    for (const int32_t field : {8, 5, 1})
+        for (int32_t g = 1; g <= 8; ++g)
+            for (const auto& t : times)
+            {
+                RunV::gNoofRacingHorse = field;
+                RunV::gRacStatus = 8;
+                Parade();
+                for (int32_t k = 1; k <= 8; ++k)
+                    (*RunV::gRacRunTime)[k] = 1000;
+                (*RunV::gRacRunTime)[g] = t.time;
+                main.StartCalRunning();
+                const bool ended = RunV::gRacStatus == 9;
+                EXPECT_EQ(ended, t.ends && g <= field) << field << " " << g << " " << t.time;
+            }
+    RunV::gNoofRacingHorse = 8;
+}
+
+// A tick without a runner at the line clears the list of the runners that
+// crossed in it for the whole field, and no further.
+TEST_F(RaceTick, ATickClearsTheListOfCrossersOfTheField)
+{
+    for (const int32_t field : {8, 7, 3})
+    {
+        RunV::gNoofRacingHorse = field;
+        Parade();
+        for (int32_t k = 0; k <= 8; ++k)
+            (*RunV::gRacRunTempResult)[k] = 10 + k;
+        main.StartCalRunning();
+        EXPECT_EQ((*RunV::gRacRunTempResult)[0], 10) << field;
+        for (int32_t k = 1; k <= 8; ++k)
+            EXPECT_EQ((*RunV::gRacRunTempResult)[k], k <= field ? 0 : 10 + k) << field << " " << k;
+    }
+    RunV::gNoofRacingHorse = 8;
+}
+
+// A runner still held in the stalls (a start delay above 0) only counts
+// its delay down, a runner out of them takes its step, and the clock runs
+// for every runner not yet home, in whichever place of the field the
+// runners held or home are.
+TEST_F(RaceTick, ATickMovesTheRunnersOutOfTheStallsAndClocksThoseNotHome)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max(), least = std::numeric_limits<int32_t>::min();
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> delay;  // runners 1 to 8
+        std::vector<bool> home;
+    } cases[] = {
+        {"all running", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"first held", {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"last held", {0, 0, 0, 0, 0, 0, 0, 40}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"fifth held long", {0, 0, 0, 0, most, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"delays below 0", {-7, least, -1, 0, -100, 0, -3, least}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"all held", {7, 8, 9, 10, 11, 12, 13, 14}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"first home", {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"last home", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"all home", {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"held and home", {0, 3, 0, 0, 0, 0, 9, 0}, {0, 1, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        Parade();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunGateDelate)[g] = c.delay[size_t(g - 1)];
+            (*RunV::gRacRunFinish)[g] = c.home[size_t(g - 1)];
+            (*RunV::gRacRunRemindSpeedFlag)[g] = 10;
+            (*RunV::gRacRunTime)[g] = 1000;
+        }
+        main.StartCalRunning();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const int32_t delay = c.delay[size_t(g - 1)];
+            const bool held = delay > 0;
+            EXPECT_EQ((*RunV::gRacRunGateDelate)[g], held ? delay - 7 : delay) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHor)[g], 1000.0f * float(g) + (held ? 0.0f : 10.0f)) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunRemindCount)[g], held ? 5 : 4) << c.name << " " << g;
+            EXPECT_EQ((*RunV::gRacRunTime)[g], c.home[size_t(g - 1)] ? 1000 : 1050) << c.name << " " << g;
+        }
+    }
+}
+
 TEST_F(RaceTick, EqualTimesAreSeparated)
 {
     struct Case
@@ -475,6 +576,181 @@ TEST_F(RaceTick, ATickOnTheElementsMovesTheFieldAsTheCheckedRunnerUpdate)
     // The fields are close enough that steps are held back, and often.
     EXPECT_GT(held, 100);
     EXPECT_GT(moved, 1500);
+}
+
+// The room ahead in a tick leaves the runner itself out for any body
+// length (none, a negative zero, tiny, huge, infinite, NaN and negative
+// lengths, under which a runner's own tail lies ahead of it), for steps
+// below 0 to beyond a body, and at distances where the length is below the
+// spacing of floats. The tick on the elements moves the field as the
+// runner update on checked reads.
+TEST_F(RaceTick, TheRoomAheadLeavesTheRunnerOutForAnyBodyLength)
+{
+    const float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float lengths[] = {320.0f, 0.0f, -0.0f, 1.0e-30f, 3.0e38f, kInf, kNaN, -1.0e-30f, -320.0f, -kInf};
+    const float bases[] = {20000.0f, 1.0e10f};
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    std::mt19937 random(977);
+    int64_t steps = 0;
+    for (const float length : lengths)
+        for (const float base : bases)
+            for (int32_t layout = 0; layout < 20; ++layout)
+            {
+                std::vector<float> hor(9), ver(9);
+                std::vector<int32_t> count(9), flag(9);
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    hor[g] = base + float(random() % 6) * 150.0f;
+                    ver[g] = 400.0f + float(random() % 3) * 41.0f;
+                    count[g] = int32_t(2 + random() % 5);
+                    // Steps from below 0 (a runner that stands) to beyond a body.
+                    flag[g] = int32_t(random() % 500) - 100;
+                }
+                const auto setUp = [&] {
+                    Parade();
+                    RunV::gRunHorseActualWidth = length;
+                    for (int32_t g = 1; g <= 8; ++g)
+                    {
+                        Place(g, hor[g], ver[g], 900.0f);
+                        (*RunV::gRacRunRemindCount)[g] = count[g];
+                        (*RunV::gRacRunRemindSpeedFlag)[g] = flag[g];
+                        (*RunV::gRacRunRemindFrontNext)[g] = 0;
+                        // The far distances are beyond the line: nobody
+                        // placed yet, so that the race goes on.
+                        (*RunV::gRacRunResult)[g] = 0;
+                        (*RunV::gRacRunFinish)[g] = false;
+                        (*RunV::gRacRunTime)[g] = 1000;
+                    }
+                    RunV::gRacTempResult = 0;
+                    RunV::gCFHRetHorseNo = RunV::gCFHNoofFrontHorse = -5;
+                };
+                setUp();
+                main.StartCalRunning();
+                std::vector<float> tickHor;
+                std::vector<int32_t> tickHeld;
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    tickHor.push_back((*RunV::gRacRunHor)[g]);
+                    tickHeld.push_back((*RunV::gRacRunRemindFrontNext)[g]);
+                    steps += !((*RunV::gRacRunHor)[g] == hor[g] + float(flag[g]));
+                }
+                const int32_t named = RunV::gCFHRetHorseNo, ahead = RunV::gCFHNoofFrontHorse;
+                setUp();
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    (*RunV::gRacRunTempHor)[g] = (*RunV::gRacRunHor)[g];
+                    main.getHorsePosition(g);
+                }
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    ASSERT_EQ(bits(tickHor[size_t(g - 1)]), bits((*RunV::gRacRunHor)[g]))
+                        << length << " " << base << " " << layout << " " << g;
+                    ASSERT_EQ(tickHeld[size_t(g - 1)], (*RunV::gRacRunRemindFrontNext)[g])
+                        << length << " " << base << " " << layout << " " << g;
+                }
+                ASSERT_EQ(named, RunV::gCFHRetHorseNo) << length << " " << base << " " << layout;
+                ASSERT_EQ(ahead, RunV::gCFHNoofFrontHorse) << length << " " << base << " " << layout;
+            }
+    RunV::gRunHorseActualWidth = 320.0f;
+    // Steps are held back (or lost to the floats' spacing) often enough.
+    EXPECT_GT(steps, 200);
+}
+
+// On a cycle's last tick the runner reacts to a runner ahead within its
+// step before it steps, and the step then takes the room left after the
+// reaction: a runner ahead taken off the course leaves the whole step, one
+// that stays holds the step to the gap. Without a runner ahead, or before
+// the last tick, there is no reaction. The tick on the elements does as
+// the runner update on checked reads, in every zone of the course.
+TEST_F(RaceTick, ACycleLastTickReactsToTheRunnerAheadBeforeItsStep)
+{
+    const float w = RunV::gRunHorseActualWidth;
+    const float main1 = std::floor(((*RunV::gRacRunDistance)[1] + RunV::gRacControlLFStart) / 2.0f);
+    const float window = std::floor((RunV::gRacControlLFStart + RunV::gRacControlLFEnd) / 2.0f);
+    const float straight = (*RunV::gRacRunDistance)[4] + 1000.0f;
+    ASSERT_LT(main1, RunV::gRacControlLFStart);
+    ASSERT_GT(window, RunV::gRacControlLFStart);
+    ASSERT_LT(window, (*RunV::gRacRunDistance)[4]);
+    const struct
+    {
+        const char* name;
+        float at, gap;     // runner 1's distance; the gap to runner 2's tail
+        float speedAhead;  // runner 2's speed (runner 1 runs at 950)
+        int32_t count;     // runner 1's ticks left in its cycle
+        float step;        // runner 1's step: its whole 60 or the room
+        bool offCourse;    // runner 2 is taken off the course
+        // The lane holds of runners 1 and 2 and runner 1's side to pass on.
+        int32_t holdRunner, holdAhead, side;
+    } cases[] = {
+        {"far too slow ahead, main zone", main1, 20, 700, 1, 60, true, 0, 0, 0},
+        {"too slow ahead, main zone", main1, 20, 800, 1, 20, false, 0, 5, 0},
+        {"slower ahead, main zone", main1, 20, 900, 1, 20, false, 5, 0, 0},
+        {"level ahead, main zone", main1, 20, 950, 1, 20, false, 0, 0, 0},
+        {"too slow ahead, turn window", window, 20, 800, 1, 20, false, 0, 5, 0},
+        {"ahead in the straight", straight, 20, 900, 1, 20, false, 0, 0, 2},
+        {"far too slow ahead, before the last tick", main1, 20, 700, 2, 20, false, 0, 0, 0},
+        {"ahead beyond the step", main1, 80, 700, 1, 60, false, 0, 0, 0},
+        {"touching ahead", main1, 0, 700, 1, 60, true, 0, 0, 0},
+    };
+    struct State
+    {
+        std::vector<float> hor, ver;
+        std::vector<int32_t> left, right, frontNext, stopLR, hitSide, image, imagePrev;
+        int32_t named, ahead;
+        bool operator==(const State&) const = default;
+    };
+    const auto capture = [] {
+        State s;
+        for (int32_t g = 0; g <= 8; ++g)
+        {
+            s.hor.push_back((*RunV::gRacRunHor)[g]);
+            s.ver.push_back((*RunV::gRacRunVer)[g]);
+            s.left.push_back((*RunV::gRacRunRemindLeft)[g]);
+            s.right.push_back((*RunV::gRacRunRemindRight)[g]);
+            s.frontNext.push_back((*RunV::gRacRunRemindFrontNext)[g]);
+            s.stopLR.push_back((*RunV::gRacUserActionStopLR)[g]);
+            s.hitSide.push_back((*RunV::gRacComputerDefaultHitLR)[g]);
+            s.image.push_back((*RunV::gRacUserLeftImageCount)[g]);
+            s.imagePrev.push_back((*RunV::gRacUserImagePrev)[g]);
+        }
+        s.named = RunV::gCFHRetHorseNo;
+        s.ahead = RunV::gCFHNoofFrontHorse;
+        return s;
+    };
+    for (const auto& c : cases)
+    {
+        const auto setUp = [&] {
+            Parade();
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                (*RunV::gRacRunRemindFrontNext)[g] = 0;
+                (*RunV::gRacRunRemindLeft)[g] = (*RunV::gRacRunRemindRight)[g] = 0;
+                (*RunV::gRacUserActionStopLR)[g] = (*RunV::gRacComputerDefaultHitLR)[g] = 0;
+                (*RunV::gRacUserLeftImageCount)[g] = (*RunV::gRacUserImagePrev)[g] = 0;
+                (*RunV::gRacRunTime)[g] = 1000;
+            }
+            Place(1, c.at, 300.0f, 950.0f);
+            Place(2, c.at + w + c.gap + 1.0f, 300.0f, c.speedAhead);
+            (*RunV::gRacRunRemindCount)[1] = c.count;
+            (*RunV::gRacRunRemindSpeedFlag)[1] = 60;
+            RunV::gCFHRetHorseNo = RunV::gCFHNoofFrontHorse = -5;
+        };
+        setUp();
+        main.StartCalRunning();
+        const State tick = capture();
+        EXPECT_EQ(tick.hor[1] - c.at, c.step) << c.name;
+        EXPECT_EQ(tick.ver[2] == 800.0f, c.offCourse) << c.name;
+        EXPECT_EQ(tick.stopLR[1], c.holdRunner) << c.name;
+        EXPECT_EQ(tick.stopLR[2], c.holdAhead) << c.name;
+        EXPECT_EQ(tick.hitSide[1], c.side) << c.name;
+        setUp();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunTempHor)[g] = (*RunV::gRacRunHor)[g];
+            main.getHorsePosition(g);
+        }
+        EXPECT_TRUE(tick == capture()) << c.name;
+    }
 }
 
 // The tick reads the runner arrays of the whole field at once only when
