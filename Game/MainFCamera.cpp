@@ -44,21 +44,13 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // of comparison, and four lanes at a time find the same one.
 [[gnu::always_inline]] inline int32_t Furthest(const float* hor, int32_t held, float& furthest)
 {
-    int32_t i = 1;
-    __m128 lanes = _mm_setzero_ps();
-    // max(x, m) is x > m ? x : m, lane by lane (m when either is NaN).
-    for (; i + 3 <= held; i += 4)
-        lanes = _mm_max_ps(_mm_loadu_ps(hor + i), lanes);
-    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
-    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
-    float best = _mm_cvtss_f32(lanes);
-    for (; i <= held; ++i)
-        best = hor[i] > best ? hor[i] : best;
+    const float best = runnerbits::FurthestAboveZero(hor, held);
     furthest = best;
     if (!(best > 0.0f))
         return 1;
     const __m128 wanted = _mm_set1_ps(best);
-    for (i = 1; i + 3 <= held; i += 4)
+    int32_t i = 1;
+    for (; i + 3 <= held; i += 4)
         if (const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(hor + i), wanted)))
             return i + std::countr_zero(unsigned(mask));
     while (!(hor[i] == best))

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 #include "Game/TxtF.h"
 
 namespace
@@ -162,25 +161,6 @@ vx::String ClockText(int64_t lTime)
     return MakeClockText(lTime);
 }
 
-// The largest of distances 1 to last above 0 (0 when none is). A value is
-// taken only when it is greater than the largest so far, so NaN and values
-// up to 0 never are: the result is the same whatever the order, and four
-// lanes at a time (max(x, m) is x > m ? x : m, lane by lane) find the same
-// value as one runner at a time.
-[[gnu::always_inline]] inline float FurthestAboveZero(const float* distances, int32_t last)
-{
-    int32_t i = 1;
-    __m128 lanes = _mm_setzero_ps();
-    for (; i + 3 <= last; i += 4)
-        lanes = _mm_max_ps(_mm_loadu_ps(distances + i), lanes);
-    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
-    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
-    float furthest = _mm_cvtss_f32(lanes);
-    for (; i <= last; ++i)
-        furthest = distances[i] > furthest ? distances[i] : furthest;
-    return furthest;
-}
-
 // The distance cut toward zero; beyond the range it saturates and NaN
 // gives 0 (the range is tested first: it holds every distance of a race).
 int64_t WholeCentimetres(float distance)
@@ -207,7 +187,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
         // distances are compared as they are and cut once.
         float furthest = 0.0f;
         if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            furthest = FurthestAboveZero(distances, RunV::gNoofRacingHorse);
+            furthest = runnerbits::FurthestAboveZero(distances, RunV::gNoofRacingHorse);
         else
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {

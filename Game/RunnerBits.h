@@ -194,4 +194,26 @@ inline int32_t Count(uint32_t bits)
 
 // The lowest runner of the bits (which are not all clear).
 inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
+
+// The largest of distances 1 to last above 0 (0 when none is). A value is
+// taken only when it is greater than the largest so far, so NaN and values
+// up to 0 never are: the result is the same whatever the order, and four
+// lanes at a time (max(x, m) is x > m ? x : m, lane by lane) find the same
+// value as one runner at a time.
+[[gnu::always_inline]] inline float FurthestAboveZero(const float* v, int32_t last)
+{
+    int32_t i = 1;
+    float furthest = 0.0f;
+#if defined(__SSE2__)
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 3 <= last; i += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(v + i), lanes);
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+    furthest = _mm_cvtss_f32(lanes);
+#endif
+    for (; i <= last; ++i)
+        furthest = v[i] > furthest ? v[i] : furthest;
+    return furthest;
+}
 }
