@@ -115,8 +115,11 @@ void MainF::DevedaScr_RenderAll()
             if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
                 recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last))
             {
+                // Its calls count no field anew: the field taken is the
+                // race's field until the last runner's step.
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
-                field(rows);
+                for (int32_t g = 1; g <= rows.last; ++g)
+                    step(g, rows);
             }
             else
                 field(static_cast<const mainf::FrameRows&>(rows));
@@ -369,9 +372,7 @@ template <class Rows>
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
     else if (const float own = rows.CurSpeed(i); own > 0.0f)
     {
-        const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
-        const float top =
-            fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? rows.CurSpeedOf(fastest) : own;
+        const float top = rows.FastestSpeed(RunV::gRacRunTheFastestHorseNo, own);
         const float delta = top - own;
         if (rows.Hor(i) < rows.RunDistance(4))
             s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));

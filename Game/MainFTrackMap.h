@@ -141,6 +141,10 @@ struct CheckedRows
     static float& TempHor(int32_t g) { return At(RunV::gRacRunTempHor, g); }
     static float& CurSpeed(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
     static float& CurSpeedOf(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static float FastestSpeed(int32_t fastest, float own)
+    {
+        return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
+    }
     static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
     static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
     static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
@@ -203,6 +207,12 @@ struct FrameRows
     // Any runner of the field as the race counts it now, which a scene
     // could have made larger than the field taken.
     float& CurSpeedOf(int32_t g) const { return g <= last ? curSpeed[g] : CheckedRows::CurSpeedOf(g); }
+    // The speed of the race's fastest runner, a runner's own where the race
+    // names none of its field.
+    float FastestSpeed(int32_t fastest, float own) const
+    {
+        return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
+    }
     bool& FirstTime(int32_t g) const { return firstTime[g]; }
     int32_t& Image(int32_t g) const { return image[g]; }
     int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
@@ -246,16 +256,19 @@ private:
 // and nothing else the frame step calls does, so a name found once stands
 // for the rest of the frame. Only when every text of the table has its
 // name's place at the frame's start: a later look-up then moves no name.
+// The names found are marked by one bit each, so that a frame's start
+// forgets them with one store.
 template <size_t N>
 struct FoundClips
 {
+    static_assert(N <= 32, "one bit of the marks for each action number");
     const std::string* found[N];
+    uint32_t marks;
     bool keep;
 
     void Start(bool keepNames)
     {
-        for (const std::string*& name : found)
-            name = nullptr;
+        marks = 0;
         keep = keepNames;
     }
     template <class Names>
@@ -263,11 +276,14 @@ struct FoundClips
                                                    const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
     {
         const bool held = uint32_t(action) < N;
-        if (held && found[action] != nullptr)
+        if (held && (marks >> action & 1u) != 0) [[likely]]
             return *found[action];
         const std::string& name = names.ClipOf(entries, length, table, action);
         if (held && keep)
+        {
             found[action] = &name;
+            marks |= 1u << action;
+        }
         return name;
     }
 };
@@ -292,6 +308,13 @@ struct RecordingRows : FrameRows
         riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
     }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
+    // Nothing the frame step calls on the recording scene counts the field
+    // anew, so the race's field is the field taken for the whole frame: a
+    // runner of it is one of the runners taken.
+    float FastestSpeed(int32_t fastest, float own) const
+    {
+        return uint32_t(fastest) - 1u < uint32_t(last) ? curSpeed[fastest] : own;
+    }
     template <class Names>
     [[gnu::always_inline]] const std::string& HorseClip(Names& names, int32_t action) const
     {
