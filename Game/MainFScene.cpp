@@ -91,9 +91,15 @@ void MainF::DevedaScr_RenderAll()
     CalHorsePos();
     if (lGetOnlineValue)
     {
+        // The runner is placed where the mapping has just put it: the point
+        // and yaw it stored, taken as values (the point, the yaw and the
+        // chase camera's heading are elements of three vectors of MainF's
+        // own, which nothing stores in between).
         const auto step = [this](int32_t g, const auto& rows) {
-            MapRunnerOn(g, rows);
-            rows.Scene(*this).PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
+            Vector3 point;
+            float yaw;
+            MapRunnerOn(g, rows, point, yaw);
+            rows.Scene(*this).PlaceRunner(g, ScenePoint(point), yaw - 90.0f);
             AnimateRunnerOn(g, rows);
         };
         const auto field = [&step](const auto& rows) {

@@ -362,6 +362,17 @@ template <bool lCalPosOnly>
 template <bool lCalPosOnly, class Rows>
 [[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows)
 {
+    VexelEngine::Vector3 point;
+    float yaw;
+    MapOnTrackOn<lCalPosOnly>(g, lPosHor, lPosVer, rows, point, yaw);
+}
+
+// point and turned are the point and the heading's yaw stored for the runner
+// (the point only where the mapping places the look-at point).
+template <bool lCalPosOnly, class Rows>
+[[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows,
+                                                       VexelEngine::Vector3& point, float& turned)
+{
     decltype(auto) shape = rows.Shape(*this);
     float d, w;
     // The runner's distance and lane, read once: the mapping writes neither.
@@ -446,12 +457,14 @@ template <bool lCalPosOnly, class Rows>
         lastHor = hor;
     }
 
+    point = VexelEngine::Vector3(x, 0.0f, z);
+    turned = heading + yaw;
     if (lCalPosOnly)
-        lCCNewLookAt = VexelEngine::Vector3(x, 0.0f, z);
+        lCCNewLookAt = point;
     else
     {
-        lHorsePos[size_t(g)] = VexelEngine::Vector3(x, 0.0f, z);
-        lHorseRot[size_t(g)].y = heading + yaw;
+        lHorsePos[size_t(g)] = point;
+        lHorseRot[size_t(g)].y = turned;
         // The chase camera follows the course, not the lane-change sway.
         lHorseCamRot[size_t(g)].y = heading;
     }
@@ -464,11 +477,20 @@ template <bool lCalPosOnly, class Rows>
 template <class Rows>
 [[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows)
 {
+    VexelEngine::Vector3 point;
+    float yaw;
+    MapRunnerOn(g, rows, point, yaw);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows, VexelEngine::Vector3& point,
+                                                      float& yaw)
+{
     const float& element = rows.Hor(g);
     const float hor = element;
     rows.ActualHor(g) = hor >= rows.Shape(*this).showFrom ? hor - RunF::CalDispHor(g) : hor;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).
-    MapOnTrackOn<false>(g, element, 0, rows);
+    MapOnTrackOn<false>(g, element, 0, rows, point, yaw);
 }
