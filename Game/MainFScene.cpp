@@ -388,13 +388,18 @@ template <class Rows>
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.
     // A number the fade of this frame went to has its name from there.
-    const int32_t horse = rows.HorseAction(i);
-    const int32_t rider = rows.RiderAction(i);
     const std::string* horseClip = faded.horseClip;
     const std::string* riderClip = faded.riderClip;
-    if (horseClip == nullptr || horse != faded.horse)
-        horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
-    if (riderClip == nullptr || rider != faded.rider)
-        riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
+    // Where the fade's numbers provably stand, a fade of this frame has
+    // named both clips.
+    if (!(rows.FadeStands() && horseClip != nullptr && riderClip != nullptr))
+    {
+        const int32_t horse = rows.HorseAction(i);
+        const int32_t rider = rows.RiderAction(i);
+        if (horseClip == nullptr || horse != faded.horse)
+            horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
+        if (riderClip == nullptr || rider != faded.rider)
+            riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
+    }
     rows.Scene(*this).SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

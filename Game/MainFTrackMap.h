@@ -145,6 +145,9 @@ struct CheckedRows
     {
         return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
     }
+    // Whether the action numbers a runner's fade has just written are still
+    // its numbers when its clip speeds are set (no: they are read again).
+    static constexpr bool FadeStands() { return false; }
     static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
     static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
     static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
@@ -213,6 +216,7 @@ struct FrameRows
     {
         return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
     }
+    static constexpr bool FadeStands() { return false; }
     bool& FirstTime(int32_t g) const { return firstTime[g]; }
     int32_t& Image(int32_t g) const { return image[g]; }
     int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
@@ -300,14 +304,23 @@ struct RecordingRows : FrameRows
     mutable FoundClips<12> horseFound;
     mutable FoundClips<18> riderFound;
 
+    // The fade's action numbers stand for the runner's clip speeds: between
+    // the two the recording scene's calls and the rest of the step store no
+    // number of the race (its clip names are the scene's own strings), so
+    // where the horse's and the rider's numbers are two arrays the numbers
+    // read back are the numbers the fade wrote.
+    bool fadeStands;
+
     template <class Names>
     void Record(RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
     {
+        fadeStands = horseAction != riderAction;
         calls.scene = &scene;
         horseFound.Start(horseNames.names.size() >= size_t(horseClipCount));
         riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
     }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
+    bool FadeStands() const { return fadeStands; }
     // Nothing the frame step calls on the recording scene counts the field
     // anew, so the race's field is the field taken for the whole frame: a
     // runner of it is one of the runners taken.

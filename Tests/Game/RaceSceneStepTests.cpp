@@ -678,6 +678,40 @@ TEST_F(RaceSceneStep, TheFrameStepSetsTheClipSpeedsTheCheckedCallSetsWhicheverRu
     }
 }
 
+// On the recording scene a runner faded this frame has both clip speeds
+// set; one whose clip still plays is not faded, and its speeds are set for
+// the clips its action numbers name (none for a number below 1).
+TEST_F(RaceSceneStep, TheFrameStepSetsTheSpeedsOfAPlayingRunnersClipsByItsActionNumbers)
+{
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 0;
+    recorder->clipsPlaying = true;
+    const std::string playing = (*RunV::gRunHorseAction)[1].ToUTF8();
+    ASSERT_FALSE(playing.empty());
+    const struct
+    {
+        int32_t horse, rider;
+    } numbers[] = {{0, 3}, {2, 0}, {0, 0}, {-5, 4}, {5, -1}, {3, 6}};
+    for (const auto& n : numbers)
+    {
+        recorder->horseClip[3] = playing;
+        recorder->horseClip[4] = "";
+        (*RunV::gRacRunHorseActionNo)[3] = n.horse, (*RunV::gRacRunJockeyActionNo)[3] = n.rider;
+        for (int32_t g = 1; g <= 8; ++g)
+            recorder->horseSpeed[size_t(g)] = recorder->riderSpeed[size_t(g)] = -1.0f;
+        main.DevedaScr_RenderAll();
+        // Runner 3 kept its clip and numbers; runner 4 was faded.
+        EXPECT_EQ(playing, recorder->horseClip[3]);
+        EXPECT_EQ(n.horse, (*RunV::gRacRunHorseActionNo)[3]);
+        EXPECT_EQ(n.horse > 0, recorder->horseSpeed[3] > 0.0f) << n.horse << " " << n.rider;
+        EXPECT_EQ(n.rider > 0, recorder->riderSpeed[3] > 0.0f) << n.horse << " " << n.rider;
+        EXPECT_FALSE(recorder->horseClip[4].empty());
+        EXPECT_GT(recorder->horseSpeed[4], 0.0f);
+        EXPECT_GT(recorder->riderSpeed[4], 0.0f);
+    }
+    recorder->clipsPlaying = false;
+}
+
 TEST_F(RaceSceneStep, WhetherAHorseClipPlaysIsAskedClipByClipOnlyWhereSomethingMayPlay)
 {
     Running(1200, 1);
