@@ -119,7 +119,7 @@ void MainF::DevedaScr_RenderAll()
         {
             RaceScene* const seen = scene.get();
             if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
-                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last))
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions())
             {
                 // Its calls count no field anew: the field taken is the
                 // race's field until the last runner's step.
@@ -391,8 +391,8 @@ template <class Rows>
     const std::string* horseClip = faded.horseClip;
     const std::string* riderClip = faded.riderClip;
     // Where the fade's numbers provably stand, a fade of this frame has
-    // named both clips.
-    if (!(rows.FadeStands() && horseClip != nullptr && riderClip != nullptr))
+    // named both clips (it names both or none).
+    if (!(rows.FadeStands() && horseClip != nullptr))
     {
         const int32_t horse = rows.HorseAction(i);
         const int32_t rider = rows.RiderAction(i);

@@ -295,7 +295,8 @@ struct FoundClips
 // The frame's rows (taken as FrameRows takes them, and read as them by any
 // other scene), with the recording scene's calls in line and the clip names
 // found in the frame once Record has given the scene (one that keeps every
-// gate of the field: recording::HoldsGates).
+// gate of the field, recording::HoldsGates, on rows whose horse's and
+// rider's action numbers are two arrays, SeparateActions).
 struct RecordingRows : FrameRows
 {
     RecordingCalls calls;
@@ -304,23 +305,21 @@ struct RecordingRows : FrameRows
     mutable FoundClips<12> horseFound;
     mutable FoundClips<18> riderFound;
 
-    // The fade's action numbers stand for the runner's clip speeds: between
-    // the two the recording scene's calls and the rest of the step store no
-    // number of the race (its clip names are the scene's own strings), so
-    // where the horse's and the rider's numbers are two arrays the numbers
-    // read back are the numbers the fade wrote.
-    bool fadeStands;
-
     template <class Names>
     void Record(RecordingRaceScene& scene, const Names& horseNames, const Names& riderNames)
     {
-        fadeStands = horseAction != riderAction;
         calls.scene = &scene;
         horseFound.Start(horseNames.names.size() >= size_t(horseClipCount));
         riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
     }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
-    bool FadeStands() const { return fadeStands; }
+    // The fade's action numbers stand for the runner's clip speeds: between
+    // the two the recording scene's calls and the rest of the step store no
+    // number of the race (its clip names are the scene's own strings), and
+    // the horse's and the rider's numbers are two arrays (SeparateActions),
+    // so the numbers read back are the numbers the fade wrote.
+    static constexpr bool FadeStands() { return true; }
+    bool SeparateActions() const { return horseAction != riderAction; }
     // Nothing the frame step calls on the recording scene counts the field
     // anew, so the race's field is the field taken for the whole frame: a
     // runner of it is one of the runners taken.
