@@ -255,7 +255,10 @@ template <class Rows>
     const float hor = rows.Hor(i);
     int32_t horse = 0, rider = 0;
     bool whip = false;
-    if (!(hor > 0.0f))
+    // A runner behind the line (before the start) and a runner's first
+    // frame away from it are the rare cases: marked so, the compiler keeps
+    // the running runner's values in registers across them.
+    if (!(hor > 0.0f)) [[unlikely]]
     {
         if (rows.Scene(*this).MayBePlaying(i) && AnyHorseClipPlays(i))
             return;
@@ -275,7 +278,7 @@ template <class Rows>
         return;
     }
 
-    if (rows.FirstTime(i))
+    if (rows.FirstTime(i)) [[unlikely]]
     {
         scene->StopRunner(i, false);
         scene->StopRunner(i, true);
