@@ -646,8 +646,14 @@ private:
     // The frame step's parts on the runner arrays as Rows reads them: each
     // element checked, or through the elements taken once a frame.
     template <class Rows> [[gnu::always_inline]] void MapRunnerOn(int32_t g, const Rows& rows);
+    // The same, giving the point and yaw it has just stored for the runner.
+    template <class Rows>
+    [[gnu::always_inline]] void MapRunnerOn(int32_t g, const Rows& rows, VexelEngine::Vector3& point, float& yaw);
     template <bool kPosOnly, class Rows>
     [[gnu::always_inline]] void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows);
+    template <bool kPosOnly, class Rows>
+    [[gnu::always_inline]] void MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows,
+                                             VexelEngine::Vector3& point, float& yaw);
     template <class Rows> [[gnu::always_inline]] void AnimateRunnerOn(int32_t lHorseNo, const Rows& rows);
     template <class Rows>
     [[gnu::always_inline]] void FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded);

@@ -27,13 +27,18 @@ MainF::ClipRef RaceSoundClip(const char* name)
 // The frame time in seconds as the ramps count it: a frame time that is no
 // number or negative moves no volume, since one such frame would leave a
 // volume that no later comparison can bring back.
-float RaceSoundSeconds()
+float RaceSoundSeconds(float elapsed = RunV::gTimeElapsed)
 {
-    const float s = RunV::gTimeElapsed * 0.001f;
+    const float s = elapsed * 0.001f;
     return std::isfinite(s) && s > 0.0f ? s : 0.0f;
 }
 
 bool TopGradedRace() { return RunV::gRacClass == 7 || RunV::gRacClass == 8; }
+
+// The continuous clips' names, made once at start-up: the live race asks for
+// the galloping on every frame, with or without a clip to play, and a name
+// made on first use would be tested for on every frame.
+const std::string kHorse1 = "Horse1", kPeopleBG = "PeopleBG";
 }  // namespace
 
 void MainF::Init_Sound()
@@ -75,12 +80,8 @@ void MainF::SoundControl()
         return;
     const float d = (*RunV::gRacRunHor)[h];
     const float finish = RunV::gRacDistance * 100.0f;
-    const float s = RaceSoundSeconds();
     // A continuous sound; the volume the channel gets stays within what a
     // channel can play, whatever a long frame did to a ramp.
-    // The clips' names, made once: the live race asks for the galloping on
-    // every frame, with or without a clip to play.
-    static const std::string kHorse1 = "Horse1", kPeopleBG = "PeopleBG";
     const auto keep = [this](int32_t channel, const ClipRef& clip, const std::string& name, float volume) {
         if (clip)
             scene->SoundPlay(channel, name, std::clamp(volume, 0.0f, 1.0f), true);
@@ -88,10 +89,14 @@ void MainF::SoundControl()
 
     if (RunV::gRacMode == 1 && RunV::gRacStatus >= 8)
     {
+        // The frame's time read before the scene plays anything, as ever
+        // (and counted only for the crowd).
+        const float elapsed = RunV::gTimeElapsed;
         keep(1, AudHorseRun, kHorse1, 0.2f);
         const bool crowd = PubF::gDisplayLevel == 1;
         if (crowd && d >= (*RunV::gRacRunDistance)[4] - 5000.0f && d <= finish)
         {
+            const float s = RaceSoundSeconds(elapsed);
             if (lLastPeopleSoundVolume2 < 0.2f)
                 lLastPeopleSoundVolume2 = std::min(lLastPeopleSoundVolume2 + 0.1f * s, 0.2f);
             keep(2, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume2);
@@ -121,6 +126,7 @@ void MainF::SoundControl()
         }
         else if (crowd && d > finish)
         {
+            const float s = RaceSoundSeconds(elapsed);
             lLastPeopleSoundVolume -= 0.1f * s;
             if (lLastPeopleSoundVolume > 0.0f)
             {
@@ -136,6 +142,7 @@ void MainF::SoundControl()
             lRunningSoundVolume = 0.4f;
         else
         {
+            const float s = RaceSoundSeconds();
             lRunningSoundVolume -= 0.4f * s;
             if (lRunningSoundVolume < 0.0f)
                 return;

@@ -91,9 +91,15 @@ void MainF::DevedaScr_RenderAll()
     CalHorsePos();
     if (lGetOnlineValue)
     {
+        // The runner is placed where the mapping has just put it: the point
+        // and yaw it stored, taken as values (the point, the yaw and the
+        // chase camera's heading are elements of three vectors of MainF's
+        // own, which nothing stores in between).
         const auto step = [this](int32_t g, const auto& rows) {
-            MapRunnerOn(g, rows);
-            rows.Scene(*this).PlaceRunner(g, ScenePoint(lHorsePos[size_t(g)]), lHorseRot[size_t(g)].y - 90.0f);
+            Vector3 point;
+            float yaw;
+            MapRunnerOn(g, rows, point, yaw);
+            rows.Scene(*this).PlaceRunner(g, ScenePoint(point), yaw - 90.0f);
             AnimateRunnerOn(g, rows);
         };
         const auto field = [&step](const auto& rows) {
@@ -113,10 +119,13 @@ void MainF::DevedaScr_RenderAll()
         {
             RaceScene* const seen = scene.get();
             if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
-                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last))
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions())
             {
+                // Its calls count no field anew: the field taken is the
+                // race's field until the last runner's step.
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
-                field(rows);
+                for (int32_t g = 1; g <= rows.last; ++g)
+                    step(g, rows);
             }
             else
                 field(static_cast<const mainf::FrameRows&>(rows));
@@ -246,7 +255,10 @@ template <class Rows>
     const float hor = rows.Hor(i);
     int32_t horse = 0, rider = 0;
     bool whip = false;
-    if (!(hor > 0.0f))
+    // A runner behind the line (before the start) and a runner's first
+    // frame away from it are the rare cases: marked so, the compiler keeps
+    // the running runner's values in registers across them.
+    if (!(hor > 0.0f)) [[unlikely]]
     {
         if (rows.Scene(*this).MayBePlaying(i) && AnyHorseClipPlays(i))
             return;
@@ -266,7 +278,7 @@ template <class Rows>
         return;
     }
 
-    if (rows.FirstTime(i))
+    if (rows.FirstTime(i)) [[unlikely]]
     {
         scene->StopRunner(i, false);
         scene->StopRunner(i, true);
@@ -369,9 +381,7 @@ template <class Rows>
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;
     else if (const float own = rows.CurSpeed(i); own > 0.0f)
     {
-        const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
-        const float top =
-            fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? rows.CurSpeedOf(fastest) : own;
+        const float top = rows.FastestSpeed(RunV::gRacRunTheFastestHorseNo, own);
         const float delta = top - own;
         if (rows.Hor(i) < rows.RunDistance(4))
             s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
@@ -381,13 +391,18 @@ template <class Rows>
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.
     // A number the fade of this frame went to has its name from there.
-    const int32_t horse = rows.HorseAction(i);
-    const int32_t rider = rows.RiderAction(i);
     const std::string* horseClip = faded.horseClip;
     const std::string* riderClip = faded.riderClip;
-    if (horseClip == nullptr || horse != faded.horse)
-        horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
-    if (riderClip == nullptr || rider != faded.rider)
-        riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
+    // Where the fade's numbers provably stand, a fade of this frame has
+    // named both clips (it names both or none).
+    if (!(rows.FadeStands() && horseClip != nullptr))
+    {
+        const int32_t horse = rows.HorseAction(i);
+        const int32_t rider = rows.RiderAction(i);
+        if (horseClip == nullptr || horse != faded.horse)
+            horseClip = horse > 0 ? &rows.HorseClip(lHorseClips, horse) : nullptr;
+        if (riderClip == nullptr || rider != faded.rider)
+            riderClip = rider > 0 ? &rows.RiderClip(lJockeyClips, rider) : nullptr;
+    }
     rows.Scene(*this).SetRunnerClipSpeeds(i, horseClip, riderClip, s);
 }

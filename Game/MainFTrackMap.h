@@ -141,6 +141,13 @@ struct CheckedRows
     static float& TempHor(int32_t g) { return At(RunV::gRacRunTempHor, g); }
     static float& CurSpeed(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
     static float& CurSpeedOf(int32_t g) { return At(RunV::gRacRunCurSpeed, g); }
+    static float FastestSpeed(int32_t fastest, float own)
+    {
+        return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
+    }
+    // Whether the action numbers a runner's fade has just written are still
+    // its numbers when its clip speeds are set (no: they are read again).
+    static constexpr bool FadeStands() { return false; }
     static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
     static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
     static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
@@ -203,6 +210,13 @@ struct FrameRows
     // Any runner of the field as the race counts it now, which a scene
     // could have made larger than the field taken.
     float& CurSpeedOf(int32_t g) const { return g <= last ? curSpeed[g] : CheckedRows::CurSpeedOf(g); }
+    // The speed of the race's fastest runner, a runner's own where the race
+    // names none of its field.
+    float FastestSpeed(int32_t fastest, float own) const
+    {
+        return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
+    }
+    static constexpr bool FadeStands() { return false; }
     bool& FirstTime(int32_t g) const { return firstTime[g]; }
     int32_t& Image(int32_t g) const { return image[g]; }
     int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
@@ -246,16 +260,19 @@ private:
 // and nothing else the frame step calls does, so a name found once stands
 // for the rest of the frame. Only when every text of the table has its
 // name's place at the frame's start: a later look-up then moves no name.
+// The names found are marked by one bit each, so that a frame's start
+// forgets them with one store.
 template <size_t N>
 struct FoundClips
 {
+    static_assert(N <= 32, "one bit of the marks for each action number");
     const std::string* found[N];
+    uint32_t marks;
     bool keep;
 
     void Start(bool keepNames)
     {
-        for (const std::string*& name : found)
-            name = nullptr;
+        marks = 0;
         keep = keepNames;
     }
     template <class Names>
@@ -263,11 +280,14 @@ struct FoundClips
                                                    const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
     {
         const bool held = uint32_t(action) < N;
-        if (held && found[action] != nullptr)
+        if (held && (marks >> action & 1u) != 0) [[likely]]
             return *found[action];
         const std::string& name = names.ClipOf(entries, length, table, action);
         if (held && keep)
+        {
             found[action] = &name;
+            marks |= 1u << action;
+        }
         return name;
     }
 };
@@ -275,7 +295,8 @@ struct FoundClips
 // The frame's rows (taken as FrameRows takes them, and read as them by any
 // other scene), with the recording scene's calls in line and the clip names
 // found in the frame once Record has given the scene (one that keeps every
-// gate of the field: recording::HoldsGates).
+// gate of the field, recording::HoldsGates, on rows whose horse's and
+// rider's action numbers are two arrays, SeparateActions).
 struct RecordingRows : FrameRows
 {
     RecordingCalls calls;
@@ -292,6 +313,20 @@ struct RecordingRows : FrameRows
         riderFound.Start(riderNames.names.size() >= size_t(riderClipCount));
     }
     const RecordingCalls& Scene(const MainF&) const { return calls; }
+    // The fade's action numbers stand for the runner's clip speeds: between
+    // the two the recording scene's calls and the rest of the step store no
+    // number of the race (its clip names are the scene's own strings), and
+    // the horse's and the rider's numbers are two arrays (SeparateActions),
+    // so the numbers read back are the numbers the fade wrote.
+    static constexpr bool FadeStands() { return true; }
+    bool SeparateActions() const { return horseAction != riderAction; }
+    // Nothing the frame step calls on the recording scene counts the field
+    // anew, so the race's field is the field taken for the whole frame: a
+    // runner of it is one of the runners taken.
+    float FastestSpeed(int32_t fastest, float own) const
+    {
+        return uint32_t(fastest) - 1u < uint32_t(last) ? curSpeed[fastest] : own;
+    }
     template <class Names>
     [[gnu::always_inline]] const std::string& HorseClip(Names& names, int32_t action) const
     {
@@ -338,6 +373,17 @@ template <bool lCalPosOnly>
 
 template <bool lCalPosOnly, class Rows>
 [[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows)
+{
+    VexelEngine::Vector3 point;
+    float yaw;
+    MapOnTrackOn<lCalPosOnly>(g, lPosHor, lPosVer, rows, point, yaw);
+}
+
+// point and turned are the point and the heading's yaw stored for the runner
+// (the point only where the mapping places the look-at point).
+template <bool lCalPosOnly, class Rows>
+[[gnu::always_inline]] inline void MainF::MapOnTrackOn(int32_t g, float lPosHor, float lPosVer, const Rows& rows,
+                                                       VexelEngine::Vector3& point, float& turned)
 {
     decltype(auto) shape = rows.Shape(*this);
     float d, w;
@@ -423,12 +469,14 @@ template <bool lCalPosOnly, class Rows>
         lastHor = hor;
     }
 
+    point = VexelEngine::Vector3(x, 0.0f, z);
+    turned = heading + yaw;
     if (lCalPosOnly)
-        lCCNewLookAt = VexelEngine::Vector3(x, 0.0f, z);
+        lCCNewLookAt = point;
     else
     {
-        lHorsePos[size_t(g)] = VexelEngine::Vector3(x, 0.0f, z);
-        lHorseRot[size_t(g)].y = heading + yaw;
+        lHorsePos[size_t(g)] = point;
+        lHorseRot[size_t(g)].y = turned;
         // The chase camera follows the course, not the lane-change sway.
         lHorseCamRot[size_t(g)].y = heading;
     }
@@ -441,11 +489,20 @@ template <bool lCalPosOnly, class Rows>
 template <class Rows>
 [[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows)
 {
+    VexelEngine::Vector3 point;
+    float yaw;
+    MapRunnerOn(g, rows, point, yaw);
+}
+
+template <class Rows>
+[[gnu::always_inline]] inline void MainF::MapRunnerOn(int32_t g, const Rows& rows, VexelEngine::Vector3& point,
+                                                      float& yaw)
+{
     const float& element = rows.Hor(g);
     const float hor = element;
     rows.ActualHor(g) = hor >= rows.Shape(*this).showFrom ? hor - RunF::CalDispHor(g) : hor;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).
-    MapOnTrackOn<false>(g, element, 0, rows);
+    MapOnTrackOn<false>(g, element, 0, rows, point, yaw);
 }

@@ -472,6 +472,39 @@ TEST_F(RaceReplay, AMissingClipOrAnUnknownRunnerPlaysNothing)
     EXPECT_TRUE(TakeHeard().empty());
 }
 
+// The crowd's ramps count the frame time as it was before the scene was
+// asked for the galloping: a scene that changes the time while it plays
+// leaves this frame's ramps as a plain scene's.
+TEST_F(RaceReplay, TheCrowdRampsCountTheFrameTimeReadBeforeTheGallopingPlays)
+{
+    struct Retiming : RecordingRaceScene
+    {
+        float to = 0.0f;
+        void SoundPlay(int32_t channel, const std::string& clip, float volume, bool continuous) override
+        {
+            RecordingRaceScene::SoundPlay(channel, clip, volume, continuous);
+            if (channel == 1)
+                RunV::gTimeElapsed = to;
+        }
+    };
+    main.Init_Sound();
+    LiveRace();
+    SoundFrame(250, 80000);
+    const float plain = main.lLastPeopleSoundVolume2;
+    ASSERT_GT(plain, 0.0f);
+    for (const float to : {0.0f, 1000.0f, -250.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        auto retiming = std::make_shared<Retiming>();
+        retiming->to = to;
+        main.scene = retiming;
+        main.lLastPeopleSoundVolume2 = 0.0f;
+        SoundFrame(250, 80000);
+        EXPECT_TRUE(std::isnan(to) ? std::isnan(RunV::gTimeElapsed) : RunV::gTimeElapsed == to) << to;
+        EXPECT_EQ(main.lLastPeopleSoundVolume2, plain) << to;
+    }
+    main.scene = recorder;
+}
+
 TEST_F(RaceReplay, AFrameTimeThatIsNoNumberOrHugeLeavesVolumesPlayable)
 {
     main.Init_Sound();

@@ -641,6 +641,77 @@ TEST_F(RaceSceneStep, ClipSpeedsFollowThePaceAndTheWhipSoundsOnlyForTheUsersHors
 // Whether a horse clip plays: the recording scene says at once that none
 // does when it plays none or the runner has none; a scene that cannot tell
 // is asked clip by clip, in action order, up to the first that plays.
+// The frame step on the recording scene reads the fastest runner's speed
+// from the field it took; every runner gets the clip speed that the checked
+// call gives it, whichever number the race names fastest: none, one of the
+// field at either end, one beyond it, and the extremes.
+TEST_F(RaceSceneStep, TheFrameStepSetsTheClipSpeedsTheCheckedCallSetsWhicheverRunnerIsNamedFastest)
+{
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 0;
+    for (int32_t g = 0; g <= 8; ++g)
+        Place(g, 1000.0f * float(g + 1), 300.0f, 880.0f + 2.0f * float(g));
+    // The element before the field, if read, would give a speed of its own
+    // (the array ends with the field); runners faster than another get a
+    // clip speed of their own, within the clamps.
+    (*RunV::gRacRunCurSpeed)[0] = 899.0f;
+    const int32_t named[] = {std::numeric_limits<int32_t>::min(), -1, 0, 1, 2, 7, 8, 9,
+                             std::numeric_limits<int32_t>::max()};
+    for (const int32_t fastest : named)
+    {
+        RunV::gRacRunTheFastestHorseNo = fastest;
+        main.DevedaScr_RenderAll();
+        ASSERT_EQ(fastest, RunV::gRacRunTheFastestHorseNo);
+        float framed[9];
+        for (int32_t g = 1; g <= 8; ++g)
+            framed[g] = recorder->horseSpeed[size_t(g)];
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            recorder->horseSpeed[size_t(g)] = -1.0f;
+            main.ChangeAnimationSpeed(g);
+            EXPECT_EQ(recorder->horseSpeed[size_t(g)], framed[g]) << fastest << " " << g;
+            EXPECT_EQ(recorder->riderSpeed[size_t(g)], framed[g]) << fastest << " " << g;
+        }
+        // Every runner slower than a fastest one of the field is slowed.
+        if (fastest >= 2 && fastest <= 8)
+            EXPECT_LT(framed[1], framed[fastest]) << fastest;
+    }
+}
+
+// On the recording scene a runner faded this frame has both clip speeds
+// set; one whose clip still plays is not faded, and its speeds are set for
+// the clips its action numbers name (none for a number below 1).
+TEST_F(RaceSceneStep, TheFrameStepSetsTheSpeedsOfAPlayingRunnersClipsByItsActionNumbers)
+{
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 0;
+    recorder->clipsPlaying = true;
+    const std::string playing = (*RunV::gRunHorseAction)[1].ToUTF8();
+    ASSERT_FALSE(playing.empty());
+    const struct
+    {
+        int32_t horse, rider;
+    } numbers[] = {{0, 3}, {2, 0}, {0, 0}, {-5, 4}, {5, -1}, {3, 6}};
+    for (const auto& n : numbers)
+    {
+        recorder->horseClip[3] = playing;
+        recorder->horseClip[4] = "";
+        (*RunV::gRacRunHorseActionNo)[3] = n.horse, (*RunV::gRacRunJockeyActionNo)[3] = n.rider;
+        for (int32_t g = 1; g <= 8; ++g)
+            recorder->horseSpeed[size_t(g)] = recorder->riderSpeed[size_t(g)] = -1.0f;
+        main.DevedaScr_RenderAll();
+        // Runner 3 kept its clip and numbers; runner 4 was faded.
+        EXPECT_EQ(playing, recorder->horseClip[3]);
+        EXPECT_EQ(n.horse, (*RunV::gRacRunHorseActionNo)[3]);
+        EXPECT_EQ(n.horse > 0, recorder->horseSpeed[3] > 0.0f) << n.horse << " " << n.rider;
+        EXPECT_EQ(n.rider > 0, recorder->riderSpeed[3] > 0.0f) << n.horse << " " << n.rider;
+        EXPECT_FALSE(recorder->horseClip[4].empty());
+        EXPECT_GT(recorder->horseSpeed[4], 0.0f);
+        EXPECT_GT(recorder->riderSpeed[4], 0.0f);
+    }
+    recorder->clipsPlaying = false;
+}
+
 TEST_F(RaceSceneStep, WhetherAHorseClipPlaysIsAskedClipByClipOnlyWhereSomethingMayPlay)
 {
     Running(1200, 1);
