@@ -64,6 +64,9 @@ template <bool lengthNotNegative = false>
     if (!lengthNotNegative)
         near &= ~(uint32_t(1) << n);
     clear = near == 0;
+    // Nobody within the step (nearly always): the whole step, nobody named.
+    if (clear)
+        return RoomAhead(lMove).Publish();
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {
