@@ -60,10 +60,20 @@ template <bool lengthNotNegative = false>
                                                int32_t n, float lMove, float lAdjVer, bool& clear)
 {
     const float at = hor[n];
+    // The usual field asks first whether anybody is within the step at all.
+    if (lengthNotNegative && last == runnerbits::kUsualField &&
+        runnerbits::NoTailWithinUsual(hor, w, at, at + lMove))
+    {
+        clear = true;
+        return RoomAhead(lMove).Publish();
+    }
     uint32_t near = runnerbits::TailsWithin(hor, last, w, at, at + lMove);
     if (!lengthNotNegative)
         near &= ~(uint32_t(1) << n);
     clear = near == 0;
+    // Nobody within the step (nearly always): the whole step, nobody named.
+    if (clear)
+        return RoomAhead(lMove).Publish();
     RoomAhead room(lMove);
     for (; near != 0; near &= near - 1)
     {

@@ -216,4 +216,22 @@ inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
         furthest = v[i] > furthest ? v[i] : furthest;
     return furthest;
 }
+
+// Whether no runner of the usual field of eight has its tail within from
+// to to (TailsWithin giving none): the two blocks' answers are joined
+// before they are made bits, which the caller forms only when a runner
+// is found (nearly never).
+[[gnu::always_inline]] inline bool NoTailWithinUsual(const float* v, float length, float from, float to)
+{
+#if defined(__SSE2__)
+    const __m128 len = _mm_set1_ps(length), lo = _mm_set1_ps(from), hi = _mm_set1_ps(to);
+    const __m128 tail1 = _mm_sub_ps(_mm_loadu_ps(v + 1), len);
+    const __m128 tail5 = _mm_sub_ps(_mm_loadu_ps(v + 5), len);
+    const __m128 pass1 = _mm_and_ps(_mm_cmplt_ps(lo, tail1), _mm_cmple_ps(tail1, hi));
+    const __m128 pass5 = _mm_and_ps(_mm_cmplt_ps(lo, tail5), _mm_cmple_ps(tail5, hi));
+    return _mm_movemask_ps(_mm_or_ps(pass1, pass5)) == 0;
+#else
+    return TailsWithin(v, kUsualField, length, from, to) == 0;
+#endif
+}
 }

@@ -635,6 +635,51 @@ TEST(RunnerBits, EveryTestOfTheFieldAnswersAsTheOneRunnerComparisonForEveryField
     EXPECT_GT(passed, 20000);
 }
 
+TEST(RunnerBits, NoTailWithinTheUsualFieldAnswersAsTheOneRunnerComparison)
+{
+    // The usual field of eight on a coarse grid, so that tails sit on both
+    // edges of the step, with NaN, signed zeros, infinities and huge values
+    // among the distances, the step's ends and the body lengths; the runner
+    // after the eighth (and the unused slot 0) always within the step, so
+    // that a query reading beyond the field answers wrong.
+    std::mt19937 random(4096);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {nan, -0.0f, 0.0f, 3.0e38f, -3.0e38f, inf, -inf};
+    const float lengths[] = {320.0f, 0.0f, -0.0f, -320.0f, 1.0e-30f, 3.0e38f, inf, -inf, nan};
+    int64_t none = 0, found = 0;
+    for (const float length : lengths)
+        for (int32_t layout = 0; layout < 600; ++layout)
+        {
+            std::vector<float> v(12);
+            for (float& value : v)
+            {
+                value = float(int32_t(random() % 13) - 6) * 80.0f;
+                if (random() % 9 == 0)
+                    value = odd[random() % 7];
+            }
+            float at = float(int32_t(random() % 13) - 6) * 80.0f;
+            if (random() % 6 == 0)
+                at = odd[random() % 7];
+            const float to = at + float(random() % 3) * 80.0f;
+            v[0] = v[9] = std::isfinite(at) ? at + length + (to - at) / 2.0f : v[0];
+            bool within = false;
+            for (int32_t i = 1; i <= runnerbits::kUsualField; ++i)
+            {
+                const float tail = v[i] - length;
+                within = within || (at < tail && tail <= to);
+            }
+            ASSERT_EQ(runnerbits::NoTailWithinUsual(v.data(), length, at, to), !within)
+                << length << " " << layout;
+            ASSERT_EQ(runnerbits::NoTailWithinUsual(v.data(), length, at, to),
+                      runnerbits::TailsWithin(v.data(), runnerbits::kUsualField, length, at, to) == 0)
+                << length << " " << layout;
+            (within ? found : none) += 1;
+        }
+    // Both answers are given often.
+    EXPECT_GT(none, 1000);
+    EXPECT_GT(found, 500);
+}
+
 TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
 {
     // Fields packed on a coarse grid, so that runners touch, tie and sit on
