@@ -169,8 +169,8 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
 
     const int32_t saved = a.CurMaxSpeed(n);
     if (hor < straight)
-        RunF::ChangeTopPowerDependonSpeed(n);
-    RunF::ChangeMaxSpeedDependonTopPower(n);
+        mainf::TopPowerOn(a, n);
+    mainf::MaxSpeedOn(a, n);
     if (a.CurPower(n) <= 0.0f || a.CurTopPower(n) <= 0.0f)
         RunF::ReduceSpeed(n, 50, 0);
 
@@ -199,7 +199,10 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
         if (right < drift)
             right += drift;
     }
-    RunF::ReduceCurPower(n, budget);
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        mainf::ReduceCurPowerOn(a, n, budget);
+    else
+        RunF::ReduceCurPower(n, budget);
 }
 
 // MainF::CycleStartTail on the arrays as the cycle start takes them.
