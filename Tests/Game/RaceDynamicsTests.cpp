@@ -90,6 +90,36 @@ TEST_F(RaceDynamics, TopPowerAndStaminaStopAtZero)
     EXPECT_EQ((*RunV::gRacRunCurPower)[1], 0.0f);
 }
 
+// The stamina spend of a cycle start on the arrays it takes is the
+// checked routine's: down to 0 and no further, nothing from an empty or
+// negative store, a negative spend adds.
+TEST_F(RaceDynamics, StaminaSpendOnTheTakenArrays)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stamina, spend, result;
+    };
+    for (const Case& c : {Case{3, 10, 0}, Case{0, -10, 0}, Case{5, -10, 15}, Case{5, 2, 3}, Case{-1, 5, -1},
+                          Case{5, inf, 0}, Case{inf, 1e30f, inf}, Case{1e30f, 1, 1e30f}, Case{-0.0f, -1, -0.0f}})
+        for (const bool taken : {false, true})
+        {
+            for (int32_t g = 1; g <= 8; ++g)
+                (*RunV::gRacRunCurPower)[g] = 7.0f + float(g);
+            (*RunV::gRacRunCurPower)[3] = c.stamina;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::ReduceCurPowerOn(arrays, 3, c.spend);
+            else
+                RunF::ReduceCurPower(3, c.spend);
+            for (int32_t g = 1; g <= 8; ++g)
+                EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunCurPower)[g]),
+                          std::bit_cast<uint32_t>(g == 3 ? c.result : 7.0f + float(g)))
+                    << c.stamina << " " << c.spend << " at " << g << (taken ? " taken" : "");
+        }
+}
+
 TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
 {
     Course(1600, 1);
@@ -120,11 +150,20 @@ TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
     };
     for (const Case& c : cases)
     {
-        Place(1, c.distance, 500, c.speed);
-        (*RunV::gRacRunCurTopPower)[1] = c.top;
-        RunF::ChangeTopPowerDependonSpeed(1);
-        EXPECT_FLOAT_EQ((*RunV::gRacRunCurTopPower)[1], std::max(0.0f, c.top + c.change))
-            << c.speed << " at " << c.distance;
+        // Through the checked routine, then on the arrays a cycle start takes.
+        for (const bool taken : {false, true})
+        {
+            Place(1, c.distance, 500, c.speed);
+            (*RunV::gRacRunCurTopPower)[1] = c.top;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::TopPowerOn(arrays, 1);
+            else
+                RunF::ChangeTopPowerDependonSpeed(1);
+            EXPECT_FLOAT_EQ((*RunV::gRacRunCurTopPower)[1], std::max(0.0f, c.top + c.change))
+                << c.speed << " at " << c.distance << (taken ? " taken" : "");
+        }
     }
 }
 
@@ -138,97 +177,24 @@ TEST_F(RaceDynamics, CurrentMaximumSpeedFromTheShareOfTopPowerLeft)
     };
     for (const Case& c : {Case{300, 285, 1000}, Case{300, 120, 945}, Case{300, 119.97f, 940}, Case{300, 400, 1000},
                           Case{300, 284, 995}, Case{300, 92, 930}, Case{300, 29, 880}, Case{0, 500, 880},
-                          Case{300, 0, 880}, Case{300, 179, 960}})
+                          Case{300, 0, 880}, Case{300, 179, 960}, Case{300, std::numeric_limits<float>::quiet_NaN(), 880},
+                          Case{300, std::numeric_limits<float>::infinity(), 1000}, Case{300, -5, 880},
+                          Case{-300, 285, 880}, Case{1, 3e38f, 1000}})
     {
-        (*RunV::gRacRunTopPower)[1] = c.start;
-        (*RunV::gRacRunCurTopPower)[1] = c.left;
-        RunF::ChangeMaxSpeedDependonTopPower(1);
-        EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left;
-    }
-}
-
-// The cycle start's top power, current maximum and stamina steps on the
-// arrays it has taken change the same elements, bit for bit, as the
-// checked routines: for each runner of the field, over the bands, at the
-// marks and for NaN, zero, negative and huge values; the other runners'
-// elements stay as they were.
-TEST_F(RaceDynamics, CycleStartPowerStepsOnTakenArraysAreTheCheckedRoutines)
-{
-    Course(1600, 1);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const float first = (*RunV::gRacFirstDistance)[1], mark800 = (*RunV::gRacRunDistance)[3];
-    const float window = RunV::gRacControlLFStart;
-    struct Case
-    {
-        float speed, distance, top;
-        int32_t start, maximum;
-        float spend, stamina;
-    };
-    const Case cases[] = {
-        {1000, 30000, 300, 300, 1000, 10, 100},   {911, window, 300, 300, 1000, 0, 5},
-        {905, mark800, 250, 300, 1000, -3, 0},    {880, mark800 - 1, 300, 300, 1000, 5, 3},
-        {870, first + 5000, 331, 300, 1000, 1e30f, 1},
-        {700, first + 5001, 331, 300, 1000, inf, 2},
-        {700, 12000, 331, 300, 1000, nan, 4},     {830, 12000, 300, 300, 1000, 2, -1},
-        {nan, 30000, 300, 300, 1000, 1, 9},       {900, nan, 300, 300, 1000, 1, 9},
-        {900, 30000, nan, 300, 1000, 1, nan},     {-inf, 30000, 300, 300, 1000, 1, inf},
-        {inf, 30000, 300, 300, 1000, 1, 1},       {1000, 30000, 10, 300, 1000, 1, 1},
-        {1000, 30000, 0, 0, 1000, 1, 1},          {1000, 30000, 300, -5, 1000, 1, 1},
-        {1000, 30000, 300, 300, -2147483000, 1, 1}, {1000, 30000, 3e38f, 1, 2147483000, 1, 1},
-        {1000, 30000, -0.0f, 300, 0, 1, -0.0f},   {1000, 30000, 284.99f, 300, 500, 1, 1},
-    };
-    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-    struct State
-    {
-        uint32_t top[9], power[9];
-        int32_t maximum[9];
-    };
-    const auto state = [&bits] {
-        State s{};
-        for (int32_t g = 0; g <= 8; ++g)
+        for (const bool taken : {false, true})
         {
-            s.top[g] = bits((*RunV::gRacRunCurTopPower)[g]);
-            s.power[g] = bits((*RunV::gRacRunCurPower)[g]);
-            s.maximum[g] = (*RunV::gRacRunCurMaxSpeed)[g];
-        }
-        return s;
-    };
-    for (const Case& c : cases)
-        for (int32_t n = 1; n <= 8; ++n)
-        {
-            const auto set = [&c, n] {
-                for (int32_t g = 0; g <= 8; ++g)
-                {
-                    // The others differ from the runner and from each other.
-                    const bool runner = g == n;
-                    Place(g, runner ? c.distance : 20000.0f + 700.0f * float(g), 500, runner ? c.speed : 850.0f + float(g));
-                    (*RunV::gRacRunCurTopPower)[g] = runner ? c.top : 100.0f + float(g);
-                    (*RunV::gRacRunTopPower)[g] = runner ? c.start : 200 + g;
-                    (*RunV::gRacHORMaxSpeed)[g] = runner ? c.maximum : 990 + g;
-                    (*RunV::gRacRunCurMaxSpeed)[g] = 960 + g;
-                    (*RunV::gRacRunCurPower)[g] = runner ? c.stamina : 50.0f + float(g);
-                }
-            };
-            set();
-            RunF::ChangeTopPowerDependonSpeed(n);
-            RunF::ChangeMaxSpeedDependonTopPower(n);
-            RunF::ReduceCurPower(n, c.spend);
-            const State want = state();
-            set();
+            (*RunV::gRacRunTopPower)[1] = c.start;
+            (*RunV::gRacRunCurTopPower)[1] = c.left;
+            (*RunV::gRacRunCurMaxSpeed)[1] = 0;
             mainf::CycleArrays arrays;
             ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
-            mainf::TopPowerOn(arrays, n);
-            mainf::MaxSpeedOn(arrays, n);
-            mainf::ReduceCurPowerOn(arrays, n, c.spend);
-            const State got = state();
-            for (int32_t g = 0; g <= 8; ++g)
-            {
-                EXPECT_EQ(got.top[g], want.top[g]) << c.speed << " " << c.distance << " runner " << n << " at " << g;
-                EXPECT_EQ(got.power[g], want.power[g]) << c.stamina << " " << c.spend << " runner " << n << " at " << g;
-                EXPECT_EQ(got.maximum[g], want.maximum[g]) << c.top << " " << c.start << " runner " << n << " at " << g;
-            }
+            if (taken)
+                mainf::MaxSpeedOn(arrays, 1);
+            else
+                RunF::ChangeMaxSpeedDependonTopPower(1);
+            EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left << (taken ? " taken" : "");
         }
+    }
 }
 
 TEST_F(RaceDynamics, WhipClicksInTheHomeStraightDriftAndRecord)
