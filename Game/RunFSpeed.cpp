@@ -7,21 +7,31 @@
 
 void RunF::AddSpeed(int32_t lHorseNo, float lAddFlag, float lMaxSpeed)
 {
-    const int32_t n = lHorseNo;
-    if ((*RunV::gRacRunCurTopPower)[n] <= 0.0f || (*RunV::gRacRunCurPower)[n] <= 0.0f || (*RunV::gRacRunFinish)[n])
+    mainf::AddSpeedOn(mainf::CheckedCycleArrays{}, lHorseNo, lAddFlag, lMaxSpeed);
+}
+
+void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalValue)
+{
+    mainf::ReduceSpeedOn(mainf::CheckedCycleArrays{}, lHorseNo, lReduceFlag, lReduceFinalValue);
+}
+
+template <class Arrays>
+void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed)
+{
+    if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f || a.Finish(n))
         return;
-    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    float& speed = a.CurSpeed(n);
     if (speed < lMaxSpeed)
         speed += lAddFlag;
     if (speed > lMaxSpeed)
         speed = lMaxSpeed;
 }
 
-void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalValue)
+template <class Arrays>
+void mainf::ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue)
 {
-    const int32_t n = lHorseNo;
-    const float floor = float((*RunV::gRacHORMaxSpeed)[n] - 500);
-    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    const float floor = float(a.MaxSpeed(n) - 500);
+    float& speed = a.CurSpeed(n);
     if (lReduceFinalValue == 0.0f)
     {
         if (speed > floor)
@@ -32,6 +42,11 @@ void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalVa
     if (speed < floor)
         speed = floor;
 }
+
+template void mainf::AddSpeedOn(const mainf::CheckedCycleArrays&, int32_t, float, float);
+template void mainf::AddSpeedOn(const mainf::CycleArrays&, int32_t, float, float);
+template void mainf::ReduceSpeedOn(const mainf::CheckedCycleArrays&, int32_t, float, float);
+template void mainf::ReduceSpeedOn(const mainf::CycleArrays&, int32_t, float, float);
 
 namespace
 {

@@ -47,16 +47,29 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
     const Case cases[] = {
         {900, 20, 910, 300, 1, false, 910}, {950, 20, 910, 300, 1, false, 910}, {900, 5, 910, 300, 1, false, 905},
         {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
+        {900, 5, 910, -1, 1, false, 900},   {900, 5, 910, 300, -1, false, 900}, {900, 5, -3e38f, 300, 1, false, -3e38f},
+        {900, 1e30f, 3e38f, 300, 1, false, 1e30f}, {900, -50, 910, 300, 1, false, 850},
+        // A NaN top power is not spent (the guard asks for at most 0).
+        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 905},
+        {900, 5, std::numeric_limits<float>::infinity(), 300, 1, false, 905},
     };
+    // Through the checked routine, then on the arrays a cycle start takes.
     for (const Case& c : cases)
-    {
-        (*RunV::gRacRunCurSpeed)[1] = c.speed;
-        (*RunV::gRacRunCurTopPower)[1] = c.top;
-        (*RunV::gRacRunCurPower)[1] = c.stamina;
-        (*RunV::gRacRunFinish)[1] = c.finished;
-        RunF::AddSpeed(1, c.amount, c.limit);
-        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.limit;
-    }
+        for (const bool taken : {false, true})
+        {
+            (*RunV::gRacRunCurSpeed)[1] = c.speed;
+            (*RunV::gRacRunCurTopPower)[1] = c.top;
+            (*RunV::gRacRunCurPower)[1] = c.stamina;
+            (*RunV::gRacRunFinish)[1] = c.finished;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::AddSpeedOn(arrays, 1, c.amount, c.limit);
+            else
+                RunF::AddSpeed(1, c.amount, c.limit);
+            EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunCurSpeed)[1]), std::bit_cast<uint32_t>(c.result))
+                << c.speed << " " << c.limit << (taken ? " taken" : "");
+        }
 }
 
 TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
@@ -66,14 +79,23 @@ TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
         float speed, amount, value, result;
     };
     for (const Case& c : {Case{520, 50, 0, 500}, Case{500, 50, 0, 500}, Case{700, -30, 0, 730}, Case{700, 0, 300, 500},
-                          Case{700, 99, 900, 900}, Case{499, 10, 0, 500}})
-    {
-        (*RunV::gRacRunCurSpeed)[1] = c.speed;
-        (*RunV::gRacRunFinish)[1] = true;
-        (*RunV::gRacRunCurTopPower)[1] = 0;
-        RunF::ReduceSpeed(1, c.amount, c.value);
-        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.amount << " " << c.value;
-    }
+                          Case{700, 99, 900, 900}, Case{499, 10, 0, 500}, Case{700, 1e30f, 0, 500},
+                          Case{700, 10, -0.0f, 690}, Case{700, 10, 3e38f, 3e38f},
+                          Case{std::numeric_limits<float>::infinity(), 10, 0, std::numeric_limits<float>::infinity()}})
+        for (const bool taken : {false, true})
+        {
+            (*RunV::gRacRunCurSpeed)[1] = c.speed;
+            (*RunV::gRacRunFinish)[1] = true;
+            (*RunV::gRacRunCurTopPower)[1] = 0;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::ReduceSpeedOn(arrays, 1, c.amount, c.value);
+            else
+                RunF::ReduceSpeed(1, c.amount, c.value);
+            EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result)
+                << c.speed << " " << c.amount << " " << c.value << (taken ? " taken" : "");
+        }
 }
 
 TEST_F(RaceDynamics, TopPowerAndStaminaStopAtZero)
