@@ -16,7 +16,7 @@ void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalVa
 }
 
 template <class Arrays>
-void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed)
+[[gnu::always_inline]] inline void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed)
 {
     if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f || a.Finish(n))
         return;
@@ -28,7 +28,7 @@ void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpe
 }
 
 template <class Arrays>
-void mainf::ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue)
+[[gnu::always_inline]] inline void mainf::ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue)
 {
     const float floor = float(a.MaxSpeed(n) - 500);
     float& speed = a.CurSpeed(n);
@@ -71,7 +71,7 @@ void RunF::ChangeMaxSpeedDependonTopPower(int32_t lHorseNo) { mainf::MaxSpeedOn(
 // The cycle start runs these on the arrays it has taken: the same reads in
 // the same order, without a check per element.
 template <class Arrays>
-void mainf::TopPowerOn(const Arrays& a, int32_t n)
+[[gnu::always_inline]] inline void mainf::TopPowerOn(const Arrays& a, int32_t n)
 {
     const float s = a.CurSpeed(n);
     const int32_t hm = a.MaxSpeed(n);
@@ -122,7 +122,7 @@ void mainf::TopPowerOn(const Arrays& a, int32_t n)
 }
 
 template <class Arrays>
-void mainf::MaxSpeedOn(const Arrays& a, int32_t n)
+[[gnu::always_inline]] inline void mainf::MaxSpeedOn(const Arrays& a, int32_t n)
 {
     const int32_t t0 = a.TopPower(n);
     const float p = t0 > 0 ? a.CurTopPower(n) / float(t0) * 100.0f : 0.0f;
