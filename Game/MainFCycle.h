@@ -37,7 +37,8 @@
     X(int32_t, Last800Pos, gRacRunLast800Pos) X(int32_t, TRPos, gRacRunTRPos) \
     X(float, LeftMove, gRacHorRunningMethodLeftMove) X(int32_t, DefaultHitLR, gRacComputerDefaultHitLR) \
     X(int32_t, TurnRound, gRacHORTurnRound) X(int32_t, CurPart, gRacRunAvgSpeedCurPart) \
-    X(float, SpeedCount, gRacRunAvgSpeedCount)
+    X(float, SpeedCount, gRacRunAvgSpeedCount) X(int32_t, TopPower, gRacRunTopPower) \
+    X(bool, Finish, gRacRunFinish)
 
 // Course section arrays: element type, accessor, record field, the
 // highest element the cycle start reads.
@@ -149,4 +150,17 @@ template <class Arrays>
 float ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed);
 template <class Arrays>
 void BallOutOn(const Arrays& a, int32_t n);
+// RunF::ChangeTopPowerDependonSpeed, RunF::ChangeMaxSpeedDependonTopPower
+// and RunF::ReduceCurPower the same way.
+template <class Arrays>
+void TopPowerOn(const Arrays& a, int32_t n);
+template <class Arrays>
+void MaxSpeedOn(const Arrays& a, int32_t n);
+template <class Arrays>
+void ReduceCurPowerOn(const Arrays& a, int32_t n, float lReduceFlag);
+// RunF::AddSpeed and RunF::ReduceSpeed the same way.
+template <class Arrays>
+void AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed);
+template <class Arrays>
+void ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue);
 }

@@ -143,7 +143,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
                     (RunF::CheckRightHorse(n, 10) < 10 || RunF::CheckLeftHorse(n, 10) < 10))
                     race.lSpAddSpeed += a.Ver(n) > 164.0f ? 0.2f : 0.4f;
                 if (race.lSpAddSpeed > 0)
-                    RunF::AddSpeed(n, race.lSpAddSpeed, float(a.CurMaxSpeed(n) - 80));
+                    mainf::AddSpeedOn(a, n, race.lSpAddSpeed, float(a.CurMaxSpeed(n) - 80));
             }
         }
         const bool urged = first == u'1' || first == u'5' || first == u'6';
@@ -153,26 +153,26 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
             if (hor < straight)
             {
                 if (speed > float(a.MaxSpeed(n) - 80))
-                    RunF::ReduceSpeed(n, 5, 0);
+                    mainf::ReduceSpeedOn(a, n, 5, 0);
             }
             else if (speed > float(a.CurMaxSpeed(n) - 150))
-                RunF::ReduceSpeed(n, 20, 0);
+                mainf::ReduceSpeedOn(a, n, 20, 0);
         }
         Store(a.Action(n), mainf::Code(0));
     }
 
     if (hor >= d * 100.0f + 5000.0f)
-        RunF::ReduceSpeed(n, 50, 0);
+        mainf::ReduceSpeedOn(a, n, 50, 0);
     if (hor >= d * 100.0f + 10000.0f)
         a.Wind(n) = 1;
     mainf::BallOutOn(a, n);
 
     const int32_t saved = a.CurMaxSpeed(n);
     if (hor < straight)
-        RunF::ChangeTopPowerDependonSpeed(n);
-    RunF::ChangeMaxSpeedDependonTopPower(n);
+        mainf::TopPowerOn(a, n);
+    mainf::MaxSpeedOn(a, n);
     if (a.CurPower(n) <= 0.0f || a.CurTopPower(n) <= 0.0f)
-        RunF::ReduceSpeed(n, 50, 0);
+        mainf::ReduceSpeedOn(a, n, 50, 0);
 
     const float paceCap = float(a.CurMaxSpeed(n) - 30);
     const float speed = a.CurSpeed(n);
@@ -185,7 +185,7 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
     else if (maximum <= top - 500)
         maximum = top - 500;
     if (maximum != saved)
-        RunF::ReduceSpeed(n, float(saved - maximum), 0);
+        mainf::ReduceSpeedOn(a, n, float(saved - maximum), 0);
 
     auto& budget = a.RemindSpeed(n);
     const float current = a.CurSpeed(n);
@@ -199,7 +199,10 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
         if (right < drift)
             right += drift;
     }
-    RunF::ReduceCurPower(n, budget);
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        mainf::ReduceCurPowerOn(a, n, budget);
+    else
+        RunF::ReduceCurPower(n, budget);
 }
 
 // MainF::CycleStartTail on the arrays as the cycle start takes them.

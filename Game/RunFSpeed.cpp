@@ -1,26 +1,37 @@
 // RunF speed and power steps (with the guards that make an exhausted or
 // finished runner stop responding), the coupling of top power, speed and
 // current maximum speed, and whip clicks.
+#include "Game/MainFCycle.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 
 void RunF::AddSpeed(int32_t lHorseNo, float lAddFlag, float lMaxSpeed)
 {
-    const int32_t n = lHorseNo;
-    if ((*RunV::gRacRunCurTopPower)[n] <= 0.0f || (*RunV::gRacRunCurPower)[n] <= 0.0f || (*RunV::gRacRunFinish)[n])
+    mainf::AddSpeedOn(mainf::CheckedCycleArrays{}, lHorseNo, lAddFlag, lMaxSpeed);
+}
+
+void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalValue)
+{
+    mainf::ReduceSpeedOn(mainf::CheckedCycleArrays{}, lHorseNo, lReduceFlag, lReduceFinalValue);
+}
+
+template <class Arrays>
+[[gnu::always_inline]] inline void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed)
+{
+    if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f || a.Finish(n))
         return;
-    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    float& speed = a.CurSpeed(n);
     if (speed < lMaxSpeed)
         speed += lAddFlag;
     if (speed > lMaxSpeed)
         speed = lMaxSpeed;
 }
 
-void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalValue)
+template <class Arrays>
+[[gnu::always_inline]] inline void mainf::ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue)
 {
-    const int32_t n = lHorseNo;
-    const float floor = float((*RunV::gRacHORMaxSpeed)[n] - 500);
-    float& speed = (*RunV::gRacRunCurSpeed)[n];
+    const float floor = float(a.MaxSpeed(n) - 500);
+    float& speed = a.CurSpeed(n);
     if (lReduceFinalValue == 0.0f)
     {
         if (speed > floor)
@@ -31,6 +42,11 @@ void RunF::ReduceSpeed(int32_t lHorseNo, float lReduceFlag, float lReduceFinalVa
     if (speed < floor)
         speed = floor;
 }
+
+template void mainf::AddSpeedOn(const mainf::CheckedCycleArrays&, int32_t, float, float);
+template void mainf::AddSpeedOn(const mainf::CycleArrays&, int32_t, float, float);
+template void mainf::ReduceSpeedOn(const mainf::CheckedCycleArrays&, int32_t, float, float);
+template void mainf::ReduceSpeedOn(const mainf::CycleArrays&, int32_t, float, float);
 
 namespace
 {
@@ -48,15 +64,21 @@ void RunF::ReduceTopPower(int32_t lHorseNo, float lPower) { Spend((*RunV::gRacRu
 
 void RunF::ReduceCurPower(int32_t lHorseNo, float lReduceFlag) { Spend((*RunV::gRacRunCurPower)[lHorseNo], lReduceFlag); }
 
-void RunF::ChangeTopPowerDependonSpeed(int32_t lHorseNo)
+void RunF::ChangeTopPowerDependonSpeed(int32_t lHorseNo) { mainf::TopPowerOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+void RunF::ChangeMaxSpeedDependonTopPower(int32_t lHorseNo) { mainf::MaxSpeedOn(mainf::CheckedCycleArrays{}, lHorseNo); }
+
+// The cycle start runs these on the arrays it has taken: the same reads in
+// the same order, without a check per element.
+template <class Arrays>
+[[gnu::always_inline]] inline void mainf::TopPowerOn(const Arrays& a, int32_t n)
 {
-    const int32_t n = lHorseNo;
-    const float s = (*RunV::gRacRunCurSpeed)[n];
-    const int32_t hm = (*RunV::gRacHORMaxSpeed)[n];
-    const float d = (*RunV::gRacRunHor)[n];
-    float& t = (*RunV::gRacRunCurTopPower)[n];
-    const int32_t t0 = (*RunV::gRacRunTopPower)[n];
-    const float mark800 = (*RunV::gRacRunDistance)[3];
+    const float s = a.CurSpeed(n);
+    const int32_t hm = a.MaxSpeed(n);
+    const float d = a.Hor(n);
+    float& t = a.CurTopPower(n);
+    const int32_t t0 = a.TopPower(n);
+    const float mark800 = a.RunDistance(3);
     const float window = RunV::gRacControlLFStart;
 
     float change = 0.0f;
@@ -84,7 +106,7 @@ void RunF::ChangeTopPowerDependonSpeed(int32_t lHorseNo)
     {
         const float gap = (float(hm - 160) - s) / 130.0f;
         float cap;
-        if (d > (*RunV::gRacFirstDistance)[1] + 5000.0f)
+        if (d > a.FirstDistance(1) + 5000.0f)
             cap = 3.0f;
         else if (t > float(t0) + 30.0f)
             cap = 5.0f;
@@ -99,11 +121,11 @@ void RunF::ChangeTopPowerDependonSpeed(int32_t lHorseNo)
         t = 0.0f;
 }
 
-void RunF::ChangeMaxSpeedDependonTopPower(int32_t lHorseNo)
+template <class Arrays>
+[[gnu::always_inline]] inline void mainf::MaxSpeedOn(const Arrays& a, int32_t n)
 {
-    const int32_t n = lHorseNo;
-    const int32_t t0 = (*RunV::gRacRunTopPower)[n];
-    const float p = t0 > 0 ? (*RunV::gRacRunCurTopPower)[n] / float(t0) * 100.0f : 0.0f;
+    const int32_t t0 = a.TopPower(n);
+    const float p = t0 > 0 ? a.CurTopPower(n) / float(t0) * 100.0f : 0.0f;
     struct Band
     {
         float from;
@@ -119,8 +141,20 @@ void RunF::ChangeMaxSpeedDependonTopPower(int32_t lHorseNo)
             delta = band.delta;
             break;
         }
-    (*RunV::gRacRunCurMaxSpeed)[n] = (*RunV::gRacHORMaxSpeed)[n] + delta;
+    a.CurMaxSpeed(n) = a.MaxSpeed(n) + delta;
 }
+
+template <class Arrays>
+void mainf::ReduceCurPowerOn(const Arrays& a, int32_t n, float lReduceFlag)
+{
+    Spend(a.CurPower(n), lReduceFlag);
+}
+
+template void mainf::TopPowerOn(const mainf::CheckedCycleArrays&, int32_t);
+template void mainf::TopPowerOn(const mainf::CycleArrays&, int32_t);
+template void mainf::MaxSpeedOn(const mainf::CheckedCycleArrays&, int32_t);
+template void mainf::MaxSpeedOn(const mainf::CycleArrays&, int32_t);
+template void mainf::ReduceCurPowerOn(const mainf::CycleArrays&, int32_t, float);
 
 void RunF::HorseClick(int32_t lHorseNo, float lMove, int32_t lLR, int32_t lPower)
 {

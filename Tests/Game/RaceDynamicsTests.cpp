@@ -47,16 +47,29 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
     const Case cases[] = {
         {900, 20, 910, 300, 1, false, 910}, {950, 20, 910, 300, 1, false, 910}, {900, 5, 910, 300, 1, false, 905},
         {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
+        {900, 5, 910, -1, 1, false, 900},   {900, 5, 910, 300, -1, false, 900}, {900, 5, -3e38f, 300, 1, false, -3e38f},
+        {900, 1e30f, 3e38f, 300, 1, false, 1e30f}, {900, -50, 910, 300, 1, false, 850},
+        // A NaN top power is not spent (the guard asks for at most 0).
+        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 905},
+        {900, 5, std::numeric_limits<float>::infinity(), 300, 1, false, 905},
     };
+    // Through the checked routine, then on the arrays a cycle start takes.
     for (const Case& c : cases)
-    {
-        (*RunV::gRacRunCurSpeed)[1] = c.speed;
-        (*RunV::gRacRunCurTopPower)[1] = c.top;
-        (*RunV::gRacRunCurPower)[1] = c.stamina;
-        (*RunV::gRacRunFinish)[1] = c.finished;
-        RunF::AddSpeed(1, c.amount, c.limit);
-        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.limit;
-    }
+        for (const bool taken : {false, true})
+        {
+            (*RunV::gRacRunCurSpeed)[1] = c.speed;
+            (*RunV::gRacRunCurTopPower)[1] = c.top;
+            (*RunV::gRacRunCurPower)[1] = c.stamina;
+            (*RunV::gRacRunFinish)[1] = c.finished;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::AddSpeedOn(arrays, 1, c.amount, c.limit);
+            else
+                RunF::AddSpeed(1, c.amount, c.limit);
+            EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunCurSpeed)[1]), std::bit_cast<uint32_t>(c.result))
+                << c.speed << " " << c.limit << (taken ? " taken" : "");
+        }
 }
 
 TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
@@ -66,14 +79,23 @@ TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
         float speed, amount, value, result;
     };
     for (const Case& c : {Case{520, 50, 0, 500}, Case{500, 50, 0, 500}, Case{700, -30, 0, 730}, Case{700, 0, 300, 500},
-                          Case{700, 99, 900, 900}, Case{499, 10, 0, 500}})
-    {
-        (*RunV::gRacRunCurSpeed)[1] = c.speed;
-        (*RunV::gRacRunFinish)[1] = true;
-        (*RunV::gRacRunCurTopPower)[1] = 0;
-        RunF::ReduceSpeed(1, c.amount, c.value);
-        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result) << c.speed << " " << c.amount << " " << c.value;
-    }
+                          Case{700, 99, 900, 900}, Case{499, 10, 0, 500}, Case{700, 1e30f, 0, 500},
+                          Case{700, 10, -0.0f, 690}, Case{700, 10, 3e38f, 3e38f},
+                          Case{std::numeric_limits<float>::infinity(), 10, 0, std::numeric_limits<float>::infinity()}})
+        for (const bool taken : {false, true})
+        {
+            (*RunV::gRacRunCurSpeed)[1] = c.speed;
+            (*RunV::gRacRunFinish)[1] = true;
+            (*RunV::gRacRunCurTopPower)[1] = 0;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::ReduceSpeedOn(arrays, 1, c.amount, c.value);
+            else
+                RunF::ReduceSpeed(1, c.amount, c.value);
+            EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], c.result)
+                << c.speed << " " << c.amount << " " << c.value << (taken ? " taken" : "");
+        }
 }
 
 TEST_F(RaceDynamics, TopPowerAndStaminaStopAtZero)
@@ -88,6 +110,36 @@ TEST_F(RaceDynamics, TopPowerAndStaminaStopAtZero)
     EXPECT_EQ((*RunV::gRacRunCurPower)[1], 0.0f);
     RunF::ReduceCurPower(1, -10);
     EXPECT_EQ((*RunV::gRacRunCurPower)[1], 0.0f);
+}
+
+// The stamina spend of a cycle start on the arrays it takes is the
+// checked routine's: down to 0 and no further, nothing from an empty or
+// negative store, a negative spend adds.
+TEST_F(RaceDynamics, StaminaSpendOnTheTakenArrays)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stamina, spend, result;
+    };
+    for (const Case& c : {Case{3, 10, 0}, Case{0, -10, 0}, Case{5, -10, 15}, Case{5, 2, 3}, Case{-1, 5, -1},
+                          Case{5, inf, 0}, Case{inf, 1e30f, inf}, Case{1e30f, 1, 1e30f}, Case{-0.0f, -1, -0.0f}})
+        for (const bool taken : {false, true})
+        {
+            for (int32_t g = 1; g <= 8; ++g)
+                (*RunV::gRacRunCurPower)[g] = 7.0f + float(g);
+            (*RunV::gRacRunCurPower)[3] = c.stamina;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::ReduceCurPowerOn(arrays, 3, c.spend);
+            else
+                RunF::ReduceCurPower(3, c.spend);
+            for (int32_t g = 1; g <= 8; ++g)
+                EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunCurPower)[g]),
+                          std::bit_cast<uint32_t>(g == 3 ? c.result : 7.0f + float(g)))
+                    << c.stamina << " " << c.spend << " at " << g << (taken ? " taken" : "");
+        }
 }
 
 TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
@@ -120,11 +172,20 @@ TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
     };
     for (const Case& c : cases)
     {
-        Place(1, c.distance, 500, c.speed);
-        (*RunV::gRacRunCurTopPower)[1] = c.top;
-        RunF::ChangeTopPowerDependonSpeed(1);
-        EXPECT_FLOAT_EQ((*RunV::gRacRunCurTopPower)[1], std::max(0.0f, c.top + c.change))
-            << c.speed << " at " << c.distance;
+        // Through the checked routine, then on the arrays a cycle start takes.
+        for (const bool taken : {false, true})
+        {
+            Place(1, c.distance, 500, c.speed);
+            (*RunV::gRacRunCurTopPower)[1] = c.top;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::TopPowerOn(arrays, 1);
+            else
+                RunF::ChangeTopPowerDependonSpeed(1);
+            EXPECT_FLOAT_EQ((*RunV::gRacRunCurTopPower)[1], std::max(0.0f, c.top + c.change))
+                << c.speed << " at " << c.distance << (taken ? " taken" : "");
+        }
     }
 }
 
@@ -138,12 +199,23 @@ TEST_F(RaceDynamics, CurrentMaximumSpeedFromTheShareOfTopPowerLeft)
     };
     for (const Case& c : {Case{300, 285, 1000}, Case{300, 120, 945}, Case{300, 119.97f, 940}, Case{300, 400, 1000},
                           Case{300, 284, 995}, Case{300, 92, 930}, Case{300, 29, 880}, Case{0, 500, 880},
-                          Case{300, 0, 880}, Case{300, 179, 960}})
+                          Case{300, 0, 880}, Case{300, 179, 960}, Case{300, std::numeric_limits<float>::quiet_NaN(), 880},
+                          Case{300, std::numeric_limits<float>::infinity(), 1000}, Case{300, -5, 880},
+                          Case{-300, 285, 880}, Case{1, 3e38f, 1000}})
     {
-        (*RunV::gRacRunTopPower)[1] = c.start;
-        (*RunV::gRacRunCurTopPower)[1] = c.left;
-        RunF::ChangeMaxSpeedDependonTopPower(1);
-        EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left;
+        for (const bool taken : {false, true})
+        {
+            (*RunV::gRacRunTopPower)[1] = c.start;
+            (*RunV::gRacRunCurTopPower)[1] = c.left;
+            (*RunV::gRacRunCurMaxSpeed)[1] = 0;
+            mainf::CycleArrays arrays;
+            ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+            if (taken)
+                mainf::MaxSpeedOn(arrays, 1);
+            else
+                RunF::ChangeMaxSpeedDependonTopPower(1);
+            EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left << (taken ? " taken" : "");
+        }
     }
 }
 

@@ -844,6 +844,8 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
         {"pause of lane moves", [] { ShortenToSeven(RunV::gRacUserActionStopLR); }, kIndex, 7},
         {"top speed", [] { ShortenToSeven(RunV::gRacHORMaxSpeed); }, kIndex, 7},
         {"current top speed", [] { ShortenToSeven(RunV::gRacRunCurMaxSpeed); }, kIndex, 7},
+        {"top power at the start", [] { ShortenToSeven(RunV::gRacRunTopPower); }, kIndex, 7},
+        {"finishes", [] { ShortenToSeven(RunV::gRacRunFinish); }, kIndex, 7},
         {"forward credit", [] { ShortenToSeven(RunV::gRacRunRemindFrontNext); }, kIndex, 7},
         {"step share", [] { ShortenToSeven(RunV::gRacRunRemindLeftMod); }, kIndex, 7},
         {"rider code", [] { ShortenToSeven(RunV::gRacUserAction); }, kIndex, 7},
