@@ -818,6 +818,38 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
     EXPECT_GT(named, 10000);
 }
 
+namespace
+{
+// Runners 0 to 39 bunched around 100 m on a grid of quarter bodies and half
+// lanes, one in outsideOdds near the outside edge and one in six near the
+// rail (on both sides of each), a few with NaN, a negative zero or huge
+// values; each distance is spread off the grid by 0 to spread - 1.
+void PlaceBunchedToTheEdges(std::mt19937& random, int spread, int outsideOdds)
+{
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    const float bottom = RunV::gRunRaceCourseBottom;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        float hor = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f);
+        if (spread > 1)
+            hor += float(random() % unsigned(spread));
+        float ver = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
+        if (random() % unsigned(outsideOdds) == 0)
+            ver = bottom - h + float(int32_t(random() % 5) - 2) * (h / 2.0f);
+        if (random() % 6 == 0)
+            ver = float(int32_t(random() % 5) - 2) * (h / 2.0f);
+        if (random() % 29 == 0)
+            hor = odd[random() % 5];
+        if (random() % 31 == 0)
+            ver = odd[random() % 5];
+        (*RunV::gRacRunHor)[i] = hor;
+        (*RunV::gRacRunVer)[i] = ver;
+    }
+}
+}
+
 TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
 {
     // A runner's lateral step moves its lane by the room the side's query
@@ -826,10 +858,7 @@ TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
     // and past a body, every field size up to a word of runners and beyond
     // it, inside the runner's cycle start and outside it.
     std::mt19937 random(3301);
-    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
-                         std::numeric_limits<float>::infinity()};
-    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
-    const float bottom = RunV::gRunRaceCourseBottom;
+    const float h = RunV::gRunHorseActualHeight;
     RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
     RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
     int64_t moved = 0, blocked = 0;
@@ -837,21 +866,7 @@ TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
         for (int32_t layout = 0; layout < 30; ++layout)
         {
             RunV::gNoofRacingHorse = last;
-            for (int32_t i = 0; i < 40; ++i)
-            {
-                float hor = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f);
-                float ver = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
-                if (random() % 5 == 0)
-                    ver = bottom - h + float(int32_t(random() % 5) - 2) * (h / 2.0f);
-                if (random() % 6 == 0)
-                    ver = float(int32_t(random() % 5) - 2) * (h / 2.0f);
-                if (random() % 29 == 0)
-                    hor = odd[random() % 5];
-                if (random() % 31 == 0)
-                    ver = odd[random() % 5];
-                (*RunV::gRacRunHor)[i] = hor;
-                (*RunV::gRacRunVer)[i] = ver;
-            }
+            PlaceBunchedToTheEdges(random, 1, 5);
             for (int32_t n = 0; n <= last; ++n)
                 for (int32_t m : {0, 10, 40, int32_t(h) + 1, 300, -20})
                     for (int side : {+1, -1})
@@ -901,34 +916,17 @@ TEST_F(RaceDynamics, BothSidesPlannedTogetherAsOneSideAfterTheOther)
     // runners beyond the course edges, moves of zero, negative and past
     // the edge, and field sizes up to a word of runners and beyond it.
     std::mt19937 random(7411);
-    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 3.0e38f, -3.0e38f,
-                         std::numeric_limits<float>::infinity()};
-    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    const float h = RunV::gRunHorseActualHeight;
     RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
     RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
     RunV::gRacRunRemindLeftNext = vx::New<vx::Array<int32_t>>(40);
     RunV::gRacRunRemindRightNext = vx::New<vx::Array<int32_t>>(40);
-    const float bottom = RunV::gRunRaceCourseBottom;
     int64_t chained = 0, planned = 0;
     for (int32_t last : {1, 2, 4, 5, 8, 9, 31, 32})
         for (int32_t layout = 0; layout < 40; ++layout)
         {
             RunV::gNoofRacingHorse = last;
-            for (int32_t i = 0; i < 40; ++i)
-            {
-                float hor = 10000.0f + float(int32_t(random() % 9) - 4) * (w / 4.0f) + float(random() % 3);
-                float ver = 500.0f + float(int32_t(random() % 11) - 5) * (h / 2.0f) + float(random() % 2);
-                if (random() % 4 == 0)
-                    ver = bottom - h + float(int32_t(random() % 5) - 2) * (h / 2.0f);
-                if (random() % 6 == 0)
-                    ver = float(int32_t(random() % 5) - 2) * (h / 2.0f);
-                if (random() % 29 == 0)
-                    hor = odd[random() % 5];
-                if (random() % 31 == 0)
-                    ver = odd[random() % 5];
-                (*RunV::gRacRunHor)[i] = hor;
-                (*RunV::gRacRunVer)[i] = ver;
-            }
+            PlaceBunchedToTheEdges(random, 3, 4);
             const int32_t moves[] = {0, 0, 10, 40, int32_t(h) + 1, 300, -20};
             for (int32_t n = 0; n <= last; ++n)
             {

@@ -674,7 +674,9 @@ TEST_F(RaceSceneStep, TheFrameStepSetsTheClipSpeedsTheCheckedCallSetsWhicheverRu
         }
         // Every runner slower than a fastest one of the field is slowed.
         if (fastest >= 2 && fastest <= 8)
+        {
             EXPECT_LT(framed[1], framed[fastest]) << fastest;
+        }
     }
 }
 
