@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/File.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -327,7 +328,12 @@ bool CreateDirectory(const std::string& path)
         if (S_ISDIR(status.st_mode))
             return true;
     }
-    return mkdir(resolved.c_str(), 0755) == 0;
+    if (mkdir(resolved.c_str(), 0755) == 0)
+        return true;
+    // Another process or thread may have made it since the look above (two
+    // runs that start at once and share a parent folder): a folder there now
+    // is what was asked for.
+    return errno == EEXIST && stat(resolved.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool CreateDirectoryRecursive(const std::string& path)

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Utilities/File.h"
 #include "Tests/Support/LogCapture.h"
@@ -224,6 +226,36 @@ TEST_F(FileTest, ExistenceQueriesAndCreateDirectory)
     struct stat status;
     ASSERT_EQ(stat((folder / "d").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0755u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+}
+
+// Runs that start at once make the same folders: each is given a folder,
+// whichever makes it first; a file in the way still fails them all.
+TEST_F(FileTest, FoldersMadeAtOnceByManyAreMadeForEach)
+{
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 40; ++round)
+    {
+        const std::string leaf = folder / ("r" + std::to_string(round) + "/shared/a/b/c");
+        std::vector<int> made(kThreads, -1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] { made[size_t(t)] = CreateDirectoryRecursive(leaf) ? 1 : 0; });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            ASSERT_EQ(made[size_t(t)], 1) << "round " << round << " thread " << t;
+        EXPECT_TRUE(IsDirectoryCreated(leaf));
+    }
+    WriteText(folder / "blocked", "x");
+    std::vector<int> made(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] { made[size_t(t)] = CreateDirectoryRecursive(folder / "blocked/d") ? 1 : 0; });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(made[size_t(t)], 0) << t;
+    EXPECT_EQ(ReadText(folder / "blocked"), "x");
 }
 
 TEST(ShouldIgnoreFile, FixedRules)
