@@ -13,6 +13,7 @@
 #include "Game/MainFTickStep.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
+#include "Game/RunFClock.h"
 #include "Game/RunV.h"
 
 #if defined(__SSE2__)
@@ -210,7 +211,7 @@ void MainF::StartCalRunning()
                     delay -= 7;
                     if (!e.finish[g])
                     {
-                        RunF::CalRacTimeAt(g, e.hor[g]);
+                        runftime::CalRacTimeInLine(g, e.hor[g]);
                         e.time[g] += step;
                     }
                     continue;
@@ -221,7 +222,7 @@ void MainF::StartCalRunning()
                 mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
                 if (!kRunning && e.finish[g])
                     continue;
-                RunF::CalRacTimeAt(g, e.hor[g]);
+                runftime::CalRacTimeInLine(g, e.hor[g]);
                 e.time[g] += step;
                 if (!(e.hor[g] < line))
                     Crossed(g, ++crossed);

@@ -9,31 +9,15 @@
 
 #include "Game/PubF.h"
 #include "Game/RunF.h"
+#include "Game/RunFClock.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
 #include "Game/TxtF.h"
 
 namespace
 {
-// How a race distance falls into sections: where the first starts and
-// ends, the length of the others, how many there are (none for a distance
-// without sections).
-struct SectionPlan
-{
-    int64_t firstStart = 0, firstEnd = 0, length = 1;
-    int32_t sections = 0;
-};
-
-constexpr SectionPlan PlanOf(float raceDistance)
-{
-    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
-        return {1, 20000, 40000, int32_t((raceDistance - 200.0f) / 400.0f) + 1};
-    if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
-        return {0, 40000, 40000, int32_t(raceDistance / 400.0f)};
-    if (raceDistance == 1650.0f)
-        return {0, 45000, 40000, 4};
-    return {};
-}
+using runftime::PlanOf;
+using runftime::SectionPlan;
 
 vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
 {
@@ -43,26 +27,8 @@ vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
     return *kTimes[k - 1];
 }
 
-// The clock asks for the section of every runner on every tick, nearly
-// always of the same race distance: the plan is kept with the distance it
-// was made for. The runners of a tick are nearly always in the section
-// found last: its distances (above low, up to high, in whole centimetres)
-// are kept with it and tested first, and a new plan forgets them.
-struct KeptSection
-{
-    float plannedDistance = 0.0f;
-    SectionPlan plan = PlanOf(0.0f);
-    int32_t last = 0;
-    int64_t low = 0, high = -1;
-    // The runners' times of the section kept (while one is).
-    vx::Ref<vx::Array<int64_t>>* times = nullptr;
-    // The same section for a distance not yet cut to whole centimetres:
-    // from <= d < to holds exactly the d whose cut is above low and up to
-    // high (both bounds are whole numbers a float holds exactly). Nothing
-    // passes while no section is kept, and NaN never does.
-    float from = std::numeric_limits<float>::infinity(), to = -std::numeric_limits<float>::infinity();
-};
-constinit KeptSection gKept;
+using runftime::gKept;
+using runftime::KeptSection;
 
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
 // none.
@@ -247,9 +213,8 @@ void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
         return;
     }
     // A runner in the section kept is found by its distance as it is.
-    const KeptSection& kept = gKept;
-    if (RunV::gRacDistance == kept.plannedDistance && lHor >= kept.from && lHor < kept.to)
-        (**kept.times)[lHorseNo] += RunV::gRacTimeFlag;
+    if (runftime::InKeptSection(lHor))
+        (**gKept.times)[lHorseNo] += RunV::gRacTimeFlag;
     else
         RunnerRacTime(lHorseNo, lHor);
 }

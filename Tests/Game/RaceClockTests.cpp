@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/RunFClock.h"
 #include "Game/TxtF.h"
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -181,7 +182,7 @@ TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
 // clock of the runner at that distance in the distance array: the player's
 // runner and another, in and out of sections, at NaN, huge and negative
 // distances. The array holds another distance, so a clock that read it
-// instead would count elsewhere.
+// instead would count elsewhere. The tick's in-line step counts the same.
 TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
 {
     struct Case
@@ -234,6 +235,15 @@ TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
             EXPECT_EQ(got.userTime, want.userTime) << c.distance << " " << c.hor << " " << g;
             EXPECT_EQ(got.text, want.text) << c.distance << " " << c.hor << " " << g;
             EXPECT_EQ((*RunV::gRacRunHor)[g], 120001.0f);
+            // The tick's step in line counts as the call does.
+            ready(120001.0f);
+            runftime::CalRacTimeInLine(g, c.hor);
+            runftime::CalRacTimeInLine(g, c.hor);
+            const Counted inLine = counted(g);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(inLine.sections[k], want.sections[k]) << c.distance << " " << c.hor << " " << g << " " << k;
+            EXPECT_EQ(inLine.userTime, want.userTime) << c.distance << " " << c.hor << " " << g;
+            EXPECT_EQ(inLine.text, want.text) << c.distance << " " << c.hor << " " << g;
         }
 }
 

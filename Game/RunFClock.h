@@ -1,0 +1,75 @@
+// The race clock's section kept from one runner to the next (its plan,
+// its bounds and the runners' times it adds to), and the clock step of a
+// runner in it, in line for the tick's loop: RunF::CalRacTimeAt does the
+// same step after the same tests and everything else.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "Game/RunF.h"
+#include "Game/RunV.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+
+namespace runftime
+{
+// How a race distance falls into sections: where the first starts and
+// ends, the length of the others, how many there are (none for a distance
+// without sections).
+struct SectionPlan
+{
+    int64_t firstStart = 0, firstEnd = 0, length = 1;
+    int32_t sections = 0;
+};
+
+constexpr SectionPlan PlanOf(float raceDistance)
+{
+    if (raceDistance == 1000.0f || raceDistance == 1400.0f || raceDistance == 1800.0f || raceDistance == 2200.0f)
+        return {1, 20000, 40000, int32_t((raceDistance - 200.0f) / 400.0f) + 1};
+    if (raceDistance == 1200.0f || raceDistance == 1600.0f || raceDistance == 2000.0f || raceDistance == 2400.0f)
+        return {0, 40000, 40000, int32_t(raceDistance / 400.0f)};
+    if (raceDistance == 1650.0f)
+        return {0, 45000, 40000, 4};
+    return {};
+}
+
+// The clock asks for the section of every runner on every tick, nearly
+// always of the same race distance: the plan is kept with the distance it
+// was made for. The runners of a tick are nearly always in the section
+// found last: its distances (above low, up to high, in whole centimetres)
+// are kept with it and tested first, and a new plan forgets them.
+struct KeptSection
+{
+    float plannedDistance = 0.0f;
+    SectionPlan plan = PlanOf(0.0f);
+    int32_t last = 0;
+    int64_t low = 0, high = -1;
+    // The runners' times of the section kept (while one is).
+    vx::Ref<vx::Array<int64_t>>* times = nullptr;
+    // The same section for a distance not yet cut to whole centimetres:
+    // from <= d < to holds exactly the d whose cut is above low and up to
+    // high (both bounds are whole numbers a float holds exactly). Nothing
+    // passes while no section is kept, and NaN never does.
+    float from = std::numeric_limits<float>::infinity(), to = -std::numeric_limits<float>::infinity();
+};
+inline constinit KeptSection gKept;
+
+// Whether a distance as it is (not yet cut) lies in the section kept for
+// the race's distance.
+[[gnu::always_inline]] inline bool InKeptSection(float hor)
+{
+    const KeptSection& kept = gKept;
+    return RunV::gRacDistance == kept.plannedDistance && hor >= kept.from && hor < kept.to;
+}
+
+// The clock step of runner n at distance hor: a runner other than the
+// ridden one in the section kept adds the tick to its section time, as
+// CalRacTimeAt does; any other case is CalRacTimeAt's.
+[[gnu::always_inline]] inline void CalRacTimeInLine(int32_t n, float hor)
+{
+    if (n != RunV::gRacUserControlHorse && InKeptSection(hor))
+        (**gKept.times)[n] += RunV::gRacTimeFlag;
+    else
+        RunF::CalRacTimeAt(n, hor);
+}
+}
