@@ -9,17 +9,48 @@
 #include "Game/RunF.h"
 #include "Game/RunFFrontRoom.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mainf
 {
 // One tick's share of a planned sideways move: the even share, one more
 // while a remainder is left, taken off the moves still planned.
+// Without a branch: whether a remainder is left changes from one tick to
+// the next, differently for every runner.
 inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
 {
-    int32_t step = share;
-    if (rest > 0)
-        ++step, --rest;
+    const int32_t more = rest > 0;
+    const int32_t step = share + more;
+    rest -= more;
     planned -= step;
     return step;
+}
+
+// One tick's share of the cycle's distance: the even share, one more while
+// the remainder is above 0, which is then taken off the remainder. The
+// remainder runs out at a different tick of the cycle for every runner, so
+// the choice is made without a branch: a select of the remainder less 1 or
+// the remainder as it was (its bits kept, as for NaN, -0 and values not
+// above 0 the branch left it), and the step takes the comparison's mask.
+[[gnu::always_inline]] inline int32_t SpeedShare(int32_t share, float& rest)
+{
+#if defined(__SSE2__)
+    const __m128 now = _mm_load_ss(&rest);
+    const __m128 more = _mm_cmplt_ss(_mm_setzero_ps(), now);
+    const __m128 less = _mm_sub_ss(now, _mm_set_ss(1.0f));
+    _mm_store_ss(&rest, _mm_or_ps(_mm_and_ps(more, less), _mm_andnot_ps(more, now)));
+    // The mask is all ones (-1) or 0; wrapping as ++ on the share does.
+    return int32_t(uint32_t(share) - uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(more))));
+#else
+    if (rest > 0.0f)
+    {
+        rest -= 1.0f;
+        return int32_t(uint32_t(share) + 1u);
+    }
+    return share;
+#endif
 }
 
 // One tick's share of runner n's lateral move and forward distance on the
@@ -48,13 +79,7 @@ template <bool usual = false>
             RunF::HorseRightMove(n, step, false);
     }
 
-    int32_t step = e.speedFlag[n];
-    float& rest = e.speedMod[n];
-    if (rest > 0.0f)
-    {
-        ++step;
-        rest -= 1.0f;
-    }
+    const int32_t step = SpeedShare(e.speedFlag[n], e.speedMod[n]);
     e.speedBudget[n] -= float(step);
     int32_t& count = e.remindCount[n];
     const float move = float(step);

@@ -12,6 +12,7 @@
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTickStep.h"
 #include "Game/RunnerBits.h"
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -750,6 +751,71 @@ TEST(RunnerBits, NoTailWithinTheUsualFieldAnswersAsTheOneRunnerComparison)
     // Both answers are given often.
     EXPECT_GT(none, 1000);
     EXPECT_GT(found, 500);
+}
+
+TEST(TickStep, ADistanceShareAnswersAsTheRuleBitForBit)
+{
+    // The tick's share of the cycle's distance against the rule's branch: remainders at and around 0 and 1, signed
+    // zeros, the smallest subnormals, infinities, the largest values, quiet
+    // and signalling NaNs of both signs (a step that subtracted 0 instead of
+    // keeping the remainder would quiet a signalling one) and random bit
+    // patterns, with shares of both signs.
+    std::vector<float> rests = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.5f, 2.0f, 1.0e-30f, -1.0e-30f,
+                                std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::min(), std::numeric_limits<float>::epsilon(),
+                                1.0f - std::numeric_limits<float>::epsilon() / 2.0f,
+                                1.0f + std::numeric_limits<float>::epsilon(),
+                                std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                16777216.0f, 16777217.0f, 0.99999994f};
+    for (const uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7FC12345u, 0x7F800001u, 0xFF800001u, 0x7FA00000u})
+        rests.push_back(std::bit_cast<float>(nan));
+    std::mt19937 random(4517);
+    for (int32_t k = 0; k < 4000; ++k)
+        rests.push_back(k % 2 == 0 ? std::bit_cast<float>(uint32_t(random()))
+                                   : float(int32_t(random() % 4001) - 2000) / 1000.0f);
+    int64_t more = 0;
+    for (const float rest : rests)
+        for (const int32_t share : {0, 1, 7, 53, -3, 1000000})
+        {
+            float expectedRest = rest;
+            int32_t expectedStep = share;
+            if (expectedRest > 0.0f)
+            {
+                ++expectedStep;
+                expectedRest -= 1.0f;
+                ++more;
+            }
+            float gotRest = rest;
+            const int32_t gotStep = mainf::SpeedShare(share, gotRest);
+            ASSERT_EQ(gotStep, expectedStep) << std::bit_cast<uint32_t>(rest) << " " << share;
+            ASSERT_EQ(std::bit_cast<uint32_t>(gotRest), std::bit_cast<uint32_t>(expectedRest))
+                << std::bit_cast<uint32_t>(rest) << " " << share;
+        }
+    // Both ways are taken often.
+    EXPECT_GT(more, 5000);
+    EXPECT_LT(more, int64_t(rests.size()) * 6 - 5000);
+}
+
+TEST(TickStep, ASidewaysShareAnswersAsTheRule)
+{
+    // The remainder counts down to 0 and never below; a share of either
+    // sign, planned moves left on either side of 0.
+    int64_t extra = 0;
+    for (const int32_t rest : {0, 1, 2, 5, -1, -7, 1000})
+        for (const int32_t share : {0, 1, 4, -2, 300})
+            for (const int32_t planned : {0, 9, -4, 5000})
+            {
+                int32_t expectedRest = rest, expectedPlanned = planned, expectedStep = share;
+                if (expectedRest > 0)
+                    ++expectedStep, --expectedRest, ++extra;
+                expectedPlanned -= expectedStep;
+                int32_t gotRest = rest, gotPlanned = planned;
+                ASSERT_EQ(mainf::SideStep(gotPlanned, share, gotRest), expectedStep) << rest << " " << share;
+                EXPECT_EQ(gotRest, expectedRest) << rest << " " << share;
+                EXPECT_EQ(gotPlanned, expectedPlanned) << rest << " " << share << " " << planned;
+            }
+    EXPECT_GT(extra, 0);
 }
 
 TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
