@@ -228,7 +228,7 @@ void MainF::StartCalRunning()
                     Crossed(g, ++crossed);
             }
         };
-        const bool usual = n == runnerbits::kUsualField && e.fieldFits && w >= 0.0f;
+        const bool usual = (n == runnerbits::kUsualField) & e.fieldFits & (w >= 0.0f);
         if (usual && AllRunning(e.gateDelay, e.finish))
             tick(std::true_type(), std::true_type());
         else if (usual)

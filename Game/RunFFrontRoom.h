@@ -9,6 +9,10 @@
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frontroom
 {
 // Runner i's lateral span (h wide) touches runner n's span shifted by
@@ -16,7 +20,10 @@ namespace frontroom
 template <class Values>
 [[gnu::always_inline]] inline bool InLaneBand(const Values& ver, int32_t i, int32_t n, float offset, float h)
 {
-    return ver[i] <= ver[n] + offset + h && ver[i] + h >= ver[n] + offset;
+    // Both comparisons are made, joined without a branch: the runners
+    // near enough to be asked are in the band or not by the lanes of the
+    // moment, which no branch predicts.
+    return (ver[i] <= ver[n] + offset + h) & (ver[i] + h >= ver[n] + offset);
 }
 
 // The room ahead of a runner's step: the nearest gap to a runner ahead
@@ -25,13 +32,27 @@ template <class Values>
 struct RoomAhead
 {
     explicit RoomAhead(float step) : free(step) {}
+    // A gap below the free room so far becomes the free room (0 for a gap
+    // below 0) and its runner the limiting one. Chosen without a branch:
+    // the free room and the limiting runner are selected by the
+    // comparison's mask, so that a NaN gap (never below), a -0 gap (kept
+    // as -0) and the rest give what the branch gave.
     void Take(int32_t i, float gap)
     {
+#if defined(__SSE2__)
+        const __m128 g = _mm_set_ss(gap), f = _mm_set_ss(free);
+        const __m128 nearer = _mm_cmplt_ss(g, f);
+        const __m128 kept = _mm_andnot_ps(_mm_cmplt_ss(g, _mm_setzero_ps()), g);
+        free = _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(nearer, kept), _mm_andnot_ps(nearer, f)));
+        const int32_t mask = _mm_cvtsi128_si32(_mm_castps_si128(nearer));
+        limiting = (i & mask) | (limiting & ~mask);
+#else
         if (free > gap)
         {
             free = gap < 0.0f ? 0.0f : gap;
             limiting = i;
         }
+#endif
         ++count;
     }
     float Publish() const
@@ -102,8 +123,17 @@ void HeldBack(int32_t n, int32_t ahead);
 // ahead is known (and published).
 [[gnu::always_inline]] inline void Advance(float* hor, int32_t n, float lMove, float room)
 {
+    // The step is taken without a branch (a runner held back may have no
+    // room at all): the distance with the room added or as it was,
+    // selected by the comparison's mask.
+#if defined(__SSE2__)
+    const __m128 at = _mm_load_ss(hor + n), r = _mm_set_ss(room);
+    const __m128 some = _mm_cmplt_ss(_mm_setzero_ps(), r);
+    _mm_store_ss(hor + n, _mm_or_ps(_mm_and_ps(some, _mm_add_ss(at, r)), _mm_andnot_ps(some, at)));
+#else
     if (room > 0.0f)
         hor[n] += room;
+#endif
     if (room != lMove)
         HeldBack(n, RunV::gCFHRetHorseNo);
 }

@@ -13,6 +13,7 @@
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
+#include "Game/RunFFrontRoom.h"
 #include "Game/RunnerBits.h"
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -514,6 +515,101 @@ TEST_F(RaceDynamics, ForwardStepAndTheHorseAhead)
     RunF::HorseFrontMove(1, 81);
     EXPECT_EQ((*RunV::gRacRunHor)[1], 10081.0f);
     EXPECT_EQ((*RunV::gRacRunRemindFrontNext)[1], 0);
+}
+
+// Values at the edges of the room-ahead rule's comparisons: signed zeros,
+// subnormals, values about 0 and 1, infinities, the largest values and
+// NaNs, quiet and signalling (which arithmetic on them would quiet).
+std::vector<float> RoomEdgeValues()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 99.0f, 320.0f, 1.0e-30f, -1.0e-30f,
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), inf, -inf};
+    for (const uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFF812345u})
+        values.push_back(std::bit_cast<float>(nan));
+    return values;
+}
+
+TEST(FrontRoom, TheRoomAheadTakesTheGapsAsTheRuleBitForBit)
+{
+    // Runs of one to four runners' gaps taken in turn from a free room,
+    // against the rule's branch: the nearer gap becomes the free room (0 for
+    // one below 0) and names its runner; every gap is counted.
+    const std::vector<float> values = RoomEdgeValues();
+    std::mt19937 random(5120);
+    int64_t named = 0, kept = 0;
+    for (int32_t run = 0; run < 40000; ++run)
+    {
+        const auto pick = [&] {
+            return random() % 3 == 0 ? float(int32_t(random() % 9) - 4) / 2.0f : values[random() % values.size()];
+        };
+        const float step = pick();
+        frontroom::RoomAhead room(step);
+        float free = step;
+        int32_t limiting = 0, count = 0;
+        const int32_t gaps = 1 + int32_t(random() % 4);
+        for (int32_t k = 0; k < gaps; ++k)
+        {
+            const int32_t i = 1 + int32_t(random() % 8);
+            const float gap = pick();
+            if (free > gap)
+            {
+                free = gap < 0.0f ? 0.0f : gap;
+                limiting = i;
+                ++named;
+            }
+            else
+                ++kept;
+            ++count;
+            room.Take(i, gap);
+            ASSERT_EQ(std::bit_cast<uint32_t>(room.free), std::bit_cast<uint32_t>(free))
+                << std::bit_cast<uint32_t>(step) << " " << std::bit_cast<uint32_t>(gap) << " " << run;
+            ASSERT_EQ(room.limiting, limiting) << run;
+            ASSERT_EQ(room.count, count) << run;
+        }
+    }
+    // Both ways are taken often.
+    EXPECT_GT(named, 10000);
+    EXPECT_GT(kept, 10000);
+}
+
+TEST_F(RaceDynamics, TheForwardStepOnTheElementsMovesAsTheRuleBitForBit)
+{
+    // Every distance and room of the edge values, against the rule's
+    // branch: a room above 0 is added, any other leaves the distance as it
+    // was (its bits too). A room short of the step asks for the credit of
+    // a runner held back, which the runner ahead slower than runner 1 earns.
+    const std::vector<float> values = RoomEdgeValues();
+    float hor[9] = {};
+    int64_t moved = 0, held = 0;
+    for (const float at : values)
+        for (const float room : values)
+            for (const bool shortStep : {false, true})
+            {
+                const float step = shortStep ? 1000.0f : room;
+                ClearField();
+                (*RunV::gRacRunCurSpeed)[1] = 900;
+                (*RunV::gRacRunCurSpeed)[2] = 800;
+                (*RunV::gRacRunRemindFrontNext)[1] = 0;
+                RunV::gCFHRetHorseNo = 2;
+                hor[1] = at;
+                frontroom::Advance(hor, 1, step, room);
+                float expected = at;
+                if (room > 0.0f)
+                {
+                    expected += room;
+                    ++moved;
+                }
+                ASSERT_EQ(std::bit_cast<uint32_t>(hor[1]), std::bit_cast<uint32_t>(expected))
+                    << std::bit_cast<uint32_t>(at) << " " << std::bit_cast<uint32_t>(room);
+                const bool credited = room != step;
+                held += credited;
+                ASSERT_EQ((*RunV::gRacRunRemindFrontNext)[1], credited ? 60 : 0)
+                    << std::bit_cast<uint32_t>(room) << " " << shortStep;
+            }
+    EXPECT_GT(moved, 100);
+    EXPECT_GT(held, 100);
 }
 
 TEST_F(RaceDynamics, FieldQueriesSeeTheFieldSizeAndFaultOnArraysTooShort)
