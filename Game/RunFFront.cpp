@@ -1,9 +1,16 @@
 // RunF forward step and the horse ahead, the pace ratings of a race
 // segment, and the reactions of a runner held up by the runner ahead.
+#include <bit>
+#include <limits>
+
 #include "Game/RunF.h"
 #include "Game/RunFFrontRoom.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -60,6 +67,39 @@ float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
 {
     const float at = hor[n];
     const int32_t last = RunV::gNoofRacingHorse;
+#if defined(__SSE2__)
+    // The usual field of eight as two blocks of four, without a loop over
+    // the runners found (their number changes from one query to the next,
+    // which no branch predicts). Every distance d of a runner further along
+    // is above 0 (a difference of two floats, the one after the other, is
+    // not 0 and may round up to infinity, never to NaN), so the rule's
+    // nearest in number order is the least of them, which the lanes find
+    // in any order; runner n is never further along than itself. Lanes not
+    // found take infinity, and no runner found gives 2000 (selected by
+    // the found bits, not a branch).
+    if (last == runnerbits::kUsualField)
+    {
+        const float h = RunV::gRunHorseActualHeight;
+        const float low = ver[n] + 0.0f;
+        const __m128 mark = _mm_set1_ps(at), len = _mm_set1_ps(h), bottom = _mm_set1_ps(low),
+                     top = _mm_set1_ps(low + h), none = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        const auto nearest = [&](const float* v, const float* l, int32_t& found) {
+            const __m128 value = _mm_loadu_ps(v), lane = _mm_loadu_ps(l);
+            const __m128 band = _mm_and_ps(_mm_cmple_ps(lane, top), _mm_cmpge_ps(_mm_add_ps(lane, len), bottom));
+            const __m128 ahead = _mm_and_ps(_mm_cmplt_ps(mark, value), band);
+            found |= _mm_movemask_ps(ahead);
+            return _mm_or_ps(_mm_and_ps(ahead, _mm_sub_ps(value, mark)), _mm_andnot_ps(ahead, none));
+        };
+        int32_t found = 0;
+        __m128 best = _mm_min_ps(nearest(hor + 1, ver + 1, found), nearest(hor + 5, ver + 5, found));
+        best = _mm_min_ps(best, _mm_movehl_ps(best, best));
+        best = _mm_min_ss(best, _mm_shuffle_ps(best, best, 1));
+        const uint32_t take = uint32_t(0) - uint32_t(found != 0);
+        const uint32_t bits = (std::bit_cast<uint32_t>(_mm_cvtss_f32(best)) & take) |
+                              (std::bit_cast<uint32_t>(2000.0f) & ~take);
+        return std::bit_cast<float>(bits);
+    }
+#endif
     uint32_t above, level;
     runnerbits::AboveAndLevel(hor, last, at, above, level);
     // The band of InLaneBand with no offset: ver[n] + 0.0f as the rule forms it.
