@@ -18,6 +18,33 @@
 namespace mainf
 {
 
+// value > limit ? limit : value and value < limit ? limit : value, each as
+// one minimum or maximum instruction rather than a branch that the
+// lane-change yaw's runners take one way or the other from frame to frame.
+// The instruction gives its second operand when the first is not less
+// (greater): the value itself for a NaN value and for zeros of both signs,
+// as the comparison does.
+[[gnu::always_inline]] inline float AtMost(float value, float limit)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    // The single instruction on the scalars, without the vector set-up of
+    // its intrinsic (which clears the other lanes first).
+    asm("minss %1, %0" : "+x"(limit) : "x"(value));
+    return limit;
+#else
+    return value > limit ? limit : value;
+#endif
+}
+[[gnu::always_inline]] inline float AtLeast(float value, float limit)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    asm("maxss %1, %0" : "+x"(limit) : "x"(value));
+    return limit;
+#else
+    return value < limit ? limit : value;
+#endif
+}
+
 // 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
 // the runners of every race are mapped on every frame, and the seven
 // comparisons with each distance were a good part of it. The answer is
@@ -452,20 +479,20 @@ template <bool lCalPosOnly, class Rows>
     }
     if (lastVer > ver)
     {
-        yaw = yaw + r > 2.0f ? 2.0f : yaw + r;
+        yaw = mainf::AtMost(yaw + r, 2.0f);
         lastVer = ver;
     }
     else if (lastVer < ver)
     {
-        yaw = yaw - r < -2.0f ? -2.0f : yaw - r;
+        yaw = mainf::AtLeast(yaw - r, -2.0f);
         lastVer = ver;
     }
     else if (lastHor != hor)
     {
         if (yaw > 0.0f)
-            yaw = yaw - r < 0.0f ? 0.0f : yaw - r;
+            yaw = mainf::AtLeast(yaw - r, 0.0f);
         else if (yaw < 0.0f)
-            yaw = yaw + r > 0.0f ? 0.0f : yaw + r;
+            yaw = mainf::AtMost(yaw + r, 0.0f);
         lastHor = hor;
     }
 
