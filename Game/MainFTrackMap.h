@@ -484,14 +484,15 @@ template <bool lCalPosOnly, class Rows>
         ver = rows.Ver(g);
         hor = rows.Hor(g);
     }
-    if (lastVer > ver)
+    // A lane change (the lane read differs from the one kept, a NaN in
+    // neither) is the rare case: one comparison tells it from the runner
+    // running on in its lane, and the change's direction is asked only then.
+    if (lastVer > ver || lastVer < ver) [[unlikely]]
     {
-        yaw = mainf::AtMost(yaw + r, 2.0f);
-        lastVer = ver;
-    }
-    else if (lastVer < ver)
-    {
-        yaw = mainf::AtLeast(yaw - r, -2.0f);
+        if (lastVer > ver)
+            yaw = mainf::AtMost(yaw + r, 2.0f);
+        else
+            yaw = mainf::AtLeast(yaw - r, -2.0f);
         lastVer = ver;
     }
     else if (lastHor != hor)

@@ -226,6 +226,26 @@ TEST_F(TrackMapping, TheLaneChangeYawMovesByItsRuleOnSpecialValues)
             EXPECT_EQ(std::bit_cast<uint32_t>(main.lHorseLRRotY[1]), std::bit_cast<uint32_t>(expected))
                 << "yaw " << c.yaw << " elapsed " << c.elapsed << " move " << move;
         }
+    // A NaN lane, read or kept, is no lane change: the runner runs on, and
+    // the lane kept stays as it was.
+    const float lanes[][2] = {{nan, 500.0f}, {500.0f, nan}, {nan, nan}};
+    for (const Case& c : cases)
+        for (const auto& lane : lanes)
+        {
+            (*RunV::gRacRunHor)[1] = 30000;
+            (*RunV::gRacRunActualHor)[1] = 30000;
+            (*RunV::gRacRunVer)[1] = lane[0];
+            (*RunV::gRacRunTempVer)[1] = lane[1];
+            (*RunV::gRacRunTempHor)[1] = 29900;
+            RunV::gTimeElapsed = c.elapsed;
+            main.lHorseLRRotY[1] = c.yaw;
+            main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+            const float expected = rule(c.yaw, 20.0f * c.elapsed * 0.001f, 0);
+            EXPECT_EQ(std::bit_cast<uint32_t>(main.lHorseLRRotY[1]), std::bit_cast<uint32_t>(expected))
+                << "yaw " << c.yaw << " elapsed " << c.elapsed << " lanes " << lane[0] << " " << lane[1];
+            EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunTempVer)[1]), std::bit_cast<uint32_t>(lane[1]));
+            EXPECT_EQ((*RunV::gRacRunTempHor)[1], 30000.0f);
+        }
 }
 
 // The yaw's limits give the comparison's value for every value, bit for
