@@ -18,6 +18,33 @@
 namespace mainf
 {
 
+// value > limit ? limit : value and value < limit ? limit : value, each as
+// one minimum or maximum instruction rather than a branch that the
+// lane-change yaw's runners take one way or the other from frame to frame.
+// The instruction gives its second operand when the first is not less
+// (greater): the value itself for a NaN value and for zeros of both signs,
+// as the comparison does.
+[[gnu::always_inline]] inline float AtMost(float value, float limit)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    // The single instruction on the scalars, without the vector set-up of
+    // its intrinsic (which clears the other lanes first).
+    asm("minss %1, %0" : "+x"(limit) : "x"(value));
+    return limit;
+#else
+    return value > limit ? limit : value;
+#endif
+}
+[[gnu::always_inline]] inline float AtLeast(float value, float limit)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    asm("maxss %1, %0" : "+x"(limit) : "x"(value));
+    return limit;
+#else
+    return value < limit ? limit : value;
+#endif
+}
+
 // 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
 // the runners of every race are mapped on every frame, and the seven
 // comparisons with each distance were a good part of it. The answer is
@@ -43,6 +70,8 @@ inline bool KnownTurfDistance(float raceDistance)
 struct TrackShape
 {
     bool oval = false, turf = false, straight = false, unmapped = false, farBendUsed = false;
+    // The straight course or a turf distance the oval does not map.
+    bool otherCourse = false;
     float halfRound = 0, home = 0, back = 0, farZ = 0, nearZ = 0, pullUp = 0, backAfter = 0;
     const VexelEngine::Vector3* farCentre = nullptr;
     const VexelEngine::Vector3* nearCentre = nullptr;
@@ -77,6 +106,7 @@ struct TrackShape
         t.farBendUsed = !turf || raceDistance >= 2000.0f;
         t.straight = turf && raceDistance == 1000.0f;
         t.unmapped = turf && !t.straight && !KnownTurfDistance(raceDistance);
+        t.otherCourse = t.straight || t.unmapped;
         return t;
     }
 };
@@ -408,22 +438,26 @@ template <bool lCalPosOnly, class Rows>
         const float home = shape.home - w;
         const float backLine = shape.back + w;
         const float farZ = shape.farZ, nearZ = shape.nearZ, pullUp = shape.pullUp;
-        if (d > pullUp)
-            lGateHide = true;
         // The bend the runner is on, if any (its start, centre and the
         // centre's line), mapped by the one bend below: most runners of
-        // every frame are on one of the three.
+        // every frame are on one of the three. The pull-up path and the
+        // courses the oval's marks do not map are the rare cases, kept
+        // out of the running runner's way.
         const VexelEngine::Vector3* centre = nullptr;
         float start = 0, centreZ = 0;
         bool far = true;
-        if (d > pullUp && d <= pullUp + halfRound)
-            centre = shape.farCentre, start = pullUp, centreZ = farZ;
-        else if (d > pullUp)
-            x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
-        else if (shape.straight)
-            x = home, z = d, heading = 180;
-        else if (shape.unmapped)
+        if (d > pullUp) [[unlikely]]
         {
+            lGateHide = true;
+            if (d <= pullUp + halfRound)
+                centre = shape.farCentre, start = pullUp, centreZ = farZ;
+            else
+                x = backLine, z = nearZ + (pullUp + halfRound + shape.backAfter - d), heading = 0;
+        }
+        else if (shape.otherCourse) [[unlikely]]
+        {
+            if (shape.straight)
+                x = home, z = d, heading = 180;
         }
         else if (d > round[4])
             x = home, z = nearZ + (d - round[4]), heading = 180;
@@ -450,22 +484,23 @@ template <bool lCalPosOnly, class Rows>
         ver = rows.Ver(g);
         hor = rows.Hor(g);
     }
-    if (lastVer > ver)
+    // A lane change (the lane read differs from the one kept, a NaN in
+    // neither) is the rare case: one comparison tells it from the runner
+    // running on in its lane, and the change's direction is asked only then.
+    if (lastVer > ver || lastVer < ver) [[unlikely]]
     {
-        yaw = yaw + r > 2.0f ? 2.0f : yaw + r;
-        lastVer = ver;
-    }
-    else if (lastVer < ver)
-    {
-        yaw = yaw - r < -2.0f ? -2.0f : yaw - r;
+        if (lastVer > ver)
+            yaw = mainf::AtMost(yaw + r, 2.0f);
+        else
+            yaw = mainf::AtLeast(yaw - r, -2.0f);
         lastVer = ver;
     }
     else if (lastHor != hor)
     {
         if (yaw > 0.0f)
-            yaw = yaw - r < 0.0f ? 0.0f : yaw - r;
+            yaw = mainf::AtLeast(yaw - r, 0.0f);
         else if (yaw < 0.0f)
-            yaw = yaw + r > 0.0f ? 0.0f : yaw + r;
+            yaw = mainf::AtMost(yaw + r, 0.0f);
         lastHor = hor;
     }
 
@@ -500,7 +535,11 @@ template <class Rows>
 {
     const float& element = rows.Hor(g);
     const float hor = element;
-    rows.ActualHor(g) = hor >= rows.Shape(*this).showFrom ? hor - RunF::CalDispHor(g) : hor;
+    // Shown apart from the runner's distance only near and past the finish.
+    float shown = hor;
+    if (hor >= rows.Shape(*this).showFrom) [[unlikely]]
+        shown = hor - RunF::CalDispHor(g);
+    rows.ActualHor(g) = shown;
     // The mapping reads the element again (the shown distance just written
     // could be it), without a second check: nothing between replaces the
     // array (the display offset only reads the runner's image).

@@ -3,6 +3,7 @@
 // its final-spurt grade.
 #include <cmath>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTrackMap.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -179,6 +181,113 @@ TEST_F(TrackMapping, TheLaneChangeYawStaysWithinTwoDegrees)
     (*RunV::gRacRunHor)[1] += 100;
     main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
     EXPECT_NEAR(main.lHorseLRRotY[1], std::min(0.0f, kept + 0.9f), 1e-5);
+}
+
+// The lane-change yaw's step worked by its rule, bit for bit: toward the
+// rail (a smaller lane number) the yaw builds up to 2, away from it down to
+// -2, running on in the lane it dies away to 0; standing still it is kept.
+TEST_F(TrackMapping, TheLaneChangeYawMovesByItsRuleOnSpecialValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto rule = [](float yaw, float r, int move) {
+        if (move < 0)
+            return yaw + r > 2.0f ? 2.0f : yaw + r;
+        if (move > 0)
+            return yaw - r < -2.0f ? -2.0f : yaw - r;
+        if (yaw > 0.0f)
+            return yaw - r < 0.0f ? 0.0f : yaw - r;
+        if (yaw < 0.0f)
+            return yaw + r > 0.0f ? 0.0f : yaw + r;
+        return yaw;
+    };
+    struct Case
+    {
+        float yaw, elapsed;
+    };
+    const Case cases[] = {{0.0f, 45.0f},   {-0.0f, 45.0f}, {1.99f, 45.0f}, {-1.99f, 45.0f}, {0.3f, 45.0f},
+                          {-0.3f, 45.0f},  {0.9f, 45.0f},  {-0.9f, 45.0f}, {0.5f, nan},     {-0.5f, nan},
+                          {nan, 45.0f},    {0.5f, inf},    {-0.5f, inf},   {0.5f, -inf},    {0.5f, -45.0f},
+                          {-0.5f, -45.0f}, {0.0f, -0.0f},  {-0.0f, 0.0f},  {inf, 45.0f},    {-inf, 45.0f},
+                          {2.0f, 0.0f},    {-2.0f, 0.0f},  {5.0f, 45.0f},  {-5.0f, 45.0f},  {1e-30f, 45.0f}};
+    Course(1200, 1);
+    for (const Case& c : cases)
+        for (const int move : {-1, 1, 0})
+        {
+            (*RunV::gRacRunHor)[1] = 30000;
+            (*RunV::gRacRunActualHor)[1] = 30000;
+            (*RunV::gRacRunVer)[1] = 500.0f + 5.0f * float(move);
+            (*RunV::gRacRunTempVer)[1] = 500;
+            (*RunV::gRacRunTempHor)[1] = move == 0 ? 29900.0f : 30000.0f;
+            RunV::gTimeElapsed = c.elapsed;
+            main.lHorseLRRotY[1] = c.yaw;
+            main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+            const float expected = rule(c.yaw, 20.0f * c.elapsed * 0.001f, move);
+            EXPECT_EQ(std::bit_cast<uint32_t>(main.lHorseLRRotY[1]), std::bit_cast<uint32_t>(expected))
+                << "yaw " << c.yaw << " elapsed " << c.elapsed << " move " << move;
+        }
+    // A NaN lane, read or kept, is no lane change: the runner runs on, and
+    // the lane kept stays as it was.
+    const float lanes[][2] = {{nan, 500.0f}, {500.0f, nan}, {nan, nan}};
+    for (const Case& c : cases)
+        for (const auto& lane : lanes)
+        {
+            (*RunV::gRacRunHor)[1] = 30000;
+            (*RunV::gRacRunActualHor)[1] = 30000;
+            (*RunV::gRacRunVer)[1] = lane[0];
+            (*RunV::gRacRunTempVer)[1] = lane[1];
+            (*RunV::gRacRunTempHor)[1] = 29900;
+            RunV::gTimeElapsed = c.elapsed;
+            main.lHorseLRRotY[1] = c.yaw;
+            main.CalActualHorPosition(1, false, 0, 0, false, 0, 0);
+            const float expected = rule(c.yaw, 20.0f * c.elapsed * 0.001f, 0);
+            EXPECT_EQ(std::bit_cast<uint32_t>(main.lHorseLRRotY[1]), std::bit_cast<uint32_t>(expected))
+                << "yaw " << c.yaw << " elapsed " << c.elapsed << " lanes " << lane[0] << " " << lane[1];
+            EXPECT_EQ(std::bit_cast<uint32_t>((*RunV::gRacRunTempVer)[1]), std::bit_cast<uint32_t>(lane[1]));
+            EXPECT_EQ((*RunV::gRacRunTempHor)[1], 30000.0f);
+        }
+}
+
+// The yaw's limits give the comparison's value for every value, bit for
+// bit: NaNs, zeros of both signs, infinities, the limits and their
+// neighbours, tiny and huge values and random bit patterns.
+TEST(LaneYawLimits, AtMostAndAtLeastAreTheirComparisons)
+{
+    std::vector<float> values = {std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 0.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 1e-30f,
+                                 -1e-30f};
+    const float limits[] = {2.0f, -2.0f, 0.0f, -0.0f};
+    for (const float limit : limits)
+    {
+        values.push_back(limit);
+        values.push_back(std::nextafter(limit, 10.0f));
+        values.push_back(std::nextafter(limit, -10.0f));
+    }
+    std::mt19937 bits(78);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::bit_cast<float>(uint32_t(bits())));
+    std::uniform_real_distribution<float> near(-3.0f, 3.0f);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(near(bits));
+    for (const float limit : limits)
+        for (const float value : values)
+        {
+            const float most = value > limit ? limit : value;
+            const float least = value < limit ? limit : value;
+            ASSERT_EQ(std::bit_cast<uint32_t>(mainf::AtMost(value, limit)), std::bit_cast<uint32_t>(most))
+                << value << " at most " << limit;
+            ASSERT_EQ(std::bit_cast<uint32_t>(mainf::AtLeast(value, limit)), std::bit_cast<uint32_t>(least))
+                << value << " at least " << limit;
+        }
 }
 
 class RacePacing : public RaceTest
