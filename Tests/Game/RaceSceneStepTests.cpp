@@ -475,6 +475,99 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
     EXPECT_TRUE(recorder->calls.empty());
 }
 
+// The frame step fades every running runner to the clips the checked call
+// gives it: at the low level a computer runner past the last 400 m mark
+// drives whatever its image, the player's runner keeps the clips of its
+// image, and a runner past the pull-up runs plainly; at the high level all
+// keep their images' clips. Whichever runner is the player's (none, the
+// first, one inside, the last) and wherever the field stands.
+TEST_F(RaceSceneStep, TheFrameStepFadesEveryRunnerAsTheCheckedCallDoesWhicheverRunnerIsThePlayers)
+{
+    const int32_t images[9] = {0, 2, 9, 4, 10, 1, 11, 12, 3};
+    const struct
+    {
+        int32_t level, player;
+        float from;
+        bool pullUp;
+    } cases[] = {{0, 0, -3000.0f, false},   {0, 1, -3000.0f, false}, {0, 4, -3000.0f, false},
+                 {0, 8, -3000.0f, false},   {0, 4, -100000.0f, false}, {0, 5, -4500.0f, true},
+                 {1, 4, -3000.0f, false},   {1, 0, -4500.0f, true}};
+    for (const auto& c : cases)
+    {
+        PubF::gDisplayLevel = c.level;
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = c.player;
+        RunV::gRacControlView = false;
+        // Runners 1 to 8 spread about the last mark (or far before it, or
+        // about the pull-up).
+        const float mark = (*RunV::gRacLastDistance)[4];
+        const float pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, (c.pullUp ? pulledUp : mark) + c.from + 1000.0f * float(g), 300.0f * float(g));
+            (*RunV::gRacRunImageNo)[g] = images[g];
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+        }
+        main.DevedaScr_RenderAll();
+        std::string framed[9][2];
+        int32_t numbers[9][2];
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            framed[g][0] = recorder->horseClip[size_t(g)], framed[g][1] = recorder->riderClip[size_t(g)];
+            numbers[g][0] = (*RunV::gRacRunHorseActionNo)[g], numbers[g][1] = (*RunV::gRacRunJockeyActionNo)[g];
+            recorder->horseClip[size_t(g)] = recorder->riderClip[size_t(g)] = "";
+        }
+        int32_t drives = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            main.ChangeAnimationAction(g);
+            EXPECT_EQ(recorder->horseClip[size_t(g)], framed[g][0]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ(recorder->riderClip[size_t(g)], framed[g][1]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHorseActionNo)[g], numbers[g][0]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ((*RunV::gRacRunJockeyActionNo)[g], numbers[g][1]) << c.level << " " << c.player << " " << g;
+            // The drive past the mark at the low level: the strong run, and
+            // the rider's drive on the side its image whips (or the left).
+            const bool past = (*RunV::gRacRunHor)[g] > mark && (*RunV::gRacRunHor)[g] <= pulledUp;
+            const bool drive = c.level == 0 && past && g != c.player;
+            if (drive)
+            {
+                ++drives;
+                EXPECT_EQ("HRBigAddSp03", framed[g][0]) << c.player << " " << g;
+                EXPECT_EQ(images[g] == 9 || images[g] == 10 ? "RdRFGASp03" : "RdLFGASp03", framed[g][1])
+                    << c.player << " " << g;
+            }
+        }
+        if (c.level == 0 && c.from == -3000.0f)
+        {
+            EXPECT_GT(drives, 0) << c.player;
+        }
+        if (c.pullUp)
+        {
+            EXPECT_EQ("HRRunSp01", framed[8][0]) << c.level;
+            EXPECT_EQ("RdRunSp01", framed[8][1]) << c.level;
+        }
+    }
+    // The player's runner past the mark at the low level keeps its image's
+    // clips; the computer runners beside it drive.
+    PubF::gDisplayLevel = 0;
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 2;
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        Place(g, (*RunV::gRacLastDistance)[4] + 100.0f * float(g), 300.0f * float(g));
+        (*RunV::gRacRunImageNo)[g] = 4;
+        (*RunV::gHorseAnimationFirstTime)[g] = false;
+    }
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ("HRStopSp00", recorder->horseClip[2]);
+    EXPECT_EQ("RdStopSp00", recorder->riderClip[2]);
+    for (const size_t g : {1u, 3u, 8u})
+    {
+        EXPECT_EQ("HRBigAddSp03", recorder->horseClip[g]) << g;
+        EXPECT_EQ("RdLFGASp03", recorder->riderClip[g]) << g;
+    }
+}
+
 TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
 {
     // By itself and in the frame step, which takes the tables once a frame.
