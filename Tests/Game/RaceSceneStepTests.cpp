@@ -568,6 +568,101 @@ TEST_F(RaceSceneStep, TheFrameStepFadesEveryRunnerAsTheCheckedCallDoesWhicheverR
     }
 }
 
+// A test may shorten one vector of the recording scene's pairs (place and
+// yaw, horse and rider clips, horse and rider speeds): a gate is then kept
+// only where both hold it, by the scene's own calls and by the frame step,
+// and nothing is stored or read beyond the shorter one. The shortened
+// float vector keeps its storage (the capacity stays), so a store beyond
+// its end would show there.
+TEST_F(RaceSceneStep, AGateIsKeptOnlyWhereBothVectorsOfAPairHoldIt)
+{
+    const float sentinel = -7.0f;
+    enum Short
+    {
+        kPlace, kYaw, kHorseClip, kRiderClip, kHorseSpeed, kRiderSpeed
+    };
+    for (const Short shortened : {kPlace, kYaw, kHorseClip, kRiderClip, kHorseSpeed, kRiderSpeed})
+    {
+        auto scene = std::make_shared<RecordingRaceScene>();
+        main.scene = scene;
+        const size_t kept = 4;
+        switch (shortened)
+        {
+        case kPlace: scene->runnerPosition.resize(kept); break;
+        case kYaw: scene->runnerYaw.assign(9, sentinel), scene->runnerYaw.resize(kept); break;
+        case kHorseClip: scene->horseClip.resize(kept); break;
+        case kRiderClip: scene->riderClip.resize(kept); break;
+        case kHorseSpeed: scene->horseSpeed.assign(9, sentinel), scene->horseSpeed.resize(kept); break;
+        case kRiderSpeed: scene->riderSpeed.assign(9, sentinel), scene->riderSpeed.resize(kept); break;
+        }
+        const bool places = shortened != kPlace && shortened != kYaw;
+        const bool clips = shortened != kHorseClip && shortened != kRiderClip;
+        const bool speeds = shortened != kHorseSpeed && shortened != kRiderSpeed;
+        // The scene's own calls on a gate beyond the shorter vector.
+        const std::string horse = "HRRunSp01", rider = "RdRunSp01";
+        scene->clipsPlaying = true;
+        scene->PlaceRunner(6, Vector3(1, 2, 3), 45.0f);
+        scene->CrossFadeRunners(6, horse, rider, 0.02f);
+        scene->CrossFadeRunner(7, false, horse, 0.02f);
+        scene->CrossFadeRunner(7, true, rider, 0.02f);
+        scene->SetRunnerClipSpeeds(6, &horse, &rider, 1.25f);
+        scene->SetRunnerClipSpeed(7, false, horse, 1.25f);
+        scene->SetRunnerClipSpeed(7, true, rider, 1.25f);
+        for (const int32_t gate : {6, 7})
+            for (const bool ofRider : {false, true})
+            {
+                EXPECT_EQ(clips, scene->MayBePlaying(gate, ofRider)) << shortened << " " << gate << " " << ofRider;
+                EXPECT_EQ(clips, scene->IsRunnerPlaying(gate, ofRider, ofRider ? rider : horse))
+                    << shortened << " " << gate << " " << ofRider;
+            }
+        scene->clipsPlaying = false;
+        EXPECT_EQ(places, scene->runnerPosition.size() > 6 && scene->runnerPosition[6].x == 1.0f) << shortened;
+        EXPECT_EQ(speeds, scene->horseSpeed.size() > 7 && scene->horseSpeed[6] == 1.25f &&
+                              scene->horseSpeed[7] == 1.25f)
+            << shortened;
+
+        // A frame step over the field: runners 1 to 3 are recorded, the
+        // rest of the field is not.
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, 5000.0f + 10.0f * float(g), 300.0f * float(g));
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+        }
+        scene->runnerPosition.assign(scene->runnerPosition.size(), Vector3());
+        main.DevedaScr_RenderAll();
+        for (size_t g = 1; g < 9; ++g)
+        {
+            const bool stored = g < kept;
+            if (g < scene->runnerPosition.size() && (places || stored))
+                EXPECT_NE(0.0f, scene->runnerPosition[g].x) << shortened << " " << g;
+            if (g < scene->horseClip.size() && (clips || stored))
+                EXPECT_FALSE(scene->horseClip[g].empty()) << shortened << " " << g;
+            if (!clips && !stored && g < scene->horseClip.size() && g != 6 && g != 7)
+                EXPECT_TRUE(scene->horseClip[g].empty()) << shortened << " " << g;
+        }
+        // Nothing beyond the shortened vector's end.
+        const std::vector<float>* probed = shortened == kYaw          ? &scene->runnerYaw
+                                           : shortened == kHorseSpeed ? &scene->horseSpeed
+                                           : shortened == kRiderSpeed ? &scene->riderSpeed
+                                                                      : nullptr;
+        if (probed != nullptr)
+        {
+            ASSERT_GE(probed->capacity(), 9u);
+            for (size_t g = kept; g < 9; ++g)
+                EXPECT_EQ(sentinel, probed->data()[g]) << shortened << " " << g;
+        }
+        EXPECT_EQ(kept, shortened == kPlace ? scene->runnerPosition.size()
+                        : shortened == kYaw ? scene->runnerYaw.size()
+                        : shortened == kHorseClip ? scene->horseClip.size()
+                        : shortened == kRiderClip ? scene->riderClip.size()
+                        : shortened == kHorseSpeed ? scene->horseSpeed.size()
+                                                   : scene->riderSpeed.size());
+    }
+    main.scene = recorder;
+}
+
 TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
 {
     // By itself and in the frame step, which takes the tables once a frame.
@@ -972,7 +1067,8 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
 }
 // The frame step makes the recording scene's calls in line, without a
 // check of each gate, only where the scene keeps places, clips and speeds
-// for every gate of the field (0 to last).
+// for every gate of the field (0 to last): both vectors of each pair hold
+// it (a horse's vector longer than its rider's keeps no more gates).
 TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEveryGate)
 {
     const struct
@@ -988,10 +1084,27 @@ TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEvery
     {
         RecordingRaceScene scene;
         scene.runnerPosition.resize(f.places);
+        scene.runnerYaw.resize(f.places);
         scene.horseClip.resize(f.clips);
+        scene.riderClip.resize(f.clips);
         scene.horseSpeed.resize(f.speeds);
+        scene.riderSpeed.resize(f.speeds);
         EXPECT_EQ(f.held, recording::HoldsGates(scene, f.last))
             << f.places << " " << f.clips << " " << f.speeds << " " << f.last;
+        // One vector of a pair shorter than the field: not every gate kept.
+        if (f.held)
+            for (std::vector<float>* one : {&scene.runnerYaw, &scene.riderSpeed})
+            {
+                const size_t length = one->size();
+                one->resize(size_t(f.last));
+                EXPECT_FALSE(recording::HoldsGates(scene, f.last)) << f.last;
+                one->resize(length);
+            }
+        if (f.held)
+        {
+            scene.riderClip.resize(size_t(f.last));
+            EXPECT_FALSE(recording::HoldsGates(scene, f.last)) << f.last;
+        }
     }
 }
 
