@@ -76,7 +76,7 @@ void recording::HoldClips(std::string& heldHorse, const std::string& horse, std:
 }
 void RecordingRaceScene::CrossFadeRunner(int32_t gate, bool rider, const std::string& clip, float)
 {
-    if (gate >= 0 && size_t(gate) < horseClip.size())
+    if (recording::KeepsClips(*this, gate))
         recording::HoldClip((rider ? riderClip : horseClip)[size_t(gate)], clip);
 }
 void RecordingRaceScene::CrossFadeRunners(int32_t gate, const std::string& horse, const std::string& rider, float)
@@ -90,13 +90,12 @@ void RecordingRaceScene::StopRunner(int32_t gate, bool rider)
 }
 bool RecordingRaceScene::IsRunnerPlaying(int32_t gate, bool rider, const std::string& clip)
 {
-    return clipsPlaying && gate >= 0 && size_t(gate) < horseClip.size() &&
-           (rider ? riderClip : horseClip)[size_t(gate)] == clip;
+    return clipsPlaying && recording::KeepsClips(*this, gate) && (rider ? riderClip : horseClip)[size_t(gate)] == clip;
 }
 bool RecordingRaceScene::MayBePlaying(int32_t gate, bool rider) { return recording::MayBePlaying(*this, gate, rider); }
 void RecordingRaceScene::SetRunnerClipSpeed(int32_t gate, bool rider, const std::string&, float speed)
 {
-    if (gate >= 0 && size_t(gate) < horseSpeed.size())
+    if (recording::KeepsSpeeds(*this, gate))
         (rider ? riderSpeed : horseSpeed)[size_t(gate)] = speed;
 }
 void RecordingRaceScene::SetRunnerClipSpeeds(int32_t gate, const std::string* horse, const std::string* rider,

@@ -7,6 +7,7 @@
 // both, so the record is the same either way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,10 +57,22 @@ inline void HoldClip(std::string& held, const std::string& clip)
 // caller knows that it keeps the gate (kHeld): the frame step, for the
 // gates of a field that HoldsGates found the scene to keep at the frame's
 // start (the scene's own calls change elements, never a vector's length).
+// A gate is kept where both vectors of a pair hold it (place and yaw, the
+// horse's and the rider's clip, their speeds): a test may shorten one of a
+// pair, and a call then stores and reads nothing beyond it.
+inline bool Keeps(size_t gates, int32_t gate) { return gate >= 0 && size_t(gate) < gates; }
+inline bool KeepsClips(const RecordingRaceScene& scene, int32_t gate)
+{
+    return Keeps(std::min(scene.horseClip.size(), scene.riderClip.size()), gate);
+}
+inline bool KeepsSpeeds(const RecordingRaceScene& scene, int32_t gate)
+{
+    return Keeps(std::min(scene.horseSpeed.size(), scene.riderSpeed.size()), gate);
+}
 inline bool HoldsGates(const RecordingRaceScene& scene, int32_t last)
 {
-    return last >= 0 && size_t(last) < scene.runnerPosition.size() && size_t(last) < scene.horseClip.size() &&
-           size_t(last) < scene.horseSpeed.size();
+    return Keeps(std::min(scene.runnerPosition.size(), scene.runnerYaw.size()), last) && KeepsClips(scene, last) &&
+           KeepsSpeeds(scene, last);
 }
 
 template <bool kHeld = false>
@@ -72,7 +85,8 @@ template <bool kHeld = false>
         // frame comes here): no division by a position's size.
         const auto* first = reinterpret_cast<const char*>(scene.runnerPosition.data());
         const auto* end = reinterpret_cast<const char*>(scene.runnerPosition.data() + scene.runnerPosition.size());
-        if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first))
+        if (gate < 0 || size_t(gate) * sizeof(VexelEngine::Vector3) >= size_t(end - first) ||
+            size_t(gate) >= scene.runnerYaw.size())
             return;
     }
     scene.runnerPosition[size_t(gate)] = position;
@@ -82,7 +96,7 @@ template <bool kHeld = false>
 template <bool kHeld = false>
 [[gnu::always_inline]] inline bool MayBePlaying(const RecordingRaceScene& scene, int32_t gate, bool rider)
 {
-    return scene.clipsPlaying && (kHeld || (gate >= 0 && size_t(gate) < scene.horseClip.size())) &&
+    return scene.clipsPlaying && (kHeld || KeepsClips(scene, gate)) &&
            !(rider ? scene.riderClip : scene.horseClip)[size_t(gate)].empty();
 }
 
@@ -90,7 +104,7 @@ template <bool kHeld = false>
 [[gnu::always_inline]] inline void CrossFadeRunners(RecordingRaceScene& scene, int32_t gate,
                                                     const std::string& horse, const std::string& rider)
 {
-    if (!kHeld && (gate < 0 || size_t(gate) >= scene.horseClip.size()))
+    if (!kHeld && !KeepsClips(scene, gate))
         return;
     std::string& heldHorse = scene.horseClip[size_t(gate)];
     std::string& heldRider = scene.riderClip[size_t(gate)];
@@ -103,7 +117,7 @@ template <bool kHeld = false>
                                                        const std::string* horse, const std::string* rider,
                                                        float speed)
 {
-    if (!kHeld && (gate < 0 || size_t(gate) >= scene.horseSpeed.size()))
+    if (!kHeld && !KeepsSpeeds(scene, gate))
         return;
     if (horse)
         scene.horseSpeed[size_t(gate)] = speed;

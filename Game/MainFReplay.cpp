@@ -39,6 +39,62 @@ bool TopGradedRace() { return RunV::gRacClass == 7 || RunV::gRacClass == 8; }
 // the galloping on every frame, with or without a clip to play, and a name
 // made on first use would be tested for on every frame.
 const std::string kHorse1 = "Horse1", kPeopleBG = "PeopleBG";
+
+// A continuous sound; the volume the channel gets stays within what a
+// channel can play, whatever a long frame did to a ramp.
+void Keep(MainF& main, int32_t channel, const MainF::ClipRef& clip, const std::string& name, float volume)
+{
+    if (clip)
+        main.scene->SoundPlay(channel, name, std::clamp(volume, 0.0f, 1.0f), true);
+}
+
+// The crowd of the high display level, out of line: every frame of the
+// live race at the low level runs only the few lines of the sound around
+// its call, and they share fewer cache lines with the crowd's ramps. d is
+// the distance of the runner the sound follows, elapsed the frame's time.
+[[gnu::noinline]] void CrowdSound(MainF& main, float d, float finish, float elapsed)
+{
+    if (d >= (*RunV::gRacRunDistance)[4] - 5000.0f && d <= finish)
+    {
+        const float s = RaceSoundSeconds(elapsed);
+        if (main.lLastPeopleSoundVolume2 < 0.2f)
+            main.lLastPeopleSoundVolume2 = std::min(main.lLastPeopleSoundVolume2 + 0.1f * s, 0.2f);
+        Keep(main, 2, main.AudPeopleBG, kPeopleBG, main.lLastPeopleSoundVolume2);
+        if (main.lLastPeopleRandomInterval < 1.0f)
+        {
+            main.lLastPeopleRandomInterval += s;
+            return;
+        }
+        if (main.lLastPeopleSoundUpDown == 0.0f)
+        {
+            if (main.lLastPeopleSoundVolume >= 0.3f)
+            {
+                main.lLastPeopleSoundVolume = 0.3f;
+                main.lLastPeopleSoundUpDown = 1.0f;
+            }
+            else
+                main.lLastPeopleSoundVolume += 0.1f * s;
+        }
+        else if (main.lLastPeopleSoundVolume <= 0.2f)
+        {
+            main.lLastPeopleSoundVolume = 0.2f;
+            main.lLastPeopleSoundUpDown = 0.0f;
+        }
+        else
+            main.lLastPeopleSoundVolume -= 0.1f * s;
+        Keep(main, 3, main.AudPeopleBG, kPeopleBG, main.lLastPeopleSoundVolume);
+    }
+    else if (d > finish)
+    {
+        const float s = RaceSoundSeconds(elapsed);
+        main.lLastPeopleSoundVolume -= 0.1f * s;
+        if (main.lLastPeopleSoundVolume > 0.0f)
+        {
+            Keep(main, 2, main.AudPeopleBG, kPeopleBG, main.lLastPeopleSoundVolume);
+            Keep(main, 3, main.AudPeopleBG, kPeopleBG, main.lLastPeopleSoundVolume);
+        }
+    }
+}
 }  // namespace
 
 void MainF::Init_Sound()
@@ -80,60 +136,15 @@ void MainF::SoundControl()
         return;
     const float d = (*RunV::gRacRunHor)[h];
     const float finish = RunV::gRacDistance * 100.0f;
-    // A continuous sound; the volume the channel gets stays within what a
-    // channel can play, whatever a long frame did to a ramp.
-    const auto keep = [this](int32_t channel, const ClipRef& clip, const std::string& name, float volume) {
-        if (clip)
-            scene->SoundPlay(channel, name, std::clamp(volume, 0.0f, 1.0f), true);
-    };
 
     if (RunV::gRacMode == 1 && RunV::gRacStatus >= 8)
     {
         // The frame's time read before the scene plays anything, as ever
         // (and counted only for the crowd).
         const float elapsed = RunV::gTimeElapsed;
-        keep(1, AudHorseRun, kHorse1, 0.2f);
-        const bool crowd = PubF::gDisplayLevel == 1;
-        if (crowd && d >= (*RunV::gRacRunDistance)[4] - 5000.0f && d <= finish)
-        {
-            const float s = RaceSoundSeconds(elapsed);
-            if (lLastPeopleSoundVolume2 < 0.2f)
-                lLastPeopleSoundVolume2 = std::min(lLastPeopleSoundVolume2 + 0.1f * s, 0.2f);
-            keep(2, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume2);
-            if (lLastPeopleRandomInterval < 1.0f)
-            {
-                lLastPeopleRandomInterval += s;
-                return;
-            }
-            if (lLastPeopleSoundUpDown == 0.0f)
-            {
-                if (lLastPeopleSoundVolume >= 0.3f)
-                {
-                    lLastPeopleSoundVolume = 0.3f;
-                    lLastPeopleSoundUpDown = 1.0f;
-                }
-                else
-                    lLastPeopleSoundVolume += 0.1f * s;
-            }
-            else if (lLastPeopleSoundVolume <= 0.2f)
-            {
-                lLastPeopleSoundVolume = 0.2f;
-                lLastPeopleSoundUpDown = 0.0f;
-            }
-            else
-                lLastPeopleSoundVolume -= 0.1f * s;
-            keep(3, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
-        }
-        else if (crowd && d > finish)
-        {
-            const float s = RaceSoundSeconds(elapsed);
-            lLastPeopleSoundVolume -= 0.1f * s;
-            if (lLastPeopleSoundVolume > 0.0f)
-            {
-                keep(2, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
-                keep(3, AudPeopleBG, kPeopleBG, lLastPeopleSoundVolume);
-            }
-        }
+        Keep(*this, 1, AudHorseRun, kHorse1, 0.2f);
+        if (PubF::gDisplayLevel == 1)
+            CrowdSound(*this, d, finish, elapsed);
         return;
     }
     if (RunV::gRacMode == 2)
@@ -147,6 +158,6 @@ void MainF::SoundControl()
             if (lRunningSoundVolume < 0.0f)
                 return;
         }
-        keep(0, AudRunningBG, lRunningBGName, lRunningSoundVolume + (TopGradedRace() ? 0.4f : 0.0f));
+        Keep(*this, 0, AudRunningBG, lRunningBGName, lRunningSoundVolume + (TopGradedRace() ? 0.4f : 0.0f));
     }
 }

@@ -6,6 +6,7 @@
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "Game/MainF.h"
@@ -288,9 +289,21 @@ template <class Rows>
         return;
     const bool low = PubF::gDisplayLevel == 0;
     const int32_t image = rows.Image(i);
+    // At the low level a computer runner in the last 400 m drives. The
+    // runner's distance is tested before whether it is the player's: the
+    // one runner that is the player's would otherwise fall out of the
+    // pattern on every frame, while a runner passes the mark once a race.
+    // The checked rows keep the player's test first, so that the mark is
+    // read (and a short array faults) only where it was.
+    const auto home = [&] {
+        if constexpr (std::is_same_v<Rows, mainf::CheckedRows>)
+            return low && i != RunV::gRacUserControlHorse && hor > rows.LastDistance(4);
+        else
+            return low && hor > rows.LastDistance(4) && i != RunV::gRacUserControlHorse;
+    };
     if (hor > rows.Shape(*this).pulledUp)
         horse = 1, rider = 1;
-    else if (low && i != RunV::gRacUserControlHorse && hor > rows.LastDistance(4))
+    else if (home())
         horse = 8, rider = image == 9 || image == 10 ? 11 : 9;
     else
         switch (image)

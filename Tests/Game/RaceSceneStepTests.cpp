@@ -475,6 +475,194 @@ TEST_F(RaceSceneStep, HorsesAndRidersTakeTheClipsOfWhatTheRaceModelSaysTheyDo)
     EXPECT_TRUE(recorder->calls.empty());
 }
 
+// The frame step fades every running runner to the clips the checked call
+// gives it: at the low level a computer runner past the last 400 m mark
+// drives whatever its image, the player's runner keeps the clips of its
+// image, and a runner past the pull-up runs plainly; at the high level all
+// keep their images' clips. Whichever runner is the player's (none, the
+// first, one inside, the last) and wherever the field stands.
+TEST_F(RaceSceneStep, TheFrameStepFadesEveryRunnerAsTheCheckedCallDoesWhicheverRunnerIsThePlayers)
+{
+    const int32_t images[9] = {0, 2, 9, 4, 10, 1, 11, 12, 3};
+    const struct
+    {
+        int32_t level, player;
+        float from;
+        bool pullUp;
+    } cases[] = {{0, 0, -3000.0f, false},   {0, 1, -3000.0f, false}, {0, 4, -3000.0f, false},
+                 {0, 8, -3000.0f, false},   {0, 4, -100000.0f, false}, {0, 5, -4500.0f, true},
+                 {1, 4, -3000.0f, false},   {1, 0, -4500.0f, true}};
+    for (const auto& c : cases)
+    {
+        PubF::gDisplayLevel = c.level;
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = c.player;
+        RunV::gRacControlView = false;
+        // Runners 1 to 8 spread about the last mark (or far before it, or
+        // about the pull-up).
+        const float mark = (*RunV::gRacLastDistance)[4];
+        const float pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, (c.pullUp ? pulledUp : mark) + c.from + 1000.0f * float(g), 300.0f * float(g));
+            (*RunV::gRacRunImageNo)[g] = images[g];
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+        }
+        main.DevedaScr_RenderAll();
+        std::string framed[9][2];
+        int32_t numbers[9][2];
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            framed[g][0] = recorder->horseClip[size_t(g)], framed[g][1] = recorder->riderClip[size_t(g)];
+            numbers[g][0] = (*RunV::gRacRunHorseActionNo)[g], numbers[g][1] = (*RunV::gRacRunJockeyActionNo)[g];
+            recorder->horseClip[size_t(g)] = recorder->riderClip[size_t(g)] = "";
+        }
+        int32_t drives = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            main.ChangeAnimationAction(g);
+            EXPECT_EQ(recorder->horseClip[size_t(g)], framed[g][0]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ(recorder->riderClip[size_t(g)], framed[g][1]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ((*RunV::gRacRunHorseActionNo)[g], numbers[g][0]) << c.level << " " << c.player << " " << g;
+            EXPECT_EQ((*RunV::gRacRunJockeyActionNo)[g], numbers[g][1]) << c.level << " " << c.player << " " << g;
+            // The drive past the mark at the low level: the strong run, and
+            // the rider's drive on the side its image whips (or the left).
+            const bool past = (*RunV::gRacRunHor)[g] > mark && (*RunV::gRacRunHor)[g] <= pulledUp;
+            const bool drive = c.level == 0 && past && g != c.player;
+            if (drive)
+            {
+                ++drives;
+                EXPECT_EQ("HRBigAddSp03", framed[g][0]) << c.player << " " << g;
+                EXPECT_EQ(images[g] == 9 || images[g] == 10 ? "RdRFGASp03" : "RdLFGASp03", framed[g][1])
+                    << c.player << " " << g;
+            }
+        }
+        if (c.level == 0 && c.from == -3000.0f)
+        {
+            EXPECT_GT(drives, 0) << c.player;
+        }
+        if (c.pullUp)
+        {
+            EXPECT_EQ("HRRunSp01", framed[8][0]) << c.level;
+            EXPECT_EQ("RdRunSp01", framed[8][1]) << c.level;
+        }
+    }
+    // The player's runner past the mark at the low level keeps its image's
+    // clips; the computer runners beside it drive.
+    PubF::gDisplayLevel = 0;
+    Running(1200, 1);
+    RunV::gRacUserControlHorse = 2;
+    for (int32_t g = 1; g <= 8; ++g)
+    {
+        Place(g, (*RunV::gRacLastDistance)[4] + 100.0f * float(g), 300.0f * float(g));
+        (*RunV::gRacRunImageNo)[g] = 4;
+        (*RunV::gHorseAnimationFirstTime)[g] = false;
+    }
+    main.DevedaScr_RenderAll();
+    EXPECT_EQ("HRStopSp00", recorder->horseClip[2]);
+    EXPECT_EQ("RdStopSp00", recorder->riderClip[2]);
+    for (const size_t g : {1u, 3u, 8u})
+    {
+        EXPECT_EQ("HRBigAddSp03", recorder->horseClip[g]) << g;
+        EXPECT_EQ("RdLFGASp03", recorder->riderClip[g]) << g;
+    }
+}
+
+// A test may shorten one vector of the recording scene's pairs (place and
+// yaw, horse and rider clips, horse and rider speeds): a gate is then kept
+// only where both hold it, by the scene's own calls and by the frame step,
+// and nothing is stored or read beyond the shorter one. The shortened
+// float vector keeps its storage (the capacity stays), so a store beyond
+// its end would show there.
+TEST_F(RaceSceneStep, AGateIsKeptOnlyWhereBothVectorsOfAPairHoldIt)
+{
+    const float sentinel = -7.0f;
+    enum Short
+    {
+        kPlace, kYaw, kHorseClip, kRiderClip, kHorseSpeed, kRiderSpeed
+    };
+    for (const Short shortened : {kPlace, kYaw, kHorseClip, kRiderClip, kHorseSpeed, kRiderSpeed})
+    {
+        auto scene = std::make_shared<RecordingRaceScene>();
+        main.scene = scene;
+        const size_t kept = 4;
+        switch (shortened)
+        {
+        case kPlace: scene->runnerPosition.resize(kept); break;
+        case kYaw: scene->runnerYaw.assign(9, sentinel), scene->runnerYaw.resize(kept); break;
+        case kHorseClip: scene->horseClip.resize(kept); break;
+        case kRiderClip: scene->riderClip.resize(kept); break;
+        case kHorseSpeed: scene->horseSpeed.assign(9, sentinel), scene->horseSpeed.resize(kept); break;
+        case kRiderSpeed: scene->riderSpeed.assign(9, sentinel), scene->riderSpeed.resize(kept); break;
+        }
+        const bool places = shortened != kPlace && shortened != kYaw;
+        const bool clips = shortened != kHorseClip && shortened != kRiderClip;
+        const bool speeds = shortened != kHorseSpeed && shortened != kRiderSpeed;
+        // The scene's own calls on a gate beyond the shorter vector.
+        const std::string horse = "HRRunSp01", rider = "RdRunSp01";
+        scene->clipsPlaying = true;
+        scene->PlaceRunner(6, Vector3(1, 2, 3), 45.0f);
+        scene->CrossFadeRunners(6, horse, rider, 0.02f);
+        scene->CrossFadeRunner(7, false, horse, 0.02f);
+        scene->CrossFadeRunner(7, true, rider, 0.02f);
+        scene->SetRunnerClipSpeeds(6, &horse, &rider, 1.25f);
+        scene->SetRunnerClipSpeed(7, false, horse, 1.25f);
+        scene->SetRunnerClipSpeed(7, true, rider, 1.25f);
+        for (const int32_t gate : {6, 7})
+            for (const bool ofRider : {false, true})
+            {
+                EXPECT_EQ(clips, scene->MayBePlaying(gate, ofRider)) << shortened << " " << gate << " " << ofRider;
+                EXPECT_EQ(clips, scene->IsRunnerPlaying(gate, ofRider, ofRider ? rider : horse))
+                    << shortened << " " << gate << " " << ofRider;
+            }
+        scene->clipsPlaying = false;
+        EXPECT_EQ(places, scene->runnerPosition.size() > 6 && scene->runnerPosition[6].x == 1.0f) << shortened;
+        EXPECT_EQ(speeds, scene->horseSpeed.size() > 7 && scene->horseSpeed[6] == 1.25f &&
+                              scene->horseSpeed[7] == 1.25f)
+            << shortened;
+
+        // A frame step over the field: runners 1 to 3 are recorded, the
+        // rest of the field is not.
+        Running(1200, 1);
+        RunV::gRacUserControlHorse = 0;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, 5000.0f + 10.0f * float(g), 300.0f * float(g));
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+        }
+        scene->runnerPosition.assign(scene->runnerPosition.size(), Vector3());
+        main.DevedaScr_RenderAll();
+        for (size_t g = 1; g < 9; ++g)
+        {
+            const bool stored = g < kept;
+            if (g < scene->runnerPosition.size() && (places || stored))
+                EXPECT_NE(0.0f, scene->runnerPosition[g].x) << shortened << " " << g;
+            if (g < scene->horseClip.size() && (clips || stored))
+                EXPECT_FALSE(scene->horseClip[g].empty()) << shortened << " " << g;
+            if (!clips && !stored && g < scene->horseClip.size() && g != 6 && g != 7)
+                EXPECT_TRUE(scene->horseClip[g].empty()) << shortened << " " << g;
+        }
+        // Nothing beyond the shortened vector's end.
+        const std::vector<float>* probed = shortened == kYaw          ? &scene->runnerYaw
+                                           : shortened == kHorseSpeed ? &scene->horseSpeed
+                                           : shortened == kRiderSpeed ? &scene->riderSpeed
+                                                                      : nullptr;
+        if (probed != nullptr)
+        {
+            ASSERT_GE(probed->capacity(), 9u);
+            for (size_t g = kept; g < 9; ++g)
+                EXPECT_EQ(sentinel, probed->data()[g]) << shortened << " " << g;
+        }
+        EXPECT_EQ(kept, shortened == kPlace ? scene->runnerPosition.size()
+                        : shortened == kYaw ? scene->runnerYaw.size()
+                        : shortened == kHorseClip ? scene->horseClip.size()
+                        : shortened == kRiderClip ? scene->riderClip.size()
+                        : shortened == kHorseSpeed ? scene->horseSpeed.size()
+                                                   : scene->riderSpeed.size());
+    }
+    main.scene = recorder;
+}
+
 TEST_F(RaceSceneStep, AClipNameAScriptChangesIsTheNameTheSceneGets)
 {
     // By itself and in the frame step, which takes the tables once a frame.
@@ -879,7 +1067,8 @@ TEST(RecordingRaceSceneClips, ThePairsOfAPlainSceneAreTheSingleCallsInOrder)
 }
 // The frame step makes the recording scene's calls in line, without a
 // check of each gate, only where the scene keeps places, clips and speeds
-// for every gate of the field (0 to last).
+// for every gate of the field (0 to last): both vectors of each pair hold
+// it (a horse's vector longer than its rider's keeps no more gates).
 TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEveryGate)
 {
     const struct
@@ -895,10 +1084,27 @@ TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEvery
     {
         RecordingRaceScene scene;
         scene.runnerPosition.resize(f.places);
+        scene.runnerYaw.resize(f.places);
         scene.horseClip.resize(f.clips);
+        scene.riderClip.resize(f.clips);
         scene.horseSpeed.resize(f.speeds);
+        scene.riderSpeed.resize(f.speeds);
         EXPECT_EQ(f.held, recording::HoldsGates(scene, f.last))
             << f.places << " " << f.clips << " " << f.speeds << " " << f.last;
+        // One vector of a pair shorter than the field: not every gate kept.
+        if (f.held)
+            for (std::vector<float>* one : {&scene.runnerYaw, &scene.riderSpeed})
+            {
+                const size_t length = one->size();
+                one->resize(size_t(f.last));
+                EXPECT_FALSE(recording::HoldsGates(scene, f.last)) << f.last;
+                one->resize(length);
+            }
+        if (f.held)
+        {
+            scene.riderClip.resize(size_t(f.last));
+            EXPECT_FALSE(recording::HoldsGates(scene, f.last)) << f.last;
+        }
     }
 }
 
