@@ -35,6 +35,12 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // In line: the shots of every frame compare the leader with several marks.
 [[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
 [[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
+// The race's marks 0 to 10 for the shots, which read several of them every
+// frame: the 1000 m mark is read through the row's check (a row too short
+// for it faults here, the first mark the shots read), and the others below
+// it are then in the row, read without a check each. Nothing the shots
+// call replaces the row.
+[[gnu::always_inline]] inline const float* TenMarks() { return &(*RunV::gRacLastDistance)[10] - 10; }
 
 // The furthest of distances 1 to held (none above 0: 0) and the first of
 // them that is as far: the leader, 1 when none is above 0. A value is
@@ -99,7 +105,8 @@ void MainF::CapLateral(float cap)
 void MainF::OpeningShots(float h)
 {
     const bool special = RunV::gRacType > 0;
-    const float L10 = Last(10);
+    const float* const marks = TenMarks();
+    const float L10 = marks[10];
     // Every opening shot is of one surface and one distance: the race's are
     // told apart once, and only their own rows are compared with the leader.
     const int32_t land = RunV::gRacLand;
@@ -110,7 +117,7 @@ void MainF::OpeningShots(float h)
         if (h < First(3) + 5000.0f)
             MovingShot(1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, 0.0f),
                 CurrentAtTargets(true);
-        else if (h <= Last(4))
+        else if (h <= marks[4])
         {
             MovingShot(2, kStandardAnchor, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, 0.0f);
             CurrentAtTargets(false);
@@ -174,7 +181,8 @@ void MainF::OpeningShots(float h)
 void MainF::RunningShots(float h)
 {
     const float E = RunV::gRacDistance * 100.0f;
-    const float L10 = Last(10);
+    const float* const marks = TenMarks();
+    const float L10 = marks[10];
     const float R = (*RunV::gRacRoundDistance)[1];
     const float P = (*RunV::gRacRunDistance)[4];
     const bool special = RunV::gRacType > 0;
@@ -249,48 +257,48 @@ void MainF::RunningShots(float h)
 
     // The final stretch and the finish, for every race.
     const Vector3 a = kStandardAnchor;
-    if (in(L10 - 10000.0f, Last(8)) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
-        h < Last(9) - 5000.0f)
+    if (in(L10 - 10000.0f, marks[8]) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
+        h < marks[9] - 5000.0f)
     {
         MovingShot(21, Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(L10 - 10000.0f, Last(8)))
+    else if (in(L10 - 10000.0f, marks[8]))
     {
         MovingShot(22, a, 2800.0f, Dirt() ? Vector3(0.0f, 200.0f, 800.0f) : Vector3(-100.0f, 200.0f, 1000.0f), 40.0f,
                    Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(Last(8), Last(7)))
+    else if (in(marks[8], marks[7]))
         MovingShot(23, a, 2600.0f, Dirt() ? Vector3(-200.0f, 200.0f, 1400.0f) : Vector3(-100.0f, 200.0f, 1700.0f),
                    40.0f, 7.0f);
-    else if (in(Last(7), Last(6)))
+    else if (in(marks[7], marks[6]))
         MovingShot(24, a, 2300.0f, Dirt() ? Vector3(0.0f, 200.0f, 700.0f) : Vector3(-100.0f, 200.0f, 600.0f), 30.0f,
                    4.0f);
-    else if (in(Last(6), Last(5)))
+    else if (in(marks[6], marks[5]))
         MovingShot(25, a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f, 4.0f);
-    else if (in(Last(5), P))
+    else if (in(marks[5], P))
     {
         MovingShot(26, a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f, Dirt() ? 5.0f : 3.0f);
         CapLateral(1200.0f);
     }
-    else if (in(P, Last(3)))
+    else if (in(P, marks[3]))
     {
         MovingShot(27, a, 2400.0f, Race(1000.0f) ? Vector3(-600.0f, 200.0f, 0.0f) : Vector3(-600.0f, 200.0f, -200.0f),
                    40.0f, lLast400 ? 0.0f : 3.0f);
         CapLateral(1100.0f);
     }
-    else if (in(Last(3), Last(2)))
+    else if (in(marks[3], marks[2]))
     {
         MovingShot(28, a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, 3.0f);
         CapLateral(1200.0f);
     }
-    else if (in(Last(2), Last(1) + 5000.0f) && replay && special && Turf() && h < Last(1) + 2000.0f)
+    else if (in(marks[2], marks[1] + 5000.0f) && replay && special && Turf() && h < marks[1] + 2000.0f)
     {
         MovingShot(29, Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(Last(2), Last(1) + 5000.0f))
+    else if (in(marks[2], marks[1] + 5000.0f))
     {
         MovingShot(29, a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f, Turf() && special ? 2.0f : 3.0f);
         if (replay)
@@ -301,7 +309,7 @@ void MainF::RunningShots(float h)
         }
         CapLateral(1600.0f);
     }
-    else if (in(Last(1) + 5000.0f, E))
+    else if (in(marks[1] + 5000.0f, E))
     {
         MovingShot(30, a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f, 2.0f);
         CapLateral(1300.0f);
@@ -338,7 +346,7 @@ void MainF::getViewerCam()
     const int32_t leader = Furthest(distances.begin(), held, furthest);
     lCCHorSortNo = leader;
     lCCTempHor = furthest;
-    if (field > held)
+    if (field > held) [[unlikely]]
         static_cast<void>(distances[held + 1]);
     const float h = distances[lCCHorSortNo];
 
@@ -355,19 +363,25 @@ void MainF::getViewerCam()
             lCCHorVer = lCCHorVer - step < v ? v : lCCHorVer - step;
     }
 
-    OpeningShots(h);
-    if (!lCCSpecialCam && !lCCCamStop)
+    // The opening shots choose one only in the first 5 m or on the three
+    // turf distances whose rows hold by marks; any other frame goes to the
+    // running shots, which read the 1000 m mark first as the opening shots
+    // do (a short row of marks faults there, with nothing changed between).
+    const float distance = RunV::gRacDistance;
+    if (h < 500.0f || (RunV::gRacLand == 1 && (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f)))
+        [[unlikely]] OpeningShots(h);
+    if (!lCCSpecialCam && !lCCCamStop) [[likely]]
         RunningShots(h);
 
     // The replay's finish photo shows the camera as the last frame left it.
     if (!lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
-        lCCOldLookAt.z == 100000.0f)
+        lCCOldLookAt.z == 100000.0f) [[unlikely]]
     {
         scene->TakeFinishPhoto();
         lTakePhoto = true;
     }
 
-    if (lCCCamStop)
+    if (lCCCamStop) [[unlikely]]
     {
         RunV::gMainCamPos = ToScene(lCCOldPos);
         RunV::gMainCamLookAt = ToScene(lCCOldLookAt);
@@ -375,7 +389,7 @@ void MainF::getViewerCam()
         return;
     }
 
-    if (lCCOldStatus != lCCStatus)
+    if (lCCOldStatus != lCCStatus) [[unlikely]]
     {
         lCCFlagDistance = RunF::CalFlagBySecond(lCCDistance, lCCCurDistance, lCCSecond);
         lCCFlagViewFrustum = RunF::CalFlagBySecond(lCCViewFrustum, lCCCurViewFrustum, lCCSecond);
@@ -396,8 +410,8 @@ void MainF::getViewerCam()
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
     // the camera on the track point.
-    const float distance = lCCCurDistance;
-    const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
+    const float away = lCCCurDistance;
+    const int64_t d = std::isfinite(away) && std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
     lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;

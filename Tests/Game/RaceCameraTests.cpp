@@ -295,6 +295,46 @@ TEST_F(RaceCamera, AFieldLargerThanTheDistancesFailsAtTheFirstGateOutsideWithThe
     EXPECT_EQ(9000.0f, main.lCCTempHor);
 }
 
+// A row of marks too short for the 1000 m mark fails at the first frame
+// that reads it, before any shot is taken, for a race whose opening shots
+// hold by marks and for the others alike, and wherever the leader stands;
+// one that holds it (and no more) places the camera. The marks are all the
+// same, so that the shots' rows read them.
+TEST_F(RaceCamera, MarksShortOfTheThousandMetreMarkFailBeforeAnyShot)
+{
+    const struct
+    {
+        float distance;
+        int32_t land;
+    } races[] = {{2400, 1}, {1600, 1}, {1800, 1}, {1000, 1}, {1200, 3}};
+    const vx::Ref<vx::Array<float>> prepared = RunV::gRacLastDistance;
+    for (const auto& race : races)
+        for (const int32_t length : {5, 8, 10, 11})
+            for (const float h : {0.0f, 400.0f, 20000.0f, 200000.0f})
+            {
+                RunV::gRacLastDistance = prepared;
+                Race(race.distance, race.land);
+                const vx::Ref<vx::Array<float>> marks = vx::New<vx::Array<float>>(length);
+                for (int32_t k = 0; k < length; ++k)
+                    (*marks)[k] = 50000.0f;
+                RunV::gRacLastDistance = marks;
+                main.lCCStatus = -1;
+                const auto placed = recorder->cameraPlacements;
+                if (length <= 10)
+                {
+                    EXPECT_THROW(FrameAt(h), vx::IndexOutOfRangeException)
+                        << race.distance << " " << length << " " << h;
+                    EXPECT_EQ(-1, main.lCCStatus) << race.distance << " " << length << " " << h;
+                    EXPECT_EQ(placed, recorder->cameraPlacements) << race.distance << " " << length << " " << h;
+                }
+                else
+                {
+                    FrameAt(h);
+                    EXPECT_EQ(placed + 1, recorder->cameraPlacements) << race.distance << " " << h;
+                }
+            }
+}
+
 // The leader of every frame against the walk that takes a gate only when it
 // is further than the furthest so far: fields of every size the distances
 // hold, with ties, NaN, infinities, zeros of both signs and negative
