@@ -24,7 +24,7 @@ using VexelEngine::Vector3;
 
 namespace
 {
-const Vector3 kStandardAnchor(-30000.0f, 8000.0f, 100000.0f);
+constexpr Vector3 kStandardAnchor(-30000.0f, 8000.0f, 100000.0f);
 const Vector3 kOpeningAnchor(40000.0f, 12000.0f, 60000.0f);
 
 Vector3 ToScene(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, -p.x / 100.0f); }
@@ -178,8 +178,61 @@ void MainF::OpeningShots(float h)
         lCCSpecialCam = true;
 }
 
+// A moving shot's anchor, distance, offset and view, a row of the tables
+// below: a row taken is then a call with the row and its time, and the
+// frame's tests of the leader against the marks lie close together instead
+// of among the stores of forty rows.
+struct MainF::ShotRow
+{
+    Vector3 anchor;
+    float distance;
+    Vector3 adj;
+    float view;
+};
+
+[[gnu::noinline]] void MainF::MovingShot(int32_t value, const ShotRow& row, float seconds)
+{
+    MovingShot(value, row.anchor, row.distance, row.adj, row.view, seconds);
+}
+
 void MainF::RunningShots(float h)
 {
+    using Row = ShotRow;
+    constexpr Vector3 a = kStandardAnchor;
+    static constexpr Row k12{a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f};
+    static constexpr Row k13{a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k14{a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k15{a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f};
+    static constexpr Row k16{a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f};
+    static constexpr Row k17{a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f};
+    static constexpr Row k18{a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k19{a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k20{a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f};
+    static constexpr Row k21{a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f};
+    static constexpr Row k38{a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k38Wide{a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f};
+    static constexpr Row k39{a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f};
+    static constexpr Row k40{a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f};
+    static constexpr Row k41{a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k42{a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f};
+    static constexpr Row k43{a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f};
+    static constexpr Row k43Middle{a, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f};
+    static constexpr Row k21Close{Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f};
+    static constexpr Row k22Dirt{a, 2800.0f, Vector3(0.0f, 200.0f, 800.0f), 40.0f};
+    static constexpr Row k22Turf{a, 2800.0f, Vector3(-100.0f, 200.0f, 1000.0f), 40.0f};
+    static constexpr Row k23Dirt{a, 2600.0f, Vector3(-200.0f, 200.0f, 1400.0f), 40.0f};
+    static constexpr Row k23Turf{a, 2600.0f, Vector3(-100.0f, 200.0f, 1700.0f), 40.0f};
+    static constexpr Row k24Dirt{a, 2300.0f, Vector3(0.0f, 200.0f, 700.0f), 30.0f};
+    static constexpr Row k24Turf{a, 2300.0f, Vector3(-100.0f, 200.0f, 600.0f), 30.0f};
+    static constexpr Row k25{a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f};
+    static constexpr Row k26{a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f};
+    static constexpr Row k27Straight{a, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k27{a, 2400.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k28{a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k29Close{Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f};
+    static constexpr Row k29{a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k30{a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f};
+
     const float E = RunV::gRacDistance * 100.0f;
     const float* const marks = TenMarks();
     const float L10 = marks[10];
@@ -196,27 +249,25 @@ void MainF::RunningShots(float h)
     if (Turf() && RunV::gRacDistance >= 2000.0f && !(h > L10 - 50001.0f && h > R + 28000.0f) &&
         !(h < L10 - 140000.0f && h < R - 5000.0f))
     {
-        const Vector3 a = kStandardAnchor;
         if (in(L10 - 140000.0f, L10 - 120001.0f))
-            MovingShot(12, a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f, 5.0f);
+            MovingShot(12, k12, 5.0f);
         else if (in(L10 - 120001.0f, L10 - 100001.0f))
-            MovingShot(13, a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f, Race(2200.0f) ? 4.0f : 5.0f);
-        else if (in(L10 - 100001.0f, R - 5000.0f) && Race(2000.0f) && special && h < 3000.0f)
+            MovingShot(13, k13, Race(2200.0f) ? 4.0f : 5.0f);
+        else if (in(L10 - 100001.0f, R - 5000.0f) && Race(2000.0f) && special && h < 3000.0f) [[unlikely]]
             FixedShot(0, Vector3(2973.777f, 76.81837f, 93586.47f), Vector3(2973.516f, 76.81143f, 93585.5f), 40.0f),
                 lCCSpecialCam = true;
         else if (in(L10 - 100001.0f, R - 5000.0f))
-            MovingShot(14, a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f,
-                       Race(2000.0f) && special ? 0.0f : 5.0f);
+            MovingShot(14, k14, Race(2000.0f) && special ? 0.0f : 5.0f);
         else if (in(R - 5000.0f, R + 13000.0f))
-            MovingShot(15, a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f, 4.0f);
+            MovingShot(15, k15, 4.0f);
         else if (in(R + 13000.0f, R + 16000.0f))
-            MovingShot(16, a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f, 3.0f);
+            MovingShot(16, k16, 3.0f);
         else if (in(R + 16000.0f, R + 20000.0f))
-            MovingShot(17, a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f, 5.0f);
+            MovingShot(17, k17, 5.0f);
         else if (in(R + 20000.0f, R + 28000.0f))
-            MovingShot(18, a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+            MovingShot(18, k18, 5.0f);
         else if (in(R + 28000.0f, L10 - 50001.0f))
-            MovingShot(19, a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f, 3.0f);
+            MovingShot(19, k19, 3.0f);
     }
     // The turf middle: short races start here.
     if (Turf())
@@ -224,83 +275,76 @@ void MainF::RunningShots(float h)
         if (in(L10 - 50001.0f, L10 - 40000.0f))
         {
             const bool cut = Race(1600.0f) || Race(1800.0f);
-            MovingShot(20, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f, cut ? 0.0f : 5.0f);
+            MovingShot(20, k20, cut ? 0.0f : 5.0f);
             if (cut)
                 CurrentAtTargets(true);
         }
         else if (in(L10 - 40000.0f, L10 - 10000.0f))
-            MovingShot(21, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f,
-                       Race(1200.0f) || Race(1400.0f) ? 5.0f : 3.0f);
+            MovingShot(21, k21, Race(1200.0f) || Race(1400.0f) ? 5.0f : 3.0f);
     }
     // The far bend of long dirt races.
     if (Dirt() && RunV::gRacDistance >= 1650.0f)
     {
-        const Vector3 a = kStandardAnchor;
         if (in(L10 - 100000.0f, L10 - 90000.0f))
-            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 3.0f);
+            MovingShot(38, k38, 3.0f);
         else if (in(L10 - 90000.0f, R))
-            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f, Race(1800.0f) ? 6.0f : 4.0f);
+            MovingShot(38, k38Wide, Race(1800.0f) ? 6.0f : 4.0f);
         else if (in(R, R + 10000.0f))
-            MovingShot(39, a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f, 4.0f);
+            MovingShot(39, k39, 4.0f);
         else if (in(R + 10000.0f, R + 15000.0f))
-            MovingShot(40, a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f, 5.0f);
+            MovingShot(40, k40, 5.0f);
         else if (in(R + 15000.0f, R + 20000.0f))
-            MovingShot(41, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+            MovingShot(41, k41, 5.0f);
         else if (in(R + 20000.0f, R + 30000.0f))
-            MovingShot(42, a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f, 5.0f);
+            MovingShot(42, k42, 5.0f);
         else if (in(R + 30000.0f, L10 - 10000.0f))
-            MovingShot(43, a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+            MovingShot(43, k43, 4.0f);
     }
     // The dirt middle.
     if (Dirt() && in(L10 - 20000.0f, L10 - 10000.0f))
-        MovingShot(43, kStandardAnchor, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+        MovingShot(43, k43Middle, 4.0f);
 
     // The final stretch and the finish, for every race.
-    const Vector3 a = kStandardAnchor;
     if (in(L10 - 10000.0f, marks[8]) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
         h < marks[9] - 5000.0f)
     {
-        MovingShot(21, Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f, 0.0f);
+        MovingShot(21, k21Close, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
     else if (in(L10 - 10000.0f, marks[8]))
     {
-        MovingShot(22, a, 2800.0f, Dirt() ? Vector3(0.0f, 200.0f, 800.0f) : Vector3(-100.0f, 200.0f, 1000.0f), 40.0f,
-                   Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
+        MovingShot(22, Dirt() ? k22Dirt : k22Turf, Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
     else if (in(marks[8], marks[7]))
-        MovingShot(23, a, 2600.0f, Dirt() ? Vector3(-200.0f, 200.0f, 1400.0f) : Vector3(-100.0f, 200.0f, 1700.0f),
-                   40.0f, 7.0f);
+        MovingShot(23, Dirt() ? k23Dirt : k23Turf, 7.0f);
     else if (in(marks[7], marks[6]))
-        MovingShot(24, a, 2300.0f, Dirt() ? Vector3(0.0f, 200.0f, 700.0f) : Vector3(-100.0f, 200.0f, 600.0f), 30.0f,
-                   4.0f);
+        MovingShot(24, Dirt() ? k24Dirt : k24Turf, 4.0f);
     else if (in(marks[6], marks[5]))
-        MovingShot(25, a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f, 4.0f);
+        MovingShot(25, k25, 4.0f);
     else if (in(marks[5], P))
     {
-        MovingShot(26, a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f, Dirt() ? 5.0f : 3.0f);
+        MovingShot(26, k26, Dirt() ? 5.0f : 3.0f);
         CapLateral(1200.0f);
     }
     else if (in(P, marks[3]))
     {
-        MovingShot(27, a, 2400.0f, Race(1000.0f) ? Vector3(-600.0f, 200.0f, 0.0f) : Vector3(-600.0f, 200.0f, -200.0f),
-                   40.0f, lLast400 ? 0.0f : 3.0f);
+        MovingShot(27, Race(1000.0f) ? k27Straight : k27, lLast400 ? 0.0f : 3.0f);
         CapLateral(1100.0f);
     }
     else if (in(marks[3], marks[2]))
     {
-        MovingShot(28, a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, 3.0f);
+        MovingShot(28, k28, 3.0f);
         CapLateral(1200.0f);
     }
     else if (in(marks[2], marks[1] + 5000.0f) && replay && special && Turf() && h < marks[1] + 2000.0f)
     {
-        MovingShot(29, Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f, 0.0f);
+        MovingShot(29, k29Close, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
     else if (in(marks[2], marks[1] + 5000.0f))
     {
-        MovingShot(29, a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f, Turf() && special ? 2.0f : 3.0f);
+        MovingShot(29, k29, Turf() && special ? 2.0f : 3.0f);
         if (replay)
         {
             lCCCurDistance = 1300.0f;
@@ -311,10 +355,10 @@ void MainF::RunningShots(float h)
     }
     else if (in(marks[1] + 5000.0f, E))
     {
-        MovingShot(30, a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f, 2.0f);
+        MovingShot(30, k30, 2.0f);
         CapLateral(1300.0f);
     }
-    else if (h >= E)
+    else if (h >= E) [[unlikely]]
     {
         // The finish: frozen on the plane past the post, where the last
         // moving frame left the camera and the track point.
