@@ -240,14 +240,18 @@ void MainF::RunningShots(float h)
     const float P = (*RunV::gRacRunDistance)[4];
     const bool special = RunV::gRacType > 0;
     const bool replay = RunV::gRacMode == 2;
-    const auto in = [h](float from, float to) { return from <= h && h <= to; };
+    // A row holds the leader from its start to its end, both ends in: the
+    // two comparisons are joined before the one branch of the row (neither
+    // has an effect, so both are made).
+    const auto in = [h](float from, float to) { return (from <= h) & (h <= to); };
 
     // The far bend of long turf races. Its rows lie from L10 - 140000 or
     // R - 5000 on (the lowest start of a row) up to L10 - 50001 or R + 28000
     // (the highest end): a leader beyond both ends (or before both starts)
-    // is in none of them.
-    if (Turf() && RunV::gRacDistance >= 2000.0f && !(h > L10 - 50001.0f && h > R + 28000.0f) &&
-        !(h < L10 - 140000.0f && h < R - 5000.0f))
+    // is in none of them. The four comparisons are joined likewise.
+    const bool beyond = (h > L10 - 50001.0f) & (h > R + 28000.0f);
+    const bool before = (h < L10 - 140000.0f) & (h < R - 5000.0f);
+    if (Turf() && RunV::gRacDistance >= 2000.0f && !(beyond | before))
     {
         if (in(L10 - 140000.0f, L10 - 120001.0f))
             MovingShot(12, k12, 5.0f);
