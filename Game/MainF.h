@@ -699,6 +699,9 @@ private:
     void FixedShot(int32_t value, VexelEngine::Vector3 position, VexelEngine::Vector3 lookAt, float view);
     void CurrentAtTargets(bool distance);
     void CapLateral(float cap);
+    // A moving shot of a row of the running shots' tables.
+    struct ShotRow;
+    void MovingShot(int32_t value, const ShotRow& row, float seconds);
     // The bend procedure of the track mapping.
     void Bend(float d, float start, VexelEngine::Vector3 centre, float radiusX, float radiusZ, bool far, float w,
               float halfRound, float& x, float& z, float& heading) const;

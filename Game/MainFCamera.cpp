@@ -24,7 +24,7 @@ using VexelEngine::Vector3;
 
 namespace
 {
-const Vector3 kStandardAnchor(-30000.0f, 8000.0f, 100000.0f);
+constexpr Vector3 kStandardAnchor(-30000.0f, 8000.0f, 100000.0f);
 const Vector3 kOpeningAnchor(40000.0f, 12000.0f, 60000.0f);
 
 Vector3 ToScene(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, -p.x / 100.0f); }
@@ -35,6 +35,12 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // In line: the shots of every frame compare the leader with several marks.
 [[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
 [[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
+// The race's marks 0 to 10 for the shots, which read several of them every
+// frame: the 1000 m mark is read through the row's check (a row too short
+// for it faults here, the first mark the shots read), and the others below
+// it are then in the row, read without a check each. Nothing the shots
+// call replaces the row.
+[[gnu::always_inline]] inline const float* TenMarks() { return &(*RunV::gRacLastDistance)[10] - 10; }
 
 // The furthest of distances 1 to held (none above 0: 0) and the first of
 // them that is as far: the leader, 1 when none is above 0. A value is
@@ -99,7 +105,8 @@ void MainF::CapLateral(float cap)
 void MainF::OpeningShots(float h)
 {
     const bool special = RunV::gRacType > 0;
-    const float L10 = Last(10);
+    const float* const marks = TenMarks();
+    const float L10 = marks[10];
     // Every opening shot is of one surface and one distance: the race's are
     // told apart once, and only their own rows are compared with the leader.
     const int32_t land = RunV::gRacLand;
@@ -110,7 +117,7 @@ void MainF::OpeningShots(float h)
         if (h < First(3) + 5000.0f)
             MovingShot(1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, 0.0f),
                 CurrentAtTargets(true);
-        else if (h <= Last(4))
+        else if (h <= marks[4])
         {
             MovingShot(2, kStandardAnchor, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, 0.0f);
             CurrentAtTargets(false);
@@ -171,44 +178,100 @@ void MainF::OpeningShots(float h)
         lCCSpecialCam = true;
 }
 
+// A moving shot's anchor, distance, offset and view, a row of the tables
+// below: a row taken is then a call with the row and its time, and the
+// frame's tests of the leader against the marks lie close together instead
+// of among the stores of forty rows.
+struct MainF::ShotRow
+{
+    Vector3 anchor;
+    float distance;
+    Vector3 adj;
+    float view;
+};
+
+[[gnu::noinline]] void MainF::MovingShot(int32_t value, const ShotRow& row, float seconds)
+{
+    MovingShot(value, row.anchor, row.distance, row.adj, row.view, seconds);
+}
+
 void MainF::RunningShots(float h)
 {
+    using Row = ShotRow;
+    constexpr Vector3 a = kStandardAnchor;
+    static constexpr Row k12{a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f};
+    static constexpr Row k13{a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k14{a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k15{a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f};
+    static constexpr Row k16{a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f};
+    static constexpr Row k17{a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f};
+    static constexpr Row k18{a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k19{a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k20{a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f};
+    static constexpr Row k21{a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f};
+    static constexpr Row k38{a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k38Wide{a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f};
+    static constexpr Row k39{a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f};
+    static constexpr Row k40{a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f};
+    static constexpr Row k41{a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f};
+    static constexpr Row k42{a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f};
+    static constexpr Row k43{a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f};
+    static constexpr Row k43Middle{a, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f};
+    static constexpr Row k21Close{Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f};
+    static constexpr Row k22Dirt{a, 2800.0f, Vector3(0.0f, 200.0f, 800.0f), 40.0f};
+    static constexpr Row k22Turf{a, 2800.0f, Vector3(-100.0f, 200.0f, 1000.0f), 40.0f};
+    static constexpr Row k23Dirt{a, 2600.0f, Vector3(-200.0f, 200.0f, 1400.0f), 40.0f};
+    static constexpr Row k23Turf{a, 2600.0f, Vector3(-100.0f, 200.0f, 1700.0f), 40.0f};
+    static constexpr Row k24Dirt{a, 2300.0f, Vector3(0.0f, 200.0f, 700.0f), 30.0f};
+    static constexpr Row k24Turf{a, 2300.0f, Vector3(-100.0f, 200.0f, 600.0f), 30.0f};
+    static constexpr Row k25{a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f};
+    static constexpr Row k26{a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f};
+    static constexpr Row k27Straight{a, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k27{a, 2400.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k28{a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f};
+    static constexpr Row k29Close{Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f};
+    static constexpr Row k29{a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f};
+    static constexpr Row k30{a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f};
+
     const float E = RunV::gRacDistance * 100.0f;
-    const float L10 = Last(10);
+    const float* const marks = TenMarks();
+    const float L10 = marks[10];
     const float R = (*RunV::gRacRoundDistance)[1];
     const float P = (*RunV::gRacRunDistance)[4];
     const bool special = RunV::gRacType > 0;
     const bool replay = RunV::gRacMode == 2;
-    const auto in = [h](float from, float to) { return from <= h && h <= to; };
+    // A row holds the leader from its start to its end, both ends in: the
+    // two comparisons are joined before the one branch of the row (neither
+    // has an effect, so both are made).
+    const auto in = [h](float from, float to) { return (from <= h) & (h <= to); };
 
     // The far bend of long turf races. Its rows lie from L10 - 140000 or
     // R - 5000 on (the lowest start of a row) up to L10 - 50001 or R + 28000
     // (the highest end): a leader beyond both ends (or before both starts)
-    // is in none of them.
-    if (Turf() && RunV::gRacDistance >= 2000.0f && !(h > L10 - 50001.0f && h > R + 28000.0f) &&
-        !(h < L10 - 140000.0f && h < R - 5000.0f))
+    // is in none of them. The four comparisons are joined likewise.
+    const bool beyond = (h > L10 - 50001.0f) & (h > R + 28000.0f);
+    const bool before = (h < L10 - 140000.0f) & (h < R - 5000.0f);
+    if (Turf() && RunV::gRacDistance >= 2000.0f && !(beyond | before))
     {
-        const Vector3 a = kStandardAnchor;
         if (in(L10 - 140000.0f, L10 - 120001.0f))
-            MovingShot(12, a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f, 5.0f);
+            MovingShot(12, k12, 5.0f);
         else if (in(L10 - 120001.0f, L10 - 100001.0f))
-            MovingShot(13, a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f, Race(2200.0f) ? 4.0f : 5.0f);
-        else if (in(L10 - 100001.0f, R - 5000.0f) && Race(2000.0f) && special && h < 3000.0f)
+            MovingShot(13, k13, Race(2200.0f) ? 4.0f : 5.0f);
+        else if (in(L10 - 100001.0f, R - 5000.0f) && Race(2000.0f) && special && h < 3000.0f) [[unlikely]]
             FixedShot(0, Vector3(2973.777f, 76.81837f, 93586.47f), Vector3(2973.516f, 76.81143f, 93585.5f), 40.0f),
                 lCCSpecialCam = true;
         else if (in(L10 - 100001.0f, R - 5000.0f))
-            MovingShot(14, a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f,
-                       Race(2000.0f) && special ? 0.0f : 5.0f);
+            MovingShot(14, k14, Race(2000.0f) && special ? 0.0f : 5.0f);
         else if (in(R - 5000.0f, R + 13000.0f))
-            MovingShot(15, a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f, 4.0f);
+            MovingShot(15, k15, 4.0f);
         else if (in(R + 13000.0f, R + 16000.0f))
-            MovingShot(16, a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f, 3.0f);
+            MovingShot(16, k16, 3.0f);
         else if (in(R + 16000.0f, R + 20000.0f))
-            MovingShot(17, a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f, 5.0f);
+            MovingShot(17, k17, 5.0f);
         else if (in(R + 20000.0f, R + 28000.0f))
-            MovingShot(18, a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+            MovingShot(18, k18, 5.0f);
         else if (in(R + 28000.0f, L10 - 50001.0f))
-            MovingShot(19, a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f, 3.0f);
+            MovingShot(19, k19, 3.0f);
     }
     // The turf middle: short races start here.
     if (Turf())
@@ -216,83 +279,76 @@ void MainF::RunningShots(float h)
         if (in(L10 - 50001.0f, L10 - 40000.0f))
         {
             const bool cut = Race(1600.0f) || Race(1800.0f);
-            MovingShot(20, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f, cut ? 0.0f : 5.0f);
+            MovingShot(20, k20, cut ? 0.0f : 5.0f);
             if (cut)
                 CurrentAtTargets(true);
         }
         else if (in(L10 - 40000.0f, L10 - 10000.0f))
-            MovingShot(21, kStandardAnchor, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f,
-                       Race(1200.0f) || Race(1400.0f) ? 5.0f : 3.0f);
+            MovingShot(21, k21, Race(1200.0f) || Race(1400.0f) ? 5.0f : 3.0f);
     }
     // The far bend of long dirt races.
     if (Dirt() && RunV::gRacDistance >= 1650.0f)
     {
-        const Vector3 a = kStandardAnchor;
         if (in(L10 - 100000.0f, L10 - 90000.0f))
-            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 3.0f);
+            MovingShot(38, k38, 3.0f);
         else if (in(L10 - 90000.0f, R))
-            MovingShot(38, a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f, Race(1800.0f) ? 6.0f : 4.0f);
+            MovingShot(38, k38Wide, Race(1800.0f) ? 6.0f : 4.0f);
         else if (in(R, R + 10000.0f))
-            MovingShot(39, a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f, 4.0f);
+            MovingShot(39, k39, 4.0f);
         else if (in(R + 10000.0f, R + 15000.0f))
-            MovingShot(40, a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f, 5.0f);
+            MovingShot(40, k40, 5.0f);
         else if (in(R + 15000.0f, R + 20000.0f))
-            MovingShot(41, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, 5.0f);
+            MovingShot(41, k41, 5.0f);
         else if (in(R + 20000.0f, R + 30000.0f))
-            MovingShot(42, a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f, 5.0f);
+            MovingShot(42, k42, 5.0f);
         else if (in(R + 30000.0f, L10 - 10000.0f))
-            MovingShot(43, a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+            MovingShot(43, k43, 4.0f);
     }
     // The dirt middle.
     if (Dirt() && in(L10 - 20000.0f, L10 - 10000.0f))
-        MovingShot(43, kStandardAnchor, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f, 4.0f);
+        MovingShot(43, k43Middle, 4.0f);
 
     // The final stretch and the finish, for every race.
-    const Vector3 a = kStandardAnchor;
-    if (in(L10 - 10000.0f, Last(8)) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
-        h < Last(9) - 5000.0f)
+    if (in(L10 - 10000.0f, marks[8]) && special && Turf() && RunV::gRacDistance > 1200.0f && L10 - 12000.0f < h &&
+        h < marks[9] - 5000.0f)
     {
-        MovingShot(21, Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f, 0.0f);
+        MovingShot(21, k21Close, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(L10 - 10000.0f, Last(8)))
+    else if (in(L10 - 10000.0f, marks[8]))
     {
-        MovingShot(22, a, 2800.0f, Dirt() ? Vector3(0.0f, 200.0f, 800.0f) : Vector3(-100.0f, 200.0f, 1000.0f), 40.0f,
-                   Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
+        MovingShot(22, Dirt() ? k22Dirt : k22Turf, Turf() && RunV::gRacDistance > 1200.0f && special ? 0.0f : 3.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(Last(8), Last(7)))
-        MovingShot(23, a, 2600.0f, Dirt() ? Vector3(-200.0f, 200.0f, 1400.0f) : Vector3(-100.0f, 200.0f, 1700.0f),
-                   40.0f, 7.0f);
-    else if (in(Last(7), Last(6)))
-        MovingShot(24, a, 2300.0f, Dirt() ? Vector3(0.0f, 200.0f, 700.0f) : Vector3(-100.0f, 200.0f, 600.0f), 30.0f,
-                   4.0f);
-    else if (in(Last(6), Last(5)))
-        MovingShot(25, a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f, 4.0f);
-    else if (in(Last(5), P))
+    else if (in(marks[8], marks[7]))
+        MovingShot(23, Dirt() ? k23Dirt : k23Turf, 7.0f);
+    else if (in(marks[7], marks[6]))
+        MovingShot(24, Dirt() ? k24Dirt : k24Turf, 4.0f);
+    else if (in(marks[6], marks[5]))
+        MovingShot(25, k25, 4.0f);
+    else if (in(marks[5], P))
     {
-        MovingShot(26, a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f, Dirt() ? 5.0f : 3.0f);
+        MovingShot(26, k26, Dirt() ? 5.0f : 3.0f);
         CapLateral(1200.0f);
     }
-    else if (in(P, Last(3)))
+    else if (in(P, marks[3]))
     {
-        MovingShot(27, a, 2400.0f, Race(1000.0f) ? Vector3(-600.0f, 200.0f, 0.0f) : Vector3(-600.0f, 200.0f, -200.0f),
-                   40.0f, lLast400 ? 0.0f : 3.0f);
+        MovingShot(27, Race(1000.0f) ? k27Straight : k27, lLast400 ? 0.0f : 3.0f);
         CapLateral(1100.0f);
     }
-    else if (in(Last(3), Last(2)))
+    else if (in(marks[3], marks[2]))
     {
-        MovingShot(28, a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, 3.0f);
+        MovingShot(28, k28, 3.0f);
         CapLateral(1200.0f);
     }
-    else if (in(Last(2), Last(1) + 5000.0f) && replay && special && Turf() && h < Last(1) + 2000.0f)
+    else if (in(marks[2], marks[1] + 5000.0f) && replay && special && Turf() && h < marks[1] + 2000.0f)
     {
-        MovingShot(29, Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f, 0.0f);
+        MovingShot(29, k29Close, 0.0f);
         lCCCurViewFrustum = lCCViewFrustum;
     }
-    else if (in(Last(2), Last(1) + 5000.0f))
+    else if (in(marks[2], marks[1] + 5000.0f))
     {
-        MovingShot(29, a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f, Turf() && special ? 2.0f : 3.0f);
+        MovingShot(29, k29, Turf() && special ? 2.0f : 3.0f);
         if (replay)
         {
             lCCCurDistance = 1300.0f;
@@ -301,12 +357,12 @@ void MainF::RunningShots(float h)
         }
         CapLateral(1600.0f);
     }
-    else if (in(Last(1) + 5000.0f, E))
+    else if (in(marks[1] + 5000.0f, E))
     {
-        MovingShot(30, a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f, 2.0f);
+        MovingShot(30, k30, 2.0f);
         CapLateral(1300.0f);
     }
-    else if (h >= E)
+    else if (h >= E) [[unlikely]]
     {
         // The finish: frozen on the plane past the post, where the last
         // moving frame left the camera and the track point.
@@ -338,7 +394,7 @@ void MainF::getViewerCam()
     const int32_t leader = Furthest(distances.begin(), held, furthest);
     lCCHorSortNo = leader;
     lCCTempHor = furthest;
-    if (field > held)
+    if (field > held) [[unlikely]]
         static_cast<void>(distances[held + 1]);
     const float h = distances[lCCHorSortNo];
 
@@ -355,19 +411,25 @@ void MainF::getViewerCam()
             lCCHorVer = lCCHorVer - step < v ? v : lCCHorVer - step;
     }
 
-    OpeningShots(h);
-    if (!lCCSpecialCam && !lCCCamStop)
+    // The opening shots choose one only in the first 5 m or on the three
+    // turf distances whose rows hold by marks; any other frame goes to the
+    // running shots, which read the 1000 m mark first as the opening shots
+    // do (a short row of marks faults there, with nothing changed between).
+    const float distance = RunV::gRacDistance;
+    if (h < 500.0f || (RunV::gRacLand == 1 && (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f)))
+        [[unlikely]] OpeningShots(h);
+    if (!lCCSpecialCam && !lCCCamStop) [[likely]]
         RunningShots(h);
 
     // The replay's finish photo shows the camera as the last frame left it.
     if (!lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
-        lCCOldLookAt.z == 100000.0f)
+        lCCOldLookAt.z == 100000.0f) [[unlikely]]
     {
         scene->TakeFinishPhoto();
         lTakePhoto = true;
     }
 
-    if (lCCCamStop)
+    if (lCCCamStop) [[unlikely]]
     {
         RunV::gMainCamPos = ToScene(lCCOldPos);
         RunV::gMainCamLookAt = ToScene(lCCOldLookAt);
@@ -375,7 +437,7 @@ void MainF::getViewerCam()
         return;
     }
 
-    if (lCCOldStatus != lCCStatus)
+    if (lCCOldStatus != lCCStatus) [[unlikely]]
     {
         lCCFlagDistance = RunF::CalFlagBySecond(lCCDistance, lCCCurDistance, lCCSecond);
         lCCFlagViewFrustum = RunF::CalFlagBySecond(lCCViewFrustum, lCCCurViewFrustum, lCCSecond);
@@ -396,8 +458,8 @@ void MainF::getViewerCam()
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
     // the camera on the track point.
-    const float distance = lCCCurDistance;
-    const int64_t d = std::isfinite(distance) && std::fabs(distance) < 9.0e18f ? int64_t(distance) : 0;
+    const float away = lCCCurDistance;
+    const int64_t d = std::isfinite(away) && std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
     lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;

@@ -2,6 +2,7 @@
 // the gate to the finish for every turf and dirt distance, the camera pose
 // they give (easing, cuts, fixed cameras, the frozen finish), the lateral
 // tracking of the last 400 m, and the replay's finish photo.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -125,6 +126,117 @@ TEST_F(RaceCamera, EveryTurfAndDirtDistancePassesItsShotsInOrderToTheFrozenFinis
         // No photo in a live race.
         EXPECT_EQ(0, Photos());
     }
+}
+
+// Every moving shot of the race from the gate to the post aims with its
+// row's anchor, distance, offset, view and time: each frame's targets are
+// one of the rows of its shot (a shot of several rows by surface, distance
+// or type), and every row is seen in some race, live or replayed.
+TEST_F(RaceCamera, EveryMovingShotAimsWithTheTargetsOfOneOfItsRows)
+{
+    struct Aim
+    {
+        int32_t shot;
+        Vector3 anchor;
+        float distance;
+        Vector3 adj;
+        float view;
+        std::vector<float> seconds;
+    };
+    const Vector3 a(-30000.0f, 8000.0f, 100000.0f);
+    const std::vector<Aim> aims = {
+        {1, Vector3(10000.0f, 5000.0f, 40000.0f), 4000.0f, Vector3(-2100.0f, 0.0f, 0.0f), 28.0f, {0.0f}},
+        {2, a, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, {0.0f}},
+        {4, a, 2200.0f, Vector3(-500.0f, 150.0f, -100.0f), 30.0f, {0.0f}},
+        {5, a, 1500.0f, Vector3(0.0f, 150.0f, -500.0f), 50.0f, {0.0f}},
+        {6, Vector3(40000.0f, 12000.0f, 60000.0f), 4000.0f, Vector3(800.0f, 0.0f, 0.0f), 30.0f, {0.0f}},
+        {7, Vector3(40000.0f, 12000.0f, 60000.0f), 4000.0f, Vector3(900.0f, 0.0f, -200.0f), 30.0f, {0.0f}},
+        {8, Vector3(40000.0f, 12000.0f, 60000.0f), 3000.0f, Vector3(500.0f, 0.0f, -200.0f), 30.0f, {3.0f}},
+        {9, a, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, {0.0f}},
+        {10, a, 2000.0f, Vector3(-1200.0f, 200.0f, 0.0f), 40.0f, {0.0f}},
+        {11, a, 4000.0f, Vector3(-1000.0f, 200.0f, 0.0f), 30.0f, {0.0f}},
+        {12, a, 2000.0f, Vector3(-1300.0f, 200.0f, 300.0f), 40.0f, {5.0f}},
+        {13, a, 2000.0f, Vector3(-1500.0f, 200.0f, 0.0f), 40.0f, {4.0f, 5.0f}},
+        {14, a, 2000.0f, Vector3(-1800.0f, 200.0f, -200.0f), 40.0f, {0.0f, 5.0f}},
+        {15, a, 2000.0f, Vector3(-1800.0f, 200.0f, -1000.0f), 40.0f, {4.0f}},
+        {16, a, 2000.0f, Vector3(-2500.0f, 200.0f, -1000.0f), 40.0f, {3.0f}},
+        {17, a, 2000.0f, Vector3(-2800.0f, 200.0f, -800.0f), 40.0f, {5.0f}},
+        {18, a, 2000.0f, Vector3(-2100.0f, 200.0f, 200.0f), 40.0f, {5.0f}},
+        {19, a, 2000.0f, Vector3(-1700.0f, 200.0f, 0.0f), 40.0f, {3.0f}},
+        {20, a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 45.0f, {0.0f, 5.0f}},
+        {21, a, 2800.0f, Vector3(-300.0f, 200.0f, 750.0f), 40.0f, {3.0f, 5.0f}},
+        {21, Vector3(10000.0f, 4000.0f, 50000.0f), 1200.0f, Vector3(-300.0f, 180.0f, 0.0f), 30.0f, {0.0f}},
+        {22, a, 2800.0f, Vector3(0.0f, 200.0f, 800.0f), 40.0f, {3.0f}},
+        {22, a, 2800.0f, Vector3(-100.0f, 200.0f, 1000.0f), 40.0f, {0.0f, 3.0f}},
+        {23, a, 2600.0f, Vector3(-200.0f, 200.0f, 1400.0f), 40.0f, {7.0f}},
+        {23, a, 2600.0f, Vector3(-100.0f, 200.0f, 1700.0f), 40.0f, {7.0f}},
+        {24, a, 2300.0f, Vector3(0.0f, 200.0f, 700.0f), 30.0f, {4.0f}},
+        {24, a, 2300.0f, Vector3(-100.0f, 200.0f, 600.0f), 30.0f, {4.0f}},
+        {25, a, 2000.0f, Vector3(-400.0f, 200.0f, 0.0f), 30.0f, {4.0f}},
+        {26, a, 2200.0f, Vector3(-800.0f, 200.0f, 0.0f), 30.0f, {3.0f, 5.0f}},
+        {27, a, 2400.0f, Vector3(-600.0f, 200.0f, 0.0f), 40.0f, {3.0f}},
+        {27, a, 2400.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, {3.0f}},
+        {28, a, 2800.0f, Vector3(-600.0f, 200.0f, -200.0f), 40.0f, {3.0f}},
+        {29, Vector3(18000.0f, 1500.0f, 100000.0f), 1500.0f, Vector3(0.0f, 100.0f, -300.0f), 30.0f, {0.0f}},
+        {29, a, 2800.0f, Vector3(-800.0f, 200.0f, 0.0f), 40.0f, {2.0f, 3.0f}},
+        {30, a, 2800.0f, Vector3(0.0f, 0.0f, 0.0f), 50.0f, {2.0f}},
+        {32, a, 2200.0f, Vector3(-500.0f, 150.0f, -300.0f), 30.0f, {0.0f}},
+        {33, a, 3300.0f, Vector3(-1000.0f, 200.0f, 400.0f), 30.0f, {0.0f}},
+        {34, a, 2000.0f, Vector3(-1200.0f, 200.0f, 250.0f), 40.0f, {0.0f}},
+        {35, a, 2800.0f, Vector3(-1100.0f, 200.0f, 400.0f), 40.0f, {0.0f}},
+        {38, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, {3.0f}},
+        {38, a, 2000.0f, Vector3(-1500.0f, 200.0f, -650.0f), 50.0f, {4.0f, 6.0f}},
+        {39, a, 2000.0f, Vector3(-1800.0f, 200.0f, -800.0f), 40.0f, {4.0f}},
+        {40, a, 2000.0f, Vector3(-1200.0f, 200.0f, -300.0f), 40.0f, {5.0f}},
+        {41, a, 2000.0f, Vector3(-1500.0f, 200.0f, 200.0f), 40.0f, {5.0f}},
+        {42, a, 2000.0f, Vector3(-1500.0f, 200.0f, 600.0f), 40.0f, {5.0f}},
+        {43, a, 2800.0f, Vector3(-500.0f, 200.0f, 700.0f), 40.0f, {4.0f}},
+        {43, a, 2800.0f, Vector3(0.0f, 200.0f, 700.0f), 40.0f, {4.0f}},
+    };
+    const auto same = [](const Vector3& p, const Vector3& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    std::vector<int32_t> seen(aims.size(), 0);
+    int32_t frames = 0;
+    const struct
+    {
+        int32_t land;
+        std::vector<float> distances;
+    } courses[] = {{1, {1000, 1200, 1400, 1600, 1800, 2000, 2200, 2400}}, {3, {1200, 1650, 1800, 2000}}};
+    for (const auto& course : courses)
+        for (const float distance : course.distances)
+            for (const int32_t type : {0, 1})
+                for (const int32_t mode : {1, 2})
+                {
+                    Race(distance, course.land, type, mode);
+                    const float end = distance * 100.0f;
+                    for (float h = 0.0f; h < end; h += 50.0f)
+                    {
+                        FrameAt(h);
+                        if (main.lCCCamStop)
+                            continue;
+                        bool found = false;
+                        for (size_t k = 0; k < aims.size() && !found; ++k)
+                        {
+                            const Aim& aim = aims[k];
+                            if (aim.shot == main.lCCStatus && same(aim.anchor, main.lCCCamPosVector) &&
+                                aim.distance == main.lCCDistance && same(aim.adj, main.lCCAdj) &&
+                                aim.view == main.lCCViewFrustum &&
+                                std::find(aim.seconds.begin(), aim.seconds.end(), main.lCCSecond) !=
+                                    aim.seconds.end())
+                            {
+                                found = true;
+                                seen[k] += 1;
+                            }
+                        }
+                        ASSERT_TRUE(found) << distance << " m on " << course.land << ", type " << type << ", mode "
+                                           << mode << ", at " << h << ": shot " << main.lCCStatus << " distance "
+                                           << main.lCCDistance << " view " << main.lCCViewFrustum << " time "
+                                           << main.lCCSecond;
+                        ++frames;
+                    }
+                }
+    EXPECT_GT(frames, 50000);
+    for (size_t k = 0; k < aims.size(); ++k)
+        EXPECT_GT(seen[k], 0) << "row " << k << " of shot " << aims[k].shot;
 }
 
 TEST_F(RaceCamera, TheCameraStandsOnTheLineToTheAnchorAtTheShotsDistanceWithHalfItsView)
@@ -293,6 +405,46 @@ TEST_F(RaceCamera, AFieldLargerThanTheDistancesFailsAtTheFirstGateOutsideWithThe
     EXPECT_THROW(main.getViewerCam(), vx::IndexOutOfRangeException);
     EXPECT_EQ(held, main.lCCHorSortNo);
     EXPECT_EQ(9000.0f, main.lCCTempHor);
+}
+
+// A row of marks too short for the 1000 m mark fails at the first frame
+// that reads it, before any shot is taken, for a race whose opening shots
+// hold by marks and for the others alike, and wherever the leader stands;
+// one that holds it (and no more) places the camera. The marks are all the
+// same, so that the shots' rows read them.
+TEST_F(RaceCamera, MarksShortOfTheThousandMetreMarkFailBeforeAnyShot)
+{
+    const struct
+    {
+        float distance;
+        int32_t land;
+    } races[] = {{2400, 1}, {1600, 1}, {1800, 1}, {1000, 1}, {1200, 3}};
+    const vx::Ref<vx::Array<float>> prepared = RunV::gRacLastDistance;
+    for (const auto& race : races)
+        for (const int32_t length : {5, 8, 10, 11})
+            for (const float h : {0.0f, 400.0f, 20000.0f, 200000.0f})
+            {
+                RunV::gRacLastDistance = prepared;
+                Race(race.distance, race.land);
+                const vx::Ref<vx::Array<float>> marks = vx::New<vx::Array<float>>(length);
+                for (int32_t k = 0; k < length; ++k)
+                    (*marks)[k] = 50000.0f;
+                RunV::gRacLastDistance = marks;
+                main.lCCStatus = -1;
+                const auto placed = recorder->cameraPlacements;
+                if (length <= 10)
+                {
+                    EXPECT_THROW(FrameAt(h), vx::IndexOutOfRangeException)
+                        << race.distance << " " << length << " " << h;
+                    EXPECT_EQ(-1, main.lCCStatus) << race.distance << " " << length << " " << h;
+                    EXPECT_EQ(placed, recorder->cameraPlacements) << race.distance << " " << length << " " << h;
+                }
+                else
+                {
+                    FrameAt(h);
+                    EXPECT_EQ(placed + 1, recorder->cameraPlacements) << race.distance << " " << h;
+                }
+            }
 }
 
 // The leader of every frame against the walk that takes a gate only when it
