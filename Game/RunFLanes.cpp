@@ -11,6 +11,10 @@
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Runner i overlaps runner n along the course, ends included.
@@ -99,12 +103,82 @@ template <int side, class Values>
     return EdgeRoom<side>(ver, n, room);
 }
 
-// The same on the elements of a field of at most runnerbits::kMostRunners:
-// the runners alongside are found for the whole field at once, then taken
-// in number order as the rule takes them.
-template <int side>
-int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse, int32_t& count)
+// The room a blocking runner's gap leaves when the gap is below the room
+// so far: RunF::Cut(gap), at least 0. Such a gap is below 2^31 and not NaN;
+// a negative one (-inf too) leaves 0, as the cut of it does.
+[[gnu::always_inline]] inline int32_t RoomOfGap(float gap)
 {
+#if defined(__SSE2__)
+    return _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(gap), _mm_setzero_ps()));
+#else
+    const int32_t room = RunF::Cut(gap);
+    return room < 0 ? 0 : room;
+#endif
+}
+
+#if defined(__SSE2__)
+// The runners of the usual field of eight in the way of runner n's lateral
+// move of m toward side, as bits 1 to 8: BlocksSide of each runner, four at
+// a time, on the same sums and differences, so a NaN blocks nobody alike.
+// The second test is joined only for a move wider than a runner, as the
+// rule makes it only then (rare: the usual moves are narrower).
+template <int side>
+[[gnu::always_inline]] inline uint32_t BlockingOfUsual(const float* ver, int32_t n, int32_t m)
+{
+    const float h = RunV::gRunHorseActualHeight;
+    const float vn = ver[n], fm = float(m);
+    const __m128 height = _mm_set1_ps(h);
+    // In the way when low <= ver[i] + h and ver[i] <= high.
+    const __m128 low = _mm_set1_ps(side > 0 ? vn + fm : vn - fm);
+    const __m128 high = _mm_set1_ps(side > 0 ? vn + h + fm : vn + h - fm);
+    const __m128 v1 = _mm_loadu_ps(ver + 1), v5 = _mm_loadu_ps(ver + 5);
+    __m128 in1 = _mm_and_ps(_mm_cmple_ps(low, _mm_add_ps(v1, height)), _mm_cmple_ps(v1, high));
+    __m128 in5 = _mm_and_ps(_mm_cmple_ps(low, _mm_add_ps(v5, height)), _mm_cmple_ps(v5, high));
+    if (fm > h) [[unlikely]]
+    {
+        // Or when wideLow <= ver[i] and ver[i] <= wideHigh.
+        const __m128 wideLow = _mm_set1_ps(side > 0 ? vn : vn - 2.0f * h);
+        const __m128 wideHigh = _mm_set1_ps(side > 0 ? vn + 2.0f * h : vn);
+        in1 = _mm_or_ps(in1, _mm_and_ps(_mm_cmple_ps(wideLow, v1), _mm_cmple_ps(v1, wideHigh)));
+        in5 = _mm_or_ps(in5, _mm_and_ps(_mm_cmple_ps(wideLow, v5), _mm_cmple_ps(v5, wideHigh)));
+    }
+    return uint32_t(_mm_movemask_ps(in1)) << 1 | uint32_t(_mm_movemask_ps(in5)) << 5;
+}
+#endif
+
+// The same on the elements of a field of runners 1 to last (at most
+// runnerbits::kMostRunners, the lanes held for all of them): the runners
+// alongside are found for the whole field at once, then taken in number
+// order as the rule takes them. In the usual field of eight the
+// runners in the way are found for the whole field at once too, and each
+// of them narrows the room without a branch (which of them does, and
+// whether any is in the way, follows the lanes and is hard to foresee).
+template <int side>
+int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse,
+                      int32_t& count)
+{
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField)
+    {
+        const float h = RunV::gRunHorseActualHeight;
+        uint32_t blocking = alongside & BlockingOfUsual<side>(ver, n, m);
+        int32_t room = m, named = 0, blockers = 0;
+        for (; blocking != 0; blocking &= blocking - 1)
+        {
+            const int32_t i = runnerbits::Lowest(blocking);
+            const float gap = side > 0 ? ver[i] - (ver[n] + h + 1.0f) : ver[n] - (ver[i] + h + 1.0f);
+            // All ones when the gap narrows the room, as a mask (a select
+            // the compiler would make a branch again).
+            const int32_t narrows = -int32_t(gap < float(room));
+            room = (RoomOfGap(gap) & narrows) | (room & ~narrows);
+            named = (i & narrows) | (named & ~narrows);
+            ++blockers;
+        }
+        retHorse = named;
+        count = blockers;
+        return EdgeRoom<side>(ver, n, room);
+    }
+#endif
     retHorse = 0;
     count = 0;
     int32_t room = m;
@@ -130,7 +204,7 @@ int32_t RoomAlongside(const float* ver, int32_t n, int32_t m, uint32_t alongside
 template <int side>
 int32_t SideRoomOnElements(const float* hor, const float* ver, int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
-    return RoomAlongside<side>(ver, n, m, OthersAlongside(hor, n), retHorse, count);
+    return RoomAlongside<side>(ver, RunV::gNoofRacingHorse, n, m, OthersAlongside(hor, n), retHorse, count);
 }
 
 // The lanes and the runners alongside runner n, found once for the plans of
@@ -139,6 +213,7 @@ struct Neighbours
 {
     const float* ver;
     uint32_t alongside;
+    int32_t last;  // the field the lanes were found to hold
 };
 
 // The runner whose cycle start runs (0 for none), and its neighbours once
@@ -150,7 +225,7 @@ struct CycleNeighbours
     int32_t runner = 0;
     bool found = false;
     bool onElements = false;
-    Neighbours around = {nullptr, 0};
+    Neighbours around = {nullptr, 0, 0};
 };
 CycleNeighbours gCycle;
 
@@ -162,7 +237,7 @@ CycleNeighbours gCycle;
     gCycle.onElements =
         runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
     if (gCycle.onElements)
-        gCycle.around = {ver, OthersAlongside(hor, n)};
+        gCycle.around = {ver, OthersAlongside(hor, n), RunV::gNoofRacingHorse};
     gCycle.found = true;
     return gCycle.onElements ? &gCycle.around : nullptr;
 }
@@ -184,7 +259,7 @@ template <int side>
 int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
     if (const Neighbours* around = CycleAround(n))
-        return RoomAlongside<side>(around->ver, n, m, around->alongside, retHorse, count);
+        return RoomAlongside<side>(around->ver, around->last, n, m, around->alongside, retHorse, count);
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
         return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
@@ -245,9 +320,11 @@ inline void PlanSideOn(Next& next, int32_t n, int32_t m, bool scaleByBump, int s
     if (around == nullptr)
         room1 = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
     else if (side > 0)
-        room1 = RoomAlongside<+1>(around->ver, n, m, around->alongside, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+        room1 = RoomAlongside<+1>(around->ver, around->last, n, m, around->alongside, RunV::gCLHRetHorseNo,
+                                  RunV::gCLHNoofLeftHorse);
     else
-        room1 = RoomAlongside<-1>(around->ver, n, m, around->alongside, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+        room1 = RoomAlongside<-1>(around->ver, around->last, n, m, around->alongside, RunV::gCRHRetHorseNo,
+                                  RunV::gCRHNoofRightHorse);
     const int32_t inTheWay = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
     if (inTheWay == 0)
     {
@@ -305,7 +382,7 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left)
         RunF::CalLeftMove(n, left, false, false);
         return;
     }
-    const Neighbours around = {ver, OthersAlongside(hor, n)};
+    const Neighbours around = {ver, OthersAlongside(hor, n), RunV::gNoofRacingHorse};
     PlanSide(n, right, false, -1, &around);
     PlanSide(n, left, false, +1, &around);
 }
@@ -318,7 +395,7 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* right
     if (around == nullptr &&
         runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
     {
-        found = {ver, OthersAlongside(hor, n)};
+        found = {ver, OthersAlongside(hor, n), RunV::gNoofRacingHorse};
         around = &found;
     }
     PlanSideOn(rightNext, n, right, false, -1, around);

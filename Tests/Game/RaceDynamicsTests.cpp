@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -978,6 +979,79 @@ TEST_F(RaceDynamics, FieldQueriesAnswerAsTheRuleForEveryFieldSize)
         }
     // The layouts are close enough that runners are in the way, and often.
     EXPECT_GT(named, 10000);
+}
+
+TEST_F(RaceDynamics, TheUsualFieldsLaneQueriesAnswerAsTheRuleAtTheEdgesOfTheRoom)
+{
+    // The usual field of eight, most of it alongside the runner asking,
+    // with the others' gaps on both sides just below, on and just above the
+    // moves and the rooms they leave (fractions, negative gaps above and at
+    // -1, a negative zero, huge and infinite gaps, NaN lanes), so that a
+    // later runner with a gap between the room left and the one before it
+    // is counted but not named; moves negative, zero, up to a body and past
+    // it, and the largest and smallest whole numbers; lanes on a grid and
+    // off it; course edges close to the runner at times; inside the
+    // runner's cycle start and outside it.
+    std::mt19937 random(8088);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float w = RunV::gRunHorseActualWidth, h = RunV::gRunHorseActualHeight;
+    const float gaps[] = {-3.0e38f, -inf, -2.0f,  -1.0f,  -0.75f, -0.5f, -0.0f, 0.0f,   0.25f, 0.5f,
+                          1.0f,     9.5f, 10.0f,  10.25f, 39.75f, 40.0f, 40.5f, 79.5f,  80.0f, 200.0f,
+                          h,        h + 0.5f, 299.5f, 300.0f, 3.0e38f, inf};
+    const int32_t moves[] = {-40, 0, 1, 10, 40, 80, int32_t(h), int32_t(h) + 1, 300,
+                             std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    const float top = RunV::gRunRaceCourseTop, bottom = RunV::gRunRaceCourseBottom;
+    RunV::gNoofRacingHorse = runnerbits::kUsualField;
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(9);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(9);
+    std::vector<float> hor(9), ver(9);
+    int64_t named = 0, passedOver = 0;
+    for (int32_t layout = 0; layout < 3000; ++layout)
+    {
+        const int32_t n = 1 + int32_t(random() % 8);
+        float lane = random() % 5 == 0 ? (random() % 2 ? top + 20.0f : bottom - h - 20.0f) : 500.0f;
+        // Half the layouts off the grid, where sums round: the gaps and
+        // edges must be formed as the rule forms them.
+        if (layout % 4 >= 2)
+            lane += float(random() % 4096) / 4093.0f;
+        for (int32_t i = 0; i <= 8; ++i)
+        {
+            hor[i] = 10000.0f + float(int32_t(random() % 7) - 2) * (w / 2.0f);
+            const float gap = gaps[random() % std::size(gaps)];
+            // Outward (a greater lane) or toward the rail, by the gap.
+            ver[i] = random() % 2 ? lane + h + 1.0f + gap : lane - (gap + h + 1.0f);
+            if (layout % 4 == 3 && random() % 2 == 0)
+                ver[i] += float(int32_t(random() % 7) - 3) / 7.0f;
+            if (random() % 23 == 0)
+                ver[i] = random() % 2 ? nan : lane;
+        }
+        hor[n] = 10000.0f;
+        ver[n] = lane;
+        for (int32_t i = 0; i <= 8; ++i)
+        {
+            (*RunV::gRacRunHor)[i] = hor[i];
+            (*RunV::gRacRunVer)[i] = ver[i];
+        }
+        std::optional<mainf::CycleLanes> cycle;
+        if (layout % 2 == 1)
+            cycle.emplace(n);
+        for (const int32_t m : moves)
+        {
+            const SideAnswer left = SideRule(hor, ver, 8, n, m, +1);
+            ASSERT_EQ(RunF::CheckLeftHorse(n, m), left.room) << layout << " " << n << " " << m;
+            ASSERT_EQ(RunV::gCLHRetHorseNo, left.named) << layout << " " << n << " " << m;
+            ASSERT_EQ(RunV::gCLHNoofLeftHorse, left.count) << layout << " " << n << " " << m;
+            const SideAnswer right = SideRule(hor, ver, 8, n, m, -1);
+            ASSERT_EQ(RunF::CheckRightHorse(n, m), right.room) << layout << " " << n << " " << m;
+            ASSERT_EQ(RunV::gCRHRetHorseNo, right.named) << layout << " " << n << " " << m;
+            ASSERT_EQ(RunV::gCRHNoofRightHorse, right.count) << layout << " " << n << " " << m;
+            named += (left.named != 0) + (right.named != 0);
+            passedOver += (left.count > 1) + (right.count > 1);
+        }
+    }
+    // Runners are in the way and named often, and often more than one.
+    EXPECT_GT(named, 20000);
+    EXPECT_GT(passedOver, 5000);
 }
 
 namespace
