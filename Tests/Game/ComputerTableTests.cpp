@@ -525,7 +525,9 @@ TEST_F(RandomHorseEligibility, TheDistancesArePassedToOverFieldsOfAnyLength)
         // At most nine, all of which the probe finds.
         EXPECT_LE(expected.size(), 9u);
         if (distance == 1000)
+        {
             EXPECT_GE(expected.size(), size_t(count / 2));
+        }
     }
 }
 

@@ -636,11 +636,17 @@ TEST_F(RaceSceneStep, AGateIsKeptOnlyWhereBothVectorsOfAPairHoldIt)
         {
             const bool stored = g < kept;
             if (g < scene->runnerPosition.size() && (places || stored))
+            {
                 EXPECT_NE(0.0f, scene->runnerPosition[g].x) << shortened << " " << g;
+            }
             if (g < scene->horseClip.size() && (clips || stored))
+            {
                 EXPECT_FALSE(scene->horseClip[g].empty()) << shortened << " " << g;
+            }
             if (!clips && !stored && g < scene->horseClip.size() && g != 6 && g != 7)
+            {
                 EXPECT_TRUE(scene->horseClip[g].empty()) << shortened << " " << g;
+            }
         }
         // Nothing beyond the shortened vector's end.
         const std::vector<float>* probed = shortened == kYaw          ? &scene->runnerYaw

@@ -144,7 +144,7 @@ TEST(String, FromUtf16UnitsIsANewObjectOfExactlyThoseUnits)
     // Units past count, an embedded NUL, a lone surrogate, a text too long
     // to sit inside the object's own buffer, and none at all (empty, not
     // null).
-    const char16_t units[] = u"ab\0\xD83Dcdefghijklmnopqrstuvwxyz!";
+    const char16_t units[] = u"ab\0\xD83D" u"cdefghijklmnopqrstuvwxyz!";
     const size_t total = std::size(units) - 1;
     for (const size_t count : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8), total})
     {

@@ -333,7 +333,9 @@ TEST_F(TextMeshCacheTest, ACollectedFollowerIsNeverGivenAgain)
         }
         ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
         if (c.collectedLast)
+        {
             EXPECT_EQ(Get("kept"), kept);
+        }
         TextMeshGenerator2* again = Get("dropped");
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
