@@ -151,6 +151,17 @@ public:
     // time. The items must not lie in the list's own storage.
     void AddRange(const T* items, int count)
     {
+        // Room for them all (nearly always): one run, as the loop below
+        // makes it.
+        if (count > 0 && count <= Capacity() - _size) [[likely]]
+        {
+            T* to = _items->begin() + _size;
+            for (int k = 0; k < count; ++k)
+                to[k] = items[k];
+            _size += count;
+            _version += count;
+            return;
+        }
         for (int i = 0; i < count;)
         {
             if (_size == Capacity())
