@@ -104,11 +104,12 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
 // permutation of the runners gives the same result. The order is written
 // to the places each time (they may have been written by someone else
 // since).
-constexpr int32_t kFieldCopyMost = 31;
 //
-// The keys the order was last sorted on are kept with it: keys the same
-// bit for bit (the lanes stay put for many ticks at a time) give the same
-// order, with no NaN among them, and nothing else is looked at.
+// The lanes' order also keeps the keys it was last sorted on: keys the
+// same bit for bit (the lanes stay put for many ticks at a time) give the
+// same order, with no NaN among them, and nothing else is looked at. The
+// distances move on every tick: their keys are not kept.
+constexpr int32_t kFieldCopyMost = 31;
 struct RunningOrder
 {
     int32_t n = 0;
@@ -219,8 +220,9 @@ template <class T>
 
 // False, leaving places as they were, when a key is NaN. Field is the
 // number of runners when it is known as the code is made (the usual field
-// of eight: every loop has a known count), or 0 to take count.
-template <int32_t Field>
+// of eight: every loop has a known count), or 0 to take count; KeepKeys
+// whether the keys are kept to be compared with the next.
+template <int32_t Field, bool KeepKeys>
 [[gnu::always_inline]] inline bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values,
                                                       int32_t count)
 {
@@ -235,7 +237,7 @@ template <int32_t Field>
         last.n = n;
         last.keysKept = false;
     }
-    if (last.keysKept && SameBits(last.keys, values, n))
+    if (KeepKeys && last.keysKept && SameBits(last.keys, values, n))
     {
         CopyElements(places, order, n);
         return true;
@@ -247,14 +249,17 @@ template <int32_t Field>
         SortByInsertion(order, values, n);
     }
     CopyElements(places, order, n);
-    CopyElements(last.keys, values, n);
-    last.keysKept = true;
+    if (KeepKeys)
+    {
+        CopyElements(last.keys, values, n);
+        last.keysKept = true;
+    }
     return true;
 }
 
 // On the elements when the order and key arrays hold the field (the sort
 // runs on every tick), else on the arrays with their checks.
-template <int32_t Field>
+template <int32_t Field, bool KeepKeys>
 [[gnu::always_inline]] inline void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order,
                                              const vx::Ref<vx::Array<float>>& key, int32_t n)
 {
@@ -262,7 +267,7 @@ template <int32_t Field>
     const float* values = RunF::Unchecked(key, n);
     static_assert(kFieldCopyMost <= runnerbits::kMostRunners);
     if (places != nullptr && values != nullptr && n <= kFieldCopyMost &&
-        SortDescendingFrom<Field>(last, places, values, n))
+        SortDescendingFrom<Field, KeepKeys>(last, places, values, n))
         return;
     SortDescending(*order, *key, n);
 }
@@ -275,12 +280,12 @@ void RunF::SortHorse()
     const int32_t n = RunV::gNoofRacingHorse;
     if (n == runnerbits::kUsualField) [[likely]]
     {
-        SortField<runnerbits::kUsualField>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
-        SortField<runnerbits::kUsualField>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
+        SortField<runnerbits::kUsualField, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
+        SortField<runnerbits::kUsualField, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
         return;
     }
-    SortField<0>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
-    SortField<0>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
+    SortField<0, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
+    SortField<0, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
 }
 
 namespace
@@ -341,7 +346,7 @@ int32_t RunF::FindHorsePos(int32_t lNo)
     // sorted now (from the order of the last look-up).
     static RunningOrder byDistance;
     int32_t sorted[kFieldCopyMost + 1];
-    if (last <= kFieldCopyMost && SortDescendingFrom<0>(byDistance, sorted, hor, last))
+    if (last <= kFieldCopyMost && SortDescendingFrom<0, true>(byDistance, sorted, hor, last))
         return lNo >= 1 && lNo <= last ? sorted[lNo] : 1;
     for (int32_t j = 1; j <= last; ++j)
         if (PlaceOnElements(hor, last, j) == lNo)

@@ -159,8 +159,11 @@ void RunF::CalRacTime(int32_t lHorseNo)
         // distance between the furthest's cut and the furthest, so the
         // distances are compared as they are and cut once.
         float furthest = 0.0f;
-        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            furthest = runnerbits::FurthestAboveZero(distances, RunV::gNoofRacingHorse);
+        const int32_t last = RunV::gNoofRacingHorse;
+        // The usual field's two blocks in line, without the loop over them.
+        if (const float* distances = Unchecked(RunV::gRacRunHor, last))
+            furthest = last == runnerbits::kUsualField ? runnerbits::FurthestAboveZero(distances, runnerbits::kUsualField)
+                                                       : runnerbits::FurthestAboveZero(distances, last);
         else
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {

@@ -152,12 +152,10 @@ public:
     void AddRange(const T* items, int count)
     {
         // Room for them all (nearly always): one run, as the loop below
-        // makes it.
+        // makes it, copied at once (a block copy for plain values).
         if (count > 0 && count <= Capacity() - _size) [[likely]]
         {
-            T* to = _items->begin() + _size;
-            for (int k = 0; k < count; ++k)
-                to[k] = items[k];
+            std::copy_n(items, count, _items->begin() + _size);
             _size += count;
             _version += count;
             return;
