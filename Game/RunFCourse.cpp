@@ -257,6 +257,14 @@ template <int32_t Field, bool KeepKeys>
     return true;
 }
 
+// The bubbles on the arrays with their checks (a key NaN, an array short
+// or missing), out of line.
+[[gnu::noinline, gnu::cold]] void SortChecked(const vx::Ref<vx::Array<int32_t>>& order,
+                                              const vx::Ref<vx::Array<float>>& key, int32_t n)
+{
+    SortDescending(*order, *key, n);
+}
+
 // On the elements when the order and key arrays hold the field (the sort
 // runs on every tick), else on the arrays with their checks.
 template <int32_t Field, bool KeepKeys>
@@ -269,7 +277,14 @@ template <int32_t Field, bool KeepKeys>
     if (places != nullptr && values != nullptr && n <= kFieldCopyMost &&
         SortDescendingFrom<Field, KeepKeys>(last, places, values, n))
         return;
-    SortDescending(*order, *key, n);
+    SortChecked(order, key, n);
+}
+
+// A field of another size than the usual, out of line.
+[[gnu::noinline, gnu::cold]] void SortOtherField(RunningOrder& byDistance, RunningOrder& byLane, int32_t n)
+{
+    SortField<0, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
+    SortField<0, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
 }
 }
 
@@ -284,8 +299,7 @@ void RunF::SortHorse()
         SortField<runnerbits::kUsualField, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
         return;
     }
-    SortField<0, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
-    SortField<0, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
+    SortOtherField(byDistance, byLane, n);
 }
 
 namespace
