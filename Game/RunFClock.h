@@ -35,26 +35,40 @@ constexpr SectionPlan PlanOf(float raceDistance)
 
 // The clock asks for the section of every runner on every tick, nearly
 // always of the same race distance: the plan is kept with the distance it
-// was made for. The runners of a tick are nearly always in the section
-// found last: its distances (above low, up to high, in whole centimetres)
-// are kept with it and tested first, and a new plan forgets them.
+// was made for. The runners of a tick are nearly always in the sections
+// found last: the section found and the one before it (the field, a few
+// lengths long, is in one of them or crossing from the first into the
+// second, where one section alone would be looked for again runner after
+// runner), or the first two at the start. Their distances (above low, up
+// to high, in whole centimetres; up to split the first) are kept with them
+// and tested first, and a new plan forgets them.
 struct KeptSection
 {
     float plannedDistance = 0.0f;
     SectionPlan plan = PlanOf(0.0f);
+    // The first section kept; the second is the one after it (the same one
+    // when it is the last, then split is high).
     int32_t last = 0;
     int64_t low = 0, high = -1;
-    // The runners' times of the section kept (while one is).
+    // The runners' times of the first section kept (while one is).
     vx::Ref<vx::Array<int64_t>>* times = nullptr;
     // The same section for a distance not yet cut to whole centimetres:
     // from <= d < to holds exactly the d whose cut is above low and up to
     // high (both bounds are whole numbers a float holds exactly). Nothing
     // passes while no section is kept, and NaN never does.
     float from = std::numeric_limits<float>::infinity(), to = -std::numeric_limits<float>::infinity();
+    // The distances of the first section kept are those up to split; in
+    // the second, its runners' times. A distance d from from and below to
+    // is in the first exactly when d < mid (split + 1, a whole number a
+    // float holds exactly; split is above 0, so the cut of d is up to split
+    // exactly then).
+    int64_t split = -1;
+    vx::Ref<vx::Array<int64_t>>* nextTimes = nullptr;
+    float mid = std::numeric_limits<float>::infinity();
 };
 inline constinit KeptSection gKept;
 
-// Whether a distance as it is (not yet cut) lies in the section kept for
+// Whether a distance as it is (not yet cut) lies in the sections kept for
 // the race's distance.
 [[gnu::always_inline]] inline bool InKeptSection(float hor)
 {
@@ -62,13 +76,20 @@ inline constinit KeptSection gKept;
     return RunV::gRacDistance == kept.plannedDistance && hor >= kept.from && hor < kept.to;
 }
 
+// The runners' times of the section kept that holds a distance in the
+// sections kept, chosen without a branch.
+[[gnu::always_inline]] inline vx::Ref<vx::Array<int64_t>>& KeptTimes(float hor)
+{
+    return *(hor < gKept.mid ? gKept.times : gKept.nextTimes);
+}
+
 // The clock step of runner n at distance hor: a runner other than the
-// ridden one in the section kept adds the tick to its section time, as
+// ridden one in a section kept adds the tick to its section time, as
 // CalRacTimeAt does; any other case is CalRacTimeAt's.
 [[gnu::always_inline]] inline void CalRacTimeInLine(int32_t n, float hor)
 {
     if (n != RunV::gRacUserControlHorse && InKeptSection(hor))
-        (**gKept.times)[n] += RunV::gRacTimeFlag;
+        (*KeptTimes(hor))[n] += RunV::gRacTimeFlag;
     else
         RunF::CalRacTimeAt(n, hor);
 }

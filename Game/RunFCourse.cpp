@@ -101,19 +101,22 @@ void SortDescending(Order& order, const Keys& key, int32_t n)
 // equal keys, and they start from the numbers in order); so the order is
 // sorted by insertion from the one of the tick before, about one
 // comparison a runner. The order kept is only where the sort starts: any
-// permutation of the runners gives the same result.
+// permutation of the runners gives the same result. The order is written
+// to the places each time (they may have been written by someone else
+// since).
 //
-// The keys the order was last sorted on are kept with it: keys the same
-// bit for bit (the lanes stay put for many ticks at a time) give the same
-// order, with no NaN among them, and the sort is not run. The order is
-// still written to the places each time (they may have been written by
-// someone else since).
+// The lanes' order also keeps the keys it was last sorted on: keys the
+// same bit for bit (the lanes stay put for many ticks at a time) give the
+// same order, with no NaN among them, and nothing else is looked at. The
+// distances move on every tick: their keys are not kept.
 constexpr int32_t kFieldCopyMost = 31;
 struct RunningOrder
 {
     int32_t n = 0;
     bool keysKept = false;
-    int32_t order[kFieldCopyMost + 1] = {};
+    // Runners 1 to n in the order last sorted, then four of the highest
+    // number (see OrderHolds).
+    int32_t order[kFieldCopyMost + 5] = {};
     float keys[kFieldCopyMost + 1] = {};
 };
 
@@ -150,62 +153,44 @@ template <class T>
         to[i] = from[i];
 }
 
-// Whether the keys, taken in the order, fall strictly from each runner to
-// the next: then nobody overtook (the usual tick) and the order stands.
-// The keys are gathered first and compared four pairs at a time; the key
-// after the last is the lowest float, which only a lowest last key fails
-// to beat (the sort then settles it).
-[[gnu::always_inline]] inline bool StrictlyDescending(const int32_t* order, const float* values, int32_t n)
+// Whether the order holds for the keys: every runner is ahead of the next,
+// by a higher key or by the same key and a lower number. Then it is the
+// sorted order (nobody overtook: the usual tick, the distances moving on,
+// the lanes staying or runners level on one), and no key is NaN (a NaN is
+// neither higher, lower nor the same). The keys are gathered in the order;
+// after the last come the lowest float and, in the order kept, the highest
+// number, which every key but NaN stays ahead of. The pairs are compared
+// four at a time into one result: the tick takes one branch on it.
+[[gnu::always_inline]] inline bool OrderHolds(const int32_t* order, const float* values, int32_t n)
 {
     float key[kFieldCopyMost + 5];
+#pragma GCC unroll 8
     for (int32_t k = 1; k <= n; ++k)
         key[k] = values[order[k]];
     const float lowest = -std::numeric_limits<float>::infinity();
     for (int32_t k = n + 1; k <= n + 4; ++k)
         key[k] = lowest;
     int32_t k = 1;
+    uint32_t behind = 0;
 #if defined(__SSE2__)
     for (; k + 3 <= n; k += 4)
-        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(key + k), _mm_loadu_ps(key + k + 1))) != 0xf)
-            return false;
+    {
+        const __m128 a = _mm_loadu_ps(key + k), b = _mm_loadu_ps(key + k + 1);
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + k));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + k + 1));
+        const __m128 level = _mm_and_ps(_mm_cmpeq_ps(a, b), _mm_castsi128_ps(_mm_cmplt_epi32(p, q)));
+        behind |= uint32_t(_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(a, b), level))) ^ 0xfu;
+    }
 #endif
     for (; k <= n; ++k)
-        if (!(key[k] > key[k + 1]))
-            return false;
-    return true;
+        behind |= uint32_t(!((key[k] > key[k + 1]) | ((key[k] == key[k + 1]) & (order[k] < order[k + 1]))));
+    return behind == 0;
 }
 
-// False, leaving places as they were, when a key is NaN. Field is the
-// number of runners when it is known as the code is made (the usual field
-// of eight: every loop has a known count), or 0 to take count.
-template <int32_t Field>
-[[gnu::always_inline]] inline bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values,
-                                                      int32_t count)
+// The kept order sorted by insertion on keys without a NaN, out of line:
+// a few ticks a race take it.
+[[gnu::noinline]] void SortByInsertion(int32_t* order, const float* values, int32_t n)
 {
-    const int32_t n = Field > 0 ? Field : count;
-    int32_t* order = last.order;
-    if (last.n == n && last.keysKept && SameBits(last.keys, values, n))
-    {
-        CopyElements(places, order, n);
-        return true;
-    }
-    // Keys that fall strictly along the kept order hold no NaN.
-    const bool sameOrder = last.n == n && StrictlyDescending(order, values, n);
-    if (!sameOrder && runnerbits::NotANumber(values, n) != 0)
-        return false;
-    if (last.n != n)
-    {
-        for (int32_t k = 1; k <= n; ++k)
-            order[k] = k;
-        last.n = n;
-    }
-    if (sameOrder)
-    {
-        CopyElements(places, order, n);
-        CopyElements(last.keys, values, n);
-        last.keysKept = true;
-        return true;
-    }
     // The key of the runner at k - 1 is carried over: nearly always the
     // runner at k stays behind it and nothing moves (without a NaN, behind
     // is a lower key, or the same key and a higher number).
@@ -231,33 +216,90 @@ template <int32_t Field>
         prev = order[k];
         before = values[prev];
     }
+}
+
+// False, leaving places as they were, when a key is NaN. Field is the
+// number of runners when it is known as the code is made (the usual field
+// of eight: every loop has a known count), or 0 to take count; KeepKeys
+// whether the keys are kept to be compared with the next.
+template <int32_t Field, bool KeepKeys>
+[[gnu::always_inline]] inline bool SortDescendingFrom(RunningOrder& last, int32_t* places, const float* values,
+                                                      int32_t count)
+{
+    const int32_t n = Field > 0 ? Field : count;
+    int32_t* order = last.order;
+    if (last.n != n) [[unlikely]]
+    {
+        for (int32_t k = 1; k <= n; ++k)
+            order[k] = k;
+        for (int32_t k = n + 1; k <= n + 4; ++k)
+            order[k] = std::numeric_limits<int32_t>::max();
+        last.n = n;
+        last.keysKept = false;
+    }
+    if (KeepKeys && last.keysKept && SameBits(last.keys, values, n))
+    {
+        CopyElements(places, order, n);
+        return true;
+    }
+    if (!OrderHolds(order, values, n)) [[unlikely]]
+    {
+        if (runnerbits::NotANumber(values, n) != 0)
+            return false;
+        SortByInsertion(order, values, n);
+    }
     CopyElements(places, order, n);
-    CopyElements(last.keys, values, n);
-    last.keysKept = true;
+    if (KeepKeys)
+    {
+        CopyElements(last.keys, values, n);
+        last.keysKept = true;
+    }
     return true;
+}
+
+// The bubbles on the arrays with their checks (a key NaN, an array short
+// or missing), out of line.
+[[gnu::noinline, gnu::cold]] void SortChecked(const vx::Ref<vx::Array<int32_t>>& order,
+                                              const vx::Ref<vx::Array<float>>& key, int32_t n)
+{
+    SortDescending(*order, *key, n);
 }
 
 // On the elements when the order and key arrays hold the field (the sort
 // runs on every tick), else on the arrays with their checks.
+template <int32_t Field, bool KeepKeys>
 [[gnu::always_inline]] inline void SortField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order,
-                                             const vx::Ref<vx::Array<float>>& key)
+                                             const vx::Ref<vx::Array<float>>& key, int32_t n)
 {
-    const int32_t n = RunV::gNoofRacingHorse;
     int32_t* places = RunF::Unchecked(order, n);
     const float* values = RunF::Unchecked(key, n);
     static_assert(kFieldCopyMost <= runnerbits::kMostRunners);
     if (places != nullptr && values != nullptr && n <= kFieldCopyMost &&
-        (n == 8 ? SortDescendingFrom<8>(last, places, values, n) : SortDescendingFrom<0>(last, places, values, n)))
+        SortDescendingFrom<Field, KeepKeys>(last, places, values, n))
         return;
-    SortDescending(*order, *key, n);
+    SortChecked(order, key, n);
+}
+
+// A field of another size than the usual, out of line.
+[[gnu::noinline, gnu::cold]] void SortOtherField(RunningOrder& byDistance, RunningOrder& byLane, int32_t n)
+{
+    SortField<0, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
+    SortField<0, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
 }
 }
 
+// The field's size chosen once for both orders.
 void RunF::SortHorse()
 {
     static RunningOrder byDistance, byLane;
-    SortField(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor);
-    SortField(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer);
+    const int32_t n = RunV::gNoofRacingHorse;
+    if (n == runnerbits::kUsualField) [[likely]]
+    {
+        SortField<runnerbits::kUsualField, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
+        SortField<runnerbits::kUsualField, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
+        return;
+    }
+    SortOtherField(byDistance, byLane, n);
 }
 
 namespace
@@ -318,7 +360,7 @@ int32_t RunF::FindHorsePos(int32_t lNo)
     // sorted now (from the order of the last look-up).
     static RunningOrder byDistance;
     int32_t sorted[kFieldCopyMost + 1];
-    if (last <= kFieldCopyMost && SortDescendingFrom<0>(byDistance, sorted, hor, last))
+    if (last <= kFieldCopyMost && SortDescendingFrom<0, true>(byDistance, sorted, hor, last))
         return lNo >= 1 && lNo <= last ? sorted[lNo] : 1;
     for (int32_t j = 1; j <= last; ++j)
         if (PlaceOnElements(hor, last, j) == lNo)
@@ -337,6 +379,29 @@ int32_t Fastest(const Values& speed, int32_t last)
             best = j;
     return best;
 }
+
+#if defined(__SSE2__)
+// The runner Fastest gives for the usual field, without a branch on the
+// speeds: the first runner at the highest speed, NaN speeds taken as the
+// lowest float, as a NaN never beats the best so far, unless runner 1's is
+// NaN, which nothing beats (-0 and 0 are level, as they compare).
+[[gnu::always_inline]] inline int32_t FastestOfEight(const float* speed)
+{
+    const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    __m128 a = _mm_loadu_ps(speed + 1), b = _mm_loadu_ps(speed + 5);
+    const __m128 aNumbers = _mm_cmpord_ps(a, a), bNumbers = _mm_cmpord_ps(b, b);
+    a = _mm_or_ps(_mm_and_ps(aNumbers, a), _mm_andnot_ps(aNumbers, lowest));
+    b = _mm_or_ps(_mm_and_ps(bNumbers, b), _mm_andnot_ps(bNumbers, lowest));
+    __m128 top = _mm_max_ps(a, b);
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
+    // Never empty: the highest is one of the eight.
+    const uint32_t atTop = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(a, top))) |
+                           uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(b, top))) << 4 |
+                           (uint32_t(_mm_movemask_ps(aNumbers) & 1) ^ 1u);
+    return 1 + std::countr_zero(atTop);
+}
+#endif
 }
 
 // Asked at every runner's cycle start: on the elements when the array
@@ -345,7 +410,13 @@ int32_t RunF::FindTheFastestHorseNo()
 {
     const int32_t last = RunV::gNoofRacingHorse;
     if (const float* speed = Unchecked(RunV::gRacRunCurSpeed, last))
+    {
+#if defined(__SSE2__)
+        if (last == runnerbits::kUsualField) [[likely]]
+            return FastestOfEight(speed);
+#endif
         return Fastest(speed, last);
+    }
     return Fastest(*RunV::gRacRunCurSpeed, last);
 }
 

@@ -43,7 +43,7 @@ using runftime::KeptSection;
         kept.from = std::numeric_limits<float>::infinity(), kept.to = -std::numeric_limits<float>::infinity();
     }
     if (measured > kept.low && measured <= kept.high)
-        return kept.last;
+        return kept.last + int32_t(measured > kept.split);
     const SectionPlan& plan = kept.plan;
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
@@ -55,10 +55,16 @@ using runftime::KeptSection;
     for (int32_t section = 1; section <= plan.sections; ++section, end += plan.length)
         if (measured <= end)
         {
-            kept.last = section;
-            kept.times = &RunnerSection(section);
-            kept.low = section == 1 ? plan.firstStart - 1 : end - plan.length;
-            kept.high = end;
+            // The section found and the one before it, or the first two.
+            const int32_t first = section > 1 ? section - 1 : 1;
+            const int32_t second = first < plan.sections ? first + 1 : first;
+            const int64_t firstEnd = plan.firstEnd + (first - 1) * plan.length;
+            kept.last = first;
+            kept.times = &RunnerSection(first);
+            kept.nextTimes = &RunnerSection(second);
+            kept.low = first == 1 ? plan.firstStart - 1 : firstEnd - plan.length;
+            kept.split = firstEnd;
+            kept.high = plan.firstEnd + (second - 1) * plan.length;
             // A cut above low is one of at least low + 1: for low + 1 above
             // 0 a distance of at least low + 1, for others one above low
             // (the cut goes toward zero), the float after low. A cut up to
@@ -68,6 +74,7 @@ using runftime::KeptSection;
             {
                 kept.from = kept.low >= 0 ? float(kept.low + 1) : std::nextafter(float(kept.low), 0.0f);
                 kept.to = float(kept.high + 1);
+                kept.mid = float(kept.split + 1);
             }
             else
                 kept.from = std::numeric_limits<float>::infinity(), kept.to = -std::numeric_limits<float>::infinity();
@@ -152,8 +159,11 @@ void RunF::CalRacTime(int32_t lHorseNo)
         // distance between the furthest's cut and the furthest, so the
         // distances are compared as they are and cut once.
         float furthest = 0.0f;
-        if (const float* distances = Unchecked(RunV::gRacRunHor, RunV::gNoofRacingHorse))
-            furthest = runnerbits::FurthestAboveZero(distances, RunV::gNoofRacingHorse);
+        const int32_t last = RunV::gNoofRacingHorse;
+        // The usual field's two blocks in line, without the loop over them.
+        if (const float* distances = Unchecked(RunV::gRacRunHor, last))
+            furthest = last == runnerbits::kUsualField ? runnerbits::FurthestAboveZero(distances, runnerbits::kUsualField)
+                                                       : runnerbits::FurthestAboveZero(distances, last);
         else
             for (int32_t i = 1; i <= RunV::gNoofRacingHorse; ++i)
             {
@@ -214,7 +224,7 @@ void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
     }
     // A runner in the section kept is found by its distance as it is.
     if (runftime::InKeptSection(lHor))
-        (**gKept.times)[lHorseNo] += RunV::gRacTimeFlag;
+        (*runftime::KeptTimes(lHor))[lHorseNo] += RunV::gRacTimeFlag;
     else
         RunnerRacTime(lHorseNo, lHor);
 }

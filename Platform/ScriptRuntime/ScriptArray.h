@@ -151,6 +151,15 @@ public:
     // time. The items must not lie in the list's own storage.
     void AddRange(const T* items, int count)
     {
+        // Room for them all (nearly always): one run, as the loop below
+        // makes it, copied at once (a block copy for plain values).
+        if (count > 0 && count <= Capacity() - _size) [[likely]]
+        {
+            std::copy_n(items, count, _items->begin() + _size);
+            _size += count;
+            _version += count;
+            return;
+        }
         for (int i = 0; i < count;)
         {
             if (_size == Capacity())

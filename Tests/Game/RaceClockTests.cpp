@@ -174,6 +174,19 @@ TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
             ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
                 << plan.distance << " " << d << " " << k << " round " << round;
         counted += want != 0;
+        // The tick's step in line, on the sections the call kept, counts in
+        // the same one, whichever of them it is (another runner's distance
+        // in a section kept: the next one's, or the one before).
+        for (const float at : {d, d + 40000.0f, d - 40000.0f})
+        {
+            for (int32_t k = 1; k <= 6; ++k)
+                (*RunnerTimes(k))[3] = 0;
+            runftime::CalRacTimeInLine(3, at);
+            const int32_t inLine = expected(plan, at);
+            for (int32_t k = 1; k <= 6; ++k)
+                ASSERT_EQ((*RunnerTimes(k))[3], k == inLine ? RunV::gRacTimeFlag : 0)
+                    << plan.distance << " " << at << " in line " << k << " round " << round;
+        }
     });
     EXPECT_GT(counted, 1000);
 }

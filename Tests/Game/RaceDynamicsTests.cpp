@@ -1359,6 +1359,140 @@ TEST_F(RaceDynamics, TheGapToTheRunnerInThePlaceAheadAsByThePlaces)
     EXPECT_GT(near, 1000);
 }
 
+TEST_F(RaceDynamics, RunningOrderIsTheBubbledOrderTickAfterTick)
+{
+    // The orders are sorted tick after tick, each from the one before:
+    // distances that move on with runners level, overtaking and falling
+    // back, lanes that stay for many ticks or move onto a neighbour's,
+    // signed zeros, infinities and a NaN now and then, and places written
+    // over by someone else; every tick both orders are the bubbled ones
+    // from gate order, for field sizes up to a word and beyond.
+    std::mt19937 random(4711);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
+                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    auto bubbled = [](const std::vector<float>& key, int32_t last) {
+        std::vector<int32_t> order(size_t(last) + 1);
+        for (int32_t k = 1; k <= last; ++k)
+            order[size_t(k)] = k;
+        for (int32_t pass = 1; pass <= last; ++pass)
+            for (int32_t j = 1; j <= last - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
+    RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(40);
+    RunV::gRacRunSortVer = vx::New<vx::Array<int32_t>>(40);
+    int64_t changed = 0, level = 0, withNaN = 0;
+    for (int32_t last : {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 32})
+    {
+        RunV::gNoofRacingHorse = last;
+        std::vector<float> hor(40), ver(40);
+        for (int32_t i = 0; i < 40; ++i)
+        {
+            hor[size_t(i)] = float(random() % 4) * 50.0f;
+            ver[size_t(i)] = float(200 + 96 * int32_t(random() % 4));
+        }
+        std::vector<int32_t> before = bubbled(hor, last);
+        for (int32_t tick = 0; tick < 400; ++tick)
+        {
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                float& d = hor[size_t(i)];
+                if (std::isnan(d) || std::isinf(d) || random() % 97 == 0)
+                    d = random() % 3 == 0 ? odd[random() % 5] : float(tick) * 25.0f;
+                else
+                    d += float(random() % 4) * 25.0f;
+                if (random() % 23 == 0)
+                    ver[size_t(i)] = random() % 11 == 0 ? odd[random() % 5]
+                                                        : float(200 + 96 * int32_t(random() % 4));
+                (*RunV::gRacRunHor)[i] = d;
+                (*RunV::gRacRunVer)[i] = ver[size_t(i)];
+            }
+            if (tick % 37 == 5)
+                for (int32_t k = 1; k <= last; ++k)
+                    (*RunV::gRacRunSortHor)[k] = (*RunV::gRacRunSortVer)[k] = 1;
+            RunF::SortHorse();
+            const std::vector<int32_t> byHor = bubbled(hor, last), byVer = bubbled(ver, last);
+            for (int32_t k = 1; k <= last; ++k)
+            {
+                ASSERT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << last << " tick " << tick << " place " << k;
+                ASSERT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << last << " tick " << tick << " place " << k;
+            }
+            changed += byHor != before;
+            before = byHor;
+            for (int32_t k = 1; k < last; ++k)
+            {
+                level += hor[size_t(byHor[size_t(k)])] == hor[size_t(byHor[size_t(k + 1)])];
+                level += ver[size_t(byVer[size_t(k)])] == ver[size_t(byVer[size_t(k + 1)])];
+            }
+            for (int32_t k = 1; k <= last; ++k)
+                withNaN += std::isnan(hor[size_t(k)]) || std::isnan(ver[size_t(k)]);
+        }
+    }
+    EXPECT_GT(changed, 1000);
+    EXPECT_GT(level, 10000);
+    EXPECT_GT(withNaN, 500);
+}
+
+TEST_F(RaceDynamics, FastestOfTheUsualFieldAsTheRule)
+{
+    // The first runner at the highest speed, runner 1 kept when its speed
+    // is NaN: a table of fields of eight with NaN, signed zeros, infinities
+    // and level runners, then random fields full of them.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float speed[8];
+        int32_t fastest;
+    };
+    const Case cases[] = {
+        {{900, 901, 902, 903, 904, 905, 906, 907}, 8},
+        {{907, 906, 905, 904, 903, 902, 901, 900}, 1},
+        {{900, 950, 900, 950, 900, 950, 900, 950}, 2},
+        {{nan, 950, 900, 950, 900, 990, 900, 950}, 1},
+        {{900, nan, 900, 950, nan, 990, nan, 950}, 6},
+        {{nan, nan, nan, nan, nan, nan, nan, nan}, 1},
+        {{-inf, nan, nan, nan, nan, nan, nan, nan}, 1},
+        {{-inf, nan, -inf, nan, -inf, nan, nan, -0.0f}, 8},
+        {{-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f}, 1},
+        {{-1.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f}, 2},
+        {{-1.0f, -0.0f, 0.0f, nan, -0.0f, 0.0f, -0.0f, 0.0f}, 2},
+        {{900, 900, 900, 900, inf, 900, inf, 900}, 5},
+        {{inf, 900, 900, 900, inf, 900, inf, nan}, 1},
+        {{-inf, -inf, -inf, -inf, -inf, -inf, -inf, -3e38f}, 8},
+        {{1e-45f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3e-45f}, 8},
+    };
+    RunV::gNoofRacingHorse = 8;
+    auto rule = [](const float* speed) {
+        int32_t best = 1;
+        for (int32_t j = 2; j <= 8; ++j)
+            if (speed[j] > speed[best])
+                best = j;
+        return best;
+    };
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        float speed[9] = {};
+        for (int32_t n = 1; n <= 8; ++n)
+            (*RunV::gRacRunCurSpeed)[n] = speed[n] = cases[c].speed[n - 1];
+        EXPECT_EQ(rule(speed), cases[c].fastest) << "case " << c;
+        EXPECT_EQ(RunF::FindTheFastestHorseNo(), cases[c].fastest) << "case " << c;
+    }
+    std::mt19937 random(31);
+    const float odd[] = {nan, -0.0f, 0.0f, inf, -inf, 903.0f};
+    for (int32_t field = 0; field < 5000; ++field)
+    {
+        float speed[9] = {};
+        for (int32_t n = 1; n <= 8; ++n)
+            (*RunV::gRacRunCurSpeed)[n] = speed[n] =
+                random() % 3 == 0 ? odd[random() % 6] : float(900 + int32_t(random() % 4));
+        ASSERT_EQ(RunF::FindTheFastestHorseNo(), rule(speed)) << "field " << field;
+    }
+}
+
 TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
 {
     // A place is one more than the runners further along or level with a
