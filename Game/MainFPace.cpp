@@ -1,6 +1,7 @@
 // MainF race pacing by segment: pace samples per race segment with a top
 // power bonus for every segment closed, and once per runner, on entering
 // the last 400 m, the final-spurt grade with its top power and speed.
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,10 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -66,10 +71,23 @@ int32_t mainf::PaceSegment(float raceDistance, float run)
     const float* const bounds = last.bounds;
     if (bounds == nullptr || !(bounds[0] <= run))
         return 0;
+#if defined(__SSE2__)
+    // The ends the run has not passed, as bits 0 to 5 for segments 1 to 6
+    // (the ends of 1 to 4, then of 3 to 6: two blocks of four within the
+    // table), and the first of them, without a branch on each end (the
+    // run is past a different number of ends for every runner).
+    const __m128 at = _mm_set1_ps(run);
+    const uint32_t ahead = uint32_t(_mm_movemask_ps(_mm_cmple_ps(at, _mm_loadu_ps(bounds + 1)))) |
+                           uint32_t(_mm_movemask_ps(_mm_cmple_ps(at, _mm_loadu_ps(bounds + 3)))) << 2;
+    // Past every end (bit 6 the first set) is none.
+    static constexpr int8_t kSegment[7] = {1, 2, 3, 4, 5, 6, 0};
+    return kSegment[std::countr_zero(ahead | 0x40u)];
+#else
     for (int32_t k = 1; k <= 6; ++k)
         if (run <= bounds[k])
             return k;
     return 0;
+#endif
 }
 
 namespace

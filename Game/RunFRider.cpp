@@ -5,12 +5,17 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunnerBits.h"
 #include "Game/RunV.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -289,6 +294,27 @@ bool mainf::FarBehindTheRunnerAhead(int32_t n, float d)
     uint32_t ahead = above | (level & ((uint32_t(1) << n) - 1));
     if (ahead == 0)
         return false;
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField)
+    {
+        // The least distance of the runners ahead in the usual field, four
+        // at a time, a runner not ahead taken as infinitely far: the same
+        // least value as the search (no distance is NaN), found without a
+        // loop over a number of runners that changes from query to query.
+        // Of a 0 and a -0 either may be kept: the difference to d compares
+        // with 400 alike.
+        const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        const __m128 in1 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int32_t(ahead >> 1)), bit), bit));
+        const __m128 in5 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int32_t(ahead >> 5)), bit), bit));
+        const __m128 along1 = _mm_or_ps(_mm_and_ps(in1, _mm_loadu_ps(hor + 1)), _mm_andnot_ps(in1, far));
+        const __m128 along5 = _mm_or_ps(_mm_and_ps(in5, _mm_loadu_ps(hor + 5)), _mm_andnot_ps(in5, far));
+        __m128 least = _mm_min_ps(along1, along5);
+        least = _mm_min_ps(least, _mm_movehl_ps(least, least));
+        least = _mm_min_ss(least, _mm_shuffle_ps(least, least, 1));
+        return _mm_cvtss_f32(least) - d > 400.0f;
+    }
+#endif
     float nearest = hor[runnerbits::Lowest(ahead)];
     for (ahead &= ahead - 1; ahead != 0; ahead &= ahead - 1)
     {

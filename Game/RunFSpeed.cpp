@@ -1,9 +1,15 @@
 // RunF speed and power steps (with the guards that make an exhausted or
 // finished runner stop responding), the coupling of top power, speed and
 // current maximum speed, and whip clicks.
+#include <bit>
+
 #include "Game/MainFCycle.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void RunF::AddSpeed(int32_t lHorseNo, float lAddFlag, float lMaxSpeed)
 {
@@ -126,22 +132,30 @@ template <class Arrays>
 {
     const int32_t t0 = a.TopPower(n);
     const float p = t0 > 0 ? a.CurTopPower(n) / float(t0) * 100.0f : 0.0f;
-    struct Band
-    {
-        float from;
-        int32_t delta;
-    };
-    static const Band kBands[] = {{95, 0},    {90, -5},   {85, -10},  {80, -15},  {75, -20},  {70, -25},  {65, -30},
-                                  {60, -35},  {55, -40},  {50, -45},  {45, -50},  {40, -55},  {35, -60},  {30, -70},
-                                  {25, -80},  {20, -90},  {15, -100}, {10, -110}};
-    int32_t delta = -120;
-    for (const Band& band : kBands)
-        if (p >= band.from)
-        {
-            delta = band.delta;
-            break;
-        }
-    a.CurMaxSpeed(n) = a.MaxSpeed(n) + delta;
+    // The first band, from the top, whose start the share reaches; none
+    // (a share below 10, or NaN) takes -120.
+    static constexpr float kFrom[20] = {95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 0, 0};
+    static constexpr int32_t kDelta[19] = {0,   -5,  -10, -15, -20, -25, -30, -35, -40,  -45,
+                                           -50, -55, -60, -70, -80, -90, -100, -110, -120};
+#if defined(__SSE2__)
+    // The bands the share falls short of (not at least their start: a NaN
+    // share falls short of all) as bits, 18 in all; the band taken is the
+    // first not fallen short of, found without a branch (the share of top
+    // power left moves every round, and the exit of a search over the
+    // bands was hard to foresee).
+    const __m128 share = _mm_set1_ps(p);
+    const uint32_t shortOf = uint32_t(_mm_movemask_ps(_mm_cmpnge_ps(share, _mm_loadu_ps(kFrom)))) |
+                             uint32_t(_mm_movemask_ps(_mm_cmpnge_ps(share, _mm_loadu_ps(kFrom + 4)))) << 4 |
+                             uint32_t(_mm_movemask_ps(_mm_cmpnge_ps(share, _mm_loadu_ps(kFrom + 8)))) << 8 |
+                             uint32_t(_mm_movemask_ps(_mm_cmpnge_ps(share, _mm_loadu_ps(kFrom + 12)))) << 12 |
+                             uint32_t(_mm_movemask_ps(_mm_cmpnge_ps(share, _mm_loadu_ps(kFrom + 16)))) << 16;
+    const int32_t band = std::countr_one(shortOf & 0x3FFFFu);
+#else
+    int32_t band = 0;
+    while (band < 18 && !(p >= kFrom[band]))
+        ++band;
+#endif
+    a.CurMaxSpeed(n) = a.MaxSpeed(n) + kDelta[band];
 }
 
 template <class Arrays>

@@ -2,6 +2,7 @@
 // top power coupling, whip clicks, lateral queries and the push planner,
 // bend loss, running wide, the forward step, pace ratings and the
 // reactions of a runner held up by the runner ahead.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -219,6 +220,90 @@ TEST_F(RaceDynamics, CurrentMaximumSpeedFromTheShareOfTopPowerLeft)
                 RunF::ChangeMaxSpeedDependonTopPower(1);
             EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[1], c.maximum) << c.start << " " << c.left << (taken ? " taken" : "");
         }
+    }
+}
+
+// The band of the share of top power left is the first, from the top,
+// whose start the share reaches, on either side of every band's start (the
+// shares just below, on and just above it), at the far ends, for signed
+// zeros, subnormals, infinities, NaN and random shares, through the checked
+// routine and on the arrays a cycle start takes.
+TEST_F(RaceDynamics, CurrentMaximumSpeedBandAtEveryStart)
+{
+    const float from[] = {95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15, 10};
+    const int32_t delta[] = {0, -5, -10, -15, -20, -25, -30, -35, -40, -45, -50, -55, -60, -70, -80, -90, -100, -110};
+    const auto rule = [&](float share) {
+        for (size_t k = 0; k < std::size(from); ++k)
+            if (share >= from[k])
+                return delta[k];
+        return -120;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    // With a start of 100 the share is the power left bar the rounding of
+    // the division and product, which the rule then takes as it comes.
+    std::vector<float> left = {0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, inf, -inf,
+                               std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f, 100.0f, 1000.0f};
+    // The powers of each start that come nearest its band starts.
+    const auto nearStarts = [&](int32_t start) {
+        std::vector<float> near;
+        for (const float edge : from)
+        {
+            float x = edge * float(start) / 100.0f;
+            for (int32_t k = 0; k < 24; ++k)
+                x = std::nextafter(x, 0.0f);
+            for (int32_t k = 0; k < 49; ++k, x = std::nextafter(x, inf))
+                near.push_back(x);
+        }
+        return near;
+    };
+    std::mt19937 random(29);
+    for (int32_t k = 0; k < 3000; ++k)
+        left.push_back(float(random() % 1200000) / 10000.0f - 5.0f);
+    int32_t bands[19] = {};
+    // The nearest shares met below each start and on or above it.
+    float below[std::size(from)], onOrAbove[std::size(from)];
+    std::fill(std::begin(below), std::end(below), -inf);
+    std::fill(std::begin(onOrAbove), std::end(onOrAbove), inf);
+    for (const int32_t start : {100, 300, 7, 1, 64, 1000})
+        for (const std::vector<float>& powers : {left, nearStarts(start)})
+        for (const float power : powers)
+            for (const bool taken : {false, true})
+            {
+                (*RunV::gRacRunTopPower)[2] = start;
+                (*RunV::gRacRunCurTopPower)[2] = power;
+                (*RunV::gRacRunCurMaxSpeed)[2] = 0;
+                (*RunV::gRacHORMaxSpeed)[2] = 1000;
+                mainf::CycleArrays arrays;
+                ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+                if (taken)
+                    mainf::MaxSpeedOn(arrays, 2);
+                else
+                    RunF::ChangeMaxSpeedDependonTopPower(2);
+                const float share = power / float(start) * 100.0f;
+                const int32_t want = 1000 + rule(share);
+                for (size_t k = 0; k < std::size(from); ++k)
+                {
+                    if (share < from[k])
+                        below[k] = std::max(below[k], share);
+                    else if (share >= from[k])
+                        onOrAbove[k] = std::min(onOrAbove[k], share);
+                }
+                EXPECT_EQ((*RunV::gRacRunCurMaxSpeed)[2], want) << power << " of " << start << (taken ? " taken" : "");
+                if (start == 100 && !taken)
+                    ++bands[want == 880 ? 18 : std::find(delta, std::end(delta), want - 1000) - delta];
+            }
+    // Every band, and the one below them all, was met; every start was
+    // met within a few units of the last place on either side (a share of
+    // exactly some starts is not made by the division and product).
+    for (int32_t k = 0; k < 19; ++k)
+        EXPECT_GT(bands[k], 0) << k;
+    for (size_t k = 0; k < std::size(from); ++k)
+    {
+        float low = from[k], high = from[k];
+        for (int32_t u = 0; u < 3; ++u)
+            low = std::nextafter(low, 0.0f), high = std::nextafter(high, inf);
+        EXPECT_GE(below[k], low) << from[k];
+        EXPECT_LE(onOrAbove[k], high) << from[k];
     }
 }
 
