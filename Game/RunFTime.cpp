@@ -134,6 +134,22 @@ vx::String ClockText(int64_t lTime)
     return MakeClockText(lTime);
 }
 
+// Brings near the kept text of a time the clock is about to show: the
+// clock moves to another hundredth, so to another kept object, on every
+// tick, and the reference it takes there would otherwise wait for the
+// object's line. Only a hint: nothing is read or changed.
+void PrefetchClockText(int64_t lTime)
+{
+    const std::vector<vx::String>* const texts = gClockTexts.load(std::memory_order_acquire);
+    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
+    {
+        const size_t hundredth = size_t(lTime / 10);
+        if (hundredth < texts->size())
+            if (const vx::StringObject* object = (*texts)[hundredth].Object().Get())
+                __builtin_prefetch(object, 1);
+    }
+}
+
 // The distance cut toward zero; beyond the range it saturates and NaN
 // gives 0 (the range is tested first: it holds every distance of a race).
 int64_t WholeCentimetres(float distance)
@@ -181,8 +197,9 @@ void RunF::CalRacTime(int32_t lHorseNo)
     const int32_t k = Section(RunV::gRacDistance, measured);
     if (k == 0)
         return;
-    (*RunV::gRacTime)[k] += step;
-    (*RunV::gRacTimeStr)[k] = ClockText((*RunV::gRacTime)[k]);
+    const int64_t time = (*RunV::gRacTime)[k] += step;
+    (*RunV::gRacTimeStr)[k] = ClockText(time);
+    PrefetchClockText(time + step);
 }
 
 namespace
@@ -200,6 +217,7 @@ namespace
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
     RunnerSectionText(k) = ClockText(time);
+    PrefetchClockText(time + step);
 }
 }
 
