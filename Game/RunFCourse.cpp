@@ -163,6 +163,28 @@ template <class T>
 // four at a time into one result: the tick takes one branch on it.
 [[gnu::always_inline]] inline bool OrderHolds(const int32_t* order, const float* values, int32_t n)
 {
+#if defined(__SSE2__)
+    // The usual field of eight keeps its keys in registers: each block is
+    // compared with the keys one place on, taken from both blocks by a move
+    // and a shuffle (the values as they are). Stored as blocks and read one
+    // place on, a read spans two stores just made and waits for both.
+    if (n == runnerbits::kUsualField)
+    {
+        const __m128 a1 = _mm_setr_ps(values[order[1]], values[order[2]], values[order[3]], values[order[4]]);
+        const __m128 a5 = _mm_setr_ps(values[order[5]], values[order[6]], values[order[7]], values[order[8]]);
+        const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+        const __m128 b1 = _mm_shuffle_ps(_mm_move_ss(a1, a5), _mm_move_ss(a1, a5), _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 b5 = _mm_shuffle_ps(_mm_move_ss(a5, lowest), _mm_move_ss(a5, lowest), _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 1));
+        const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 2));
+        const __m128i p5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 5));
+        const __m128i q5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order + 6));
+        const __m128 level1 = _mm_and_ps(_mm_cmpeq_ps(a1, b1), _mm_castsi128_ps(_mm_cmplt_epi32(p1, q1)));
+        const __m128 level5 = _mm_and_ps(_mm_cmpeq_ps(a5, b5), _mm_castsi128_ps(_mm_cmplt_epi32(p5, q5)));
+        const __m128 ahead = _mm_and_ps(_mm_or_ps(_mm_cmpgt_ps(a1, b1), level1), _mm_or_ps(_mm_cmpgt_ps(a5, b5), level5));
+        return _mm_movemask_ps(ahead) == 0xf;
+    }
+#endif
     float key[kFieldCopyMost + 5];
 #pragma GCC unroll 8
     for (int32_t k = 1; k <= n; ++k)

@@ -273,6 +273,76 @@ TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
         }
 }
 
+TEST_F(RaceRecord, RunningOrderNoticesEachPairOutOfPlace)
+{
+    auto bubbled = [](const std::vector<float>& key) {
+        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        for (int32_t pass = 1; pass <= 8; ++pass)
+            for (int32_t j = 1; j <= 8 - pass; ++j)
+                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
+        return order;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // The order before is 8, 7, ..., 1 (runner g at 10 g). Then one pair of
+    // places only is out of order, at every place of the field (within
+    // each half and across them): the keys of its two runners exchanged,
+    // or the runner behind drawn level while it has the lower number. And
+    // the last place's key at the lowest float, at NaN and at -0.
+    enum Change
+    {
+        kExchanged,
+        kLevel,
+        kLastAt
+    };
+    struct Case
+    {
+        Change change;
+        int32_t place;
+        float value;
+    };
+    std::vector<Case> cases;
+    for (int32_t j = 1; j <= 7; ++j)
+    {
+        cases.push_back({kExchanged, j, 0.0f});
+        cases.push_back({kLevel, j, 0.0f});
+    }
+    for (const float v : {-inf, nan, -0.0f, inf})
+        cases.push_back({kLastAt, 8, v});
+    for (const Case& c : cases)
+    {
+        std::vector<float> before(9), now(9);
+        for (int32_t g = 1; g <= 8; ++g)
+            before[size_t(g)] = now[size_t(g)] = float(10 * g);
+        // The runners at places j and j + 1 of the order before.
+        const int32_t ahead = 9 - c.place, behind = 8 - c.place;
+        if (c.change == kExchanged)
+            std::swap(now[size_t(ahead)], now[size_t(behind)]);
+        else if (c.change == kLevel)
+            now[size_t(behind)] = now[size_t(ahead)];
+        else
+            now[1] = c.value;
+        for (const auto* set : {&before, &now})
+        {
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                (*RunV::gRacRunHor)[g] = (*set)[size_t(g)];
+                (*RunV::gRacRunVer)[g] = (*set)[size_t(g)];
+            }
+            RunF::SortHorse();
+        }
+        const auto expected = bubbled(now);
+        for (int32_t k = 1; k <= 8; ++k)
+        {
+            EXPECT_EQ((*RunV::gRacRunSortHor)[k], expected[size_t(k)])
+                << int(c.change) << " at " << c.place << " " << c.value << " place " << k;
+            EXPECT_EQ((*RunV::gRacRunSortVer)[k], expected[size_t(k)])
+                << int(c.change) << " at " << c.place << " " << c.value << " place " << k;
+        }
+    }
+}
+
 TEST_F(RaceRecord, RunningOrderIsWrittenAgainOnKeysThatStayed)
 {
     auto bubbled = [](const std::vector<float>& key, int32_t n) {
