@@ -141,7 +141,7 @@ inline constexpr CodeSlots kCodeSlots;
 // zero, NaN, infinite, too large) takes the cut of the floor.
 [[gnu::always_inline]] inline int32_t WholeShare(float q)
 {
-    if (q >= 0.0f && q < 2147483648.0f)
+    if (q >= 0.0f && q < 2147483648.0f) [[likely]]
         return int32_t(q);
     return RunF::Cut(std::floor(q));
 }
