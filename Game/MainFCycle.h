@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "Game/MainFSupport.h"
@@ -131,6 +132,33 @@ inline constexpr CodeSlots kCodeSlots;
     if (codes == nullptr) [[unlikely]]
         return RunF::ActionCode(code);
     return codes[uint32_t(code) < 67u ? kCodeSlots.slot[code] : 0];
+}
+
+// RunF::Cut(std::floor(q)), for the whole ticks' share of a cycle's speed
+// budget, in line: a share from 0 below 2^31 is its truncation (floor and
+// truncation agree from zero up, -0 too), with no call and no rounding
+// emulated on the chain the cycle start ends on. Any other share (below
+// zero, NaN, infinite, too large) takes the cut of the floor.
+[[gnu::always_inline]] inline int32_t WholeShare(float q)
+{
+    if (q >= 0.0f && q < 2147483648.0f) [[likely]]
+        return int32_t(q);
+    return RunF::Cut(std::floor(q));
+}
+
+// mainf::Remainder for the same budget's remainder over the ticks, with the
+// whole quotient found by truncation: where it is formed in line the
+// quotient is positive (0 < x, 1 <= y) and below 2^23, so truncation is its
+// floor, without the floor's rounding emulated on the chain. Other
+// operands go to std::fmod as there.
+[[gnu::always_inline]] inline float ShareRemainder(float x, float y)
+{
+    if (x > 0.0f && x < 8388608.0f && y >= 1.0f && y < 8388608.0f)
+    {
+        const double q = double(int64_t(double(x) / double(y)));
+        return float(double(x) - q * double(y));
+    }
+    return std::fmod(x, y);
 }
 
 // mainf::PlanLaneMoves on the planned moves of both sides as the cycle

@@ -256,8 +256,8 @@ void TailOn(int32_t n, const Arrays& a)
     const int32_t count = a.RemindCount(n);
     if (budget > 0.0f)
     {
-        a.SpeedFlag(n) = RunF::Cut(std::floor(budget / float(count)));
-        a.SpeedMod(n) = mainf::Remainder(budget, float(count));
+        a.SpeedFlag(n) = mainf::WholeShare(budget / float(count));
+        a.SpeedMod(n) = mainf::ShareRemainder(budget, float(count));
     }
     else
     {

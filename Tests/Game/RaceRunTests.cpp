@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Tests/Game/RaceTestSupport.h"
 
@@ -913,14 +914,19 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
     }
 }
 
-// The remainder of a cycle's speed budget is the library's, bit for bit:
+// The remainder of a cycle's speed budget is the library's, bit for bit
+// (both as the quotient's floor and its truncation find it):
 // near and on whole multiples, below the divisor, across the range of
 // budgets and divisors, and for the operands it leaves to the library.
 TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
 {
     const auto same = [](float x, float y) {
-        const float want = std::fmod(x, y), got = mainf::Remainder(x, y);
-        return std::isnan(want) ? std::isnan(got) : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
+        const float want = std::fmod(x, y);
+        const auto matches = [want](float got) {
+            return std::isnan(want) ? std::isnan(got) : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
+        };
+        // Both forms of the remainder: the floored and the truncated quotient.
+        return matches(mainf::Remainder(x, y)) && matches(mainf::ShareRemainder(x, y));
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -948,6 +954,37 @@ TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
                 x = multiple;
         }
         failures += !same(x, y);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The whole share of a cycle's speed budget is the cut of the floor of the
+// share, for every share: zeros, just below and on whole numbers, across
+// every exponent, at and past the limits of a whole number, below zero,
+// NaN and infinities (the cut makes NaN 0 and clamps to the limits).
+TEST(CycleShare, IsTheCutOfTheFloorForEveryShare)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float edges[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.5f, 0.99999994f, 1.0f, 1.0000001f, 2.5f, 79.99999f,
+                           80.0f, 8388607.5f, 8388608.0f, 16777217.0f, 2147483520.0f, 2147483648.0f,
+                           4294967296.0f, 3e38f, -0.5f, -1.0f, -1.5f, -2147483648.0f, -2147483904.0f, -3e38f,
+                           inf, -inf, nan, -nan};
+    for (float q : edges)
+        EXPECT_EQ(mainf::WholeShare(q), RunF::Cut(std::floor(q))) << q;
+    std::mt19937 random(29);
+    int32_t failures = 0;
+    for (int32_t k = 0; k < 400000; ++k)
+    {
+        // Shares over every exponent of either sign, and beside whole
+        // numbers; every bit pattern now and then.
+        const float magnitude = std::ldexp(1.0f + float(random() % 8388608) / 8388608.0f, int(random() % 72) - 40);
+        float q = k % 4 == 0 ? -magnitude : magnitude;
+        if (k % 3 == 0)
+            q = std::nextafter(std::floor(q), k % 2 == 0 ? inf : -inf);
+        if (k % 5 == 0)
+            q = std::bit_cast<float>(uint32_t(random()));
+        failures += mainf::WholeShare(q) != RunF::Cut(std::floor(q));
     }
     EXPECT_EQ(failures, 0);
 }
