@@ -125,8 +125,28 @@ void MainF::DevedaScr_RenderAll()
                 // Its calls count no field anew: the field taken is the
                 // race's field until the last runner's step.
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
+                // Every runner mapped and placed first, then every runner
+                // animated: a runner's mapping is one long dependent chain
+                // (the bend's angle, its sine and cosine, the place), and
+                // the runners' chains, free of the animation between them,
+                // run side by side. Neither half reads what the other
+                // writes (the mapping writes the shown distance, the lane
+                // and distance kept, the place and yaws and the gate's
+                // hiding; the animation reads none of them and writes the
+                // action numbers, the first-frame marks and the recording
+                // scene's clips and speeds, which the mapping does not
+                // read), and the recording scene's calls change no value of
+                // the race, so every value read is the value read runner
+                // by runner.
                 for (int32_t g = 1; g <= rows.last; ++g)
-                    step(g, rows);
+                {
+                    Vector3 point;
+                    float yaw;
+                    MapRunnerOn(g, rows, point, yaw);
+                    rows.Scene(*this).PlaceRunner(g, ScenePoint(point), yaw - 90.0f);
+                }
+                for (int32_t g = 1; g <= rows.last; ++g)
+                    AnimateRunnerOn(g, rows);
             }
             else
                 field(static_cast<const mainf::FrameRows&>(rows));
