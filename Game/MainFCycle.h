@@ -146,21 +146,6 @@ inline constexpr CodeSlots kCodeSlots;
     return RunF::Cut(std::floor(q));
 }
 
-// mainf::Remainder for the same budget's remainder over the ticks, with the
-// whole quotient found by truncation: where it is formed in line the
-// quotient is positive (0 < x, 1 <= y) and below 2^23, so truncation is its
-// floor, without the floor's rounding emulated on the chain. Other
-// operands go to std::fmod as there.
-[[gnu::always_inline]] inline float ShareRemainder(float x, float y)
-{
-    if (x > 0.0f && x < 8388608.0f && y >= 1.0f && y < 8388608.0f)
-    {
-        const double q = double(int64_t(double(x) / double(y)));
-        return float(double(x) - q * double(y));
-    }
-    return std::fmod(x, y);
-}
-
 // mainf::PlanLaneMoves on the planned moves of both sides as the cycle
 // start has taken them (each holds the field).
 void PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* rightNext, int32_t* leftNext);

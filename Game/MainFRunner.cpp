@@ -257,7 +257,7 @@ void TailOn(int32_t n, const Arrays& a)
     if (budget > 0.0f)
     {
         a.SpeedFlag(n) = mainf::WholeShare(budget / float(count));
-        a.SpeedMod(n) = mainf::ShareRemainder(budget, float(count));
+        a.SpeedMod(n) = mainf::Remainder(budget, float(count));
     }
     else
     {

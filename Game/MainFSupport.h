@@ -126,13 +126,15 @@ bool FarBehindTheRunnerAhead(int32_t n, float d);
 // remainder is exact, and it is formed exactly here: for 0 < x and
 // 1 <= y below 2^23 the whole quotient (below 2^23) is found without
 // error from the double-precision quotient, and its product with y and
-// the difference from x need at most 48 bits. Other operands (a zero, a
-// sign, NaN, infinities, huge values) go to std::fmod.
+// the difference from x need at most 48 bits. The quotient is positive
+// there, so its truncation is its floor, without the floor's rounding
+// emulated on the cycle start's chain. Other operands (a zero, a sign,
+// NaN, infinities, huge values) go to std::fmod.
 inline float Remainder(float x, float y)
 {
     if (x > 0.0f && x < 8388608.0f && y >= 1.0f && y < 8388608.0f)
     {
-        const double q = std::floor(double(x) / double(y));
+        const double q = double(int64_t(double(x) / double(y)));
         return float(double(x) - q * double(y));
     }
     return std::fmod(x, y);

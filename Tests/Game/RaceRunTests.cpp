@@ -914,8 +914,7 @@ TEST_F(RaceTick, CycleStartsOnArraysShorterThanTheFieldFailAtTheFirstRunnerOutsi
     }
 }
 
-// The remainder of a cycle's speed budget is the library's, bit for bit
-// (both as the quotient's floor and its truncation find it):
+// The remainder of a cycle's speed budget is the library's, bit for bit:
 // near and on whole multiples, below the divisor, across the range of
 // budgets and divisors, and for the operands it leaves to the library.
 TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
@@ -925,8 +924,7 @@ TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
         const auto matches = [want](float got) {
             return std::isnan(want) ? std::isnan(got) : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
         };
-        // Both forms of the remainder: the floored and the truncated quotient.
-        return matches(mainf::Remainder(x, y)) && matches(mainf::ShareRemainder(x, y));
+        return matches(mainf::Remainder(x, y));
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
