@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/PubF.h"
@@ -97,16 +98,72 @@ vx::String& RunnerSectionText(int32_t k)
 // written afresh.
 constexpr int64_t kHundredthsKept = 2 * 60 * 100;
 
+// A kept text and references to its object counted ahead: the clock hands
+// one of them out on each tick without a locked change of the count, and
+// takes the one it gives up back the same way, so the object itself (which
+// misses the first-level cache: another one on every tick) is not touched.
+// The object's count is always its holders' references plus the spare
+// ones; they are let go of with the text. The race clock runs on the
+// game's thread, as the making of the texts below already assumes.
+struct KeptClockText
+{
+    static constexpr int32_t kSpareBatch = 1024;
+
+    vx::String text;
+    int32_t spare = 0;
+
+    KeptClockText() = default;
+    KeptClockText(const KeptClockText&) = delete;
+    KeptClockText& operator=(const KeptClockText&) = delete;
+    KeptClockText(KeptClockText&& other) noexcept
+        : text(std::move(other.text)), spare(std::exchange(other.spare, 0))
+    {
+    }
+    ~KeptClockText()
+    {
+        if (spare > 0)
+            text.Object()->ReleaseRefs(spare);
+    }
+
+    // A reference to the text, from the spare ones (counted ahead in a
+    // batch when none is left).
+    vx::String HandOut()
+    {
+        vx::StringObject* const object = text.Object().Get();
+        if (spare == 0) [[unlikely]]
+        {
+            object->AddRefs(kSpareBatch);
+            spare = kSpareBatch;
+        }
+        --spare;
+        return vx::String(vx::Ref<vx::StringObject>::Adopt(object));
+    }
+};
+
 // The texts kept, once there are any: the look-up of a kept text then needs
 // no guard of a first-use object, and their making (out of line) no
 // registers of the look-up.
-std::atomic<const std::vector<vx::String>*> gClockTexts{nullptr};
+std::atomic<std::vector<KeptClockText>*> gClockTexts{nullptr};
+
+// The kept text of a time, if it has been made.
+[[gnu::always_inline]] inline KeptClockText* KeptFor(int64_t lTime)
+{
+    std::vector<KeptClockText>* const texts = gClockTexts.load(std::memory_order_acquire);
+    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
+    {
+        const size_t hundredth = size_t(lTime / 10);
+        if (hundredth < texts->size())
+            if (KeptClockText& kept = (*texts)[hundredth]; !kept.text.IsNull())
+                return &kept;
+    }
+    return nullptr;
+}
 
 [[gnu::noinline]] vx::String MakeClockText(int64_t lTime)
 {
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
         return RunF::DispRacTime(lTime, 2);
-    static std::vector<vx::String> texts;
+    static std::vector<KeptClockText> texts;
     const size_t hundredth = size_t(lTime / 10);
     // Room for every text kept at the first, so the texts already made are
     // never moved as a race's clock runs on.
@@ -114,39 +171,35 @@ std::atomic<const std::vector<vx::String>*> gClockTexts{nullptr};
         texts.reserve(size_t(kHundredthsKept));
     if (hundredth >= texts.size())
         texts.resize(hundredth + 1);
-    vx::String& text = texts[hundredth];
-    if (text.IsNull())
-        text = RunF::DispRacTime(lTime, 2);
+    KeptClockText& kept = texts[hundredth];
+    if (kept.text.IsNull())
+        kept.text = RunF::DispRacTime(lTime, 2);
     gClockTexts.store(&texts, std::memory_order_release);
-    return text;
+    return kept.HandOut();
 }
 
 vx::String ClockText(int64_t lTime)
 {
-    const std::vector<vx::String>* const texts = gClockTexts.load(std::memory_order_acquire);
-    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
-    {
-        const size_t hundredth = size_t(lTime / 10);
-        if (hundredth < texts->size())
-            if (const vx::String& text = (*texts)[hundredth]; !text.IsNull())
-                return text;
-    }
+    if (KeptClockText* const kept = KeptFor(lTime))
+        return kept->HandOut();
     return MakeClockText(lTime);
 }
 
-// Brings near the kept text of a time the clock is about to show: the
-// clock moves to another hundredth, so to another kept object, on every
-// tick, and the reference it takes there would otherwise wait for the
-// object's line. Only a hint: nothing is read or changed.
-void PrefetchClockText(int64_t lTime)
+// The clock's text of lTime shown in slot. The text given up, when it is
+// the kept one of lLastTime (the clock's last tick), goes back to its
+// spare references; any other is let go of as an assignment would.
+void ShowClockText(vx::String& slot, int64_t lTime, int64_t lLastTime)
 {
-    const std::vector<vx::String>* const texts = gClockTexts.load(std::memory_order_acquire);
-    if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
+    vx::String given = ClockText(lTime);
+    std::swap(slot, given);
+    if (given.IsNull())
+        return;
+    if (KeptClockText* const kept = KeptFor(lLastTime); kept != nullptr && kept->text.Object() == given.Object())
     {
-        const size_t hundredth = size_t(lTime / 10);
-        if (hundredth < texts->size())
-            if (const vx::StringObject* object = (*texts)[hundredth].Object().Get())
-                __builtin_prefetch(object, 1);
+        // The reference the slot held is the kept text's again: it leaves
+        // the handle without a change of the count.
+        static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
+        ++kept->spare;
     }
 }
 
@@ -198,8 +251,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
     if (k == 0)
         return;
     const int64_t time = (*RunV::gRacTime)[k] += step;
-    (*RunV::gRacTimeStr)[k] = ClockText(time);
-    PrefetchClockText(time + step);
+    ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
 }
 
 namespace
@@ -216,8 +268,7 @@ namespace
         return;
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
-    RunnerSectionText(k) = ClockText(time);
-    PrefetchClockText(time + step);
+    ShowClockText(RunnerSectionText(k), time, time - step);
 }
 }
 

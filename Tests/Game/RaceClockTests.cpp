@@ -371,6 +371,97 @@ TEST_F(RaceClock, EveryTickWritesTheTextOfItsTime)
     }
 }
 
+// The clock hands out its kept texts and takes back the ones it gives up:
+// every reference it takes is given back or let go of, so a text's count,
+// once the clock has moved past it, is the same after every run over the
+// same times (a reference taken twice or let go of twice moves it), and
+// never below the references known to be held.
+TEST_F(RaceClock, TheClockKeepsTheCountOfEveryTextItShows)
+{
+    RunV::gRacDistance = 1000;
+    RunV::gRacUserControlHorse = 2;
+    (*RunV::gRacRunHor)[1] = 100;
+    (*RunV::gRacRunHor)[2] = 100;
+    struct Case
+    {
+        int64_t step, start;
+        int ticks;
+    };
+    // Two ticks in one hundredth, one each, some stepped over, and a run
+    // across the two-minute mark (whose later texts are not kept).
+    const Case cases[] = {{7, 1'000, 300}, {10, 0, 300}, {17, 40'000, 300}, {13, 119'000, 200}};
+    for (const Case& c : cases)
+    {
+        RunV::gRacTimeFlag = c.step;
+        // The texts shown, one copy each, and their counts after the first run.
+        std::vector<std::pair<vx::String, vx::String>> held;
+        std::vector<std::pair<int, int>> counts;
+        int64_t last = 0;
+        for (int round = 0; round < 4; ++round)
+        {
+            (*RunV::gRacTime)[1] = c.start;
+            (*RunV::gRacRunTime1)[2] = c.start;
+            for (int tick = 0; tick < c.ticks; ++tick)
+            {
+                RunF::CalRacTime(0);
+                RunF::CalRacTime(2);
+                last = c.start + c.step * (tick + 1);
+                ASSERT_EQ(U8Text((*RunV::gRacTimeStr)[1]), U8Text(RunF::DispRacTime(last, 2))) << last;
+                ASSERT_EQ(U8Text(RunV::gRacRunTimeStr1), U8Text(RunF::DispRacTime(last, 2))) << last;
+                if (round == 0)
+                    held.emplace_back((*RunV::gRacTimeStr)[1], RunV::gRacRunTimeStr1);
+            }
+            (*RunV::gRacTimeStr)[1] = "";
+            RunV::gRacRunTimeStr1 = "";
+            for (size_t i = 0; i + 1 < held.size(); ++i)
+            {
+                // The last tick's text is let go of by the assignment above.
+                if (held[i].first.Object() == held.back().first.Object())
+                    continue;
+                const int race = held[i].first.Object()->GetRefCount();
+                const int own = held[i].second.Object()->GetRefCount();
+                // A text of two minutes or more is made afresh: the copy
+                // here is its one holder; the clock keeps the others too.
+                if (c.start + c.step * int64_t(i + 1) >= 120'000)
+                    EXPECT_EQ(race, 1) << c.step << " " << i;
+                else
+                    EXPECT_GE(race, 2) << c.step << " " << i;
+                if (round == 0)
+                    counts.emplace_back(race, own);
+                else
+                {
+                    ASSERT_LT(i, counts.size());
+                    EXPECT_EQ(race, counts[i].first) << c.step << " " << i << " round " << round;
+                    EXPECT_EQ(own, counts[i].second) << c.step << " " << i << " round " << round;
+                }
+            }
+        }
+        // A copy taken from the clock still reads its text after the runs.
+        EXPECT_EQ(U8Text(held.front().first), U8Text(RunF::DispRacTime(c.start + c.step, 2)));
+    }
+
+    // A clock that does not move shows one text on every tick: its count
+    // stays as the first tick left it, with a script's copy held beside it.
+    RunV::gRacTimeFlag = 0;
+    (*RunV::gRacTime)[1] = 5'000;
+    RunF::CalRacTime(0);
+    const vx::String copy = (*RunV::gRacTimeStr)[1];
+    const int first = copy.Object()->GetRefCount();
+    EXPECT_GE(first, 3);
+    for (int tick = 0; tick < 3000; ++tick)
+    {
+        RunF::CalRacTime(0);
+        ASSERT_EQ((*RunV::gRacTimeStr)[1].Object(), copy.Object());
+        ASSERT_EQ(copy.Object()->GetRefCount(), first) << tick;
+    }
+    // A text a script wrote between ticks is let go of as any assignment.
+    const vx::String script = vx::String("S1");
+    (*RunV::gRacTimeStr)[1] = script;
+    RunF::CalRacTime(0);
+    EXPECT_EQ(script.Object()->GetRefCount(), 1);
+    EXPECT_EQ(U8Text((*RunV::gRacTimeStr)[1]), "5.00");
+}
+
 TEST_F(RaceClock, TimeTexts)
 {
     struct Case
