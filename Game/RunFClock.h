@@ -83,14 +83,23 @@ inline constinit KeptSection gKept;
     return *(hor < gKept.mid ? gKept.times : gKept.nextTimes);
 }
 
+// CalRacTimeAt's two out-of-line cases, each called straight from the
+// tick: the ridden runner's step (n is gRacUserControlHorse), and the step
+// of another runner outside the sections kept.
+void UserRacTime(int32_t n, float hor);
+void RunnerRacTime(int32_t n, float hor);
+
 // The clock step of runner n at distance hor: a runner other than the
 // ridden one in a section kept adds the tick to its section time, as
-// CalRacTimeAt does; any other case is CalRacTimeAt's.
+// CalRacTimeAt does; the other cases are CalRacTimeAt's, taken without
+// its tests again.
 [[gnu::always_inline]] inline void CalRacTimeInLine(int32_t n, float hor)
 {
-    if (n != RunV::gRacUserControlHorse && InKeptSection(hor))
+    if (n == RunV::gRacUserControlHorse)
+        UserRacTime(n, hor);
+    else if (InKeptSection(hor))
         (*KeptTimes(hor))[n] += RunV::gRacTimeFlag;
     else
-        RunF::CalRacTimeAt(n, hor);
+        RunnerRacTime(n, hor);
 }
 }

@@ -254,13 +254,12 @@ void RunF::CalRacTime(int32_t lHorseNo)
     ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
 }
 
-namespace
-{
 // The player's runner also counts its own time and shows its section's
 // time: one runner of the field, out of line so the others' clock saves
 // no registers.
-[[gnu::noinline]] void UserRacTime(int32_t lHorseNo, int64_t measured)
+[[gnu::noinline]] void runftime::UserRacTime(int32_t lHorseNo, float lHor)
 {
+    const int64_t measured = WholeCentimetres(lHor);
     const int64_t step = RunV::gRacTimeFlag;
     RunV::gRacRunUserTime += step;
     const int32_t k = Section(RunV::gRacDistance, measured);
@@ -270,32 +269,28 @@ namespace
     time += step;
     ShowClockText(RunnerSectionText(k), time, time - step);
 }
-}
 
-namespace
-{
 // A runner outside the section kept: its distance cut to whole centimetres
 // and its section looked for, out of line so that the runners in the
 // section kept save no registers.
-[[gnu::noinline]] void RunnerRacTime(int32_t lHorseNo, float lHor)
+[[gnu::noinline]] void runftime::RunnerRacTime(int32_t lHorseNo, float lHor)
 {
     if (const int32_t k = Section(RunV::gRacDistance, WholeCentimetres(lHor)); k != 0)
         (*RunnerSection(k))[lHorseNo] += RunV::gRacTimeFlag;
-}
 }
 
 void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
 {
     if (lHorseNo == RunV::gRacUserControlHorse)
     {
-        UserRacTime(lHorseNo, WholeCentimetres(lHor));
+        runftime::UserRacTime(lHorseNo, lHor);
         return;
     }
     // A runner in the section kept is found by its distance as it is.
     if (runftime::InKeptSection(lHor))
         (*runftime::KeptTimes(lHor))[lHorseNo] += RunV::gRacTimeFlag;
     else
-        RunnerRacTime(lHorseNo, lHor);
+        runftime::RunnerRacTime(lHorseNo, lHor);
 }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
