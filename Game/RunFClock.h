@@ -83,16 +83,15 @@ inline constinit KeptSection gKept;
     return *(hor < gKept.mid ? gKept.times : gKept.nextTimes);
 }
 
-// CalRacTimeAt's two out-of-line cases, each called straight from the
-// tick: the ridden runner's step (n is gRacUserControlHorse), and the step
-// of another runner outside the sections kept.
+// The clock step's two out-of-line cases: the ridden runner's step (n is
+// gRacUserControlHorse), and the step of another runner outside the
+// sections kept.
 void UserRacTime(int32_t n, float hor);
 void RunnerRacTime(int32_t n, float hor);
 
-// The clock step of runner n at distance hor: a runner other than the
-// ridden one in a section kept adds the tick to its section time, as
-// CalRacTimeAt does; the other cases are CalRacTimeAt's, taken without
-// its tests again.
+// The clock step of runner n at distance hor (RunF::CalRacTimeAt, in line
+// in the tick): a runner other than the ridden one in a section kept adds
+// the tick to its section time; the other cases are out of line.
 [[gnu::always_inline]] inline void CalRacTimeInLine(int32_t n, float hor)
 {
     if (n == RunV::gRacUserControlHorse)

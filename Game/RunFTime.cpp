@@ -279,19 +279,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
         (*RunnerSection(k))[lHorseNo] += RunV::gRacTimeFlag;
 }
 
-void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor)
-{
-    if (lHorseNo == RunV::gRacUserControlHorse)
-    {
-        runftime::UserRacTime(lHorseNo, lHor);
-        return;
-    }
-    // A runner in the section kept is found by its distance as it is.
-    if (runftime::InKeptSection(lHor))
-        (*runftime::KeptTimes(lHor))[lHorseNo] += RunV::gRacTimeFlag;
-    else
-        runftime::RunnerRacTime(lHorseNo, lHor);
-}
+void RunF::CalRacTimeAt(int32_t lHorseNo, float lHor) { runftime::CalRacTimeInLine(lHorseNo, lHor); }
 
 vx::String RunF::DispRacTime(int64_t lTime, int32_t lRoundUp)
 {
