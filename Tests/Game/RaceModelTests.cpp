@@ -204,18 +204,22 @@ TEST_F(RaceRecord, RunningOrderTiesAndTheFastest)
     EXPECT_EQ((*RunV::gRacRunSortVer)[8], 6);
 }
 
+// The running order of a field of n by plain bubbles from gate order, a
+// swap only for a strictly smaller key ahead.
+std::vector<int32_t> BubbledOrder(const std::vector<float>& key, int32_t n = 8)
+{
+    std::vector<int32_t> order(size_t(n) + 1);
+    for (int32_t k = 0; k <= n; ++k)
+        order[size_t(k)] = k;
+    for (int32_t pass = 1; pass <= n; ++pass)
+        for (int32_t j = 1; j <= n - pass; ++j)
+            if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                std::swap(order[size_t(j)], order[size_t(j + 1)]);
+    return order;
+}
+
 TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
 {
-    // The plain bubbles from gate order, a swap only for a strictly
-    // smaller key ahead.
-    auto bubbled = [](const std::vector<float>& key) {
-        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-        for (int32_t pass = 1; pass <= 8; ++pass)
-            for (int32_t j = 1; j <= 8 - pass; ++j)
-                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
-        return order;
-    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::vector<float>> keys = {
@@ -232,7 +236,7 @@ TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
             (*RunV::gRacRunVer)[n] = keys[(c + 1) % keys.size()][size_t(n)];
         }
         RunF::SortHorse();
-        const auto byHor = bubbled(keys[c]), byVer = bubbled(keys[(c + 1) % keys.size()]);
+        const auto byHor = BubbledOrder(keys[c]), byVer = BubbledOrder(keys[(c + 1) % keys.size()]);
         for (int32_t k = 1; k <= 8; ++k)
         {
             EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << "case " << c << " place " << k;
@@ -243,14 +247,6 @@ TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
 
 TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
 {
-    auto bubbled = [](const std::vector<float>& key) {
-        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-        for (int32_t pass = 1; pass <= 8; ++pass)
-            for (int32_t j = 1; j <= 8 - pass; ++j)
-                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
-        return order;
-    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::vector<float>> keys = {
         {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 5, 5, 5, 5, 5, 5, 5, 5}, {0, 8, 7, 6, 5, 4, 3, 2, 1},
@@ -267,7 +263,7 @@ TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
                     (*RunV::gRacRunHor)[n] = (*set)[size_t(n)];
                 RunF::SortHorse();
             }
-            const auto expected = bubbled(keys[now]);
+            const auto expected = BubbledOrder(keys[now]);
             for (int32_t k = 1; k <= 8; ++k)
                 EXPECT_EQ((*RunV::gRacRunSortHor)[k], expected[size_t(k)]) << before << " then " << now << " place " << k;
         }
@@ -275,14 +271,6 @@ TEST_F(RaceRecord, RunningOrderDoesNotDependOnTheOrderBefore)
 
 TEST_F(RaceRecord, RunningOrderNoticesEachPairOutOfPlace)
 {
-    auto bubbled = [](const std::vector<float>& key) {
-        std::vector<int32_t> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
-        for (int32_t pass = 1; pass <= 8; ++pass)
-            for (int32_t j = 1; j <= 8 - pass; ++j)
-                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
-        return order;
-    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     // The order before is 8, 7, ..., 1 (runner g at 10 g). Then one pair of
@@ -332,7 +320,7 @@ TEST_F(RaceRecord, RunningOrderNoticesEachPairOutOfPlace)
             }
             RunF::SortHorse();
         }
-        const auto expected = bubbled(now);
+        const auto expected = BubbledOrder(now);
         for (int32_t k = 1; k <= 8; ++k)
         {
             EXPECT_EQ((*RunV::gRacRunSortHor)[k], expected[size_t(k)])
@@ -345,16 +333,6 @@ TEST_F(RaceRecord, RunningOrderNoticesEachPairOutOfPlace)
 
 TEST_F(RaceRecord, RunningOrderIsWrittenAgainOnKeysThatStayed)
 {
-    auto bubbled = [](const std::vector<float>& key, int32_t n) {
-        std::vector<int32_t> order(size_t(n) + 1);
-        for (int32_t k = 0; k <= n; ++k)
-            order[size_t(k)] = k;
-        for (int32_t pass = 1; pass <= n; ++pass)
-            for (int32_t j = 1; j <= n - pass; ++j)
-                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
-        return order;
-    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Keys sorted, then the places overwritten while the keys stay (a
     // script, a replay), then keys that differ only in bits (signed zeros),
@@ -392,7 +370,7 @@ TEST_F(RaceRecord, RunningOrderIsWrittenAgainOnKeysThatStayed)
             std::vector<float> lanes(size_t(n) + 1);
             for (int32_t g = 1; g <= n; ++g)
                 lanes[size_t(g)] = keys[size_t(n + 1 - g)];
-            const auto byHor = bubbled(keys, n), byVer = bubbled(lanes, n);
+            const auto byHor = BubbledOrder(keys, n), byVer = BubbledOrder(lanes, n);
             for (int32_t k = 1; k <= n; ++k)
             {
                 EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << n << " step " << s << " place " << k;
