@@ -1455,16 +1455,6 @@ TEST_F(RaceDynamics, RunningOrderIsTheBubbledOrderTickAfterTick)
     std::mt19937 random(4711);
     const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f,
                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-    auto bubbled = [](const std::vector<float>& key, int32_t last) {
-        std::vector<int32_t> order(size_t(last) + 1);
-        for (int32_t k = 1; k <= last; ++k)
-            order[size_t(k)] = k;
-        for (int32_t pass = 1; pass <= last; ++pass)
-            for (int32_t j = 1; j <= last - pass; ++j)
-                if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                    std::swap(order[size_t(j)], order[size_t(j + 1)]);
-        return order;
-    };
     RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
     RunV::gRacRunVer = vx::New<vx::Array<float>>(40);
     RunV::gRacRunSortHor = vx::New<vx::Array<int32_t>>(40);
@@ -1479,7 +1469,7 @@ TEST_F(RaceDynamics, RunningOrderIsTheBubbledOrderTickAfterTick)
             hor[size_t(i)] = float(random() % 4) * 50.0f;
             ver[size_t(i)] = float(200 + 96 * int32_t(random() % 4));
         }
-        std::vector<int32_t> before = bubbled(hor, last);
+        std::vector<int32_t> before = BubbledOrder(hor, last);
         for (int32_t tick = 0; tick < 400; ++tick)
         {
             for (int32_t i = 0; i < 40; ++i)
@@ -1499,7 +1489,7 @@ TEST_F(RaceDynamics, RunningOrderIsTheBubbledOrderTickAfterTick)
                 for (int32_t k = 1; k <= last; ++k)
                     (*RunV::gRacRunSortHor)[k] = (*RunV::gRacRunSortVer)[k] = 1;
             RunF::SortHorse();
-            const std::vector<int32_t> byHor = bubbled(hor, last), byVer = bubbled(ver, last);
+            const std::vector<int32_t> byHor = BubbledOrder(hor, last), byVer = BubbledOrder(ver, last);
             for (int32_t k = 1; k <= last; ++k)
             {
                 ASSERT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << last << " tick " << tick << " place " << k;
@@ -1630,13 +1620,7 @@ TEST_F(RaceDynamics, PlacesAlongTheCourseAsTheRuleForEveryFieldSize)
             }
             // The running order is the bubbled one from gate order, a NaN
             // anywhere in the field included.
-            std::vector<int32_t> bubbled(size_t(last) + 1);
-            for (int32_t k = 1; k <= last; ++k)
-                bubbled[size_t(k)] = k;
-            for (int32_t pass = 1; pass <= last; ++pass)
-                for (int32_t j = 1; j <= last - pass; ++j)
-                    if (hor[size_t(bubbled[size_t(j)])] < hor[size_t(bubbled[size_t(j + 1)])])
-                        std::swap(bubbled[size_t(j)], bubbled[size_t(j + 1)]);
+            const std::vector<int32_t> bubbled = BubbledOrder(hor, last);
             RunF::SortHorse();
             for (int32_t k = 1; k <= last; ++k)
                 ASSERT_EQ((*RunV::gRacRunSortHor)[k], bubbled[size_t(k)]) << last << " " << layout << " " << k;

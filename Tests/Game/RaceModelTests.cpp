@@ -204,20 +204,6 @@ TEST_F(RaceRecord, RunningOrderTiesAndTheFastest)
     EXPECT_EQ((*RunV::gRacRunSortVer)[8], 6);
 }
 
-// The running order of a field of n by plain bubbles from gate order, a
-// swap only for a strictly smaller key ahead.
-std::vector<int32_t> BubbledOrder(const std::vector<float>& key, int32_t n = 8)
-{
-    std::vector<int32_t> order(size_t(n) + 1);
-    for (int32_t k = 0; k <= n; ++k)
-        order[size_t(k)] = k;
-    for (int32_t pass = 1; pass <= n; ++pass)
-        for (int32_t j = 1; j <= n - pass; ++j)
-            if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
-                std::swap(order[size_t(j)], order[size_t(j + 1)]);
-    return order;
-}
-
 TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

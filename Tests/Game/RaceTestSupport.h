@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/ComHorseF.h"
 #include "Game/HorseInfoF.h"
@@ -106,3 +108,18 @@ private:
 };
 
 inline std::string U8Text(const vx::String& text) { return text.ToUTF8(); }
+
+// The running order of a field of n by plain bubbles from gate order, a
+// swap only for a strictly smaller key ahead: what the race's sort of the
+// running order must give.
+inline std::vector<int32_t> BubbledOrder(const std::vector<float>& key, int32_t n = 8)
+{
+    std::vector<int32_t> order(size_t(n) + 1);
+    for (int32_t k = 0; k <= n; ++k)
+        order[size_t(k)] = k;
+    for (int32_t pass = 1; pass <= n; ++pass)
+        for (int32_t j = 1; j <= n - pass; ++j)
+            if (key[size_t(order[size_t(j)])] < key[size_t(order[size_t(j + 1)])])
+                std::swap(order[size_t(j)], order[size_t(j + 1)]);
+    return order;
+}
