@@ -174,8 +174,15 @@ TEST(KinetraMotionOutput, OverrideAndAdditiveLayers)
     EXPECT_EQ(out.m_TargetX, base.m_TargetX);
     EXPECT_FALSE(out.m_PrevLeftFootX == base.m_PrevLeftFootX);
 
+    // Every transform of a cleared output is the identity (a compiler that
+    // merges the clear's stores into vectors has been seen to get every
+    // second one wrong).
     MotionOutputClear(&out);
-    EXPECT_EQ(out.m_PrevRightFootX, math::xform());
+    const math::xform* cleared[] = {&out.m_DX,         &out.m_MotionX,       &out.m_MotionStartX,
+                                    &out.m_MotionStopX, &out.m_PrevRootX,     &out.m_PrevLeftFootX,
+                                    &out.m_PrevRightFootX, &out.m_TargetX};
+    for (const math::xform* x : cleared)
+        EXPECT_EQ(*x, math::xform()) << "transform " << (x - cleared[0]);
     EXPECT_EQ(out.m_GravityWeight, 0.0f);
 }
 }
