@@ -470,13 +470,20 @@ void RunF::StoreReplayStr()
                     store != RunV::gRacRunCurSpeed.Get();
         if (apart)
         {
-            horList->AddRange(hor + 1, n);
+            // A race's lists start empty and take a frame of the field about
+            // every 45 ms from the last 200 m until the field has finished,
+            // a few hundred frames: each list takes room for 512 of them at
+            // its first frame instead of doubling up to it (a longer record
+            // doubles on from there).
+            constexpr int32_t kFrames = 512;
+            const int32_t room = n <= std::numeric_limits<int32_t>::max() / kFrames ? n * kFrames : n;
+            horList->AddRange(hor + 1, n, room);
             RunV::gRacReplayHorCount += n;
-            verList->AddRange(ver + 1, n);
+            verList->AddRange(ver + 1, n, room);
             RunV::gRacReplayVerCount += n;
-            imageList->AddRange(image + 1, n);
+            imageList->AddRange(image + 1, n, room);
             RunV::gRacReplayImageNoCount += n;
-            speedList->AddRange(speed + 1, n);
+            speedList->AddRange(speed + 1, n, room);
             RunV::gRacReplayCurSpeedCount += n;
             return;
         }

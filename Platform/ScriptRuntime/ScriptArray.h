@@ -180,6 +180,26 @@ public:
             i += run;
         }
     }
+    // AddRange, except that a list with no room yet (no items, and no
+    // storage or storage of no length) takes room for firstCapacity items
+    // at once instead of four and the doublings after: for a list filled a
+    // run at a time up to a length known beforehand. The items, the count
+    // and the version are AddRange's; past firstCapacity the list doubles
+    // as ever. Storage of any length is written as AddRange writes it.
+    void AddRange(const T* items, int count, int firstCapacity)
+    {
+        // Room for them all: AddRange's run, here in line.
+        if (count > 0 && count <= Capacity() - _size) [[likely]]
+        {
+            std::copy_n(items, count, _items->begin() + _size);
+            _size += count;
+            _version += count;
+            return;
+        }
+        if (_size == 0 && Capacity() == 0 && count > 0 && firstCapacity > 0)
+            Grow(std::max(firstCapacity, count));
+        AddRange(items, count);
+    }
     void Clear()
     {
         for (int i = 0; i < _size; ++i)

@@ -388,6 +388,52 @@ TEST_F(RaceRecord, ReplayFramesKeepRunnerOrderAndCounts)
     EXPECT_EQ((*RunV::gRacReplayCurSpeedArr)[17], 900.125f);
 }
 
+TEST_F(RaceRecord, AFewHundredReplayFramesFillTheRoomTheirFirstFrameTookAndMoreStillGrow)
+{
+    RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayImageNoArr = vx::New<vx::List<int32_t>>();
+    RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+    RunV::gRacReplayHorCount = RunV::gRacReplayVerCount = 0;
+    RunV::gRacReplayImageNoCount = RunV::gRacReplayCurSpeedCount = 0;
+    const int32_t frames = 700;
+    const void* first[4] = {};
+    for (int32_t frame = 0; frame < frames; ++frame)
+    {
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacRunHor)[n] = float(frame * 10 + n) + 0.5f;
+            (*RunV::gRacRunVer)[n] = float(n * 96 + frame % 7);
+            (*RunV::gRacRunImageNo)[n] = (frame + n) % 23;
+            (*RunV::gRacRunCurSpeed)[n] = 800.0f + float(frame) * 0.25f;
+        }
+        RunF::StoreReplayStr();
+        const void* storage[4] = {RunV::gRacReplayHorArr->Items().Get(), RunV::gRacReplayVerArr->Items().Get(),
+                                  RunV::gRacReplayImageNoArr->Items().Get(),
+                                  RunV::gRacReplayCurSpeedArr->Items().Get()};
+        if (frame == 0)
+            std::copy(storage, storage + 4, first);
+        // The frames of a race's end stay in the storage the first took.
+        if (frame < 512)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(storage[k], first[k]) << "list " << k << " frame " << frame;
+    }
+    // Beyond them the lists grow, and every frame is kept.
+    EXPECT_NE(RunV::gRacReplayHorArr->Items().Get(), first[0]);
+    ASSERT_EQ(RunV::gRacReplayHorArr->Count(), frames * 8);
+    ASSERT_EQ(RunV::gRacReplayImageNoArr->Count(), frames * 8);
+    EXPECT_EQ(RunV::gRacReplayCurSpeedCount, frames * 8);
+    for (int32_t frame = 0; frame < frames; ++frame)
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            const int32_t i = frame * 8 + n - 1;
+            ASSERT_EQ((*RunV::gRacReplayHorArr)[i], float(frame * 10 + n) + 0.5f) << frame << " " << n;
+            ASSERT_EQ((*RunV::gRacReplayVerArr)[i], float(n * 96 + frame % 7)) << frame << " " << n;
+            ASSERT_EQ((*RunV::gRacReplayImageNoArr)[i], (frame + n) % 23) << frame << " " << n;
+            ASSERT_EQ((*RunV::gRacReplayCurSpeedArr)[i], 800.0f + float(frame) * 0.25f) << frame << " " << n;
+        }
+}
+
 TEST_F(RaceRecord, ReplayFramesOverSharedListsKeepTheRunnerByRunnerOrder)
 {
     for (int32_t n = 1; n <= 8; ++n)

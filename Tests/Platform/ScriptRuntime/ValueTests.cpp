@@ -278,6 +278,61 @@ TEST(List, AddRangeLeavesTheListAsAddOneByOne)
     EXPECT_EQ(odd->Count(), 1);
 }
 
+TEST(List, AddRangeWithAFirstCapacityTakesItOnlyWhenTheListHasNoRoomYet)
+{
+    // The start as above; the capacity expected after the run (0: the
+    // capacity Add one by one reaches).
+    struct Case
+    {
+        int capacity;  // -1: a new list with no storage
+        int size;
+        int count;
+        int first;
+        int expected;
+    };
+    const Case cases[] = {
+        {-1, 0, 8, 4096, 4096},  // a new list takes the room at once
+        {0, 0, 8, 4096, 4096},   // as does storage of no length
+        {-1, 0, 40, 16, 40},     // never less than the run itself
+        {-1, 0, 0, 4096, 0},     // no items: no storage either
+        {-1, 0, 3, 0, 0},        // no first capacity: doubling from four
+        {2, 0, 8, 4096, 0},      // storage of some length is written first
+        {8, 5, 8, 4096, 0},      // a list with items doubles as ever
+        {4, 4, 1, 4096, 0},
+    };
+    for (const Case& c : cases)
+    {
+        vx::Ref<vx::List<float>> one = vx::New<vx::List<float>>(), run = vx::New<vx::List<float>>();
+        vx::Ref<vx::Array<float>> storage;
+        if (c.capacity >= 0)
+            for (vx::List<float>* list : {one.Get(), run.Get()})
+            {
+                vx::Ref<vx::Array<float>> items = vx::New<vx::Array<float>>(c.capacity);
+                for (int i = 0; i < c.size; ++i)
+                    (*items)[i] = float(100 + i);
+                list->SetStorage(items, c.size);
+                storage = items;
+            }
+        std::vector<float> values(size_t(c.count) + 1);
+        for (int i = 0; i < c.count; ++i)
+            values[size_t(i)] = i % 3 == 0 ? -0.0f : float(i) * 0.5f;
+        for (int i = 0; i < c.count; ++i)
+            one->Add(values[size_t(i)]);
+        run->AddRange(values.data(), c.count, c.first);
+        const std::string what = std::to_string(c.capacity) + "/" + std::to_string(c.size) + " + " +
+                                 std::to_string(c.count) + " first " + std::to_string(c.first);
+        ASSERT_EQ(run->Count(), one->Count()) << what;
+        EXPECT_EQ(run->Capacity(), c.expected != 0 ? c.expected : one->Capacity()) << what;
+        EXPECT_EQ(run->Version(), one->Version()) << what;
+        for (int i = 0; i < one->Count(); ++i)
+            EXPECT_EQ(std::memcmp(&(*run)[i], &(*one)[i], sizeof(float)), 0) << what << " at " << i;
+        // Storage the list was given holds what Add would have left in it.
+        if (storage && c.capacity > 0)
+            for (int i = c.size; i < c.capacity && i < c.size + c.count; ++i)
+                EXPECT_EQ(std::memcmp(&(*storage)[i], &values[size_t(i - c.size)], sizeof(float)), 0) << what;
+    }
+}
+
 TEST(Variant, BoxesAndUnboxesScriptValues)
 {
     EXPECT_EQ(vx::Variant::kInt32, vx::Variant(vx::Variant(int32_t(5)).ToObject()).GetType());
