@@ -474,9 +474,10 @@ void RunF::StoreReplayStr()
             // every 45 ms from the last 200 m until the field has finished,
             // a few hundred frames: each list takes room for 512 of them at
             // its first frame instead of doubling up to it (a longer record
-            // doubles on from there).
-            constexpr int32_t kFrames = 512;
-            const int32_t room = n <= std::numeric_limits<int32_t>::max() / kFrames ? n * kFrames : n;
+            // doubles on from there). A field beyond any race's takes room
+            // for its first frame only, not 512 times its arrays.
+            constexpr int32_t kFrames = 512, kLargestField = 64;
+            const int32_t room = n <= kLargestField ? n * kFrames : n;
             horList->AddRange(hor + 1, n, room);
             RunV::gRacReplayHorCount += n;
             verList->AddRange(ver + 1, n, room);

@@ -434,6 +434,36 @@ TEST_F(RaceRecord, AFewHundredReplayFramesFillTheRoomTheirFirstFrameTookAndMoreS
         }
 }
 
+TEST_F(RaceRecord, AFieldBeyondAnyRacesTakesRoomForItsFirstReplayFrameOnly)
+{
+    // Fields either side of the largest any race has: a few hundred frames
+    // of a usual field, the first frame alone of one far beyond.
+    struct Case
+    {
+        int32_t field;
+        int32_t capacity;
+    };
+    for (const Case c : {Case{64, 64 * 512}, Case{65, 65}, Case{5000, 5000}})
+    {
+        RunV::gNoofRacingHorse = c.field;
+        RunV::gRacRunHor = vx::New<vx::Array<float>>(c.field + 1);
+        RunV::gRacRunVer = vx::New<vx::Array<float>>(c.field + 1);
+        RunV::gRacRunImageNo = vx::New<vx::Array<int32_t>>(c.field + 1);
+        RunV::gRacRunCurSpeed = vx::New<vx::Array<float>>(c.field + 1);
+        for (int32_t n = 1; n <= c.field; ++n)
+            (*RunV::gRacRunHor)[n] = float(n);
+        RunV::gRacReplayHorArr = vx::New<vx::List<float>>();
+        RunV::gRacReplayVerArr = vx::New<vx::List<float>>();
+        RunV::gRacReplayImageNoArr = vx::New<vx::List<int32_t>>();
+        RunV::gRacReplayCurSpeedArr = vx::New<vx::List<float>>();
+        RunF::StoreReplayStr();
+        ASSERT_EQ(RunV::gRacReplayHorArr->Count(), c.field) << c.field;
+        EXPECT_EQ((*RunV::gRacReplayHorArr)[c.field - 1], float(c.field)) << c.field;
+        EXPECT_EQ(RunV::gRacReplayHorArr->Capacity(), c.capacity) << c.field;
+        EXPECT_EQ(RunV::gRacReplayImageNoArr->Capacity(), c.capacity) << c.field;
+    }
+}
+
 TEST_F(RaceRecord, ReplayFramesOverSharedListsKeepTheRunnerByRunnerOrder)
 {
     for (int32_t n = 1; n <= 8; ++n)
