@@ -512,11 +512,14 @@ void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
 
 float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }
 
+namespace
+{
 // Both bends count on dirt at every distance and on turf from 2000 m; the
 // turf races below 2000 m count only the home bend, and the turf 1000 m
-// race has none.
+// race has none. In line in the bend loss of a speed round, which asks it
+// at every cycle start.
 template <class Arrays>
-bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
+[[gnu::always_inline]] inline bool CountedBend(const Arrays& a, int32_t n)
 {
     const float p = a.Hor(n);
     const auto& round = a.RoundMarks();
@@ -535,6 +538,13 @@ bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
         return farBend || homeBend;
     return false;
 }
+}
+
+template <class Arrays>
+bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
+{
+    return CountedBend(a, n);
+}
 
 bool RunF::OnCountedBend(int32_t lHorseNo) { return mainf::OnCountedBendOn(mainf::CheckedCycleArrays{}, lHorseNo); }
 
@@ -542,7 +552,7 @@ template <class Arrays>
 float mainf::ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed)
 {
     float d = lAddSpeed;
-    if (OnCountedBendOn(a, n))
+    if (CountedBend(a, n))
     {
         const float p = a.Hor(n);
         const float start = RunV::gRacControlLFStart;
