@@ -205,10 +205,26 @@ int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint
     return EdgeRoom<side>(ver, n, room);
 }
 
-// The runners other than n alongside runner n.
+// The runners other than n alongside runner n. The usual field of eight
+// is found in line, by the operations runnerbits::SpansMeet makes for it:
+// every lateral step and every cycle start asks.
 [[gnu::always_inline]] inline uint32_t OthersAlongside(const float* hor, int32_t n)
 {
-    const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float length = RunV::gRunHorseActualWidth, at = hor[n];
+    uint32_t alongside;
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField)
+    {
+        const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(at - length);
+        const __m128 value1 = _mm_loadu_ps(hor + 1), value5 = _mm_loadu_ps(hor + 5);
+        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
+        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
+        alongside = uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+    }
+    else
+#endif
+        alongside = runnerbits::SpansMeet(hor, last, length, at);
     return alongside & ~(uint32_t(1) << n);
 }
 
