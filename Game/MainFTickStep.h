@@ -15,6 +15,14 @@
 
 namespace mainf
 {
+// RunF::HorseLeftMove (side +1) or RunF::HorseRightMove (side -1) of
+// runner n (0 to last) by m on the elements of the distance and lane
+// arrays of a field of runners 1 to last, which hold runner n and at most
+// runnerbits::kMostRunners (last is the race's gNoofRacingHorse): the
+// query is made on them without taking them again.
+template <int side>
+void LateralStepOnElements(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m);
+
 // One tick's share of a planned sideways move: the even share, one more
 // while a remainder is left, taken off the moves still planned.
 // Without a branch: whether a remainder is left changes from one tick to
@@ -69,13 +77,17 @@ template <bool usual = false>
     if (left > 0)
     {
         const int32_t step = SideStep(left, e.leftFlag[n], e.leftMod[n]);
-        if (step > 0)
+        if (step > 0 && (usual || e.fieldFits))
+            LateralStepOnElements<+1>(e.hor, e.ver, last, n, step);
+        else if (step > 0)
             RunF::HorseLeftMove(n, step, false);
     }
     else if (right > 0)
     {
         const int32_t step = SideStep(right, e.rightFlag[n], e.rightMod[n]);
-        if (step > 0)
+        if (step > 0 && (usual || e.fieldFits))
+            LateralStepOnElements<-1>(e.hor, e.ver, last, n, step);
+        else if (step > 0)
             RunF::HorseRightMove(n, step, false);
     }
 

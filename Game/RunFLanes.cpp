@@ -7,6 +7,7 @@
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
+#include "Game/MainFTickStep.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/RunnerBits.h"
@@ -153,31 +154,41 @@ template <int side>
 // runners in the way are found for the whole field at once too, and each
 // of them narrows the room without a branch (which of them does, and
 // whether any is in the way, follows the lanes and is hard to foresee).
+#if defined(__SSE2__)
+// The usual field of eight's part of RoomAlongside: the runners in the way
+// are found for the whole field at once, and each of them narrows the room
+// without a branch.
+template <int side>
+[[gnu::always_inline]] inline int32_t RoomAlongsideUsual(const float* ver, int32_t n, int32_t m, uint32_t alongside,
+                                                         int32_t& retHorse, int32_t& count)
+{
+    const float h = RunV::gRunHorseActualHeight;
+    uint32_t blocking = alongside & BlockingOfUsual<side>(ver, n, m);
+    int32_t room = m, named = 0, blockers = 0;
+    for (; blocking != 0; blocking &= blocking - 1)
+    {
+        const int32_t i = runnerbits::Lowest(blocking);
+        const float gap = side > 0 ? ver[i] - (ver[n] + h + 1.0f) : ver[n] - (ver[i] + h + 1.0f);
+        // All ones when the gap narrows the room, as a mask (a select
+        // the compiler would make a branch again).
+        const int32_t narrows = -int32_t(gap < float(room));
+        room = (RoomOfGap(gap) & narrows) | (room & ~narrows);
+        named = (i & narrows) | (named & ~narrows);
+        ++blockers;
+    }
+    retHorse = named;
+    count = blockers;
+    return EdgeRoom<side>(ver, n, room);
+}
+#endif
+
 template <int side>
 int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse,
                       int32_t& count)
 {
 #if defined(__SSE2__)
     if (last == runnerbits::kUsualField)
-    {
-        const float h = RunV::gRunHorseActualHeight;
-        uint32_t blocking = alongside & BlockingOfUsual<side>(ver, n, m);
-        int32_t room = m, named = 0, blockers = 0;
-        for (; blocking != 0; blocking &= blocking - 1)
-        {
-            const int32_t i = runnerbits::Lowest(blocking);
-            const float gap = side > 0 ? ver[i] - (ver[n] + h + 1.0f) : ver[n] - (ver[i] + h + 1.0f);
-            // All ones when the gap narrows the room, as a mask (a select
-            // the compiler would make a branch again).
-            const int32_t narrows = -int32_t(gap < float(room));
-            room = (RoomOfGap(gap) & narrows) | (room & ~narrows);
-            named = (i & narrows) | (named & ~narrows);
-            ++blockers;
-        }
-        retHorse = named;
-        count = blockers;
-        return EdgeRoom<side>(ver, n, room);
-    }
+        return RoomAlongsideUsual<side>(ver, n, m, alongside, retHorse, count);
 #endif
     retHorse = 0;
     count = 0;
@@ -194,10 +205,26 @@ int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint
     return EdgeRoom<side>(ver, n, room);
 }
 
-// The runners other than n alongside runner n.
+// The runners other than n alongside runner n. The usual field of eight
+// is found in line, by the operations runnerbits::SpansMeet makes for it:
+// every lateral step and every cycle start asks.
 [[gnu::always_inline]] inline uint32_t OthersAlongside(const float* hor, int32_t n)
 {
-    const uint32_t alongside = runnerbits::SpansMeet(hor, RunV::gNoofRacingHorse, RunV::gRunHorseActualWidth, hor[n]);
+    const int32_t last = RunV::gNoofRacingHorse;
+    const float length = RunV::gRunHorseActualWidth, at = hor[n];
+    uint32_t alongside;
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField)
+    {
+        const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(at - length);
+        const __m128 value1 = _mm_loadu_ps(hor + 1), value5 = _mm_loadu_ps(hor + 5);
+        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
+        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
+        alongside = uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+    }
+    else
+#endif
+        alongside = runnerbits::SpansMeet(hor, last, length, at);
     return alongside & ~(uint32_t(1) << n);
 }
 
@@ -443,6 +470,52 @@ void LateralStep(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 }
 }
 
+namespace
+{
+// The lateral step of a runner whose cycle start runs, as its caller does
+// (out of line: a tick's step is made outside every cycle start).
+template <int side>
+[[gnu::noinline, gnu::cold]] void LateralStepInCycle(int32_t n, int32_t m)
+{
+    if constexpr (side > 0)
+        LateralStep<+1>(n, m, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
+    else
+        LateralStep<-1>(n, m, RunV::gCRHRetHorseNo, RunV::gCRHNoofRightHorse);
+}
+}
+
+// The usual field of eight takes the query in line: the step asks it at
+// nearly every tick of a runner moving sideways.
+template <int side>
+void mainf::LateralStepOnElements(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m)
+{
+    if (n == gCycle.runner && n != 0) [[unlikely]]
+    {
+        LateralStepInCycle<side>(n, m);
+        return;
+    }
+    int32_t& retHorse = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+    int32_t& count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
+    const uint32_t alongside = OthersAlongside(hor, n);
+    int32_t room;
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField)
+        room = RoomAlongsideUsual<side>(ver, n, m, alongside, retHorse, count);
+    else
+#endif
+        room = RoomAlongside<side>(ver, last, n, m, alongside, retHorse, count);
+    // The lanes are the race's own lane elements, which the tick reads
+    // through a pointer to constant values.
+    float& lane = const_cast<float*>(ver)[n];
+    if constexpr (side > 0)
+        lane += float(room);
+    else
+        lane -= float(room);
+}
+
+template void mainf::LateralStepOnElements<+1>(const float*, const float*, int32_t, int32_t, int32_t);
+template void mainf::LateralStepOnElements<-1>(const float*, const float*, int32_t, int32_t, int32_t);
+
 void RunF::HorseLeftMove(int32_t lHorseNo, int32_t lMove, bool)
 {
     LateralStep<+1>(lHorseNo, lMove, RunV::gCLHRetHorseNo, RunV::gCLHNoofLeftHorse);
@@ -455,11 +528,14 @@ void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
 
 float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }
 
+namespace
+{
 // Both bends count on dirt at every distance and on turf from 2000 m; the
 // turf races below 2000 m count only the home bend, and the turf 1000 m
-// race has none.
+// race has none. In line in the bend loss of a speed round, which asks it
+// at every cycle start.
 template <class Arrays>
-bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
+[[gnu::always_inline]] inline bool CountedBend(const Arrays& a, int32_t n)
 {
     const float p = a.Hor(n);
     const auto& round = a.RoundMarks();
@@ -478,6 +554,13 @@ bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
         return farBend || homeBend;
     return false;
 }
+}
+
+template <class Arrays>
+bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
+{
+    return CountedBend(a, n);
+}
 
 bool RunF::OnCountedBend(int32_t lHorseNo) { return mainf::OnCountedBendOn(mainf::CheckedCycleArrays{}, lHorseNo); }
 
@@ -485,7 +568,7 @@ template <class Arrays>
 float mainf::ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed)
 {
     float d = lAddSpeed;
-    if (OnCountedBendOn(a, n))
+    if (CountedBend(a, n))
     {
         const float p = a.Hor(n);
         const float start = RunV::gRacControlLFStart;

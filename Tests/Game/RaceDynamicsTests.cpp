@@ -1177,7 +1177,9 @@ TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
     // finds and leaves the query's answers, over close layouts with odd
     // values and runners beyond the course edges, moves of zero, negative
     // and past a body, every field size up to a word of runners and beyond
-    // it, inside the runner's cycle start and outside it.
+    // it, inside the runner's cycle start and outside it; made as the race
+    // makes it or on the elements of a field that fits a word, as the
+    // race's tick makes it.
     std::mt19937 random(3301);
     const float h = RunV::gRunHorseActualHeight;
     RunV::gRacRunHor = vx::New<vx::Array<float>>(40);
@@ -1192,31 +1194,42 @@ TEST_F(RaceDynamics, ALateralStepMovesByTheRoomItsQueryFinds)
                 for (int32_t m : {0, 10, 40, int32_t(h) + 1, 300, -20})
                     for (int side : {+1, -1})
                         for (bool inCycle : {false, true})
-                        {
-                            const float before = (*RunV::gRacRunVer)[n];
-                            const int32_t room = side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
-                            const int32_t named = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
-                            const int32_t count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
-                            RunV::gCLHRetHorseNo = RunV::gCLHNoofLeftHorse = -5;
-                            RunV::gCRHRetHorseNo = RunV::gCRHNoofRightHorse = -5;
+                            for (bool onElements : {false, true})
                             {
-                                std::optional<mainf::CycleLanes> lanes;
-                                if (inCycle)
-                                    lanes.emplace(n);
-                                if (side > 0)
-                                    RunF::HorseLeftMove(n, m, false);
-                                else
-                                    RunF::HorseRightMove(n, m, false);
+                                if (onElements && last > runnerbits::kMostRunners)
+                                    continue;
+                                const float before = (*RunV::gRacRunVer)[n];
+                                const int32_t room =
+                                    side > 0 ? RunF::CheckLeftHorse(n, m) : RunF::CheckRightHorse(n, m);
+                                const int32_t named = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+                                const int32_t count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
+                                RunV::gCLHRetHorseNo = RunV::gCLHNoofLeftHorse = -5;
+                                RunV::gCRHRetHorseNo = RunV::gCRHNoofRightHorse = -5;
+                                {
+                                    std::optional<mainf::CycleLanes> lanes;
+                                    if (inCycle)
+                                        lanes.emplace(n);
+                                    const float* hor = RunV::gRacRunHor->begin();
+                                    const float* ver = RunV::gRacRunVer->begin();
+                                    if (onElements && side > 0)
+                                        mainf::LateralStepOnElements<+1>(hor, ver, last, n, m);
+                                    else if (onElements)
+                                        mainf::LateralStepOnElements<-1>(hor, ver, last, n, m);
+                                    else if (side > 0)
+                                        RunF::HorseLeftMove(n, m, false);
+                                    else
+                                        RunF::HorseRightMove(n, m, false);
+                                }
+                                const float want = side > 0 ? before + float(room) : before - float(room);
+                                ASSERT_EQ(Bits((*RunV::gRacRunVer)[n]), Bits(want))
+                                    << last << " " << layout << " " << n << " " << m << " " << side << " " << inCycle
+                                    << " " << onElements;
+                                ASSERT_EQ(side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo, named);
+                                ASSERT_EQ(side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse, count);
+                                moved += room != 0 && Bits(want) != Bits(before);
+                                blocked += named != 0;
+                                (*RunV::gRacRunVer)[n] = before;
                             }
-                            const float want = side > 0 ? before + float(room) : before - float(room);
-                            ASSERT_EQ(Bits((*RunV::gRacRunVer)[n]), Bits(want))
-                                << last << " " << layout << " " << n << " " << m << " " << side << " " << inCycle;
-                            ASSERT_EQ(side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo, named);
-                            ASSERT_EQ(side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse, count);
-                            moved += room != 0 && Bits(want) != Bits(before);
-                            blocked += named != 0;
-                            (*RunV::gRacRunVer)[n] = before;
-                        }
         }
     EXPECT_GT(moved, 2000);
     EXPECT_GT(blocked, 2000);
