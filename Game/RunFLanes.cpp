@@ -147,17 +147,11 @@ template <int side>
 }
 #endif
 
-// The same on the elements of a field of runners 1 to last (at most
-// runnerbits::kMostRunners, the lanes held for all of them): the runners
-// alongside are found for the whole field at once, then taken in number
-// order as the rule takes them. In the usual field of eight the
-// runners in the way are found for the whole field at once too, and each
-// of them narrows the room without a branch (which of them does, and
-// whether any is in the way, follows the lanes and is hard to foresee).
 #if defined(__SSE2__)
-// The usual field of eight's part of RoomAlongside: the runners in the way
-// are found for the whole field at once, and each of them narrows the room
-// without a branch.
+// RoomAlongside of the usual field of eight: the runners in the way are
+// found for the whole field at once too, and each of them narrows the room
+// without a branch (which of them does, and whether any is in the way,
+// follows the lanes and is hard to foresee).
 template <int side>
 [[gnu::always_inline]] inline int32_t RoomAlongsideUsual(const float* ver, int32_t n, int32_t m, uint32_t alongside,
                                                          int32_t& retHorse, int32_t& count)
@@ -182,6 +176,10 @@ template <int side>
 }
 #endif
 
+// The shared query (SideRoom) on the elements of a field of runners 1 to last (at most
+// runnerbits::kMostRunners, the lanes held for all of them): the runners
+// alongside are found for the whole field at once, then taken in number
+// order as the rule takes them.
 template <int side>
 int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint32_t alongside, int32_t& retHorse,
                       int32_t& count)
@@ -206,8 +204,7 @@ int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint
 }
 
 // The runners other than n alongside runner n. The usual field of eight
-// is found in line, by the operations runnerbits::SpansMeet makes for it:
-// every lateral step and every cycle start asks.
+// is found in line: every lateral step and every cycle start asks.
 [[gnu::always_inline]] inline uint32_t OthersAlongside(const float* hor, int32_t n)
 {
     const int32_t last = RunV::gNoofRacingHorse;
@@ -215,13 +212,7 @@ int32_t RoomAlongside(const float* ver, int32_t last, int32_t n, int32_t m, uint
     uint32_t alongside;
 #if defined(__SSE2__)
     if (last == runnerbits::kUsualField)
-    {
-        const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(at - length);
-        const __m128 value1 = _mm_loadu_ps(hor + 1), value5 = _mm_loadu_ps(hor + 5);
-        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
-        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
-        alongside = uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
-    }
+        alongside = runnerbits::SpansMeetUsual(hor, length, at);
     else
 #endif
         alongside = runnerbits::SpansMeet(hor, last, length, at);

@@ -56,6 +56,19 @@ inline uint32_t TailsWithin(const float* v, int32_t last, float length, float fr
     return bits;
 }
 
+#if defined(__SSE2__)
+// SpansMeet of the usual field of eight (runners 1 to 8), always in line:
+// the lateral steps ask it for a runner on nearly every tick.
+[[gnu::always_inline]] inline uint32_t SpansMeetUsual(const float* v, float length, float at)
+{
+    const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(at - length);
+    const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
+    const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
+    const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
+    return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
+}
+#endif
+
 // Runners i whose span from v[i] - length to v[i] meets the one from
 // at - length to at: v[i] - length <= at and v[i] >= at - length.
 inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
@@ -64,14 +77,9 @@ inline uint32_t SpansMeet(const float* v, int32_t last, float length, float at)
     uint32_t bits = 0;
     int32_t i = 1;
 #if defined(__SSE2__)
-    const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(low);
     if (last == kUsualField)
-    {
-        const __m128 value1 = _mm_loadu_ps(v + 1), value5 = _mm_loadu_ps(v + 5);
-        const __m128 pass1 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value1, len), top), _mm_cmpge_ps(value1, bottom));
-        const __m128 pass5 = _mm_and_ps(_mm_cmple_ps(_mm_sub_ps(value5, len), top), _mm_cmpge_ps(value5, bottom));
-        return uint32_t(_mm_movemask_ps(pass1)) << 1 | uint32_t(_mm_movemask_ps(pass5)) << 5;
-    }
+        return SpansMeetUsual(v, length, at);
+    const __m128 len = _mm_set1_ps(length), top = _mm_set1_ps(at), bottom = _mm_set1_ps(low);
     for (; i + 3 <= last; i += 4)
     {
         const __m128 value = _mm_loadu_ps(v + i);
