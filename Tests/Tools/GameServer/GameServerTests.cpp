@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -247,7 +248,10 @@ TEST_F(ServerTest, AServerDoesNotStartOnAPortInUse)
 }
 
 // One request over a loopback connection to port; the reply's status, or
-// "<none>" when nothing came back within two seconds.
+// "<none>" when nothing came back within two seconds. The connection, the
+// request and each read wait two seconds at most, and the whole exchange
+// five: a peer that trickles bytes or a full listen queue fails the test
+// instead of holding it.
 std::string StatusOver(int port, const std::string& request)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -257,12 +261,16 @@ std::string StatusOver(int port, const std::string& request)
     address.sin_port = htons(uint16_t(port));
     timeval limit{2, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::string reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
     {
         char buffer[4096];
-        for (int reads = 0; reads < 100 && reply.find(kEnd) == std::string::npos; ++reads)
+        for (int reads = 0; reads < 100 && reply.find(kEnd) == std::string::npos &&
+                            std::chrono::steady_clock::now() < deadline;
+             ++reads)
         {
             const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
             if (got <= 0)
