@@ -249,20 +249,38 @@ void RunF::CalRacTime(int32_t lHorseNo)
     ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
 }
 
-// The player's runner also counts its own time and shows its section's
-// time: one runner of the field, out of line so the others' clock saves
-// no registers.
-[[gnu::noinline]] void runftime::UserRacTime(int32_t lHorseNo, float lHor)
+namespace
 {
-    const int64_t measured = WholeCentimetres(lHor);
+// The player's runner's time in section k (none for 0), and its section's
+// text shown.
+void ShowUserTime(int32_t lHorseNo, int32_t k)
+{
     const int64_t step = RunV::gRacTimeFlag;
     RunV::gRacRunUserTime += step;
-    const int32_t k = Section(RunV::gRacDistance, measured);
     if (k == 0)
         return;
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
     ShowClockText(RunnerSectionText(k), time, time - step);
+}
+
+// The player's runner outside the sections kept: its distance cut and its
+// section looked for, out of line so the step in them saves no registers.
+[[gnu::noinline]] void UserRacTimeSearched(int32_t lHorseNo, float lHor)
+{
+    ShowUserTime(lHorseNo, Section(RunV::gRacDistance, WholeCentimetres(lHor)));
+}
+}
+
+// The player's runner also counts its own time and shows its section's
+// time: one runner of the field, out of line so the others' clock saves
+// no registers. In the sections kept (nearly every tick) its section is
+// the one KeptTimes chooses: the first below mid, else the second.
+[[gnu::noinline]] void runftime::UserRacTime(int32_t lHorseNo, float lHor)
+{
+    if (!InKeptSection(lHor)) [[unlikely]]
+        return UserRacTimeSearched(lHorseNo, lHor);
+    ShowUserTime(lHorseNo, gKept.last + int32_t(!(lHor < gKept.mid)));
 }
 
 // A runner outside the section kept: its distance cut to whole centimetres
