@@ -140,22 +140,22 @@ struct KeptClockText
     }
 };
 
-// The texts kept, once there are any: the look-up of a kept text then needs
-// no guard of a first-use object, and their making (out of line) no
-// registers of the look-up.
-std::atomic<std::vector<KeptClockText>*> gClockTexts{nullptr};
+// Where the kept text of a time lies among the texts kept: at its
+// hundredth (lTime is above 0, so the division needs no sign).
+[[gnu::always_inline]] inline size_t KeptIndex(int64_t lTime) { return size_t(uint64_t(lTime) / 10); }
+
+// The texts kept (room for all of them), once there are any: the look-up of
+// a kept text then needs no guard of a first-use object, and their making
+// (out of line) no registers of the look-up.
+std::atomic<KeptClockText*> gClockTexts{nullptr};
 
 // The kept text of a time, if it has been made.
 [[gnu::always_inline]] inline KeptClockText* KeptFor(int64_t lTime)
 {
-    std::vector<KeptClockText>* const texts = gClockTexts.load(std::memory_order_acquire);
+    KeptClockText* const texts = gClockTexts.load(std::memory_order_acquire);
     if (texts != nullptr && lTime > 0 && lTime / 10 < kHundredthsKept)
-    {
-        const size_t hundredth = size_t(lTime / 10);
-        if (hundredth < texts->size())
-            if (KeptClockText& kept = (*texts)[hundredth]; !kept.text.IsNull())
-                return &kept;
-    }
+        if (KeptClockText& kept = texts[KeptIndex(lTime)]; !kept.text.IsNull())
+            return &kept;
     return nullptr;
 }
 
@@ -163,18 +163,13 @@ std::atomic<std::vector<KeptClockText>*> gClockTexts{nullptr};
 {
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
         return RunF::DispRacTime(lTime, 2);
-    static std::vector<KeptClockText> texts;
-    const size_t hundredth = size_t(lTime / 10);
-    // Room for every text kept at the first, so the texts already made are
-    // never moved as a race's clock runs on.
-    if (texts.capacity() == 0)
-        texts.reserve(size_t(kHundredthsKept));
-    if (hundredth >= texts.size())
-        texts.resize(hundredth + 1);
-    KeptClockText& kept = texts[hundredth];
+    // Every text kept has its room from the first, so the texts already
+    // made are never moved as a race's clock runs on.
+    static std::vector<KeptClockText> texts(static_cast<size_t>(kHundredthsKept));
+    KeptClockText& kept = texts[KeptIndex(lTime)];
     if (kept.text.IsNull())
         kept.text = RunF::DispRacTime(lTime, 2);
-    gClockTexts.store(&texts, std::memory_order_release);
+    gClockTexts.store(texts.data(), std::memory_order_release);
     return kept.HandOut();
 }
 
@@ -254,20 +249,38 @@ void RunF::CalRacTime(int32_t lHorseNo)
     ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
 }
 
-// The player's runner also counts its own time and shows its section's
-// time: one runner of the field, out of line so the others' clock saves
-// no registers.
-[[gnu::noinline]] void runftime::UserRacTime(int32_t lHorseNo, float lHor)
+namespace
 {
-    const int64_t measured = WholeCentimetres(lHor);
+// The player's runner's time in section k (none for 0), and its section's
+// text shown.
+void ShowUserTime(int32_t lHorseNo, int32_t k)
+{
     const int64_t step = RunV::gRacTimeFlag;
     RunV::gRacRunUserTime += step;
-    const int32_t k = Section(RunV::gRacDistance, measured);
     if (k == 0)
         return;
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
     ShowClockText(RunnerSectionText(k), time, time - step);
+}
+
+// The player's runner outside the sections kept: its distance cut and its
+// section looked for, out of line so the step in them saves no registers.
+[[gnu::noinline]] void UserRacTimeSearched(int32_t lHorseNo, float lHor)
+{
+    ShowUserTime(lHorseNo, Section(RunV::gRacDistance, WholeCentimetres(lHor)));
+}
+}
+
+// The player's runner also counts its own time and shows its section's
+// time: one runner of the field, out of line so the others' clock saves
+// no registers. In the sections kept (nearly every tick) its section is
+// the one KeptTimes chooses: the first below mid, else the second.
+[[gnu::noinline]] void runftime::UserRacTime(int32_t lHorseNo, float lHor)
+{
+    if (!InKeptSection(lHor)) [[unlikely]]
+        return UserRacTimeSearched(lHorseNo, lHor);
+    ShowUserTime(lHorseNo, gKept.last + int32_t(!(lHor < gKept.mid)));
 }
 
 // A runner outside the section kept: its distance cut to whole centimetres

@@ -162,33 +162,42 @@ TEST_F(RaceClock, ARunnerIsInTheSectionOfItsDistanceCutTowardZero)
                 visits.push_back({&p, d});
         }
     }
-    int32_t counted = 0;
-    InShuffledRounds(visits, 2200, [&](const SectionPlan& plan, float d, int round) {
-        RunV::gRacDistance = plan.distance;
-        (*RunV::gRacRunHor)[3] = 120001.0f;
-        for (int32_t k = 1; k <= 6; ++k)
-            (*RunnerTimes(k))[3] = 0;
-        RunF::CalRacTimeAt(3, d);
-        const int32_t want = expected(plan, d);
-        for (int32_t k = 1; k <= 6; ++k)
-            ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
-                << plan.distance << " " << d << " " << k << " round " << round;
-        counted += want != 0;
-        // The tick's step in line, on the sections the call kept, counts in
-        // the same one, whichever of them it is (another runner's distance
-        // in a section kept: the next one's, or the one before).
-        for (const float at : {d, d + 40000.0f, d - 40000.0f})
-        {
+    // Runner 3 as another runner, then as the ridden one (whose own time
+    // counts too, in or out of a section).
+    for (const int32_t ridden : {2, 3})
+    {
+        RunV::gRacUserControlHorse = ridden;
+        int32_t counted = 0;
+        InShuffledRounds(visits, 2200, [&](const SectionPlan& plan, float d, int round) {
+            RunV::gRacDistance = plan.distance;
+            (*RunV::gRacRunHor)[3] = 120001.0f;
             for (int32_t k = 1; k <= 6; ++k)
                 (*RunnerTimes(k))[3] = 0;
-            runftime::CalRacTimeInLine(3, at);
-            const int32_t inLine = expected(plan, at);
+            const int64_t userTime = RunV::gRacRunUserTime;
+            RunF::CalRacTimeAt(3, d);
+            const int32_t want = expected(plan, d);
             for (int32_t k = 1; k <= 6; ++k)
-                ASSERT_EQ((*RunnerTimes(k))[3], k == inLine ? RunV::gRacTimeFlag : 0)
-                    << plan.distance << " " << at << " in line " << k << " round " << round;
-        }
-    });
-    EXPECT_GT(counted, 1000);
+                ASSERT_EQ((*RunnerTimes(k))[3], k == want ? RunV::gRacTimeFlag : 0)
+                    << plan.distance << " " << d << " " << k << " ridden " << ridden << " round " << round;
+            ASSERT_EQ(RunV::gRacRunUserTime - userTime, ridden == 3 ? RunV::gRacTimeFlag : 0) << d;
+            counted += want != 0;
+            // The tick's step in line, on the sections the call kept, counts
+            // in the same one, whichever of them it is (another runner's
+            // distance in a section kept: the next one's, or the one before).
+            for (const float at : {d, d + 40000.0f, d - 40000.0f})
+            {
+                for (int32_t k = 1; k <= 6; ++k)
+                    (*RunnerTimes(k))[3] = 0;
+                runftime::CalRacTimeInLine(3, at);
+                const int32_t inLine = expected(plan, at);
+                for (int32_t k = 1; k <= 6; ++k)
+                    ASSERT_EQ((*RunnerTimes(k))[3], k == inLine ? RunV::gRacTimeFlag : 0)
+                        << plan.distance << " " << at << " in line " << k << " ridden " << ridden << " round "
+                        << round;
+            }
+        });
+        EXPECT_GT(counted, 1000);
+    }
 }
 
 // The tick's clock of a runner at a distance it was given counts as the
