@@ -32,6 +32,15 @@ struct GateRow
     float yaw;
 };
 
+// The scene point of a runner's mapped place: the mapping puts every runner
+// on the ground (its point's height a positive zero, whose scene height is
+// that zero divided by 100, a positive zero again), so only the two
+// coordinates along the ground are divided, each as ScenePoint divides it.
+[[gnu::always_inline]] inline Vector3 GroundPoint(const Vector3& p)
+{
+    return Vector3(p.z / 100.0f, 0.0f, p.x / -100.0f);
+}
+
 const GateRow kGateRows[] = {
     {1, 1000, [] { return RunV::gRunGrass1000StartX; }, [] { return RunV::gRunGrass1000StartZ; }, -140, 90},
     {1, 1200, [] { return RunV::gRunGrass1200StartX; }, [] { return RunV::gRunGrass1200StartZ; }, 140, 270},
@@ -100,7 +109,7 @@ void MainF::DevedaScr_RenderAll()
             Vector3 point;
             float yaw;
             MapRunnerOn(g, rows, point, yaw);
-            rows.Scene(*this).PlaceRunner(g, ScenePoint(point), yaw - 90.0f);
+            rows.Scene(*this).PlaceRunner(g, GroundPoint(point), yaw - 90.0f);
             AnimateRunnerOn(g, rows);
         };
         const auto field = [&step](const auto& rows) {
@@ -143,7 +152,7 @@ void MainF::DevedaScr_RenderAll()
                     Vector3 point;
                     float yaw;
                     MapRunnerOn(g, rows, point, yaw);
-                    rows.Scene(*this).PlaceRunner(g, ScenePoint(point), yaw - 90.0f);
+                    rows.Scene(*this).PlaceRunner(g, GroundPoint(point), yaw - 90.0f);
                 }
                 for (int32_t g = 1; g <= rows.last; ++g)
                     AnimateRunnerOn(g, rows);

@@ -45,6 +45,25 @@ namespace mainf
 #endif
 }
 
+// A bend's angle in degrees with its whole turns taken off: the remainder
+// of its whole degrees by 360 plus its fraction. Below a full turn the
+// remainder is the number itself, exactly: the library's remainder is only
+// asked for more. An angle above 0 and below a full turn (every runner on a
+// bend, which spans half a turn from its start) is its own whole degrees
+// plus its fraction, both exact, and comes back as it is without the
+// floor, the subtraction and the addition that the runner's long chain of
+// the bend (its radius, angle, sine and cosine, place) would wait for; a
+// zero, a negative or a larger angle, infinities and NaN take the steps
+// (a negative zero comes back positive from them).
+[[gnu::always_inline]] inline float InTurn(float a)
+{
+    if (a > 0.0f && a < 360.0f) [[likely]]
+        return a;
+    const float whole = std::floor(a);
+    const float turns = std::fabs(whole) < 360.0f ? whole : std::fmod(whole, 360.0f);
+    return turns + (a - whole);
+}
+
 // 1,200 to 2,400 m in steps of 200 m, the turf distances the oval maps:
 // the runners of every race are mapped on every frame, and the seven
 // comparisons with each distance were a good part of it. The answer is
@@ -382,12 +401,7 @@ struct RecordingRows : FrameRows
     // vector's length is (every runner on a bend comes here every frame).
     const float dx = radiusX - centre.x, dz = radiusZ - centre.z;
     const float radius = std::sqrt(dx * dx + dz * dz);
-    float a = arc / (2.0f * pi * radius) * 360.0f;
-    const float whole = std::floor(a);
-    // Below a full turn the remainder is the number itself, exactly: the
-    // library's remainder is only asked for more.
-    const float turns = std::fabs(whole) < 360.0f ? whole : std::fmod(whole, 360.0f);
-    a = turns + (a - whole);
+    const float a = mainf::InTurn(arc / (2.0f * pi * radius) * 360.0f);
     const float turn = far ? a + 90.0f : a - 90.0f;
     const float angle = turn / 180.0f * pi;
     x = centre.x - radius * std::sin(angle);

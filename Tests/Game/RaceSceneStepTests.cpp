@@ -98,6 +98,46 @@ TEST_F(RaceSceneStep, RaceModelPointsStandAtZYMinusXOverAHundredAndHeadingsTurnB
     }
 }
 
+// Every runner stands at the scene point of the place the mapping stored
+// for it, bit for bit (its height a positive zero), on the plain recording
+// scene's in-line calls and on a scene reached through its interface, on
+// straights, bends and the pull-up path of both surfaces.
+TEST_F(RaceSceneStep, EveryRunnerStandsAtTheScenePointOfItsMappedPlaceBitForBit)
+{
+    struct Derived : RecordingRaceScene
+    {
+    };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const bool inLine : {true, false})
+        for (const auto& [distance, land] : {std::pair{2400.0f, 1}, std::pair{1800.0f, 3}, std::pair{1200.0f, 1}})
+        {
+            Running(distance, land);
+            std::shared_ptr<RecordingRaceScene> scene =
+                inLine ? std::make_shared<RecordingRaceScene>() : std::make_shared<Derived>();
+            main.scene = scene;
+            const float spread = (distance * 100.0f + 20000.0f) / 8.0f;
+            for (int32_t round = 0; round < 6; ++round)
+            {
+                for (int32_t g = 1; g <= 8; ++g)
+                    Place(g, 1000.0f + spread * float(g - 1) + 3777.7f * float(round), 150.0f * float(g) + 7.3f);
+                main.DevedaScr_RenderAll();
+                for (int32_t g = 1; g <= 8; ++g)
+                {
+                    const Vector3 expected = MainF::ScenePoint(main.lHorsePos[size_t(g)]);
+                    const Vector3& at = scene->runnerPosition[size_t(g)];
+                    EXPECT_EQ(bits(expected.x), bits(at.x)) << inLine << " " << distance << " " << g;
+                    EXPECT_EQ(bits(expected.y), bits(at.y)) << inLine << " " << distance << " " << g;
+                    EXPECT_EQ(0u, bits(at.y)) << inLine << " " << distance << " " << g;
+                    EXPECT_EQ(bits(expected.z), bits(at.z)) << inLine << " " << distance << " " << g;
+                }
+            }
+        }
+}
+
 // A runner's shown distance is written before the track mapping reads its
 // distance; where one array holds both (a script may make them one), the
 // mapping takes the distance just written, as a fresh read of the array

@@ -290,6 +290,62 @@ TEST(LaneYawLimits, AtMostAndAtLeastAreTheirComparisons)
         }
 }
 
+// A bend's angle with its whole turns taken off is, for every angle, the
+// remainder of its whole degrees by 360 plus its fraction, bit for bit: the
+// angles of a bend, zeros of both signs, small negative angles (whose
+// fraction rounds), a full turn and its neighbours, many turns, infinities,
+// NaN and random bit patterns.
+TEST(BendAngle, InTurnIsTheWholeTurnsTakenOff)
+{
+    std::vector<float> angles = {0.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min(),
+                                 1e-30f,
+                                 -1e-30f,
+                                 -1e-7f,
+                                 -0.3f,
+                                 -0.5f,
+                                 -0.7f,
+                                 -1.0f,
+                                 0.5f,
+                                 1.0f,
+                                 90.0f,
+                                 179.99f,
+                                 180.0f,
+                                 359.5f,
+                                 360.0f,
+                                 -360.0f,
+                                 720.25f,
+                                 -725.75f,
+                                 1.0e7f,
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN()};
+    for (const float edge : {0.0f, 1.0f, 360.0f, -360.0f, 359.0f})
+    {
+        angles.push_back(std::nextafter(edge, 1000.0f));
+        angles.push_back(std::nextafter(edge, -1000.0f));
+    }
+    std::mt19937 bits(81);
+    for (int i = 0; i < 4000; ++i)
+        angles.push_back(std::bit_cast<float>(uint32_t(bits())));
+    std::uniform_real_distribution<float> bend(-10.0f, 400.0f);
+    for (int i = 0; i < 20000; ++i)
+        angles.push_back(bend(bits));
+    for (const float a : angles)
+    {
+        const float whole = std::floor(a);
+        const float turns = std::fabs(whole) < 360.0f ? whole : std::fmod(whole, 360.0f);
+        const float expected = turns + (a - whole);
+        ASSERT_EQ(std::bit_cast<uint32_t>(mainf::InTurn(a)), std::bit_cast<uint32_t>(expected)) << a;
+    }
+}
+
 class RacePacing : public RaceTest
 {
 protected:
