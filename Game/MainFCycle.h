@@ -146,6 +146,27 @@ inline constexpr CodeSlots kCodeSlots;
     return RunF::Cut(std::floor(q));
 }
 
+// mainf::Remainder(x, float(count)) of a cycle's speed budget x by its
+// ticks, from the share q = x / float(count) the cycle start has found, in
+// line: no division of its own. For a budget from 0 below 2^23 and a count
+// from 1 below 2^23, the share's truncation is the whole quotient or one
+// more (the share rounds up to the next whole number at most); the product
+// with the count is then a whole number below 2^24, exact, and the budget
+// less it exact (the two lie within a factor of two of each other, or the
+// whole quotient is 0), one count below 0 when the share rounded up, which
+// the count added back makes exact again. Any other operands go to
+// mainf::Remainder.
+[[gnu::always_inline]] inline float RemainderOfShare(float x, int32_t count, float q)
+{
+    if (x > 0.0f && x < 8388608.0f && count >= 1 && count < 8388608) [[likely]]
+    {
+        const float y = float(count);
+        const float r = x - std::trunc(q) * y;
+        return r < 0.0f ? r + y : r;
+    }
+    return Remainder(x, float(count));
+}
+
 // mainf::PlanLaneMoves on the planned moves of both sides as the cycle
 // start has taken them (each holds the field).
 void PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* rightNext, int32_t* leftNext);

@@ -256,8 +256,9 @@ void TailOn(int32_t n, const Arrays& a)
     const int32_t count = a.RemindCount(n);
     if (budget > 0.0f)
     {
-        a.SpeedFlag(n) = mainf::WholeShare(budget / float(count));
-        a.SpeedMod(n) = mainf::Remainder(budget, float(count));
+        const float share = budget / float(count);
+        a.SpeedFlag(n) = mainf::WholeShare(share);
+        a.SpeedMod(n) = mainf::RemainderOfShare(budget, count, share);
     }
     else
     {

@@ -956,6 +956,51 @@ TEST(CycleRemainder, IsTheLibraryRemainderBitForBit)
     EXPECT_EQ(failures, 0);
 }
 
+// The remainder of a cycle's speed budget by its ticks, from the budget's
+// share, is the library's remainder bit for bit: on, beside and between
+// whole multiples of every count (just below one, the share is nearest to
+// rounding up to it), below the count, across every exponent, for counts from 1
+// to beyond 2^23, and for the operands left to the library (zeros, signs,
+// NaN, infinities, budgets from 2^23 on, counts below 1).
+TEST(CycleRemainder, OfTheShareIsTheLibraryRemainderBitForBit)
+{
+    const auto same = [](float x, int32_t count) {
+        const float want = std::fmod(x, float(count));
+        const float got = mainf::RemainderOfShare(x, count, x / float(count));
+        return std::isnan(want) ? std::isnan(got) : std::bit_cast<uint32_t>(want) == std::bit_cast<uint32_t>(got);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float edges[] = {0.0f, -0.0f, 1e-45f, 1e-38f, 0.5f, 1.0f, 9.999999f, 10.0f, 10.000001f, 807.5f,
+                           8388607.5f, 8388608.0f, 16777215.0f, 3e38f, -5.0f, -807.5f, inf, -inf, nan};
+    const int32_t counts[] = {-10, -1, 0, 1, 2, 3, 7, 10, 11, 1000, 8388607, 8388608, 2147483647};
+    for (float x : edges)
+        for (int32_t count : counts)
+            EXPECT_TRUE(same(x, count)) << x << " " << count;
+    std::mt19937 random(81);
+    int32_t failures = 0, justBelow = 0;
+    for (int32_t k = 0; k < 600000; ++k)
+    {
+        const int32_t count = k % 3 == 0 ? int32_t(1 + random() % 20)
+                              : k % 3 == 1 ? int32_t(1 + random() % 100000)
+                                           : int32_t(1 + random() % 8388607);
+        float x = std::ldexp(1.0f + float(random() % 8388608) / 8388608.0f, int(random() % 50) - 26);
+        if (k % 2 == 0)
+        {
+            // On and beside a whole multiple below 2^23.
+            const float multiple = float(count) * float(1 + random() % std::max(1, 8388607 / count));
+            const int32_t steps = int32_t(random() % 4);
+            x = multiple;
+            for (int32_t s = 0; s < steps; ++s)
+                x = std::nextafter(x, k % 4 == 0 ? 0.0f : inf);
+        }
+        justBelow += x > 0.0f && std::fmod(x, float(count)) > float(count) - 1.0f;
+        failures += !same(x, count);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(justBelow, 20000);
+}
+
 // The whole share of a cycle's speed budget is the cut of the floor of the
 // share, for every share: zeros, just below and on whole numbers, across
 // every exponent, at and past the limits of a whole number, below zero,
