@@ -106,13 +106,19 @@ float PubF::Rnd()
     {
         if (HeldTurns& held = Held(); held.depth > 0)
             return HeldDraw(held);
-        // The seed turned by one unit is made as one text: the seeded
-        // races draw on every speed round.
+        // The seed turned by one unit, as one text (the seeded races draw
+        // on every speed round).
         const std::u16string_view seed = gRndSeed.View();
         const double window = OpensWithThreeDigits(seed)
                                   ? double(SeedDigit(seed[0]) * 100 + SeedDigit(seed[1]) * 10 + SeedDigit(seed[2]))
                                   : Val(Left(gRndSeed, 3));
         const float v = SeedWindow(window);
+        if (std::u16string* const units = gRndSeed.UnitsIfOnlyHolder())
+        {
+            // Nobody else holds the seed's text: it is turned where it is.
+            std::rotate(units->begin(), units->begin() + 1, units->end());
+            return v / 1000.0f;
+        }
         std::u16string turned;
         turned.reserve(seed.size());
         turned.append(seed.substr(1)).push_back(seed[0]);

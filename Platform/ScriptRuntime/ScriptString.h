@@ -20,6 +20,7 @@ class StringObject final : public ScriptObject
     const std::u16string& Units() const { return m_Units; }
 
 private:
+    friend class String;
     std::u16string m_Units;
 };
 
@@ -53,6 +54,14 @@ public:
     std::string ToUTF8() const;
 
     const Ref<StringObject>& Object() const { return m_Object; }
+    // The units of the text, to be changed in place, when this handle is the
+    // only holder of its object: nobody else can see the text change, so to
+    // everyone it is as immutable as any other. Null for a null or a shared
+    // text, which is to be replaced by a new one instead.
+    std::u16string* UnitsIfOnlyHolder() const
+    {
+        return m_Object && m_Object->GetRefCount() == 1 ? &m_Object.Get()->m_Units : nullptr;
+    }
 
     // Null equals only null; null and empty differ.
     bool operator==(const String& other) const;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "GameTestSupport.h"
 
@@ -118,6 +119,41 @@ TEST_F(PubFRandom, AfterNSeededCallsTheSeedIsBack)
     for (int i = 0; i < 137; ++i)
         PubF::Rnd();
     EXPECT_EQ(PubF::gRndSeed, seed);
+}
+
+// A seed whose text only the source holds draws and turns as one held
+// elsewhere too: the same draws, and after every draw the seed turned by
+// one more unit; a copy of the seed taken between draws keeps the text it
+// was taken with. Over the shortest seeded length, a longer seed and one
+// whose windows are no three digits, past two rounds of the seed.
+TEST_F(PubFRandom, ASeedHeldOnlyByTheSourceDrawsAndTurnsAsASharedOne)
+{
+    const vx::String seeds[] = {DigitSeed(100, "31415"), DigitSeed(157, "2718281828"),
+                                vx::String("-1e") + DigitSeed(120, "9NaN.5")};
+    for (const vx::String& seed : seeds)
+    {
+        const std::u16string units(seed.View());
+        const auto turned = [&](size_t turns) {
+            const size_t k = turns % units.size();
+            return units.substr(k) + units.substr(0, k);
+        };
+        std::vector<float> alone, shared;
+        PubF::gRndSeed = vx::String(units);
+        for (size_t i = 1; i <= 2 * units.size() + 7; ++i)
+        {
+            alone.push_back(PubF::Rnd());
+            ASSERT_EQ(turned(i), PubF::gRndSeed.View()) << U8(seed) << " draw " << i;
+        }
+        PubF::gRndSeed = vx::String(units);
+        for (size_t i = 1; i <= 2 * units.size() + 7; ++i)
+        {
+            const vx::String aside = PubF::gRndSeed;
+            shared.push_back(PubF::Rnd());
+            ASSERT_EQ(turned(i - 1), aside.View()) << U8(seed) << " draw " << i;
+            ASSERT_EQ(turned(i), PubF::gRndSeed.View()) << U8(seed) << " draw " << i;
+        }
+        EXPECT_EQ(alone, shared) << U8(seed);
+    }
 }
 
 // Draws made while the seed's turns are held give the values and leave

@@ -160,6 +160,27 @@ TEST(String, FromUtf16UnitsIsANewObjectOfExactlyThoseUnits)
     EXPECT_EQ("ab", vx::String::FromUTF16(units, 2).ToUTF8());
 }
 
+// A text's units are given for a change in place only to the one handle
+// that holds its object: not to a null text, nor to any handle of a text
+// held twice, and again once the other holder lets go.
+TEST(String, OnlyTheSoleHolderGetsTheUnitsToChange)
+{
+    EXPECT_EQ(nullptr, vx::String().UnitsIfOnlyHolder());
+    vx::String text(std::u16string(u"seed"));
+    std::u16string* units = text.UnitsIfOnlyHolder();
+    ASSERT_NE(nullptr, units);
+    EXPECT_EQ(u"seed", *units);
+    {
+        const vx::String copy = text;
+        EXPECT_EQ(nullptr, text.UnitsIfOnlyHolder());
+        EXPECT_EQ(nullptr, copy.UnitsIfOnlyHolder());
+    }
+    units = text.UnitsIfOnlyHolder();
+    ASSERT_NE(nullptr, units);
+    (*units)[0] = u'd';
+    EXPECT_EQ("deed", text.ToUTF8());
+}
+
 TEST(String, IndexingOutsideThrows)
 {
     vx::String text("ab");
