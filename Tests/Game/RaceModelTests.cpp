@@ -415,8 +415,10 @@ TEST_F(RaceRecord, AFewHundredReplayFramesFillTheRoomTheirFirstFrameTookAndMoreS
             std::copy(storage, storage + 4, first);
         // The frames of a race's end stay in the storage the first took.
         if (frame < 512)
+        {
             for (int k = 0; k < 4; ++k)
                 ASSERT_EQ(storage[k], first[k]) << "list " << k << " frame " << frame;
+        }
     }
     // Beyond them the lists grow, and every frame is kept.
     EXPECT_NE(RunV::gRacReplayHorArr->Items().Get(), first[0]);

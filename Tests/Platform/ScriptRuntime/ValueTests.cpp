@@ -349,8 +349,10 @@ TEST(List, AddRangeWithAFirstCapacityTakesItOnlyWhenTheListHasNoRoomYet)
             EXPECT_EQ(std::memcmp(&(*run)[i], &(*one)[i], sizeof(float)), 0) << what << " at " << i;
         // Storage the list was given holds what Add would have left in it.
         if (storage && c.capacity > 0)
+        {
             for (int i = c.size; i < c.capacity && i < c.size + c.count; ++i)
                 EXPECT_EQ(std::memcmp(&(*storage)[i], &values[size_t(i - c.size)], sizeof(float)), 0) << what;
+        }
     }
 }
 
