@@ -213,9 +213,8 @@ inline float AnchorRowFraction(int anchor) { return unsigned(anchor) <= 8u ? kAn
 // both coordinates rounded together (x in rounded[0], y in rounded[1]).
 inline void RoundedContentCorner(const Rectf& R, int anchor, float cw, float ch, Vector2f o, float rounded[4])
 {
-    const float corner[4] = {R.x + AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
-                             R.y + AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f};
-    RoundHalfUp4(corner, rounded);
+    RoundHalfUp4(R.x + AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
+                 R.y + AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f, rounded);
 }
 // ColorRGBA32::Set for the GUI's text and texture tints, which are the same
 // colour for control after control: the bytes of the last colour asked are

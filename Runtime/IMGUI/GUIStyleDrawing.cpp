@@ -173,9 +173,8 @@ void GUIStyle::Draw(GUIState& state, const Rectf& P, const GUIContent& content, 
     const float w = m_FixedWidth != 0 ? m_FixedWidth : P.width;
     const float h = m_FixedHeight != 0 ? m_FixedHeight : P.height;
     // The four edges rounded together.
-    const float edges[4] = {P.x, P.x + w, P.y, P.y + h};
     float rounded[4];
-    IMGUI::RoundHalfUp4(edges, rounded);
+    IMGUI::RoundHalfUp4(P.x, P.x + w, P.y, P.y + h, rounded);
     const float x0 = rounded[0], x1 = rounded[1];
     const float y0 = rounded[2], y1 = rounded[3];
     const Rectf drawn(x0, y0, x1 - x0, y1 - y0);

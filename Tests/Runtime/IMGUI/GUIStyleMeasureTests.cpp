@@ -306,18 +306,22 @@ TEST(GUIRoundingTest, FourAtOnceRoundEveryLaneLikeTheScalarFloor)
     for (size_t first = 0; first < count; ++first)
         for (int lane = 0; lane < 4; ++lane)
         {
-            float in[4], out[4];
+            float in[4];
             for (int i = 0; i < 4; ++i)
                 in[i] = values[(first + size_t((i - lane + 4) % 4)) % count];
-            IMGUI::RoundHalfUp4(in, out);
-            for (int i = 0; i < 4; ++i)
-            {
-                const float expected = std::floor(in[i] + 0.5f);
-                if (std::isnan(expected))
-                    EXPECT_TRUE(std::isnan(out[i])) << in[i] << " in lane " << i;
-                else
-                    EXPECT_EQ(BitsOf(expected), BitsOf(out[i])) << in[i] << " in lane " << i << " gave " << out[i];
-            }
+            // From an array and from four values at hand.
+            float fromArray[4], fromValues[4];
+            IMGUI::RoundHalfUp4(in, fromArray);
+            IMGUI::RoundHalfUp4(in[0], in[1], in[2], in[3], fromValues);
+            for (const float* out : {fromArray, fromValues})
+                for (int i = 0; i < 4; ++i)
+                {
+                    const float expected = std::floor(in[i] + 0.5f);
+                    if (std::isnan(expected))
+                        EXPECT_TRUE(std::isnan(out[i])) << in[i] << " in lane " << i;
+                    else
+                        EXPECT_EQ(BitsOf(expected), BitsOf(out[i])) << in[i] << " in lane " << i << " gave " << out[i];
+                }
         }
 }
 
