@@ -106,8 +106,8 @@ float PubF::Rnd()
     {
         if (HeldTurns& held = Held(); held.depth > 0)
             return HeldDraw(held);
-        // The seed turned by one unit, as one text (the seeded races draw
-        // on every speed round).
+        // The window the seed opens with, then the seed turned by one unit
+        // (the seeded races draw on every speed round).
         const std::u16string_view seed = gRndSeed.View();
         const double window = OpensWithThreeDigits(seed)
                                   ? double(SeedDigit(seed[0]) * 100 + SeedDigit(seed[1]) * 10 + SeedDigit(seed[2]))

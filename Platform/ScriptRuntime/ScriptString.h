@@ -57,8 +57,9 @@ public:
     // The units of the text, to be changed in place, when this handle is the
     // only holder of its object: nobody else can see the text change, so to
     // everyone it is as immutable as any other. Null for a null or a shared
-    // text, which is to be replaced by a new one instead.
-    std::u16string* UnitsIfOnlyHolder() const
+    // text, which is to be replaced by a new one instead. Not for a constant
+    // handle, whose text is not to change at all.
+    std::u16string* UnitsIfOnlyHolder()
     {
         return m_Object && m_Object->GetRefCount() == 1 ? &m_Object.Get()->m_Units : nullptr;
     }

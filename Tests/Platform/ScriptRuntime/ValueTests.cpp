@@ -171,7 +171,7 @@ TEST(String, OnlyTheSoleHolderGetsTheUnitsToChange)
     ASSERT_NE(nullptr, units);
     EXPECT_EQ(u"seed", *units);
     {
-        const vx::String copy = text;
+        vx::String copy = text;
         EXPECT_EQ(nullptr, text.UnitsIfOnlyHolder());
         EXPECT_EQ(nullptr, copy.UnitsIfOnlyHolder());
     }
