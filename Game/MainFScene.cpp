@@ -98,6 +98,7 @@ void MainF::SetGatePos()
 void MainF::DevedaScr_RenderAll()
 {
     lGetOnlineValue = true;
+    bool cameraPlaced = false;
     CalHorsePos();
     if (lGetOnlineValue)
     {
@@ -154,6 +155,21 @@ void MainF::DevedaScr_RenderAll()
                     MapRunnerOn(g, rows, point, yaw);
                     rows.Scene(*this).PlaceRunner(g, GroundPoint(point), yaw - 90.0f);
                 }
+                // The watching camera is placed before the runners are
+                // animated, not after the sound: its frame is one long
+                // dependent chain (the leader's place on the course, the
+                // rig's distance to it, the scene point), which the
+                // animation's work then runs beside. It reads nothing the
+                // animation or the sound writes and writes nothing they
+                // read, and the plain recording scene keeps the camera's
+                // pose apart from the runners' clips and the sound's lines;
+                // a replay, whose camera may take the finish photo (a line
+                // of its own), keeps the camera after the sound.
+                if (!RunV::gRacControlView && RunV::gRacStatus > 5 && RunV::gRacMode != 2)
+                {
+                    getViewerCam();
+                    cameraPlaced = true;
+                }
                 for (int32_t g = 1; g <= rows.last; ++g)
                     AnimateRunnerOn(g, rows);
             }
@@ -209,7 +225,7 @@ void MainF::DevedaScr_RenderAll()
                 SetCamfocusVector(focus, heading, lRunCamPosX - 500.0f, lScreenUpDown);
         }
     }
-    else if (RunV::gRacStatus > 5)
+    else if (RunV::gRacStatus > 5 && !cameraPlaced)
         getViewerCam();
 
     if (!lGateHide)

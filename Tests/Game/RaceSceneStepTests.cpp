@@ -1160,8 +1160,9 @@ TEST(RecordingRaceSceneClips, TheFrameStepCallsInLineOnlyWhereTheSceneKeepsEvery
 // same record either way: every runner's place, yaw, clips, speeds and
 // stops after every frame, and the scene's lines, also where clip names
 // change between frames; a derived scene's own calls come for every runner
-// of every frame. A scene that keeps fewer gates than the field records
-// the same either way too.
+// of every frame, and the watching camera's pose is the same after every
+// frame. A scene that keeps fewer gates than the field records the same
+// either way too.
 class RaceSceneRecord : public RaceTest
 {
 protected:
@@ -1266,6 +1267,11 @@ TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfa
                         line += FloatBits(scene->horseSpeed[g]) + FloatBits(scene->riderSpeed[g]);
                     line += std::to_string(scene->stops[g]) + "|";
                 }
+                // The watching camera's pose and placements, which the
+                // in-line frame takes before the runners' animation.
+                for (const Vector3* v : {&scene->cameraPosition, &scene->cameraLookAt})
+                    line += FloatBits(v->x) + FloatBits(v->y) + FloatBits(v->z);
+                line += FloatBits(scene->cameraFieldOfView) + std::to_string(scene->cameraPlacements) + " ";
                 record.push_back(line + std::to_string(scene->calls.size()));
             }
             record.insert(record.end(), scene->calls.begin(), scene->calls.end());
