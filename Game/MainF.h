@@ -244,6 +244,11 @@ class MainF : public VexelEngine::MonoBehaviour
     // The scene's frame step: the state machine, every runner placed and
     // animated, the sounds, the camera, the gate's removal.
     void DevedaScr_RenderAll();
+    // The frame step's mapping and placing of the usual field, all runners
+    // at once on the plain recording scene's rows (Game/MainFFieldMap.h);
+    // false, with nothing stored, for a frame whose runners are mapped one
+    // by one.
+    template <class Rows> bool MapUsualFieldOn(const Rows& rows);
     void SetGatePos();
     // The clip names of the horse's 11 and the rider's 17 actions, by
     // action number, in RunV's tables.

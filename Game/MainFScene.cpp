@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "Game/MainF.h"
+#include "Game/MainFFieldMap.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
@@ -148,13 +149,14 @@ void MainF::DevedaScr_RenderAll()
                 // read), and the recording scene's calls change no value of
                 // the race, so every value read is the value read runner
                 // by runner.
-                for (int32_t g = 1; g <= rows.last; ++g)
-                {
-                    Vector3 point;
-                    float yaw;
-                    MapRunnerOn(g, rows, point, yaw);
-                    rows.Scene(*this).PlaceRunner(g, GroundPoint(point), yaw - 90.0f);
-                }
+                if (!MapUsualFieldOn(rows))
+                    for (int32_t g = 1; g <= rows.last; ++g)
+                    {
+                        Vector3 point;
+                        float yaw;
+                        MapRunnerOn(g, rows, point, yaw);
+                        rows.Scene(*this).PlaceRunner(g, GroundPoint(point), yaw - 90.0f);
+                    }
                 // The watching camera is placed before the runners are
                 // animated, not after the sound: its frame is one long
                 // dependent chain (the leader's place on the course, the

@@ -3,13 +3,16 @@
 // and turn for every surface and distance, the opening camera, the gate's
 // removal, the user's chase camera with its bob, and the clips, clip speeds
 // and whip sound of horses and riders.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <iterator>
 #include <limits>
 
 #include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
+#include "Game/MainFFieldMap.h"
 #include "Game/MainFRecording.h"
 #include "Game/RaceListF.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -136,6 +139,176 @@ TEST_F(RaceSceneStep, EveryRunnerStandsAtTheScenePointOfItsMappedPlaceBitForBit)
                 }
             }
         }
+}
+
+// The usual field of eight is mapped all at once on the plain recording
+// scene's frames: every value stored (the shown distances, the kept lanes
+// and distances, the lane-change yaws, the places and headings, the
+// scene's places and yaws) is, bit for bit, the one the runner-by-runner
+// mapping of a scene reached through its interface stores: on every part
+// of both ovals, with and without the far bend, through lane changes both
+// ways and yaws at and beyond their limits, with NaN, infinite, signed-zero
+// and huge values. A frame it does not take (a course the marks do not map,
+// a runner near the finish, an angle at a bend's start, a NaN distance, a
+// runner's arrays that are one array) stores nothing and is mapped runner by
+// runner.
+TEST_F(RaceSceneStep, TheUsualFieldMappedAtOnceStoresWhatEachRunnersMappingStores)
+{
+    struct Derived : RecordingRaceScene
+    {
+    };
+    struct Runner
+    {
+        float hor, ver, lastVer, lastHor, yaw;
+    };
+    using Field = std::array<Runner, 8>;
+    using Marks = std::array<float, 5>;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Runners on every part of the oval (the start before the mapping's
+    // offset, the straight before the far bend, both bends, the back and
+    // home straights), lanes changing out, in and not at all, yaws from -2
+    // to 2 and a negative zero.
+    const auto spread = [](const Marks& r) {
+        const float hor[8] = {1000.0f,          r[1] - 2500.0f, r[1] + 900.0f,        (r[1] + r[2]) / 2.0f,
+                              r[2] + 1300.0f,   r[3] + 800.0f,  (r[3] + r[4]) / 2.0f, r[4] + 2500.0f};
+        const float yaw[8] = {0.0f, 1.3f, -1.7f, 2.0f, -2.0f, 0.01f, -0.0f, 1.99f};
+        Field f;
+        for (int32_t k = 0; k < 8; ++k)
+        {
+            const float ver = 150.0f * float(k + 1) + 7.3f;
+            const float lastVer = k % 3 == 0 ? ver : k % 3 == 1 ? ver + 20.0f : ver - 20.0f;
+            f[size_t(k)] = {hor[k], ver, lastVer, k % 2 == 0 ? hor[k] : hor[k] - 100.0f, yaw[k]};
+        }
+        return f;
+    };
+    // Special values where no bend angle comes of them: on the straights
+    // (the home straight's runners 10 m and more past its start, where
+    // their mapped distance, 2.15 m back, still is).
+    const auto specials = [nan, inf](const Marks& r) {
+        const float home = r[4] + 1000.0f;
+        return Field{{{-inf, 300.0f, 300.0f, 0.0f, nan},
+                      {-1.0e30f, nan, 500.0f, -1.0e30f, 1.0f},
+                      {home + 100.0f, 400.0f, 500.0f, home + 100.0f, nan},
+                      {home + 200.0f, -1.0e30f, 0.0f, nan, 0.5f},
+                      {home + 300.0f, inf, inf, nan, inf},
+                      {home + 400.0f, -0.0f, 10.0f, home + 400.0f, -inf},
+                      {home + 500.0f, 600.0f, -0.0f, -0.0f, -0.0f},
+                      {-0.0f, 700.0f, 600.0f, 0.0f, nan}}};
+    };
+    // spread, with one runner's distance changed: to hor, or to where its
+    // mapped distance (2.15 m back) is the start of the bend at mark.
+    const auto with = [spread](int32_t k, float hor, int32_t mark = 0) {
+        return [spread, k, hor, mark](const Marks& r) {
+            Field f = spread(r);
+            f[size_t(k)].hor = mark == 0 ? hor : r[size_t(mark)] + 215.0f;
+            return f;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        float distance;
+        int32_t land;
+        std::function<Field(const Marks&)> field;
+        void (*alias)();
+        bool atOnce;
+    } cases[] = {
+        {"turf 2400", 2400, 1, spread, nullptr, true},
+        {"turf 2000", 2000, 1, spread, nullptr, true},
+        {"turf 1200, no far bend", 1200, 1, spread, nullptr, true},
+        {"turf 1600", 1600, 1, spread, nullptr, true},
+        {"dirt 1800", 1800, 3, spread, nullptr, true},
+        {"dirt 1200", 1200, 3, spread, nullptr, true},
+        {"specials, turf", 2400, 1, specials, nullptr, true},
+        {"specials, dirt", 1200, 3, specials, nullptr, true},
+        {"the far bend's start", 2400, 1, with(4, 0.0f, 1), nullptr, false},
+        {"the near bend's start", 2400, 1, with(2, 0.0f, 3), nullptr, false},
+        {"a NaN distance", 2400, 1, with(5, nan), nullptr, false},
+        {"an infinite distance", 2400, 1, with(5, inf), nullptr, false},
+        {"near the finish", 2400, 1, with(7, 2400.0f * 100.0f - 4000.0f), nullptr, false},
+        {"pulled up", 1200, 3, with(7, 1200.0f * 100.0f + 6000.0f), nullptr, false},
+        {"the straight course", 1000, 1, spread, nullptr, false},
+        {"a turf distance the oval does not map", 1300, 1, spread, nullptr, false},
+        {"the other surface", 1650, 2, spread, nullptr, false},
+        {"shown and run distances one array", 2400, 1, spread, [] { RunV::gRacRunActualHor = RunV::gRacRunHor; },
+         false},
+        {"kept lanes and distances one array", 2400, 1, spread, [] { RunV::gRacRunTempHor = RunV::gRacRunTempVer; },
+         false},
+        {"kept lanes in the lanes", 2400, 1, spread, [] { RunV::gRacRunTempVer = RunV::gRacRunVer; }, false},
+    };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // Everything the mapping stores, after a frame on scene.
+    const auto record = [&](const RecordingRaceScene& scene) {
+        std::vector<uint32_t> values;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const size_t k = size_t(g);
+            const Vector3 &at = main.lHorsePos[k], &shown = scene.runnerPosition[k];
+            for (const float v : {(*RunV::gRacRunActualHor)[g], (*RunV::gRacRunTempVer)[g], (*RunV::gRacRunTempHor)[g],
+                                  main.lHorseLRRotY[k], at.x, at.y, at.z, main.lHorseRot[k].y, main.lHorseCamRot[k].y,
+                                  shown.x, shown.y, shown.z, scene.runnerYaw[k]})
+                values.push_back(bits(v));
+        }
+        return values;
+    };
+    const auto start = [&](const auto& c, std::shared_ptr<RecordingRaceScene> scene) {
+        RunV::ClassInit();
+        MainF::FillActionTables();
+        Running(c.distance, c.land);
+        main.scene = scene;
+        if (c.alias != nullptr)
+            c.alias();
+        Marks marks;
+        for (size_t k = 1; k <= 4; ++k)
+            marks[k] = (*RunV::gRacRoundDistance)[int32_t(k)];
+        const Field field = c.field(marks);
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const Runner& r = field[size_t(g - 1)];
+            Place(g, r.hor, r.ver);
+            (*RunV::gRacRunTempVer)[g] = r.lastVer;
+            (*RunV::gRacRunTempHor)[g] = r.lastHor;
+            main.lHorseLRRotY[size_t(g)] = r.yaw;
+        }
+    };
+    for (const auto& c : cases)
+    {
+        const auto byRunner = std::make_shared<Derived>();
+        start(c, byRunner);
+        main.DevedaScr_RenderAll();
+        const std::vector<uint32_t> expected = record(*byRunner);
+        const bool hidden = main.lGateHide;
+
+        const auto plain = std::make_shared<RecordingRaceScene>();
+        start(c, plain);
+        main.DevedaScr_RenderAll();
+        EXPECT_EQ(expected, record(*plain)) << c.name;
+        EXPECT_EQ(hidden, main.lGateHide) << c.name;
+
+        // Taken at once, or nothing stored: against a frame without the
+        // watching camera, whose mapping of the leader moves its lane-change
+        // yaw once more.
+        start(c, byRunner);
+        RunV::gRacControlView = true;
+        main.DevedaScr_RenderAll();
+        const std::vector<uint32_t> mapped = record(*byRunner);
+        start(c, plain);
+        const std::vector<uint32_t> before = record(*plain);
+        mainf::RecordingRows rows;
+        ASSERT_TRUE(rows.Take(8, main)) << c.name;
+        rows.calls.scene = plain.get();
+        EXPECT_EQ(c.atOnce, main.MapUsualFieldOn(rows)) << c.name;
+        if (c.atOnce)
+            EXPECT_EQ(mapped, record(*plain)) << c.name;
+        else
+            EXPECT_EQ(before, record(*plain)) << c.name;
+    }
+    RunV::ClassInit();
+    MainF::FillActionTables();
 }
 
 // A runner's shown distance is written before the track mapping reads its

@@ -1,0 +1,199 @@
+// The frame step's mapping of the usual field of eight on the oval, all
+// eight runners at once in the eight lanes of the processor's vectors: the
+// mapping of one runner is a long chain (its lane's bend radius, the angle
+// with two divisions, the sine and cosine, the place), mostly the same
+// operations for every runner, and runner by runner it was a good part of
+// the frame. Every lane takes each operation of the runner's own mapping
+// in the same order and precision (the vector instructions round each
+// operation as the scalar ones do; sine and cosine are the library's, one
+// runner at a time), so every value stored is the one the runner's mapping
+// stores.
+//
+// Only the common case is taken here: the oval of a course the marks map,
+// no runner near the finish (where its shown distance has an offset) or
+// pulled up, every bend angle within the turn, and the runners' arrays
+// apart from one another (the mapping stores the shown distances and the
+// kept lanes and distances, and reads the distances, lanes and marks). Any
+// other frame is mapped runner by runner, with nothing stored here first.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
+#include "Game/MainF.h"
+#include "Game/MainFTrackMap.h"
+#include "Game/RunnerBits.h"
+
+namespace mainf
+{
+// Whether n floats from a and m floats from b share any storage.
+[[gnu::always_inline]] inline bool Overlap(const float* a, size_t n, const float* b, size_t m)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x < y + m * sizeof(float) && y < x + n * sizeof(float);
+}
+}
+
+#if defined(__AVX__)
+template <class Rows>
+inline bool MainF::MapUsualFieldOn(const Rows& rows)
+{
+    using mainf::Overlap;
+    constexpr int32_t kField = runnerbits::kUsualField;
+    constexpr size_t kLanes = size_t(kField);
+    const mainf::TrackShape& shape = rows.Shape(*this);
+    if (rows.last != kField || !shape.oval || shape.otherCourse)
+        return false;
+    if (lHorseLRRotY.size() <= kLanes || lHorsePos.size() <= kLanes || lHorseRot.size() <= kLanes ||
+        lHorseCamRot.size() <= kLanes)
+        return false;
+    // The arrays stored (shown distances, kept lanes, kept distances) apart
+    // from each other and from every array read.
+    const float* const written[] = {rows.actualHor + 1, rows.tempVer + 1, rows.tempHor + 1};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        for (size_t j = i + 1; j < 3; ++j)
+            if (Overlap(written[i], kLanes, written[j], kLanes))
+                return false;
+        if (Overlap(written[i], kLanes, rows.hor + 1, kLanes) || Overlap(written[i], kLanes, rows.ver + 1, kLanes) ||
+            Overlap(written[i], kLanes, rows.round + 1, 4))
+            return false;
+    }
+
+    const __m256 hor = _mm256_loadu_ps(rows.hor + 1);
+    // Near the finish a runner's shown distance has its offset: runner by
+    // runner.
+    if (_mm256_movemask_ps(_mm256_cmp_ps(hor, _mm256_set1_ps(shape.showFrom), _CMP_GE_OQ)) != 0)
+        return false;
+    const __m256 ver = _mm256_loadu_ps(rows.ver + 1);
+    const auto all = [](float v) { return _mm256_set1_ps(v); };
+
+    // The distance mapped: 2.15 m back before the mapping's start, else the
+    // shown distance (the runner's own here); the lane's offset.
+    const __m256 d = _mm256_blendv_ps(hor, _mm256_sub_ps(hor, all(215.0f)),
+                                      _mm256_cmp_ps(hor, all(shape.mapFrom), _CMP_LT_OQ));
+    const __m256 w = _mm256_add_ps(ver, all(shape.halfHeight));
+    const __m256 home = _mm256_sub_ps(all(shape.home), w);
+    const __m256 backLine = _mm256_add_ps(all(shape.back), w);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(d, all(shape.pullUp), _CMP_GT_OQ)) != 0)
+        return false;
+
+    // The part of the oval each runner is on, chosen in the mapping's order:
+    // the home straight past the last bend, the straight before the far bend,
+    // the far bend, the back straight, else the near bend (a NaN distance
+    // takes no comparison and lands there, as it does runner by runner).
+    const float* round = rows.Round();
+    const __m256 r1 = all(round[1]), r2 = all(round[2]), r3 = all(round[3]), r4 = all(round[4]);
+    const __m256 farUsed = shape.farBendUsed ? _mm256_castsi256_ps(_mm256_set1_epi32(-1)) : _mm256_setzero_ps();
+    const __m256 pastLast = _mm256_cmp_ps(d, r4, _CMP_GT_OQ);
+    const __m256 beforeNear = _mm256_andnot_ps(pastLast, _mm256_cmp_ps(d, r3, _CMP_LT_OQ));
+    const __m256 beforeFar =
+        _mm256_and_ps(_mm256_and_ps(beforeNear, farUsed), _mm256_cmp_ps(d, r1, _CMP_LT_OQ));
+    const __m256 onFar = _mm256_andnot_ps(
+        beforeFar, _mm256_and_ps(_mm256_and_ps(beforeNear, farUsed), _mm256_cmp_ps(d, r2, _CMP_LE_OQ)));
+    const __m256 back = _mm256_andnot_ps(_mm256_or_ps(beforeFar, onFar), beforeNear);
+    const __m256 straight = _mm256_or_ps(_mm256_or_ps(pastLast, beforeFar), back);
+    const int bends = ~_mm256_movemask_ps(straight) & 0xff;
+
+    const __m256 farZ = all(shape.farZ), nearZ = all(shape.nearZ);
+    // The straights' places and headings.
+    __m256 x = _mm256_blendv_ps(home, backLine, back);
+    __m256 z = _mm256_blendv_ps(
+        _mm256_blendv_ps(_mm256_add_ps(nearZ, _mm256_sub_ps(r3, d)), _mm256_sub_ps(farZ, _mm256_sub_ps(r1, d)),
+                         beforeFar),
+        _mm256_add_ps(nearZ, _mm256_sub_ps(d, r4)), pastLast);
+    __m256 heading = _mm256_andnot_ps(back, all(180.0f));
+
+    if (bends != 0)
+    {
+        // The bends, each operation as MainF::Bend takes it.
+        const float pi = RunV::gPI;
+        const VexelEngine::Vector3& farCentre = *shape.farCentre;
+        const VexelEngine::Vector3& nearCentre = *shape.nearCentre;
+        const __m256 start = _mm256_blendv_ps(r3, r1, onFar);
+        const __m256 centreX = _mm256_blendv_ps(all(nearCentre.x), all(farCentre.x), onFar);
+        const __m256 centreZ = _mm256_blendv_ps(all(nearCentre.z), all(farCentre.z), onFar);
+        const __m256 radiusZ = _mm256_blendv_ps(nearZ, farZ, onFar);
+        const __m256 halfRound = all(shape.halfRound);
+        const __m256 arc = _mm256_div_ps(
+            _mm256_mul_ps(_mm256_sub_ps(d, start), _mm256_add_ps(halfRound, _mm256_mul_ps(w, all(pi)))), halfRound);
+        const __m256 dx = _mm256_sub_ps(backLine, centreX), dz = _mm256_sub_ps(radiusZ, centreZ);
+        const __m256 radius = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dz, dz)));
+        const __m256 a = _mm256_mul_ps(_mm256_div_ps(arc, _mm256_mul_ps(all(2.0f * pi), radius)), all(360.0f));
+        // An angle outside the turn takes its whole turns off (InTurn's
+        // steps): runner by runner.
+        const __m256 inTurn =
+            _mm256_and_ps(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_cmp_ps(a, all(360.0f), _CMP_LT_OQ));
+        if ((~_mm256_movemask_ps(inTurn) & bends) != 0)
+            return false;
+        const __m256 turn = _mm256_blendv_ps(_mm256_sub_ps(a, all(90.0f)), _mm256_add_ps(a, all(90.0f)), onFar);
+        alignas(32) float angle[kLanes], sine[kLanes] = {}, cosine[kLanes] = {};
+        _mm256_store_ps(angle, _mm256_mul_ps(_mm256_div_ps(turn, all(180.0f)), all(pi)));
+        for (int lanes = bends; lanes != 0; lanes &= lanes - 1)
+        {
+            const int k = __builtin_ctz(unsigned(lanes));
+            sine[k] = std::sin(angle[k]);
+            cosine[k] = std::cos(angle[k]);
+        }
+        // Lanes on a straight took no sine or cosine (theirs are unused).
+        const __m256 onBend = _mm256_andnot_ps(straight, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        const __m256 s = _mm256_load_ps(sine), c = _mm256_load_ps(cosine);
+        x = _mm256_blendv_ps(x, _mm256_sub_ps(centreX, _mm256_mul_ps(radius, s)), onBend);
+        z = _mm256_blendv_ps(z, _mm256_sub_ps(centreZ, _mm256_mul_ps(radius, c)), onBend);
+        heading = _mm256_blendv_ps(heading, _mm256_blendv_ps(a, _mm256_add_ps(a, all(180.0f)), onFar), onBend);
+    }
+
+    // The lane-change yaw (MapOnTrackOn's), kept lane and kept distance.
+    const __m256 r = all(shape.yawStep);
+    const __m256 lastVer = _mm256_loadu_ps(rows.tempVer + 1);
+    const __m256 lastHor = _mm256_loadu_ps(rows.tempHor + 1);
+    const __m256 yaw = _mm256_loadu_ps(lHorseLRRotY.data() + 1);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 outward = _mm256_cmp_ps(lastVer, ver, _CMP_GT_OQ);
+    const __m256 changing = _mm256_or_ps(outward, _mm256_cmp_ps(lastVer, ver, _CMP_LT_OQ));
+    const __m256 onward = _mm256_andnot_ps(changing, _mm256_cmp_ps(lastHor, hor, _CMP_NEQ_UQ));
+    const __m256 changed = _mm256_blendv_ps(_mm256_max_ps(all(-2.0f), _mm256_sub_ps(yaw, r)),
+                                            _mm256_min_ps(all(2.0f), _mm256_add_ps(yaw, r)), outward);
+    const __m256 positive = _mm256_cmp_ps(yaw, zero, _CMP_GT_OQ);
+    const __m256 negative = _mm256_andnot_ps(positive, _mm256_cmp_ps(yaw, zero, _CMP_LT_OQ));
+    const __m256 settled = _mm256_blendv_ps(
+        _mm256_blendv_ps(yaw, _mm256_min_ps(zero, _mm256_add_ps(yaw, r)), negative),
+        _mm256_max_ps(zero, _mm256_sub_ps(yaw, r)), positive);
+    const __m256 newYaw = _mm256_blendv_ps(_mm256_blendv_ps(yaw, settled, onward), changed, changing);
+    const __m256 turned = _mm256_add_ps(heading, newYaw);
+
+    // The stores, as every runner's mapping and placing stores them.
+    _mm256_storeu_ps(rows.actualHor + 1, hor);
+    _mm256_storeu_ps(rows.tempVer + 1, _mm256_blendv_ps(lastVer, ver, changing));
+    _mm256_storeu_ps(rows.tempHor + 1, _mm256_blendv_ps(lastHor, hor, onward));
+    _mm256_storeu_ps(lHorseLRRotY.data() + 1, newYaw);
+    alignas(32) float px[kLanes], pz[kLanes], sx[kLanes], sz[kLanes], turns[kLanes], heads[kLanes], yaws[kLanes];
+    _mm256_store_ps(px, x);
+    _mm256_store_ps(pz, z);
+    _mm256_store_ps(sx, _mm256_div_ps(z, all(100.0f)));
+    _mm256_store_ps(sz, _mm256_div_ps(x, all(-100.0f)));
+    _mm256_store_ps(turns, turned);
+    _mm256_store_ps(heads, heading);
+    _mm256_store_ps(yaws, _mm256_sub_ps(turned, all(90.0f)));
+    RecordingRaceScene& scene = *rows.Scene(*this).scene;
+    for (size_t k = 0; k < kLanes; ++k)
+    {
+        const size_t g = k + 1;
+        lHorsePos[g] = VexelEngine::Vector3(px[k], 0.0f, pz[k]);
+        lHorseRot[g].y = turns[k];
+        lHorseCamRot[g].y = heads[k];
+        scene.runnerPosition[g] = VexelEngine::Vector3(sx[k], 0.0f, sz[k]);
+        scene.runnerYaw[g] = yaws[k];
+    }
+    return true;
+}
+#else
+template <class Rows>
+inline bool MainF::MapUsualFieldOn(const Rows&)
+{
+    return false;
+}
+#endif
