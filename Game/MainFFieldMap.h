@@ -17,9 +17,11 @@
 // other frame is mapped runner by runner, with nothing stored here first.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
-#if defined(__AVX__)
+#if defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -35,13 +37,33 @@ namespace mainf
     const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
     return x < y + m * sizeof(float) && y < x + n * sizeof(float);
 }
+
+#if defined(__AVX2__)
+static_assert(sizeof(VexelEngine::Vector3) == 3 * sizeof(float), "points of three packed coordinates");
+// Eight points (x[k], +0, z[k]) one after the other from to.
+[[gnu::always_inline]] inline void StorePoints(float* to, __m256 x, __m256 z)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const auto take = [](__m256 v, int a, int b, int c, int d, int e, int f, int g, int h) {
+        return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(a, b, c, d, e, f, g, h));
+    };
+    // x0 0 z0 x1 0 z1 x2 0 | z2 x3 0 z3 x4 0 z4 x5 | 0 z5 x6 0 z6 x7 0 z7
+    _mm256_storeu_ps(to, _mm256_blend_ps(_mm256_blend_ps(zero, take(x, 0, 0, 0, 1, 1, 1, 2, 2), 0x49),
+                                         take(z, 0, 0, 0, 1, 1, 1, 2, 2), 0x24));
+    _mm256_storeu_ps(to + 8, _mm256_blend_ps(_mm256_blend_ps(zero, take(x, 3, 3, 3, 3, 4, 4, 4, 5), 0x92),
+                                             take(z, 2, 2, 2, 3, 3, 3, 4, 4), 0x49));
+    _mm256_storeu_ps(to + 16, _mm256_blend_ps(_mm256_blend_ps(zero, take(x, 6, 6, 6, 6, 6, 7, 7, 7), 0x24),
+                                              take(z, 5, 5, 5, 5, 6, 6, 6, 7), 0x92));
+}
+#endif
 }
 
-#if defined(__AVX__)
+#if defined(__AVX2__)
 template <class Rows>
 inline bool MainF::MapUsualFieldOn(const Rows& rows)
 {
     using mainf::Overlap;
+    using mainf::StorePoints;
     constexpr int32_t kField = runnerbits::kUsualField;
     constexpr size_t kLanes = size_t(kField);
     const mainf::TrackShape& shape = rows.Shape(*this);
@@ -51,16 +73,23 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
         lHorseCamRot.size() <= kLanes)
         return false;
     // The arrays stored (shown distances, kept lanes, kept distances) apart
-    // from each other and from every array read.
-    const float* const written[] = {rows.actualHor + 1, rows.tempVer + 1, rows.tempHor + 1};
-    for (size_t i = 0; i < 3; ++i)
+    // from each other and from every array read. The answer depends on the
+    // six places alone, and a race keeps its arrays from frame to frame:
+    // the places last found apart are kept, and only others are tested.
+    const float* const places[] = {rows.actualHor, rows.tempVer, rows.tempHor, rows.hor, rows.ver, rows.round};
+    thread_local const float* apart[6] = {};
+    if (!std::equal(std::begin(places), std::end(places), std::begin(apart))) [[unlikely]]
     {
-        for (size_t j = i + 1; j < 3; ++j)
-            if (Overlap(written[i], kLanes, written[j], kLanes))
+        for (size_t i = 0; i < 3; ++i)
+        {
+            for (size_t j = i + 1; j < 3; ++j)
+                if (Overlap(places[i] + 1, kLanes, places[j] + 1, kLanes))
+                    return false;
+            if (Overlap(places[i] + 1, kLanes, rows.hor + 1, kLanes) ||
+                Overlap(places[i] + 1, kLanes, rows.ver + 1, kLanes) || Overlap(places[i] + 1, kLanes, rows.round + 1, 4))
                 return false;
-        if (Overlap(written[i], kLanes, rows.hor + 1, kLanes) || Overlap(written[i], kLanes, rows.ver + 1, kLanes) ||
-            Overlap(written[i], kLanes, rows.round + 1, 4))
-            return false;
+        }
+        std::copy(std::begin(places), std::end(places), std::begin(apart));
     }
 
     const __m256 hor = _mm256_loadu_ps(rows.hor + 1);
@@ -170,23 +199,20 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
     _mm256_storeu_ps(rows.tempVer + 1, _mm256_blendv_ps(lastVer, ver, changing));
     _mm256_storeu_ps(rows.tempHor + 1, _mm256_blendv_ps(lastHor, hor, onward));
     _mm256_storeu_ps(lHorseLRRotY.data() + 1, newYaw);
-    alignas(32) float px[kLanes], pz[kLanes], sx[kLanes], sz[kLanes], turns[kLanes], heads[kLanes], yaws[kLanes];
-    _mm256_store_ps(px, x);
-    _mm256_store_ps(pz, z);
-    _mm256_store_ps(sx, _mm256_div_ps(z, all(100.0f)));
-    _mm256_store_ps(sz, _mm256_div_ps(x, all(-100.0f)));
+    RecordingRaceScene& scene = *rows.Scene(*this).scene;
+    // The places (x, +0, z) of runners 1 to 8 and their scene points
+    // (z / 100, +0, x / -100), eight points of three coordinates in three
+    // vectors each.
+    StorePoints(&lHorsePos[1].x, x, z);
+    StorePoints(&scene.runnerPosition[1].x, _mm256_div_ps(z, all(100.0f)), _mm256_div_ps(x, all(-100.0f)));
+    _mm256_storeu_ps(scene.runnerYaw.data() + 1, _mm256_sub_ps(turned, all(90.0f)));
+    alignas(32) float turns[kLanes], heads[kLanes];
     _mm256_store_ps(turns, turned);
     _mm256_store_ps(heads, heading);
-    _mm256_store_ps(yaws, _mm256_sub_ps(turned, all(90.0f)));
-    RecordingRaceScene& scene = *rows.Scene(*this).scene;
     for (size_t k = 0; k < kLanes; ++k)
     {
-        const size_t g = k + 1;
-        lHorsePos[g] = VexelEngine::Vector3(px[k], 0.0f, pz[k]);
-        lHorseRot[g].y = turns[k];
-        lHorseCamRot[g].y = heads[k];
-        scene.runnerPosition[g] = VexelEngine::Vector3(sx[k], 0.0f, sz[k]);
-        scene.runnerYaw[g] = yaws[k];
+        lHorseRot[k + 1].y = turns[k];
+        lHorseCamRot[k + 1].y = heads[k];
     }
     return true;
 }

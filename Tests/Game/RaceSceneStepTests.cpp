@@ -307,6 +307,24 @@ TEST_F(RaceSceneStep, TheUsualFieldMappedAtOnceStoresWhatEachRunnersMappingStore
         else
             EXPECT_EQ(before, record(*plain)) << c.name;
     }
+    // Arrays found apart on one frame and then made one between frames (or
+    // one put back in its place) are tested again on the next.
+    start(cases[0], std::make_shared<RecordingRaceScene>());
+    const auto taken = [&] {
+        mainf::RecordingRows rows;
+        EXPECT_TRUE(rows.Take(8, main));
+        rows.calls.scene = static_cast<RecordingRaceScene*>(main.scene.get());
+        return main.MapUsualFieldOn(rows);
+    };
+    EXPECT_TRUE(taken());
+    const vx::Ref<vx::Array<float>> kept = RunV::gRacRunTempHor;
+    for (vx::Ref<vx::Array<float>>* other : {&RunV::gRacRunTempVer, &RunV::gRacRunActualHor, &RunV::gRacRunHor})
+    {
+        RunV::gRacRunTempHor = *other;
+        EXPECT_FALSE(taken());
+        RunV::gRacRunTempHor = kept;
+        EXPECT_TRUE(taken());
+    }
     RunV::ClassInit();
     MainF::FillActionTables();
 }
