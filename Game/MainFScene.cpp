@@ -443,10 +443,13 @@ template <class Rows>
     {
         const float top = rows.FastestSpeed(RunV::gRacRunTheFastestHorseNo, own);
         const float delta = top - own;
+        // Clamped without a branch: the pace's difference to the fastest
+        // runner moves either side of the limits from frame to frame.
+        using mainf::MaxWithLimit, mainf::MinWithLimit;
         if (rows.Hor(i) < rows.RunDistance(4))
-            s = std::min(1.25f, std::max(1.05f, 1.25f - delta / 30.0f * 0.2f));
+            s = MinWithLimit(1.25f, MaxWithLimit(1.05f, 1.25f - delta / 30.0f * 0.2f));
         else
-            s = std::min(1.35f, std::max(1.05f, 1.35f - delta / 80.0f * 0.3f));
+            s = MinWithLimit(1.35f, MaxWithLimit(1.05f, 1.35f - delta / 80.0f * 0.3f));
     }
     // Each action number read once; no scene changes the race while it
     // sets clip speeds, so both are read before the one call.

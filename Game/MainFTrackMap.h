@@ -7,6 +7,7 @@
 // moves the gate's lane-change yaw.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/MainF.h"
@@ -42,6 +43,29 @@ namespace mainf
     return limit;
 #else
     return value < limit ? limit : value;
+#endif
+}
+
+// std::max(limit, value) and std::min(limit, value) likewise, one
+// instruction each: the value where it is above (below) the limit, else
+// the limit, also for a NaN value and for zeros of both signs, as the
+// standard's comparison gives.
+[[gnu::always_inline]] inline float MaxWithLimit(float limit, float value)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    asm("maxss %1, %0" : "+x"(value) : "x"(limit));
+    return value;
+#else
+    return std::max(limit, value);
+#endif
+}
+[[gnu::always_inline]] inline float MinWithLimit(float limit, float value)
+{
+#if defined(__SSE__) && defined(__GNUC__)
+    asm("minss %1, %0" : "+x"(value) : "x"(limit));
+    return value;
+#else
+    return std::min(limit, value);
 #endif
 }
 

@@ -249,8 +249,9 @@ TEST_F(TrackMapping, TheLaneChangeYawMovesByItsRuleOnSpecialValues)
 }
 
 // The yaw's limits give the comparison's value for every value, bit for
-// bit: NaNs, zeros of both signs, infinities, the limits and their
-// neighbours, tiny and huge values and random bit patterns.
+// bit, and the clip speed's limits the standard's maximum and minimum:
+// NaNs, zeros of both signs, infinities, the limits and their neighbours,
+// tiny and huge values and random bit patterns.
 TEST(LaneYawLimits, AtMostAndAtLeastAreTheirComparisons)
 {
     std::vector<float> values = {std::numeric_limits<float>::quiet_NaN(),
@@ -265,7 +266,7 @@ TEST(LaneYawLimits, AtMostAndAtLeastAreTheirComparisons)
                                  -std::numeric_limits<float>::max(),
                                  1e-30f,
                                  -1e-30f};
-    const float limits[] = {2.0f, -2.0f, 0.0f, -0.0f};
+    const float limits[] = {2.0f, -2.0f, 0.0f, -0.0f, 1.05f, 1.25f, 1.35f};
     for (const float limit : limits)
     {
         values.push_back(limit);
@@ -287,6 +288,12 @@ TEST(LaneYawLimits, AtMostAndAtLeastAreTheirComparisons)
                 << value << " at most " << limit;
             ASSERT_EQ(std::bit_cast<uint32_t>(mainf::AtLeast(value, limit)), std::bit_cast<uint32_t>(least))
                 << value << " at least " << limit;
+            ASSERT_EQ(std::bit_cast<uint32_t>(mainf::MaxWithLimit(limit, value)),
+                      std::bit_cast<uint32_t>(std::max(limit, value)))
+                << value << " max with " << limit;
+            ASSERT_EQ(std::bit_cast<uint32_t>(mainf::MinWithLimit(limit, value)),
+                      std::bit_cast<uint32_t>(std::min(limit, value)))
+                << value << " min with " << limit;
         }
 }
 
