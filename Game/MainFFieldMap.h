@@ -59,6 +59,48 @@ static_assert(sizeof(VexelEngine::Vector3) == 3 * sizeof(float), "points of thre
 }
 
 #if defined(__AVX2__)
+namespace mainf
+{
+// The clip speeds of the usual field's runners (MainF::SetClipSpeedsOn's),
+// all at once, outside the start's statuses (whose speeds take the scene's
+// random value): the player's runner its own; a runner with a pace its
+// clamp of the difference to the fastest runner's pace (its own where the
+// race names none of the field), before or after the last run mark; none
+// without a pace (also a NaN one). The fastest runner, the paces, the
+// distances and the marks are read once the runners are mapped and the
+// camera placed, as each runner's animation reads them; nothing the
+// animation does changes them (it stores action numbers, marks and the
+// scene's clips).
+inline void KeepSpeeds(RecordingRows& rows)
+{
+    rows.speedsKept = false;
+    const int32_t status = RunV::gRacStatus;
+    if (rows.last != runnerbits::kUsualField || (status >= 5 && status <= 7))
+        return;
+    const auto all = [](float v) { return _mm256_set1_ps(v); };
+    const __m256 own = _mm256_loadu_ps(rows.curSpeed + 1);
+    const int32_t fastest = RunV::gRacRunTheFastestHorseNo;
+    const __m256 top = fastest >= 1 && fastest <= rows.last ? all(rows.curSpeed[fastest]) : own;
+    const __m256 delta = _mm256_sub_ps(top, own);
+    const __m256 before = _mm256_min_ps(
+        _mm256_max_ps(_mm256_sub_ps(all(1.25f), _mm256_mul_ps(_mm256_div_ps(delta, all(30.0f)), all(0.2f))),
+                      all(1.05f)),
+        all(1.25f));
+    const __m256 after = _mm256_min_ps(
+        _mm256_max_ps(_mm256_sub_ps(all(1.35f), _mm256_mul_ps(_mm256_div_ps(delta, all(80.0f)), all(0.3f))),
+                      all(1.05f)),
+        all(1.35f));
+    const __m256 paced = _mm256_blendv_ps(
+        after, before, _mm256_cmp_ps(_mm256_loadu_ps(rows.hor + 1), all(rows.RunDistance(4)), _CMP_LT_OQ));
+    _mm256_storeu_ps(rows.speeds + 1,
+                     _mm256_and_ps(paced, _mm256_cmp_ps(own, _mm256_setzero_ps(), _CMP_GT_OQ)));
+    const int32_t player = RunV::gRacUserControlHorse;
+    if (player >= 1 && player <= rows.last)
+        rows.speeds[player] = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
+    rows.speedsKept = true;
+}
+}
+
 template <class Rows>
 inline bool MainF::MapUsualFieldOn(const Rows& rows)
 {
@@ -217,6 +259,11 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
     return true;
 }
 #else
+namespace mainf
+{
+inline void KeepSpeeds(RecordingRows& rows) { rows.speedsKept = false; }
+}
+
 template <class Rows>
 inline bool MainF::MapUsualFieldOn(const Rows&)
 {

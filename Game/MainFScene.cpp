@@ -172,6 +172,7 @@ void MainF::DevedaScr_RenderAll()
                     getViewerCam();
                     cameraPlaced = true;
                 }
+                mainf::KeepSpeeds(rows);
                 for (int32_t g = 1; g <= rows.last; ++g)
                     AnimateRunnerOn(g, rows);
             }
@@ -435,7 +436,9 @@ template <class Rows>
 {
     const int32_t i = lHorseNo;
     float s = 0.0f;
-    if (i == RunV::gRacUserControlHorse)
+    if (rows.KeptSpeed(i, s))
+        ;
+    else if (i == RunV::gRacUserControlHorse)
         s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
     else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
         s = 1.0f + scene->RandomValue() * 3.0f / 10.0f;

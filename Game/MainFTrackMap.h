@@ -15,6 +15,7 @@
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 namespace mainf
 {
@@ -221,6 +222,9 @@ struct CheckedRows
     // Whether the action numbers a runner's fade has just written are still
     // its numbers when its clip speeds are set (no: they are read again).
     static constexpr bool FadeStands() { return false; }
+    // The runner's clip speed worked for the whole field before its
+    // animation (none: each runner's is worked in its turn).
+    static constexpr bool KeptSpeed(int32_t, float&) { return false; }
     static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
     static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
     static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
@@ -290,6 +294,7 @@ struct FrameRows
         return fastest >= 1 && fastest <= RunV::gNoofRacingHorse ? CurSpeedOf(fastest) : own;
     }
     static constexpr bool FadeStands() { return false; }
+    static constexpr bool KeptSpeed(int32_t, float&) { return false; }
     bool& FirstTime(int32_t g) const { return firstTime[g]; }
     int32_t& Image(int32_t g) const { return image[g]; }
     int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
@@ -392,6 +397,18 @@ struct RecordingRows : FrameRows
     // the horse's and the rider's numbers are two arrays (SeparateActions),
     // so the numbers read back are the numbers the fade wrote.
     static constexpr bool FadeStands() { return true; }
+    // The usual field's clip speeds, worked for all runners at once once
+    // the runners are mapped and the camera placed (KeepSpeeds), where
+    // nothing the animation does changes what they are worked from.
+    float speeds[runnerbits::kUsualField + 1];
+    bool speedsKept = false;
+    bool KeptSpeed(int32_t g, float& s) const
+    {
+        if (!speedsKept)
+            return false;
+        s = speeds[g];
+        return true;
+    }
     bool SeparateActions() const { return horseAction != riderAction; }
     // Nothing the frame step calls on the recording scene counts the field
     // anew, so the race's field is the field taken for the whole frame: a

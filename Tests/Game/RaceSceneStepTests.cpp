@@ -1105,6 +1105,58 @@ TEST_F(RaceSceneStep, TheFrameStepSetsTheClipSpeedsTheCheckedCallSetsWhicheverRu
     }
 }
 
+// The usual field's clip speeds, worked for all runners at once on the
+// recording scene, are each runner's checked call's bit for bit: paces of
+// every sign with NaN, infinities and zeros of both signs, the fastest
+// runner's pace special too, runners before and after the last run mark,
+// the player's runner inside the field or none, in a replay and before
+// any race, and in the start's statuses (the frames of a live race that
+// step the field are the whole races' test's).
+TEST_F(RaceSceneStep, TheUsualFieldsClipSpeedsAreTheCheckedCallsBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float paces[][8] = {{880.0f, 881.0f, 890.0f, 905.0f, 940.0f, 1000.0f, 870.0f, 900.0f},
+                              {nan, 0.0f, -0.0f, -5.0f, inf, -inf, 1.0e30f, 1.0e-30f},
+                              {900.0f, nan, 900.0f, 0.0f, 930.0f, 12.0f, 899.0f, inf}};
+    const struct
+    {
+        int32_t player, mode, status, fastest;
+    } races[] = {{0, 2, 8, 5}, {3, 2, 8, 5}, {8, 2, 8, 1}, {1, 0, 8, 8}, {0, 2, 8, 0},
+                 {0, 2, 8, 9}, {4, 2, 6, 2}, {0, 0, 5, 3}, {2, 2, 9, 6}, {5, 0, 7, 4}};
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (const auto& pace : paces)
+        for (const auto& r : races)
+        {
+            Running(1200, 1);
+            RunV::gRacUserControlHorse = r.player;
+            RunV::gRacControlView = false;
+            // Runners either side of the last run mark.
+            const float mark = (*RunV::gRacRunDistance)[4];
+            for (int32_t g = 1; g <= 8; ++g)
+                Place(g, mark + (g % 2 == 0 ? 3000.0f : -3000.0f) * float(g), 300.0f, pace[g - 1]);
+            RunV::gRacMode = r.mode;
+            RunV::gRacStatus = r.status;
+            RunV::gRacRunTheFastestHorseNo = r.fastest;
+            main.DevedaScr_RenderAll();
+            uint32_t framed[9][2];
+            for (int32_t g = 1; g <= 8; ++g)
+                framed[g][0] = bits(recorder->horseSpeed[size_t(g)]), framed[g][1] = bits(recorder->riderSpeed[size_t(g)]);
+            for (int32_t g = 1; g <= 8; ++g)
+            {
+                recorder->horseSpeed[size_t(g)] = recorder->riderSpeed[size_t(g)] = -7.0f;
+                main.ChangeAnimationSpeed(g);
+                EXPECT_EQ(framed[g][0], bits(recorder->horseSpeed[size_t(g)]))
+                    << r.player << " " << r.mode << " " << r.status << " " << r.fastest << " " << g;
+                EXPECT_EQ(framed[g][1], bits(recorder->riderSpeed[size_t(g)]))
+                    << r.player << " " << r.mode << " " << r.status << " " << r.fastest << " " << g;
+            }
+        }
+}
+
 // On the recording scene a runner faded this frame has both clip speeds
 // set; one whose clip still plays is not faded, and its speeds are set for
 // the clips its action numbers name (none for a number below 1).
