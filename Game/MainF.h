@@ -322,6 +322,9 @@ class MainF : public VexelEngine::MonoBehaviour
     // One frame of the spectator camera: the shot for the leader's
     // distance, the eased rig, the main camera, the replay's finish photo.
     void getViewerCam();
+    // The same with the track point mapped on the frame step's rows (each
+    // element checked, or the rows and course taken for the frame).
+    template <class Rows> void getViewerCamOn(const Rows& rows);
     // The device hook of every moving shot: nothing to adjust here.
     void iPhoneVersionAdjectView() {}
 

@@ -375,7 +375,8 @@ void MainF::RunningShots(float h)
     }
 }
 
-void MainF::getViewerCam()
+template <class Rows>
+void MainF::getViewerCamOn(const Rows& rows)
 {
     lCCCamStop = false;
     lCCSpecialCam = false;
@@ -453,7 +454,7 @@ void MainF::getViewerCam()
     lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
     lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
 
-    MapOnTrack<true>(lCCHorSortNo, h, lCCHorVer);
+    MapOnTrackOn<true>(lCCHorSortNo, h, lCCHorVer, rows);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
@@ -471,3 +472,10 @@ void MainF::getViewerCam()
     lCCOldPos = lCCNewPos;
     lCCOldLookAt = lCCNewLookAt;
 }
+
+void MainF::getViewerCam() { getViewerCamOn(mainf::CheckedRows()); }
+
+// The frame step's rows of the plain recording scene: the course and the
+// field taken for the frame are the camera's (nothing the frame has run
+// before the camera changes the race's settings or replaces an array).
+template void MainF::getViewerCamOn(const mainf::FrameRows& rows);

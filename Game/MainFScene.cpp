@@ -169,7 +169,7 @@ void MainF::DevedaScr_RenderAll()
                 // of its own), keeps the camera after the sound.
                 if (!RunV::gRacControlView && RunV::gRacStatus > 5 && RunV::gRacMode != 2)
                 {
-                    getViewerCam();
+                    getViewerCamOn(static_cast<const mainf::FrameRows&>(rows));
                     cameraPlaced = true;
                 }
                 mainf::KeepSpeeds(rows);
