@@ -27,7 +27,6 @@ template void mainf::AddSpeedOn(const mainf::CycleArrays&, int32_t, float, float
 template void mainf::ReduceSpeedOn(const mainf::CheckedCycleArrays&, int32_t, float, float);
 template void mainf::ReduceSpeedOn(const mainf::CycleArrays&, int32_t, float, float);
 
-
 void RunF::ReduceTopPower(int32_t lHorseNo, float lPower) { mainf::Spend((*RunV::gRacRunCurTopPower)[lHorseNo], lPower); }
 
 void RunF::ReduceCurPower(int32_t lHorseNo, float lReduceFlag) { mainf::Spend((*RunV::gRacRunCurPower)[lHorseNo], lReduceFlag); }
