@@ -164,7 +164,7 @@ void MainF::CalHorseRunAvgSpeed(int32_t lHorseNo, float lTempSpeed)
 }
 
 template <class Arrays>
-void mainf::AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed)
+[[gnu::always_inline]] inline void mainf::AveragePaceOn(const Arrays& a, int32_t n, float lTempSpeed)
 {
     const float run = a.Hor(n);
     // No segment between the straight's start and the last 400 m.

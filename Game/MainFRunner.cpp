@@ -8,6 +8,7 @@
 
 #include "Game/MainF.h"
 #include "Game/MainFCycle.h"
+#include "Game/MainFCycleSteps.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
 #include "Game/PubF.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Game/MainFCycle.h"
+#include "Game/MainFCycleSteps.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
 #include "Game/RunF.h"
@@ -519,74 +520,10 @@ void RunF::HorseRightMove(int32_t lHorseNo, int32_t lMove, bool)
 
 float RunF::CheckHorseBoomLR(int32_t lHorseNo) { return float((*RunV::gRacHORBoomLR)[lHorseNo] / 200) + 0.5f; }
 
-namespace
-{
-// Both bends count on dirt at every distance and on turf from 2000 m; the
-// turf races below 2000 m count only the home bend, and the turf 1000 m
-// race has none. In line in the bend loss of a speed round, which asks it
-// at every cycle start.
-template <class Arrays>
-[[gnu::always_inline]] inline bool CountedBend(const Arrays& a, int32_t n)
-{
-    const float p = a.Hor(n);
-    const auto& round = a.RoundMarks();
-    const bool farBend = round[1] <= p && p <= round[2];
-    const bool homeBend = round[3] <= p && p <= round[4];
-    const float d = RunV::gRacDistance;
-    if (RunV::gRacLand == 1)
-    {
-        if (d == 1000.0f)
-            return false;
-        if (d >= 2000.0f && d <= 2400.0f)
-            return farBend || homeBend;
-        return homeBend;
-    }
-    if (RunV::gRacLand == 3)
-        return farBend || homeBend;
-    return false;
-}
-}
 
-template <class Arrays>
-bool mainf::OnCountedBendOn(const Arrays& a, int32_t n)
-{
-    return CountedBend(a, n);
-}
 
 bool RunF::OnCountedBend(int32_t lHorseNo) { return mainf::OnCountedBendOn(mainf::CheckedCycleArrays{}, lHorseNo); }
 
-template <class Arrays>
-float mainf::ReduceSpeedRoundOn(const Arrays& a, int32_t n, float lAddSpeed)
-{
-    float d = lAddSpeed;
-    if (CountedBend(a, n))
-    {
-        const float p = a.Hor(n);
-        const float start = RunV::gRacControlLFStart;
-        const float end = RunV::gRacControlLFEnd;
-        const bool longRace = (RunV::gRacLand == 1 && RunV::gRacDistance >= 2000.0f) ||
-                              (RunV::gRacLand == 3 && RunV::gRacDistance >= 1650.0f);
-        const float farStart = a.RoundMarks()[1];
-        float k;
-        if (longRace && farStart <= p && p <= farStart + 10000.0f)
-            k = 0.3f;
-        else if (start <= p && p <= end - 5000.0f)
-            k = 0.4f;
-        else if (end - 5000.0f <= p && p <= end)
-            k = 0.3f;
-        else
-            k = 0.5f;
-        const float halfRound = RunV::gRacLand == 1 ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
-        float t = a.Ver(n) * k;
-        t = t * RunV::gPI;
-        t = halfRound - t;
-        d = d * t;
-        d = d / halfRound;
-    }
-    if (d < 20.0f)
-        d = 20.0f;
-    return d;
-}
 
 float RunF::ReduceSpeedRound(int32_t lHorseNo, float lAddSpeed)
 {
@@ -600,31 +537,6 @@ int32_t RunF::RoundReduceSpeedAdj(int32_t lHorseNo)
     return int32_t(int64_t((*RunV::gRacHORMaxSpeed)[lHorseNo]) * 8 / 100);
 }
 
-template <class Arrays>
-void mainf::BallOutOn(const Arrays& a, int32_t n)
-{
-    if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
-        return;
-    const float p = a.Hor(n);
-    if (p < RunV::gRacControlLFStart || p > RunV::gRacControlLFEnd)
-        return;
-    const float factor = 1.5f - float(a.TurnRound(n) / 100);
-    const float c = a.CurSpeed(n);
-    const int32_t m = a.CurMaxSpeed(n);
-    struct Row
-    {
-        int32_t offset;
-        float push;
-    };
-    static const Row kRows[] = {{50, 24}, {100, 20}, {110, 16}, {120, 12}, {130, 8}, {140, 4}};
-    for (const Row& row : kRows)
-        if (c > float(m - row.offset))
-        {
-            auto& left = a.RemindLeft(n);
-            left = RunF::Cut(float(left) + row.push * factor);
-            return;
-        }
-}
 
 void RunF::BallOut(int32_t lHorseNo) { mainf::BallOutOn(mainf::CheckedCycleArrays{}, lHorseNo); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
@@ -204,10 +205,17 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
             code = PositionPlan(a, n, a1, q1, isRound);
         if (code.Length() > 0)
             return Store(slot, code);
+        // The gap to the runner ahead counts only up to the 400 m mark. On
+        // the taken arrays the question has no other effect (the distances
+        // hold the field, so it faults nowhere) and is asked only there;
+        // the checked arrays ask it as far as they did, for a fault to
+        // surface where it did.
+        const bool gapCounts = d <= first[4];
         float gapAllowance = 0.0f;
-        if (d >= first[2] && mainf::FarBehindTheRunnerAhead(n, d))
+        if ((gapCounts || !std::is_same_v<A, mainf::CycleArrays>) && d >= first[2] &&
+            mainf::FarBehindTheRunnerAhead(n, d))
             gapAllowance = 10.0f;
-        if (d <= first[4])
+        if (gapCounts)
             return Store(slot, PaceStep(a, n, a1 + gapAllowance, true));
         return Store(slot, PaceStep(a, n, a2, false));
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Game/MainFCycle.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -211,6 +212,41 @@ TEST_F(ComputerRider, GapAllowanceHoldsATrailingRunnerBack)
     Place(1, 45000, 0, 867);
     Place(2, 46000, 300, 800);
     EXPECT_EQ(Ride(1), "1");
+}
+
+// The gap allowance as the cycle start's taken arrays give it and as the
+// checked rider does: counted from the 200 m mark up to the 400 m mark,
+// both ends included, and not beyond, for a runner ahead at, just beyond
+// and far beyond 400.
+TEST_F(ComputerRider, GapAllowanceOnTheTakenArraysEndsAtThe400mMark)
+{
+    const float from = (*RunV::gRacFirstDistance)[2], to = (*RunV::gRacFirstDistance)[4];
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float distances[] = {from, std::nextafter(from, infinity), (from + to) / 2.0f, std::nextafter(to, 0.0f),
+                               to, std::nextafter(to, infinity), to + 500.0f, to + 5000.0f};
+    int32_t held = 0;
+    for (const bool taken : {false, true})
+        for (const float d : distances)
+            for (const float gap : {400.0f, 401.0f, 5000.0f})
+            {
+                Place(1, d, 0, 867);
+                Place(2, d + gap, 300, 800);
+                (*RunV::gRacUserAction)[1] = "";
+                if (taken)
+                {
+                    mainf::CycleArrays arrays;
+                    ASSERT_TRUE(arrays.Ready(RunV::gNoofRacingHorse));
+                    mainf::ComputerControlOn(arrays, 1, false, true);
+                }
+                else
+                    RunF::ComputerControl(1, false, true);
+                // Target 1000 - 125, or 10 less with the allowance.
+                const bool allowance = d <= to && gap > 400.0f;
+                held += allowance;
+                EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), allowance ? "4" : "1")
+                    << d << " " << gap << (taken ? " taken" : "");
+            }
+    EXPECT_EQ(held, 2 * 5 * 2);
 }
 
 TEST_F(ComputerRider, TurnLaneChoices)
