@@ -31,6 +31,23 @@ vx::Ref<vx::Array<int64_t>>& RunnerSection(int32_t k)
 using runftime::gKept;
 using runftime::KeptSection;
 
+// 1 for the second of the sections kept, else 0, by a branch rather than a
+// select. The section found leads to the loads of its time and of the
+// kept text of that time, which miss the first-level cache as the clock
+// runs on; with a select they would wait for the distance, the end of the
+// tick's chain of runner steps, while the branch (which changes once a
+// section) lets them start beside that chain. The empty statement keeps
+// the compiler from making the branch a select again.
+[[gnu::always_inline]] inline int32_t KeptSecond(bool second)
+{
+    if (second)
+    {
+        asm volatile("");
+        return 1;
+    }
+    return 0;
+}
+
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
 // none.
 [[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
@@ -44,7 +61,7 @@ using runftime::KeptSection;
         kept.from = std::numeric_limits<float>::infinity(), kept.to = -std::numeric_limits<float>::infinity();
     }
     if (measured > kept.low && measured <= kept.high)
-        return kept.last + int32_t(measured > kept.split);
+        return kept.last + KeptSecond(measured > kept.split);
     const SectionPlan& plan = kept.plan;
     if (plan.sections == 0 || measured < plan.firstStart)
         return 0;
@@ -280,7 +297,7 @@ void ShowUserTime(int32_t lHorseNo, int32_t k)
 {
     if (!InKeptSection(lHor)) [[unlikely]]
         return UserRacTimeSearched(lHorseNo, lHor);
-    ShowUserTime(lHorseNo, gKept.last + int32_t(!(lHor < gKept.mid)));
+    ShowUserTime(lHorseNo, gKept.last + KeptSecond(!(lHor < gKept.mid)));
 }
 
 // A runner outside the section kept: its distance cut to whole centimetres

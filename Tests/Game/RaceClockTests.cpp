@@ -332,6 +332,75 @@ TEST_F(RaceClock, TheRaceCountsInTheSectionOfItsFurthestRunner)
     EXPECT_GT(nanLast, 50);
 }
 
+// Within one race the clock keeps the sections it found last: the race's
+// clock and the ridden runner's follow a leader that walks the whole course
+// through every section edge (a centimetre either side, fractions, the
+// float just below the next whole centimetre), forward and back again, at
+// every gate. Each tick counts the time and writes the text of the section
+// of the leader's distance cut toward zero, and no other section's.
+TEST_F(RaceClock, TheClockFollowsItsLeaderOverEveryEdgeOfOneRace)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const SectionPlan plans[] = {{1000, 1, 20000, 40000, 3}, {2400, 0, 40000, 40000, 6}, {1650, 0, 45000, 40000, 4}};
+    const vx::String* texts[] = {&RunV::gRacRunTimeStr1, &RunV::gRacRunTimeStr2, &RunV::gRacRunTimeStr3,
+                                 &RunV::gRacRunTimeStr4, &RunV::gRacRunTimeStr5, &RunV::gRacRunTimeStr6};
+    int32_t steps = 0;
+    for (const SectionPlan& plan : plans)
+    {
+        std::vector<float> walk = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f};
+        for (int32_t q = 0; q <= plan.sections; ++q)
+        {
+            const float edge = float(plan.firstEnd + q * plan.length);
+            for (float d : {edge - 20000.0f, edge - 1.0f, std::nextafter(edge, -inf), edge, edge + 0.5f,
+                            std::nextafter(edge + 1.0f, -inf), edge + 1.0f, edge + 1.5f})
+                walk.push_back(d);
+        }
+        std::sort(walk.begin(), walk.end());
+        walk.insert(walk.end(), walk.rbegin(), walk.rend());
+        for (const int32_t leader : {1, 5, 8})
+        {
+            RunV::ClassInit();
+            RunV::gRacDistance = plan.distance;
+            RunV::gNoofRacingHorse = 8;
+            RunV::gRacUserControlHorse = leader;
+            RunV::gRacTimeFlag = 45;
+            for (const float d : walk)
+            {
+                for (int32_t g = 1; g <= 8; ++g)
+                    (*RunV::gRacRunHor)[g] = g == leader ? d : d - 300.0f * float(g);
+                for (int32_t k = 1; k <= 6; ++k)
+                {
+                    (*RunV::gRacTime)[k] = 1000 * k;
+                    (*RunnerTimes(k))[leader] = 2000 * k;
+                }
+                RunF::CalRacTime(0);
+                RunF::CalRacTimeAt(leader, d);
+                // The race is measured at the furthest distance above 0
+                // (0 when none is), the runner at its own.
+                const int32_t want = SectionAt(plan, int64_t(d));
+                const int32_t race = SectionAt(plan, d > 0.0f ? int64_t(d) : 0);
+                for (int32_t k = 1; k <= 6; ++k)
+                {
+                    ASSERT_EQ((*RunV::gRacTime)[k], 1000 * k + (k == race ? 45 : 0))
+                        << plan.distance << " " << d << " " << k << " leader " << leader;
+                    ASSERT_EQ((*RunnerTimes(k))[leader], 2000 * k + (k == want ? 45 : 0))
+                        << plan.distance << " " << d << " " << k << " leader " << leader;
+                }
+                if (race != 0)
+                    ASSERT_EQ(U8Text((*RunV::gRacTimeStr)[race]), U8Text(RunF::DispRacTime(1000 * race + 45, 2)))
+                        << plan.distance << " " << d;
+                if (want != 0)
+                {
+                    ASSERT_EQ(U8Text(*texts[want - 1]), U8Text(RunF::DispRacTime(2000 * want + 45, 2)))
+                        << plan.distance << " " << d;
+                }
+                steps += want != 0;
+            }
+        }
+    }
+    EXPECT_GT(steps, 300);
+}
+
 TEST_F(RaceClock, TheRaceFollowsItsLeaderAndOnlyThePlayerGetsTexts)
 {
     RunV::gRacDistance = 1000;
