@@ -387,8 +387,10 @@ TEST_F(RaceClock, TheClockFollowsItsLeaderOverEveryEdgeOfOneRace)
                         << plan.distance << " " << d << " " << k << " leader " << leader;
                 }
                 if (race != 0)
+                {
                     ASSERT_EQ(U8Text((*RunV::gRacTimeStr)[race]), U8Text(RunF::DispRacTime(1000 * race + 45, 2)))
                         << plan.distance << " " << d;
+                }
                 if (want != 0)
                 {
                     ASSERT_EQ(U8Text(*texts[want - 1]), U8Text(RunF::DispRacTime(2000 * want + 45, 2)))
