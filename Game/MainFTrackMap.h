@@ -20,55 +20,40 @@
 namespace mainf
 {
 
-// value > limit ? limit : value and value < limit ? limit : value, each as
-// one minimum or maximum instruction rather than a branch that the
-// lane-change yaw's runners take one way or the other from frame to frame.
-// The instruction gives its second operand when the first is not less
-// (greater): the value itself for a NaN value and for zeros of both signs,
-// as the comparison does.
-[[gnu::always_inline]] inline float AtMost(float value, float limit)
+// a < b ? a : b and a > b ? a : b, each as one minimum or maximum
+// instruction rather than a branch: the instruction gives its second
+// operand when the first is not less (greater), b itself for a NaN and for
+// zeros of both signs, as the comparison does.
+[[gnu::always_inline]] inline float LessOf(float a, float b)
 {
 #if defined(__SSE__) && defined(__GNUC__)
     // The single instruction on the scalars, without the vector set-up of
     // its intrinsic (which clears the other lanes first).
-    asm("minss %1, %0" : "+x"(limit) : "x"(value));
-    return limit;
+    asm("minss %1, %0" : "+x"(a) : "x"(b));
+    return a;
 #else
-    return value > limit ? limit : value;
+    return a < b ? a : b;
 #endif
 }
-[[gnu::always_inline]] inline float AtLeast(float value, float limit)
+[[gnu::always_inline]] inline float GreaterOf(float a, float b)
 {
 #if defined(__SSE__) && defined(__GNUC__)
-    asm("maxss %1, %0" : "+x"(limit) : "x"(value));
-    return limit;
+    asm("maxss %1, %0" : "+x"(a) : "x"(b));
+    return a;
 #else
-    return value < limit ? limit : value;
+    return a > b ? a : b;
 #endif
 }
 
-// std::max(limit, value) and std::min(limit, value) likewise, one
-// instruction each: the value where it is above (below) the limit, else
-// the limit, also for a NaN value and for zeros of both signs, as the
-// standard's comparison gives.
-[[gnu::always_inline]] inline float MaxWithLimit(float limit, float value)
-{
-#if defined(__SSE__) && defined(__GNUC__)
-    asm("maxss %1, %0" : "+x"(value) : "x"(limit));
-    return value;
-#else
-    return std::max(limit, value);
-#endif
-}
-[[gnu::always_inline]] inline float MinWithLimit(float limit, float value)
-{
-#if defined(__SSE__) && defined(__GNUC__)
-    asm("minss %1, %0" : "+x"(value) : "x"(limit));
-    return value;
-#else
-    return std::min(limit, value);
-#endif
-}
+// value > limit ? limit : value and value < limit ? limit : value: the
+// lane-change yaw's runners take the branch one way or the other from
+// frame to frame.
+[[gnu::always_inline]] inline float AtMost(float value, float limit) { return LessOf(limit, value); }
+[[gnu::always_inline]] inline float AtLeast(float value, float limit) { return GreaterOf(limit, value); }
+// std::max(limit, value) and std::min(limit, value): the value where it is
+// above (below) the limit, else the limit, also for a NaN value.
+[[gnu::always_inline]] inline float MaxWithLimit(float limit, float value) { return GreaterOf(value, limit); }
+[[gnu::always_inline]] inline float MinWithLimit(float limit, float value) { return LessOf(value, limit); }
 
 // A bend's angle in degrees with its whole turns taken off: the remainder
 // of its whole degrees by 360 plus its fraction. Below a full turn the
