@@ -6,8 +6,13 @@
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "Game/MainF.h"
 #include "Game/MainFFieldMap.h"
@@ -57,6 +62,76 @@ const GateRow kGateRows[] = {
     {3, 2000, [] { return RunV::gRunDirt2000StartX; }, [] { return RunV::gRunDirt2000StartZ; }, -140, 90},
 };
 
+// The action numbers of the usual field's runners (MainF::FadeRunnerOn's
+// for a runner past the line in a later frame than its first), all eight
+// at once and without a branch: a runner past the pull-up stops; at the low
+// level a computer runner past the last 400 m drives (its rider on the
+// side images 9 and 10 whip, else the left); any other runner takes its
+// image's numbers, and outside images 2 to 12 stops or runs strongly by
+// the last run mark. The distances, images, first-frame marks and marks
+// are read before any runner is animated: a runner's animation stores its
+// own action numbers and first-frame mark and the scene's clips, none of
+// another runner's values nor a distance (an action array that is also the
+// images' array changes only the image of the runner that has just read
+// it), and a NaN distance is not past the line, so its runner keeps its
+// own turn. The player's runner on the
+// riding screen keeps its own turn too (its whip may sound).
+void KeepActions(mainf::RecordingRows& rows)
+{
+    rows.actionsKept = 0;
+#if defined(__AVX2__)
+    if (rows.last != runnerbits::kUsualField)
+        return;
+    const auto all = [](float v) { return _mm256_set1_ps(v); };
+    const auto each = [](int32_t v) { return _mm256_set1_epi32(v); };
+    const bool low = PubF::gDisplayLevel == 0;
+    const __m256 hor = _mm256_loadu_ps(rows.hor + 1);
+    const __m256i lanes = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    const __m256i player = _mm256_cmpeq_epi32(lanes, each(RunV::gRacUserControlHorse));
+    uint64_t marks;
+    std::memcpy(&marks, rows.firstTime + 1, sizeof marks);
+    const __m256i later =
+        _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(marks))), _mm256_setzero_si256());
+    __m256i usual = _mm256_and_si256(later, _mm256_castps_si256(_mm256_cmp_ps(hor, _mm256_setzero_ps(), _CMP_GT_OQ)));
+    if (RunV::gRacControlView)
+        usual = _mm256_andnot_si256(player, usual);
+    const __m256i pulled = _mm256_castps_si256(_mm256_cmp_ps(hor, all(rows.shape.pulledUp), _CMP_GT_OQ));
+    const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(hor, all(rows.lastDistance[4]), _CMP_GT_OQ));
+    const __m256i home = low ? _mm256_andnot_si256(player, past) : _mm256_setzero_si256();
+    const __m256i image = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows.image + 1));
+    // Images 2 to 12 by a look-up in two halves of eight numbers.
+    const __m256i shown = _mm256_cmpgt_epi32(each(11), _mm256_sub_epi32(image, each(2)));
+    const __m256i named = _mm256_and_si256(shown, _mm256_cmpgt_epi32(image, each(1)));
+    const __m256i upper = _mm256_cmpgt_epi32(image, each(7));
+    const auto look = [&](__m256i lo, __m256i hi) {
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, image), _mm256_permutevar8x32_epi32(hi, image),
+                                  upper);
+    };
+    // Images 0 to 7, then 8 to 15 (images 0, 1 and 13 to 15 are not named).
+    const __m256i lower = _mm256_setr_epi32(0, 0, 2, 8, 3, 4, 5, 6);
+    const __m256i horseOf = look(lower, _mm256_setr_epi32(7, 8, 8, 8, 8, 0, 0, 0));
+    const __m256i riderOf = look(lower, low ? _mm256_setr_epi32(7, 11, 11, 9, 9, 0, 0, 0)
+                                            : _mm256_setr_epi32(7, 12, 11, 10, 9, 0, 0, 0));
+    const __m256i strong = _mm256_castps_si256(_mm256_cmp_ps(hor, all(rows.runDistance[4]), _CMP_GT_OQ));
+    const __m256i otherwise = _mm256_blendv_epi8(each(1), each(8), strong);
+    const __m256i whips = _mm256_or_si256(_mm256_cmpeq_epi32(image, each(9)), _mm256_cmpeq_epi32(image, each(10)));
+    const auto pick = [&](__m256i byImage, __m256i homeNumber) {
+        const __m256i asShown = _mm256_blendv_epi8(otherwise, byImage, named);
+        return _mm256_blendv_epi8(_mm256_blendv_epi8(asShown, homeNumber, home), each(1), pulled);
+    };
+    // Four bits a runner, runner 1 lowest.
+    const auto pack = [](__m256i numbers) {
+        const __m256i shifted = _mm256_sllv_epi32(numbers, _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
+        __m128i x = _mm_or_si128(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4e));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
+        return uint32_t(_mm_cvtsi128_si32(x));
+    };
+    rows.keptHorse = pack(pick(horseOf, each(8)));
+    rows.keptRider = pack(pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips)));
+    rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
+#endif
+}
 }
 
 const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
@@ -173,6 +248,7 @@ void MainF::DevedaScr_RenderAll()
                     cameraPlaced = true;
                 }
                 mainf::KeepSpeeds(rows);
+                KeepActions(rows);
                 for (int32_t g = 1; g <= rows.last; ++g)
                     AnimateRunnerOn(g, rows);
             }
@@ -301,8 +377,17 @@ template <class Rows>
 [[gnu::always_inline]] inline void MainF::FadeRunnerOn(int32_t lHorseNo, const Rows& rows, FadedClips& faded)
 {
     const int32_t i = lHorseNo;
-    const float hor = rows.Hor(i);
     int32_t horse = 0, rider = 0;
+    if (rows.KeptActions(i, horse, rider))
+    {
+        if (rows.Scene(*this).MayBePlaying(i) && AnyHorseClipPlays(i))
+            return;
+        rows.HorseAction(i) = horse;
+        rows.RiderAction(i) = rider;
+        FadeOn(i, horse, rider, rows, faded);
+        return;
+    }
+    const float hor = rows.Hor(i);
     bool whip = false;
     // A runner behind the line (before the start) and a runner's first
     // frame away from it are the rare cases: marked so, the compiler keeps

@@ -210,6 +210,9 @@ struct CheckedRows
     // The runner's clip speed worked for the whole field before its
     // animation (none: each runner's is worked in its turn).
     static constexpr bool KeptSpeed(int32_t, float&) { return false; }
+    // The runner's action numbers worked for the whole field before its
+    // animation (none: each runner's are worked in its turn).
+    static constexpr bool KeptActions(int32_t, int32_t&, int32_t&) { return false; }
     static bool& FirstTime(int32_t g) { return At(RunV::gHorseAnimationFirstTime, g); }
     static int32_t& Image(int32_t g) { return At(RunV::gRacRunImageNo, g); }
     static int32_t& HorseAction(int32_t g) { return At(RunV::gRacRunHorseActionNo, g); }
@@ -280,6 +283,7 @@ struct FrameRows
     }
     static constexpr bool FadeStands() { return false; }
     static constexpr bool KeptSpeed(int32_t, float&) { return false; }
+    static constexpr bool KeptActions(int32_t, int32_t&, int32_t&) { return false; }
     bool& FirstTime(int32_t g) const { return firstTime[g]; }
     int32_t& Image(int32_t g) const { return image[g]; }
     int32_t& HorseAction(int32_t g) const { return horseAction[g]; }
@@ -392,6 +396,25 @@ struct RecordingRows : FrameRows
         if (!speedsKept)
             return false;
         s = speeds[g];
+        return true;
+    }
+    // The usual field's action numbers, worked for all runners at once
+    // before the animation (MainF::KeepActions) from values no runner's
+    // animation changes: a runner whose bit is set is past the line, not in
+    // its first frame and not the player's runner on the riding screen (the
+    // one whose whip may sound), and its fade goes to these numbers. The
+    // numbers (1 to 12) are kept four bits a runner, runner 1 lowest, in
+    // two words held in registers through the animation: read back from a
+    // vector just stored, each would wait for the store.
+    uint32_t keptHorse = 0, keptRider = 0;
+    uint32_t actionsKept = 0;
+    bool KeptActions(int32_t g, int32_t& horse, int32_t& rider) const
+    {
+        const uint32_t k = uint32_t(g) - 1u;
+        if (k >= uint32_t(runnerbits::kUsualField) || (actionsKept >> k & 1u) == 0)
+            return false;
+        horse = int32_t(keptHorse >> 4u * k & 15u);
+        rider = int32_t(keptRider >> 4u * k & 15u);
         return true;
     }
     bool SeparateActions() const { return horseAction != riderAction; }

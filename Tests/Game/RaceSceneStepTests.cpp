@@ -3,6 +3,7 @@
 // and turn for every surface and distance, the opening camera, the gate's
 // removal, the user's chase camera with its bob, and the clips, clip speeds
 // and whip sound of horses and riders.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -797,6 +798,101 @@ TEST_F(RaceSceneStep, TheFrameStepFadesEveryRunnerAsTheCheckedCallDoesWhicheverR
         EXPECT_EQ("HRBigAddSp03", recorder->horseClip[g]) << g;
         EXPECT_EQ("RdLFGASp03", recorder->riderClip[g]) << g;
     }
+}
+
+// The usual field's action numbers are worked for all eight runners at once
+// on the plain recording scene: every runner, wherever it stands (NaN, zero,
+// negative and infinite distances, about the marks and the pull-up), with
+// any image, in its first frame or a later one, the player's or not, and
+// with clips that may play, takes the clips, numbers, marks and whip the
+// checked call gives it from the same state.
+TEST_F(RaceSceneStep, TheUsualFieldsActionNumbersAreTheCheckedCallsWhereverEachRunnerStands)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const int32_t most = std::numeric_limits<int32_t>::max(), least = std::numeric_limits<int32_t>::min();
+    const int32_t images[][8] = {
+        {2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 1, 0, -1, least}, {9, 10, 11, 12, most, 14, 7, 3}};
+    const bool firsts[][8] = {{false, false, false, false, false, false, false, false},
+                              {true, false, true, false, false, true, false, true}};
+    const struct
+    {
+        int32_t level, player;
+        bool view, playing;
+    } races[] = {{0, 0, false, false}, {0, 3, false, false}, {0, 8, true, false}, {1, 1, true, false},
+                 {1, 0, false, true},  {0, 5, true, true},   {1, 9, true, false}};
+    for (int32_t set = 0; set < 3; ++set)
+        for (const auto& first : firsts)
+            for (const auto& image : images)
+                for (const auto& r : races)
+                {
+                    PubF::gDisplayLevel = r.level;
+                    Running(1200, 1);
+                    RunV::gRacUserControlHorse = r.player;
+                    RunV::gRacControlView = r.view;
+                    const float mark = (*RunV::gRacLastDistance)[4], run = (*RunV::gRacRunDistance)[4];
+                    const float pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+                    const float places[3][8] = {
+                        {nan, 0.0f, -0.0f, -5.0f, 1.0e-30f, mark + 10.0f, pulledUp + 1.0f, inf},
+                        {mark - 10.0f, mark, run - 1.0f, run + 1.0f, pulledUp, pulledUp + 100.0f, -inf, 3000.0f},
+                        {mark + 1.0f, run, -nan, run + 2000.0f, mark + 500.0f, 1.0f, pulledUp - 1.0f, mark}};
+                    const std::string playing = (*RunV::gRunHorseAction)[1].ToUTF8();
+                    recorder->clipsPlaying = r.playing;
+                    const auto start = [&] {
+                        recorder->calls.clear();
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            (*RunV::gRacRunImageNo)[g] = image[g - 1];
+                            (*RunV::gHorseAnimationFirstTime)[g] = first[g - 1];
+                            (*RunV::gRacRunHorseActionNo)[g] = 5;
+                            (*RunV::gRacRunJockeyActionNo)[g] = 6;
+                            // Every third runner's horse holds a clip that
+                            // plays where clips may play.
+                            recorder->horseClip[size_t(g)] = g % 3 == 0 ? playing : "";
+                            recorder->riderClip[size_t(g)] = "";
+                            recorder->stops[size_t(g)] = 0;
+                        }
+                    };
+                    for (int32_t g = 1; g <= 8; ++g)
+                        Place(g, places[set][g - 1], 300.0f * float(g));
+                    start();
+                    main.DevedaScr_RenderAll();
+                    const auto whips = [&] {
+                        return std::count_if(recorder->calls.begin(), recorder->calls.end(), [](const std::string& c) {
+                            return c.find("whip1") != std::string::npos;
+                        });
+                    };
+                    const auto framedWhips = whips();
+                    std::string clips[9][2];
+                    int32_t numbers[9][2], stops[9];
+                    bool marks[9];
+                    for (int32_t g = 1; g <= 8; ++g)
+                    {
+                        clips[g][0] = recorder->horseClip[size_t(g)], clips[g][1] = recorder->riderClip[size_t(g)];
+                        numbers[g][0] = (*RunV::gRacRunHorseActionNo)[g];
+                        numbers[g][1] = (*RunV::gRacRunJockeyActionNo)[g];
+                        marks[g] = (*RunV::gHorseAnimationFirstTime)[g];
+                        stops[g] = recorder->stops[size_t(g)];
+                    }
+                    start();
+                    main.lPlayWhipInterval = 0.0f;
+                    for (int32_t g = 1; g <= 8; ++g)
+                    {
+                        main.ChangeAnimationAction(g);
+                        const auto at = [&] {
+                            return testing::Message() << "set " << set << " level " << r.level << " player "
+                                                      << r.player << " view " << r.view << " playing " << r.playing
+                                                      << " image " << image[g - 1] << " first " << first[g - 1]
+                                                      << " runner " << g;
+                        };
+                        EXPECT_EQ(clips[g][0], recorder->horseClip[size_t(g)]) << at();
+                        EXPECT_EQ(clips[g][1], recorder->riderClip[size_t(g)]) << at();
+                        EXPECT_EQ(numbers[g][0], (*RunV::gRacRunHorseActionNo)[g]) << at();
+                        EXPECT_EQ(numbers[g][1], (*RunV::gRacRunJockeyActionNo)[g]) << at();
+                        EXPECT_EQ(marks[g], (*RunV::gHorseAnimationFirstTime)[g]) << at();
+                        EXPECT_EQ(stops[g], recorder->stops[size_t(g)]) << at();
+                    }
+                    EXPECT_EQ(framedWhips, whips()) << set << " " << r.level << " " << r.player << " " << r.view;
+                }
 }
 
 // A test may shorten one vector of the recording scene's pairs (place and
