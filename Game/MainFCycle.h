@@ -3,7 +3,9 @@
 // check (mainf::CheckedCycleArrays), or as elements of arrays found once a
 // tick to hold the whole field (mainf::CycleArrays). A tick's first cycle
 // start looks at them; when one is missing or too short, every cycle start
-// of the tick reads them checked, so a fault surfaces where it did. A
+// of the tick reads them checked, so a fault surfaces where it did (the
+// arrays the tick's own elements took for the same field are not looked at
+// a second time: they hold it still). A
 // taken array is read through the record's field without its checks:
 // within a tick no call of the race model replaces or resizes a race
 // array, and the tick calls no scene.
@@ -71,6 +73,12 @@ struct CycleArrays
     [[gnu::always_inline]] const float* FirstMarks() const { return RunV::gRacFirstDistance.Get()->begin(); }
     [[gnu::always_inline]] const float* RoundMarks() const { return RunV::gRacRoundDistance.Get()->begin(); }
 
+    CycleArrays() = default;
+    // The cycle arrays of a tick whose elements (TickElements) were taken
+    // for runners 0 to tickLast: within the tick those arrays still hold
+    // them, and a field to tickLast needs no second check of them.
+    explicit CycleArrays(int32_t tickLast) : m_TickLast(tickLast) {}
+
     // Whether the arrays hold runners 0 to last and the sections their
     // marks; taken at the first question of the tick, then the same answer.
     bool Ready(int32_t last)
@@ -78,6 +86,18 @@ struct CycleArrays
         if (m_State == kUntaken)
             m_State = Take(last) ? kTaken : kChecked;
         return m_State == kTaken;
+    }
+
+    // Whether the record field is one of the arrays TickElements takes
+    // (the lanes aside: the tick takes the field without them too).
+    static constexpr bool TickTakes(const void* field)
+    {
+        return field == &RunV::gRacRunRemindCount || field == &RunV::gRacRunRemindLeft ||
+               field == &RunV::gRacRunRemindRight || field == &RunV::gRacRunHor ||
+               field == &RunV::gRacRunRemindSpeedFlag || field == &RunV::gRacRunRemindSpeedMod ||
+               field == &RunV::gRacRunRemindLeftFlag || field == &RunV::gRacRunRemindLeftMod ||
+               field == &RunV::gRacRunRemindRightFlag || field == &RunV::gRacRunRemindRightMod ||
+               field == &RunV::gRacRunRemindSpeed || field == &RunV::gRacRunFinish;
     }
 
 private:
@@ -88,11 +108,18 @@ private:
         kChecked
     };
     State m_State = kUntaken;
+    int32_t m_TickLast = -1;
 
-    bool Take(int32_t last)
+    bool Take(int32_t last) { return last == m_TickLast ? TakeOf<true>(last) : TakeOf<false>(last); }
+
+    // Take, without the arrays the tick's elements took for the same field
+    // when kTickTaken.
+    template <bool kTickTaken>
+    bool TakeOf(int32_t last)
     {
         bool held = last >= 0;
-#define VX_CYCLE_TAKE_RUNNER(T, Name, field) held = held && Holds(RunV::field, last);
+#define VX_CYCLE_TAKE_RUNNER(T, Name, field) \
+    held = held && ((kTickTaken && TickTakes(&RunV::field)) || Holds(RunV::field, last));
 #define VX_CYCLE_TAKE_SECTION(T, Name, field, highest) held = held && Holds(RunV::field, highest);
         VX_CYCLE_RUNNER_ARRAYS(VX_CYCLE_TAKE_RUNNER)
         VX_CYCLE_SECTION_ARRAYS(VX_CYCLE_TAKE_SECTION)

@@ -191,7 +191,7 @@ void MainF::StartCalRunning()
         // bodies: the forward step reads them once.
         const float w = RunV::gRunHorseActualWidth;
         const float h = RunV::gRunHorseActualHeight;
-        mainf::CycleArrays cycle;
+        mainf::CycleArrays cycle(n);
         // The usual field of eight that fits the forward step's query, of
         // runners not shorter than 0, has a loop of its own, which knows
         // all three; and one more for the ticks

@@ -76,6 +76,53 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
         }
 }
 
+// The cycle arrays of a tick whose elements were taken for the field look
+// again only at the arrays the tick's elements do not hold: each cycle
+// array in turn too short for the field (or missing) keeps a tick's cycle
+// starts off the taken arrays unless the tick's own take checked it, and
+// the arrays of no tick, or of a tick of another field, check them all.
+TEST_F(RaceDynamics, CycleArraysOfATickCheckOnlyWhatTheTickDidNotTake)
+{
+    const int32_t last = RunV::gNoofRacingHorse;
+    ASSERT_GE(last, 1);
+    {
+        mainf::CycleArrays plain, ofTick(last);
+        ASSERT_TRUE(plain.Ready(last));
+        ASSERT_TRUE(ofTick.Ready(last));
+    }
+    int32_t tickArrays = 0, others = 0;
+    for (const bool missing : {false, true})
+    {
+#define VX_TEST_SHORT(T, Name, field)                                                                         \
+    {                                                                                                         \
+        const auto kept = RunV::field;                                                                        \
+        RunV::field = missing ? nullptr : vx::New<vx::Array<T>>(last);                                        \
+        mainf::TickElements elements;                                                                         \
+        const bool tickTook = elements.Take(last);                                                            \
+        const bool tickTakes = mainf::CycleArrays::TickTakes(&RunV::field);                                   \
+        (tickTakes ? tickArrays : others) += 1;                                                               \
+        /* What the tick's elements hold, a tick has checked: no tick of the field takes them. */           \
+        if (tickTakes)                                                                                        \
+        {                                                                                                     \
+            EXPECT_FALSE(tickTook) << #field << " " << missing;                                               \
+        }                                                                                                     \
+        mainf::CycleArrays plain, ofOtherField(last + 1), ofTick(last);                                       \
+        EXPECT_FALSE(plain.Ready(last)) << #field << " " << missing;                                          \
+        EXPECT_FALSE(ofOtherField.Ready(last)) << #field << " " << missing;                                   \
+        EXPECT_EQ(ofTick.Ready(last), tickTakes) << #field << " " << missing;                                 \
+        RunV::field = kept;                                                                                   \
+    }
+        VX_CYCLE_RUNNER_ARRAYS(VX_TEST_SHORT)
+#undef VX_TEST_SHORT
+    }
+    EXPECT_GT(tickArrays, 0);
+    EXPECT_GT(others, 0);
+    // The field restored: taken again by either.
+    mainf::CycleArrays plain, ofTick(last);
+    EXPECT_TRUE(plain.Ready(last));
+    EXPECT_TRUE(ofTick.Ready(last));
+}
+
 TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
 {
     struct Case
