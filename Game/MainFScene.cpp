@@ -74,8 +74,8 @@ const GateRow kGateRows[] = {
 // another runner's values nor a distance (an action array that is also the
 // images' array changes only the image of the runner that has just read
 // it), and a NaN distance is not past the line, so its runner keeps its
-// own turn. The player's runner on the
-// riding screen keeps its own turn too (its whip may sound).
+// own turn. The player's runner on the riding screen keeps its own turn
+// too (its whip may sound).
 void KeepActions(mainf::RecordingRows& rows)
 {
     rows.actionsKept = 0;
@@ -522,7 +522,9 @@ template <class Rows>
     const int32_t i = lHorseNo;
     float s = 0.0f;
     if (rows.KeptSpeed(i, s))
-        ;
+    {
+        // Worked for the whole field before its animation.
+    }
     else if (i == RunV::gRacUserControlHorse)
         s = RunV::gRacMode >= 1 ? 1.15f : 1.2f;
     else if (RunV::gRacStatus >= 5 && RunV::gRacStatus <= 7)
