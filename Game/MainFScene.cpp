@@ -5,6 +5,7 @@
 //
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -132,6 +133,70 @@ void KeepActions(mainf::RecordingRows& rows)
     rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
 #endif
 }
+
+// The whole animation of the kept runners whose fade finds the recording
+// scene already holding both clips of their kept action numbers (nearly
+// every runner of nearly every frame), in one pass without a call before
+// the other runners' turns: their numbers stored, the scene's clips left as
+// they are (the paired fade's in-line comparison, which then copies
+// nothing) and their kept clip speeds set. Only while no clip may play (a
+// kept runner whose horse holds a clip first asks whether it plays) and
+// with the field's clip speeds kept (the start's speeds take the scene's
+// random value, drawn runner by runner). Gives the runners so animated,
+// one bit a runner, runner 1 lowest; every other runner is animated in its
+// turn afterwards.
+//
+// A runner's turn reads and writes its own runner's elements and its own
+// gate's clips and speeds only: it stores its action numbers and first-frame
+// mark (an action array that is also the images' array changes only its
+// own runner's image, which KeepActions has read), and the whip's and the
+// stop's records, which this pass neither makes nor reads, are lines and
+// counts of their own; the clip names found stand for the whole frame. So
+// the turns taken here ahead of the others read the values they read in
+// their places, change none that another turn reads, and leave the scene
+// keeping what it keeps runner by runner.
+template <class Names>
+[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
+{
+#if defined(__AVX2__)
+    RecordingRaceScene& scene = *rows.calls.scene;
+    if (rows.actionsKept == 0 || !rows.speedsKept || scene.clipsPlaying)
+        return 0;
+    // Runner 1 first, the four bits of its numbers the lowest of each word.
+    const uint32_t kept = rows.actionsKept;
+    const std::string* const horses = scene.horseClip.data() + 1;
+    const std::string* const riders = scene.riderClip.data() + 1;
+    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
+    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField); ++k, horseNumbers >>= 4u, riderNumbers >>= 4u)
+        if ((kept >> k & 1u) != 0)
+        {
+            const std::string& horse = rows.HorseClip(horseNames, int32_t(horseNumbers & 15u));
+            const std::string& rider = rows.RiderClip(riderNames, int32_t(riderNumbers & 15u));
+            if (!recording::HoldsShortClip(horses[k], horse) || !recording::HoldsShortClip(riders[k], rider))
+                refused |= 1u << k;
+        }
+    const uint32_t animated = kept & ~refused;
+    // The runners' stores, each to its own runner's element, made for all
+    // of them at once: the action numbers, and the kept clip speed as the
+    // recording scene sets it where both clips are named (the horse's and
+    // the rider's speed).
+    const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    const __m256i nibble = _mm256_set1_epi32(15);
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i mask = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int32_t(animated)), bit), bit);
+    const auto numbers = [&](uint32_t packed) {
+        return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int32_t(packed)), lanes), nibble);
+    };
+    _mm256_maskstore_epi32(rows.horseAction + 1, mask, numbers(rows.keptHorse));
+    _mm256_maskstore_epi32(rows.riderAction + 1, mask, numbers(rows.keptRider));
+    const __m256 speed = _mm256_loadu_ps(rows.speeds + 1);
+    _mm256_maskstore_ps(scene.horseSpeed.data() + 1, mask, speed);
+    _mm256_maskstore_ps(scene.riderSpeed.data() + 1, mask, speed);
+    return animated;
+#else
+    return 0;
+#endif
+}
 }
 
 const std::string& MainF::ClipNames::Convert(const vx::Ref<vx::Array<vx::String>>& table, int32_t action)
@@ -249,8 +314,13 @@ void MainF::DevedaScr_RenderAll()
                 }
                 mainf::KeepSpeeds(rows);
                 KeepActions(rows);
-                for (int32_t g = 1; g <= rows.last; ++g)
-                    AnimateRunnerOn(g, rows);
+                // The runners left (on most frames none) in their turns;
+                // runners are kept only where the field is the usual one.
+                const uint32_t animated = AnimateHeldRunners(rows, lHorseClips, lJockeyClips);
+                if (animated != (1u << runnerbits::kUsualField) - 1u)
+                    for (int32_t g = 1; g <= rows.last; ++g)
+                        if (uint32_t(g) - 1u >= uint32_t(runnerbits::kUsualField) || (animated >> (g - 1) & 1u) == 0)
+                            AnimateRunnerOn(g, rows);
             }
             else
                 field(static_cast<const mainf::FrameRows&>(rows));

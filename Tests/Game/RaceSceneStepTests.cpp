@@ -895,6 +895,201 @@ TEST_F(RaceSceneStep, TheUsualFieldsActionNumbersAreTheCheckedCallsWhereverEachR
                 }
 }
 
+// On the plain recording scene the usual field's runners whose scene holds
+// the clips of their action numbers are animated at once, before the other
+// runners' turns. Every runner, wherever it stands (NaN, zero, negative
+// and infinite distances, about the marks and the pull-up), with any image,
+// in its first frame or a later one, the player's or not, ends the frame
+// with the clips, numbers, first-frame marks, stops, clip speeds and whips
+// the checked calls give it runner by runner from the same state: also
+// where a clip the scene held from the last frame was changed since by
+// another path (written in place, the rider's faded alone, emptied, a
+// script's new name for the action, a name too long for the in-line
+// comparison), where clips may play and where the start's clip speeds take
+// the scene's random value.
+TEST_F(RaceSceneStep, RunnersHoldingTheirClipsAreAnimatedAsTheCheckedCallsAnimateThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    enum Change
+    {
+        kKept,
+        kHorseInPlace,
+        kRiderInPlace,
+        kRiderFadedAlone,
+        kEmptied,
+        kScriptName,
+        kLongName
+    };
+    const Change changes[][8] = {
+        {kKept, kKept, kKept, kKept, kKept, kKept, kKept, kKept},
+        {kKept, kHorseInPlace, kKept, kRiderInPlace, kRiderFadedAlone, kKept, kEmptied, kKept},
+        {kScriptName, kKept, kLongName, kKept, kHorseInPlace, kKept, kKept, kRiderFadedAlone}};
+    const bool firsts[][8] = {{false, false, false, false, false, false, false, false},
+                              {false, true, false, false, true, false, false, false}};
+    const struct
+    {
+        int32_t level, player;
+        bool view, playing;
+        int32_t status;
+    } races[] = {{1, 0, false, false, 8}, {0, 3, false, false, 8}, {1, 5, true, false, 8},
+                 {0, 0, false, true, 8},  {1, 2, false, false, 6}, {0, 7, true, false, 5}};
+    const int32_t images[8] = {2, 9, 4, 10, 1, 11, 12, 3};
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    struct State
+    {
+        std::string clips[9][2];
+        uint32_t speeds[9][2];
+        int32_t numbers[9][2], stops[9];
+        bool marks[9];
+        std::ptrdiff_t whips;
+    };
+    for (int32_t set = 0; set < 2; ++set)
+        for (const auto& change : changes)
+            for (const auto& first : firsts)
+                for (const bool renumbered : {false, true})
+                    for (const auto& r : races)
+                    {
+                        PubF::gDisplayLevel = r.level;
+                        Running(1200, 1);
+                        MainF::FillActionTables();
+                        RunV::gRacUserControlHorse = r.player;
+                        RunV::gRacControlView = r.view;
+                        const float mark = (*RunV::gRacLastDistance)[4], run = (*RunV::gRacRunDistance)[4];
+                        const float pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+                        const float places[2][8] = {
+                            {mark + 10.0f, run - 1.0f, run + 1.0f, 3000.0f, pulledUp + 1.0f, mark - 10.0f, 1.0f, run},
+                            {nan, mark + 500.0f, 0.0f, -5.0f, inf, pulledUp, -0.0f, mark + 1.0f}};
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            Place(g, places[set][g - 1], 300.0f * float(g), 880.0f + 10.0f * float(g));
+                            (*RunV::gRacRunImageNo)[g] = images[g - 1];
+                            (*RunV::gHorseAnimationFirstTime)[g] = false;
+                        }
+                        // The last frame leaves the scene holding the clips.
+                        recorder->clipsPlaying = false;
+                        main.DevedaScr_RenderAll();
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            const size_t gate = size_t(g);
+                            switch (change[g - 1])
+                            {
+                            case kKept: break;
+                            case kHorseInPlace:
+                                if (!recorder->horseClip[gate].empty())
+                                    recorder->horseClip[gate][1] = 'x';
+                                break;
+                            case kRiderInPlace:
+                                if (!recorder->riderClip[gate].empty())
+                                    recorder->riderClip[gate][2] = 'x';
+                                break;
+                            case kRiderFadedAlone: recorder->CrossFadeRunner(g, true, "RdStandA", 0.02f); break;
+                            case kEmptied: recorder->horseClip[gate] = ""; break;
+                            case kScriptName:
+                                (*RunV::gRunHorseAction)[(*RunV::gRacRunHorseActionNo)[g]] = "HRNewName1";
+                                break;
+                            case kLongName:
+                            {
+                                const std::string name = "RdAClipNameLongerThanSixteen";
+                                (*RunV::gRunJockeyAction)[(*RunV::gRacRunJockeyActionNo)[g]] = name.c_str();
+                                recorder->riderClip[gate] = name;
+                                break;
+                            }
+                            }
+                            (*RunV::gHorseAnimationFirstTime)[g] = first[g - 1];
+                            // Action numbers a script set since, apart from the
+                            // clips the scene holds.
+                            if (renumbered)
+                            {
+                                (*RunV::gRacRunHorseActionNo)[g] = 5;
+                                (*RunV::gRacRunJockeyActionNo)[g] = 6;
+                            }
+                            recorder->horseSpeed[gate] = recorder->riderSpeed[gate] = -7.0f;
+                            recorder->stops[gate] = 0;
+                        }
+                        recorder->clipsPlaying = r.playing;
+                        RunV::gRacStatus = r.status;
+                        recorder->calls.clear();
+                        main.lPlayWhipInterval = 0.0f;
+                        const auto take = [&] {
+                            State s;
+                            for (int32_t g = 1; g <= 8; ++g)
+                            {
+                                const size_t gate = size_t(g);
+                                s.clips[g][0] = recorder->horseClip[gate], s.clips[g][1] = recorder->riderClip[gate];
+                                s.speeds[g][0] = bits(recorder->horseSpeed[gate]);
+                                s.speeds[g][1] = bits(recorder->riderSpeed[gate]);
+                                s.numbers[g][0] = (*RunV::gRacRunHorseActionNo)[g];
+                                s.numbers[g][1] = (*RunV::gRacRunJockeyActionNo)[g];
+                                s.marks[g] = (*RunV::gHorseAnimationFirstTime)[g];
+                                s.stops[g] = recorder->stops[gate];
+                            }
+                            s.whips = std::count_if(
+                                recorder->calls.begin(), recorder->calls.end(),
+                                [](const std::string& c) { return c.find("whip1") != std::string::npos; });
+                            return s;
+                        };
+                        const auto give = [&](const State& s) {
+                            for (int32_t g = 1; g <= 8; ++g)
+                            {
+                                const size_t gate = size_t(g);
+                                recorder->horseClip[gate] = s.clips[g][0], recorder->riderClip[gate] = s.clips[g][1];
+                                std::memcpy(&recorder->horseSpeed[gate], &s.speeds[g][0], sizeof(float));
+                                std::memcpy(&recorder->riderSpeed[gate], &s.speeds[g][1], sizeof(float));
+                                (*RunV::gRacRunHorseActionNo)[g] = s.numbers[g][0];
+                                (*RunV::gRacRunJockeyActionNo)[g] = s.numbers[g][1];
+                                (*RunV::gHorseAnimationFirstTime)[g] = s.marks[g];
+                                recorder->stops[gate] = s.stops[g];
+                            }
+                            recorder->calls.clear();
+                            main.lPlayWhipInterval = 0.0f;
+                        };
+                        const State before = take();
+                        main.DevedaScr_RenderAll();
+                        const State framed = take();
+                        give(before);
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            main.ChangeAnimationAction(g);
+                            main.ChangeAnimationSpeed(g);
+                        }
+                        const State checked = take();
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            const auto at = [&] {
+                                return testing::Message() << "set " << set << " level " << r.level << " player "
+                                                          << r.player << " view " << r.view << " playing " << r.playing
+                                                          << " status " << r.status << " renumbered " << renumbered
+                                                          << " change " << change[g - 1]
+                                                          << " first " << first[g - 1] << " runner " << g;
+                            };
+                            EXPECT_EQ(checked.clips[g][0], framed.clips[g][0]) << at();
+                            EXPECT_EQ(checked.clips[g][1], framed.clips[g][1]) << at();
+                            EXPECT_EQ(checked.speeds[g][0], framed.speeds[g][0]) << at();
+                            EXPECT_EQ(checked.speeds[g][1], framed.speeds[g][1]) << at();
+                            EXPECT_EQ(checked.numbers[g][0], framed.numbers[g][0]) << at();
+                            EXPECT_EQ(checked.numbers[g][1], framed.numbers[g][1]) << at();
+                            EXPECT_EQ(checked.marks[g], framed.marks[g]) << at();
+                            EXPECT_EQ(checked.stops[g], framed.stops[g]) << at();
+                        }
+                        EXPECT_EQ(checked.whips, framed.whips) << set << " " << r.level << " " << r.player;
+                        // Where the scene was changed, the frame gave the runner
+                        // the clips of its numbers again.
+                        for (int32_t g = 1; g <= 8; ++g)
+                            if (change[g - 1] != kKept && change[g - 1] != kLongName && !r.playing && !first[g - 1] &&
+                                places[set][g - 1] > 0.0f)
+                            {
+                                EXPECT_NE(before.clips[g][0] + " " + before.clips[g][1],
+                                          framed.clips[g][0] + " " + framed.clips[g][1])
+                                    << set << " " << change[g - 1] << " " << g;
+                            }
+                    }
+    MainF::FillActionTables();
+}
+
 // A test may shorten one vector of the recording scene's pairs (place and
 // yaw, horse and rider clips, horse and rider speeds): a gate is then kept
 // only where both hold it, by the scene's own calls and by the frame step,
