@@ -416,9 +416,14 @@ void MainF::getViewerCamOn(const Rows& rows)
     // turf distances whose rows hold by marks; any other frame goes to the
     // running shots, which read the 1000 m mark first as the opening shots
     // do (a short row of marks faults there, with nothing changed between).
+    // The three distances are told by their range first: each equality is
+    // a comparison of its own (with a not-a-number test), and a race of
+    // another distance, every frame, takes the range's two alone.
     const float distance = RunV::gRacDistance;
-    if (h < 500.0f || (RunV::gRacLand == 1 && (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f)))
-        [[unlikely]] OpeningShots(h);
+    const bool byMarks = distance >= 1000.0f && distance <= 1800.0f &&
+                         (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f);
+    if (h < 500.0f || (RunV::gRacLand == 1 && byMarks)) [[unlikely]]
+        OpeningShots(h);
     if (!lCCSpecialCam && !lCCCamStop) [[likely]]
         RunningShots(h);
 
@@ -458,9 +463,10 @@ void MainF::getViewerCamOn(const Rows& rows)
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
-    // the camera on the track point.
+    // the camera on the track point. The one comparison is false for a
+    // not-a-number and for both infinities too.
     const float away = lCCCurDistance;
-    const int64_t d = std::isfinite(away) && std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
+    const int64_t d = std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
     lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;
