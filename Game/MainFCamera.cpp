@@ -50,6 +50,24 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // of comparison, and four lanes at a time find the same one.
 [[gnu::always_inline]] inline int32_t Furthest(const float* hor, int32_t held, float& furthest)
 {
+    // The usual field of eight: the two blocks of four loaded once, each
+    // maximum and comparison taken as the walk below takes it (the first
+    // block first), with no loop around them.
+    if (held == runnerbits::kUsualField) [[likely]]
+    {
+        const __m128 first = _mm_loadu_ps(hor + 1), second = _mm_loadu_ps(hor + 5);
+        __m128 lanes = _mm_max_ps(second, _mm_max_ps(first, _mm_setzero_ps()));
+        lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+        lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+        const float best = _mm_cvtss_f32(lanes);
+        furthest = best;
+        if (!(best > 0.0f))
+            return 1;
+        const __m128 wanted = _mm_set1_ps(best);
+        const unsigned found = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(first, wanted))) |
+                               unsigned(_mm_movemask_ps(_mm_cmpeq_ps(second, wanted))) << 4;
+        return 1 + std::countr_zero(found);
+    }
     const float best = runnerbits::FurthestAboveZero(hor, held);
     furthest = best;
     if (!(best > 0.0f))
