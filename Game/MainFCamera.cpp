@@ -415,7 +415,11 @@ void MainF::getViewerCamOn(const Rows& rows)
     lCCTempHor = furthest;
     if (field > held) [[unlikely]]
         static_cast<void>(distances[held + 1]);
-    const float h = distances[lCCHorSortNo];
+    // A leader further than 0 is the gate whose distance equals the
+    // furthest, bit for bit (neither is a zero or not a number), and read
+    // through the check it passes; only a field none of which has moved
+    // reads its first gate.
+    const float h = furthest > 0.0f ? furthest : distances[lCCHorSortNo];
 
     // In the last 400 m the track point follows the leader's lane.
     if (h <= Last(4))
