@@ -260,8 +260,7 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
             {
                 const float hor = At(RunV::gRacRunHor, g);
                 const float ver = At(RunV::gRacRunVer, g);
-                run.track.Add(hor);
-                run.track.Add(ver);
+                run.track.Add(hor, ver);
                 hash = Mix(Mix(hash, Bits(hor)), Bits(ver));
             }
         }
