@@ -50,6 +50,24 @@ bool Race(float metres) { return RunV::gRacDistance == metres; }
 // of comparison, and four lanes at a time find the same one.
 [[gnu::always_inline]] inline int32_t Furthest(const float* hor, int32_t held, float& furthest)
 {
+    // The usual field of eight: the two blocks of four loaded once, each
+    // maximum and comparison taken as the walk below takes it (the first
+    // block first), with no loop around them.
+    if (held == runnerbits::kUsualField) [[likely]]
+    {
+        const __m128 first = _mm_loadu_ps(hor + 1), second = _mm_loadu_ps(hor + 5);
+        __m128 lanes = _mm_max_ps(second, _mm_max_ps(first, _mm_setzero_ps()));
+        lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+        lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+        const float best = _mm_cvtss_f32(lanes);
+        furthest = best;
+        if (!(best > 0.0f))
+            return 1;
+        const __m128 wanted = _mm_set1_ps(best);
+        const unsigned found = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(first, wanted))) |
+                               unsigned(_mm_movemask_ps(_mm_cmpeq_ps(second, wanted))) << 4;
+        return 1 + std::countr_zero(found);
+    }
     const float best = runnerbits::FurthestAboveZero(hor, held);
     furthest = best;
     if (!(best > 0.0f))
@@ -397,7 +415,11 @@ void MainF::getViewerCamOn(const Rows& rows)
     lCCTempHor = furthest;
     if (field > held) [[unlikely]]
         static_cast<void>(distances[held + 1]);
-    const float h = distances[lCCHorSortNo];
+    // A leader further than 0 is the gate whose distance equals the
+    // furthest, bit for bit (neither is a zero or not a number), and read
+    // through the check it passes; only a field none of which has moved
+    // reads its first gate.
+    const float h = furthest > 0.0f ? furthest : distances[lCCHorSortNo];
 
     // In the last 400 m the track point follows the leader's lane.
     if (h <= Last(4))
@@ -416,9 +438,14 @@ void MainF::getViewerCamOn(const Rows& rows)
     // turf distances whose rows hold by marks; any other frame goes to the
     // running shots, which read the 1000 m mark first as the opening shots
     // do (a short row of marks faults there, with nothing changed between).
+    // The three distances are told by their range first: each equality is
+    // a comparison of its own (with a not-a-number test), and a race of
+    // another distance, every frame, takes the range's two alone.
     const float distance = RunV::gRacDistance;
-    if (h < 500.0f || (RunV::gRacLand == 1 && (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f)))
-        [[unlikely]] OpeningShots(h);
+    const bool byMarks = distance >= 1000.0f && distance <= 1800.0f &&
+                         (distance == 1000.0f || distance == 1600.0f || distance == 1800.0f);
+    if (h < 500.0f || (RunV::gRacLand == 1 && byMarks)) [[unlikely]]
+        OpeningShots(h);
     if (!lCCSpecialCam && !lCCCamStop) [[likely]]
         RunningShots(h);
 
@@ -458,9 +485,10 @@ void MainF::getViewerCamOn(const Rows& rows)
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);
     // A distance no float holds as a whole number (not a number, beyond the
     // 64-bit range) would make the truncation undefined; such a rig keeps
-    // the camera on the track point.
+    // the camera on the track point. The one comparison is false for a
+    // not-a-number and for both infinities too.
     const float away = lCCCurDistance;
-    const int64_t d = std::isfinite(away) && std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
+    const int64_t d = std::fabs(away) < 9.0e18f ? int64_t(away) : 0;
     lCCNewPos = PubF::MovePointBetweenVector(lCCCamPosVector, lookAt, d);
 
     const Vector3 p = lCCNewPos + lCCCurAdj;

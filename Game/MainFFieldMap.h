@@ -29,8 +29,18 @@
 #include "Game/MainFTrackMap.h"
 #include "Game/RunnerBits.h"
 
+// The library's sincosf by another name: the compiler, which knows the
+// library's own name, passes it places of its own for the two values and
+// copies them from there.
+extern "C" void VexelLibrarySinCos(float angle, float* sine, float* cosine) __asm__("sincosf");
+
 namespace mainf
 {
+[[gnu::always_inline]] inline void LibrarySinCos(float angle, float* sine, float* cosine)
+{
+    VexelLibrarySinCos(angle, sine, cosine);
+}
+
 // Whether n floats from a and m floats from b share any storage.
 [[gnu::always_inline]] inline bool Overlap(const float* a, size_t n, const float* b, size_t m)
 {
@@ -54,6 +64,17 @@ static_assert(sizeof(VexelEngine::Vector3) == 3 * sizeof(float), "points of thre
                                              take(z, 2, 2, 2, 3, 3, 3, 4, 4), 0x49));
     _mm256_storeu_ps(to + 16, _mm256_blend_ps(_mm256_blend_ps(zero, take(x, 6, 6, 6, 6, 6, 7, 7, 7), 0x24),
                                               take(z, 5, 5, 5, 5, 6, 6, 6, 7), 0x92));
+}
+// The eight lanes of v as the y of eight points (x, y, z) one after the
+// other from y.
+[[gnu::always_inline]] inline void StoreY(float* y, __m256 v)
+{
+    const __m128 low = _mm256_castps256_ps128(v), high = _mm256_extractf128_ps(v, 1);
+    for (int k = 0; k < 4; ++k)
+    {
+        y[3 * k] = low[k];
+        y[3 * (k + 4)] = high[k];
+    }
 }
 #endif
 }
@@ -106,6 +127,7 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
 {
     using mainf::Overlap;
     using mainf::StorePoints;
+    using mainf::StoreY;
     constexpr int32_t kField = runnerbits::kUsualField;
     constexpr size_t kLanes = size_t(kField);
     const mainf::TrackShape& shape = rows.Shape(*this);
@@ -118,10 +140,20 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
     // from each other and from every array read. The answer depends on the
     // six places alone, and a race keeps its arrays from frame to frame:
     // the places last found apart are kept, and only others are tested.
-    const float* const places[] = {rows.actualHor, rows.tempVer, rows.tempHor, rows.hor, rows.ver, rows.round};
+    // The places are compared one by one, each as the word the frame's
+    // rows have just stored: read as wider vectors, the reads would wait
+    // for those stores to reach the cache.
     thread_local const float* apart[6] = {};
-    if (!std::equal(std::begin(places), std::end(places), std::begin(apart))) [[unlikely]]
+    const auto differs = [](const float* place, const float* kept) {
+        auto word = reinterpret_cast<uintptr_t>(place);
+        asm("" : "+r"(word));
+        return word ^ reinterpret_cast<uintptr_t>(kept);
+    };
+    if ((differs(rows.actualHor, apart[0]) | differs(rows.tempVer, apart[1]) | differs(rows.tempHor, apart[2]) |
+         differs(rows.hor, apart[3]) | differs(rows.ver, apart[4]) | differs(rows.round, apart[5])) != 0)
+        [[unlikely]]
     {
+        const float* const places[] = {rows.actualHor, rows.tempVer, rows.tempHor, rows.hor, rows.ver, rows.round};
         for (size_t i = 0; i < 3; ++i)
         {
             for (size_t j = i + 1; j < 3; ++j)
@@ -203,11 +235,12 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
         const __m256 turn = _mm256_blendv_ps(_mm256_sub_ps(a, all(90.0f)), _mm256_add_ps(a, all(90.0f)), onFar);
         alignas(32) float angle[kLanes], sine[kLanes] = {}, cosine[kLanes] = {};
         _mm256_store_ps(angle, _mm256_mul_ps(_mm256_div_ps(turn, all(180.0f)), all(pi)));
+        // The library's sine and cosine of each angle in one call, which
+        // stores them in their lanes' places itself.
         for (int lanes = bends; lanes != 0; lanes &= lanes - 1)
         {
             const int k = __builtin_ctz(unsigned(lanes));
-            sine[k] = std::sin(angle[k]);
-            cosine[k] = std::cos(angle[k]);
+            mainf::LibrarySinCos(angle[k], &sine[k], &cosine[k]);
         }
         // Lanes on a straight took no sine or cosine (theirs are unused).
         const __m256 onBend = _mm256_andnot_ps(straight, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
@@ -248,14 +281,10 @@ inline bool MainF::MapUsualFieldOn(const Rows& rows)
     StorePoints(&lHorsePos[1].x, x, z);
     StorePoints(&scene.runnerPosition[1].x, _mm256_div_ps(z, all(100.0f)), _mm256_div_ps(x, all(-100.0f)));
     _mm256_storeu_ps(scene.runnerYaw.data() + 1, _mm256_sub_ps(turned, all(90.0f)));
-    alignas(32) float turns[kLanes], heads[kLanes];
-    _mm256_store_ps(turns, turned);
-    _mm256_store_ps(heads, heading);
-    for (size_t k = 0; k < kLanes; ++k)
-    {
-        lHorseRot[k + 1].y = turns[k];
-        lHorseCamRot[k + 1].y = heads[k];
-    }
+    // The yaws and the chase camera's headings go into their points' y
+    // one lane at a time, each by one extraction straight to its place.
+    StoreY(&lHorseRot[1].y, turned);
+    StoreY(&lHorseCamRot[1].y, heading);
     return true;
 }
 #else

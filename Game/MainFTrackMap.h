@@ -112,6 +112,14 @@ struct TrackShape
     [[gnu::always_inline]] static TrackShape Of(const MainF& main)
     {
         TrackShape t;
+        Fill(t, main);
+        return t;
+    }
+    // The same values into a shape that holds the defaults' values or any
+    // other shape's (the frame's rows take theirs in place, instead of a
+    // shape made and then copied): every member is stored.
+    [[gnu::always_inline]] static void Fill(TrackShape& t, const MainF& main)
+    {
         const float raceDistance = RunV::gRacDistance;
         t.mapFrom = (raceDistance - 10.0f) * 100.0f;
         t.showFrom = RunV::gRacDistance * 100.0f - 5000.0f;
@@ -120,7 +128,12 @@ struct TrackShape
         t.yawStep = 20.0f * RunV::gTimeElapsed * 0.001f;
         t.oval = RunV::gRacLand == 1 || RunV::gRacLand == 3;
         if (!t.oval)
-            return t;
+        {
+            t.turf = t.straight = t.unmapped = t.farBendUsed = t.otherCourse = false;
+            t.halfRound = t.home = t.back = t.farZ = t.nearZ = t.pullUp = t.backAfter = 0;
+            t.farCentre = t.nearCentre = nullptr;
+            return;
+        }
         const bool turf = RunV::gRacLand == 1;
         t.turf = turf;
         t.halfRound = turf ? RunV::gRunGrassHalfRoundLenght : RunV::gRunDirtHalfRoundLenght;
@@ -136,7 +149,6 @@ struct TrackShape
         t.straight = turf && raceDistance == 1000.0f;
         t.unmapped = turf && !t.straight && !KnownTurfDistance(raceDistance);
         t.otherCourse = t.straight || t.unmapped;
-        return t;
     }
 };
 
@@ -252,7 +264,7 @@ struct FrameRows
 
     bool Take(int32_t field, const MainF& main)
     {
-        shape = TrackShape::Of(main);
+        TrackShape::Fill(shape, main);
         last = field;
         Table(RunV::gRunHorseAction, horseClips, horseClipCount);
         Table(RunV::gRunJockeyAction, riderClips, riderClipCount);

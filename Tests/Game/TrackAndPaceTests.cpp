@@ -154,6 +154,43 @@ TEST_F(TrackMapping, PullUpPathAndTheGate)
     EXPECT_EQ(at.x, 0.0f);
 }
 
+// The frame's rows fill their shape in place over the last frame's: every
+// member must come out as a shape made afresh has it, whichever course
+// and distance the shape held before (an oval one before a course the
+// oval does not hold, the other way round, the straight course, unknown
+// distances and surfaces, a NaN distance).
+TEST_F(TrackMapping, AShapeFilledOverAnotherIsTheShapeMadeAfresh)
+{
+    const auto same = [](const mainf::TrackShape& a, const mainf::TrackShape& b) {
+        const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+        return a.oval == b.oval && a.turf == b.turf && a.straight == b.straight && a.unmapped == b.unmapped &&
+               a.farBendUsed == b.farBendUsed && a.otherCourse == b.otherCourse &&
+               bits(a.halfRound) == bits(b.halfRound) && bits(a.home) == bits(b.home) &&
+               bits(a.back) == bits(b.back) && bits(a.farZ) == bits(b.farZ) && bits(a.nearZ) == bits(b.nearZ) &&
+               bits(a.pullUp) == bits(b.pullUp) && bits(a.backAfter) == bits(b.backAfter) &&
+               a.farCentre == b.farCentre && a.nearCentre == b.nearCentre && bits(a.mapFrom) == bits(b.mapFrom) &&
+               bits(a.showFrom) == bits(b.showFrom) && bits(a.pulledUp) == bits(b.pulledUp) &&
+               bits(a.halfHeight) == bits(b.halfHeight) && bits(a.yawStep) == bits(b.yawStep);
+    };
+    const std::pair<int32_t, float> courses[] = {{1, 2400}, {2, 1600}, {1, 1000}, {3, 1800}, {0, 1200},
+                                                 {1, 1500}, {3, 2400}, {4, 2000}, {1, NAN}, {1, 2000}};
+    mainf::TrackShape kept;
+    for (const auto& before : courses)
+        for (const auto& now : courses)
+        {
+            RunV::gRacLand = before.first;
+            RunV::gRacDistance = before.second;
+            RunV::gTimeElapsed = 45.0f;
+            mainf::TrackShape::Fill(kept, main);
+            RunV::gRacLand = now.first;
+            RunV::gRacDistance = now.second;
+            RunV::gTimeElapsed = 30.0f;
+            mainf::TrackShape::Fill(kept, main);
+            EXPECT_TRUE(same(kept, mainf::TrackShape::Of(main)))
+                << before.first << " " << before.second << " then " << now.first << " " << now.second;
+        }
+}
+
 TEST_F(TrackMapping, TheLaneChangeYawStaysWithinTwoDegrees)
 {
     Course(1200, 1);

@@ -400,4 +400,31 @@ TEST(RaceTrack, SnapshotsReadBackAsWrittenWhateverTheirWidths)
     other = same;
     EXPECT_TRUE(same == other);
 }
+
+TEST(RaceTrack, APairAddedIsItsTwoValuesAddedOneByOne)
+{
+    // Pairs into empty and filled snapshots, NaN and a negative zero among
+    // them: the same values, in the same order, in the same snapshots.
+    const std::vector<std::vector<std::pair<float, float>>> written = {
+        {{1.5f, -2.0f}}, {}, {{NAN, -0.0f}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}};
+    racedriver::Track pairs, single;
+    for (const auto& snapshot : written)
+    {
+        pairs.Begin(), single.Begin();
+        for (const auto& [first, second] : snapshot)
+        {
+            pairs.Add(first, second);
+            single.Add(first);
+            single.Add(second);
+        }
+    }
+    ASSERT_EQ(pairs.size(), written.size());
+    ASSERT_EQ(single.size(), written.size());
+    for (size_t k = 0; k < written.size(); ++k)
+    {
+        ASSERT_EQ(pairs[k].size(), 2 * written[k].size()) << k;
+        ASSERT_EQ(pairs[k].size(), single[k].size()) << k;
+        EXPECT_EQ(std::memcmp(pairs[k].data(), single[k].data(), pairs[k].size() * sizeof(float)), 0) << k;
+    }
+}
 }

@@ -24,8 +24,10 @@ T& At(const vx::Ref<vx::Array<T>>& array, int32_t i)
     return (*array)[i];
 }
 
+// The four bytes in line, lowest first: every record mixes sixteen values.
 uint64_t Mix(uint64_t hash, uint32_t value)
 {
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
     {
         hash ^= (value >> (8 * i)) & 0xFF;
@@ -258,8 +260,7 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
             {
                 const float hor = At(RunV::gRacRunHor, g);
                 const float ver = At(RunV::gRacRunVer, g);
-                run.track.Add(hor);
-                run.track.Add(ver);
+                run.track.Add(hor, ver);
                 hash = Mix(Mix(hash, Bits(hor)), Bits(ver));
             }
         }

@@ -109,6 +109,13 @@ public:
         m_Values.push_back(value);
         ++m_Ends.back();
     }
+    // Two values, in their order, as two Adds.
+    void Add(float first, float second)
+    {
+        m_Values.push_back(first);
+        m_Values.push_back(second);
+        m_Ends.back() += 2;
+    }
     bool operator==(const Track& other) const = default;
 
 private:
