@@ -239,3 +239,46 @@ template <class Arrays>
             return;
         }
 }
+
+// RunF::HorseClick: the whip's speed gain and, past the straight's start,
+// the lane move it gives, on the arrays as the rider's action takes them.
+template <class Arrays>
+[[gnu::always_inline]] inline void mainf::HorseClickOn(const Arrays& a, int32_t n, float lMove, int32_t lLR, int32_t lPower)
+{
+    if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f)
+        return;
+    int32_t drift = 0;
+    if (a.Hor(n) > a.RunDistance(4))
+    {
+        if (lLR == 1 || lLR == 2)
+        {
+            if (lPower == 1)
+                a.LRClick(n) = lLR;
+            else if (lPower == 2)
+                a.LRClick(n) = lLR + 2;
+        }
+        const int32_t control = a.Control(n);
+        const int32_t normal = control < 0 || control > 100 ? 0
+                               : control <= 10              ? 6
+                               : control <= 30              ? 5
+                               : control <= 50              ? 4
+                               : control <= 70              ? 3
+                               : control <= 90              ? 2
+                                                            : 1;
+        drift = lPower == 1 ? normal : normal * 2;
+    }
+    if (drift > 0 && lLR == 1)
+    {
+        a.RemindRight(n) += drift;
+        if (RunF::CheckRightHorse(n, 10) == 0)
+            lMove *= 0.9f;
+    }
+    else if (drift > 0 && lLR == 2)
+    {
+        a.RemindLeft(n) += drift;
+        if (RunF::CheckLeftHorse(n, 10) == 0)
+            lMove *= 0.9f;
+    }
+    const int32_t limit = a.CurMaxSpeed(n);
+    mainf::AddSpeedOn(a, n, lMove, lPower == 1 ? float(limit - 30) : float(limit));
+}
