@@ -41,16 +41,30 @@ int32_t CodeNumber(std::u16string_view text)
     return text.size() == 1 ? int32_t(digit - u'0') : 11 * int32_t(digit - u'0');
 }
 
-// a + b, the shared code text when the join spells one. The other short
-// joins (a code after the " " of no action, or after another code) come
-// back in every race: each is made once and shared (texts do not change).
-vx::String Joined(const vx::String& a, const vx::String& b)
+// A runner's code slot takes a shared code text; a slot that already holds
+// that very text keeps it (the same value, and no change of the text's
+// count, each of which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
+}
+
+// into = a + b, the shared code text when the join spells one. The other
+// short joins (a code after the " " of no action, or after another code)
+// come back in every race: each is made once and shared (texts do not
+// change). A join that is the shared text into already holds leaves it as
+// it is, without the copy and release of a count each.
+void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
 {
     const std::u16string_view left = a.View(), right = b.View();
     const size_t length = left.size() + right.size();
     constexpr size_t kShortest = 4;
     if (length > kShortest)
-        return a + b;
+    {
+        into = a + b;
+        return;
+    }
     char16_t units[kShortest] = {};
     left.copy(units, left.size());
     right.copy(units + left.size(), right.size());
@@ -59,7 +73,7 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return mainf::Code(code);
+            return Store(into, mainf::Code(code));
     }
     // Each shared text is found by its units packed in a word and its
     // length (the units of a text do not change), in a table of twice the
@@ -79,24 +93,16 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
     for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
         if (shared[slot].units == packed && shared[slot].length == length)
-            return shared[slot].text;
+            return Store(into, shared[slot].text);
     vx::String text = a + b;
     if (sharedCount < kMostShared)
     {
         shared[slot] = {packed, length, text};
         ++sharedCount;
     }
-    return text;
+    into = std::move(text);
 }
 
-// A runner's code slot takes a shared code text; a slot that already holds
-// that very text keeps it (the same value, and no change of the text's
-// count, each of which is a locked instruction).
-void Store(vx::String& slot, const vx::String& code)
-{
-    if (slot.Object().Get() != code.Object().Get())
-        slot = code;
-}
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
@@ -118,7 +124,7 @@ void DriveOn(MainF& race, int32_t n, const Arrays& a)
 {
     const float hor = a.Hor(n);
     const float straight = a.RunDistance(4);
-    race.lTempAction = Joined(At(RunV::gRacUserActionPrev, n), a.Action(n));
+    JoinInto(race.lTempAction, At(RunV::gRacUserActionPrev, n), a.Action(n));
     const float r = PubF::Rnd();
     const float cap = float(a.CurMaxSpeed(n) - (hor > straight ? 80 : 50));
     if (hor >= straight || EndsWith(race.lTempAction, u"11"))
@@ -146,7 +152,7 @@ void DriveOn(MainF& race, int32_t n, const Arrays& a)
 template <class Arrays>
 void MoveSidewaysOn(MainF& race, int32_t n, bool left, const Arrays& a)
 {
-    race.lTempAction = Joined(At(RunV::gRacUserActionPrev, n), a.Action(n));
+    JoinInto(race.lTempAction, At(RunV::gRacUserActionPrev, n), a.Action(n));
     const bool strong = EndsWith(race.lTempAction, left ? u"22" : u"33");
     const int32_t image = left ? (strong ? 6 : 5) : (strong ? 8 : 7);
     const int32_t coolDown = strong ? 5 : 3;
@@ -194,7 +200,7 @@ void RestrainOn(MainF& race, int32_t n, const Arrays& a)
     const float hor = a.Hor(n);
     const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     race.lWinAction = false;
-    race.lTempAction = Joined(previous, a.Action(n));
+    JoinInto(race.lTempAction, previous, a.Action(n));
     const float lastHundred = a.LastDistance(1);
     if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
     {
@@ -246,7 +252,7 @@ template <class Arrays>
 void WhipOn(MainF& race, int32_t n, bool outward, const Arrays& a)
 {
     const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
-    race.lTempAction = Joined(previous, a.Action(n));
+    JoinInto(race.lTempAction, previous, a.Action(n));
     const int32_t doubled = outward ? 55 : 66;
     const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
     const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand;

@@ -1081,6 +1081,54 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
     EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
 }
 
+// The join of a cycle start's rider is written into whatever the last join
+// left: nothing, the empty text, a text of the same units that is not the
+// shared one, another code, a long text, the previous code's own text, or
+// the very shared text of this join, which is kept as it is. Short, code
+// and long joins alike come out as the previous code followed by the
+// action, and a join made twice is the same shared text.
+TEST_F(RaceTick, RiderJoinsAreWrittenOverAnyLastJoin)
+{
+    struct Case
+    {
+        const char* previous;
+        const char* action;
+    };
+    const Case cases[] = {{"1", "1"}, {"4", "4"}, {" ", "4"}, {"5", "6"}, {"66", "6"}, {"x", "22"}, {"", "5"}, {"abc", "44"}};
+    const auto join = [&](const Case& c, const vx::String& last) {
+        Parade();
+        Place(1, 30000, 500, 900);
+        (*RunV::gRacComputerControl)[1] = false;
+        (*RunV::gRacRunRemindCount)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserImagePrev)[1] = 0;
+        (*RunV::gRacUserActionPrev)[1] = c.previous;
+        (*RunV::gRacUserAction)[1] = c.action;
+        main.lTempAction = last;
+        main.getHorsePosition(1);
+        return main.lTempAction;
+    };
+    int32_t kept = 0;
+    for (const Case& c : cases)
+    {
+        const std::string want = std::string(c.previous) + c.action;
+        const vx::String first = join(c, vx::String());
+        ASSERT_EQ(U8Text(first), want);
+        const vx::String lasts[] = {vx::String(),     vx::String(""),   vx::String(want.c_str()), vx::String("3"),
+                                    vx::String("123456789"), vx::String(c.previous), first};
+        for (const vx::String& last : lasts)
+        {
+            const vx::String joined = join(c, last);
+            EXPECT_EQ(U8Text(joined), want) << want << " over '" << U8Text(last) << "'";
+            // Short joins are shared: the same text as the first time.
+            if (want.size() <= 4)
+                EXPECT_EQ(joined.Object().Get(), first.Object().Get()) << want << " over '" << U8Text(last) << "'";
+            kept += last.Object().Get() == first.Object().Get() && joined.Object().Get() == last.Object().Get();
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
 TEST_F(RaceTick, ManyDistinctRiderTextsJoinAsTheirUnits)
 {
     // Short joins are shared, the first ones made of each: joins of more
