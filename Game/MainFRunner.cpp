@@ -14,6 +14,7 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 // The rider's codes are read through views and written as the shared code
 // texts: the cycle start runs for every runner every speed round, and a
@@ -475,6 +476,14 @@ void TailOn(int32_t n, const Arrays& a)
     a.RightFlag(n) = right > 0 ? right / count : 0;
     a.RightMod(n) = right > 0 ? right % count : 0;
 
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        if (RunV::gNoofRacingHorse == runnerbits::kUsualField)
+        {
+            RunV::gRacRunTheFastestHorseNo = mainf::FastestOfEightApart(&a.CurSpeed(0));
+            return;
+        }
+#endif
     RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
 }
 }

@@ -1122,7 +1122,9 @@ TEST_F(RaceTick, RiderJoinsAreWrittenOverAnyLastJoin)
             EXPECT_EQ(U8Text(joined), want) << want << " over '" << U8Text(last) << "'";
             // Short joins are shared: the same text as the first time.
             if (want.size() <= 4)
+            {
                 EXPECT_EQ(joined.Object().Get(), first.Object().Get()) << want << " over '" << U8Text(last) << "'";
+            }
             kept += last.Object().Get() == first.Object().Get() && joined.Object().Get() == last.Object().Get();
         }
     }
@@ -1252,6 +1254,7 @@ TEST_F(RaceTick, RiderActionsOnTheTakenArraysAsChecked)
                         (*RunV::gRacUserAction)[1] = code;
                         main.lTempAction = vx::String();
                         main.lWinAction = true;
+                        RunV::gRacRunTheFastestHorseNo = 0;
                         PlayDraws({0.3f, 0.9f, 0.6f});
                         // The tick's cycle start takes the arrays; one of
                         // them too short (the computer rider's, which this
@@ -1269,7 +1272,8 @@ TEST_F(RaceTick, RiderActionsOnTheTakenArraysAsChecked)
                         states[taken] = snapshot();
                         texts[taken] = U8Text(main.lTempAction) + "|" + U8Text((*RunV::gRacUserActionPrev)[1]) + "|" +
                                        U8Text((*RunV::gRacUserAction)[1]) + "|" + (main.lWinAction ? "win" : "-") +
-                                       "|" + std::to_string(draws());
+                                       "|" + std::to_string(draws()) + "|" +
+                                       std::to_string(RunV::gRacRunTheFastestHorseNo);
                     }
                     const std::string where = std::string(code) + " after '" + before + "' at " + std::to_string(d) +
                                               " control " + std::to_string(rider.control);
