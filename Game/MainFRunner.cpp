@@ -104,7 +104,6 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     into = std::move(text);
 }
 
-
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
 [[gnu::always_inline]] inline void KeepLastTwo(vx::String& text)
