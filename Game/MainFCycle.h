@@ -224,4 +224,7 @@ template <class Arrays>
 void AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed);
 template <class Arrays>
 void ReduceSpeedOn(const Arrays& a, int32_t n, float lReduceFlag, float lReduceFinalValue);
+// RunF::HorseClick the same way.
+template <class Arrays>
+void HorseClickOn(const Arrays& a, int32_t n, float lMove, int32_t lLR, int32_t lPower);
 }

@@ -14,6 +14,7 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 // The rider's codes are read through views and written as the shared code
 // texts: the cycle start runs for every runner every speed round, and a
@@ -41,16 +42,30 @@ int32_t CodeNumber(std::u16string_view text)
     return text.size() == 1 ? int32_t(digit - u'0') : 11 * int32_t(digit - u'0');
 }
 
-// a + b, the shared code text when the join spells one. The other short
-// joins (a code after the " " of no action, or after another code) come
-// back in every race: each is made once and shared (texts do not change).
-vx::String Joined(const vx::String& a, const vx::String& b)
+// A runner's code slot takes a shared code text; a slot that already holds
+// that very text keeps it (the same value, and no change of the text's
+// count, each of which is a locked instruction).
+void Store(vx::String& slot, const vx::String& code)
+{
+    if (slot.Object().Get() != code.Object().Get())
+        slot = code;
+}
+
+// into = a + b, the shared code text when the join spells one. The other
+// short joins (a code after the " " of no action, or after another code)
+// come back in every race: each is made once and shared (texts do not
+// change). A join that is the shared text into already holds leaves it as
+// it is, without the copy and release of a count each.
+void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
 {
     const std::u16string_view left = a.View(), right = b.View();
     const size_t length = left.size() + right.size();
     constexpr size_t kShortest = 4;
     if (length > kShortest)
-        return a + b;
+    {
+        into = a + b;
+        return;
+    }
     char16_t units[kShortest] = {};
     left.copy(units, left.size());
     right.copy(units + left.size(), right.size());
@@ -59,7 +74,7 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return mainf::Code(code);
+            return Store(into, mainf::Code(code));
     }
     // Each shared text is found by its units packed in a word and its
     // length (the units of a text do not change), in a table of twice the
@@ -79,23 +94,14 @@ vx::String Joined(const vx::String& a, const vx::String& b)
     size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
     for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
         if (shared[slot].units == packed && shared[slot].length == length)
-            return shared[slot].text;
+            return Store(into, shared[slot].text);
     vx::String text = a + b;
     if (sharedCount < kMostShared)
     {
         shared[slot] = {packed, length, text};
         ++sharedCount;
     }
-    return text;
-}
-
-// A runner's code slot takes a shared code text; a slot that already holds
-// that very text keeps it (the same value, and no change of the text's
-// count, each of which is a locked instruction).
-void Store(vx::String& slot, const vx::String& code)
-{
-    if (slot.Object().Get() != code.Object().Get())
-        slot = code;
+    into = std::move(text);
 }
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
@@ -106,6 +112,190 @@ void Store(vx::String& slot, const vx::String& code)
         text = mainf::Code(0);
     else if (text.Length() > 2)
         text = PubF::Right(text, 2);
+}
+}
+
+namespace
+{
+// The rider's actions on the arrays as the cycle start takes them (the
+// rider's last code, image and whip gain, outside those arrays, checked).
+template <class Arrays>
+void DriveOn(MainF& race, int32_t n, const Arrays& a)
+{
+    const float hor = a.Hor(n);
+    const float straight = a.RunDistance(4);
+    JoinInto(race.lTempAction, At(RunV::gRacUserActionPrev, n), a.Action(n));
+    const float r = PubF::Rnd();
+    const float cap = float(a.CurMaxSpeed(n) - (hor > straight ? 80 : 50));
+    if (hor >= straight || EndsWith(race.lTempAction, u"11"))
+    {
+        a.ImageNo(n) = 3;
+        mainf::AddSpeedOn(a, n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
+        mainf::Spend(a.CurTopPower(n), 5);
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(11));
+        return;
+    }
+    a.ImageNo(n) = 2;
+    if (hor < a.FirstDistance(1))
+    {
+        mainf::AddSpeedOn(a, n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
+        mainf::Spend(a.CurTopPower(n), 5);
+    }
+    else
+    {
+        mainf::AddSpeedOn(a, n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
+        mainf::Spend(a.CurTopPower(n), 1);
+    }
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
+}
+
+template <class Arrays>
+void MoveSidewaysOn(MainF& race, int32_t n, bool left, const Arrays& a)
+{
+    JoinInto(race.lTempAction, At(RunV::gRacUserActionPrev, n), a.Action(n));
+    const bool strong = EndsWith(race.lTempAction, left ? u"22" : u"33");
+    const int32_t image = left ? (strong ? 6 : 5) : (strong ? 8 : 7);
+    const int32_t coolDown = strong ? 5 : 3;
+    const int32_t kindLow = left ? 5 : 7;
+    auto& count = a.ImageCount(n);
+    auto& previous = At(RunV::gRacUserImagePrev, n);
+    if (!(count != 0 && (previous == kindLow || previous == kindLow + 1)))
+    {
+        a.ImageNo(n) = image;
+        previous = image;
+        count = coolDown;
+    }
+
+    const float hor = a.Hor(n);
+    const bool window = RunV::gRacControlLFStart <= hor && hor <= RunV::gRacControlLFEnd;
+    int32_t request;
+    if (hor >= a.RoundDistance(4))
+        request = strong ? 100 : 80;
+    else if (!window)
+        request = strong ? 80 : 40;
+    else
+    {
+        const int32_t turn = RunF::Cut(std::floor(float(100 - a.TurnRound(n)) / 2.0f));
+        if (left && strong)
+        {
+            const float speed = a.CurSpeed(n);
+            const int32_t maximum = a.CurMaxSpeed(n);
+            const int32_t term = speed > float(maximum - 50) ? 60 : speed > float(maximum - 100) ? 50 : 40;
+            request = 30 + turn + term;
+        }
+        else if (left)
+            request = 60 + turn;
+        else
+            request = strong ? 40 : 20;
+        mainf::Spend(a.CurTopPower(n), strong ? 2.0f : 1.0f);
+    }
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
+    auto& pending = left ? a.RemindLeft(n) : a.RemindRight(n);
+    pending += request;
+}
+
+template <class Arrays>
+void RestrainOn(MainF& race, int32_t n, const Arrays& a)
+{
+    const float hor = a.Hor(n);
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
+    race.lWinAction = false;
+    JoinInto(race.lTempAction, previous, a.Action(n));
+    const float lastHundred = a.LastDistance(1);
+    if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
+    {
+        int32_t pose = 0;
+        if (previous.View() == u"55")
+            pose = 20;
+        else if (previous.View() == u"66")
+            pose = 21;
+        else if (previous.View() == u"11")
+            pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
+        if (pose != 0)
+        {
+            a.ImageNo(n) = pose;
+            race.lWinAction = true;
+            return;
+        }
+    }
+    const bool strong = EndsWith(race.lTempAction, u"44");
+    const bool nearStraight = RunV::gRacControlLFStart <= hor && hor < a.RunDistance(4);
+    const bool early = hor < a.RunDistance(3);
+    if (strong)
+    {
+        auto& count = a.ImageCount(n);
+        auto& image = At(RunV::gRacUserImagePrev, n);
+        if (!(count != 0 && image == 4))
+        {
+            a.ImageNo(n) = 4;
+            count = 3;
+            image = 4;
+        }
+        if (nearStraight)
+            mainf::ReduceSpeedOn(a, n, 4, 0);
+        else if (early)
+            mainf::ReduceSpeedOn(a, n, 8.0f + RunF::DrawBelow(3), 0);
+        mainf::Spend(a.CurTopPower(n), 10);
+    }
+    else
+    {
+        if (nearStraight)
+            mainf::ReduceSpeedOn(a, n, 2, 0);
+        else if (early)
+            mainf::ReduceSpeedOn(a, n, 4, 0);
+        mainf::Spend(a.CurTopPower(n), 1);
+    }
+    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
+}
+
+template <class Arrays>
+void WhipOn(MainF& race, int32_t n, bool outward, const Arrays& a)
+{
+    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
+    JoinInto(race.lTempAction, previous, a.Action(n));
+    const int32_t doubled = outward ? 55 : 66;
+    const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
+    const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand;
+    const int32_t side = outward ? 2 : 1;
+    const float gain = At(RunV::gRacUserActionClickFlag, n);
+    if (strong)
+    {
+        a.ImageNo(n) = outward ? 10 : 12;
+        mainf::HorseClickOn(a, n, gain, side, 2);
+        mainf::Spend(a.CurTopPower(n), 10);
+        if (switchHand)
+            mainf::Spend(a.CurTopPower(n), 5);
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(doubled));
+    }
+    else
+    {
+        a.ImageNo(n) = outward ? 9 : 11;
+        mainf::HorseClickOn(a, n, gain / 3.0f, side, 1);
+        mainf::Spend(a.CurTopPower(n), 7);
+        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(outward ? 5 : 6));
+    }
+}
+
+// The rider's action, of the first unit of its code (-1 for none).
+template <class Arrays>
+void RiderActionOn(MainF& race, int32_t n, int32_t first, const Arrays& a)
+{
+    if (first < 0)
+    {
+        static const vx::String kNoAction = " ";
+        Store(At(RunV::gRacUserActionPrev, n), kNoAction);
+        return;
+    }
+    switch (first)
+    {
+        case u'1': DriveOn(race, n, a); break;
+        case u'2':
+        case u'3': MoveSidewaysOn(race, n, first == u'2', a); break;
+        case u'4': RestrainOn(race, n, a); break;
+        case u'5': WhipOn(race, n, true, a); break;
+        case u'6': WhipOn(race, n, false, a); break;
+        default: break;
+    }
 }
 }
 
@@ -285,6 +475,14 @@ void TailOn(int32_t n, const Arrays& a)
     a.RightFlag(n) = right > 0 ? right / count : 0;
     a.RightMod(n) = right > 0 ? right % count : 0;
 
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        if (RunV::gNoofRacingHorse == runnerbits::kUsualField)
+        {
+            RunV::gRacRunTheFastestHorseNo = mainf::FastestOfEightApart(&a.CurSpeed(0));
+            return;
+        }
+#endif
     RunV::gRacRunTheFastestHorseNo = RunF::FindTheFastestHorseNo();
 }
 }
@@ -329,7 +527,7 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
         if (a.ImageNo(n) > 0)
             a.ImageNo(n) = 0;
         first = FirstUnit(a.Action(n));
-        RiderAction(n, first);
+        RiderActionOn(*this, n, first, a);
     }
     SettleOn(*this, n, finished, first, a);
     TailOn(n, a);
@@ -337,179 +535,15 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
 
 void MainF::RiderAction(int32_t n) { RiderAction(n, FirstUnit(At(RunV::gRacUserAction, n))); }
 
-// The rider's action, of the first unit of its code (-1 for none).
-void MainF::RiderAction(int32_t n, int32_t first)
-{
-    if (first < 0)
-    {
-        static const vx::String kNoAction = " ";
-        Store(At(RunV::gRacUserActionPrev, n), kNoAction);
-        return;
-    }
-    switch (first)
-    {
-        case u'1': Drive(n); break;
-        case u'2':
-        case u'3': MoveSideways(n, first == u'2'); break;
-        case u'4': Restrain(n); break;
-        case u'5': Whip(n, true); break;
-        case u'6': Whip(n, false); break;
-        default: break;
-    }
-}
+void MainF::RiderAction(int32_t n, int32_t first) { RiderActionOn(*this, n, first, mainf::CheckedCycleArrays{}); }
 
-void MainF::Drive(int32_t n)
-{
-    const float hor = At(RunV::gRacRunHor, n);
-    const float straight = At(RunV::gRacRunDistance, 4);
-    lTempAction = Joined(At(RunV::gRacUserActionPrev, n), At(RunV::gRacUserAction, n));
-    const float r = PubF::Rnd();
-    const float cap = float(At(RunV::gRacRunCurMaxSpeed, n) - (hor > straight ? 80 : 50));
-    if (hor >= straight || EndsWith(lTempAction, u"11"))
-    {
-        At(RunV::gRacRunImageNo, n) = 3;
-        RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
-        RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(11));
-        return;
-    }
-    At(RunV::gRacRunImageNo, n) = 2;
-    if (hor < At(RunV::gRacFirstDistance, 1))
-    {
-        RunF::AddSpeed(n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
-        RunF::ReduceTopPower(n, 5);
-    }
-    else
-    {
-        RunF::AddSpeed(n, 4.0f + PubF::Int(vx::Variant(3.0f * r)), cap);
-        RunF::ReduceTopPower(n, 1);
-    }
-    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
-}
+void MainF::Drive(int32_t n) { DriveOn(*this, n, mainf::CheckedCycleArrays{}); }
 
-void MainF::MoveSideways(int32_t n, bool left)
-{
-    lTempAction = Joined(At(RunV::gRacUserActionPrev, n), At(RunV::gRacUserAction, n));
-    const bool strong = EndsWith(lTempAction, left ? u"22" : u"33");
-    const int32_t image = left ? (strong ? 6 : 5) : (strong ? 8 : 7);
-    const int32_t coolDown = strong ? 5 : 3;
-    const int32_t kindLow = left ? 5 : 7;
-    auto& count = At(RunV::gRacUserLeftImageCount, n);
-    auto& previous = At(RunV::gRacUserImagePrev, n);
-    if (!(count != 0 && (previous == kindLow || previous == kindLow + 1)))
-    {
-        At(RunV::gRacRunImageNo, n) = image;
-        previous = image;
-        count = coolDown;
-    }
+void MainF::MoveSideways(int32_t n, bool left) { MoveSidewaysOn(*this, n, left, mainf::CheckedCycleArrays{}); }
 
-    const float hor = At(RunV::gRacRunHor, n);
-    const bool window = RunV::gRacControlLFStart <= hor && hor <= RunV::gRacControlLFEnd;
-    int32_t request;
-    if (hor >= At(RunV::gRacRoundDistance, 4))
-        request = strong ? 100 : 80;
-    else if (!window)
-        request = strong ? 80 : 40;
-    else
-    {
-        const int32_t turn = RunF::Cut(std::floor(float(100 - At(RunV::gRacHORTurnRound, n)) / 2.0f));
-        if (left && strong)
-        {
-            const float speed = At(RunV::gRacRunCurSpeed, n);
-            const int32_t maximum = At(RunV::gRacRunCurMaxSpeed, n);
-            const int32_t term = speed > float(maximum - 50) ? 60 : speed > float(maximum - 100) ? 50 : 40;
-            request = 30 + turn + term;
-        }
-        else if (left)
-            request = 60 + turn;
-        else
-            request = strong ? 40 : 20;
-        RunF::ReduceTopPower(n, strong ? 2.0f : 1.0f);
-    }
-    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
-    auto& pending = left ? At(RunV::gRacRunRemindLeft, n) : At(RunV::gRacRunRemindRight, n);
-    pending += request;
-}
+void MainF::Restrain(int32_t n) { RestrainOn(*this, n, mainf::CheckedCycleArrays{}); }
 
-void MainF::Restrain(int32_t n)
-{
-    const float hor = At(RunV::gRacRunHor, n);
-    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
-    lWinAction = false;
-    lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
-    const float lastHundred = At(RunV::gRacLastDistance, 1);
-    if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
-    {
-        int32_t pose = 0;
-        if (previous.View() == u"55")
-            pose = 20;
-        else if (previous.View() == u"66")
-            pose = 21;
-        else if (previous.View() == u"11")
-            pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
-        if (pose != 0)
-        {
-            At(RunV::gRacRunImageNo, n) = pose;
-            lWinAction = true;
-            return;
-        }
-    }
-    const bool strong = EndsWith(lTempAction, u"44");
-    const bool nearStraight = RunV::gRacControlLFStart <= hor && hor < At(RunV::gRacRunDistance, 4);
-    const bool early = hor < At(RunV::gRacRunDistance, 3);
-    if (strong)
-    {
-        auto& count = At(RunV::gRacUserLeftImageCount, n);
-        auto& image = At(RunV::gRacUserImagePrev, n);
-        if (!(count != 0 && image == 4))
-        {
-            At(RunV::gRacRunImageNo, n) = 4;
-            count = 3;
-            image = 4;
-        }
-        if (nearStraight)
-            RunF::ReduceSpeed(n, 4, 0);
-        else if (early)
-            RunF::ReduceSpeed(n, 8.0f + RunF::DrawBelow(3), 0);
-        RunF::ReduceTopPower(n, 10);
-    }
-    else
-    {
-        if (nearStraight)
-            RunF::ReduceSpeed(n, 2, 0);
-        else if (early)
-            RunF::ReduceSpeed(n, 4, 0);
-        RunF::ReduceTopPower(n, 1);
-    }
-    Store(At(RunV::gRacUserActionPrev, n), mainf::Code(0));
-}
-
-void MainF::Whip(int32_t n, bool outward)
-{
-    const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
-    lTempAction = Joined(previous, At(RunV::gRacUserAction, n));
-    const int32_t doubled = outward ? 55 : 66;
-    const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
-    const bool strong = EndsWith(lTempAction, outward ? u"55" : u"66") || switchHand;
-    const int32_t side = outward ? 2 : 1;
-    const float gain = At(RunV::gRacUserActionClickFlag, n);
-    if (strong)
-    {
-        At(RunV::gRacRunImageNo, n) = outward ? 10 : 12;
-        RunF::HorseClick(n, gain, side, 2);
-        RunF::ReduceTopPower(n, 10);
-        if (switchHand)
-            RunF::ReduceTopPower(n, 5);
-        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(doubled));
-    }
-    else
-    {
-        At(RunV::gRacRunImageNo, n) = outward ? 9 : 11;
-        RunF::HorseClick(n, gain / 3.0f, side, 1);
-        RunF::ReduceTopPower(n, 7);
-        Store(At(RunV::gRacUserActionPrev, n), mainf::Code(outward ? 5 : 6));
-    }
-}
+void MainF::Whip(int32_t n, bool outward) { WhipOn(*this, n, outward, mainf::CheckedCycleArrays{}); }
 
 void MainF::ApplyStep(int32_t n)
 {

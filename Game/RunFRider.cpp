@@ -58,6 +58,9 @@ void Store(vx::String& slot, const vx::String& code)
         slot = code;
 }
 
+// RunF::ComputerClickHorse, the hand picked given to picked when asked.
+void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked);
+
 // RunF::ComputerPushHorse and RunF::ComputerStopHorse as the shared code
 // texts themselves.
 template <class A>
@@ -275,7 +278,7 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
     }
 
     // The whip writes the slot itself.
-    RunF::ComputerClickHorse(n, a.DefaultHitLR(n));
+    ClickHorse(n, a.DefaultHitLR(n), nullptr);
 }
 }
 
@@ -399,7 +402,13 @@ vx::String RunF::ComputerLeftHorse(int32_t lHorseNo, bool, bool lRestrict, int32
     return LaneAction(lHorseNo, lRestrict, lPower, +1);
 }
 
-vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
+namespace
+{
+// RunF::ComputerClickHorse; the hand picked is copied to picked, when
+// given, before the action is written (the remembered hands may be the
+// actions' array). The computer rider, which drops the hand, gives none:
+// no count taken and let go for it.
+void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked)
 {
     const int32_t n = lHorseNo;
     const float d = (*RunV::gRacRunHor)[n];
@@ -429,13 +438,13 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
     {
         const vx::String& sideHand = mainf::Code(lDefaultLR == 1 ? 6 : 5);
         vx::String& lastHand = (*RunV::gRacHorTempLastClickLR)[n];
-        const bool leftClose = CheckLeftHorse(n, 20) < 20;
-        const bool bothClose = leftClose && CheckRightHorse(n, 20) < 20;
+        const bool leftClose = RunF::CheckLeftHorse(n, 20) < 20;
+        const bool bothClose = leftClose && RunF::CheckRightHorse(n, 20) < 20;
         if (bothClose)
             pick = lastHand.Length() != 0 ? &lastHand : &sideHand;
         else if (leftClose) // the same query again would find the same (the lanes have not moved)
             pick = &mainf::Code(6);
-        else if (CheckRightHorse(n, 20) < 20)
+        else if (RunF::CheckRightHorse(n, 20) < 20)
             pick = &mainf::Code(5);
         else
             pick = &sideHand;
@@ -459,8 +468,11 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         rhythm -= 1.0f;
 
     // The doubled hand; a remembered hand that is no single code (one a
-    // script set) is doubled as a text.
-    vx::String hand = *pick;
+    // script set) is doubled as a text. Each write of the action is the
+    // last use of the hand.
+    const vx::String& hand = *pick;
+    if (picked != nullptr)
+        *picked = hand;
     const std::u16string_view unit = hand.View();
     if (hand.Length() == 0 && !hand.IsNull())
         Store((*RunV::gRacUserAction)[n], mainf::Code(0));
@@ -468,5 +480,12 @@ vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
         Store((*RunV::gRacUserAction)[n], mainf::Code(11 * int32_t(unit[0] - u'0')));
     else
         (*RunV::gRacUserAction)[n] = hand + hand;
+}
+}
+
+vx::String RunF::ComputerClickHorse(int32_t lHorseNo, int32_t lDefaultLR)
+{
+    vx::String hand;
+    ClickHorse(lHorseNo, lDefaultLR, &hand);
     return hand;
 }

@@ -43,41 +43,5 @@ template void mainf::ReduceCurPowerOn(const mainf::CycleArrays&, int32_t, float)
 
 void RunF::HorseClick(int32_t lHorseNo, float lMove, int32_t lLR, int32_t lPower)
 {
-    const int32_t n = lHorseNo;
-    if ((*RunV::gRacRunCurTopPower)[n] <= 0.0f || (*RunV::gRacRunCurPower)[n] <= 0.0f)
-        return;
-    int32_t drift = 0;
-    if ((*RunV::gRacRunHor)[n] > (*RunV::gRacRunDistance)[4])
-    {
-        if (lLR == 1 || lLR == 2)
-        {
-            if (lPower == 1)
-                (*RunV::gRacUserActionLRClick)[n] = lLR;
-            else if (lPower == 2)
-                (*RunV::gRacUserActionLRClick)[n] = lLR + 2;
-        }
-        const int32_t control = (*RunV::gRacHORControl)[n];
-        const int32_t normal = control < 0 || control > 100 ? 0
-                               : control <= 10              ? 6
-                               : control <= 30              ? 5
-                               : control <= 50              ? 4
-                               : control <= 70              ? 3
-                               : control <= 90              ? 2
-                                                            : 1;
-        drift = lPower == 1 ? normal : normal * 2;
-    }
-    if (drift > 0 && lLR == 1)
-    {
-        (*RunV::gRacRunRemindRight)[n] += drift;
-        if (CheckRightHorse(n, 10) == 0)
-            lMove *= 0.9f;
-    }
-    else if (drift > 0 && lLR == 2)
-    {
-        (*RunV::gRacRunRemindLeft)[n] += drift;
-        if (CheckLeftHorse(n, 10) == 0)
-            lMove *= 0.9f;
-    }
-    const int32_t limit = (*RunV::gRacRunCurMaxSpeed)[n];
-    AddSpeed(n, lMove, lPower == 1 ? float(limit - 30) : float(limit));
+    mainf::HorseClickOn(mainf::CheckedCycleArrays{}, lHorseNo, lMove, lLR, lPower);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/MainFCycle.h"
+#include "Game/MainFCycleSteps.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTickStep.h"
 #include "Game/RunFFrontRoom.h"
@@ -1615,6 +1616,10 @@ TEST_F(RaceDynamics, FastestOfTheUsualFieldAsTheRule)
             (*RunV::gRacRunCurSpeed)[n] = speed[n] = cases[c].speed[n - 1];
         EXPECT_EQ(rule(speed), cases[c].fastest) << "case " << c;
         EXPECT_EQ(RunF::FindTheFastestHorseNo(), cases[c].fastest) << "case " << c;
+#if defined(__SSE2__)
+        // The same with each speed read by itself, as a cycle start does.
+        EXPECT_EQ(mainf::FastestOfEightApart(speed), cases[c].fastest) << "case " << c;
+#endif
     }
     std::mt19937 random(31);
     const float odd[] = {nan, -0.0f, 0.0f, inf, -inf, 903.0f};
@@ -1625,6 +1630,9 @@ TEST_F(RaceDynamics, FastestOfTheUsualFieldAsTheRule)
             (*RunV::gRacRunCurSpeed)[n] = speed[n] =
                 random() % 3 == 0 ? odd[random() % 6] : float(900 + int32_t(random() % 4));
         ASSERT_EQ(RunF::FindTheFastestHorseNo(), rule(speed)) << "field " << field;
+#if defined(__SSE2__)
+        ASSERT_EQ(mainf::FastestOfEightApart(speed), rule(speed)) << "field " << field;
+#endif
     }
 }
 

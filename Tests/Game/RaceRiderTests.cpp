@@ -1,6 +1,7 @@
 // The computer rider: its speed and lane actions, the phases of a race and
 // the place plans, the player's drift to the rail, and the home-straight
 // whip with its rhythm, plans, forced whips and hand.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -376,6 +377,59 @@ TEST_F(ComputerRider, WhipHandAwayFromTheNeighbours)
     (*RunV::gRacHorTempLastClickLR)[1] = "";
     EXPECT_EQ(hand(1), "6");
     EXPECT_EQ(U8Text((*RunV::gRacHorTempLastClickLR)[1]), "6");
+}
+
+// The whip's hand as the script's call hands it back and the action both
+// the call and the computer rider's own whip write: for every remembered
+// hand (none, either hand, the doubled one, one a script set, a null
+// text), with no neighbour, one on either side or both, and with the
+// remembered hands and the actions kept apart or one array. The call
+// hands back the single hand picked, not the action written over it.
+TEST_F(ComputerRider, WhipHandAndActionWhenTheHandsAreTheActions)
+{
+    const float d = std::max((*RunV::gRacLastDistance)[4], RunV::gRacControlLFEnd) + 100;
+    const vx::String remembered[] = {vx::String(""), vx::String("5"), vx::String("6"), vx::String("55"),
+                                     vx::String("x"), vx::String()};
+    const auto kept = RunV::gRacHorTempLastClickLR;
+    int32_t shared = 0;
+    for (const bool oneArray : {false, true})
+        for (const vx::String& last : remembered)
+            for (int32_t neighbours = 0; neighbours < 4; ++neighbours)
+            {
+                // The call; the call from what the rider leaves before its
+                // whip (it empties the action first, the remembered hand
+                // too when they are one array); the rider.
+                std::string results[3];
+                for (int32_t run = 0; run < 3; ++run)
+                {
+                    RunV::gRacHorTempLastClickLR = oneArray ? RunV::gRacUserAction : kept;
+                    ClearField();
+                    Place(1, d, 500, 950);
+                    if (neighbours & 1)
+                        Place(2, d, 500 + 82 + 10, 950);
+                    if (neighbours & 2)
+                        Place(3, d, 500 - 82 - 10, 950);
+                    (*RunV::gRacHorTempClickInterval)[1] = 0;
+                    (*RunV::gRacUserAction)[1] = "";
+                    (*RunV::gRacHorTempLastClickLR)[1] = run == 1 && oneArray ? vx::String("") : last;
+                    if (run == 2)
+                        RunF::ComputerControl(1, false, true);
+                    else
+                    {
+                        const std::string hand = U8Text(RunF::ComputerClickHorse(1, 1));
+                        // The action is the hand doubled, whatever the arrays.
+                        EXPECT_EQ(U8Text((*RunV::gRacUserAction)[1]), hand + hand)
+                            << U8Text(last) << " " << neighbours << " " << oneArray;
+                        shared += oneArray && hand.size() == 1;
+                    }
+                    results[run] = U8Text((*RunV::gRacUserAction)[1]) + "|" +
+                                   U8Text((*RunV::gRacHorTempLastClickLR)[1]) + "|" +
+                                   std::to_string((*RunV::gRacHorTempClickInterval)[1]);
+                }
+                EXPECT_EQ(results[2], results[1]) << U8Text(last) << " " << neighbours << " " << oneArray;
+            }
+    RunV::gRacHorTempLastClickLR = kept;
+    EXPECT_GT(shared, 0);
 }
 
 TEST_F(ComputerRider, TheRiderDrawsNothing)

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Game/MainF.h"
@@ -1078,6 +1081,56 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
     EXPECT_FALSE((*RunV::gRacUserAction)[1].IsNull());
 }
 
+// The join of a cycle start's rider is written into whatever the last join
+// left: nothing, the empty text, a text of the same units that is not the
+// shared one, another code, a long text, the previous code's own text, or
+// the very shared text of this join, which is kept as it is. Short, code
+// and long joins alike come out as the previous code followed by the
+// action, and a join made twice is the same shared text.
+TEST_F(RaceTick, RiderJoinsAreWrittenOverAnyLastJoin)
+{
+    struct Case
+    {
+        const char* previous;
+        const char* action;
+    };
+    const Case cases[] = {{"1", "1"}, {"4", "4"}, {" ", "4"}, {"5", "6"}, {"66", "6"}, {"x", "22"}, {"", "5"}, {"abc", "44"}};
+    const auto join = [&](const Case& c, const vx::String& last) {
+        Parade();
+        Place(1, 30000, 500, 900);
+        (*RunV::gRacComputerControl)[1] = false;
+        (*RunV::gRacRunRemindCount)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserImagePrev)[1] = 0;
+        (*RunV::gRacUserActionPrev)[1] = c.previous;
+        (*RunV::gRacUserAction)[1] = c.action;
+        main.lTempAction = last;
+        main.getHorsePosition(1);
+        return main.lTempAction;
+    };
+    int32_t kept = 0;
+    for (const Case& c : cases)
+    {
+        const std::string want = std::string(c.previous) + c.action;
+        const vx::String first = join(c, vx::String());
+        ASSERT_EQ(U8Text(first), want);
+        const vx::String lasts[] = {vx::String(),     vx::String(""),   vx::String(want.c_str()), vx::String("3"),
+                                    vx::String("123456789"), vx::String(c.previous), first};
+        for (const vx::String& last : lasts)
+        {
+            const vx::String joined = join(c, last);
+            EXPECT_EQ(U8Text(joined), want) << want << " over '" << U8Text(last) << "'";
+            // Short joins are shared: the same text as the first time.
+            if (want.size() <= 4)
+            {
+                EXPECT_EQ(joined.Object().Get(), first.Object().Get()) << want << " over '" << U8Text(last) << "'";
+            }
+            kept += last.Object().Get() == first.Object().Get() && joined.Object().Get() == last.Object().Get();
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
 TEST_F(RaceTick, ManyDistinctRiderTextsJoinAsTheirUnits)
 {
     // Short joins are shared, the first ones made of each: joins of more
@@ -1110,6 +1163,127 @@ TEST_F(RaceTick, ManyDistinctRiderTextsJoinAsTheirUnits)
             }
     }
     EXPECT_GT(joins, 600);
+}
+
+// The rider's actions (drive, lane moves, restraint, whips) at a cycle start
+// on the arrays taken for the tick leave what the checked cycle start
+// leaves: every code after every previous code, early, in the turn-lane
+// window, on the straight and leading in the last 100 m, for riders of
+// every control, with and without a runner alongside on either side, with
+// the images' cool-down running or not and random draws played alike.
+TEST_F(RaceTick, RiderActionsOnTheTakenArraysAsChecked)
+{
+    const char* const codes[] = {"1", "11", "2", "22", "3", "33", "4", "44", "5", "55", "6", "66"};
+    const char* const previous[] = {"", "1", "11", "4", "5", "55", "6", "66", "x6"};
+    const float distances[] = {(*RunV::gRacFirstDistance)[1] - 500.0f, (*RunV::gRacFirstDistance)[1] + 3000.0f,
+                               RunV::gRacControlLFStart + 100.0f, (*RunV::gRacRunDistance)[4] + 2000.0f,
+                               (*RunV::gRacLastDistance)[1] + 9500.0f};
+    struct Rider
+    {
+        int32_t control, coolDown, imagePrev;
+        float besideLane;  // the lane of runner 2 level with runner 1; 0 for none
+    };
+    const Rider riders[] = {{5, 0, 0, 0.0f}, {50, 2, 4, 500.0f + RunV::gRunHorseActualHeight + 3.0f},
+                            {100, 1, 5, 500.0f - RunV::gRunHorseActualHeight - 3.0f}, {-1, 3, 9, 0.0f}};
+    // Everything the rider's action and the settlement write, runner by runner.
+    const auto snapshot = [&] {
+        std::vector<uint32_t> state;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            for (const auto* field : {&RunV::gRacRunCurSpeed, &RunV::gRacRunCurTopPower, &RunV::gRacRunCurPower,
+                                      &RunV::gRacRunRemindSpeed, &RunV::gRacRunRemindSpeedMod})
+                state.push_back(std::bit_cast<uint32_t>((**field)[g]));
+            for (const auto* field : {&RunV::gRacRunCurMaxSpeed, &RunV::gRacRunImageNo, &RunV::gRacRunRemindLeft,
+                                      &RunV::gRacRunRemindRight, &RunV::gRacUserActionLRClick,
+                                      &RunV::gRacUserImagePrev, &RunV::gRacUserLeftImageCount,
+                                      &RunV::gRacRunRemindSpeedFlag, &RunV::gRacRunRemindLeftFlag,
+                                      &RunV::gRacRunRemindRightFlag})
+                state.push_back(uint32_t((**field)[g]));
+        }
+        return state;
+    };
+    // Every array a tick's cycle start may change, restored before each
+    // run: a cycle start also keeps the runner's pace, spurt and power.
+    std::vector<std::function<void()>> restore;
+    const auto keep = [&restore](auto& field) {
+        auto copy = std::make_shared<std::vector<std::remove_reference_t<decltype((*field)[0])>>>();
+        for (int32_t i = 0; i < field->Length(); ++i)
+            copy->push_back((*field)[i]);
+        restore.push_back([&field, copy] {
+            for (int32_t i = 0; i < field->Length(); ++i)
+                (*field)[i] = (*copy)[size_t(i)];
+        });
+    };
+#define VX_TEST_KEEP(T, Name, field) keep(RunV::field);
+    VX_CYCLE_RUNNER_ARRAYS(VX_TEST_KEEP)
+#undef VX_TEST_KEEP
+    for (auto* field : {&RunV::gRacRunAvgSpeed1, &RunV::gRacRunAvgSpeed2, &RunV::gRacRunAvgSpeed3,
+                        &RunV::gRacRunAvgSpeed4, &RunV::gRacRunAvgSpeed5, &RunV::gRacRunAvgSpeedFast1,
+                        &RunV::gRacRunAvgSpeedFast2, &RunV::gRacRunAvgSpeedFast3, &RunV::gRacRunAvgSpeedFast4,
+                        &RunV::gRacRunAvgSpeedFast5, &RunV::gRacRunAvgPos1, &RunV::gRacRunAvgPos2,
+                        &RunV::gRacRunAvgPos3, &RunV::gRacRunAvgPos4, &RunV::gRacRunAvgPos5, &RunV::gRacRunTempHor})
+        keep(*field);
+    keep(RunV::gRacUserImagePrev);
+    keep(RunV::gRacRunGateDelate);
+    keep(RunV::gRacRunTime);
+    keep(RunV::gRacUserActionPrev);
+    int32_t compared = 0, whips = 0;
+    for (const char* code : codes)
+        for (const char* before : previous)
+            for (const float d : distances)
+                for (const Rider& rider : riders)
+                {
+                    std::vector<uint32_t> states[2];
+                    std::string texts[2];
+                    for (const bool taken : {false, true})
+                    {
+                        for (const auto& back : restore)
+                            back();
+                        Parade();
+                        Place(1, d, 500.0f, 960.0f);
+                        if (rider.besideLane != 0.0f)
+                            Place(2, d, rider.besideLane, 900.0f);
+                        (*RunV::gRacComputerControl)[1] = false;
+                        (*RunV::gRacRunRemindCount)[1] = 0;
+                        (*RunV::gRacHORControl)[1] = rider.control;
+                        (*RunV::gRacUserLeftImageCount)[1] = rider.coolDown;
+                        (*RunV::gRacUserImagePrev)[1] = rider.imagePrev;
+                        (*RunV::gRacUserActionClickFlag)[1] = 12.5f;
+                        (*RunV::gRacRunCurTopPower)[1] = 200.0f;
+                        (*RunV::gRacUserActionPrev)[1] = before;
+                        (*RunV::gRacUserAction)[1] = code;
+                        main.lTempAction = vx::String();
+                        main.lWinAction = true;
+                        RunV::gRacRunTheFastestHorseNo = 0;
+                        PlayDraws({0.3f, 0.9f, 0.6f});
+                        // The tick's cycle start takes the arrays; one of
+                        // them too short (the computer rider's, which this
+                        // runner's rider never reads) sends it through the
+                        // checked arrays.
+                        const auto kept = RunV::gRacHorRunningMethodAdj3;
+                        if (!taken)
+                            RunV::gRacHorRunningMethodAdj3 = vx::New<vx::Array<float>>(1);
+                        {
+                            mainf::CycleArrays arrays(RunV::gNoofRacingHorse);
+                            ASSERT_EQ(arrays.Ready(RunV::gNoofRacingHorse), taken);
+                        }
+                        main.StartCalRunning();
+                        RunV::gRacHorRunningMethodAdj3 = kept;
+                        states[taken] = snapshot();
+                        texts[taken] = U8Text(main.lTempAction) + "|" + U8Text((*RunV::gRacUserActionPrev)[1]) + "|" +
+                                       U8Text((*RunV::gRacUserAction)[1]) + "|" + (main.lWinAction ? "win" : "-") +
+                                       "|" + std::to_string(draws()) + "|" +
+                                       std::to_string(RunV::gRacRunTheFastestHorseNo);
+                    }
+                    const std::string where = std::string(code) + " after '" + before + "' at " + std::to_string(d) +
+                                              " control " + std::to_string(rider.control);
+                    EXPECT_EQ(states[1], states[0]) << where;
+                    EXPECT_EQ(texts[1], texts[0]) << where;
+                    whips += code[0] == '5' || code[0] == '6';
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 12 * 9 * 5 * 4);
+    EXPECT_GT(whips, 0);
 }
 
 TEST_F(RaceTick, StartBlendAndRiderCodesAtACycleStart)
