@@ -101,6 +101,17 @@ void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
     group.entries.clear();
 }
 
+// The object as a group, or null, in line for the plain group (every
+// group opened in a later event and every group's end ask for one): the
+// type records compared by address, as IsExactly does; anything else goes
+// through the general cast, which answers the same for every object.
+inline GUILayoutGroup* GroupOrNull(vx::ScriptObject* object)
+{
+    if (object != nullptr && &typeid(*object) == &typeid(GUILayoutGroup))
+        return static_cast<GUILayoutGroup*>(object);
+    return vx::CastSelf<GUILayoutGroup>(object);
+}
+
 // The spares left over let go of the styles of the trees they came from:
 // a spare must not keep a style alive past the layout event.
 void DropSpareStyles()
@@ -383,7 +394,7 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
     }
     else
     {
-        group = vx::CastSelf<GUILayoutGroup>(parent.GetNext().Get());
+        group = GroupOrNull(parent.GetNext().Get());
         if (group == nullptr)
             throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
                                         EventTypeName(Event::current()->type()));
@@ -432,7 +443,7 @@ void GUILayoutUtility::EndLayoutGroup()
     vx::Ref<vx::ScriptObject> ended = stack.Pop();
     // Every group opens and closes in every event: the new innermost group
     // is looked at where the stack holds it, and counted once, by topLevel.
-    GUILayoutGroup* parent = vx::CastSelf<GUILayoutGroup>(stack.PeekObject());
+    GUILayoutGroup* parent = GroupOrNull(stack.PeekObject());
     if (parent == cache.topLevel.Get())
         return;
     // The group's opening parked the reference topLevel had to its parent:
