@@ -127,11 +127,14 @@ void GUILayoutGroup::Measure()
         ownMin = ownMax = float(EndsOf(padding, h).Sum());
         return;
     }
-    float& childMin = h ? childMinWidth : childMinHeight;
-    float& childMax = h ? childMaxWidth : childMaxHeight;
-    int32_t& stretchable = h ? stretchableCountX : stretchableCountY;
-    childMin = childMax = 0.0f;
-    stretchable = 0;
+    // Summed in registers and stored once at the end: kept in the fields,
+    // every child's sums went through memory around its measuring call, and
+    // the two stored halves were then read back as one word (a store that
+    // cannot be forwarded, the costliest step of the whole measure). Only
+    // this group's own measure writes these fields.
+    float childMin = 0.0f;
+    float childMax = 0.0f;
+    int32_t stretchable = 0;
     int32_t lead = 0, trail = 0;
     bool first = true;
     if (h == isVertical)
@@ -207,6 +210,9 @@ void GUILayoutGroup::Measure()
         lead = frontRead ? frontLead : entries.front()->MarginAlong(h).lead;
         trail = last;
     }
+    (h ? childMinWidth : childMinHeight) = childMin;
+    (h ? childMaxWidth : childMaxHeight) = childMax;
+    (h ? stretchableCountX : stretchableCountY) = stretchable;
 
     int32_t leadPad = 0, trailPad = 0;
     const bool userSpecified = h ? userSpecifiedWidth : userSpecifiedHeight;

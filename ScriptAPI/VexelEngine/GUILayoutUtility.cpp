@@ -33,6 +33,14 @@ struct LayoutStatics
     // below these indices hold no style.
     size_t entriesWithoutStyle = 0;
     size_t groupsWithoutStyle = 0;
+    // The innermost groups that opening a group took from the current
+    // cache's topLevel, innermost last. The group's end gives its parent
+    // back to topLevel from here: the reference topLevel had moves aside
+    // and back instead of the parent's count going down and up again (two
+    // locked count changes per group per event). Every switch of the
+    // current cache's tree lets go of them, so outside an open group they
+    // hold nothing and every count is what it was without them.
+    std::vector<vx::Ref<GUILayoutGroup>> parkedTopLevels;
 };
 // Reached several times per control of every event: after the first use a
 // test of one pointer, in line (a function's own static took a call and its
@@ -91,6 +99,17 @@ void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
             statics.spareEntries.push_back(std::move(entry));
     }
     group.entries.clear();
+}
+
+// The object as a group, or null, in line for the plain group (every
+// group opened in a later event and every group's end ask for one): the
+// type records compared by address, as IsExactly does; anything else goes
+// through the general cast, which answers the same for every object.
+inline GUILayoutGroup* GroupOrNull(vx::ScriptObject* object)
+{
+    if (object != nullptr && &typeid(*object) == &typeid(GUILayoutGroup))
+        return static_cast<GUILayoutGroup*>(object);
+    return vx::CastSelf<GUILayoutGroup>(object);
 }
 
 // The spares left over let go of the styles of the trees they came from:
@@ -162,10 +181,20 @@ vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight
     return entry;
 }
 
+// topLevel is set to another tree: the groups parked for the open groups
+// of the tree it leaves go back to being counted as they were.
+void DropParkedTopLevels()
+{
+    std::vector<vx::Ref<GUILayoutGroup>>& parked = GetLayoutStatics().parkedTopLevels;
+    if (!parked.empty())
+        parked.clear();
+}
+
 // Starts a new tree in the cache: a new root on a cleared stack and a new
 // free-group container. The cache's previous tree is finished.
 void StartTree(GUILayoutUtility::LayoutCache& cache, const vx::Ref<GUILayoutGroup>& root)
 {
+    DropParkedTopLevels();
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
     vx::Ref<GUILayoutGroup> oldRoot = std::move(cache.topLevel);
     vx::Ref<GUILayoutGroup> oldWindows = std::move(cache.windows);
@@ -189,6 +218,7 @@ void Hold(vx::Ref<T>& handle, const vx::Ref<T>& object)
 
 void UseStoredTree(const GUILayoutUtility::LayoutCache& cache)
 {
+    DropParkedTopLevels();
     GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
     Hold(current.topLevel, cache.topLevel);
     Hold(current.layoutGroups, cache.layoutGroups);
@@ -364,13 +394,14 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
     }
     else
     {
-        group = vx::CastSelf<GUILayoutGroup>(parent.GetNext().Get());
+        group = GroupOrNull(parent.GetNext().Get());
         if (group == nullptr)
             throw vx::ArgumentException(vx::String("GUILayout: Mismatched LayoutGroup.") +
                                         EventTypeName(Event::current()->type()));
         group->ResetCursor();
     }
-    GUILayoutUtility::LayoutCache& current = *GUILayoutUtility::current();
+    LayoutStatics& statics = GetLayoutStatics();
+    GUILayoutUtility::LayoutCache& current = *statics.current;
     // The group gains two references at once, the stack's and topLevel's:
     // counted in one change, each then held by its own handle (which lets
     // go of it if the push throws).
@@ -378,8 +409,11 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
     vx::Ref<vx::ScriptObject> forStack = vx::Ref<vx::ScriptObject>::Adopt(group);
     vx::Ref<GUILayoutGroup> forTopLevel = vx::Ref<GUILayoutGroup>::Adopt(group);
     current.layoutGroups->Push(std::move(forStack));
-    // The parent may be the group topLevel held so far: it is not used again.
-    current.topLevel = std::move(forTopLevel);
+    // The parent may be the group topLevel held so far: it is not used
+    // again here. What topLevel held is parked, still counted, for the
+    // group's end (a failed park lets go of it, as the assignment did).
+    vx::Ref<GUILayoutGroup> left = std::exchange(current.topLevel, std::move(forTopLevel));
+    statics.parkedTopLevels.push_back(std::move(left));
     return *group;
 }
 }
@@ -403,15 +437,29 @@ vx::Ref<GUILayoutGroup> GUILayoutUtility::BeginLayoutArea(const vx::Ref<GUIStyle
 
 void GUILayoutUtility::EndLayoutGroup()
 {
-    LayoutCache& cache = *current();
+    LayoutStatics& statics = GetLayoutStatics();
+    LayoutCache& cache = *statics.current;
     vx::Stack& stack = *cache.layoutGroups;
     vx::Ref<vx::ScriptObject> ended = stack.Pop();
     // Every group opens and closes in every event: the new innermost group
     // is looked at where the stack holds it, and counted once, by topLevel.
-    GUILayoutGroup* parent = vx::CastSelf<GUILayoutGroup>(stack.PeekObject());
+    GUILayoutGroup* parent = GroupOrNull(stack.PeekObject());
     if (parent == cache.topLevel.Get())
         return;
-    vx::Ref<GUILayoutGroup> leftTopLevel = std::exchange(cache.topLevel, vx::Ref<GUILayoutGroup>(parent));
+    // The group's opening parked the reference topLevel had to its parent:
+    // it goes back to topLevel as it is. Anything else (nothing parked, or
+    // a stack or topLevel a script changed) counts the parent anew and
+    // leaves the parked reference to its own end or the tree's switch.
+    std::vector<vx::Ref<GUILayoutGroup>>& parked = statics.parkedTopLevels;
+    vx::Ref<GUILayoutGroup> parentHandle;
+    if (!parked.empty() && parked.back().Get() == parent)
+    {
+        parentHandle = std::move(parked.back());
+        parked.pop_back();
+    }
+    else
+        parentHandle = vx::Ref<GUILayoutGroup>(parent);
+    vx::Ref<GUILayoutGroup> leftTopLevel = std::exchange(cache.topLevel, std::move(parentHandle));
     // Mostly topLevel held the group the stack gave up: its two references
     // go in one change. Anything else (a stack or topLevel a script
     // changed) lets go of each on its own.

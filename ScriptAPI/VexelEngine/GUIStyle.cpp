@@ -81,7 +81,7 @@ bool RectOffsetGettersAreOwn()
 
 int32_t RectOffset::ReadValue(int index) { return RectOffsetGetterOf(index)(SelfOf(this)); }
 
-RectOffset::Values RectOffset::ReadAllValues()
+void RectOffset::ReadAllValues(Values& values)
 {
     // Every layout group of every Layout event reads its style's margin,
     // mostly the empty style's borrowed record: read in place when the
@@ -89,12 +89,13 @@ RectOffset::Values RectOffset::ReadAllValues()
     if (m_Ptr != nullptr && RectOffsetGettersAreOwn())
     {
         const ::RectOffset& record = *static_cast<const ::RectOffset*>(m_Ptr);
-        return Values{record.m_Left, record.m_Right, record.m_Top, record.m_Bottom};
+        values = Values{record.m_Left, record.m_Right, record.m_Top, record.m_Bottom};
+        return;
     }
     const int32_t left = ReadValue(0);
     const int32_t right = ReadValue(1);
     const int32_t top = ReadValue(2);
-    return Values{left, right, top, ReadValue(3)};
+    values = Values{left, right, top, ReadValue(3)};
 }
 
 namespace

@@ -104,9 +104,12 @@ class RectOffset : public vx::NativeOwnedObject
     };
     Values AllValues()
     {
+        Values values;
         if (m_ValuesKnown)
-            return Values{m_Values[0], m_Values[1], m_Values[2], m_Values[3]};
-        return ReadAllValues();
+            values = Values{m_Values[0], m_Values[1], m_Values[2], m_Values[3]};
+        else
+            ReadAllValues(values);
+        return values;
     }
     int32_t horizontal();
     int32_t vertical();
@@ -173,7 +176,10 @@ private:
         WriteValue(index, value);
     }
     int32_t ReadValue(int index);
-    Values ReadAllValues();
+    // Into memory, not returned in two registers: the caller takes the four
+    // values as one word, and two register halves stored and read back as
+    // one cannot be forwarded (a stall on every layout group's reuse).
+    void ReadAllValues(Values& values);
     void WriteValue(int index, int32_t value);
     void WriteOut();
     Ends ReadEndsAlong(bool horizontal, uint64_t pass);

@@ -777,10 +777,12 @@ TEST_F(GUILayoutTest, AGroupWhereAControlWasRecordedIsAMismatch)
     EXPECT_THROW(GUILayoutUtility::EndLayoutGroup(), vx::InvalidOperationException);
 }
 
-// Opening a group counts it once for the stack and once for topLevel, and
-// the parent no longer for topLevel; ending it undoes exactly that, also
-// when a script changed the stack or topLevel in between, when the end
-// fails, and when the group never ends (an exception left its OnGUI).
+// Opening a group counts it once for the stack and once for topLevel; the
+// reference topLevel had to the parent is kept aside until the group ends,
+// when it goes back to topLevel. Ending undoes exactly that, also when a
+// script changed the stack or topLevel in between, when the end fails, and
+// when the group never ends (an exception left its OnGUI: the next tree's
+// start lets go of what was kept aside).
 TEST_F(GUILayoutTest, OpeningAndEndingGroupsKeepEveryReferenceCounted)
 {
     enum Meddling
@@ -790,8 +792,9 @@ TEST_F(GUILayoutTest, OpeningAndEndingGroupsKeepEveryReferenceCounted)
         kObjectPushed,      // a script pushed an object that is no group
         kNeverEnded,        // the group is left open; the next Layout event starts again
         kInnerGroup,        // a second group opened and ended inside the first
+        kTreeSwitched,      // another tree selected and this one again before the end
     };
-    for (const Meddling meddling : {kNone, kTopLevelReplaced, kObjectPushed, kNeverEnded, kInnerGroup})
+    for (const Meddling meddling : {kNone, kTopLevelReplaced, kObjectPushed, kNeverEnded, kInnerGroup, kTreeSwitched})
     {
         SCOPED_TRACE(int(meddling));
         guitest::SetCurrentEvent(EventType_Layout);
@@ -802,7 +805,8 @@ TEST_F(GUILayoutTest, OpeningAndEndingGroupsKeepEveryReferenceCounted)
             GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
         // The root's entries, the stack, topLevel and this handle.
         EXPECT_EQ(4, group->GetRefCount());
-        EXPECT_EQ(rootCount - 1, root->GetRefCount());
+        // topLevel's reference to the root is kept aside, not let go of.
+        EXPECT_EQ(rootCount, root->GetRefCount());
         const vx::Ref<GUILayoutGroup> own = vx::New<GUILayoutGroup>();
         const vx::Ref<vx::ScriptObject> pushed = vx::New<GUIContent>();
         switch (meddling)
@@ -836,14 +840,29 @@ TEST_F(GUILayoutTest, OpeningAndEndingGroupsKeepEveryReferenceCounted)
         {
             vx::Ref<GUILayoutGroup> inner =
                 GUILayoutUtility::BeginLayoutGroup(GUIStyle::none(), nullptr, GUILayoutUtility::kGroup);
+            // The outer group keeps its count: topLevel's reference to it
+            // is kept aside for the inner group's end.
             EXPECT_EQ(4, inner->GetRefCount());
-            EXPECT_EQ(3, group->GetRefCount());
+            EXPECT_EQ(4, group->GetRefCount());
+            EXPECT_EQ(rootCount, root->GetRefCount());
             GUILayoutUtility::EndLayoutGroup();
             EXPECT_EQ(2, inner->GetRefCount());
             EXPECT_EQ(4, group->GetRefCount());
             GUILayoutUtility::EndLayoutGroup();
             break;
         }
+        case kTreeSwitched:
+            // A window's tree: topLevel leaves the group, and what was kept
+            // aside for the group's end is let go of.
+            GUILayoutUtility::SelectIDList(90, true);
+            EXPECT_EQ(3, group->GetRefCount());
+            EXPECT_EQ(rootCount - 1, root->GetRefCount());
+            // Back on this tree topLevel is its root again: the end finds
+            // its parent innermost already.
+            GUILayoutUtility::SelectIDList(30 + int(meddling), false);
+            EXPECT_EQ(rootCount, root->GetRefCount());
+            GUILayoutUtility::EndLayoutGroup();
+            break;
         case kNone:
             GUILayoutUtility::EndLayoutGroup();
             break;
