@@ -8,12 +8,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "Game/MainFCycle.h"
 #include "Game/MainFSupport.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -289,28 +289,15 @@ template <class Arrays>
 namespace mainf
 {
 // RunF::FindTheFastestHorseNo of the usual field at the end of a cycle
-// start: the first runner at the highest speed, NaN speeds taken as the
-// lowest float, as a NaN never beats the best so far, unless runner 1's is
-// NaN, which nothing beats (-0 and 0 are level, as they compare). Each
-// speed is read by itself: the cycle start has just written the runner's
-// own, and a load of four speeds at once cannot take it from the pending
-// store, but waits until the store has reached the cache.
+// start (runnerbits::FastestOfBlocks). Each speed is read by itself: the
+// cycle start has just written the runner's own, and a load of four speeds
+// at once cannot take it from the pending store, but waits until the store
+// has reached the cache.
 [[gnu::always_inline]] inline int32_t FastestOfEightApart(const float* speed)
 {
-    const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    __m128 a = _mm_setr_ps(Coordinate(speed[1]), Coordinate(speed[2]), Coordinate(speed[3]), Coordinate(speed[4]));
-    __m128 b = _mm_setr_ps(Coordinate(speed[5]), Coordinate(speed[6]), Coordinate(speed[7]), Coordinate(speed[8]));
-    const __m128 aNumbers = _mm_cmpord_ps(a, a), bNumbers = _mm_cmpord_ps(b, b);
-    a = _mm_or_ps(_mm_and_ps(aNumbers, a), _mm_andnot_ps(aNumbers, lowest));
-    b = _mm_or_ps(_mm_and_ps(bNumbers, b), _mm_andnot_ps(bNumbers, lowest));
-    __m128 top = _mm_max_ps(a, b);
-    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
-    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
-    // Never empty: the highest is one of the eight.
-    const uint32_t atTop = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(a, top))) |
-                           uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(b, top))) << 4 |
-                           (uint32_t(_mm_movemask_ps(aNumbers) & 1) ^ 1u);
-    return 1 + std::countr_zero(atTop);
+    return runnerbits::FastestOfBlocks(
+        _mm_setr_ps(Coordinate(speed[1]), Coordinate(speed[2]), Coordinate(speed[3]), Coordinate(speed[4])),
+        _mm_setr_ps(Coordinate(speed[5]), Coordinate(speed[6]), Coordinate(speed[7]), Coordinate(speed[8])));
 }
 }
 #endif

@@ -404,24 +404,10 @@ int32_t Fastest(const Values& speed, int32_t last)
 
 #if defined(__SSE2__)
 // The runner Fastest gives for the usual field, without a branch on the
-// speeds: the first runner at the highest speed, NaN speeds taken as the
-// lowest float, as a NaN never beats the best so far, unless runner 1's is
-// NaN, which nothing beats (-0 and 0 are level, as they compare).
+// speeds.
 [[gnu::always_inline]] inline int32_t FastestOfEight(const float* speed)
 {
-    const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    __m128 a = _mm_loadu_ps(speed + 1), b = _mm_loadu_ps(speed + 5);
-    const __m128 aNumbers = _mm_cmpord_ps(a, a), bNumbers = _mm_cmpord_ps(b, b);
-    a = _mm_or_ps(_mm_and_ps(aNumbers, a), _mm_andnot_ps(aNumbers, lowest));
-    b = _mm_or_ps(_mm_and_ps(bNumbers, b), _mm_andnot_ps(bNumbers, lowest));
-    __m128 top = _mm_max_ps(a, b);
-    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
-    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
-    // Never empty: the highest is one of the eight.
-    const uint32_t atTop = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(a, top))) |
-                           uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(b, top))) << 4 |
-                           (uint32_t(_mm_movemask_ps(aNumbers) & 1) ^ 1u);
-    return 1 + std::countr_zero(atTop);
+    return runnerbits::FastestOfBlocks(_mm_loadu_ps(speed + 1), _mm_loadu_ps(speed + 5));
 }
 #endif
 }

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 
@@ -242,4 +243,27 @@ inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
     return TailsWithin(v, kUsualField, length, from, to) == 0;
 #endif
 }
+
+#if defined(__SSE2__)
+// The fastest runner of the usual field from its speeds as two blocks of
+// four (runners 1 to 4 and 5 to 8), without a branch on the speeds: the
+// first runner at the highest speed, NaN speeds taken as the lowest float,
+// as a NaN never beats the best so far, unless runner 1's is NaN, which
+// nothing beats (-0 and 0 are level, as they compare).
+[[gnu::always_inline]] inline int32_t FastestOfBlocks(__m128 a, __m128 b)
+{
+    const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 aNumbers = _mm_cmpord_ps(a, a), bNumbers = _mm_cmpord_ps(b, b);
+    a = _mm_or_ps(_mm_and_ps(aNumbers, a), _mm_andnot_ps(aNumbers, lowest));
+    b = _mm_or_ps(_mm_and_ps(bNumbers, b), _mm_andnot_ps(bNumbers, lowest));
+    __m128 top = _mm_max_ps(a, b);
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
+    // Never empty: the highest is one of the eight.
+    const uint32_t atTop = uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(a, top))) |
+                           uint32_t(_mm_movemask_ps(_mm_cmpeq_ps(b, top))) << 4 |
+                           (uint32_t(_mm_movemask_ps(aNumbers) & 1) ^ 1u);
+    return 1 + std::countr_zero(atTop);
+}
+#endif
 }

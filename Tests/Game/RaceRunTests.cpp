@@ -231,6 +231,18 @@ protected:
             (*RunV::gRacRunRemindSpeedMod)[g] = 0;
         }
     }
+    // Runner 1 at its cycle start under the player's rider, who last did
+    // previous, with no image or reminder pending.
+    void RiderAtCycleStart(const vx::String& previous)
+    {
+        Parade();
+        Place(1, 30000, 500, 900);
+        (*RunV::gRacComputerControl)[1] = false;
+        (*RunV::gRacRunRemindCount)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserImagePrev)[1] = 0;
+        (*RunV::gRacUserActionPrev)[1] = previous;
+    }
 };
 
 TEST_F(RaceTick, FinishInterpolationAndPlacing)
@@ -1053,13 +1065,7 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases)
         {
-            Parade();
-            Place(1, 30000, 500, 900);
-            (*RunV::gRacComputerControl)[1] = false;
-            (*RunV::gRacRunRemindCount)[1] = 0;
-            (*RunV::gRacUserLeftImageCount)[1] = 0;
-            (*RunV::gRacUserImagePrev)[1] = 0;
-            (*RunV::gRacUserActionPrev)[1] = c.previous ? vx::String(c.previous) : vx::String();
+            RiderAtCycleStart(c.previous ? vx::String(c.previous) : vx::String());
             (*RunV::gRacUserAction)[1] = c.action;
             main.lTempAction = vx::String();
             main.getHorsePosition(1);
@@ -1096,13 +1102,7 @@ TEST_F(RaceTick, RiderJoinsAreWrittenOverAnyLastJoin)
     };
     const Case cases[] = {{"1", "1"}, {"4", "4"}, {" ", "4"}, {"5", "6"}, {"66", "6"}, {"x", "22"}, {"", "5"}, {"abc", "44"}};
     const auto join = [&](const Case& c, const vx::String& last) {
-        Parade();
-        Place(1, 30000, 500, 900);
-        (*RunV::gRacComputerControl)[1] = false;
-        (*RunV::gRacRunRemindCount)[1] = 0;
-        (*RunV::gRacUserLeftImageCount)[1] = 0;
-        (*RunV::gRacUserImagePrev)[1] = 0;
-        (*RunV::gRacUserActionPrev)[1] = c.previous;
+        RiderAtCycleStart(c.previous);
         (*RunV::gRacUserAction)[1] = c.action;
         main.lTempAction = last;
         main.getHorsePosition(1);
