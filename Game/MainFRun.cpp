@@ -19,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE4_2__)
+#include <nmmintrin.h>
+#endif
 
 namespace
 {
@@ -165,10 +168,23 @@ void MainF::StartCalRunning()
     if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
     {
         const int64_t limit = RunV::gRacLastTime;
-        // The usual field of eight in line, without the loop.
+        // The usual field of eight in line, without the loop: where the
+        // processor compares 64-bit numbers two at a time, the eight clocks
+        // as four pairs (the same signed comparisons).
         if (n == runnerbits::kUsualField)
+        {
+#if defined(__SSE4_2__)
+            const __m128i most = _mm_set1_epi64x(limit);
+            const auto over = [times, most](int32_t first) {
+                return _mm_cmpgt_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + first)), most);
+            };
+            const __m128i any = _mm_or_si128(_mm_or_si128(over(1), over(3)), _mm_or_si128(over(5), over(7)));
+            overTime |= !_mm_testz_si128(any, any);
+#else
             overTime |= (times[1] > limit) | (times[2] > limit) | (times[3] > limit) | (times[4] > limit) |
                         (times[5] > limit) | (times[6] > limit) | (times[7] > limit) | (times[8] > limit);
+#endif
+        }
         else
             for (int32_t g = 1; g <= n; ++g)
                 overTime |= times[g] > limit;
