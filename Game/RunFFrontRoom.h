@@ -82,8 +82,13 @@ template <bool lengthNotNegative = false>
 {
     const float at = hor[n];
     // The usual field asks first whether anybody is within the step at all.
+#if defined(__AVX__)
+    if (lengthNotNegative && last == runnerbits::kUsualField &&
+        runnerbits::NoTailWithinUsualWide(hor, w, at, at + lMove))
+#else
     if (lengthNotNegative && last == runnerbits::kUsualField &&
         runnerbits::NoTailWithinUsual(hor, w, at, at + lMove))
+#endif
     {
         clear = true;
         return RoomAhead(lMove).Publish();

@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 namespace runnerbits
 {
@@ -243,6 +246,19 @@ inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
     return TailsWithin(v, kUsualField, length, from, to) == 0;
 #endif
 }
+
+#if defined(__AVX__)
+// NoTailWithinUsual on the eight runners in one register of eight lanes:
+// the same differences and comparisons lane by lane, about half the
+// instructions.
+[[gnu::always_inline]] inline bool NoTailWithinUsualWide(const float* v, float length, float from, float to)
+{
+    const __m256 tail = _mm256_sub_ps(_mm256_loadu_ps(v + 1), _mm256_set1_ps(length));
+    const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(_mm256_set1_ps(from), tail, _CMP_LT_OS),
+                                      _mm256_cmp_ps(tail, _mm256_set1_ps(to), _CMP_LE_OS));
+    return _mm256_testz_ps(pass, pass) != 0;
+}
+#endif
 
 #if defined(__SSE2__)
 // The fastest runner of the usual field from its speeds as two blocks of

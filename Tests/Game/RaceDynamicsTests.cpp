@@ -976,6 +976,10 @@ TEST(RunnerBits, NoTailWithinTheUsualFieldAnswersAsTheOneRunnerComparison)
             ASSERT_EQ(runnerbits::NoTailWithinUsual(v.data(), length, at, to),
                       runnerbits::TailsWithin(v.data(), runnerbits::kUsualField, length, at, to) == 0)
                 << length << " " << layout;
+#if defined(__AVX__)
+            ASSERT_EQ(runnerbits::NoTailWithinUsualWide(v.data(), length, at, to), !within)
+                << length << " " << layout;
+#endif
             (within ? found : none) += 1;
         }
     // Both answers are given often.
