@@ -61,6 +61,10 @@ void Store(vx::String& slot, const vx::String& code)
 // RunF::ComputerClickHorse, the hand picked given to picked when asked.
 void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked);
 
+// RunF::ComputerRightHorse (side -1) and RunF::ComputerLeftHorse (+1) as
+// the shared code texts themselves.
+const vx::String& LaneAction(int32_t n, bool restrict, int32_t power, int side);
+
 // RunF::ComputerPushHorse and RunF::ComputerStopHorse as the shared code
 // texts themselves.
 template <class A>
@@ -102,7 +106,7 @@ const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 
 // Moves an allowance toward a planned place by 3 a round, then paces on it.
 template <class A>
-vx::String PositionPlan(const A& a, int32_t n, float& allowance, int32_t plannedPlace, bool isRound)
+const vx::String& PositionPlan(const A& a, int32_t n, float& allowance, int32_t plannedPlace, bool isRound)
 {
     (void)isRound;
     const int32_t place = RunF::SortHorseHOR(n);
@@ -123,33 +127,35 @@ vx::String PositionPlan(const A& a, int32_t n, float& allowance, int32_t planned
     return PaceStep(a, n, allowance, true);
 }
 
-vx::String RailMove(int32_t n, bool isRound) { return RunF::ComputerRightHorse(n, isRound, false, 1); }
+// The rider's moves below are the shared code texts themselves (no count
+// taken and let go of for a copy of each).
+const vx::String& RailMove(int32_t n, bool) { return LaneAction(n, false, 1, -1); }
 
 // A forced doubled lane move when there is room, or past a computer-ridden
 // neighbour; side +1 outward, -1 toward the rail.
-vx::String PushingMove(int32_t n, bool isRound, int side)
+const vx::String& PushingMove(int32_t n, bool, int side)
 {
     const int32_t room = side > 0 ? RunF::CheckLeftHorse(n, 10) : RunF::CheckRightHorse(n, 10);
     const int32_t neighbour = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
     const bool squeeze = room == 10 || (neighbour > 0 && (*RunV::gRacComputerControl)[neighbour]);
     if (!squeeze)
         return NoCode();
-    return side > 0 ? RunF::ComputerLeftHorse(n, isRound, true, 2) : RunF::ComputerRightHorse(n, isRound, true, 2);
+    return LaneAction(n, true, 2, side);
 }
 
 // The rail-seeking of the first 200 m: strongly with room, else a step.
-vx::String EarlyRail(int32_t n, bool isRound)
+const vx::String& EarlyRail(int32_t n, bool)
 {
     if (RunF::CheckRightHorse(n, 80) > 40)
-        return RunF::ComputerRightHorse(n, isRound, true, 2);
+        return LaneAction(n, true, 2, -1);
     if (RunF::CheckRightHorse(n, 40) > 0)
-        return RunF::ComputerRightHorse(n, isRound, true, 1);
+        return LaneAction(n, true, 1, -1);
     return NoCode();
 }
 
 // The rail move of the last 100 m before the turn-lane window: only onto a
 // lane that is clear for 6 m ahead.
-vx::String RailMoveIfClearAhead(int32_t n, bool isRound)
+const vx::String& RailMoveIfClearAhead(int32_t n, bool isRound)
 {
     const int32_t room = RunF::CheckRightHorse(n, 40);
     if (room > 0 && RunF::CheckFrontHorse(n, 600.0f, -float(room)) == 600.0f)
@@ -158,7 +164,7 @@ vx::String RailMoveIfClearAhead(int32_t n, bool isRound)
 }
 
 template <class A>
-vx::String PlayerRunner(const A& a, int32_t n, bool isRound)
+const vx::String& PlayerRunner(const A& a, int32_t n, bool isRound)
 {
     const float d = a.Hor(n);
     const float f1 = a.FirstDistance(1);
@@ -189,7 +195,7 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
     const float a2 = a.Adj2(n);
     float& a3 = a.Adj3(n);
     const bool free = a.StopLR(n) == 0;
-    vx::String code;
+    const vx::String* code = &NoCode();
 
     if (d <= first[1])
         return Store(slot, PaceStep(a, n, a1, true));
@@ -199,15 +205,15 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
         if (FastEnough(a, n))
         {
             if (d <= r1)
-                code = EarlyRail(n, isRound);
+                code = &EarlyRail(n, isRound);
             else if (free && RunF::CheckRightHorse(n, 40) > 0)
-                code = RailMove(n, isRound);
+                code = &RailMove(n, isRound);
         }
         const int32_t q1 = a.First400Pos(n);
-        if (code.Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
-            code = PositionPlan(a, n, a1, q1, isRound);
-        if (code.Length() > 0)
-            return Store(slot, code);
+        if (code->Length() == 0 && q1 > 0 && first[2] <= d && d <= first[4])
+            code = &PositionPlan(a, n, a1, q1, isRound);
+        if (code->Length() > 0)
+            return Store(slot, *code);
         // The gap to the runner ahead counts only up to the 400 m mark. On
         // the taken arrays the question has no other effect (the distances
         // hold the field, so it faults nowhere) and is asked only there;
@@ -231,22 +237,22 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
             {
                 case 1:
                     if (v > 164.0f)
-                        code = PushingMove(n, isRound, -1);
+                        code = &PushingMove(n, isRound, -1);
                     else if (RunF::CheckFrontHorseDistance(n) <= 1280.0f && RunF::CheckRightHorse(n, 10) == 10)
-                        code = RailMove(n, isRound);
+                        code = &RailMove(n, isRound);
                     break;
                 case 2:
                     if (v < 164.0f)
                     {
                         if (RunF::CheckFrontHorseDistance(n) <= 1280.0f)
-                            code = PushingMove(n, isRound, +1);
+                            code = &PushingMove(n, isRound, +1);
                     }
                     else if (v > 330.0f)
-                        code = PushingMove(n, isRound, -1);
+                        code = &PushingMove(n, isRound, -1);
                     break;
                 case 3:
                     if (RunF::CheckFrontHorseDistance(n) <= 1280.0f && v < 330.0f)
-                        code = PushingMove(n, isRound, +1);
+                        code = &PushingMove(n, isRound, +1);
                     break;
                 default:
                     if (d >= a.LeftMove(n))
@@ -254,26 +260,26 @@ void ComputerRunner(const A& a, int32_t n, bool isRound, vx::String& slot)
                         const int32_t place = RunF::SortHorseHOR(n);
                         const float front = RunF::CheckFrontHorseDistance(n);
                         if ((place <= 6 && front <= 960.0f) || (place > 6 && front <= 640.0f))
-                            code = PushingMove(n, isRound, +1);
+                            code = &PushingMove(n, isRound, +1);
                     }
                     break;
             }
         }
-        if (code.Length() == 0 && d < t0 && FastEnough(a, n) && free)
+        if (code->Length() == 0 && d < t0 && FastEnough(a, n) && free)
         {
             if (d < t0 - 10000.0f)
             {
                 if (RunF::CheckRightHorse(n, 40) > 0)
-                    code = RailMove(n, isRound);
+                    code = &RailMove(n, isRound);
             }
             else
-                code = RailMoveIfClearAhead(n, isRound);
+                code = &RailMoveIfClearAhead(n, isRound);
         }
         const int32_t q3 = a.Last800Pos(n);
-        if (code.Length() == 0 && q3 > 0 && r3 <= d && d < t0)
-            code = PositionPlan(a, n, a3, q3, isRound);
-        if (code.Length() > 0)
-            return Store(slot, code);
+        if (code->Length() == 0 && q3 > 0 && r3 <= d && d < t0)
+            code = &PositionPlan(a, n, a3, q3, isRound);
+        if (code->Length() > 0)
+            return Store(slot, *code);
         return Store(slot, PaceStep(a, n, a3, true));
     }
 
@@ -343,7 +349,7 @@ void mainf::ComputerControlOn(const Arrays& a, int32_t n, bool isRound, bool com
     {
         if (a.Action(n).Length() != 0)
             return;
-        const vx::String code = PlayerRunner(a, n, isRound);
+        const vx::String& code = PlayerRunner(a, n, isRound);
         if (code.Length() != 0)
             a.Action(n) = code;
         return;
@@ -373,7 +379,7 @@ vx::String RunF::ComputerStopHorse(int32_t lHorseNo, float lAllowMaxSpeed, bool)
 
 namespace
 {
-vx::String LaneAction(int32_t n, bool restrict, int32_t power, int side)
+const vx::String& LaneAction(int32_t n, bool restrict, int32_t power, int side)
 {
     if (RunV::gRacDistance == 1000.0f && RunV::gRacLand != 2)
         return mainf::Code(0);
