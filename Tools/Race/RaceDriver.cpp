@@ -3,6 +3,7 @@
 #include "Tools/Race/RaceDriver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -245,14 +246,16 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
     // reach a number k exactly when the time reaches k flags, so a frame
     // compares the time with those flags instead of dividing (the division
     // waited on every frame). Any other time or flag, or flags too many for
-    // 64 bits, divide as the count does.
-    int64_t dueFlag = 0, dueTime = 0;
+    // 64 bits, divide as the count does (a zero flag faults there as ever):
+    // none kept is a value no flag of 32 bits takes.
+    constexpr int64_t kNone = INT64_MIN;
+    int64_t dueFlag = kNone, dueTime = 0;
     const auto keepDue = [&](int64_t flag) {
         int64_t tens = 0;
         dueFlag = flag > 0 && !__builtin_mul_overflow(recorded + 1, int64_t(10), &tens) &&
                           !__builtin_mul_overflow(tens, flag, &dueTime)
                       ? flag
-                      : 0;
+                      : kNone;
     };
     int64_t lastTime = 0, lastFlag = 0;
     bool counted = false;
