@@ -31,8 +31,10 @@
 
 // The library's sincosf by another name: the compiler, which knows the
 // library's own name, passes it places of its own for the two values and
-// copies them from there.
-extern "C" void VexelLibrarySinCos(float angle, float* sine, float* cosine) __asm__("sincosf");
+// copies them from there. Called through its address in the global table,
+// not through the linker's stub (a jump more on every call of every bend's
+// runner).
+extern "C" [[gnu::noplt]] void VexelLibrarySinCos(float angle, float* sine, float* cosine) __asm__("sincosf");
 
 namespace mainf
 {

@@ -237,6 +237,87 @@ TEST_F(WholeRace, ARaceAfterOtherRacesIsTheRaceRunFirst)
     EXPECT_EQ(a.ticks, b.ticks);
 }
 
+TEST_F(WholeRace, TheDigestIsTheTrackAndResultsMixedInTheirOrderAndTheTicksTheClocks)
+{
+    // Races cut after a frame, before and after the first records, run to
+    // the finish and skipped to the last 400 m (many ticks a frame): the
+    // track and ticks are those of the race stepped frame by frame, the
+    // digest mixes every value of the track in its order and then the
+    // results, and the ticks are the race time over the tick's time.
+    const auto mix = [](uint64_t hash, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        return hash;
+    };
+    struct Case
+    {
+        int64_t frames;
+        bool fastForward;
+    };
+    for (const Case c : {Case{1, false}, Case{9, false}, Case{250, false}, Case{251, false}, Case{400000, false},
+                         Case{400000, true}, Case{30, true}})
+    {
+        racedriver::RaceSetup setup;
+        setup.race = 56;
+        setup.seed = "2718";
+        setup.jockey = 12;
+        // The same race stepped here, its ticks counted by a division every
+        // frame and a record taken whenever they pass the next ten.
+        racedriver::SetUp(setup);
+        racedriver::Track expected;
+        int64_t expectedTicks = 0, expectedFrames = 0;
+        {
+            MainF main;
+            main.StartRace();
+            int64_t recorded = 0;
+            while (expectedFrames < c.frames)
+            {
+                if (c.fastForward && RunV::gRacStatus == 8)
+                    main.lLast400 = true;
+                main.Step(45.0f);
+                ++expectedFrames;
+                if (RunV::gRacMode == 2)
+                    break;
+                expectedTicks = RunV::gRacTotalTime / RunV::gRacTimeFlag;
+                if (expectedTicks / 10 > recorded)
+                {
+                    recorded = expectedTicks / 10;
+                    expected.Begin();
+                    for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                        expected.Add((*RunV::gRacRunHor)[g], (*RunV::gRacRunVer)[g]);
+                }
+            }
+        }
+        racedriver::SetUp(setup);
+        MainF main;
+        const auto run = racedriver::Run(main, 45.0f, c.frames, c.fastForward);
+        EXPECT_EQ(run.finished, c.frames == 400000) << c.frames;
+        EXPECT_EQ(run.frames, expectedFrames) << c.frames;
+        EXPECT_EQ(run.ticks, expectedTicks) << c.frames << " " << c.fastForward;
+        EXPECT_TRUE(run.track == expected) << c.frames << " " << c.fastForward;
+        uint64_t hash = 1469598103934665603ull;
+        size_t values = 0;
+        for (const auto snapshot : run.track)
+            for (const float value : snapshot)
+            {
+                uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                hash = mix(hash, bits);
+                ++values;
+            }
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            hash = mix(hash, uint32_t((*RunV::gRacRunResult)[g]));
+            hash = mix(hash, uint32_t((*RunV::gRacRunTime)[g]));
+            hash = mix(hash, uint32_t((*RunV::gRacRunWinDistance)[g]));
+        }
+        EXPECT_EQ(run.digest, hash) << c.frames << " " << c.fastForward;
+        EXPECT_EQ(values, run.track.size() * size_t(2 * RunV::gNoofRacingHorse)) << c.frames;
+        if (!run.finished)
+            EXPECT_EQ(run.ticks, RunV::gRacTotalTime / RunV::gRacTimeFlag) << c.frames << " " << c.fastForward;
+    }
+}
+
 TEST_F(WholeRace, TwoProcessesComputeTheSameTrack)
 {
     // Each child process runs the race alone and writes its whole track

@@ -3,6 +3,7 @@
 #include "Tools/Race/RaceDriver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -240,6 +241,24 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
     uint64_t hash = 1469598103934665603ull;
     main.StartRace();
     int64_t recorded = 0;
+    // A record is due once the ticks reach the next tens: with a positive
+    // flag and a time not below 0 the ticks (the time over the flag, whole)
+    // reach a number k exactly when the time reaches k flags, so a frame
+    // compares the time with those flags instead of dividing (the division
+    // waited on every frame). Any other time or flag, or flags too many for
+    // 64 bits, divide as the count does (a zero flag faults there as ever):
+    // none kept is a value no flag of 32 bits takes.
+    constexpr int64_t kNone = INT64_MIN;
+    int64_t dueFlag = kNone, dueTime = 0;
+    const auto keepDue = [&](int64_t flag) {
+        int64_t tens = 0;
+        dueFlag = flag > 0 && !__builtin_mul_overflow(recorded + 1, int64_t(10), &tens) &&
+                          !__builtin_mul_overflow(tens, flag, &dueTime)
+                      ? flag
+                      : kNone;
+    };
+    int64_t lastTime = 0, lastFlag = 0;
+    bool counted = false;
     while (run.frames < maxFrames)
     {
         if (fastForward && RunV::gRacStatus == 8)
@@ -251,10 +270,25 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
             run.finished = true;
             break;
         }
-        run.ticks = RunV::gRacTotalTime / RunV::gRacTimeFlag;
-        if (run.ticks / 10 > recorded)
+        const int64_t time = RunV::gRacTotalTime;
+        const int64_t flag = RunV::gRacTimeFlag;
+        bool due;
+        if (flag == dueFlag && time >= 0) [[likely]]
         {
-            recorded = run.ticks / 10;
+            lastTime = time, lastFlag = flag, counted = true;
+            due = time >= dueTime;
+        }
+        else
+        {
+            run.ticks = time / flag;
+            counted = false;
+            due = run.ticks / 10 > recorded;
+            keepDue(flag);
+        }
+        if (due)
+        {
+            recorded = time / flag / 10;
+            keepDue(flag);
             run.track.Begin();
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
             {
@@ -265,6 +299,8 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
             }
         }
     }
+    if (counted)
+        run.ticks = lastTime / lastFlag;
     for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
     {
         hash = Mix(hash, uint32_t(At(RunV::gRacRunResult, g)));
