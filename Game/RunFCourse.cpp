@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -463,15 +464,24 @@ void RunF::StoreReplayStr()
             // doubles on from there). A field beyond any race's takes room
             // for its first frame only, not 512 times its arrays.
             constexpr int32_t kFrames = 512, kLargestField = 64;
-            const int32_t room = n <= kLargestField ? n * kFrames : n;
-            horList->AddRange(hor + 1, n, room);
-            RunV::gRacReplayHorCount += n;
-            verList->AddRange(ver + 1, n, room);
-            RunV::gRacReplayVerCount += n;
-            imageList->AddRange(image + 1, n, room);
-            RunV::gRacReplayImageNoCount += n;
-            speedList->AddRange(speed + 1, n, room);
-            RunV::gRacReplayCurSpeedCount += n;
+            // The usual field of eight with its count known as the code is
+            // made: each list's run is then copied in line, not by a call.
+            const auto store = [&](auto field) {
+                const int32_t count = decltype(field)::value > 0 ? decltype(field)::value : n;
+                const int32_t room = count <= kLargestField ? count * kFrames : count;
+                horList->AddRange(hor + 1, count, room);
+                RunV::gRacReplayHorCount += count;
+                verList->AddRange(ver + 1, count, room);
+                RunV::gRacReplayVerCount += count;
+                imageList->AddRange(image + 1, count, room);
+                RunV::gRacReplayImageNoCount += count;
+                speedList->AddRange(speed + 1, count, room);
+                RunV::gRacReplayCurSpeedCount += count;
+            };
+            if (n == runnerbits::kUsualField)
+                store(std::integral_constant<int32_t, runnerbits::kUsualField>());
+            else
+                store(std::integral_constant<int32_t, 0>());
             return;
         }
     }
