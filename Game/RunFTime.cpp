@@ -176,10 +176,12 @@ std::atomic<KeptClockText*> gClockTexts{nullptr};
     return nullptr;
 }
 
-[[gnu::noinline]] vx::String MakeClockText(int64_t lTime)
+// The kept text of a time, made when it is not yet (out of line: once a
+// hundredth); null for a time whose text is not kept.
+[[gnu::noinline]] KeptClockText* MakeKeptText(int64_t lTime)
 {
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
-        return RunF::DispRacTime(lTime, 2);
+        return nullptr;
     // Every text kept has its room from the first, so the texts already
     // made are never moved as a race's clock runs on.
     static std::vector<KeptClockText> texts(static_cast<size_t>(kHundredthsKept));
@@ -187,31 +189,36 @@ std::atomic<KeptClockText*> gClockTexts{nullptr};
     if (kept.text.IsNull())
         kept.text = RunF::DispRacTime(lTime, 2);
     gClockTexts.store(texts.data(), std::memory_order_release);
-    return kept.HandOut();
+    return &kept;
 }
 
-vx::String ClockText(int64_t lTime)
-{
-    if (KeptClockText* const kept = KeptFor(lTime))
-        return kept->HandOut();
-    return MakeClockText(lTime);
-}
+// The kept texts the race's clock and the ridden runner's clock handed out
+// last (null before the first, or when the last was not a kept one).
+KeptClockText* gRaceClockShown = nullptr;
+KeptClockText* gUserClockShown = nullptr;
 
-// The clock's text of lTime shown in slot. The text given up, when it is
-// the kept one of lLastTime (the clock's last tick), goes back to its
-// spare references; any other is let go of as an assignment would.
-void ShowClockText(vx::String& slot, int64_t lTime, int64_t lLastTime)
+// The clock's text of lTime shown in slot; shown is the kept text the same
+// clock handed out last, and becomes the one handed out now. The text given
+// up, when it is that one (the slot's last tick, unless a script wrote
+// another since), goes back to its spare references; any other is let go
+// of as an assignment would. Any reference to a kept text's object may go
+// back to its spares: the object's count stays its holders' references and
+// the spares. The kept texts are never moved or let go of while the game
+// runs, so the one shown last can be compared without looking it up again.
+void ShowClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
 {
-    vx::String given = ClockText(lTime);
+    KeptClockText* kept = KeptFor(lTime);
+    if (kept == nullptr) [[unlikely]]
+        kept = MakeKeptText(lTime);
+    vx::String given = kept != nullptr ? kept->HandOut() : RunF::DispRacTime(lTime, 2);
+    KeptClockText* const before = std::exchange(shown, kept);
     std::swap(slot, given);
-    if (given.IsNull())
-        return;
-    if (KeptClockText* const kept = KeptFor(lLastTime); kept != nullptr && kept->text.Object() == given.Object())
+    if (before != nullptr && before->text.Object() == given.Object())
     {
         // The reference the slot held is the kept text's again: it leaves
         // the handle without a change of the count.
         static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
-        ++kept->spare;
+        ++before->spare;
     }
 }
 
@@ -263,7 +270,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
     if (k == 0)
         return;
     const int64_t time = (*RunV::gRacTime)[k] += step;
-    ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
+    ShowClockText((*RunV::gRacTimeStr)[k], time, gRaceClockShown);
 }
 
 namespace
@@ -278,7 +285,7 @@ void ShowUserTime(int32_t lHorseNo, int32_t k)
         return;
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
-    ShowClockText(RunnerSectionText(k), time, time - step);
+    ShowClockText(RunnerSectionText(k), time, gUserClockShown);
 }
 
 // The player's runner outside the sections kept: its distance cut and its
