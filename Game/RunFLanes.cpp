@@ -65,7 +65,7 @@ void Narrow(float gap, int32_t i, int32_t& room, int32_t& retHorse)
 
 // The room cut at the course's edge on the side of the move.
 template <int side, class Values>
-int32_t EdgeRoom(const Values& ver, int32_t n, int32_t room)
+[[gnu::always_inline]] inline int32_t EdgeRoom(const Values& ver, int32_t n, int32_t room)
 {
     const float h = RunV::gRunHorseActualHeight;
     if constexpr (side > 0)
