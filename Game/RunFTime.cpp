@@ -205,10 +205,12 @@ KeptClockText* gUserClockShown = nullptr;
 // back to its spares: the object's count stays its holders' references and
 // the spares. The kept texts are never moved or let go of while the game
 // runs, so the one shown last can be compared without looking it up again.
-void ShowClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
+// Every case, out of line: a text to make, spares to count ahead, a text
+// given up that is not the one shown last.
+[[gnu::noinline]] void ShowAnyClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
 {
     KeptClockText* kept = KeptFor(lTime);
-    if (kept == nullptr) [[unlikely]]
+    if (kept == nullptr)
         kept = MakeKeptText(lTime);
     vx::String given = kept != nullptr ? kept->HandOut() : RunF::DispRacTime(lTime, 2);
     KeptClockText* const before = std::exchange(shown, kept);
@@ -220,6 +222,28 @@ void ShowClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
         static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
         ++before->spare;
     }
+}
+
+// The same, in line for the tick's usual case, which calls nothing: the
+// text is kept with spares left, and the slot holds the one shown last. A
+// spare of the text goes into the slot, and the slot's reference back to
+// the spares of the one shown last, as ShowAnyClockText moves them.
+[[gnu::always_inline]] inline void ShowClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
+{
+    KeptClockText* const kept = KeptFor(lTime);
+    KeptClockText* const before = shown;
+    if (kept == nullptr || kept->spare == 0 || before == nullptr || before->text.Object() != slot.Object())
+        [[unlikely]]
+    {
+        ShowAnyClockText(slot, lTime, shown);
+        return;
+    }
+    --kept->spare;
+    vx::String given(vx::Ref<vx::StringObject>::Adopt(kept->text.Object().Get()));
+    shown = kept;
+    std::swap(slot, given);
+    static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
+    ++before->spare;
 }
 
 // The distance cut toward zero; beyond the range it saturates and NaN
