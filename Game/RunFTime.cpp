@@ -49,8 +49,9 @@ using runftime::KeptSection;
 }
 
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
-// none.
-[[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
+// none: every case, out of line (a new plan, a section looked for and
+// kept).
+[[gnu::noinline]] int32_t SectionSearched(float raceDistance, int64_t measured)
 {
     KeptSection& kept = gKept;
     if (!(raceDistance == kept.plannedDistance))
@@ -99,6 +100,16 @@ using runftime::KeptSection;
             return section;
         }
     return 0;
+}
+
+// The same, in line for a distance in the sections kept for the race's
+// distance (nearly every tick), which calls nothing.
+[[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
+{
+    const KeptSection& kept = gKept;
+    if (raceDistance == kept.plannedDistance && measured > kept.low && measured <= kept.high) [[likely]]
+        return kept.last + KeptSecond(measured > kept.split);
+    return SectionSearched(raceDistance, measured);
 }
 
 vx::String& RunnerSectionText(int32_t k)
