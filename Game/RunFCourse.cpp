@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
@@ -308,6 +309,41 @@ template <int32_t Field, bool KeepKeys>
     SortField<0, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
     SortField<0, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
 }
+
+// SortField of the usual field of eight when the order kept holds (nearly
+// every tick): the same writes, and true; false, having written nothing,
+// for SortField to sort (out of line).
+template <bool KeepKeys>
+[[gnu::always_inline]] inline bool UsualOrderHolds(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order,
+                                                   const vx::Ref<vx::Array<float>>& key)
+{
+    constexpr int32_t n = runnerbits::kUsualField;
+    int32_t* places = RunF::Unchecked(order, n);
+    const float* values = RunF::Unchecked(key, n);
+    if (places == nullptr || values == nullptr || last.n != n)
+        return false;
+    if (KeepKeys && last.keysKept && SameBits(last.keys, values, n))
+    {
+        CopyElements(places, last.order, n);
+        return true;
+    }
+    if (!OrderHolds(last.order, values, n))
+        return false;
+    CopyElements(places, last.order, n);
+    if (KeepKeys)
+    {
+        CopyElements(last.keys, values, n);
+        last.keysKept = true;
+    }
+    return true;
+}
+
+template <bool KeepKeys>
+[[gnu::noinline]] void SortUsualField(RunningOrder& last, const vx::Ref<vx::Array<int32_t>>& order,
+                                      const vx::Ref<vx::Array<float>>& key)
+{
+    SortField<runnerbits::kUsualField, KeepKeys>(last, order, key, runnerbits::kUsualField);
+}
 }
 
 // The field's size chosen once for both orders.
@@ -317,8 +353,10 @@ void RunF::SortHorse()
     const int32_t n = RunV::gNoofRacingHorse;
     if (n == runnerbits::kUsualField) [[likely]]
     {
-        SortField<runnerbits::kUsualField, false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor, n);
-        SortField<runnerbits::kUsualField, true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer, n);
+        if (!UsualOrderHolds<false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor)) [[unlikely]]
+            SortUsualField<false>(byDistance, RunV::gRacRunSortHor, RunV::gRacRunHor);
+        if (!UsualOrderHolds<true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer)) [[unlikely]]
+            SortUsualField<true>(byLane, RunV::gRacRunSortVer, RunV::gRacRunVer);
         return;
     }
     SortOtherField(byDistance, byLane, n);
@@ -463,15 +501,24 @@ void RunF::StoreReplayStr()
             // doubles on from there). A field beyond any race's takes room
             // for its first frame only, not 512 times its arrays.
             constexpr int32_t kFrames = 512, kLargestField = 64;
-            const int32_t room = n <= kLargestField ? n * kFrames : n;
-            horList->AddRange(hor + 1, n, room);
-            RunV::gRacReplayHorCount += n;
-            verList->AddRange(ver + 1, n, room);
-            RunV::gRacReplayVerCount += n;
-            imageList->AddRange(image + 1, n, room);
-            RunV::gRacReplayImageNoCount += n;
-            speedList->AddRange(speed + 1, n, room);
-            RunV::gRacReplayCurSpeedCount += n;
+            // The usual field of eight with its count known as the code is
+            // made: each list's run is then copied in line, not by a call.
+            const auto store = [&](auto field) {
+                const int32_t count = decltype(field)::value > 0 ? decltype(field)::value : n;
+                const int32_t room = count <= kLargestField ? count * kFrames : count;
+                horList->AddRange(hor + 1, count, room);
+                RunV::gRacReplayHorCount += count;
+                verList->AddRange(ver + 1, count, room);
+                RunV::gRacReplayVerCount += count;
+                imageList->AddRange(image + 1, count, room);
+                RunV::gRacReplayImageNoCount += count;
+                speedList->AddRange(speed + 1, count, room);
+                RunV::gRacReplayCurSpeedCount += count;
+            };
+            if (n == runnerbits::kUsualField)
+                store(std::integral_constant<int32_t, runnerbits::kUsualField>());
+            else
+                store(std::integral_constant<int32_t, 0>());
             return;
         }
     }

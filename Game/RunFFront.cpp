@@ -62,12 +62,35 @@ template <class Values>
 
 // The same on the elements of a field of at most runnerbits::kMostRunners:
 // the runners further along and in the lane band are found for the whole
-// field at once, then taken in number order as the rule takes them.
-float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
+// field at once, then taken in number order as the rule takes them (out of
+// line: the usual field has its own way below).
+[[gnu::noinline]] float FrontDistanceOnAnyElements(const float* hor, const float* ver, int32_t n)
 {
     const float at = hor[n];
     const int32_t last = RunV::gNoofRacingHorse;
+    uint32_t above, level;
+    runnerbits::AboveAndLevel(hor, last, at, above, level);
+    // The band of InLaneBand with no offset: ver[n] + 0.0f as the rule forms it.
+    const float h = RunV::gRunHorseActualHeight;
+    uint32_t ahead = above & runnerbits::BandsMeet(ver, last, h, ver[n] + 0.0f) & ~(uint32_t(1) << n);
+    float best = -1.0f;
+    for (; ahead != 0; ahead &= ahead - 1)
+    {
+        const int32_t i = runnerbits::Lowest(ahead);
+        const float d = hor[i] - at;
+        if (best == -1.0f || d < best)
+            best = d;
+    }
+    return best == -1.0f ? 2000.0f : best;
+}
+
+// FrontDistanceOnAnyElements, with the usual field of eight in line
+// (calling nothing).
+[[gnu::always_inline]] inline float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
+{
 #if defined(__SSE2__)
+    const float at = hor[n];
+    const int32_t last = RunV::gNoofRacingHorse;
     // The usual field of eight as two blocks of four, without a loop over
     // the runners found (their number changes from one query to the next,
     // which no branch predicts). Every distance d of a runner further along
@@ -100,20 +123,7 @@ float FrontDistanceOnElements(const float* hor, const float* ver, int32_t n)
         return std::bit_cast<float>(bits);
     }
 #endif
-    uint32_t above, level;
-    runnerbits::AboveAndLevel(hor, last, at, above, level);
-    // The band of InLaneBand with no offset: ver[n] + 0.0f as the rule forms it.
-    const float h = RunV::gRunHorseActualHeight;
-    uint32_t ahead = above & runnerbits::BandsMeet(ver, last, h, ver[n] + 0.0f) & ~(uint32_t(1) << n);
-    float best = -1.0f;
-    for (; ahead != 0; ahead &= ahead - 1)
-    {
-        const int32_t i = runnerbits::Lowest(ahead);
-        const float d = hor[i] - at;
-        if (best == -1.0f || d < best)
-            best = d;
-    }
-    return best == -1.0f ? 2000.0f : best;
+    return FrontDistanceOnAnyElements(hor, ver, n);
 }
 }
 

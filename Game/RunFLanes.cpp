@@ -65,7 +65,7 @@ void Narrow(float gap, int32_t i, int32_t& room, int32_t& retHorse)
 
 // The room cut at the course's edge on the side of the move.
 template <int side, class Values>
-int32_t EdgeRoom(const Values& ver, int32_t n, int32_t room)
+[[gnu::always_inline]] inline int32_t EdgeRoom(const Values& ver, int32_t n, int32_t room)
 {
     const float h = RunV::gRunHorseActualHeight;
     if constexpr (side > 0)
@@ -476,16 +476,13 @@ template <int side>
 }
 }
 
-// The usual field of eight takes the query in line: the step asks it at
-// nearly every tick of a runner moving sideways.
-template <int side>
-void mainf::LateralStepOnElements(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m)
+namespace
 {
-    if (n == gCycle.runner && n != 0) [[unlikely]]
-    {
-        LateralStepInCycle<side>(n, m);
-        return;
-    }
+// The lateral step on the elements of any field (the query's choices made
+// at run time), out of line.
+template <int side>
+[[gnu::noinline]] void LateralStepOnField(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m)
+{
     int32_t& retHorse = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
     int32_t& count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
     const uint32_t alongside = OthersAlongside(hor, n);
@@ -503,6 +500,38 @@ void mainf::LateralStepOnElements(const float* hor, const float* ver, int32_t la
         lane += float(room);
     else
         lane -= float(room);
+}
+}
+
+// The usual field of eight (the field the step is given and the race's)
+// takes the query in line, calling nothing: the step asks it at nearly
+// every tick of a runner moving sideways.
+template <int side>
+void mainf::LateralStepOnElements(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m)
+{
+    if (n == gCycle.runner && n != 0) [[unlikely]]
+    {
+        LateralStepInCycle<side>(n, m);
+        return;
+    }
+#if defined(__SSE2__)
+    if (last == runnerbits::kUsualField && RunV::gNoofRacingHorse == runnerbits::kUsualField) [[likely]]
+    {
+        int32_t& retHorse = side > 0 ? RunV::gCLHRetHorseNo : RunV::gCRHRetHorseNo;
+        int32_t& count = side > 0 ? RunV::gCLHNoofLeftHorse : RunV::gCRHNoofRightHorse;
+        // OthersAlongside of the usual field.
+        const uint32_t alongside =
+            runnerbits::SpansMeetUsual(hor, RunV::gRunHorseActualWidth, hor[n]) & ~(uint32_t(1) << n);
+        const int32_t room = RoomAlongsideUsual<side>(ver, n, m, alongside, retHorse, count);
+        float& lane = const_cast<float*>(ver)[n];
+        if constexpr (side > 0)
+            lane += float(room);
+        else
+            lane -= float(room);
+        return;
+    }
+#endif
+    LateralStepOnField<side>(hor, ver, last, n, m);
 }
 
 template void mainf::LateralStepOnElements<+1>(const float*, const float*, int32_t, int32_t, int32_t);

@@ -49,8 +49,9 @@ using runftime::KeptSection;
 }
 
 // The section (1 to 6) of a measured distance in whole centimetres; 0 for
-// none.
-[[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
+// none: every case, out of line (a new plan, a section looked for and
+// kept).
+[[gnu::noinline]] int32_t SectionSearched(float raceDistance, int64_t measured)
 {
     KeptSection& kept = gKept;
     if (!(raceDistance == kept.plannedDistance))
@@ -99,6 +100,16 @@ using runftime::KeptSection;
             return section;
         }
     return 0;
+}
+
+// The same, in line for a distance in the sections kept for the race's
+// distance (nearly every tick), which calls nothing.
+[[gnu::always_inline]] inline int32_t Section(float raceDistance, int64_t measured)
+{
+    const KeptSection& kept = gKept;
+    if (raceDistance == kept.plannedDistance && measured > kept.low && measured <= kept.high) [[likely]]
+        return kept.last + KeptSecond(measured > kept.split);
+    return SectionSearched(raceDistance, measured);
 }
 
 vx::String& RunnerSectionText(int32_t k)
@@ -176,10 +187,12 @@ std::atomic<KeptClockText*> gClockTexts{nullptr};
     return nullptr;
 }
 
-[[gnu::noinline]] vx::String MakeClockText(int64_t lTime)
+// The kept text of a time, made when it is not yet (out of line: once a
+// hundredth); null for a time whose text is not kept.
+[[gnu::noinline]] KeptClockText* MakeKeptText(int64_t lTime)
 {
     if (lTime <= 0 || lTime / 10 >= kHundredthsKept)
-        return RunF::DispRacTime(lTime, 2);
+        return nullptr;
     // Every text kept has its room from the first, so the texts already
     // made are never moved as a race's clock runs on.
     static std::vector<KeptClockText> texts(static_cast<size_t>(kHundredthsKept));
@@ -187,32 +200,61 @@ std::atomic<KeptClockText*> gClockTexts{nullptr};
     if (kept.text.IsNull())
         kept.text = RunF::DispRacTime(lTime, 2);
     gClockTexts.store(texts.data(), std::memory_order_release);
-    return kept.HandOut();
+    return &kept;
 }
 
-vx::String ClockText(int64_t lTime)
-{
-    if (KeptClockText* const kept = KeptFor(lTime))
-        return kept->HandOut();
-    return MakeClockText(lTime);
-}
+// The kept texts the race's clock and the ridden runner's clock handed out
+// last (null before the first, or when the last was not a kept one).
+KeptClockText* gRaceClockShown = nullptr;
+KeptClockText* gUserClockShown = nullptr;
 
-// The clock's text of lTime shown in slot. The text given up, when it is
-// the kept one of lLastTime (the clock's last tick), goes back to its
-// spare references; any other is let go of as an assignment would.
-void ShowClockText(vx::String& slot, int64_t lTime, int64_t lLastTime)
+// The clock's text of lTime shown in slot; shown is the kept text the same
+// clock handed out last, and becomes the one handed out now. The text given
+// up, when it is that one (the slot's last tick, unless a script wrote
+// another since), goes back to its spare references; any other is let go
+// of as an assignment would. Any reference to a kept text's object may go
+// back to its spares: the object's count stays its holders' references and
+// the spares. The kept texts are never moved or let go of while the game
+// runs, so the one shown last can be compared without looking it up again.
+// Every case, out of line: a text to make, spares to count ahead, a text
+// given up that is not the one shown last.
+[[gnu::noinline]] void ShowAnyClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
 {
-    vx::String given = ClockText(lTime);
+    KeptClockText* kept = KeptFor(lTime);
+    if (kept == nullptr)
+        kept = MakeKeptText(lTime);
+    vx::String given = kept != nullptr ? kept->HandOut() : RunF::DispRacTime(lTime, 2);
+    KeptClockText* const before = std::exchange(shown, kept);
     std::swap(slot, given);
-    if (given.IsNull())
-        return;
-    if (KeptClockText* const kept = KeptFor(lLastTime); kept != nullptr && kept->text.Object() == given.Object())
+    if (before != nullptr && before->text.Object() == given.Object())
     {
         // The reference the slot held is the kept text's again: it leaves
         // the handle without a change of the count.
         static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
-        ++kept->spare;
+        ++before->spare;
     }
+}
+
+// The same, in line for the tick's usual case, which calls nothing: the
+// text is kept with spares left, and the slot holds the one shown last. A
+// spare of the text goes into the slot, and the slot's reference back to
+// the spares of the one shown last, as ShowAnyClockText moves them.
+[[gnu::always_inline]] inline void ShowClockText(vx::String& slot, int64_t lTime, KeptClockText*& shown)
+{
+    KeptClockText* const kept = KeptFor(lTime);
+    KeptClockText* const before = shown;
+    if (kept == nullptr || kept->spare == 0 || before == nullptr || before->text.Object() != slot.Object())
+        [[unlikely]]
+    {
+        ShowAnyClockText(slot, lTime, shown);
+        return;
+    }
+    --kept->spare;
+    vx::String given(vx::Ref<vx::StringObject>::Adopt(kept->text.Object().Get()));
+    shown = kept;
+    std::swap(slot, given);
+    static_cast<void>(const_cast<vx::Ref<vx::StringObject>&>(given.Object()).Detach());
+    ++before->spare;
 }
 
 // The distance cut toward zero; beyond the range it saturates and NaN
@@ -263,7 +305,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
     if (k == 0)
         return;
     const int64_t time = (*RunV::gRacTime)[k] += step;
-    ShowClockText((*RunV::gRacTimeStr)[k], time, time - step);
+    ShowClockText((*RunV::gRacTimeStr)[k], time, gRaceClockShown);
 }
 
 namespace
@@ -278,7 +320,7 @@ void ShowUserTime(int32_t lHorseNo, int32_t k)
         return;
     int64_t& time = (*RunnerSection(k))[lHorseNo];
     time += step;
-    ShowClockText(RunnerSectionText(k), time, time - step);
+    ShowClockText(RunnerSectionText(k), time, gUserClockShown);
 }
 
 // The player's runner outside the sections kept: its distance cut and its

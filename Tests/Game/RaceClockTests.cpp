@@ -451,6 +451,48 @@ TEST_F(RaceClock, EveryTickWritesTheTextOfItsTime)
     }
 }
 
+// Every hundredth under two minutes has a text of its own among the texts
+// kept: clocks that step through all of them, one hundredth a tick from
+// each start within the first tenth, and in the race's steps of 50 ms from
+// every phase of them, show the text of each tick's time and never one
+// kept for another hundredth. The texts are kept from one walk to the next,
+// so a later walk reads the ones an earlier walk made.
+TEST_F(RaceClock, EveryHundredthKeptHasItsOwnText)
+{
+    RunV::gRacDistance = 1000;
+    RunV::gRacUserControlHorse = 2;
+    (*RunV::gRacRunHor)[1] = 100;
+    (*RunV::gRacRunHor)[2] = 100;
+    struct Walk
+    {
+        int64_t step, start;
+    };
+    std::vector<Walk> walks;
+    for (int64_t start = 0; start < 100; start += 13)
+        walks.push_back({10, start});
+    for (int64_t start = 0; start < 50; start += 10)
+        walks.push_back({50, start});
+    walks.push_back({70, 3});
+    int64_t shown = 0;
+    for (const Walk& w : walks)
+    {
+        RunV::gRacTimeFlag = int32_t(w.step);
+        (*RunV::gRacTime)[1] = w.start;
+        (*RunV::gRacRunTime1)[2] = w.start;
+        for (int64_t time = w.start + w.step; time < 120'100; time += w.step)
+        {
+            RunF::CalRacTime(0);
+            RunF::CalRacTime(2);
+            ASSERT_EQ((*RunV::gRacTime)[1], time);
+            const std::string want = U8Text(RunF::DispRacTime(time, 2));
+            ASSERT_EQ(U8Text((*RunV::gRacTimeStr)[1]), want) << w.step << " " << w.start << " " << time;
+            ASSERT_EQ(U8Text(RunV::gRacRunTimeStr1), want) << w.step << " " << w.start << " " << time;
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown, 100'000);
+}
+
 // The clock hands out its kept texts and takes back the ones it gives up:
 // every reference it takes is given back or let go of, so a text's count,
 // once the clock has moved past it, is the same after every run over the
