@@ -5,9 +5,11 @@
 //
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <typeinfo>
 
@@ -128,23 +130,150 @@ void KeepActions(mainf::RecordingRows& rows)
         x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
         return uint32_t(_mm_cvtsi128_si32(x));
     };
-    rows.keptHorse = pack(pick(horseOf, each(8)));
-    rows.keptRider = pack(pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips)));
+    // The numbers of the kept runners as sets, one bit a number.
+    const auto gather = [&](__m256i numbers) {
+        const __m256i bits = _mm256_and_si256(_mm256_sllv_epi32(each(1), numbers), usual);
+        __m128i x = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4e));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
+        return uint32_t(_mm_cvtsi128_si32(x));
+    };
+    const __m256i horseNumbers = pick(horseOf, each(8));
+    const __m256i riderNumbers = pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips));
+    rows.keptHorse = pack(horseNumbers);
+    rows.keptRider = pack(riderNumbers);
+    rows.keptHorseSet = gather(horseNumbers);
+    rows.keptRiderSet = gather(riderNumbers);
     rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
 #endif
 }
 
-// The whole animation of the kept runners whose fade finds the recording
-// scene already holding both clips of their kept action numbers (nearly
-// every runner of nearly every frame), in one pass without a call before
-// the other runners' turns: their numbers stored, the scene's clips left as
-// they are (the paired fade's in-line comparison, which then copies
-// nothing) and their kept clip speeds set. Only while no clip may play (a
-// kept runner whose horse holds a clip first asks whether it plays) and
-// with the field's clip speeds kept (the start's speeds take the scene's
-// random value, drawn runner by runner). Gives the runners so animated,
-// one bit a runner, runner 1 lowest; every other runner is animated in its
-// turn afterwards.
+// How far the arrays the field's mapping stores (the shown distances, the
+// kept lanes and the kept distances of runners 1 to last) lie apart from
+// the float elements the runners' animation reads: the last and the run
+// mark, every runner's speed (the fastest runner's is any runner's), and
+// the runners' distances. A script may make such arrays one. Apart from the
+// marks and the speeds, a runner's animation reads nothing another runner's
+// mapping writes (where the shown distances are the distances, a runner's
+// mapping writes its own distance only, which its animation reads after
+// it), so the field may be mapped first and animated after; apart from the
+// distances too, the mapping changes nothing the action numbers are worked
+// from, and they may be worked before it. The answer depends on the places
+// and the field alone, and a race keeps its arrays from frame to frame: the
+// answer for the places last seen is kept.
+enum class Apart
+{
+    kNone,
+    kFromMarks,
+    kFromAll
+};
+Apart MappingApart(const mainf::RecordingRows& rows)
+{
+    thread_local struct
+    {
+        const float* places[7];
+        int32_t last;
+        Apart apart;
+    } seen = {};
+    const float* const places[] = {rows.actualHor,    rows.tempVer,     rows.tempHor, rows.hor,
+                                   rows.lastDistance, rows.runDistance, rows.curSpeed};
+    if (rows.last == seen.last && std::equal(std::begin(places), std::end(places), std::begin(seen.places)))
+        [[likely]]
+        return seen.apart;
+    const size_t n = rows.last > 0 ? size_t(rows.last) : 0;
+    Apart apart = Apart::kFromAll;
+    for (size_t i = 0; i < 3 && apart != Apart::kNone; ++i)
+        if (mainf::Overlap(places[i] + 1, n, rows.lastDistance + 4, 1) ||
+            mainf::Overlap(places[i] + 1, n, rows.runDistance + 4, 1) ||
+            mainf::Overlap(places[i] + 1, n, rows.curSpeed + 1, n))
+            apart = Apart::kNone;
+        else if (mainf::Overlap(places[i] + 1, n, rows.hor + 1, n))
+            apart = Apart::kFromMarks;
+    std::copy(std::begin(places), std::end(places), std::begin(seen.places));
+    seen.last = rows.last;
+    seen.apart = apart;
+    return apart;
+}
+
+// The kept runners whose fade finds the recording scene already holding both
+// clips of their kept action numbers (nearly every runner of nearly every
+// frame), one bit a runner, runner 1 lowest; none while a clip may play (a
+// kept runner whose horse holds a clip first asks whether it plays). Reads
+// the scene's clips and the clip tables' names only: the frame step makes
+// the comparison before the field's mapping and the camera, which change
+// neither (the recording scene's calls they make place runners and the
+// camera), so that its loads run beside their long chains.
+template <class Names>
+[[gnu::noinline]] uint32_t HeldClips(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
+{
+    const RecordingRaceScene& scene = *rows.calls.scene;
+    if (rows.actionsKept == 0 || scene.clipsPlaying)
+        return 0;
+    // Each number's name found once (a few numbers serve the whole field)
+    // and kept as the comparison reads it: its size, and its first and last
+    // eight bytes where it is a name of eight to sixteen bytes (the paired
+    // fade's in-line comparison); any other name a size no held clip has,
+    // so that a runner of its number is refused. Then every kept runner's
+    // clips are compared with the names of its numbers, runner 1 first, the
+    // four bits of its numbers the lowest of each word.
+    struct Words
+    {
+        size_t size[16];
+        uint64_t first[16], last[16];
+        void Keep(int32_t action, const std::string& name)
+        {
+            const size_t n = name.size();
+            size[action] = n >= 8 && n <= 16 ? n : ~size_t(0);
+            if (n >= 8 && n <= 16)
+            {
+                std::memcpy(&first[action], name.data(), 8);
+                std::memcpy(&last[action], name.data() + n - 8, 8);
+            }
+        }
+        // A held clip of the name's size (eight to sixteen bytes) read as
+        // the name's two words.
+        bool HeldBy(const std::string& held, uint32_t action) const
+        {
+            const size_t n = size[action];
+            if (held.size() != n)
+                return false;
+            uint64_t a, b;
+            std::memcpy(&a, held.data(), 8);
+            std::memcpy(&b, held.data() + n - 8, 8);
+            return ((a ^ first[action]) | (b ^ last[action])) == 0;
+        }
+    };
+    Words horseWords, riderWords;
+    for (uint32_t set = rows.keptHorseSet; set != 0; set &= set - 1u)
+    {
+        const int32_t action = std::countr_zero(set);
+        horseWords.Keep(action, rows.HorseClip(horseNames, action));
+    }
+    for (uint32_t set = rows.keptRiderSet; set != 0; set &= set - 1u)
+    {
+        const int32_t action = std::countr_zero(set);
+        riderWords.Keep(action, rows.RiderClip(riderNames, action));
+    }
+    const uint32_t kept = rows.actionsKept;
+    const std::string* horses = scene.horseClip.data() + 1;
+    const std::string* riders = scene.riderClip.data() + 1;
+    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
+    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField);
+         ++k, ++horses, ++riders, horseNumbers >>= 4u, riderNumbers >>= 4u)
+        if ((kept >> k & 1u) != 0 &&
+            (!horseWords.HeldBy(*horses, horseNumbers & 15u) || !riderWords.HeldBy(*riders, riderNumbers & 15u)))
+            refused |= 1u << k;
+    return kept & ~refused;
+}
+
+// The whole animation of the runners HeldClips gave (held), in one pass
+// without a call before the other runners' turns: their numbers stored,
+// the scene's clips left as they are (the paired fade's in-line comparison,
+// which then copies nothing) and their kept clip speeds set. Only while no
+// clip may play and with the field's clip speeds kept (the start's speeds
+// take the scene's random value, drawn runner by runner). Gives the runners
+// so animated, one bit a runner, runner 1 lowest; every other runner is
+// animated in its turn afterwards.
 //
 // A runner's turn reads and writes its own runner's elements and its own
 // gate's clips and speeds only: it stores its action numbers and first-frame
@@ -155,27 +284,13 @@ void KeepActions(mainf::RecordingRows& rows)
 // the turns taken here ahead of the others read the values they read in
 // their places, change none that another turn reads, and leave the scene
 // keeping what it keeps runner by runner.
-template <class Names>
-[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
+[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, uint32_t held)
 {
 #if defined(__AVX2__)
     RecordingRaceScene& scene = *rows.calls.scene;
-    if (rows.actionsKept == 0 || !rows.speedsKept || scene.clipsPlaying)
+    if (held == 0 || !rows.speedsKept || scene.clipsPlaying)
         return 0;
-    // Runner 1 first, the four bits of its numbers the lowest of each word.
-    const uint32_t kept = rows.actionsKept;
-    const std::string* const horses = scene.horseClip.data() + 1;
-    const std::string* const riders = scene.riderClip.data() + 1;
-    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
-    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField); ++k, horseNumbers >>= 4u, riderNumbers >>= 4u)
-        if ((kept >> k & 1u) != 0)
-        {
-            const std::string& horse = rows.HorseClip(horseNames, int32_t(horseNumbers & 15u));
-            const std::string& rider = rows.RiderClip(riderNames, int32_t(riderNumbers & 15u));
-            if (!recording::HoldsShortClip(horses[k], horse) || !recording::HoldsShortClip(riders[k], rider))
-                refused |= 1u << k;
-        }
-    const uint32_t animated = kept & ~refused;
+    const uint32_t animated = held;
     // The runners' stores, each to its own runner's element, made for all
     // of them at once: the action numbers, and the kept clip speed as the
     // recording scene sets it where both clips are named (the horse's and
@@ -194,6 +309,8 @@ template <class Names>
     _mm256_maskstore_ps(scene.riderSpeed.data() + 1, mask, speed);
     return animated;
 #else
+    (void)rows;
+    (void)held;
     return 0;
 #endif
 }
@@ -270,12 +387,28 @@ void MainF::DevedaScr_RenderAll()
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
-            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
-                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions())
+            const Apart apart = seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
+                                        recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) &&
+                                        rows.SeparateActions()
+                                    ? MappingApart(rows)
+                                    : Apart::kNone;
+            if (apart != Apart::kNone)
             {
                 // Its calls count no field anew: the field taken is the
                 // race's field until the last runner's step.
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
+                // The action numbers worked and the clips the scene holds
+                // compared before the mapping and the camera where the
+                // mapping's stores leave what the numbers are worked from:
+                // the comparison's loads (the scene's clips, the names and
+                // their bytes) then run beside the mapping's chains.
+                const bool early = apart == Apart::kFromAll;
+                uint32_t held = 0;
+                if (early)
+                {
+                    KeepActions(rows);
+                    held = HeldClips(rows, lHorseClips, lJockeyClips);
+                }
                 // Every runner mapped and placed first, then every runner
                 // animated: a runner's mapping is one long dependent chain
                 // (the bend's angle, its sine and cosine, the place), and
@@ -283,7 +416,10 @@ void MainF::DevedaScr_RenderAll()
                 // run side by side. Neither half reads what the other
                 // writes (the mapping writes the shown distance, the lane
                 // and distance kept, the place and yaws and the gate's
-                // hiding; the animation reads none of them and writes the
+                // hiding; the animation reads none of them, MappingApart
+                // having found them apart from the marks and speeds it
+                // reads, or a shown distance that is a distance its own
+                // runner's, read after its own mapping; and it writes the
                 // action numbers, the first-frame marks and the recording
                 // scene's clips and speeds, which the mapping does not
                 // read), and the recording scene's calls change no value of
@@ -313,10 +449,14 @@ void MainF::DevedaScr_RenderAll()
                     cameraPlaced = true;
                 }
                 mainf::KeepSpeeds(rows);
-                KeepActions(rows);
+                if (!early)
+                {
+                    KeepActions(rows);
+                    held = HeldClips(rows, lHorseClips, lJockeyClips);
+                }
                 // The runners left (on most frames none) in their turns;
                 // runners are kept only where the field is the usual one.
-                const uint32_t animated = AnimateHeldRunners(rows, lHorseClips, lJockeyClips);
+                const uint32_t animated = AnimateHeldRunners(rows, held);
                 if (animated != (1u << runnerbits::kUsualField) - 1u)
                     for (int32_t g = 1; g <= rows.last; ++g)
                         if (uint32_t(g) - 1u >= uint32_t(runnerbits::kUsualField) || (animated >> (g - 1) & 1u) == 0)
