@@ -148,47 +148,36 @@ void KeepActions(mainf::RecordingRows& rows)
 #endif
 }
 
-// How far the arrays the field's mapping stores (the shown distances, the
+// Whether the arrays the field's mapping stores (the shown distances, the
 // kept lanes and the kept distances of runners 1 to last) lie apart from
-// the float elements the runners' animation reads: the last and the run
-// mark, every runner's speed (the fastest runner's is any runner's), and
-// the runners' distances. A script may make such arrays one. Apart from the
-// marks and the speeds, a runner's animation reads nothing another runner's
-// mapping writes (where the shown distances are the distances, a runner's
-// mapping writes its own distance only, which its animation reads after
-// it), so the field may be mapped first and animated after; apart from the
-// distances too, the mapping changes nothing the action numbers are worked
-// from, and they may be worked before it. The answer depends on the places
-// and the field alone, and a race keeps its arrays from frame to frame: the
-// answer for the places last seen is kept.
-enum class Apart
-{
-    kNone,
-    kFromMarks,
-    kFromAll
-};
-Apart MappingApart(const mainf::RecordingRows& rows)
+// the marks and the speeds the runners' animation reads (the last and the
+// run mark, every runner's speed: the fastest runner's is any runner's). A
+// script may make such arrays one. Apart from them, a runner's animation
+// reads nothing another runner's mapping writes (where the shown distances
+// are the distances, a runner's mapping writes its own distance only, which
+// its animation reads after it), so the field may be mapped first and
+// animated after. The answer depends on the places and the field alone, and
+// a race keeps its arrays from frame to frame: the answer for the places
+// last seen is kept.
+bool MappingApart(const mainf::RecordingRows& rows)
 {
     thread_local struct
     {
-        const float* places[7];
+        const float* places[6];
         int32_t last;
-        Apart apart;
+        bool apart;
     } seen = {};
-    const float* const places[] = {rows.actualHor,    rows.tempVer,     rows.tempHor, rows.hor,
+    const float* const places[] = {rows.actualHor,    rows.tempVer,     rows.tempHor,
                                    rows.lastDistance, rows.runDistance, rows.curSpeed};
     if (rows.last == seen.last && std::equal(std::begin(places), std::end(places), std::begin(seen.places)))
         [[likely]]
         return seen.apart;
     const size_t n = rows.last > 0 ? size_t(rows.last) : 0;
-    Apart apart = Apart::kFromAll;
-    for (size_t i = 0; i < 3 && apart != Apart::kNone; ++i)
-        if (mainf::Overlap(places[i] + 1, n, rows.lastDistance + 4, 1) ||
-            mainf::Overlap(places[i] + 1, n, rows.runDistance + 4, 1) ||
-            mainf::Overlap(places[i] + 1, n, rows.curSpeed + 1, n))
-            apart = Apart::kNone;
-        else if (mainf::Overlap(places[i] + 1, n, rows.hor + 1, n))
-            apart = Apart::kFromMarks;
+    bool apart = true;
+    for (size_t i = 0; i < 3; ++i)
+        apart = apart && !mainf::Overlap(places[i] + 1, n, rows.lastDistance + 4, 1) &&
+                !mainf::Overlap(places[i] + 1, n, rows.runDistance + 4, 1) &&
+                !mainf::Overlap(places[i] + 1, n, rows.curSpeed + 1, n);
     std::copy(std::begin(places), std::end(places), std::begin(seen.places));
     seen.last = rows.last;
     seen.apart = apart;
@@ -198,13 +187,10 @@ Apart MappingApart(const mainf::RecordingRows& rows)
 // The kept runners whose fade finds the recording scene already holding both
 // clips of their kept action numbers (nearly every runner of nearly every
 // frame), one bit a runner, runner 1 lowest; none while a clip may play (a
-// kept runner whose horse holds a clip first asks whether it plays). Reads
-// the scene's clips and the clip tables' names only: the frame step makes
-// the comparison before the field's mapping and the camera, which change
-// neither (the recording scene's calls they make place runners and the
-// camera), so that its loads run beside their long chains.
+// kept runner whose horse holds a clip first asks whether it plays).
 template <class Names>
-[[gnu::noinline]] uint32_t HeldClips(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
+[[gnu::always_inline]] inline uint32_t HeldClips(const mainf::RecordingRows& rows, Names& horseNames,
+                                                 Names& riderNames)
 {
     const RecordingRaceScene& scene = *rows.calls.scene;
     if (rows.actionsKept == 0 || scene.clipsPlaying)
@@ -266,14 +252,15 @@ template <class Names>
     return kept & ~refused;
 }
 
-// The whole animation of the runners HeldClips gave (held), in one pass
-// without a call before the other runners' turns: their numbers stored,
-// the scene's clips left as they are (the paired fade's in-line comparison,
-// which then copies nothing) and their kept clip speeds set. Only while no
-// clip may play and with the field's clip speeds kept (the start's speeds
-// take the scene's random value, drawn runner by runner). Gives the runners
-// so animated, one bit a runner, runner 1 lowest; every other runner is
-// animated in its turn afterwards.
+// The whole animation of the kept runners whose fade finds the recording
+// scene already holding both clips of their kept action numbers (HeldClips),
+// in one pass without a call before the other runners' turns: their numbers
+// stored, the scene's clips left as they are (the paired fade's in-line
+// comparison, which then copies nothing) and their kept clip speeds set.
+// Only while no clip may play and with the field's clip speeds kept (the
+// start's speeds take the scene's random value, drawn runner by runner).
+// Gives the runners so animated, one bit a runner, runner 1 lowest; every
+// other runner is animated in its turn afterwards.
 //
 // A runner's turn reads and writes its own runner's elements and its own
 // gate's clips and speeds only: it stores its action numbers and first-frame
@@ -284,13 +271,14 @@ template <class Names>
 // the turns taken here ahead of the others read the values they read in
 // their places, change none that another turn reads, and leave the scene
 // keeping what it keeps runner by runner.
-[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, uint32_t held)
+template <class Names>
+[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
 {
 #if defined(__AVX2__)
     RecordingRaceScene& scene = *rows.calls.scene;
-    if (held == 0 || !rows.speedsKept || scene.clipsPlaying)
+    if (rows.actionsKept == 0 || !rows.speedsKept || scene.clipsPlaying)
         return 0;
-    const uint32_t animated = held;
+    const uint32_t animated = HeldClips(rows, horseNames, riderNames);
     // The runners' stores, each to its own runner's element, made for all
     // of them at once: the action numbers, and the kept clip speed as the
     // recording scene sets it where both clips are named (the horse's and
@@ -309,8 +297,6 @@ template <class Names>
     _mm256_maskstore_ps(scene.riderSpeed.data() + 1, mask, speed);
     return animated;
 #else
-    (void)rows;
-    (void)held;
     return 0;
 #endif
 }
@@ -387,28 +373,13 @@ void MainF::DevedaScr_RenderAll()
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
-            const Apart apart = seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
-                                        recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) &&
-                                        rows.SeparateActions()
-                                    ? MappingApart(rows)
-                                    : Apart::kNone;
-            if (apart != Apart::kNone)
+            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions() &&
+                MappingApart(rows))
             {
                 // Its calls count no field anew: the field taken is the
                 // race's field until the last runner's step.
                 rows.Record(*static_cast<RecordingRaceScene*>(seen), lHorseClips, lJockeyClips);
-                // The action numbers worked and the clips the scene holds
-                // compared before the mapping and the camera where the
-                // mapping's stores leave what the numbers are worked from:
-                // the comparison's loads (the scene's clips, the names and
-                // their bytes) then run beside the mapping's chains.
-                const bool early = apart == Apart::kFromAll;
-                uint32_t held = 0;
-                if (early)
-                {
-                    KeepActions(rows);
-                    held = HeldClips(rows, lHorseClips, lJockeyClips);
-                }
                 // Every runner mapped and placed first, then every runner
                 // animated: a runner's mapping is one long dependent chain
                 // (the bend's angle, its sine and cosine, the place), and
@@ -449,14 +420,10 @@ void MainF::DevedaScr_RenderAll()
                     cameraPlaced = true;
                 }
                 mainf::KeepSpeeds(rows);
-                if (!early)
-                {
-                    KeepActions(rows);
-                    held = HeldClips(rows, lHorseClips, lJockeyClips);
-                }
+                KeepActions(rows);
                 // The runners left (on most frames none) in their turns;
                 // runners are kept only where the field is the usual one.
-                const uint32_t animated = AnimateHeldRunners(rows, held);
+                const uint32_t animated = AnimateHeldRunners(rows, lHorseClips, lJockeyClips);
                 if (animated != (1u << runnerbits::kUsualField) - 1u)
                     for (int32_t g = 1; g <= rows.last; ++g)
                         if (uint32_t(g) - 1u >= uint32_t(runnerbits::kUsualField) || (animated >> (g - 1) & 1u) == 0)
