@@ -167,11 +167,21 @@ bool MappingApart(const mainf::RecordingRows& rows)
         int32_t last;
         bool apart;
     } seen = {};
+    // The places compared one by one, each as the word the frame's rows
+    // have just stored: read as wider vectors, the reads would wait for
+    // those stores to reach the cache.
+    const auto differs = [](const float* place, const float* kept) {
+        auto word = reinterpret_cast<uintptr_t>(place);
+        asm("" : "+r"(word));
+        return word ^ reinterpret_cast<uintptr_t>(kept);
+    };
+    if ((differs(rows.actualHor, seen.places[0]) | differs(rows.tempVer, seen.places[1]) |
+         differs(rows.tempHor, seen.places[2]) | differs(rows.lastDistance, seen.places[3]) |
+         differs(rows.runDistance, seen.places[4]) | differs(rows.curSpeed, seen.places[5]) |
+         uintptr_t(uint32_t(rows.last ^ seen.last))) == 0) [[likely]]
+        return seen.apart;
     const float* const places[] = {rows.actualHor,    rows.tempVer,     rows.tempHor,
                                    rows.lastDistance, rows.runDistance, rows.curSpeed};
-    if (rows.last == seen.last && std::equal(std::begin(places), std::end(places), std::begin(seen.places)))
-        [[likely]]
-        return seen.apart;
     const size_t n = rows.last > 0 ? size_t(rows.last) : 0;
     bool apart = true;
     for (size_t i = 0; i < 3; ++i)
