@@ -148,6 +148,15 @@ void KeepActions(mainf::RecordingRows& rows)
 #endif
 }
 
+// Whether a scene's type is the plain recording scene's: its type record
+// itself, found by its address (every frame asks, and the record's name,
+// which the comparison of records reads, is a load further away), or a
+// record of the same name.
+[[gnu::always_inline]] inline bool IsRecordingScene(const std::type_info& type)
+{
+    return &type == &typeid(RecordingRaceScene) || type == typeid(RecordingRaceScene);
+}
+
 // Whether the arrays the field's mapping stores (the shown distances, the
 // kept lanes and the kept distances of runners 1 to last) lie apart from
 // the marks and the speeds the runners' animation reads (the last and the
@@ -383,7 +392,7 @@ void MainF::DevedaScr_RenderAll()
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
-            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
+            if (seen != nullptr && IsRecordingScene(typeid(*seen)) &&
                 recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions() &&
                 MappingApart(rows))
             {
