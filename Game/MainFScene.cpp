@@ -248,16 +248,20 @@ template <class Names>
             return ((a ^ first[action]) | (b ^ last[action])) == 0;
         }
     };
+    // The names are looked up in the tables themselves: the runners' turns
+    // that may follow (on most frames none) find their own.
     Words horseWords, riderWords;
     for (uint32_t set = rows.keptHorseSet; set != 0; set &= set - 1u)
     {
         const int32_t action = std::countr_zero(set);
-        horseWords.Keep(action, rows.HorseClip(horseNames, action));
+        horseWords.Keep(action,
+                        horseNames.ClipOf(rows.horseClips, rows.horseClipCount, RunV::gRunHorseAction, action));
     }
     for (uint32_t set = rows.keptRiderSet; set != 0; set &= set - 1u)
     {
         const int32_t action = std::countr_zero(set);
-        riderWords.Keep(action, rows.RiderClip(riderNames, action));
+        riderWords.Keep(action,
+                        riderNames.ClipOf(rows.riderClips, rows.riderClipCount, RunV::gRunJockeyAction, action));
     }
     const uint32_t kept = rows.actionsKept;
     const std::string* horses = scene.horseClip.data() + 1;
