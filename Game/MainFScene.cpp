@@ -267,6 +267,7 @@ template <class Names>
     const std::string* horses = scene.horseClip.data() + 1;
     const std::string* riders = scene.riderClip.data() + 1;
     uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
+#pragma GCC unroll 8
     for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField);
          ++k, ++horses, ++riders, horseNumbers >>= 4u, riderNumbers >>= 4u)
         if ((kept >> k & 1u) != 0 &&
