@@ -5,11 +5,9 @@
 //
 // A race-model point (x, y, z), in hundredths of a metre, stands at scene
 // point (z, y, -x) / 100; a heading h turns a model to yaw h - 90.
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
 #include <typeinfo>
 
@@ -158,49 +156,22 @@ void KeepActions(mainf::RecordingRows& rows)
 }
 
 // Whether the arrays the field's mapping stores (the shown distances, the
-// kept lanes and the kept distances of runners 1 to last) lie apart from
-// the marks and the speeds the runners' animation reads (the last and the
-// run mark, every runner's speed: the fastest runner's is any runner's). A
-// script may make such arrays one. Apart from them, a runner's animation
-// reads nothing another runner's mapping writes (where the shown distances
-// are the distances, a runner's mapping writes its own distance only, which
-// its animation reads after it), so the field may be mapped first and
-// animated after. The answer depends on the places and the field alone, and
-// a race keeps its arrays from frame to frame: the answer for the places
-// last seen is kept.
-bool MappingApart(const mainf::RecordingRows& rows)
+// kept lanes and the kept distances) are other arrays than the marks and
+// the speeds the runners' animation reads (the last and the run mark, every
+// runner's speed: the fastest runner's is any runner's). A script may make
+// such arrays one. Apart from them, a runner's animation reads nothing
+// another runner's mapping writes (where the shown distances are the
+// distances, a runner's mapping writes its own distance only, which its
+// animation reads after it), so the field may be mapped first and animated
+// after. An array holds its elements in its own block, so two arrays share
+// an element only where they are one array; the elements the frame's rows
+// have taken are compared as the words they stored, without a branch.
+[[gnu::always_inline]] inline bool MappingApart(const mainf::RecordingRows& rows)
 {
-    thread_local struct
-    {
-        const float* places[6];
-        int32_t last;
-        bool apart;
-    } seen = {};
-    // The places compared one by one, each as the word the frame's rows
-    // have just stored: read as wider vectors, the reads would wait for
-    // those stores to reach the cache.
-    const auto differs = [](const float* place, const float* kept) {
-        auto word = reinterpret_cast<uintptr_t>(place);
-        asm("" : "+r"(word));
-        return word ^ reinterpret_cast<uintptr_t>(kept);
+    const auto other = [&rows](const float* place) {
+        return int(place != rows.lastDistance) & int(place != rows.runDistance) & int(place != rows.curSpeed);
     };
-    if ((differs(rows.actualHor, seen.places[0]) | differs(rows.tempVer, seen.places[1]) |
-         differs(rows.tempHor, seen.places[2]) | differs(rows.lastDistance, seen.places[3]) |
-         differs(rows.runDistance, seen.places[4]) | differs(rows.curSpeed, seen.places[5]) |
-         uintptr_t(uint32_t(rows.last ^ seen.last))) == 0) [[likely]]
-        return seen.apart;
-    const float* const places[] = {rows.actualHor,    rows.tempVer,     rows.tempHor,
-                                   rows.lastDistance, rows.runDistance, rows.curSpeed};
-    const size_t n = rows.last > 0 ? size_t(rows.last) : 0;
-    bool apart = true;
-    for (size_t i = 0; i < 3; ++i)
-        apart = apart && !mainf::Overlap(places[i] + 1, n, rows.lastDistance + 4, 1) &&
-                !mainf::Overlap(places[i] + 1, n, rows.runDistance + 4, 1) &&
-                !mainf::Overlap(places[i] + 1, n, rows.curSpeed + 1, n);
-    std::copy(std::begin(places), std::end(places), std::begin(seen.places));
-    seen.last = rows.last;
-    seen.apart = apart;
-    return apart;
+    return (other(rows.actualHor) & other(rows.tempVer) & other(rows.tempHor)) != 0;
 }
 
 // The kept runners whose fade finds the recording scene already holding both
