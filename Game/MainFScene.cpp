@@ -128,23 +128,134 @@ void KeepActions(mainf::RecordingRows& rows)
         x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
         return uint32_t(_mm_cvtsi128_si32(x));
     };
-    rows.keptHorse = pack(pick(horseOf, each(8)));
-    rows.keptRider = pack(pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips)));
+    // The numbers of the kept runners as sets, one bit a number.
+    const auto gather = [&](__m256i numbers) {
+        const __m256i bits = _mm256_and_si256(_mm256_sllv_epi32(each(1), numbers), usual);
+        __m128i x = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4e));
+        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
+        return uint32_t(_mm_cvtsi128_si32(x));
+    };
+    const __m256i horseNumbers = pick(horseOf, each(8));
+    const __m256i riderNumbers = pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips));
+    rows.keptHorse = pack(horseNumbers);
+    rows.keptRider = pack(riderNumbers);
+    rows.keptHorseSet = gather(horseNumbers);
+    rows.keptRiderSet = gather(riderNumbers);
     rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
 #endif
 }
 
+// Whether a scene's type is the plain recording scene's: its type record
+// itself, found by its address (every frame asks, and the record's name,
+// which the comparison of records reads, is a load further away), or a
+// record of the same name.
+[[gnu::always_inline]] inline bool IsRecordingScene(const std::type_info& type)
+{
+    return &type == &typeid(RecordingRaceScene) || type == typeid(RecordingRaceScene);
+}
+
+// Whether the arrays the field's mapping stores (the shown distances, the
+// kept lanes and the kept distances) are other arrays than the marks and
+// the speeds the runners' animation reads (the last and the run mark, every
+// runner's speed: the fastest runner's is any runner's). A script may make
+// such arrays one. Apart from them, a runner's animation reads nothing
+// another runner's mapping writes (where the shown distances are the
+// distances, a runner's mapping writes its own distance only, which its
+// animation reads after it), so the field may be mapped first and animated
+// after. An array holds its elements in its own block, so two arrays share
+// an element only where they are one array; the elements the frame's rows
+// have taken are compared as the words they stored, without a branch.
+[[gnu::always_inline]] inline bool MappingApart(const mainf::RecordingRows& rows)
+{
+    const auto other = [&rows](const float* place) {
+        return int(place != rows.lastDistance) & int(place != rows.runDistance) & int(place != rows.curSpeed);
+    };
+    return (other(rows.actualHor) & other(rows.tempVer) & other(rows.tempHor)) != 0;
+}
+
+// The kept runners whose fade finds the recording scene already holding both
+// clips of their kept action numbers (nearly every runner of nearly every
+// frame), one bit a runner, runner 1 lowest; none while a clip may play (a
+// kept runner whose horse holds a clip first asks whether it plays).
+template <class Names>
+[[gnu::always_inline]] inline uint32_t HeldClips(const mainf::RecordingRows& rows, Names& horseNames,
+                                                 Names& riderNames)
+{
+    const RecordingRaceScene& scene = *rows.calls.scene;
+    if (rows.actionsKept == 0 || scene.clipsPlaying)
+        return 0;
+    // Each number's name found once (a few numbers serve the whole field)
+    // and kept as the comparison reads it: its size, and its first and last
+    // eight bytes where it is a name of eight to sixteen bytes (the paired
+    // fade's in-line comparison); any other name a size no held clip has,
+    // so that a runner of its number is refused. Then every kept runner's
+    // clips are compared with the names of its numbers, runner 1 first, the
+    // four bits of its numbers the lowest of each word.
+    struct Words
+    {
+        size_t size[16];
+        uint64_t first[16], last[16];
+        void Keep(int32_t action, const std::string& name)
+        {
+            const size_t n = name.size();
+            size[action] = n >= 8 && n <= 16 ? n : ~size_t(0);
+            if (n >= 8 && n <= 16)
+            {
+                std::memcpy(&first[action], name.data(), 8);
+                std::memcpy(&last[action], name.data() + n - 8, 8);
+            }
+        }
+        // A held clip of the name's size (eight to sixteen bytes) read as
+        // the name's two words.
+        bool HeldBy(const std::string& held, uint32_t action) const
+        {
+            const size_t n = size[action];
+            if (held.size() != n)
+                return false;
+            uint64_t a, b;
+            std::memcpy(&a, held.data(), 8);
+            std::memcpy(&b, held.data() + n - 8, 8);
+            return ((a ^ first[action]) | (b ^ last[action])) == 0;
+        }
+    };
+    // The names are looked up in the tables themselves: the runners' turns
+    // that may follow (on most frames none) find their own.
+    Words horseWords, riderWords;
+    for (uint32_t set = rows.keptHorseSet; set != 0; set &= set - 1u)
+    {
+        const int32_t action = std::countr_zero(set);
+        horseWords.Keep(action,
+                        horseNames.ClipOf(rows.horseClips, rows.horseClipCount, RunV::gRunHorseAction, action));
+    }
+    for (uint32_t set = rows.keptRiderSet; set != 0; set &= set - 1u)
+    {
+        const int32_t action = std::countr_zero(set);
+        riderWords.Keep(action,
+                        riderNames.ClipOf(rows.riderClips, rows.riderClipCount, RunV::gRunJockeyAction, action));
+    }
+    const uint32_t kept = rows.actionsKept;
+    const std::string* horses = scene.horseClip.data() + 1;
+    const std::string* riders = scene.riderClip.data() + 1;
+    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField);
+         ++k, ++horses, ++riders, horseNumbers >>= 4u, riderNumbers >>= 4u)
+        if ((kept >> k & 1u) != 0 &&
+            (!horseWords.HeldBy(*horses, horseNumbers & 15u) || !riderWords.HeldBy(*riders, riderNumbers & 15u)))
+            refused |= 1u << k;
+    return kept & ~refused;
+}
+
 // The whole animation of the kept runners whose fade finds the recording
-// scene already holding both clips of their kept action numbers (nearly
-// every runner of nearly every frame), in one pass without a call before
-// the other runners' turns: their numbers stored, the scene's clips left as
-// they are (the paired fade's in-line comparison, which then copies
-// nothing) and their kept clip speeds set. Only while no clip may play (a
-// kept runner whose horse holds a clip first asks whether it plays) and
-// with the field's clip speeds kept (the start's speeds take the scene's
-// random value, drawn runner by runner). Gives the runners so animated,
-// one bit a runner, runner 1 lowest; every other runner is animated in its
-// turn afterwards.
+// scene already holding both clips of their kept action numbers (HeldClips),
+// in one pass without a call before the other runners' turns: their numbers
+// stored, the scene's clips left as they are (the paired fade's in-line
+// comparison, which then copies nothing) and their kept clip speeds set.
+// Only while no clip may play and with the field's clip speeds kept (the
+// start's speeds take the scene's random value, drawn runner by runner).
+// Gives the runners so animated, one bit a runner, runner 1 lowest; every
+// other runner is animated in its turn afterwards.
 //
 // A runner's turn reads and writes its own runner's elements and its own
 // gate's clips and speeds only: it stores its action numbers and first-frame
@@ -162,20 +273,7 @@ template <class Names>
     RecordingRaceScene& scene = *rows.calls.scene;
     if (rows.actionsKept == 0 || !rows.speedsKept || scene.clipsPlaying)
         return 0;
-    // Runner 1 first, the four bits of its numbers the lowest of each word.
-    const uint32_t kept = rows.actionsKept;
-    const std::string* const horses = scene.horseClip.data() + 1;
-    const std::string* const riders = scene.riderClip.data() + 1;
-    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
-    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField); ++k, horseNumbers >>= 4u, riderNumbers >>= 4u)
-        if ((kept >> k & 1u) != 0)
-        {
-            const std::string& horse = rows.HorseClip(horseNames, int32_t(horseNumbers & 15u));
-            const std::string& rider = rows.RiderClip(riderNames, int32_t(riderNumbers & 15u));
-            if (!recording::HoldsShortClip(horses[k], horse) || !recording::HoldsShortClip(riders[k], rider))
-                refused |= 1u << k;
-        }
-    const uint32_t animated = kept & ~refused;
+    const uint32_t animated = HeldClips(rows, horseNames, riderNames);
     // The runners' stores, each to its own runner's element, made for all
     // of them at once: the action numbers, and the kept clip speed as the
     // recording scene sets it where both clips are named (the horse's and
@@ -270,8 +368,9 @@ void MainF::DevedaScr_RenderAll()
         if (rows.Take(RunV::gNoofRacingHorse, *this))
         {
             RaceScene* const seen = scene.get();
-            if (seen != nullptr && typeid(*seen) == typeid(RecordingRaceScene) &&
-                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions())
+            if (seen != nullptr && IsRecordingScene(typeid(*seen)) &&
+                recording::HoldsGates(*static_cast<RecordingRaceScene*>(seen), rows.last) && rows.SeparateActions() &&
+                MappingApart(rows))
             {
                 // Its calls count no field anew: the field taken is the
                 // race's field until the last runner's step.
@@ -283,7 +382,10 @@ void MainF::DevedaScr_RenderAll()
                 // run side by side. Neither half reads what the other
                 // writes (the mapping writes the shown distance, the lane
                 // and distance kept, the place and yaws and the gate's
-                // hiding; the animation reads none of them and writes the
+                // hiding; the animation reads none of them, MappingApart
+                // having found them apart from the marks and speeds it
+                // reads, or a shown distance that is a distance its own
+                // runner's, read after its own mapping; and it writes the
                 // action numbers, the first-frame marks and the recording
                 // scene's clips and speeds, which the mapping does not
                 // read), and the recording scene's calls change no value of

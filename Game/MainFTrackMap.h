@@ -420,6 +420,8 @@ struct RecordingRows : FrameRows
     // vector just stored, each would wait for the store.
     uint32_t keptHorse = 0, keptRider = 0;
     uint32_t actionsKept = 0;
+    // The kept runners' numbers as sets, one bit a number (of 0 to 15).
+    uint32_t keptHorseSet = 0, keptRiderSet = 0;
     bool KeptActions(int32_t g, int32_t& horse, int32_t& rider) const
     {
         const uint32_t k = uint32_t(g) - 1u;

@@ -903,10 +903,10 @@ TEST_F(RaceSceneStep, TheUsualFieldsActionNumbersAreTheCheckedCallsWhereverEachR
 // with the clips, numbers, first-frame marks, stops, clip speeds and whips
 // the checked calls give it runner by runner from the same state: also
 // where a clip the scene held from the last frame was changed since by
-// another path (written in place, the rider's faded alone, emptied, a
-// script's new name for the action, a name too long for the in-line
-// comparison), where clips may play and where the start's clip speeds take
-// the scene's random value.
+// another path (written in place at its start or its end, the rider's faded
+// alone, emptied, a script's new name for the action, a name too long for
+// the in-line comparison), where clips may play and where the start's clip
+// speeds take the scene's random value.
 TEST_F(RaceSceneStep, RunnersHoldingTheirClipsAreAnimatedAsTheCheckedCallsAnimateThem)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -918,12 +918,15 @@ TEST_F(RaceSceneStep, RunnersHoldingTheirClipsAreAnimatedAsTheCheckedCallsAnimat
         kRiderFadedAlone,
         kEmptied,
         kScriptName,
-        kLongName
+        kLongName,
+        kHorseLastInPlace,
+        kRiderLastInPlace
     };
     const Change changes[][8] = {
         {kKept, kKept, kKept, kKept, kKept, kKept, kKept, kKept},
         {kKept, kHorseInPlace, kKept, kRiderInPlace, kRiderFadedAlone, kKept, kEmptied, kKept},
-        {kScriptName, kKept, kLongName, kKept, kHorseInPlace, kKept, kKept, kRiderFadedAlone}};
+        {kScriptName, kKept, kLongName, kKept, kHorseInPlace, kKept, kKept, kRiderFadedAlone},
+        {kHorseLastInPlace, kKept, kKept, kRiderLastInPlace, kKept, kHorseLastInPlace, kRiderLastInPlace, kKept}};
     const bool firsts[][8] = {{false, false, false, false, false, false, false, false},
                               {false, true, false, false, true, false, false, false}};
     const struct
@@ -987,6 +990,14 @@ TEST_F(RaceSceneStep, RunnersHoldingTheirClipsAreAnimatedAsTheCheckedCallsAnimat
                                     recorder->riderClip[gate][2] = 'x';
                                 break;
                             case kRiderFadedAlone: recorder->CrossFadeRunner(g, true, "RdStandA", 0.02f); break;
+                            case kHorseLastInPlace:
+                                if (!recorder->horseClip[gate].empty())
+                                    recorder->horseClip[gate].back() = 'x';
+                                break;
+                            case kRiderLastInPlace:
+                                if (!recorder->riderClip[gate].empty())
+                                    recorder->riderClip[gate].back() = 'x';
+                                break;
                             case kEmptied: recorder->horseClip[gate] = ""; break;
                             case kScriptName:
                                 (*RunV::gRunHorseAction)[(*RunV::gRacRunHorseActionNo)[g]] = "HRNewName1";
@@ -1087,6 +1098,119 @@ TEST_F(RaceSceneStep, RunnersHoldingTheirClipsAreAnimatedAsTheCheckedCallsAnimat
                                     << set << " " << change[g - 1] << " " << g;
                             }
                     }
+    MainF::FillActionTables();
+}
+
+// Where an array the field's mapping stores is also the distances' array or
+// holds a mark or the speeds the runners' animation reads (a script may make
+// them one), the runners are animated as a scene that takes every runner's
+// calls through its interface animates each runner, after its own mapping
+// and before the next runner's: the shown distances in the distances near
+// the finish, the kept distances in the last marks, the run marks in the
+// kept lanes, the shown distances in the last marks, the speeds in the kept
+// or the shown distances; and where the arrays are apart again, as before.
+// One frame, and two, the second on the clips the first left the scene
+// holding.
+TEST_F(RaceSceneStep, TheFieldIsAnimatedFromWhatItsMappingLeavesWhereItsArraysAreOne)
+{
+    struct Derived : RecordingRaceScene
+    {
+    };
+    const struct
+    {
+        const char* name;
+        void (*alias)();
+        int32_t level;
+        bool laneChange;
+    } cases[] = {
+        {"apart, low level", nullptr, 0, false},
+        {"shown distances in the distances", [] { RunV::gRacRunActualHor = RunV::gRacRunHor; }, 1, false},
+        {"apart", nullptr, 1, true},
+        {"kept distances in the last marks", [] { RunV::gRacRunTempHor = RunV::gRacLastDistance; }, 0, false},
+        {"apart again, low level", nullptr, 0, true},
+        {"run marks in the kept lanes",
+         [] {
+             const float run = (*RunV::gRacRunDistance)[4];
+             RunV::gRacRunDistance = RunV::gRacRunTempVer;
+             (*RunV::gRacRunDistance)[4] = run;
+         },
+         1, true},
+        {"apart once more", nullptr, 1, true},
+        {"speeds in the kept distances", [] { RunV::gRacRunCurSpeed = RunV::gRacRunTempHor; }, 1, false},
+        {"speeds in the shown distances", [] { RunV::gRacRunCurSpeed = RunV::gRacRunActualHor; }, 0, false},
+        {"shown distances in the last marks", [] { RunV::gRacRunActualHor = RunV::gRacLastDistance; }, 0, false},
+        {"apart at last", nullptr, 1, false},
+    };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const auto start = [&](const auto& c, std::shared_ptr<RecordingRaceScene> scene) {
+        RunV::ClassInit();
+        MainF::FillActionTables();
+        PubF::gDisplayLevel = c.level;
+        Running(2400, 1);
+        main.scene = scene;
+        RunV::gRacUserControlHorse = 0;
+        RunV::gRacControlView = false;
+        RunV::gRacRunTheFastestHorseNo = 8;
+        if (c.alias != nullptr)
+            c.alias();
+        const float mark = (*RunV::gRacLastDistance)[4], run = (*RunV::gRacRunDistance)[4];
+        const float pulledUp = RunV::gRacDistance * 100.0f + 2000.0f;
+        // Past the pull-up by less than a shown distance's offset, about
+        // both marks, runner 4 a mark of its own, and runner 7 where, as
+        // its speed, it paces its clips by the fastest runner's (runner
+        // 8's, its distance as its speed), neither clamped.
+        const float places[8] = {pulledUp + 100.0f, pulledUp + 150.0f, mark + 1000.0f, mark + 5000.0f,
+                                 run - 1000.0f,     run - 2000.0f,     885.0f,         1000.0f};
+        const int32_t images[8] = {9, 12, 3, 1, 1, 1, 4, 2};
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            Place(g, places[g - 1], 150.0f * float(g));
+            (*RunV::gRacRunImageNo)[g] = images[g - 1];
+            (*RunV::gHorseAnimationFirstTime)[g] = false;
+            // Every runner keeps its lane but runner 4 where it changes
+            // lanes (its kept lane is then the one held there before).
+            if (g != 4 || !c.laneChange)
+                (*RunV::gRacRunTempVer)[g] = 150.0f * float(g);
+            else if (c.alias == nullptr)
+                (*RunV::gRacRunTempVer)[g] = 0.0f;
+        }
+    };
+    const auto record = [&](const RecordingRaceScene& scene) {
+        std::vector<std::string> values;
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            const size_t k = size_t(g);
+            values.push_back(scene.horseClip[k] + " " + scene.riderClip[k] + " " +
+                             std::to_string(bits(scene.horseSpeed[k])) + " " +
+                             std::to_string(bits(scene.riderSpeed[k])) + " " +
+                             std::to_string((*RunV::gRacRunHorseActionNo)[g]) + " " +
+                             std::to_string((*RunV::gRacRunJockeyActionNo)[g]) + " " +
+                             std::to_string((*RunV::gHorseAnimationFirstTime)[g]) + " " +
+                             std::to_string(scene.stops[k]) + " " + std::to_string(bits((*RunV::gRacRunHor)[g])));
+        }
+        values.push_back(std::to_string(bits((*RunV::gRacLastDistance)[4])) + " " +
+                         std::to_string(bits((*RunV::gRacRunDistance)[4])));
+        return values;
+    };
+    for (const auto& c : cases)
+        for (int32_t frames = 1; frames <= 2; ++frames)
+        {
+            const auto byRunner = std::make_shared<Derived>();
+            start(c, byRunner);
+            for (int32_t f = 0; f < frames; ++f)
+                main.DevedaScr_RenderAll();
+            const std::vector<std::string> expected = record(*byRunner);
+            const auto plain = std::make_shared<RecordingRaceScene>();
+            start(c, plain);
+            for (int32_t f = 0; f < frames; ++f)
+                main.DevedaScr_RenderAll();
+            EXPECT_EQ(expected, record(*plain)) << c.name << ", frames " << frames;
+        }
+    RunV::ClassInit();
     MainF::FillActionTables();
 }
 
