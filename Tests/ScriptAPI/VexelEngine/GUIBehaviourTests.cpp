@@ -485,6 +485,53 @@ TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
     event->m_Ptr = kept;
 }
 
+// The current event's type, asked for every control and group, is read
+// from the master event's record at every asking, through the GUI state's
+// filter: a type a script sets, an event used and a GUI disabled between
+// two askings are seen at the next; a handle without a record fails as
+// the getter does.
+TEST_F(GUINativeBodyCallTest, TheCurrentEventsTypeIsTheRecordsAtEveryAsking)
+{
+    VE::Event::Internal_MakeMasterEventCurrent();
+    const vx::Ref<VE::Event> current = VE::Event::current();
+    ASSERT_FALSE(current.IsNull());
+    InputEvent& record = *static_cast<InputEvent*>(current->m_Ptr);
+    const int enabledBefore = state->m_OnGUIState.m_Enabled;
+    struct Step
+    {
+        const char* title;
+        int type;      // set on the record before asking; -1: the event is used instead
+        bool enabled;
+        int expected;
+    };
+    const Step steps[] = {
+        {"layout", InputEvent::kLayout, true, InputEvent::kLayout},
+        {"repaint set after the layout", InputEvent::kRepaint, true, InputEvent::kRepaint},
+        {"a key", InputEvent::kKeyDown, true, InputEvent::kKeyDown},
+        {"the key used", -1, true, InputEvent::kUsed},
+        {"a key on a disabled GUI", InputEvent::kKeyDown, false, InputEvent::kIgnore},
+        {"a repaint on a disabled GUI", InputEvent::kRepaint, false, InputEvent::kRepaint},
+        {"the GUI enabled again", InputEvent::kKeyDown, true, InputEvent::kKeyDown},
+        {"a layout again", InputEvent::kLayout, true, InputEvent::kLayout},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.title);
+        state->m_OnGUIState.m_Enabled = step.enabled ? 1 : 0;
+        if (step.type >= 0)
+            record.type = step.type;
+        else
+            current->Use();
+        EXPECT_EQ(step.expected, int(VE::Event::CurrentType()));
+        EXPECT_EQ(step.expected, int(current->type()));
+    }
+    state->m_OnGUIState.m_Enabled = enabledBefore;
+    void* const kept = current->m_Ptr;
+    current->m_Ptr = nullptr;
+    EXPECT_THROW(VE::Event::CurrentType(), vx::NullReferenceException);
+    current->m_Ptr = kept;
+}
+
 // A reader installed in place of the engine's is asked for every content,
 // through the script side as through the native call.
 int gReads = 0;
