@@ -336,6 +336,48 @@ TEST_F(GUINativeBodyCallTest, LabelAndButtonDrawWhatTheContentHoldsAndNameANullO
     }
 }
 
+// The engine's own bodies are given the rectangle the script gave, each of
+// its four values where it belongs: a press at (30, 60) makes the button
+// hot, and a repaint shows the label's tooltip, only when the rectangle
+// holds the finger (a rectangle whose values were swapped or shifted would
+// hold it in other rows).
+TEST_F(GUINativeBodyCallTest, LabelAndButtonBodiesAreGivenTheScriptsRectangle)
+{
+    const vx::Ref<VE::GUIContent> content = ContentWithTooltip("Race", "Start the race");
+    struct Case
+    {
+        VE::Rect position;
+        bool holdsFinger;
+    };
+    const Case cases[] = {
+        {VE::Rect(25, 50, 10, 20), true},   {VE::Rect(29.5f, 59.5f, 1, 1), true},
+        {VE::Rect(50, 25, 20, 10), false},  {VE::Rect(31, 50, 10, 20), false},
+        {VE::Rect(25, 61, 10, 20), false},  {VE::Rect(25, 50, 5, 20), false},
+        {VE::Rect(25, 50, 10, 10), false},  {VE::Rect(10, 20, 25, 45), true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.position.ToString().ToUTF8());
+        const intptr_t styleAddress = reinterpret_cast<intptr_t>(&style);
+        ObjectGUIState pressIDs;
+        int hot = -1;
+        InEvent(InputEvent::kMouseDown, pressIDs, [&] {
+            state->GetCurrentEvent().mousePosition = Vector2f(30, 60);
+            VE::GUI::DoButton(test.position, content, styleAddress);
+            hot = state->GetHotControl();
+        });
+        EXPECT_EQ(test.holdsFinger, hot != 0);
+        ObjectGUIState repaintIDs;
+        bool sawTooltip = false;
+        InEvent(InputEvent::kRepaint, repaintIDs, [&] {
+            state->GetCurrentEvent().mousePosition = Vector2f(30, 60);
+            VE::GUI::DoLabel(test.position, content, styleAddress);
+            sawTooltip = state->m_OnGUIState.m_MouseTooltip != nullptr;
+        });
+        EXPECT_EQ(test.holdsFinger, sawTooltip);
+    }
+}
+
 TEST_F(GUINativeBodyCallTest, SizeIsTheBodysForTheObjectAndANullContentIsNamed)
 {
     const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
