@@ -26,18 +26,19 @@ void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& o
     out.m_Image = PPtr<Texture>(texture);
 }
 
+// Constant-initialised: a reader installed by another file's static
+// initialiser is never overwritten by this one's.
+ScriptGUIContentReader IMGUI::gScriptGUIContentReader = nullptr;
+
 namespace
 {
-ScriptGUIContentReader sReader = nullptr;
-
 // Filled for every control of every event: a plain object, not a
 // function's own static with a guard to test on every call.
 GUIContent sTempContent;
 GUIContent& TempContent() { return sTempContent; }
 }
 
-void SetScriptGUIContentReader(ScriptGUIContentReader reader) { sReader = reader; }
-ScriptGUIContentReader GetScriptGUIContentReader() { return sReader; }
+void SetScriptGUIContentReader(ScriptGUIContentReader reader) { IMGUI::gScriptGUIContentReader = reader; }
 
 GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
 {
@@ -48,7 +49,8 @@ GUIContent& MonoGUIContentToTempNative(const ScriptGUIContentFields* content)
 GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content)
 {
     ScriptGUIContentFields fields;
-    const bool read = content && sReader != nullptr && sReader(content, fields);
+    const ScriptGUIContentReader reader = GetScriptGUIContentReader();
+    const bool read = content && reader != nullptr && reader(content, fields);
     return MonoGUIContentToTempNative(read ? &fields : nullptr);
 }
 
@@ -63,6 +65,7 @@ GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptGUIContentFields* conte
 GUIContent& MonoGUIContentToTempNativeIfUsed(const ScriptingObjectPtr& content, bool used)
 {
     ScriptGUIContentFields fields;
-    const bool read = content && sReader != nullptr && sReader(content, fields);
+    const ScriptGUIContentReader reader = GetScriptGUIContentReader();
+    const bool read = content && reader != nullptr && reader(content, fields);
     return MonoGUIContentToTempNativeIfUsed(read ? &fields : nullptr, used);
 }

@@ -36,8 +36,14 @@ struct ScriptGUIContentFields
 // it. False when the object is not a content.
 typedef bool (*ScriptGUIContentReader)(const ScriptingObjectPtr& content, ScriptGUIContentFields& fields);
 void SetScriptGUIContentReader(ScriptGUIContentReader reader);
-// The installed reader (null when none is).
-ScriptGUIContentReader GetScriptGUIContentReader();
+namespace IMGUI
+{
+// The installed reader, set through SetScriptGUIContentReader.
+extern ScriptGUIContentReader gScriptGUIContentReader;
+}
+// The installed reader (null when none is). In line: asked by every
+// label, button and size request of every event.
+inline ScriptGUIContentReader GetScriptGUIContentReader() { return IMGUI::gScriptGUIContentReader; }
 // The script object's fields through the reader, into the shared content;
 // a null object (or one the reader refuses) counts as a null content.
 GUIContent& MonoGUIContentToTempNative(const ScriptingObjectPtr& content);

@@ -278,34 +278,9 @@ void CleanupGUIState()
 
 namespace IMGUI
 {
-namespace
-{
-bool IsPressType(int type)
-{
-    return type == InputEvent::kMouseDown || type == InputEvent::kMouseUp || type == InputEvent::kDragUpdated ||
-           type == InputEvent::kDragPerform;
-}
-}
-
-int GetEventType(const GUIState& state, const InputEvent& event)
-{
-    const int type = event.type;
-    if (state.m_OnGUIState.m_Enabled == 0)
-    {
-        if (type == InputEvent::kRepaint || type == InputEvent::kLayout || type == InputEvent::kUsed)
-            return type;
-        return InputEvent::kIgnore;
-    }
-    if (!state.GetClipState().GetMouseInsideTop() && IsPressType(type))
-        return InputEvent::kIgnore;
-    return type;
-}
-
-int GetEventTypeForControl(const GUIState& state, const InputEvent& event, int controlID)
+int GetEventTypeWithHotControl(const GUIState& state, const InputEvent& event, int controlID)
 {
     const int hot = state.GetHotControl();
-    if (hot == 0)
-        return GetEventType(state, event);
     const int type = event.type;
     const bool enabled = state.m_OnGUIState.m_Enabled != 0;
     const bool inside = state.GetClipState().GetMouseInsideTop();

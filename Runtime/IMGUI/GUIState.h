@@ -223,7 +223,31 @@ namespace IMGUI
 {
 // The event type as the GUI sees it: a disabled GUI sees only repaint,
 // layout and used; a finger outside the visible clip presses nothing.
-int GetEventType(const GUIState& state, const InputEvent& event);
-// The event type as one control sees it, with the hot control's claim.
-int GetEventTypeForControl(const GUIState& state, const InputEvent& event, int controlID);
+// In line: asked for every layout request, group and button of every
+// event, where the call cost more than the few tests.
+inline int GetEventType(const GUIState& state, const InputEvent& event)
+{
+    const int type = event.type;
+    if (state.m_OnGUIState.m_Enabled == 0)
+    {
+        if (type == InputEvent::kRepaint || type == InputEvent::kLayout || type == InputEvent::kUsed)
+            return type;
+        return InputEvent::kIgnore;
+    }
+    const bool press = type == InputEvent::kMouseDown || type == InputEvent::kMouseUp ||
+                       type == InputEvent::kDragUpdated || type == InputEvent::kDragPerform;
+    if (press && !state.GetClipState().GetMouseInsideTop())
+        return InputEvent::kIgnore;
+    return type;
+}
+// The event type as one control sees it while a control is hot.
+int GetEventTypeWithHotControl(const GUIState& state, const InputEvent& event, int controlID);
+// The event type as one control sees it, with the hot control's claim
+// (none when no control is hot, the case of nearly every event: in line).
+inline int GetEventTypeForControl(const GUIState& state, const InputEvent& event, int controlID)
+{
+    if (state.GetHotControl() == 0)
+        return GetEventType(state, event);
+    return GetEventTypeWithHotControl(state, event, controlID);
+}
 }

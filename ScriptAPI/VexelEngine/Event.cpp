@@ -81,19 +81,33 @@ EventType Event::rawType()
     return EventType(VX_ICALL("VexelEngine.Event::get_rawType()", int32_t (*)(Self))(SelfOf(this)));
 }
 
-EventType Event::type()
+namespace
 {
-    // Asked several times per control of every event (every layout request
-    // and group asks the current event's type): when the registered native
-    // is the engine's own body, what the body does is done here, on the
-    // record; any other native (a test's stand-in) is called, and so is the
-    // body for a handle without a record, which it reports.
-    using Native = int32_t (*)(Self);
-    const Native native = VX_ICALL("VexelEngine.Event::get_type()", Native);
-    if (m_Ptr != nullptr && IsOwnBody(native, &Event_Get_Custom_PropType))
-        return EventType(IMGUI::GetEventType(GetGUIState(), *static_cast<const InputEvent*>(m_Ptr)));
-    return EventType(native(SelfOf(this)));
+// Asked several times per control of every event (every layout request
+// and group asks the current event's type): when the registered native
+// is the engine's own body, what the body does is done here, on the
+// record, as it is at the moment of asking; any other native (a test's
+// stand-in) is called, and so is the body for a handle without a record,
+// which it reports.
+using TypeNative = int32_t (*)(Self);
+
+// The registered native called (out of line: the wrapper handle it takes
+// is not made on the common road).
+__attribute__((noinline)) EventType TypeThroughNative(Event& event, TypeNative native)
+{
+    return EventType(native(SelfOf(&event)));
 }
+
+__attribute__((always_inline)) inline EventType TypeOf(Event& event, void* record)
+{
+    const TypeNative native = VX_ICALL("VexelEngine.Event::get_type()", TypeNative);
+    if (record != nullptr && IsOwnBody(native, &Event_Get_Custom_PropType))
+        return EventType(IMGUI::GetEventType(GetGUIState(), *static_cast<const InputEvent*>(record)));
+    return TypeThroughNative(event, native);
+}
+}
+
+EventType Event::type() { return TypeOf(*this, m_Ptr); }
 
 EventType Event::GetTypeForControl(int32_t controlID)
 {
@@ -152,8 +166,10 @@ const vx::Ref<Event>& Event::current() { return GetStatics().current; }
 
 EventType Event::CurrentType()
 {
-    const vx::Ref<Event>& event = current();
-    return event.IsNull() ? EventType_Ignore : event->type();
+    // Once per control and group of every event: the current event's type
+    // read in this one call, not through a second.
+    Event* event = GetStatics().current.Get();
+    return event == nullptr ? EventType_Ignore : TypeOf(*event, event->m_Ptr);
 }
 
 bool Event::PopEvent(const vx::Ref<Event>& outEvent)

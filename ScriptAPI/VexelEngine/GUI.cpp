@@ -5,6 +5,10 @@
 #include <chrono>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -40,6 +44,35 @@ int64_t (*gClock)() = &LocalNow;
 
 bool Contains(const Rect& rect, Vector2 point) { return rect.Contains(point); }
 Vector2 MousePosition() { return Event::current()->mousePosition(); }
+
+// A label's or button's rectangle for the native body, made while the
+// rectangle is still in the two registers it came in and written in one
+// store. (Made after the calls the control makes first, it was read back
+// from where its halves were put aside, one load of two stores, which the
+// processor cannot forward and waits out, in every control of every
+// event.)
+inline Rectf NativeRectOf(Rect position)
+{
+#if defined(__SSE2__)
+    Rectf rect;
+    static_assert(sizeof(Rectf) == 4 * sizeof(float), "a native rectangle is its four floats");
+    _mm_storeu_ps(&rect.x, _mm_setr_ps(position.x(), position.y(), position.width(), position.height()));
+    return rect;
+#else
+    return Rectf(position.x(), position.y(), position.width(), position.height());
+#endif
+}
+
+// A registered native that is not the engine's own body (a test's
+// stand-in) is given the script rectangle and the content object, out of
+// line of the common road.
+template <class Native>
+__attribute__((noinline)) auto CallWithObject(Native native, const Rectf& rect, const vx::Ref<GUIContent>& content,
+                                              intptr_t style)
+{
+    Rect position(rect.x, rect.y, rect.width, rect.height);
+    return native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
+}
 }
 
 int64_t SystemClock::now() { return gClock(); }
@@ -117,16 +150,17 @@ void GUI::Label(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref
 void GUI::DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t style)
 {
     using Native = void (*)(Rect&, ScriptingObjectPtr, void*);
+    const Rectf rect = NativeRectOf(position);
     const Native native =
         VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
     ScriptGUIContentFields fields;
     const ScriptGUIContentFields* read = nullptr;
     if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoLabel, content.Get(), read, fields))
     {
-        GUI_DoLabelOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
+        GUI_DoLabelOfFields(rect, read, style);
         return;
     }
-    native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
+    CallWithObject(native, rect, content, style);
 }
 
 vx::Ref<Object> GUI::blendMaterial()
@@ -227,13 +261,14 @@ bool GUI::Button(Rect position, const vx::Ref<GUIContent>& content, const vx::Re
 bool GUI::DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t style)
 {
     using Native = bool (*)(Rect&, ScriptingObjectPtr, void*);
+    const Rectf rect = NativeRectOf(position);
     const Native native = VX_ICALL(
         "VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
     ScriptGUIContentFields fields;
     const ScriptGUIContentFields* read = nullptr;
     if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton, content.Get(), read, fields))
-        return GUI_DoButtonOfFields(Rectf(position.x(), position.y(), position.width(), position.height()), read, style);
-    return native(position, ScriptingObjectPtr(content), reinterpret_cast<void*>(style));
+        return GUI_DoButtonOfFields(rect, read, style);
+    return CallWithObject(native, rect, content, style);
 }
 
 bool GUI::DoRepeatButton(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

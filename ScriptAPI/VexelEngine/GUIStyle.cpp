@@ -445,7 +445,6 @@ Vector2 GUIStyle::GetCursorPixelPosition(Rect position, const vx::Ref<GUIContent
 // the held content's fields, as GUI::DoLabel does; a stand-in the object.
 Vector2 GUIStyle::CalcSize(const vx::Ref<GUIContent>& content)
 {
-    Vector2 result(0.0f, 0.0f);
     using Native = void (*)(void*, ScriptingObjectPtr, Vector2&);
     const Native native = VX_ICALL(
         "VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)", Native);
@@ -453,12 +452,15 @@ Vector2 GUIStyle::CalcSize(const vx::Ref<GUIContent>& content)
     const ScriptGUIContentFields* read = nullptr;
     if (ReadForOwnBody(native, &GUIStyle_CUSTOM_Internal_CalcSize, content.Get(), read, fields))
     {
+        // The body's size goes back as it came (once per control of every
+        // layout event: copied into a second result first, it made one
+        // more trip through memory).
         Vector2f size(0.0f, 0.0f);
         GUIStyle_CalcSizeOfFields(reinterpret_cast<intptr_t>(m_Ptr), read, size);
-        result = Vector2(size.x, size.y);
+        return Vector2(size.x, size.y);
     }
-    else
-        native(m_Ptr, ScriptingObjectPtr(content), result);
+    Vector2 result(0.0f, 0.0f);
+    native(m_Ptr, ScriptingObjectPtr(content), result);
     return result;
 }
 

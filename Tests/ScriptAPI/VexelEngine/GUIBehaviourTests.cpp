@@ -336,6 +336,48 @@ TEST_F(GUINativeBodyCallTest, LabelAndButtonDrawWhatTheContentHoldsAndNameANullO
     }
 }
 
+// The engine's own bodies are given the rectangle the script gave, each of
+// its four values where it belongs: a press at (30, 60) makes the button
+// hot, and a repaint shows the label's tooltip, only when the rectangle
+// holds the finger (a rectangle whose values were swapped or shifted would
+// hold it in other rows).
+TEST_F(GUINativeBodyCallTest, LabelAndButtonBodiesAreGivenTheScriptsRectangle)
+{
+    const vx::Ref<VE::GUIContent> content = ContentWithTooltip("Race", "Start the race");
+    struct Case
+    {
+        VE::Rect position;
+        bool holdsFinger;
+    };
+    const Case cases[] = {
+        {VE::Rect(25, 50, 10, 20), true},   {VE::Rect(29.5f, 59.5f, 1, 1), true},
+        {VE::Rect(50, 25, 20, 10), false},  {VE::Rect(31, 50, 10, 20), false},
+        {VE::Rect(25, 61, 10, 20), false},  {VE::Rect(25, 50, 5, 20), false},
+        {VE::Rect(25, 50, 10, 10), false},  {VE::Rect(10, 20, 25, 45), true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.position.ToString().ToUTF8());
+        const intptr_t styleAddress = reinterpret_cast<intptr_t>(&style);
+        ObjectGUIState pressIDs;
+        int hot = -1;
+        InEvent(InputEvent::kMouseDown, pressIDs, [&] {
+            state->GetCurrentEvent().mousePosition = Vector2f(30, 60);
+            VE::GUI::DoButton(test.position, content, styleAddress);
+            hot = state->GetHotControl();
+        });
+        EXPECT_EQ(test.holdsFinger, hot != 0);
+        ObjectGUIState repaintIDs;
+        bool sawTooltip = false;
+        InEvent(InputEvent::kRepaint, repaintIDs, [&] {
+            state->GetCurrentEvent().mousePosition = Vector2f(30, 60);
+            VE::GUI::DoLabel(test.position, content, styleAddress);
+            sawTooltip = state->m_OnGUIState.m_MouseTooltip != nullptr;
+        });
+        EXPECT_EQ(test.holdsFinger, sawTooltip);
+    }
+}
+
 TEST_F(GUINativeBodyCallTest, SizeIsTheBodysForTheObjectAndANullContentIsNamed)
 {
     const vx::Ref<VE::GUIStyle> scriptStyle = vx::New<VE::GUIStyle>();
@@ -483,6 +525,53 @@ TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
     event->m_Ptr = nullptr;
     EXPECT_THROW(event->type(), vx::NullReferenceException);
     event->m_Ptr = kept;
+}
+
+// The current event's type, asked for every control and group, is read
+// from the master event's record at every asking, through the GUI state's
+// filter: a type a script sets, an event used and a GUI disabled between
+// two askings are seen at the next; a handle without a record fails as
+// the getter does.
+TEST_F(GUINativeBodyCallTest, TheCurrentEventsTypeIsTheRecordsAtEveryAsking)
+{
+    VE::Event::Internal_MakeMasterEventCurrent();
+    const vx::Ref<VE::Event> current = VE::Event::current();
+    ASSERT_FALSE(current.IsNull());
+    InputEvent& record = *static_cast<InputEvent*>(current->m_Ptr);
+    const int enabledBefore = state->m_OnGUIState.m_Enabled;
+    struct Step
+    {
+        const char* title;
+        int type;      // set on the record before asking; -1: the event is used instead
+        bool enabled;
+        int expected;
+    };
+    const Step steps[] = {
+        {"layout", InputEvent::kLayout, true, InputEvent::kLayout},
+        {"repaint set after the layout", InputEvent::kRepaint, true, InputEvent::kRepaint},
+        {"a key", InputEvent::kKeyDown, true, InputEvent::kKeyDown},
+        {"the key used", -1, true, InputEvent::kUsed},
+        {"a key on a disabled GUI", InputEvent::kKeyDown, false, InputEvent::kIgnore},
+        {"a repaint on a disabled GUI", InputEvent::kRepaint, false, InputEvent::kRepaint},
+        {"the GUI enabled again", InputEvent::kKeyDown, true, InputEvent::kKeyDown},
+        {"a layout again", InputEvent::kLayout, true, InputEvent::kLayout},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.title);
+        state->m_OnGUIState.m_Enabled = step.enabled ? 1 : 0;
+        if (step.type >= 0)
+            record.type = step.type;
+        else
+            current->Use();
+        EXPECT_EQ(step.expected, int(VE::Event::CurrentType()));
+        EXPECT_EQ(step.expected, int(current->type()));
+    }
+    state->m_OnGUIState.m_Enabled = enabledBefore;
+    void* const kept = current->m_Ptr;
+    current->m_Ptr = nullptr;
+    EXPECT_THROW(VE::Event::CurrentType(), vx::NullReferenceException);
+    current->m_Ptr = kept;
 }
 
 // A reader installed in place of the engine's is asked for every content,
