@@ -23,6 +23,16 @@ vx::Ref<vx::Array<int64_t>>& RunnerTimes(int32_t k)
     return *times[k - 1];
 }
 
+// A 1,000 m race whose clock follows runner 1 and whose player rides
+// runner 2, both running.
+void RunTwoClocks()
+{
+    RunV::gRacDistance = 1000;
+    RunV::gRacUserControlHorse = 2;
+    (*RunV::gRacRunHor)[1] = 100;
+    (*RunV::gRacRunHor)[2] = 100;
+}
+
 // A race distance's sections as the clock counts them: the first from
 // firstStart to firstEnd, then sections of length up to the count.
 struct SectionPlan
@@ -430,10 +440,7 @@ TEST_F(RaceClock, EveryTickWritesTheTextOfItsTime)
 {
     // Steps of 7 ms put two ticks inside one hundredth and step over
     // others; the starts cross the two-minute mark and start at its edge.
-    RunV::gRacDistance = 1000;
-    RunV::gRacUserControlHorse = 2;
-    (*RunV::gRacRunHor)[1] = 100;
-    (*RunV::gRacRunHor)[2] = 100;
+    RunTwoClocks();
     RunV::gRacTimeFlag = 7;
     for (const int64_t start : {int64_t(0), int64_t(3), int64_t(119'900), int64_t(119'993), int64_t(-20)})
     {
@@ -459,10 +466,7 @@ TEST_F(RaceClock, EveryTickWritesTheTextOfItsTime)
 // so a later walk reads the ones an earlier walk made.
 TEST_F(RaceClock, EveryHundredthKeptHasItsOwnText)
 {
-    RunV::gRacDistance = 1000;
-    RunV::gRacUserControlHorse = 2;
-    (*RunV::gRacRunHor)[1] = 100;
-    (*RunV::gRacRunHor)[2] = 100;
+    RunTwoClocks();
     struct Walk
     {
         int64_t step, start;
@@ -500,10 +504,7 @@ TEST_F(RaceClock, EveryHundredthKeptHasItsOwnText)
 // never below the references known to be held.
 TEST_F(RaceClock, TheClockKeepsTheCountOfEveryTextItShows)
 {
-    RunV::gRacDistance = 1000;
-    RunV::gRacUserControlHorse = 2;
-    (*RunV::gRacRunHor)[1] = 100;
-    (*RunV::gRacRunHor)[2] = 100;
+    RunTwoClocks();
     struct Case
     {
         int64_t step, start;
