@@ -267,7 +267,7 @@ template <class Names>
 // their places, change none that another turn reads, and leave the scene
 // keeping what it keeps runner by runner.
 template <class Names>
-[[gnu::noinline]] uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
+[[gnu::always_inline]] inline uint32_t AnimateHeldRunners(const mainf::RecordingRows& rows, Names& horseNames, Names& riderNames)
 {
 #if defined(__AVX2__)
     RecordingRaceScene& scene = *rows.calls.scene;
