@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Game/MainF.h"
 
@@ -69,10 +70,22 @@ inline bool KeepsSpeeds(const RecordingRaceScene& scene, int32_t gate)
 {
     return Keeps(std::min(scene.horseSpeed.size(), scene.riderSpeed.size()), gate);
 }
+// Whether a vector holds element gate, by its bytes: the frame step asks it
+// of six vectors on every frame, and a vector's length in elements is a
+// division of its bytes (by twelve for the points).
+template <class T>
+[[gnu::always_inline]] inline bool HoldsElement(const std::vector<T>& values, size_t gate)
+{
+    const auto* first = reinterpret_cast<const char*>(values.data());
+    const auto* end = reinterpret_cast<const char*>(values.data() + values.size());
+    return (gate + 1) * sizeof(T) <= size_t(end - first);
+}
 inline bool HoldsGates(const RecordingRaceScene& scene, int32_t last)
 {
-    return Keeps(std::min(scene.runnerPosition.size(), scene.runnerYaw.size()), last) && KeepsClips(scene, last) &&
-           KeepsSpeeds(scene, last);
+    const size_t gate = size_t(last);
+    return last >= 0 && HoldsElement(scene.runnerPosition, gate) && HoldsElement(scene.runnerYaw, gate) &&
+           HoldsElement(scene.horseClip, gate) && HoldsElement(scene.riderClip, gate) &&
+           HoldsElement(scene.horseSpeed, gate) && HoldsElement(scene.riderSpeed, gate);
 }
 
 template <bool kHeld = false>

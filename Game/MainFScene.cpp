@@ -165,13 +165,14 @@ void KeepActions(mainf::RecordingRows& rows)
 // animation reads after it), so the field may be mapped first and animated
 // after. An array holds its elements in its own block, so two arrays share
 // an element only where they are one array; the elements the frame's rows
-// have taken are compared as the words they stored, without a branch.
+// have taken are compared as the words they stored, one compare and branch
+// each (none is taken where the arrays are apart, as in every race).
 [[gnu::always_inline]] inline bool MappingApart(const mainf::RecordingRows& rows)
 {
     const auto other = [&rows](const float* place) {
-        return int(place != rows.lastDistance) & int(place != rows.runDistance) & int(place != rows.curSpeed);
+        return place != rows.lastDistance && place != rows.runDistance && place != rows.curSpeed;
     };
-    return (other(rows.actualHor) & other(rows.tempVer) & other(rows.tempHor)) != 0;
+    return other(rows.actualHor) && other(rows.tempVer) && other(rows.tempHor);
 }
 
 // The kept runners whose fade finds the recording scene already holding both
