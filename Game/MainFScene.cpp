@@ -120,13 +120,13 @@ void KeepActions(mainf::RecordingRows& rows)
         const __m256i asShown = _mm256_blendv_epi8(otherwise, byImage, named);
         return _mm256_blendv_epi8(_mm256_blendv_epi8(asShown, homeNumber, home), each(1), pulled);
     };
-    // Four bits a runner, runner 1 lowest.
-    const auto pack = [](__m256i numbers) {
-        const __m256i shifted = _mm256_sllv_epi32(numbers, _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
-        __m128i x = _mm_or_si128(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
-        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4e));
-        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
-        return uint32_t(_mm_cvtsi128_si32(x));
+    // A byte a runner, runner 1 first: each lane's low byte, the four of
+    // each half side by side and the halves' words then side by side.
+    const auto pack = [](__m256i numbers, uint8_t* to) {
+        const __m128i low = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const __m256i bytes = _mm256_shuffle_epi8(numbers, _mm256_broadcastsi128_si256(low));
+        const __m256i words = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(words));
     };
     // The numbers of the kept runners as sets, one bit a number.
     const auto gather = [&](__m256i numbers) {
@@ -138,8 +138,8 @@ void KeepActions(mainf::RecordingRows& rows)
     };
     const __m256i horseNumbers = pick(horseOf, each(8));
     const __m256i riderNumbers = pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips));
-    rows.keptHorse = pack(horseNumbers);
-    rows.keptRider = pack(riderNumbers);
+    pack(horseNumbers, rows.keptHorse);
+    pack(riderNumbers, rows.keptRider);
     rows.keptHorseSet = gather(horseNumbers);
     rows.keptRiderSet = gather(riderNumbers);
     rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
@@ -191,8 +191,7 @@ template <class Names>
     // eight bytes where it is a name of eight to sixteen bytes (the paired
     // fade's in-line comparison); any other name a size no held clip has,
     // so that a runner of its number is refused. Then every kept runner's
-    // clips are compared with the names of its numbers, runner 1 first, the
-    // four bits of its numbers the lowest of each word.
+    // clips are compared with the names of its numbers, runner 1 first.
     struct Words
     {
         size_t size[16];
@@ -238,12 +237,11 @@ template <class Names>
     const uint32_t kept = rows.actionsKept;
     const std::string* horses = scene.horseClip.data() + 1;
     const std::string* riders = scene.riderClip.data() + 1;
-    uint32_t horseNumbers = rows.keptHorse, riderNumbers = rows.keptRider, refused = 0;
+    uint32_t refused = 0;
 #pragma GCC unroll 8
-    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField);
-         ++k, ++horses, ++riders, horseNumbers >>= 4u, riderNumbers >>= 4u)
+    for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField); ++k, ++horses, ++riders)
         if ((kept >> k & 1u) != 0 &&
-            (!horseWords.HeldBy(*horses, horseNumbers & 15u) || !riderWords.HeldBy(*riders, riderNumbers & 15u)))
+            (!horseWords.HeldBy(*horses, rows.keptHorse[k]) || !riderWords.HeldBy(*riders, rows.keptRider[k])))
             refused |= 1u << k;
     return kept & ~refused;
 }
@@ -279,12 +277,10 @@ template <class Names>
     // of them at once: the action numbers, and the kept clip speed as the
     // recording scene sets it where both clips are named (the horse's and
     // the rider's speed).
-    const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
-    const __m256i nibble = _mm256_set1_epi32(15);
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i mask = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int32_t(animated)), bit), bit);
-    const auto numbers = [&](uint32_t packed) {
-        return _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(int32_t(packed)), lanes), nibble);
+    const auto numbers = [](const uint8_t* bytes) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
     };
     _mm256_maskstore_epi32(rows.horseAction + 1, mask, numbers(rows.keptHorse));
     _mm256_maskstore_epi32(rows.riderAction + 1, mask, numbers(rows.keptRider));

@@ -415,10 +415,11 @@ struct RecordingRows : FrameRows
     // animation changes: a runner whose bit is set is past the line, not in
     // its first frame and not the player's runner on the riding screen (the
     // one whose whip may sound), and its fade goes to these numbers. The
-    // numbers (1 to 12) are kept four bits a runner, runner 1 lowest, in
-    // two words held in registers through the animation: read back from a
-    // vector just stored, each would wait for the store.
-    uint32_t keptHorse = 0, keptRider = 0;
+    // numbers (1 to 12) are kept a byte a runner, runner 1 first, stored
+    // eight at once: the held runners' pass reads each runner's numbers
+    // with one load, and the animation's stores all eight with one.
+    static_assert(runnerbits::kUsualField == 8, "the field's numbers stored as one word of eight bytes");
+    alignas(8) uint8_t keptHorse[runnerbits::kUsualField] = {}, keptRider[runnerbits::kUsualField] = {};
     uint32_t actionsKept = 0;
     // The kept runners' numbers as sets, one bit a number (of 0 to 15).
     uint32_t keptHorseSet = 0, keptRiderSet = 0;
@@ -427,8 +428,8 @@ struct RecordingRows : FrameRows
         const uint32_t k = uint32_t(g) - 1u;
         if (k >= uint32_t(runnerbits::kUsualField) || (actionsKept >> k & 1u) == 0)
             return false;
-        horse = int32_t(keptHorse >> 4u * k & 15u);
-        rider = int32_t(keptRider >> 4u * k & 15u);
+        horse = keptHorse[k];
+        rider = keptRider[k];
         return true;
     }
     bool SeparateActions() const { return horseAction != riderAction; }
