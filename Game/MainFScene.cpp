@@ -77,6 +77,11 @@ const GateRow kGateRows[] = {
 // it), and a NaN distance is not past the line, so its runner keeps its
 // own turn. The player's runner on the riding screen keeps its own turn
 // too (its whip may sound).
+// The number KeepActions gives a runner it does not keep: no kept runner has
+// it (theirs are 1 to 12), so the held runners' pass refuses such a runner
+// by its number, without a test of the kept runners' bits of its own.
+constexpr int32_t kNotKept = 15;
+
 void KeepActions(mainf::RecordingRows& rows)
 {
     rows.actionsKept = 0;
@@ -128,20 +133,23 @@ void KeepActions(mainf::RecordingRows& rows)
         const __m256i words = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(words));
     };
-    // The numbers of the kept runners as sets, one bit a number.
-    const auto gather = [&](__m256i numbers) {
-        const __m256i bits = _mm256_and_si256(_mm256_sllv_epi32(each(1), numbers), usual);
-        __m128i x = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
-        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4e));
-        x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xb1));
-        return uint32_t(_mm_cvtsi128_si32(x));
-    };
     const __m256i horseNumbers = pick(horseOf, each(8));
     const __m256i riderNumbers = pick(riderOf, _mm256_blendv_epi8(each(9), each(11), whips));
-    pack(horseNumbers, rows.keptHorse);
-    pack(riderNumbers, rows.keptRider);
-    rows.keptHorseSet = gather(horseNumbers);
-    rows.keptRiderSet = gather(riderNumbers);
+    const auto only = [&](__m256i numbers) { return _mm256_blendv_epi8(each(kNotKept), numbers, usual); };
+    pack(only(horseNumbers), rows.keptHorse);
+    pack(only(riderNumbers), rows.keptRider);
+    // The numbers of the kept runners as sets, one bit a number (of 0 to
+    // 15: sixteen bits), the horses' and the riders' in one pass: their bits
+    // packed to sixteen-bit words (in each half of the vector the horses'
+    // four, then the riders' four), or-ed across the halves, then within
+    // each four.
+    const auto bits = [&](__m256i numbers) { return _mm256_and_si256(_mm256_sllv_epi32(each(1), numbers), usual); };
+    const __m256i both = _mm256_packus_epi32(bits(horseNumbers), bits(riderNumbers));
+    __m128i sets = _mm_or_si128(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+    sets = _mm_or_si128(sets, _mm_srli_epi64(sets, 32));
+    sets = _mm_or_si128(sets, _mm_srli_epi64(sets, 16));
+    rows.keptHorseSet = uint32_t(_mm_extract_epi16(sets, 0));
+    rows.keptRiderSet = uint32_t(_mm_extract_epi16(sets, 4));
     rows.actionsKept = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(usual)));
 #endif
 }
@@ -221,7 +229,11 @@ template <class Names>
     };
     // The names are looked up in the tables themselves: the runners' turns
     // that may follow (on most frames none) find their own.
+    // The number of a runner not kept has no name's size (were it a kept
+    // runner's number, that runner's name would stand there, and the runner
+    // not kept is still refused by the kept runners' bits at the end).
     Words horseWords, riderWords;
+    horseWords.size[kNotKept] = riderWords.size[kNotKept] = ~size_t(0);
     for (uint32_t set = rows.keptHorseSet; set != 0; set &= set - 1u)
     {
         const int32_t action = std::countr_zero(set);
@@ -240,8 +252,7 @@ template <class Names>
     uint32_t refused = 0;
 #pragma GCC unroll 8
     for (uint32_t k = 0; k < uint32_t(runnerbits::kUsualField); ++k, ++horses, ++riders)
-        if ((kept >> k & 1u) != 0 &&
-            (!horseWords.HeldBy(*horses, rows.keptHorse[k]) || !riderWords.HeldBy(*riders, rows.keptRider[k])))
+        if (!horseWords.HeldBy(*horses, rows.keptHorse[k]) || !riderWords.HeldBy(*riders, rows.keptRider[k]))
             refused |= 1u << k;
     return kept & ~refused;
 }
