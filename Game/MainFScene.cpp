@@ -63,6 +63,11 @@ const GateRow kGateRows[] = {
     {3, 2000, [] { return RunV::gRunDirt2000StartX; }, [] { return RunV::gRunDirt2000StartZ; }, -140, 90},
 };
 
+// The number KeepActions gives a runner it does not keep: no kept runner has
+// it (theirs are 1 to 12), so the held runners' pass refuses such a runner
+// by its number, without a test of the kept runners' bits of its own.
+constexpr int32_t kNotKept = 15;
+
 // The action numbers of the usual field's runners (MainF::FadeRunnerOn's
 // for a runner past the line in a later frame than its first), all eight
 // at once and without a branch: a runner past the pull-up stops; at the low
@@ -77,11 +82,6 @@ const GateRow kGateRows[] = {
 // it), and a NaN distance is not past the line, so its runner keeps its
 // own turn. The player's runner on the riding screen keeps its own turn
 // too (its whip may sound).
-// The number KeepActions gives a runner it does not keep: no kept runner has
-// it (theirs are 1 to 12), so the held runners' pass refuses such a runner
-// by its number, without a test of the kept runners' bits of its own.
-constexpr int32_t kNotKept = 15;
-
 void KeepActions(mainf::RecordingRows& rows)
 {
     rows.actionsKept = 0;
@@ -228,10 +228,10 @@ template <class Names>
         }
     };
     // The names are looked up in the tables themselves: the runners' turns
-    // that may follow (on most frames none) find their own.
-    // The number of a runner not kept has no name's size (were it a kept
-    // runner's number, that runner's name would stand there, and the runner
-    // not kept is still refused by the kept runners' bits at the end).
+    // that may follow (on most frames none) find their own. The number of
+    // a runner not kept has no name's size (were it a kept runner's number,
+    // that runner's name would stand there, and the runner not kept is
+    // still refused by the kept runners' bits at the end).
     Words horseWords, riderWords;
     horseWords.size[kNotKept] = riderWords.size[kNotKept] = ~size_t(0);
     for (uint32_t set = rows.keptHorseSet; set != 0; set &= set - 1u)
