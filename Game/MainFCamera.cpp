@@ -14,6 +14,7 @@
 #include <xmmintrin.h>
 
 #include "Game/MainF.h"
+#include "Game/MainFCameraEase.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
@@ -500,9 +501,7 @@ void MainF::getViewerCamOn(const Rows& rows)
     const float elapsed = RunV::gTimeElapsed;
     lCCCurDistance = RunF::CalNewCur(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
     lCCCurViewFrustum = RunF::CalNewCur(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
-    lCCCurAdj.x = RunF::CalNewCur(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
-    lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
-    lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
+    lCCCurAdj = mainf::EaseOffsets(lCCAdj, lCCCurAdj, lCCFlagAdj, lCCSecond, elapsed);
 
     MapOnTrackOn<true>(lCCHorSortNo, h, lCCHorVer, rows);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/MainFCameraEase.h"
 #include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
@@ -828,5 +829,46 @@ TEST_F(RaceCamera, TheFrameRowsCameraIsTheCheckedCamera)
         }
         EXPECT_GT(frames, 400);
     }
+}
+
+// The rig's three offsets are eased at once: each lane must be the one
+// value's easing, bit for bit, for targets above, below and at the current
+// value, steps that overshoot and that do not, zeros of both signs, NaN
+// and infinite values on either side, negative and NaN flags and frame
+// times, and a shot of no transition time (or a NaN one).
+TEST(RaceCameraEase, TheThreeOffsetsEaseAsEachOneDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 300.0f, -1500.0f, 299.9f, 1.0e30f, -inf, inf, nan};
+    const float flags[] = {0.0f, 100.0f, -250.0f, 3.0e4f, nan};
+    const float seconds[] = {0.0f, -0.0f, 3.0f, nan};
+    const float times[] = {45.0f, 0.0f, -16.0f, inf, nan};
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    int32_t compared = 0;
+    for (const float second : seconds)
+        for (const float elapsed : times)
+            for (size_t t = 0; t < std::size(values); ++t)
+                for (size_t c = 0; c < std::size(values); ++c)
+                    for (size_t f = 0; f < std::size(flags); ++f)
+                    {
+                        // The three lanes take different values of the
+                        // lists, so that no lane's result stands for
+                        // another's.
+                        const size_t n = std::size(values);
+                        const Vector3 target(values[t], values[(t + 3) % n], values[(t + 7) % n]);
+                        const Vector3 current(values[c], values[(c + 5) % n], values[(c + 2) % n]);
+                        const Vector3 flag(flags[f], flags[(f + 1) % std::size(flags)],
+                                           flags[(f + 3) % std::size(flags)]);
+                        const Vector3 eased = mainf::EaseOffsets(target, current, flag, second, elapsed);
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.x, current.x, flag.x, second, elapsed)),
+                                  bits(eased.x));
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.y, current.y, flag.y, second, elapsed)),
+                                  bits(eased.y));
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.z, current.z, flag.z, second, elapsed)),
+                                  bits(eased.z));
+                        ++compared;
+                    }
+    EXPECT_EQ(4 * 5 * 11 * 11 * 5, compared);
 }
 }  // namespace
