@@ -223,9 +223,9 @@ struct MainF::ShotRow
     MovingShot(value, row.anchor, row.distance, row.adj, row.view, seconds);
 }
 
-// The race's round and run distances through the frame's rows, which
-// read them as the checked reads do or from arrays already found to hold
-// them.
+// The running shots of the leader's distance h. The race's round and run
+// distances are read through the frame's rows: checked, or from arrays
+// already found to hold them.
 template <class Rows>
 void MainF::RunningShotsOn(float h, const Rows& rows)
 {

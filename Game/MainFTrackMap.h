@@ -246,7 +246,7 @@ struct CheckedRows
 };
 
 // The frame rows' track shape as the last frame took it and what it was
-// worked from (FrameRows::TakeShape).
+// worked from (FrameRows::Take compares them on every frame).
 struct KeptShape
 {
     TrackShape shape;
