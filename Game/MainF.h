@@ -701,7 +701,7 @@ private:
     void Tick();
     // The camera director's shot layers and the rows' common steps.
     void OpeningShots(float h);
-    void RunningShots(float h);
+    template <class Rows> void RunningShotsOn(float h, const Rows& rows);
     void MovingShot(int32_t value, VexelEngine::Vector3 anchor, float distance, VexelEngine::Vector3 adj, float view,
                     float seconds);
     void FixedShot(int32_t value, VexelEngine::Vector3 position, VexelEngine::Vector3 lookAt, float view);

@@ -14,6 +14,7 @@
 #include <xmmintrin.h>
 
 #include "Game/MainF.h"
+#include "Game/MainFCameraEase.h"
 #include "Game/MainFSupport.h"
 #include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
@@ -32,6 +33,15 @@ Vector3 ToScene(const Vector3& p) { return Vector3(p.z / 100.0f, p.y / 100.0f, -
 bool Turf() { return RunV::gRacLand == 1; }
 bool Dirt() { return RunV::gRacLand == 3; }
 bool Race(float metres) { return RunV::gRacDistance == metres; }
+// The distances of the field 1 to field in the frame's rows, when they hold
+// it all (the field they were taken for, of one runner or more): none for
+// the checked rows.
+const float* TakenField(const mainf::CheckedRows&, int32_t) { return nullptr; }
+const float* TakenField(const mainf::FrameRows& rows, int32_t field)
+{
+    return field == rows.last && field >= 1 ? rows.hor : nullptr;
+}
+
 // In line: the shots of every frame compare the leader with several marks.
 [[gnu::always_inline]] inline float First(int k) { return (*RunV::gRacFirstDistance)[k]; }
 [[gnu::always_inline]] inline float Last(int k) { return (*RunV::gRacLastDistance)[k]; }
@@ -213,7 +223,11 @@ struct MainF::ShotRow
     MovingShot(value, row.anchor, row.distance, row.adj, row.view, seconds);
 }
 
-void MainF::RunningShots(float h)
+// The running shots of the leader's distance h. The race's round and run
+// distances are read through the frame's rows: checked, or from arrays
+// already found to hold them.
+template <class Rows>
+void MainF::RunningShotsOn(float h, const Rows& rows)
 {
     using Row = ShotRow;
     constexpr Vector3 a = kStandardAnchor;
@@ -254,8 +268,8 @@ void MainF::RunningShots(float h)
     const float E = RunV::gRacDistance * 100.0f;
     const float* const marks = TenMarks();
     const float L10 = marks[10];
-    const float R = (*RunV::gRacRoundDistance)[1];
-    const float P = (*RunV::gRacRunDistance)[4];
+    const float R = rows.Round()[1];
+    const float P = rows.RunDistance(4);
     const bool special = RunV::gRacType > 0;
     const bool replay = RunV::gRacMode == 2;
     // A row holds the leader from its start to its end, both ends in: the
@@ -403,30 +417,40 @@ void MainF::getViewerCamOn(const Rows& rows)
     // The leader; ties and a field that has not moved go to the lower gate.
     lCCHorSortNo = 1;
     lCCTempHor = 0.0f;
-    vx::Array<float>& distances = *RunV::gRacRunHor;
     const int32_t field = RunV::gNoofRacingHorse;
-    // The gates the array holds are walked without a check each; a field
-    // beyond them fails at the first gate outside, as a checked walk does
-    // (the leader found so far is kept first).
-    const int32_t held = std::min(field, int32_t(distances.end() - distances.begin()) - 1);
+    // A field the rows hold whole is walked in their distances, found to
+    // hold it when they were taken; any other walks the array: the gates
+    // it holds without a check each, and a field beyond them fails at the
+    // first gate outside, as a checked walk does (the leader found so far
+    // is kept first).
+    const float* const taken = TakenField(rows, field);
+    const float* hor = taken;
+    int32_t held = field;
+    if (taken == nullptr)
+    {
+        vx::Array<float>& distances = *RunV::gRacRunHor;
+        hor = distances.begin();
+        held = std::min(field, int32_t(distances.end() - distances.begin()) - 1);
+    }
     float furthest = 0.0f;
-    const int32_t leader = Furthest(distances.begin(), held, furthest);
+    const int32_t leader = Furthest(hor, held, furthest);
     lCCHorSortNo = leader;
     lCCTempHor = furthest;
     if (field > held) [[unlikely]]
-        static_cast<void>(distances[held + 1]);
+        static_cast<void>((*RunV::gRacRunHor)[held + 1]);
     // A leader further than 0 is the gate whose distance equals the
     // furthest, bit for bit (neither is a zero or not a number), and read
     // through the check it passes; only a field none of which has moved
     // reads its first gate.
-    const float h = furthest > 0.0f ? furthest : distances[lCCHorSortNo];
+    const float h = furthest > 0.0f ? furthest : (*RunV::gRacRunHor)[lCCHorSortNo];
 
-    // In the last 400 m the track point follows the leader's lane.
-    if (h <= Last(4))
+    // In the last 400 m the track point follows the leader's lane (the
+    // leader is one of the field, in the rows when they hold it).
+    if (h <= rows.LastDistance(4))
         lCCHorVer = 0.0f;
     else
     {
-        const float v = (*RunV::gRacRunVer)[lCCHorSortNo];
+        const float v = taken != nullptr ? rows.Ver(lCCHorSortNo) : mainf::CheckedRows::Ver(lCCHorSortNo);
         const float step = 200.0f * RunV::gTimeElapsed * 0.001f;
         if (lCCHorVer < v)
             lCCHorVer = lCCHorVer + step > v ? v : lCCHorVer + step;
@@ -447,7 +471,7 @@ void MainF::getViewerCamOn(const Rows& rows)
     if (h < 500.0f || (RunV::gRacLand == 1 && byMarks)) [[unlikely]]
         OpeningShots(h);
     if (!lCCSpecialCam && !lCCCamStop) [[likely]]
-        RunningShots(h);
+        RunningShotsOn(h, rows);
 
     // The replay's finish photo shows the camera as the last frame left it.
     if (!lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
@@ -477,9 +501,7 @@ void MainF::getViewerCamOn(const Rows& rows)
     const float elapsed = RunV::gTimeElapsed;
     lCCCurDistance = RunF::CalNewCur(lCCDistance, lCCCurDistance, lCCFlagDistance, lCCSecond, elapsed);
     lCCCurViewFrustum = RunF::CalNewCur(lCCViewFrustum, lCCCurViewFrustum, lCCFlagViewFrustum, lCCSecond, elapsed);
-    lCCCurAdj.x = RunF::CalNewCur(lCCAdj.x, lCCCurAdj.x, lCCFlagAdj.x, lCCSecond, elapsed);
-    lCCCurAdj.y = RunF::CalNewCur(lCCAdj.y, lCCCurAdj.y, lCCFlagAdj.y, lCCSecond, elapsed);
-    lCCCurAdj.z = RunF::CalNewCur(lCCAdj.z, lCCCurAdj.z, lCCFlagAdj.z, lCCSecond, elapsed);
+    lCCCurAdj = mainf::EaseOffsets(lCCAdj, lCCCurAdj, lCCFlagAdj, lCCSecond, elapsed);
 
     MapOnTrackOn<true>(lCCHorSortNo, h, lCCHorVer, rows);
     const Vector3 lookAt = mainf::Coordinates(lCCNewLookAt);

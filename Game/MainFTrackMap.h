@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Game/MainF.h"
@@ -244,6 +245,29 @@ struct CheckedRows
     }
 };
 
+// The frame rows' track shape as the last frame took it and what it was
+// worked from (FrameRows::Take compares them on every frame).
+struct KeptShape
+{
+    TrackShape shape;
+    const MainF* main = nullptr;
+    int32_t land = 0;
+    uint32_t distance = 0, height = 0, grassRound = 0, dirtRound = 0;
+
+    // The shape of the race's settings now and what it is worked from,
+    // out of line: taken on a race's first frame only.
+    [[gnu::noinline]] void Take(const MainF& game)
+    {
+        TrackShape::Fill(shape, game);
+        main = &game;
+        land = RunV::gRacLand;
+        distance = std::bit_cast<uint32_t>(RunV::gRacDistance);
+        height = std::bit_cast<uint32_t>(RunV::gRunHorseActualHeight);
+        grassRound = std::bit_cast<uint32_t>(RunV::gRunGrassHalfRoundLenght);
+        dirtRound = std::bit_cast<uint32_t>(RunV::gRunDirtHalfRoundLenght);
+    }
+};
+
 // The same elements taken once a frame for the field of runners 1 to last
 // (and the race's distances 1 to 4): Take gives false unless every array
 // holds them, and the frame then reads them checked, so a fault surfaces
@@ -264,7 +288,10 @@ struct FrameRows
 
     bool Take(int32_t field, const MainF& main)
     {
-        TrackShape::Fill(shape, main);
+        if (!HoldsShape(main)) [[unlikely]]
+            return TakeWithShape(field, main);
+        shape = kept.shape;
+        shape.yawStep = 20.0f * RunV::gTimeElapsed * 0.001f;
         last = field;
         Table(RunV::gRunHorseAction, horseClips, horseClipCount);
         Table(RunV::gRunJockeyAction, riderClips, riderClipCount);
@@ -315,6 +342,30 @@ struct FrameRows
     }
 
 private:
+    // The shape but for its yaw step is the same on every frame of a race,
+    // and filling it was a good part of taking the rows: it is kept with
+    // what it was worked from (the surface, the distance, the runner's
+    // height and the two half rounds, bit for bit, and the game whose
+    // centres it points at), compared on every frame and worked anew when
+    // any differs. The yaw step follows the frame's time, worked each frame.
+    // One for the program, made before the first frame (no test of its
+    // making on each one).
+    static inline KeptShape kept;
+    [[gnu::always_inline]] bool HoldsShape(const MainF& main) const
+    {
+        const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+        return kept.main == &main && kept.land == RunV::gRacLand && kept.distance == bits(RunV::gRacDistance) &&
+               kept.height == bits(RunV::gRunHorseActualHeight) &&
+               kept.grassRound == bits(RunV::gRunGrassHalfRoundLenght) &&
+               kept.dirtRound == bits(RunV::gRunDirtHalfRoundLenght);
+    }
+    // Out of line, and then the rows taken as on any frame: the frame's own
+    // take keeps no frame of its own for the call.
+    [[gnu::noinline]] bool TakeWithShape(int32_t field, const MainF& main)
+    {
+        kept.Take(main);
+        return Take(field, main);
+    }
     static void Table(const vx::Ref<vx::Array<vx::String>>& table, const vx::String*& texts, int32_t& count)
     {
         vx::Array<vx::String>* array = table.Get();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Game/MainF.h"
+#include "Game/MainFCameraEase.h"
+#include "Game/MainFTrackMap.h"
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -767,5 +769,106 @@ TEST_F(RaceCamera, DistancesAndTimesNoRaceHasMoveNothingOutOfBounds)
     RunV::gNoofRacingHorse = 0;
     main.getViewerCam();
     EXPECT_EQ(1, main.lCCHorSortNo);
+}
+
+// The frame step's camera reads the field through the rows taken for the
+// frame where they hold it, and through the checked arrays otherwise: both
+// must place the camera as the checked camera does, frame by frame from
+// the gate to past the post, for the usual field, smaller ones, a field of
+// one and of none, and a field the race counts beyond the rows taken.
+TEST_F(RaceCamera, TheFrameRowsCameraIsTheCheckedCamera)
+{
+    const struct
+    {
+        float distance;
+        int32_t land;
+        int32_t field, taken;
+    } cases[] = {
+        {2400, 1, 8, 8}, {1200, 3, 8, 8}, {1000, 1, 5, 5}, {2000, 3, 3, 3},
+        {1600, 1, 1, 1}, {1800, 3, 0, 0}, {2200, 1, 8, 5}, {1400, 1, 6, 2},
+    };
+    const auto pose = [](const MainF& m, const RecordingRaceScene& scene) {
+        const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+        std::vector<uint32_t> values = {uint32_t(m.lCCHorSortNo), bits(m.lCCTempHor), bits(m.lCCHorVer),
+                                        uint32_t(m.lCCStatus), bits(m.lCCCurDistance), bits(m.lCCCurViewFrustum)};
+        for (const Vector3& v : {m.lCCNewPos, m.lCCNewLookAt, m.lCCCurAdj, scene.cameraPosition, scene.cameraLookAt})
+            values.insert(values.end(), {bits(v.x), bits(v.y), bits(v.z)});
+        for (int32_t g = 1; g <= 8; ++g)
+            values.insert(values.end(), {bits(m.lHorseLRRotY[size_t(g)]), bits((*RunV::gRacRunTempVer)[g]),
+                                         bits((*RunV::gRacRunTempHor)[g])});
+        return values;
+    };
+    MainF twin;
+    const auto twinScene = std::make_shared<RecordingRaceScene>();
+    twin.scene = twinScene;
+    for (const auto& c : cases)
+    {
+        Race(c.distance, c.land);
+        twin.Init_Variable();
+        twin.lTakePhoto = false;
+        int32_t frames = 0;
+        const float end = RunV::gRacDistance * 100.0f + 2000.0f;
+        for (float h = 0.0f; h <= end; h += 50.0f, ++frames)
+        {
+            // The lanes drift, so that the lane-change yaw and the lateral
+            // tracking move.
+            for (int32_t g = 1; g <= 8; ++g)
+                (*RunV::gRacRunVer)[g] = 300.0f * float(g) + float(frames % 7) * 40.0f;
+            const std::vector<float> tempVer(RunV::gRacRunTempVer->begin(), RunV::gRacRunTempVer->end());
+            const std::vector<float> tempHor(RunV::gRacRunTempHor->begin(), RunV::gRacRunTempHor->end());
+            RunV::gNoofRacingHorse = c.field;
+            FrameAt(h);
+            const std::vector<uint32_t> checked = pose(main, *recorder);
+            std::copy(tempVer.begin(), tempVer.end(), RunV::gRacRunTempVer->begin());
+            std::copy(tempHor.begin(), tempHor.end(), RunV::gRacRunTempHor->begin());
+            mainf::FrameRows rows;
+            ASSERT_TRUE(rows.Take(c.taken, twin));
+            twin.getViewerCamOn(rows);
+            ASSERT_EQ(checked, pose(twin, *twinScene))
+                << c.distance << " m, land " << c.land << ", field " << c.field << " of " << c.taken << " at " << h;
+        }
+        EXPECT_GT(frames, 400);
+    }
+}
+
+// The rig's three offsets are eased at once: each lane must be the one
+// value's easing, bit for bit, for targets above, below and at the current
+// value, steps that overshoot and that do not, zeros of both signs, NaN
+// and infinite values on either side, negative and NaN flags and frame
+// times, and a shot of no transition time (or a NaN one).
+TEST(RaceCameraEase, TheThreeOffsetsEaseAsEachOneDoes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 300.0f, -1500.0f, 299.9f, 1.0e30f, -inf, inf, nan};
+    const float flags[] = {0.0f, 100.0f, -250.0f, 3.0e4f, nan};
+    const float seconds[] = {0.0f, -0.0f, 3.0f, nan};
+    const float times[] = {45.0f, 0.0f, -16.0f, inf, nan};
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    int32_t compared = 0;
+    for (const float second : seconds)
+        for (const float elapsed : times)
+            for (size_t t = 0; t < std::size(values); ++t)
+                for (size_t c = 0; c < std::size(values); ++c)
+                    for (size_t f = 0; f < std::size(flags); ++f)
+                    {
+                        // The three lanes take different values of the
+                        // lists, so that no lane's result stands for
+                        // another's.
+                        const size_t n = std::size(values);
+                        const Vector3 target(values[t], values[(t + 3) % n], values[(t + 7) % n]);
+                        const Vector3 current(values[c], values[(c + 5) % n], values[(c + 2) % n]);
+                        const Vector3 flag(flags[f], flags[(f + 1) % std::size(flags)],
+                                           flags[(f + 3) % std::size(flags)]);
+                        const Vector3 eased = mainf::EaseOffsets(target, current, flag, second, elapsed);
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.x, current.x, flag.x, second, elapsed)),
+                                  bits(eased.x));
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.y, current.y, flag.y, second, elapsed)),
+                                  bits(eased.y));
+                        EXPECT_EQ(bits(RunF::CalNewCur(target.z, current.z, flag.z, second, elapsed)),
+                                  bits(eased.z));
+                        ++compared;
+                    }
+    EXPECT_EQ(4 * 5 * 11 * 11 * 5, compared);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -16,6 +17,20 @@
 
 namespace
 {
+// Every member of two shapes alike, bit for bit.
+bool SameShape(const mainf::TrackShape& a, const mainf::TrackShape& b)
+{
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    return a.oval == b.oval && a.turf == b.turf && a.straight == b.straight && a.unmapped == b.unmapped &&
+           a.farBendUsed == b.farBendUsed && a.otherCourse == b.otherCourse && bits(a.halfRound) == bits(b.halfRound) &&
+           bits(a.home) == bits(b.home) && bits(a.back) == bits(b.back) && bits(a.farZ) == bits(b.farZ) &&
+           bits(a.nearZ) == bits(b.nearZ) && bits(a.pullUp) == bits(b.pullUp) &&
+           bits(a.backAfter) == bits(b.backAfter) && a.farCentre == b.farCentre && a.nearCentre == b.nearCentre &&
+           bits(a.mapFrom) == bits(b.mapFrom) && bits(a.showFrom) == bits(b.showFrom) &&
+           bits(a.pulledUp) == bits(b.pulledUp) && bits(a.halfHeight) == bits(b.halfHeight) &&
+           bits(a.yawStep) == bits(b.yawStep);
+}
+
 class TrackMapping : public RaceTest
 {
 protected:
@@ -161,17 +176,6 @@ TEST_F(TrackMapping, PullUpPathAndTheGate)
 // distances and surfaces, a NaN distance).
 TEST_F(TrackMapping, AShapeFilledOverAnotherIsTheShapeMadeAfresh)
 {
-    const auto same = [](const mainf::TrackShape& a, const mainf::TrackShape& b) {
-        const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-        return a.oval == b.oval && a.turf == b.turf && a.straight == b.straight && a.unmapped == b.unmapped &&
-               a.farBendUsed == b.farBendUsed && a.otherCourse == b.otherCourse &&
-               bits(a.halfRound) == bits(b.halfRound) && bits(a.home) == bits(b.home) &&
-               bits(a.back) == bits(b.back) && bits(a.farZ) == bits(b.farZ) && bits(a.nearZ) == bits(b.nearZ) &&
-               bits(a.pullUp) == bits(b.pullUp) && bits(a.backAfter) == bits(b.backAfter) &&
-               a.farCentre == b.farCentre && a.nearCentre == b.nearCentre && bits(a.mapFrom) == bits(b.mapFrom) &&
-               bits(a.showFrom) == bits(b.showFrom) && bits(a.pulledUp) == bits(b.pulledUp) &&
-               bits(a.halfHeight) == bits(b.halfHeight) && bits(a.yawStep) == bits(b.yawStep);
-    };
     const std::pair<int32_t, float> courses[] = {{1, 2400}, {2, 1600}, {1, 1000}, {3, 1800}, {0, 1200},
                                                  {1, 1500}, {3, 2400}, {4, 2000}, {1, NAN}, {1, 2000}};
     mainf::TrackShape kept;
@@ -186,9 +190,53 @@ TEST_F(TrackMapping, AShapeFilledOverAnotherIsTheShapeMadeAfresh)
             RunV::gRacDistance = now.second;
             RunV::gTimeElapsed = 30.0f;
             mainf::TrackShape::Fill(kept, main);
-            EXPECT_TRUE(same(kept, mainf::TrackShape::Of(main)))
+            EXPECT_TRUE(SameShape(kept, mainf::TrackShape::Of(main)))
                 << before.first << " " << before.second << " then " << now.first << " " << now.second;
         }
+}
+
+// The frame's rows keep their shape from frame to frame: each thing it is
+// worked from, changed between two frames, must give the shape made afresh
+// on the second (and the first frame the one made afresh as well).
+TEST_F(TrackMapping, FrameRowsWorkTheirShapeAnewWhenItsSourceChanges)
+{
+    MainF other;
+    other.Init_Variable();
+    const MainF* game = &main;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"distance", [] { Course(1800, 1); }},
+        {"surface", [] { Course(2000, 3); }},
+        {"distance of no oval", [] { RunV::gRacDistance = 1500; }},
+        {"negative zero distance", [] { RunV::gRacDistance = -0.0f; }},
+        {"NaN distance", [] { RunV::gRacDistance = NAN; }},
+        {"height", [] { RunV::gRunHorseActualHeight = 90.0f; }},
+        {"turf half round", [] { RunV::gRunGrassHalfRoundLenght = 45000.0f; }},
+        {"dirt half round", [] {
+             RunV::gRacLand = 3;
+             RunV::gRunDirtHalfRoundLenght = 32000.0f;
+         }},
+        {"frame time", [] { RunV::gTimeElapsed = 16.0f; }},
+        {"game", [&] { game = &other; }},
+        {"nothing", [] {}},
+    };
+    for (const auto& c : cases)
+    {
+        RunV::ClassInit();
+        Course(2400, 1);
+        RunV::gTimeElapsed = 33.0f;
+        game = &main;
+        mainf::FrameRows rows;
+        rows.Take(8, *game);
+        EXPECT_TRUE(SameShape(rows.shape, mainf::TrackShape::Of(*game))) << c.name;
+        c.change();
+        mainf::FrameRows next;
+        next.Take(8, *game);
+        EXPECT_TRUE(SameShape(next.shape, mainf::TrackShape::Of(*game))) << c.name;
+    }
 }
 
 TEST_F(TrackMapping, TheLaneChangeYawStaysWithinTwoDegrees)
