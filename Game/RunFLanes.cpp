@@ -235,6 +235,20 @@ struct Neighbours
     int32_t last;  // the field the lanes were found to hold
 };
 
+// RoomAlongside of runner n among its neighbours. The usual field of eight
+// takes the query in line: a cycle start asks it for both of its planned
+// moves and for most of its rider's lane questions.
+template <int side>
+[[gnu::always_inline]] inline int32_t RoomAround(const Neighbours& around, int32_t n, int32_t m, int32_t& retHorse,
+                                                 int32_t& count)
+{
+#if defined(__SSE2__)
+    if (around.last == runnerbits::kUsualField) [[likely]]
+        return RoomAlongsideUsual<side>(around.ver, n, m, around.alongside, retHorse, count);
+#endif
+    return RoomAlongside<side>(around.ver, around.last, n, m, around.alongside, retHorse, count);
+}
+
 // The runner whose cycle start runs (0 for none), and its neighbours once
 // its first lane query has found them. A cycle start moves nobody along the
 // course, so the runners alongside it stay the ones found; lanes are read
@@ -278,7 +292,7 @@ template <int side>
 int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
     if (const Neighbours* around = CycleAround(n))
-        return RoomAlongside<side>(around->ver, around->last, n, m, around->alongside, retHorse, count);
+        return RoomAround<side>(*around, n, m, retHorse, count);
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
         return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
