@@ -430,11 +430,28 @@ void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked)
     if (!planInForce)
     {
         forced = d <= last[4];
-        // Distance from the 200 m mark and the least top power left.
-        static const float kPairs[][2] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
-                                          {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
-        for (size_t k = 0; !forced && k < std::size(kPairs); ++k)
-            forced = d >= last[2] + kPairs[k][0] && t >= kPairs[k][1];
+        // Pairs of a distance from the 200 m mark and the least top power
+        // left, any of which forces the whip.
+        alignas(16) static constexpr float kFrom[8] = {6000, 8000, 10000, 12000, 14000, 16000, 18000, 19000};
+        alignas(16) static constexpr float kTop[8] = {260, 240, 220, 200, 180, 160, 140, 120};
+#if defined(__SSE2__)
+        // All eight pairs at once, on the same sums and comparisons (a NaN
+        // forces nothing alike): the search stopped at the first pair that
+        // forced, and its exit followed the distance and power of every
+        // runner, hard to foresee.
+        if (!forced)
+        {
+            const __m128 at = _mm_set1_ps(d), top = _mm_set1_ps(t), mark = _mm_set1_ps(last[2]);
+            const __m128 pairs1 = _mm_and_ps(_mm_cmpge_ps(at, _mm_add_ps(mark, _mm_load_ps(kFrom))),
+                                             _mm_cmpge_ps(top, _mm_load_ps(kTop)));
+            const __m128 pairs5 = _mm_and_ps(_mm_cmpge_ps(at, _mm_add_ps(mark, _mm_load_ps(kFrom + 4))),
+                                             _mm_cmpge_ps(top, _mm_load_ps(kTop + 4)));
+            forced = _mm_movemask_ps(_mm_or_ps(pairs1, pairs5)) != 0;
+        }
+#else
+        for (size_t k = 0; !forced && k < std::size(kFrom); ++k)
+            forced = d >= last[2] + kFrom[k] && t >= kTop[k];
+#endif
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];

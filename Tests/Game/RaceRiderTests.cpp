@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Game/MainFCycle.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -341,6 +342,36 @@ TEST_F(ComputerRider, HomeStraightWhipRhythmAndForcedWhips)
         const std::string hand = whip(last[2] + c.fromTwoHundred, c.top);
         EXPECT_EQ(hand.empty(), !c.forced) << c.fromTwoHundred << " " << c.top;
         EXPECT_EQ(rhythm, c.forced ? 1.0f : -0.5f);
+    }
+    // Every pair at its edges: from its distance on, its power and more
+    // force the whip, less does not; short of its distance only the pairs
+    // before it count, which ask for more power. A NaN distance or power
+    // forces nothing; an infinite distance is past every pair.
+    struct Pair
+    {
+        float from, top;
+    };
+    const Pair pairs[] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
+                          {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Edge
+    {
+        float d, top;
+        bool forced;
+    };
+    std::vector<Edge> edges = {{nan, 300, false}, {last[2] + 19000, nan, false}, {inf, 120, true}, {inf, 119, false}};
+    for (const Pair& p : pairs)
+    {
+        edges.push_back({last[2] + p.from, p.top, true});
+        edges.push_back({last[2] + p.from, p.top - 1, false});
+        edges.push_back({last[2] + p.from - 1, p.top, false});
+    }
+    for (const Edge& e : edges)
+    {
+        rhythm = 0.5f;
+        const std::string hand = whip(e.d, e.top);
+        EXPECT_EQ(hand.empty(), !e.forced) << e.d - last[2] << " " << e.top;
+        EXPECT_EQ(rhythm, e.forced ? 1.0f : -0.5f) << e.d - last[2] << " " << e.top;
     }
     // A plan in force: never forced, and the zone's plan sets the rhythm.
     rhythm = 0;
