@@ -123,12 +123,15 @@ int32_t Points(int32_t n, int32_t j)
     return RunF::getPacingStatusPoint(Sums(j)[n], Fast(j)[n], Places(j)[n], At(RunV::gRacHORRMPos, n));
 }
 
+// In line: a runner records a sample at most every cycle start. The
+// maximum is read once: the sums are arrays of another element type.
 template <class Arrays>
-void Record(const Arrays& a, int32_t n, int32_t k, float sample)
+[[gnu::always_inline]] inline void Record(const Arrays& a, int32_t n, int32_t k, float sample)
 {
-    const float excess = sample - float(a.MaxSpeed(n) - 130);
+    const float fast = float(a.MaxSpeed(n) - 130);
+    const float excess = sample - fast;
     Sums(k)[n] += excess;
-    if (sample > float(a.MaxSpeed(n) - 130))
+    if (sample > fast)
         Fast(k)[n] += excess;
     Places(k)[n] += float(RunF::SortHorseHOR(n));
     a.SpeedCount(n) += 1.0f;
@@ -171,15 +174,16 @@ template <class Arrays>
     const int32_t segment =
         a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : mainf::PaceSegment(RunV::gRacDistance, run);
     int32_t& part = a.CurPart(n);
-    if (segment == 1)
+    if (segment >= 1 && segment <= 5)
     {
-        if (part == 0)
-            part = 1;
-        Record(a, n, 1, lTempSpeed);
-    }
-    else if (segment >= 2 && segment <= 5)
-    {
-        if (part == segment - 1)
+        // The first segment opens the count; a later one closes the one
+        // before it when that is the runner's current part.
+        if (segment == 1)
+        {
+            if (part == 0)
+                part = 1;
+        }
+        else if (part == segment - 1)
             Close(n, segment - 1);
         Record(a, n, segment, lTempSpeed);
     }
