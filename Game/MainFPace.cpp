@@ -58,17 +58,22 @@ struct LastPaceTable
     const float* bounds = nullptr;
 };
 LastPaceTable gLastPaceTable;
+
+// The table of a distance other than the last one asked about (out of
+// line: a race asks with one distance).
+[[gnu::noinline]] const float* TakePaceTable(float raceDistance)
+{
+    gLastPaceTable = {raceDistance, PaceBounds(raceDistance)};
+    return gLastPaceTable.bounds;
 }
 
-// Asked at every runner's cycle start: the segment is the first whose end
-// the run has not passed, once the run has reached the first start; one
-// comparison a segment.
-int32_t mainf::PaceSegment(float raceDistance, float run)
+// Asked at every runner's cycle start (in line there): the segment is the
+// first whose end the run has not passed, once the run has reached the
+// first start; one comparison a segment.
+[[gnu::always_inline]] inline int32_t Segment(float raceDistance, float run)
 {
-    LastPaceTable& last = gLastPaceTable;
-    if (!(raceDistance == last.distance))
-        last = {raceDistance, PaceBounds(raceDistance)};
-    const float* const bounds = last.bounds;
+    const LastPaceTable& last = gLastPaceTable;
+    const float* const bounds = raceDistance == last.distance ? last.bounds : TakePaceTable(raceDistance);
     if (bounds == nullptr || !(bounds[0] <= run))
         return 0;
 #if defined(__SSE2__)
@@ -89,6 +94,9 @@ int32_t mainf::PaceSegment(float raceDistance, float run)
     return 0;
 #endif
 }
+}
+
+int32_t mainf::PaceSegment(float raceDistance, float run) { return Segment(raceDistance, run); }
 
 namespace
 {
@@ -172,7 +180,7 @@ template <class Arrays>
     const float run = a.Hor(n);
     // No segment between the straight's start and the last 400 m.
     const int32_t segment =
-        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : mainf::PaceSegment(RunV::gRacDistance, run);
+        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : Segment(RunV::gRacDistance, run);
     int32_t& part = a.CurPart(n);
     if (segment >= 1 && segment <= 5)
     {
