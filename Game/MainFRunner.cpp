@@ -4,6 +4,7 @@
 // every tick one tick's share of the lateral move and the forward distance
 // is carried out.
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "Game/MainF.h"
@@ -55,8 +56,9 @@ void Store(vx::String& slot, const vx::String& code)
 // short joins (a code after the " " of no action, or after another code)
 // come back in every race: each is made once and shared (texts do not
 // change). A join that is the shared text into already holds leaves it as
-// it is, without the copy and release of a count each.
-void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
+// it is, without the copy and release of a count each. The shared text
+// written, or null for a join that is not shared.
+const vx::String* JoinShared(vx::String& into, const vx::String& a, const vx::String& b)
 {
     const std::u16string_view left = a.View(), right = b.View();
     const size_t length = left.size() + right.size();
@@ -64,7 +66,7 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     if (length > kShortest)
     {
         into = a + b;
-        return;
+        return nullptr;
     }
     char16_t units[kShortest] = {};
     left.copy(units, left.size());
@@ -74,7 +76,11 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return Store(into, mainf::Code(code));
+        {
+            const vx::String& text = mainf::Code(code);
+            Store(into, text);
+            return &text;
+        }
     }
     // Each shared text is found by its units packed in a word and its
     // length (the units of a text do not change), in a table of twice the
@@ -94,14 +100,44 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
     for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
         if (shared[slot].units == packed && shared[slot].length == length)
-            return Store(into, shared[slot].text);
+        {
+            Store(into, shared[slot].text);
+            return &shared[slot].text;
+        }
     vx::String text = a + b;
-    if (sharedCount < kMostShared)
+    if (sharedCount >= kMostShared)
     {
-        shared[slot] = {packed, length, text};
-        ++sharedCount;
+        into = std::move(text);
+        return nullptr;
     }
+    shared[slot] = {packed, length, text};
+    ++sharedCount;
     into = std::move(text);
+    return &shared[slot].text;
+}
+
+// JoinShared, its shared joins kept by the very texts joined as well: a
+// rider joins the same few code texts again and again, and the texts are
+// known by their objects without reading their units. An entry holds the
+// texts it was joined from, so neither object can be let go of and its
+// place taken by another text while the entry names it.
+void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
+{
+    struct Recent
+    {
+        vx::String a, b, joined;  // joined null for a free entry
+    };
+    constexpr size_t kRecent = 64;
+    static Recent recent[kRecent];
+    const uintptr_t objects =
+        uintptr_t(a.Object().Get()) ^ (uintptr_t(b.Object().Get()) * 0x9E3779B97F4A7C15ull);
+    Recent& r = recent[(objects * 0xC2B2AE3D27D4EB4Full) >> 58];
+    if (r.a.Object().Get() == a.Object().Get() && r.b.Object().Get() == b.Object().Get() && !r.joined.IsNull())
+        return Store(into, r.joined);
+    // The texts joined, kept before into is written (into may be one of them).
+    vx::String left = a, right = b;
+    if (const vx::String* shared = JoinShared(into, left, right))
+        r = {std::move(left), std::move(right), *shared};
 }
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
