@@ -422,8 +422,21 @@ void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked)
     const int32_t plans[5] = {0, (*RunV::gRacRunLast100Click)[n], (*RunV::gRacRunLast200Click)[n],
                               (*RunV::gRacRunLast300Click)[n], (*RunV::gRacRunLast400Click)[n]};
     bool planInForce = false;
-    for (int32_t zone = 1; zone <= 4 && !planInForce; ++zone)
-        planInForce = d >= last[zone] && plans[zone] > 0;
+#if defined(__SSE2__)
+    // The four zones at once when the marks hold them all (a NaN distance
+    // is past no mark alike); the search stops at the first zone in force,
+    // and reads a mark past the end only when no zone before it is.
+    if (last.Length() > 4)
+    {
+        const __m128 past = _mm_cmple_ps(_mm_loadu_ps(&last[1]), _mm_set1_ps(d));
+        const __m128i planned =
+            _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plans + 1)), _mm_setzero_si128());
+        planInForce = _mm_movemask_ps(_mm_and_ps(past, _mm_castsi128_ps(planned))) != 0;
+    }
+    else
+#endif
+        for (int32_t zone = 1; zone <= 4 && !planInForce; ++zone)
+            planInForce = d >= last[zone] && plans[zone] > 0;
 
     const float t = (*RunV::gRacRunCurTopPower)[n];
     bool forced = false;
