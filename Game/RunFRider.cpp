@@ -91,9 +91,10 @@ bool FastEnough(const A& a, int32_t n)
 }
 
 // Push toward the target speed, else ease down to it: PushCode, and
-// StopCode where it gives no code.
+// StopCode where it gives no code. In line: the rider paces on it in
+// nearly every phase, at nearly every cycle start.
 template <class A>
-const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
+[[gnu::always_inline]] inline const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 {
     const float target = float(a.CurMaxSpeed(n)) - allowance;
     const float s = a.CurSpeed(n);
