@@ -23,14 +23,21 @@
 namespace
 {
 using mainf::At;
+// vx::String::View in line: the rider reads its codes' units several times a
+// cycle start.
+[[gnu::always_inline]] inline std::u16string_view Units(const vx::String& text)
+{
+    return text.IsNull() ? std::u16string_view() : std::u16string_view(text.Object()->Units());
+}
+
 bool EndsWith(const vx::String& text, std::u16string_view tail)
 {
-    const std::u16string_view view = text.View();
+    const std::u16string_view view = Units(text);
     return view.size() >= tail.size() && view.substr(view.size() - tail.size()) == tail;
 }
 
 // The first code unit of a text; -1 for an empty (or null) one.
-int32_t FirstUnit(const vx::String& text) { return text.Length() > 0 ? int32_t(text.View()[0]) : -1; }
+int32_t FirstUnit(const vx::String& text) { return text.Length() > 0 ? int32_t(Units(text)[0]) : -1; }
 
 // The number of RunF::ActionCode a text spells; -1 for any other text.
 int32_t CodeNumber(std::u16string_view text)
@@ -60,7 +67,7 @@ void Store(vx::String& slot, const vx::String& code)
 // written, or null for a join that is not shared.
 const vx::String* JoinShared(vx::String& into, const vx::String& a, const vx::String& b)
 {
-    const std::u16string_view left = a.View(), right = b.View();
+    const std::u16string_view left = Units(a), right = Units(b);
     const size_t length = left.size() + right.size();
     constexpr size_t kShortest = 4;
     if (length > kShortest)
@@ -241,11 +248,11 @@ void RestrainOn(MainF& race, int32_t n, const Arrays& a)
     if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
     {
         int32_t pose = 0;
-        if (previous.View() == u"55")
+        if (Units(previous) == u"55")
             pose = 20;
-        else if (previous.View() == u"66")
+        else if (Units(previous) == u"66")
             pose = 21;
-        else if (previous.View() == u"11")
+        else if (Units(previous) == u"11")
             pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
         if (pose != 0)
         {
@@ -290,7 +297,7 @@ void WhipOn(MainF& race, int32_t n, bool outward, const Arrays& a)
     const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     JoinInto(race.lTempAction, previous, a.Action(n));
     const int32_t doubled = outward ? 55 : 66;
-    const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
+    const bool switchHand = previous.Length() > 0 && Units(previous).back() == (outward ? u'6' : u'5');
     const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand;
     const int32_t side = outward ? 2 : 1;
     const float gain = At(RunV::gRacUserActionClickFlag, n);
