@@ -426,7 +426,16 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
     budget = current < float(maximum) ? current : float(maximum);
     budget = mainf::ReduceSpeedRoundOn(a, n, budget);
 
-    if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2))
+    // The early drift toward the rail, but on the turf 1000 m. The taken
+    // arrays hold the mark (its read cannot fault), and it is looked at
+    // first: most runners are past it. The checked arrays read it only for
+    // a race that drifts, as they did.
+    bool drifts;
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        drifts = 2000.0f <= hor && hor <= a.FirstDistance(2) && (d != 1000.0f || RunV::gRacLand == 2);
+    else
+        drifts = (d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2);
+    if (drifts)
     {
         const int32_t drift = d == 1200.0f ? 50 : (d == 1650.0f || d == 2000.0f) ? 60 : 10;
         auto& right = a.RemindRight(n);
