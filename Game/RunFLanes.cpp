@@ -236,8 +236,9 @@ struct Neighbours
 };
 
 // RoomAlongside of runner n among its neighbours. The usual field of eight
-// takes the query in line: a cycle start asks it for both of its planned
-// moves and for most of its rider's lane questions.
+// takes the query in line: a cycle start's rider asks it for most of its
+// lane questions. (The planner's own queries keep the call: made in line
+// there, they cost more than they saved.)
 template <int side>
 [[gnu::always_inline]] inline int32_t RoomAround(const Neighbours& around, int32_t n, int32_t m, int32_t& retHorse,
                                                  int32_t& count)
