@@ -58,17 +58,22 @@ struct LastPaceTable
     const float* bounds = nullptr;
 };
 LastPaceTable gLastPaceTable;
+
+// The table of a distance other than the last one asked about (out of
+// line: a race asks with one distance).
+[[gnu::noinline]] const float* TakePaceTable(float raceDistance)
+{
+    gLastPaceTable = {raceDistance, PaceBounds(raceDistance)};
+    return gLastPaceTable.bounds;
 }
 
-// Asked at every runner's cycle start: the segment is the first whose end
-// the run has not passed, once the run has reached the first start; one
-// comparison a segment.
-int32_t mainf::PaceSegment(float raceDistance, float run)
+// Asked at every runner's cycle start (in line there): the segment is the
+// first whose end the run has not passed, once the run has reached the
+// first start; one comparison a segment.
+[[gnu::always_inline]] inline int32_t Segment(float raceDistance, float run)
 {
-    LastPaceTable& last = gLastPaceTable;
-    if (!(raceDistance == last.distance))
-        last = {raceDistance, PaceBounds(raceDistance)};
-    const float* const bounds = last.bounds;
+    const LastPaceTable& last = gLastPaceTable;
+    const float* const bounds = raceDistance == last.distance ? last.bounds : TakePaceTable(raceDistance);
     if (bounds == nullptr || !(bounds[0] <= run))
         return 0;
 #if defined(__SSE2__)
@@ -89,6 +94,9 @@ int32_t mainf::PaceSegment(float raceDistance, float run)
     return 0;
 #endif
 }
+}
+
+int32_t mainf::PaceSegment(float raceDistance, float run) { return Segment(raceDistance, run); }
 
 namespace
 {
@@ -123,12 +131,15 @@ int32_t Points(int32_t n, int32_t j)
     return RunF::getPacingStatusPoint(Sums(j)[n], Fast(j)[n], Places(j)[n], At(RunV::gRacHORRMPos, n));
 }
 
+// In line: a runner records a sample at most every cycle start. The
+// maximum is read once: the sums are arrays of another element type.
 template <class Arrays>
-void Record(const Arrays& a, int32_t n, int32_t k, float sample)
+[[gnu::always_inline]] inline void Record(const Arrays& a, int32_t n, int32_t k, float sample)
 {
-    const float excess = sample - float(a.MaxSpeed(n) - 130);
+    const float fast = float(a.MaxSpeed(n) - 130);
+    const float excess = sample - fast;
     Sums(k)[n] += excess;
-    if (sample > float(a.MaxSpeed(n) - 130))
+    if (sample > fast)
         Fast(k)[n] += excess;
     Places(k)[n] += float(RunF::SortHorseHOR(n));
     a.SpeedCount(n) += 1.0f;
@@ -169,17 +180,18 @@ template <class Arrays>
     const float run = a.Hor(n);
     // No segment between the straight's start and the last 400 m.
     const int32_t segment =
-        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : mainf::PaceSegment(RunV::gRacDistance, run);
+        a.RunDistance(4) <= run && run <= a.LastDistance(4) ? 0 : Segment(RunV::gRacDistance, run);
     int32_t& part = a.CurPart(n);
-    if (segment == 1)
+    if (segment >= 1 && segment <= 5)
     {
-        if (part == 0)
-            part = 1;
-        Record(a, n, 1, lTempSpeed);
-    }
-    else if (segment >= 2 && segment <= 5)
-    {
-        if (part == segment - 1)
+        // The first segment opens the count; a later one closes the one
+        // before it when that is the runner's current part.
+        if (segment == 1)
+        {
+            if (part == 0)
+                part = 1;
+        }
+        else if (part == segment - 1)
             Close(n, segment - 1);
         Record(a, n, segment, lTempSpeed);
     }

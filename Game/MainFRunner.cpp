@@ -4,6 +4,7 @@
 // every tick one tick's share of the lateral move and the forward distance
 // is carried out.
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "Game/MainF.h"
@@ -22,14 +23,21 @@
 namespace
 {
 using mainf::At;
+// vx::String::View in line: the rider reads its codes' units several times a
+// cycle start.
+[[gnu::always_inline]] inline std::u16string_view Units(const vx::String& text)
+{
+    return text.IsNull() ? std::u16string_view() : std::u16string_view(text.Object()->Units());
+}
+
 bool EndsWith(const vx::String& text, std::u16string_view tail)
 {
-    const std::u16string_view view = text.View();
+    const std::u16string_view view = Units(text);
     return view.size() >= tail.size() && view.substr(view.size() - tail.size()) == tail;
 }
 
 // The first code unit of a text; -1 for an empty (or null) one.
-int32_t FirstUnit(const vx::String& text) { return text.Length() > 0 ? int32_t(text.View()[0]) : -1; }
+int32_t FirstUnit(const vx::String& text) { return text.Length() > 0 ? int32_t(Units(text)[0]) : -1; }
 
 // The number of RunF::ActionCode a text spells; -1 for any other text.
 int32_t CodeNumber(std::u16string_view text)
@@ -55,16 +63,17 @@ void Store(vx::String& slot, const vx::String& code)
 // short joins (a code after the " " of no action, or after another code)
 // come back in every race: each is made once and shared (texts do not
 // change). A join that is the shared text into already holds leaves it as
-// it is, without the copy and release of a count each.
-void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
+// it is, without the copy and release of a count each. The shared text
+// written, or null for a join that is not shared.
+const vx::String* JoinShared(vx::String& into, const vx::String& a, const vx::String& b)
 {
-    const std::u16string_view left = a.View(), right = b.View();
+    const std::u16string_view left = Units(a), right = Units(b);
     const size_t length = left.size() + right.size();
     constexpr size_t kShortest = 4;
     if (length > kShortest)
     {
         into = a + b;
-        return;
+        return nullptr;
     }
     char16_t units[kShortest] = {};
     left.copy(units, left.size());
@@ -74,7 +83,11 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     {
         const int32_t code = CodeNumber(joined);
         if (code >= 0)
-            return Store(into, mainf::Code(code));
+        {
+            const vx::String& text = mainf::Code(code);
+            Store(into, text);
+            return &text;
+        }
     }
     // Each shared text is found by its units packed in a word and its
     // length (the units of a text do not change), in a table of twice the
@@ -94,14 +107,44 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
     size_t slot = size_t(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 57) % kSlots;
     for (; !shared[slot].text.IsNull(); slot = (slot + 1) % kSlots)
         if (shared[slot].units == packed && shared[slot].length == length)
-            return Store(into, shared[slot].text);
+        {
+            Store(into, shared[slot].text);
+            return &shared[slot].text;
+        }
     vx::String text = a + b;
-    if (sharedCount < kMostShared)
+    if (sharedCount >= kMostShared)
     {
-        shared[slot] = {packed, length, text};
-        ++sharedCount;
+        into = std::move(text);
+        return nullptr;
     }
+    shared[slot] = {packed, length, text};
+    ++sharedCount;
     into = std::move(text);
+    return &shared[slot].text;
+}
+
+// JoinShared, its shared joins kept by the very texts joined as well: a
+// rider joins the same few code texts again and again, and the texts are
+// known by their objects without reading their units. An entry holds the
+// texts it was joined from, so neither object can be let go of and its
+// place taken by another text while the entry names it.
+void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
+{
+    struct Recent
+    {
+        vx::String a, b, joined;  // joined null for a free entry
+    };
+    constexpr size_t kRecent = 64;
+    static Recent recent[kRecent];
+    const uintptr_t objects =
+        uintptr_t(a.Object().Get()) ^ (uintptr_t(b.Object().Get()) * 0x9E3779B97F4A7C15ull);
+    Recent& r = recent[(objects * 0xC2B2AE3D27D4EB4Full) >> 58];
+    if (r.a.Object().Get() == a.Object().Get() && r.b.Object().Get() == b.Object().Get() && !r.joined.IsNull())
+        return Store(into, r.joined);
+    // The texts joined, kept before into is written (into may be one of them).
+    vx::String left = a, right = b;
+    if (const vx::String* shared = JoinShared(into, left, right))
+        r = {std::move(left), std::move(right), *shared};
 }
 
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
@@ -205,11 +248,11 @@ void RestrainOn(MainF& race, int32_t n, const Arrays& a)
     if (hor >= lastHundred && RunF::SortHorseHOR(n) == 1)
     {
         int32_t pose = 0;
-        if (previous.View() == u"55")
+        if (Units(previous) == u"55")
             pose = 20;
-        else if (previous.View() == u"66")
+        else if (Units(previous) == u"66")
             pose = 21;
-        else if (previous.View() == u"11")
+        else if (Units(previous) == u"11")
             pose = lastHundred + 9000.0f <= hor && hor <= lastHundred + 10000.0f ? 22 : 19;
         if (pose != 0)
         {
@@ -254,7 +297,7 @@ void WhipOn(MainF& race, int32_t n, bool outward, const Arrays& a)
     const vx::String& previous = At(RunV::gRacUserActionPrev, n);  // set again only after its last use
     JoinInto(race.lTempAction, previous, a.Action(n));
     const int32_t doubled = outward ? 55 : 66;
-    const bool switchHand = previous.Length() > 0 && previous.View().back() == (outward ? u'6' : u'5');
+    const bool switchHand = previous.Length() > 0 && Units(previous).back() == (outward ? u'6' : u'5');
     const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand;
     const int32_t side = outward ? 2 : 1;
     const float gain = At(RunV::gRacUserActionClickFlag, n);
@@ -383,7 +426,16 @@ void SettleOn(MainF& race, int32_t n, bool finished, int32_t first, const Arrays
     budget = current < float(maximum) ? current : float(maximum);
     budget = mainf::ReduceSpeedRoundOn(a, n, budget);
 
-    if ((d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2))
+    // The early drift toward the rail, but on the turf 1000 m. The taken
+    // arrays hold the mark (its read cannot fault), and it is looked at
+    // first: most runners are past it. The checked arrays read it only for
+    // a race that drifts, as they did.
+    bool drifts;
+    if constexpr (std::is_same_v<Arrays, mainf::CycleArrays>)
+        drifts = 2000.0f <= hor && hor <= a.FirstDistance(2) && (d != 1000.0f || RunV::gRacLand == 2);
+    else
+        drifts = (d != 1000.0f || RunV::gRacLand == 2) && 2000.0f <= hor && hor <= a.FirstDistance(2);
+    if (drifts)
     {
         const int32_t drift = d == 1200.0f ? 50 : (d == 1650.0f || d == 2000.0f) ? 60 : 10;
         auto& right = a.RemindRight(n);

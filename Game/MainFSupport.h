@@ -102,14 +102,24 @@ int32_t PaceSegment(float raceDistance, float run);
 // bump factor, as a cycle start plans them.
 void PlanLaneMoves(int32_t n, int32_t right, int32_t left);
 
+// The runner whose cycle start runs (0 for none), and whether its lane
+// queries have found its neighbours yet.
+struct CycleRunner
+{
+    int32_t runner = 0;
+    bool found = false;
+};
+extern CycleRunner gCycleRunner;
+
 // While it lives, runner n's cycle start runs: it moves no runner along
 // the course, so n's own lane queries and plans find the runners alongside
-// it once, at the first of them (lanes are still read at every query).
+// it once, at the first of them (lanes are still read at every query). In
+// line: every cycle start is marked so.
 class CycleLanes
 {
 public:
-    explicit CycleLanes(int32_t n);
-    ~CycleLanes();
+    explicit CycleLanes(int32_t n) : m_Outer(gCycleRunner.runner) { gCycleRunner = {n, false}; }
+    ~CycleLanes() { gCycleRunner = {m_Outer, false}; }
     CycleLanes(const CycleLanes&) = delete;
     CycleLanes& operator=(const CycleLanes&) = delete;
 

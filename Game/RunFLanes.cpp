@@ -235,14 +235,27 @@ struct Neighbours
     int32_t last;  // the field the lanes were found to hold
 };
 
-// The runner whose cycle start runs (0 for none), and its neighbours once
-// its first lane query has found them. A cycle start moves nobody along the
-// course, so the runners alongside it stay the ones found; lanes are read
-// at every query.
+// RoomAlongside of runner n among its neighbours. The usual field of eight
+// takes the query in line: a cycle start's rider asks it for most of its
+// lane questions. (The planner's own queries keep the call: made in line
+// there, they cost more than they saved.)
+template <int side>
+[[gnu::always_inline]] inline int32_t RoomAround(const Neighbours& around, int32_t n, int32_t m, int32_t& retHorse,
+                                                 int32_t& count)
+{
+#if defined(__SSE2__)
+    if (around.last == runnerbits::kUsualField) [[likely]]
+        return RoomAlongsideUsual<side>(around.ver, n, m, around.alongside, retHorse, count);
+#endif
+    return RoomAlongside<side>(around.ver, around.last, n, m, around.alongside, retHorse, count);
+}
+
+// The neighbours of the runner whose cycle start runs (mainf::gCycleRunner)
+// once its first lane query has found them. A cycle start moves nobody
+// along the course, so the runners alongside it stay the ones found; lanes
+// are read at every query.
 struct CycleNeighbours
 {
-    int32_t runner = 0;
-    bool found = false;
     bool onElements = false;
     Neighbours around = {nullptr, 0, 0};
 };
@@ -257,7 +270,7 @@ CycleNeighbours gCycle;
         runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver);
     if (gCycle.onElements)
         gCycle.around = {ver, OthersAlongside(hor, n), RunV::gNoofRacingHorse};
-    gCycle.found = true;
+    mainf::gCycleRunner.found = true;
     return gCycle.onElements ? &gCycle.around : nullptr;
 }
 
@@ -267,9 +280,9 @@ CycleNeighbours gCycle;
 // (the lateral step of every tick) or after the neighbours are found.
 [[gnu::always_inline]] inline const Neighbours* CycleAround(int32_t n)
 {
-    if (n != gCycle.runner || n == 0)
+    if (n != mainf::gCycleRunner.runner || n == 0)
         return nullptr;
-    if (!gCycle.found)
+    if (!mainf::gCycleRunner.found)
         return FindCycleAround(n);
     return gCycle.onElements ? &gCycle.around : nullptr;
 }
@@ -278,7 +291,7 @@ template <int side>
 int32_t CheckSide(int32_t n, int32_t m, int32_t& retHorse, int32_t& count)
 {
     if (const Neighbours* around = CycleAround(n))
-        return RoomAlongside<side>(around->ver, around->last, n, m, around->alongside, retHorse, count);
+        return RoomAround<side>(*around, n, m, retHorse, count);
     const float *hor, *ver;
     if (runnerbits::FieldElements(RunV::gRacRunHor, RunV::gRacRunVer, RunV::gNoofRacingHorse, n, hor, ver))
         return SideRoomOnElements<side>(hor, ver, n, m, retHorse, count);
@@ -421,17 +434,7 @@ void mainf::PlanLaneMoves(int32_t n, int32_t right, int32_t left, int32_t* right
     PlanSideOn(leftNext, n, left, false, +1, around);
 }
 
-mainf::CycleLanes::CycleLanes(int32_t n) : m_Outer(gCycle.runner)
-{
-    gCycle.runner = n;
-    gCycle.found = false;
-}
-
-mainf::CycleLanes::~CycleLanes()
-{
-    gCycle.runner = m_Outer;
-    gCycle.found = false;
-}
+mainf::CycleRunner mainf::gCycleRunner;
 
 namespace
 {
@@ -509,7 +512,7 @@ template <int side>
 template <int side>
 void mainf::LateralStepOnElements(const float* hor, const float* ver, int32_t last, int32_t n, int32_t m)
 {
-    if (n == gCycle.runner && n != 0) [[unlikely]]
+    if (n == mainf::gCycleRunner.runner && n != 0) [[unlikely]]
     {
         LateralStepInCycle<side>(n, m);
         return;

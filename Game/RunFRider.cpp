@@ -91,9 +91,10 @@ bool FastEnough(const A& a, int32_t n)
 }
 
 // Push toward the target speed, else ease down to it: PushCode, and
-// StopCode where it gives no code.
+// StopCode where it gives no code. In line: the rider paces on it in
+// nearly every phase, at nearly every cycle start.
 template <class A>
-const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
+[[gnu::always_inline]] inline const vx::String& PaceStep(const A& a, int32_t n, float allowance, bool strong)
 {
     const float target = float(a.CurMaxSpeed(n)) - allowance;
     const float s = a.CurSpeed(n);
@@ -422,19 +423,49 @@ void ClickHorse(int32_t lHorseNo, int32_t lDefaultLR, vx::String* picked)
     const int32_t plans[5] = {0, (*RunV::gRacRunLast100Click)[n], (*RunV::gRacRunLast200Click)[n],
                               (*RunV::gRacRunLast300Click)[n], (*RunV::gRacRunLast400Click)[n]};
     bool planInForce = false;
-    for (int32_t zone = 1; zone <= 4 && !planInForce; ++zone)
-        planInForce = d >= last[zone] && plans[zone] > 0;
+#if defined(__SSE2__)
+    // The four zones at once when the marks hold them all (a NaN distance
+    // is past no mark alike); the search stops at the first zone in force,
+    // and reads a mark past the end only when no zone before it is.
+    if (last.Length() > 4)
+    {
+        const __m128 past = _mm_cmple_ps(_mm_loadu_ps(&last[1]), _mm_set1_ps(d));
+        const __m128i planned =
+            _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plans + 1)), _mm_setzero_si128());
+        planInForce = _mm_movemask_ps(_mm_and_ps(past, _mm_castsi128_ps(planned))) != 0;
+    }
+    else
+#endif
+        for (int32_t zone = 1; zone <= 4 && !planInForce; ++zone)
+            planInForce = d >= last[zone] && plans[zone] > 0;
 
     const float t = (*RunV::gRacRunCurTopPower)[n];
     bool forced = false;
     if (!planInForce)
     {
         forced = d <= last[4];
-        // Distance from the 200 m mark and the least top power left.
-        static const float kPairs[][2] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
-                                          {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
-        for (size_t k = 0; !forced && k < std::size(kPairs); ++k)
-            forced = d >= last[2] + kPairs[k][0] && t >= kPairs[k][1];
+        // Pairs of a distance from the 200 m mark and the least top power
+        // left, any of which forces the whip.
+        alignas(16) static constexpr float kFrom[8] = {6000, 8000, 10000, 12000, 14000, 16000, 18000, 19000};
+        alignas(16) static constexpr float kTop[8] = {260, 240, 220, 200, 180, 160, 140, 120};
+#if defined(__SSE2__)
+        // All eight pairs at once, on the same sums and comparisons (a NaN
+        // forces nothing alike): the search stopped at the first pair that
+        // forced, and its exit followed the distance and power of every
+        // runner, hard to foresee.
+        if (!forced)
+        {
+            const __m128 at = _mm_set1_ps(d), top = _mm_set1_ps(t), mark = _mm_set1_ps(last[2]);
+            const __m128 pairs1 = _mm_and_ps(_mm_cmpge_ps(at, _mm_add_ps(mark, _mm_load_ps(kFrom))),
+                                             _mm_cmpge_ps(top, _mm_load_ps(kTop)));
+            const __m128 pairs5 = _mm_and_ps(_mm_cmpge_ps(at, _mm_add_ps(mark, _mm_load_ps(kFrom + 4))),
+                                             _mm_cmpge_ps(top, _mm_load_ps(kTop + 4)));
+            forced = _mm_movemask_ps(_mm_or_ps(pairs1, pairs5)) != 0;
+        }
+#else
+        for (size_t k = 0; !forced && k < std::size(kFrom); ++k)
+            forced = d >= last[2] + kFrom[k] && t >= kTop[k];
+#endif
     }
 
     float& rhythm = (*RunV::gRacHorTempClickInterval)[n];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Game/MainFCycle.h"
 #include "Tests/Game/RaceTestSupport.h"
@@ -342,6 +343,36 @@ TEST_F(ComputerRider, HomeStraightWhipRhythmAndForcedWhips)
         EXPECT_EQ(hand.empty(), !c.forced) << c.fromTwoHundred << " " << c.top;
         EXPECT_EQ(rhythm, c.forced ? 1.0f : -0.5f);
     }
+    // Every pair at its edges: from its distance on, its power and more
+    // force the whip, less does not; short of its distance only the pairs
+    // before it count, which ask for more power. A NaN distance or power
+    // forces nothing; an infinite distance is past every pair.
+    struct Pair
+    {
+        float from, top;
+    };
+    const Pair pairs[] = {{6000, 260},  {8000, 240},  {10000, 220}, {12000, 200},
+                          {14000, 180}, {16000, 160}, {18000, 140}, {19000, 120}};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Edge
+    {
+        float d, top;
+        bool forced;
+    };
+    std::vector<Edge> edges = {{nan, 300, false}, {last[2] + 19000, nan, false}, {inf, 120, true}, {inf, 119, false}};
+    for (const Pair& p : pairs)
+    {
+        edges.push_back({last[2] + p.from, p.top, true});
+        edges.push_back({last[2] + p.from, p.top - 1, false});
+        edges.push_back({last[2] + p.from - 1, p.top, false});
+    }
+    for (const Edge& e : edges)
+    {
+        rhythm = 0.5f;
+        const std::string hand = whip(e.d, e.top);
+        EXPECT_EQ(hand.empty(), !e.forced) << e.d - last[2] << " " << e.top;
+        EXPECT_EQ(rhythm, e.forced ? 1.0f : -0.5f) << e.d - last[2] << " " << e.top;
+    }
     // A plan in force: never forced, and the zone's plan sets the rhythm.
     rhythm = 0;
     (*RunV::gRacRunLast200Click)[1] = 3;
@@ -354,6 +385,65 @@ TEST_F(ComputerRider, HomeStraightWhipRhythmAndForcedWhips)
     rhythm = 0;
     EXPECT_EQ(whip(last[1] + 5000, 300), "6");
     EXPECT_FLOAT_EQ(rhythm, 1.5f);
+}
+
+TEST_F(ComputerRider, WhipPlansInForceByZoneOnFullAndShortMarks)
+{
+    // A zone's plan is in force from its mark on (ends included, a NaN
+    // distance past no mark); the rhythm then grows by the plan of the
+    // first zone whose mark the runner has passed, else a whip sets it to
+    // 1. Without power for a forced whip, the rhythm spent every whip is
+    // taken. On marks that end before the fourth zone the zones are looked
+    // at one by one: the same answers while a zone before the fourth is in
+    // force, a fault where the fourth mark is read.
+    const vx::Ref<vx::Array<float>> full = RunV::gRacLastDistance;
+    vx::Ref<vx::Array<float>> shortMarks = vx::New<vx::Array<float>>(4);
+    for (int32_t k = 0; k < 4; ++k)
+        (*shortMarks)[k] = (*full)[k];
+    vx::Ref<vx::Array<int32_t>>* const zones[5] = {nullptr, &RunV::gRacRunLast100Click, &RunV::gRacRunLast200Click,
+                                                   &RunV::gRacRunLast300Click, &RunV::gRacRunLast400Click};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int32_t inForce = 0, faults = 0;
+    for (int32_t zone = 1; zone <= 4; ++zone)
+        for (int32_t plan = -1; plan <= 3; ++plan)
+            for (int32_t at = 1; at <= 4; ++at)
+                for (const float step : {-1.0f, 0.0f, 1.0f, nan})
+                {
+                    for (int32_t z = 1; z <= 4; ++z)
+                        (**zones[z])[1] = z == zone ? plan : 0;
+                    const float d = (*full)[at] + step;
+                    bool wantInForce = false;
+                    int32_t firstPassed = 0;
+                    for (int32_t z = 4; z >= 1; --z)
+                        if (d >= (*full)[z])
+                        {
+                            wantInForce = wantInForce || (z == zone && plan > 0);
+                            firstPassed = z;
+                        }
+                    const int32_t zonePlan = firstPassed == zone ? plan : 0;
+                    const float want = !wantInForce ? 1.0f : zonePlan == 3 ? 0.3f : zonePlan == 2 ? 1.0f : 1.5f;
+                    for (const bool shortened : {false, true})
+                    {
+                        RunV::gRacLastDistance = shortened ? shortMarks : full;
+                        Place(1, d, 500, 950);
+                        (*RunV::gRacRunCurTopPower)[1] = 0;
+                        float& rhythm = (*RunV::gRacHorTempClickInterval)[1];
+                        rhythm = 0;
+                        const bool reachesFourth = !(wantInForce && zone < 4);
+                        if (shortened && reachesFourth)
+                        {
+                            EXPECT_THROW(RunF::ComputerClickHorse(1, 1), vx::IndexOutOfRangeException) << zone << " " << plan << " " << d;
+                            ++faults;
+                            continue;
+                        }
+                        EXPECT_EQ(U8Text(RunF::ComputerClickHorse(1, 1)), "6");
+                        EXPECT_FLOAT_EQ(rhythm, want) << zone << " " << plan << " " << d << " " << shortened;
+                        inForce += wantInForce;
+                    }
+                }
+    RunV::gRacLastDistance = full;
+    EXPECT_GT(inForce, 20);
+    EXPECT_GT(faults, 20);
 }
 
 TEST_F(ComputerRider, WhipHandAwayFromTheNeighbours)

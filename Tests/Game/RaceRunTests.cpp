@@ -1165,6 +1165,76 @@ TEST_F(RaceTick, ManyDistinctRiderTextsJoinAsTheirUnits)
     EXPECT_GT(joins, 600);
 }
 
+TEST_F(RaceTick, RiderJoinsOfTheVerySameTextsAndOfTextsMadeAfresh)
+{
+    // The same text objects joined again in later rounds, in another order
+    // and among more of them than are kept, give the join of their units,
+    // a shared one (the same text when made twice over) the same shared
+    // text each time after; texts made afresh and let
+    // go of after their join (their places taken by the next ones) give
+    // the join of their own units, never that of a text gone before them.
+    const auto join = [&](const vx::String& before, const vx::String& action) {
+        Parade();
+        Place(1, 30000, 500, 900);
+        (*RunV::gRacComputerControl)[1] = false;
+        (*RunV::gRacRunRemindCount)[1] = 0;
+        (*RunV::gRacUserLeftImageCount)[1] = 0;
+        (*RunV::gRacUserActionPrev)[1] = before;
+        (*RunV::gRacUserAction)[1] = action;
+        main.lTempAction = vx::String();
+        main.getHorsePosition(1);
+        return main.lTempAction;
+    };
+    std::vector<vx::String> previous;
+    for (const char* head : {"", "4", "5", "q", " "})
+        for (char unit = 'A'; unit <= 'Z'; ++unit)
+            previous.push_back(vx::String((std::string(head) + unit).c_str()));
+    previous.push_back(vx::String());
+    previous.push_back(vx::String(""));
+    std::vector<vx::String> actions = {vx::String("4"), vx::String("44")};
+    for (char unit = 'A'; unit <= 'T'; ++unit)
+        actions.push_back(vx::String((std::string("4") + unit).c_str()));
+    std::vector<const vx::StringObject*> firstShared(previous.size() * actions.size(), nullptr);
+    std::mt19937 random(8086);
+    std::vector<size_t> order(previous.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    int32_t sharedAgain = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::shuffle(order.begin(), order.end(), random);
+        for (const size_t i : order)
+            for (size_t k = 0; k < actions.size(); ++k)
+            {
+                const std::string want = U8Text(previous[i]) + U8Text(actions[k]);
+                const vx::String joined = join(previous[i], actions[k]);
+                ASSERT_EQ(U8Text(joined), want) << round;
+                const vx::StringObject*& first = firstShared[actions.size() * i + k];
+                if (round == 0)
+                {
+                    if (join(previous[i], actions[k]).Object().Get() == joined.Object().Get())
+                        first = joined.Object().Get();
+                    continue;
+                }
+                if (first == nullptr)
+                    continue;
+                EXPECT_EQ(joined.Object().Get(), first) << want << " " << round;
+                ++sharedAgain;
+            }
+    }
+    // At least the joins that spell a code (after the null and the empty
+    // text), in both later rounds: the other short joins are shared only
+    // while the shared texts are not all made.
+    EXPECT_GE(sharedAgain, 8);
+    for (int32_t k = 0; k < 300; ++k)
+    {
+        std::string units(1 + random() % 3, ' ');
+        for (char& unit : units)
+            unit = char('0' + random() % 8);
+        ASSERT_EQ(U8Text(join(vx::String(units.c_str()), actions[k % 2])), units + U8Text(actions[k % 2])) << k;
+    }
+}
+
 // The rider's actions (drive, lane moves, restraint, whips) at a cycle start
 // on the arrays taken for the tick leave what the checked cycle start
 // leaves: every code after every previous code, early, in the turn-lane
