@@ -219,6 +219,8 @@ void MainF::StartCalRunning()
             constexpr bool kUsual = decltype(usual)::value;
             constexpr bool kRunning = decltype(running)::value;
             const int32_t last = kUsual ? runnerbits::kUsualField : n;
+            runftime::KeptElements kept;
+            kept.Take(last);
             for (int32_t g = 1; g <= last; ++g)
             {
                 int32_t& delay = e.gateDelay[g];
@@ -227,7 +229,7 @@ void MainF::StartCalRunning()
                     delay -= 7;
                     if (!e.finish[g])
                     {
-                        runftime::CalRacTimeInLine(g, e.hor[g]);
+                        runftime::CalRacTimeOnKept(g, e.hor[g], step, kept, last);
                         e.time[g] += step;
                     }
                     continue;
@@ -238,7 +240,7 @@ void MainF::StartCalRunning()
                 mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
                 if (!kRunning && e.finish[g])
                     continue;
-                runftime::CalRacTimeInLine(g, e.hor[g]);
+                runftime::CalRacTimeOnKept(g, e.hor[g], step, kept, last);
                 e.time[g] += step;
                 if (!(e.hor[g] < line))
                     Crossed(g, ++crossed);

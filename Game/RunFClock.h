@@ -101,4 +101,52 @@ void RunnerRacTime(int32_t n, float hor);
     else
         RunnerRacTime(n, hor);
 }
+
+// The sections kept as the tick's loop over a field of runners 1 to last
+// reads them: their bounds and the elements of their runners' times, taken
+// once a tick rather than asked of gKept and of the arrays runner by
+// runner. Only a clock step out of line keeps other sections (the ones
+// taken before still place a distance rightly, but may no longer be the
+// ones kept), so the loop takes them again after one, for the runners
+// after it to count in line. Nothing passes while the race's distance has
+// no sections kept or an array of them does not hold the field: every
+// step then goes out of line, read checked as before.
+struct KeptElements
+{
+    float from, to, mid;
+    int64_t *first, *second;
+
+    [[gnu::always_inline]] void Take(int32_t last)
+    {
+        const KeptSection& kept = gKept;
+        first = kept.times != nullptr ? RunF::Unchecked(*kept.times, last) : nullptr;
+        second = kept.nextTimes != nullptr ? RunF::Unchecked(*kept.nextTimes, last) : nullptr;
+        const bool held = RunV::gRacDistance == kept.plannedDistance && first != nullptr && second != nullptr;
+        from = held ? kept.from : std::numeric_limits<float>::infinity();
+        to = held ? kept.to : -std::numeric_limits<float>::infinity();
+        mid = kept.mid;
+    }
+};
+
+// CalRacTimeInLine of runner n (1 to the last of the field kept was taken
+// for) on those elements, with step the race's gRacTimeFlag. The ridden
+// runner in the sections kept keeps them (its own time and text are out of
+// line); any other case out of line may keep others, so kept is taken again.
+[[gnu::always_inline]] inline void CalRacTimeOnKept(int32_t n, float hor, int64_t step, KeptElements& kept,
+                                                    int32_t last)
+{
+    if (hor >= kept.from && hor < kept.to)
+    {
+        if (n == RunV::gRacUserControlHorse) [[unlikely]]
+            UserRacTime(n, hor);
+        else
+            (hor < kept.mid ? kept.first : kept.second)[n] += step;
+        return;
+    }
+    if (n == RunV::gRacUserControlHorse)
+        UserRacTime(n, hor);
+    else
+        RunnerRacTime(n, hor);
+    kept.Take(last);
+}
 }
