@@ -130,6 +130,16 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
 [[gnu::always_inline]] inline bool SameBits(const float* a, const float* b, int32_t n)
 {
     int32_t i = 1;
+#if defined(__AVX2__)
+    // Eight at a time first: the usual field in one comparison.
+    for (; i + 7 <= n; i += 8)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, y)) != -1)
+            return false;
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 3 <= n; i += 4)
     {
@@ -145,12 +155,14 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
     return true;
 }
 
-// Elements 1 to n, copied in blocks of four.
+// Elements 1 to n, copied in blocks of eight, then of four.
 template <class T>
 [[gnu::always_inline]] inline void CopyElements(T* to, const T* from, int32_t n)
 {
     static_assert(sizeof(T) == 4);
     int32_t i = 1;
+    for (; i + 7 <= n; i += 8)
+        std::memcpy(to + i, from + i, 32);
     for (; i + 3 <= n; i += 4)
         std::memcpy(to + i, from + i, 16);
     for (; i <= n; ++i)
@@ -336,10 +348,15 @@ template <bool KeepKeys>
                                                    const vx::Ref<vx::Array<float>>& key)
 {
     constexpr int32_t n = runnerbits::kUsualField;
-    int32_t* places = RunF::Unchecked(order, n);
-    const float* values = RunF::Unchecked(key, n);
-    if (places == nullptr || values == nullptr || last.n != n)
+    // RunF::Unchecked of both, asked of the arrays: its elements, never
+    // null, would be tested for null again.
+    vx::Array<int32_t>* const placesArray = order.Get();
+    vx::Array<float>* const keyArray = key.Get();
+    if (placesArray == nullptr || keyArray == nullptr || n >= placesArray->Length() || n >= keyArray->Length() ||
+        last.n != n)
         return false;
+    int32_t* const places = placesArray->begin();
+    const float* const values = keyArray->begin();
     if (KeepKeys && last.keysKept && SameBits(last.keys, values, n))
     {
         CopyElements(places, last.order, n);
