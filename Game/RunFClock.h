@@ -114,17 +114,36 @@ void RunnerRacTime(int32_t n, float hor);
 struct KeptElements
 {
     float from, to, mid;
-    int64_t *first, *second;
+    int64_t *first = nullptr, *second = nullptr;
 
     [[gnu::always_inline]] void Take(int32_t last)
     {
         const KeptSection& kept = gKept;
-        first = kept.times != nullptr ? RunF::Unchecked(*kept.times, last) : nullptr;
-        second = kept.nextTimes != nullptr ? RunF::Unchecked(*kept.nextTimes, last) : nullptr;
-        const bool held = RunV::gRacDistance == kept.plannedDistance && first != nullptr && second != nullptr;
-        from = held ? kept.from : std::numeric_limits<float>::infinity();
-        to = held ? kept.to : -std::numeric_limits<float>::infinity();
         mid = kept.mid;
+        if (RunV::gRacDistance == kept.plannedDistance && Holds(kept.times, last, first) &&
+            Holds(kept.nextTimes, last, second))
+        {
+            from = kept.from;
+            to = kept.to;
+        }
+        else
+        {
+            from = std::numeric_limits<float>::infinity();
+            to = -std::numeric_limits<float>::infinity();
+        }
+    }
+
+private:
+    // RunF::Unchecked of a kept section's times, asked of the array: the
+    // elements it gives are never null, and are not tested again.
+    [[gnu::always_inline]] static bool Holds(const vx::Ref<vx::Array<int64_t>>* times, int32_t last,
+                                             int64_t*& elements)
+    {
+        vx::Array<int64_t>* const values = times != nullptr ? times->Get() : nullptr;
+        if (values == nullptr || last < 0 || last >= values->Length())
+            return false;
+        elements = values->begin();
+        return true;
     }
 };
 
