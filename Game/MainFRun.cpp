@@ -165,7 +165,7 @@ void MainF::StartCalRunning()
     // race clock counts also when every runner is placed, for a last runner
     // that stops short of the 20 m beyond the line.
     bool overTime = RunV::gRacTotalTime > RunV::gRacLastTime;
-    if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
+    if (int64_t* times = nullptr; runnerbits::Holds(RunV::gRacRunTime, n, times))
     {
         const int64_t limit = RunV::gRacLastTime;
         // The usual field of eight in line, without the loop: where the
@@ -277,7 +277,7 @@ void MainF::StartCalRunning()
             if (!(At(RunV::gRacRunHor, g) < line))
                 Crossed(g, ++crossed);
         }
-    if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
+    if (int32_t* list = nullptr; runnerbits::Holds(RunV::gRacRunTempResult, n, list))
     {
         // Nearly every tick of the usual field clears the whole list: in
         // line rather than a call to clear a few bytes.

@@ -9,6 +9,7 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 
 namespace runftime
@@ -134,16 +135,10 @@ struct KeptElements
     }
 
 private:
-    // RunF::Unchecked of a kept section's times, asked of the array: the
-    // elements it gives are never null, and are not tested again.
     [[gnu::always_inline]] static bool Holds(const vx::Ref<vx::Array<int64_t>>* times, int32_t last,
                                              int64_t*& elements)
     {
-        vx::Array<int64_t>* const values = times != nullptr ? times->Get() : nullptr;
-        if (values == nullptr || last < 0 || last >= values->Length())
-            return false;
-        elements = values->begin();
-        return true;
+        return times != nullptr && runnerbits::Holds(*times, last, elements);
     }
 };
 

@@ -284,7 +284,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
         float furthest = 0.0f;
         const int32_t last = RunV::gNoofRacingHorse;
         // The usual field's two blocks in line, without the loop over them.
-        if (const float* distances = Unchecked(RunV::gRacRunHor, last))
+        if (float* distances = nullptr; runnerbits::Holds(RunV::gRacRunHor, last, distances))
             furthest = last == runnerbits::kUsualField ? runnerbits::FurthestAboveZero(distances, runnerbits::kUsualField)
                                                        : runnerbits::FurthestAboveZero(distances, last);
         else

@@ -30,6 +30,20 @@ constexpr int32_t kMostRunners = 31;
 // count of the runners left over.
 constexpr int32_t kUsualField = 8;
 
+// RunF::Unchecked as a test: whether the array is there and holds
+// elements 0 to last, giving its elements when it does. The caller then
+// branches on the answer alone: the elements Unchecked gives (never null
+// when given) would be tested for null once more.
+template <class T>
+[[gnu::always_inline]] inline bool Holds(const vx::Ref<vx::Array<T>>& array, int32_t last, T*& elements)
+{
+    vx::Array<T>* const values = array.Get();
+    if (values == nullptr || last < 0 || last >= values->Length())
+        return false;
+    elements = values->begin();
+    return true;
+}
+
 // Runners i whose tail, v[i] - length, lies after from and up to to.
 inline uint32_t TailsWithin(const float* v, int32_t last, float length, float from, float to)
 {
