@@ -22,6 +22,9 @@
 #if defined(__SSE4_2__)
 #include <nmmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -38,7 +41,12 @@ bool AllRunning(const int32_t* delay, const bool* finish)
     uint64_t finishes;
     std::memcpy(&finishes, finish + 1, sizeof finishes);
     const bool home = finishes != 0;
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    // The eight delays as one block.
+    const __m256i held = _mm256_cmpgt_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(delay + 1)),
+                                            _mm256_setzero_si256());
+    return !home && _mm256_testz_si256(held, held);
+#elif defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i held1 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 1)), zero);
     const __m128i held5 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 5)), zero);
@@ -173,7 +181,15 @@ void MainF::StartCalRunning()
         // as four pairs (the same signed comparisons).
         if (n == runnerbits::kUsualField)
         {
-#if defined(__SSE4_2__)
+#if defined(__AVX2__)
+            // With 256-bit registers, the eight clocks as two blocks of four.
+            const __m256i most = _mm256_set1_epi64x(limit);
+            const auto over = [times, most](int32_t first) {
+                return _mm256_cmpgt_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(times + first)), most);
+            };
+            const __m256i any = _mm256_or_si256(over(1), over(5));
+            overTime |= !_mm256_testz_si256(any, any);
+#elif defined(__SSE4_2__)
             const __m128i most = _mm_set1_epi64x(limit);
             const auto over = [times, most](int32_t first) {
                 return _mm_cmpgt_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + first)), most);
