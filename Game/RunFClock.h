@@ -89,6 +89,10 @@ inline constinit KeptSection gKept;
 // sections kept.
 void UserRacTime(int32_t n, float hor);
 void RunnerRacTime(int32_t n, float hor);
+// The ridden runner's step in the sections kept, its section k's time
+// being time (the runner's element of that section's times), out of line:
+// its own time, its section's, and that section's text.
+void UserKeptRacTime(int32_t k, int64_t& time);
 
 // The clock step of runner n at distance hor (RunF::CalRacTimeAt, in line
 // in the tick): a runner other than the ridden one in a section kept adds
@@ -116,11 +120,14 @@ struct KeptElements
 {
     float from, to, mid;
     int64_t *first = nullptr, *second = nullptr;
+    // The section of first (second is the one after it).
+    int32_t section = 0;
 
     [[gnu::always_inline]] void Take(int32_t last)
     {
         const KeptSection& kept = gKept;
         mid = kept.mid;
+        section = kept.last;
         if (RunV::gRacDistance == kept.plannedDistance && Holds(kept.times, last, first) &&
             Holds(kept.nextTimes, last, second))
         {
@@ -145,16 +152,19 @@ private:
 // CalRacTimeInLine of runner n (1 to the last of the field kept was taken
 // for) on those elements, with step the race's gRacTimeFlag. The ridden
 // runner in the sections kept keeps them (its own time and text are out of
-// line); any other case out of line may keep others, so kept is taken again.
+// line, on its element found here); any other case out of line may keep
+// others, so kept is taken again.
 [[gnu::always_inline]] inline void CalRacTimeOnKept(int32_t n, float hor, int64_t step, KeptElements& kept,
                                                     int32_t last)
 {
     if (hor >= kept.from && hor < kept.to)
     {
+        const bool inFirst = hor < kept.mid;
+        int64_t* const times = inFirst ? kept.first : kept.second;
         if (n == RunV::gRacUserControlHorse) [[unlikely]]
-            UserRacTime(n, hor);
+            UserKeptRacTime(kept.section + int32_t(!inFirst), times[n]);
         else
-            (hor < kept.mid ? kept.first : kept.second)[n] += step;
+            times[n] += step;
         return;
     }
     if (n == RunV::gRacUserControlHorse)
