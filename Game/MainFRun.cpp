@@ -29,7 +29,9 @@
 namespace
 {
 using mainf::At;
-float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
+// In line: every frame of a race asks it, and the call cost more than the
+// two reads.
+[[gnu::always_inline]] inline float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
 
 // Whether every runner of the usual field of eight (1 to 8) has left the
 // stalls and none is home: the start delays all at most 0 and no runner
