@@ -22,11 +22,16 @@
 #if defined(__SSE4_2__)
 #include <nmmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
 using mainf::At;
-float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
+// In line: every frame of a race asks it, and the call cost more than the
+// two reads.
+[[gnu::always_inline]] inline float LeaderDistance() { return At(RunV::gRacRunHor, At(RunV::gRacRunSortHor, 1)); }
 
 // Whether every runner of the usual field of eight (1 to 8) has left the
 // stalls and none is home: the start delays all at most 0 and no runner
@@ -38,7 +43,12 @@ bool AllRunning(const int32_t* delay, const bool* finish)
     uint64_t finishes;
     std::memcpy(&finishes, finish + 1, sizeof finishes);
     const bool home = finishes != 0;
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    // The eight delays as one block.
+    const __m256i held = _mm256_cmpgt_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(delay + 1)),
+                                            _mm256_setzero_si256());
+    return !home && _mm256_testz_si256(held, held);
+#elif defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i held1 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 1)), zero);
     const __m128i held5 = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delay + 5)), zero);
@@ -165,7 +175,7 @@ void MainF::StartCalRunning()
     // race clock counts also when every runner is placed, for a last runner
     // that stops short of the 20 m beyond the line.
     bool overTime = RunV::gRacTotalTime > RunV::gRacLastTime;
-    if (const int64_t* times = RunF::Unchecked(RunV::gRacRunTime, n))
+    if (int64_t* times = nullptr; runnerbits::Holds(RunV::gRacRunTime, n, times))
     {
         const int64_t limit = RunV::gRacLastTime;
         // The usual field of eight in line, without the loop: where the
@@ -173,7 +183,15 @@ void MainF::StartCalRunning()
         // as four pairs (the same signed comparisons).
         if (n == runnerbits::kUsualField)
         {
-#if defined(__SSE4_2__)
+#if defined(__AVX2__)
+            // With 256-bit registers, the eight clocks as two blocks of four.
+            const __m256i most = _mm256_set1_epi64x(limit);
+            const auto over = [times, most](int32_t first) {
+                return _mm256_cmpgt_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(times + first)), most);
+            };
+            const __m256i any = _mm256_or_si256(over(1), over(5));
+            overTime |= !_mm256_testz_si256(any, any);
+#elif defined(__SSE4_2__)
             const __m128i most = _mm_set1_epi64x(limit);
             const auto over = [times, most](int32_t first) {
                 return _mm_cmpgt_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + first)), most);
@@ -219,6 +237,8 @@ void MainF::StartCalRunning()
             constexpr bool kUsual = decltype(usual)::value;
             constexpr bool kRunning = decltype(running)::value;
             const int32_t last = kUsual ? runnerbits::kUsualField : n;
+            runftime::KeptElements kept;
+            kept.Take(last);
             for (int32_t g = 1; g <= last; ++g)
             {
                 int32_t& delay = e.gateDelay[g];
@@ -227,7 +247,7 @@ void MainF::StartCalRunning()
                     delay -= 7;
                     if (!e.finish[g])
                     {
-                        runftime::CalRacTimeInLine(g, e.hor[g]);
+                        runftime::CalRacTimeOnKept(g, e.hor[g], step, kept, last);
                         e.time[g] += step;
                     }
                     continue;
@@ -238,7 +258,7 @@ void MainF::StartCalRunning()
                 mainf::ApplyStepOnElements<kUsual>(g, e, last, w, h);
                 if (!kRunning && e.finish[g])
                     continue;
-                runftime::CalRacTimeInLine(g, e.hor[g]);
+                runftime::CalRacTimeOnKept(g, e.hor[g], step, kept, last);
                 e.time[g] += step;
                 if (!(e.hor[g] < line))
                     Crossed(g, ++crossed);
@@ -275,7 +295,7 @@ void MainF::StartCalRunning()
             if (!(At(RunV::gRacRunHor, g) < line))
                 Crossed(g, ++crossed);
         }
-    if (int32_t* list = RunF::Unchecked(RunV::gRacRunTempResult, n))
+    if (int32_t* list = nullptr; runnerbits::Holds(RunV::gRacRunTempResult, n, list))
     {
         // Nearly every tick of the usual field clears the whole list: in
         // line rather than a call to clear a few bytes.

@@ -67,8 +67,9 @@ struct TickElements
     // the tick would read every element pointer again after each call.
     [[gnu::always_inline]] bool Take(int32_t last)
     {
-        ver = RunF::Unchecked(RunV::gRacRunVer, last);
-        fieldFits = ver != nullptr && last <= runnerbits::kMostRunners;
+        float* lanes = nullptr;
+        fieldFits = runnerbits::Holds(RunV::gRacRunVer, last, lanes) && last <= runnerbits::kMostRunners;
+        ver = lanes;
         return last >= 0 && Of(RunV::gRacRunGateDelate, last, gateDelay) &&
                Of(RunV::gRacRunRemindCount, last, remindCount) && Of(RunV::gRacRunRemindLeft, last, left) &&
                Of(RunV::gRacRunRemindRight, last, right) && Of(RunV::gRacRunRemindLeftFlag, last, leftFlag) &&

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 
 namespace mainf
 {
@@ -48,7 +51,13 @@ inline int32_t SideStep(int32_t& planned, int32_t share, int32_t& rest)
     const __m128 now = _mm_load_ss(&rest);
     const __m128 more = _mm_cmplt_ss(_mm_setzero_ps(), now);
     const __m128 less = _mm_sub_ss(now, _mm_set_ss(1.0f));
+#if defined(__SSE4_1__)
+    // The mask is all ones or none: the blend by its sign bit is the same
+    // select, in one instruction.
+    _mm_store_ss(&rest, _mm_blendv_ps(now, less, more));
+#else
     _mm_store_ss(&rest, _mm_or_ps(_mm_and_ps(more, less), _mm_andnot_ps(more, now)));
+#endif
     // The mask is all ones (-1) or 0; wrapping as ++ on the share does.
     return int32_t(uint32_t(share) - uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(more))));
 #else

@@ -9,6 +9,7 @@
 
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/RunnerBits.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 
 namespace runftime
@@ -88,6 +89,10 @@ inline constinit KeptSection gKept;
 // sections kept.
 void UserRacTime(int32_t n, float hor);
 void RunnerRacTime(int32_t n, float hor);
+// The ridden runner's step in the sections kept, its section k's time
+// being time (the runner's element of that section's times), out of line:
+// its own time, its section's, and that section's text.
+void UserKeptRacTime(int32_t k, int64_t& time);
 
 // The clock step of runner n at distance hor (RunF::CalRacTimeAt, in line
 // in the tick): a runner other than the ridden one in a section kept adds
@@ -100,5 +105,72 @@ void RunnerRacTime(int32_t n, float hor);
         (*KeptTimes(hor))[n] += RunV::gRacTimeFlag;
     else
         RunnerRacTime(n, hor);
+}
+
+// The sections kept as the tick's loop over a field of runners 1 to last
+// reads them: their bounds and the elements of their runners' times, taken
+// once a tick rather than asked of gKept and of the arrays runner by
+// runner. Only a clock step out of line keeps other sections (the ones
+// taken before still place a distance rightly, but may no longer be the
+// ones kept), so the loop takes them again after one, for the runners
+// after it to count in line. Nothing passes while the race's distance has
+// no sections kept or an array of them does not hold the field: every
+// step then goes out of line, read checked as before.
+struct KeptElements
+{
+    float from, to, mid;
+    int64_t *first = nullptr, *second = nullptr;
+    // The section of first (second is the one after it).
+    int32_t section = 0;
+
+    [[gnu::always_inline]] void Take(int32_t last)
+    {
+        const KeptSection& kept = gKept;
+        mid = kept.mid;
+        section = kept.last;
+        if (RunV::gRacDistance == kept.plannedDistance && Holds(kept.times, last, first) &&
+            Holds(kept.nextTimes, last, second))
+        {
+            from = kept.from;
+            to = kept.to;
+        }
+        else
+        {
+            from = std::numeric_limits<float>::infinity();
+            to = -std::numeric_limits<float>::infinity();
+        }
+    }
+
+private:
+    [[gnu::always_inline]] static bool Holds(const vx::Ref<vx::Array<int64_t>>* times, int32_t last,
+                                             int64_t*& elements)
+    {
+        return times != nullptr && runnerbits::Holds(*times, last, elements);
+    }
+};
+
+// CalRacTimeInLine of runner n (1 to the last of the field kept was taken
+// for) on those elements, with step the race's gRacTimeFlag. The ridden
+// runner in the sections kept keeps them (its own time and text are out of
+// line, on its element found here); any other case out of line may keep
+// others, so kept is taken again.
+[[gnu::always_inline]] inline void CalRacTimeOnKept(int32_t n, float hor, int64_t step, KeptElements& kept,
+                                                    int32_t last)
+{
+    if (hor >= kept.from && hor < kept.to)
+    {
+        const bool inFirst = hor < kept.mid;
+        int64_t* const times = inFirst ? kept.first : kept.second;
+        if (n == RunV::gRacUserControlHorse) [[unlikely]]
+            UserKeptRacTime(kept.section + int32_t(!inFirst), times[n]);
+        else
+            times[n] += step;
+        return;
+    }
+    if (n == RunV::gRacUserControlHorse)
+        UserRacTime(n, hor);
+    else
+        RunnerRacTime(n, hor);
+    kept.Take(last);
 }
 }

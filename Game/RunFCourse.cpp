@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 void RunF::PrepareDistance()
 {
@@ -127,6 +130,16 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
 [[gnu::always_inline]] inline bool SameBits(const float* a, const float* b, int32_t n)
 {
     int32_t i = 1;
+#if defined(__AVX2__)
+    // Eight at a time first: the usual field in one comparison.
+    for (; i + 7 <= n; i += 8)
+    {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, y)) != -1)
+            return false;
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 3 <= n; i += 4)
     {
@@ -142,12 +155,14 @@ bool Ahead(int32_t a, float keyA, int32_t b, float keyB) { return keyA > keyB ||
     return true;
 }
 
-// Elements 1 to n, copied in blocks of four.
+// Elements 1 to n, copied in blocks of eight, then of four.
 template <class T>
 [[gnu::always_inline]] inline void CopyElements(T* to, const T* from, int32_t n)
 {
     static_assert(sizeof(T) == 4);
     int32_t i = 1;
+    for (; i + 7 <= n; i += 8)
+        std::memcpy(to + i, from + i, 32);
     for (; i + 3 <= n; i += 4)
         std::memcpy(to + i, from + i, 16);
     for (; i <= n; ++i)
@@ -164,7 +179,22 @@ template <class T>
 // four at a time into one result: the tick takes one branch on it.
 [[gnu::always_inline]] inline bool OrderHolds(const int32_t* order, const float* values, int32_t n)
 {
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    // The usual field of eight as one block: its keys gathered by the
+    // runners' numbers at once, and the keys one place on moved within the
+    // register, the lowest float after the last (stored and read one place
+    // on, a read would span two stores just made and wait for both).
+    if (n == runnerbits::kUsualField)
+    {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 1));
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 2));
+        const __m256 a = _mm256_i32gather_ps(values, p, 4);
+        const __m256 b = _mm256_blend_ps(_mm256_permutevar8x32_ps(a, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)),
+                                         _mm256_set1_ps(-std::numeric_limits<float>::infinity()), 0x80);
+        const __m256 level = _mm256_and_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ), _mm256_castsi256_ps(_mm256_cmpgt_epi32(q, p)));
+        return _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(a, b, _CMP_GT_OQ), level)) == 0xff;
+    }
+#elif defined(__SSE2__)
     // The usual field of eight keeps its keys in registers: each block is
     // compared with the keys one place on, taken from both blocks by a move
     // and a shuffle (the values as they are). Stored as blocks and read one
@@ -318,10 +348,15 @@ template <bool KeepKeys>
                                                    const vx::Ref<vx::Array<float>>& key)
 {
     constexpr int32_t n = runnerbits::kUsualField;
-    int32_t* places = RunF::Unchecked(order, n);
-    const float* values = RunF::Unchecked(key, n);
-    if (places == nullptr || values == nullptr || last.n != n)
+    // RunF::Unchecked of both, asked of the arrays: its elements, never
+    // null, would be tested for null again.
+    vx::Array<int32_t>* const placesArray = order.Get();
+    vx::Array<float>* const keyArray = key.Get();
+    if (placesArray == nullptr || keyArray == nullptr || n >= placesArray->Length() || n >= keyArray->Length() ||
+        last.n != n)
         return false;
+    int32_t* const places = placesArray->begin();
+    const float* const values = keyArray->begin();
     if (KeepKeys && last.keysKept && SameBits(last.keys, values, n))
     {
         CopyElements(places, last.order, n);

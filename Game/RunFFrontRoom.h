@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 
 namespace frontroom
 {
@@ -43,7 +46,11 @@ struct RoomAhead
         const __m128 g = _mm_set_ss(gap), f = _mm_set_ss(free);
         const __m128 nearer = _mm_cmplt_ss(g, f);
         const __m128 kept = _mm_andnot_ps(_mm_cmplt_ss(g, _mm_setzero_ps()), g);
+#if defined(__SSE4_1__)
+        free = _mm_cvtss_f32(_mm_blendv_ps(f, kept, nearer));
+#else
         free = _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(nearer, kept), _mm_andnot_ps(nearer, f)));
+#endif
         const int32_t mask = _mm_cvtsi128_si32(_mm_castps_si128(nearer));
         limiting = (i & mask) | (limiting & ~mask);
 #else
@@ -134,7 +141,11 @@ void HeldBack(int32_t n, int32_t ahead);
 #if defined(__SSE2__)
     const __m128 at = _mm_load_ss(hor + n), r = _mm_set_ss(room);
     const __m128 some = _mm_cmplt_ss(_mm_setzero_ps(), r);
+#if defined(__SSE4_1__)
+    _mm_store_ss(hor + n, _mm_blendv_ps(at, _mm_add_ss(at, r), some));
+#else
     _mm_store_ss(hor + n, _mm_or_ps(_mm_and_ps(some, _mm_add_ss(at, r)), _mm_andnot_ps(some, at)));
+#endif
 #else
     if (room > 0.0f)
         hor[n] += room;

@@ -284,7 +284,7 @@ void RunF::CalRacTime(int32_t lHorseNo)
         float furthest = 0.0f;
         const int32_t last = RunV::gNoofRacingHorse;
         // The usual field's two blocks in line, without the loop over them.
-        if (const float* distances = Unchecked(RunV::gRacRunHor, last))
+        if (float* distances = nullptr; runnerbits::Holds(RunV::gRacRunHor, last, distances))
             furthest = last == runnerbits::kUsualField ? runnerbits::FurthestAboveZero(distances, runnerbits::kUsualField)
                                                        : runnerbits::FurthestAboveZero(distances, last);
         else
@@ -312,15 +312,19 @@ namespace
 {
 // The player's runner's time in section k (none for 0), and its section's
 // text shown.
+// The player's runner's time in section k (1 to 6), time, and its text.
+[[gnu::always_inline]] inline void ShowSectionTime(int32_t k, int64_t& time)
+{
+    time += RunV::gRacTimeFlag;
+    ShowClockText(RunnerSectionText(k), time, gUserClockShown);
+}
+
 void ShowUserTime(int32_t lHorseNo, int32_t k)
 {
-    const int64_t step = RunV::gRacTimeFlag;
-    RunV::gRacRunUserTime += step;
+    RunV::gRacRunUserTime += RunV::gRacTimeFlag;
     if (k == 0)
         return;
-    int64_t& time = (*RunnerSection(k))[lHorseNo];
-    time += step;
-    ShowClockText(RunnerSectionText(k), time, gUserClockShown);
+    ShowSectionTime(k, (*RunnerSection(k))[lHorseNo]);
 }
 
 // The player's runner outside the sections kept: its distance cut and its
@@ -340,6 +344,12 @@ void ShowUserTime(int32_t lHorseNo, int32_t k)
     if (!InKeptSection(lHor)) [[unlikely]]
         return UserRacTimeSearched(lHorseNo, lHor);
     ShowUserTime(lHorseNo, gKept.last + KeptSecond(!(lHor < gKept.mid)));
+}
+
+[[gnu::noinline]] void runftime::UserKeptRacTime(int32_t k, int64_t& time)
+{
+    RunV::gRacRunUserTime += RunV::gRacTimeFlag;
+    ShowSectionTime(k, time);
 }
 
 // A runner outside the section kept: its distance cut to whole centimetres

@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 #if defined(__AVX__)
 #include <immintrin.h>
 #endif
@@ -29,6 +32,20 @@ constexpr int32_t kMostRunners = 31;
 // queries below take in line, without the loop over the blocks and the
 // count of the runners left over.
 constexpr int32_t kUsualField = 8;
+
+// RunF::Unchecked as a test: whether the array is there and holds
+// elements 0 to last, giving its elements when it does. The caller then
+// branches on the answer alone: the elements Unchecked gives (never null
+// when given) would be tested for null once more.
+template <class T>
+[[gnu::always_inline]] inline bool Holds(const vx::Ref<vx::Array<T>>& array, int32_t last, T*& elements)
+{
+    vx::Array<T>* const values = array.Get();
+    if (values == nullptr || last < 0 || last >= values->Length())
+        return false;
+    elements = values->begin();
+    return true;
+}
 
 // Runners i whose tail, v[i] - length, lies after from and up to to.
 inline uint32_t TailsWithin(const float* v, int32_t last, float length, float from, float to)
@@ -270,8 +287,15 @@ inline int32_t Lowest(uint32_t bits) { return std::countr_zero(bits); }
 {
     const __m128 lowest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 aNumbers = _mm_cmpord_ps(a, a), bNumbers = _mm_cmpord_ps(b, b);
+#if defined(__SSE4_1__)
+    // The masks are all ones or none: a blend by their sign bits is the
+    // same select, in one instruction.
+    a = _mm_blendv_ps(lowest, a, aNumbers);
+    b = _mm_blendv_ps(lowest, b, bNumbers);
+#else
     a = _mm_or_ps(_mm_and_ps(aNumbers, a), _mm_andnot_ps(aNumbers, lowest));
     b = _mm_or_ps(_mm_and_ps(bNumbers, b), _mm_andnot_ps(bNumbers, lowest));
+#endif
     __m128 top = _mm_max_ps(a, b);
     top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
     top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));

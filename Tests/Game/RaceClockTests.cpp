@@ -279,6 +279,97 @@ TEST_F(RaceClock, ARunnerAtAGivenDistanceCountsAsAtItsOwn)
         }
 }
 
+// The tick's clock on the sections kept, taken once for the field of eight,
+// counts as the in-line step of each runner in turn: runners in the sections
+// kept and out of them (an out-of-line step keeps other sections, which the
+// runners after it must count in), the ridden runner in and out, NaN,
+// negative and huge distances, sections kept for another race distance or
+// none, and a section array too short for the field (both stop at the same
+// runner with the same counts).
+TEST_F(RaceClock, TheTicksClockOnTheKeptElementsCountsAsTheStepInLine)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float distance, keptAt, keptFor;
+        int32_t ridden, shortSection;
+        float hor[8];
+    };
+    const Case cases[] = {
+        {2400, 100, 2400, 2, 0, {100, 30000, 39999.5f, 40000, 40001, 79999, 80001, 120001}},
+        {2400, 100, 2400, 7, 0, {200000, 100, 100, 150000, 150001, 100, 239999, 240001}},
+        {2400, 200000, 2400, 1, 0, {100, 100, 200000, 100, 200001, 160001, 160000, 0}},
+        {1000, 100, 1000, 8, 0, {nan, -5, 0, 1, 20000, 20001, 3e38f, -3e38f}},
+        {1650, 45001, 1650, 3, 0, {45000, 45001, 85001, 1, 0.5f, 125001, 165001, 44999.9f}},
+        {2400, 100, 1200, 4, 0, {100, 100, 40001, 40001, 100, 80001, 100, 100}},
+        {1500, 100, 2400, 5, 0, {100, 30000, 60000, 0, -1, nan, 150000, 1}},
+        {2400, 100, 2400, 9, 1, {100, 100, 100, 100, 100, 100, 100, 100}},
+        {2400, 100, 2400, 2, 2, {40001, 100, 80001, 100, 40001, 100, 100, 100}},
+    };
+    struct Counted
+    {
+        std::vector<int64_t> times;
+        int64_t userTime = 0;
+        std::string text;
+        int32_t stoppedAt = 0;
+    };
+    const auto counted = [](int32_t stoppedAt) {
+        Counted c;
+        c.stoppedAt = stoppedAt;
+        for (int32_t k = 1; k <= 6; ++k)
+            for (int32_t g = 0; g < RunnerTimes(k)->Length(); ++g)
+                c.times.push_back((*RunnerTimes(k))[g]);
+        c.userTime = RunV::gRacRunUserTime;
+        for (const vx::String* t : {&RunV::gRacRunTimeStr1, &RunV::gRacRunTimeStr2, &RunV::gRacRunTimeStr3,
+                                    &RunV::gRacRunTimeStr4, &RunV::gRacRunTimeStr5, &RunV::gRacRunTimeStr6})
+            c.text += U8Text(*t) + "|";
+        return c;
+    };
+    for (const Case& c : cases)
+    {
+        // The same start for both: the sections kept for keptFor at keptAt.
+        const auto ready = [&c]() {
+            RunV::ClassInit();
+            RunV::gRacTimeFlag = 7;
+            RunV::gRacUserControlHorse = 0;
+            RunV::gRacDistance = c.keptFor;
+            RunF::CalRacTimeAt(1, c.keptAt);
+            for (int32_t k = 1; k <= 6; ++k)
+                for (int32_t g = 0; g < RunnerTimes(k)->Length(); ++g)
+                    (*RunnerTimes(k))[g] = 100 * k + g;
+            if (c.shortSection != 0)
+                RunnerTimes(c.shortSection) = vx::New<vx::Array<int64_t>>(5);
+            RunV::gRacDistance = c.distance;
+            RunV::gRacUserControlHorse = c.ridden;
+        };
+        const auto run = [&c](auto step) {
+            int32_t g = 1;
+            try
+            {
+                for (; g <= 8; ++g)
+                    step(g, c.hor[g - 1]);
+            }
+            catch (const std::exception&)
+            {
+                return g;
+            }
+            return 0;
+        };
+        ready();
+        const Counted want = counted(run([](int32_t g, float hor) { runftime::CalRacTimeInLine(g, hor); }));
+        ready();
+        runftime::KeptElements kept;
+        kept.Take(8);
+        const Counted got = counted(run([&kept](int32_t g, float hor) {
+            runftime::CalRacTimeOnKept(g, hor, RunV::gRacTimeFlag, kept, 8);
+        }));
+        EXPECT_EQ(got.stoppedAt, want.stoppedAt) << c.distance << " ridden " << c.ridden;
+        EXPECT_EQ(got.times, want.times) << c.distance << " ridden " << c.ridden;
+        EXPECT_EQ(got.userTime, want.userTime) << c.distance << " ridden " << c.ridden;
+        EXPECT_EQ(got.text, want.text) << c.distance << " ridden " << c.ridden;
+    }
+}
+
 // The race's clock counts in the section of its leader: the distance of the
 // runner further than the whole centimetres of the furthest before it,
 // walked gate by gate, cut toward zero (saturating beyond the 64-bit range,

@@ -124,6 +124,33 @@ TEST_F(RaceDynamics, CycleArraysOfATickCheckOnlyWhatTheTickDidNotTake)
     EXPECT_TRUE(ofTick.Ready(last));
 }
 
+// The test of an array holding a field answers as RunF::Unchecked: no
+// array, an empty one, one that ends just before the last runner and one
+// that holds it, a negative last; the elements given are the array's own.
+TEST_F(RaceDynamics, AnArrayHoldsAFieldExactlyWhereUncheckedGivesItsElements)
+{
+    struct Case
+    {
+        int32_t length;  // -1: no array
+        int32_t last;
+    };
+    const Case cases[] = {{-1, 0}, {-1, 8}, {0, 0},  {0, -1}, {1, 0},  {8, 8},
+                          {9, 8},  {9, 9},  {9, -1}, {40, 31}, {1, 1}, {9, 0}};
+    for (const Case& c : cases)
+    {
+        const vx::Ref<vx::Array<float>> array = c.length < 0 ? nullptr : vx::New<vx::Array<float>>(c.length);
+        float* elements = nullptr;
+        const bool holds = runnerbits::Holds(array, c.last, elements);
+        float* const unchecked = RunF::Unchecked(array, c.last);
+        EXPECT_EQ(holds, unchecked != nullptr) << c.length << " " << c.last;
+        EXPECT_EQ(elements, unchecked) << c.length << " " << c.last;
+        if (holds)
+        {
+            EXPECT_EQ(elements, array->begin()) << c.length << " " << c.last;
+        }
+    }
+}
+
 TEST_F(RaceDynamics, ReduceSpeedKeepsTheFloor)
 {
     struct Case

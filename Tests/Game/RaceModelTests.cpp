@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -227,6 +228,78 @@ TEST_F(RaceRecord, RunningOrderIsTheBubbledOrderWhateverTheKeys)
         {
             EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << "case " << c << " place " << k;
             EXPECT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << "case " << c << " place " << k;
+        }
+    }
+}
+
+// The usual field's order kept is used only on arrays that hold the field:
+// each of the order and key arrays in turn one element short (the checked
+// sort then stops at the missing element), just long enough (the order as
+// usual), or missing; the order kept for the arrays before is in place each
+// time, as it would serve the next tick.
+TEST_F(RaceRecord, RunningOrderOfTheUsualFieldOnlyOnArraysThatHoldIt)
+{
+    const std::vector<float> hor = {0, 500, 800, 500, 100, 800, 0, 300, 900};
+    const std::vector<float> ver = {0, 2, 1, 0, 2, 1, 0, 2, 1};
+    enum Which
+    {
+        kSortHor,
+        kSortVer,
+        kHor,
+        kVer
+    };
+    struct Case
+    {
+        Which which;
+        int32_t length;  // -1: no array
+        bool throws;
+    };
+    const Case cases[] = {{kSortHor, 8, true}, {kSortHor, 9, false}, {kSortHor, -1, true},
+                          {kSortVer, 8, true}, {kSortVer, 9, false}, {kSortVer, -1, true},
+                          {kHor, 8, true},     {kHor, 9, false},     {kHor, -1, true},
+                          {kVer, 8, true},     {kVer, 9, false},     {kVer, -1, true}};
+    for (const Case& c : cases)
+    {
+        RunV::ClassInit();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            (*RunV::gRacRunHor)[g] = hor[size_t(g)];
+            (*RunV::gRacRunVer)[g] = ver[size_t(g)];
+        }
+        RunF::SortHorse();
+        RunF::SortHorse();
+        const auto replace = [&c](auto& array, const auto& values) {
+            using Array = std::remove_reference_t<decltype(*array)>;
+            array = c.length < 0 ? nullptr : vx::New<Array>(c.length);
+            for (int32_t g = 0; g < c.length; ++g)
+                (*array)[g] = typename std::remove_reference_t<decltype(values)>::value_type(values[size_t(g)]);
+        };
+        const std::vector<int32_t> none(9, 0);
+        if (c.which == kSortHor)
+            replace(RunV::gRacRunSortHor, none);
+        else if (c.which == kSortVer)
+            replace(RunV::gRacRunSortVer, none);
+        else if (c.which == kHor)
+            replace(RunV::gRacRunHor, hor);
+        else
+            replace(RunV::gRacRunVer, ver);
+        bool threw = false;
+        try
+        {
+            RunF::SortHorse();
+        }
+        catch (const std::exception&)
+        {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws) << int(c.which) << " length " << c.length;
+        if (threw)
+            continue;
+        const auto byHor = BubbledOrder(hor), byVer = BubbledOrder(ver);
+        for (int32_t k = 1; k <= 8; ++k)
+        {
+            EXPECT_EQ((*RunV::gRacRunSortHor)[k], byHor[size_t(k)]) << int(c.which) << " place " << k;
+            EXPECT_EQ((*RunV::gRacRunSortVer)[k], byVer[size_t(k)]) << int(c.which) << " place " << k;
         }
     }
 }
