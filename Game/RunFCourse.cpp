@@ -14,9 +14,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 void RunF::PrepareDistance()
 {
@@ -179,22 +176,7 @@ template <class T>
 // four at a time into one result: the tick takes one branch on it.
 [[gnu::always_inline]] inline bool OrderHolds(const int32_t* order, const float* values, int32_t n)
 {
-#if defined(__AVX2__)
-    // The usual field of eight as one block: its keys gathered by the
-    // runners' numbers at once, and the keys one place on moved within the
-    // register, the lowest float after the last (stored and read one place
-    // on, a read would span two stores just made and wait for both).
-    if (n == runnerbits::kUsualField)
-    {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 1));
-        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 2));
-        const __m256 a = _mm256_i32gather_ps(values, p, 4);
-        const __m256 b = _mm256_blend_ps(_mm256_permutevar8x32_ps(a, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)),
-                                         _mm256_set1_ps(-std::numeric_limits<float>::infinity()), 0x80);
-        const __m256 level = _mm256_and_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ), _mm256_castsi256_ps(_mm256_cmpgt_epi32(q, p)));
-        return _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(a, b, _CMP_GT_OQ), level)) == 0xff;
-    }
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
     // The usual field of eight keeps its keys in registers: each block is
     // compared with the keys one place on, taken from both blocks by a move
     // and a shuffle (the values as they are). Stored as blocks and read one
