@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#if defined(__SSE4_1__)
 #include <immintrin.h>
+#endif
 
 #include "Game/RunF.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
@@ -28,6 +30,7 @@ static_assert(sizeof(VexelEngine::Vector3) == 3 * sizeof(float), "the three coor
 {
     if (second == 0.0f)
         return target;
+#if defined(__SSE4_1__)
     // x and y in one load, z put beside them (lane 3 is 0).
     const auto lanes = [](const VexelEngine::Vector3& v) {
         double xy;
@@ -42,5 +45,10 @@ static_assert(sizeof(VexelEngine::Vector3) == 3 * sizeof(float), "the three coor
     alignas(16) float out[4];
     _mm_store_ps(out, eased);
     return VexelEngine::Vector3(out[0], out[1], out[2]);
+#else
+    return VexelEngine::Vector3(RunF::CalNewCur(target.x, current.x, flag.x, second, elapsed),
+                                RunF::CalNewCur(target.y, current.y, flag.y, second, elapsed),
+                                RunF::CalNewCur(target.z, current.z, flag.z, second, elapsed));
+#endif
 }
 }  // namespace mainf

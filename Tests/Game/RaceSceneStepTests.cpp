@@ -153,6 +153,15 @@ TEST_F(RaceSceneStep, EveryRunnerStandsAtTheScenePointOfItsMappedPlaceBitForBit)
 // a runner near the finish, an angle at a bend's start, a NaN distance, a
 // runner's arrays that are one array) stores nothing and is mapped runner by
 // runner.
+// The usual field is mapped at once only where its vector mapping is built:
+// a processor without the 256-bit integer instructions maps every field
+// runner by runner.
+#if defined(__AVX2__)
+constexpr bool kFieldMappedAtOnce = true;
+#else
+constexpr bool kFieldMappedAtOnce = false;
+#endif
+
 TEST_F(RaceSceneStep, TheUsualFieldMappedAtOnceStoresWhatEachRunnersMappingStores)
 {
     struct Derived : RecordingRaceScene
@@ -302,8 +311,9 @@ TEST_F(RaceSceneStep, TheUsualFieldMappedAtOnceStoresWhatEachRunnersMappingStore
         mainf::RecordingRows rows;
         ASSERT_TRUE(rows.Take(8, main)) << c.name;
         rows.calls.scene = plain.get();
-        EXPECT_EQ(c.atOnce, main.MapUsualFieldOn(rows)) << c.name;
-        if (c.atOnce)
+        const bool atOnce = c.atOnce && kFieldMappedAtOnce;
+        EXPECT_EQ(atOnce, main.MapUsualFieldOn(rows)) << c.name;
+        if (atOnce)
             EXPECT_EQ(mapped, record(*plain)) << c.name;
         else
             EXPECT_EQ(before, record(*plain)) << c.name;
@@ -317,14 +327,14 @@ TEST_F(RaceSceneStep, TheUsualFieldMappedAtOnceStoresWhatEachRunnersMappingStore
         rows.calls.scene = static_cast<RecordingRaceScene*>(main.scene.get());
         return main.MapUsualFieldOn(rows);
     };
-    EXPECT_TRUE(taken());
+    EXPECT_EQ(kFieldMappedAtOnce, taken());
     const vx::Ref<vx::Array<float>> kept = RunV::gRacRunTempHor;
     for (vx::Ref<vx::Array<float>>* other : {&RunV::gRacRunTempVer, &RunV::gRacRunActualHor, &RunV::gRacRunHor})
     {
         RunV::gRacRunTempHor = *other;
         EXPECT_FALSE(taken());
         RunV::gRacRunTempHor = kept;
-        EXPECT_TRUE(taken());
+        EXPECT_EQ(kFieldMappedAtOnce, taken());
     }
     RunV::ClassInit();
     MainF::FillActionTables();
