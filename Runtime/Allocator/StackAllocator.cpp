@@ -49,7 +49,7 @@ void* StackAllocator::Allocate(size_t size, int align)
         m_BlockSize - offset >= ((size + header + align - 1) & ~(size_t)(align - 1)))
     {
         char* user = aligned + header;
-        Push(user, size, AlignUp(user + size, 16), header >= 16);
+        Push(user, size, AlignUp(user + size, 16) + 16, header == 16);
         return user;
     }
 
@@ -76,7 +76,7 @@ void StackAllocator::Deallocate(void* p)
             m_Top = PreviousTop(m_Top);
             --m_MarkedCount;
         }
-        m_Next16 = nullptr;
+        FindNextUser();
         if (m_Top == m_Block)
         {
             if (m_PendingBlockSize != kNoPendingBlockSize)
@@ -127,7 +127,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     {
         SetSizeWord(user, (uint32_t)(size << 1) | (word & 1u));
         if (user == m_Top)
-            m_Next16 = nullptr;
+            FindNextUser();
         else
             m_InlineRelease = false;
         CountResize(oldSize, size);
@@ -144,7 +144,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
 
 size_t StackAllocator::GetPeakAllocatedMemorySize() const
 {
-    return std::max(m_PeakRequestedBytes.Get(), GetAllocatedMemorySize());
+    return std::max(LiveBytes(m_PeakLive.load(std::memory_order_relaxed)), GetAllocatedMemorySize());
 }
 
 bool StackAllocator::Contains(const void* p)

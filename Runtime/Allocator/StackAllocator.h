@@ -49,12 +49,12 @@ public:
         if (align != 16 || size > AllocationHeader::kMaxSize)
             return nullptr;
         // (size + header) rounded up to 16: the room from the aligned start
-        // to the next aligned start.
-        char* const aligned = m_Next16 != nullptr ? m_Next16 : NextAligned16();
-        char* const next = aligned + ((size + 16 + 15) & ~size_t(15));
-        if (next > m_BlockEnd)
+        // to the next aligned start, and so from this user pointer to the
+        // next one.
+        char* const user = m_NextUser;
+        char* const next = user + ((size + 16 + 15) & ~size_t(15));
+        if (next > m_NextUserLimit)
             return nullptr;
-        char* user = aligned + 16;
         Push(user, size, next, true);
         return user;
     }
@@ -69,7 +69,9 @@ public:
         if (p != m_Top || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
-        m_Next16 = nullptr;
+        // Every live header is of 16 bytes at 16 (or the inline release is
+        // off): the top's place is where the next push goes.
+        m_NextUser = user;
         m_Live.store(LiveBefore(user), std::memory_order_relaxed);
         m_Top = PreviousTop(user);
         return true;
@@ -111,17 +113,15 @@ private:
     {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
     }
-    // The top's end rounded up to 16, kept in m_Next16 once known.
-    char* NextAligned16()
-    {
-        m_Next16 = AlignUp16(TopEnd());
-        return m_Next16;
-    }
-    // Makes user (its header in place before it) the new top; next16 is the
-    // end of the new top rounded up to 16. A header of 16 bytes or more also
-    // keeps the statistics word of the time before it (LiveBefore), which
-    // the release of the top puts back; a shorter one leaves the releases
-    // to the general path until the stack is empty again.
+    // Where the next push of a header of 16 bytes at 16 puts its user
+    // pointer: the top's end rounded up to 16, plus the header.
+    void FindNextUser() { m_NextUser = AlignUp16(TopEnd()) + 16; }
+    // Makes user (its header in place before it) the new top; nextUser is
+    // the user pointer of a push after it (the new top's end rounded up to
+    // 16, plus 16). A header of 16 bytes at 16 also keeps the statistics
+    // word of the time before it (LiveBefore), which the release of the top
+    // puts back, and starts where nextUser was before it; any other leaves
+    // the releases to the general path until the stack is empty again.
     //
     // The fields are read before the header is written (a write through a
     // byte pointer may be to any of them, and they would be read again),
@@ -132,8 +132,10 @@ private:
     // counts the push. The peak is raised here, where the statistics word
     // is at hand: a push already waits on the previous one's top and
     // statistics, and the raise does not lengthen that wait, while a
-    // release would have to read the word only for it.
-    __attribute__((always_inline)) void Push(char* user, size_t size, char* next16, bool keepsLive)
+    // release would have to read the word only for it. The peak is kept as
+    // a whole statistics word: the bytes are its high bits, so the largest
+    // word has the most bytes.
+    __attribute__((always_inline)) void Push(char* user, size_t size, char* nextUser, bool keepsLive)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
         const uint64_t sized = uint64_t(size) * kBytesUnit;
@@ -144,10 +146,15 @@ private:
             m_InlineRelease = false;
         memcpy(user - 8, &header, sizeof(header));
         m_Top = user;
-        m_Next16 = next16;
-        const uint64_t after = live + sized + kOneAllocation;
+        m_NextUser = nextUser;
+        const uint64_t after = live + (sized | kOneAllocation);
         m_Live.store(after, std::memory_order_relaxed);
-        m_PeakRequestedBytes.Raise(LiveBytes(after));
+        RaisePeak(after);
+    }
+    void RaisePeak(uint64_t live)
+    {
+        if (live > m_PeakLive.load(std::memory_order_relaxed))
+            m_PeakLive.store(live, std::memory_order_relaxed);
     }
     static uint64_t LiveBefore(const char* user)
     {
@@ -162,8 +169,10 @@ private:
         m_Top = block;
         m_InlineRelease = block != nullptr;
         m_BlockSize = block != nullptr ? blockSize : 0;
-        m_BlockEnd = m_Block + m_BlockSize;
-        m_Next16 = nullptr;
+        // Without a block no push fits: the limit is below any next user
+        // pointer.
+        m_NextUser = block != nullptr ? AlignUp16(block) + 16 : nullptr;
+        m_NextUserLimit = block != nullptr ? block + blockSize + 16 : nullptr;
         m_TotalReservedMemory.Set(m_BlockSize);
     }
     // The statistics of the allocations in the block live in one word: the
@@ -183,7 +192,7 @@ private:
     {
         const uint64_t before = m_Live.load(std::memory_order_relaxed);
         const uint64_t live = before - uint64_t(oldSize) * kBytesUnit + uint64_t(size) * kBytesUnit;
-        m_PeakRequestedBytes.Raise(LiveBytes(std::max(before, live)));
+        RaisePeak(live);
         m_Live.store(live, std::memory_order_relaxed);
     }
     // The block start for none (the empty stack's top).
@@ -194,13 +203,19 @@ private:
     char* m_Block;
     size_t m_BlockSize;
     char* m_Top = nullptr;
-    char* m_BlockEnd = nullptr;
-    char* m_Next16 = nullptr;   // null: not known yet
+    // The block end plus 16: the highest next user pointer that fits. It
+    // stands between the two fields a push writes, which are read again
+    // one by one: the compiler would otherwise write them as one vector,
+    // and a read of half of such a store waits until it is done.
+    char* m_NextUserLimit = nullptr;
+    char* m_NextUser = nullptr;
     std::atomic<uint64_t> m_Live{0};
+    std::atomic<uint64_t> m_PeakLive{0};   // the largest m_Live so far
     size_t m_MarkedCount = 0;   // released allocations still below the top
-    // Whether every live header holds the statistics word of its time: not
-    // after a release or resize below the top, a short header, or a resize
-    // waiting for the stack to empty; true again once it is empty.
+    // Whether every live header is of 16 bytes at 16 and holds the
+    // statistics word of its time: not after a release or resize below the
+    // top, another alignment, or a resize waiting for the stack to empty;
+    // true again once it is empty.
     bool m_InlineRelease = true;
     uint64_t m_OverflowSize = 0;
     uint64_t m_OverflowPeak = 0;

@@ -27,6 +27,11 @@ protected:
 
     BaseAllocator* Overflow() { return manager->GetAllocator(kMemTempOverflow); }
 };
+
+char* AlignUp(char* p, size_t align)
+{
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~uintptr_t(align - 1));
+}
 }
 
 TEST_F(StackAllocatorTest, HeaderIsEightBytesRoundedUpToTheAlignment)
@@ -305,8 +310,9 @@ TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
 }
 
 // Whatever makes the headers' statistics stale below the top (a release or
-// resize below it, a header too short to keep them) leaves the releases to
-// the general path, which counts exactly, until the stack is empty again.
+// resize below it, a header too short to keep them, or one of another
+// alignment) leaves the releases to the general path, which counts exactly,
+// until the stack is empty again.
 TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
 {
     enum Kind
@@ -314,13 +320,16 @@ TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
         kReleaseBelow,
         kShrinkBelow,
         kShortHeader,
+        kLongHeader,
         kDeferredResize,
     };
-    for (Kind kind : {kReleaseBelow, kShrinkBelow, kShortHeader, kDeferredResize})
+    for (Kind kind : {kReleaseBelow, kShrinkBelow, kShortHeader, kLongHeader, kDeferredResize})
     {
         SCOPED_TRACE(int(kind));
         void* a = stack.TryAllocateInline(100, 16);
-        void* b = kind == kShortHeader ? stack.Allocate(100, 8) : stack.TryAllocateInline(100, 16);
+        void* b = kind == kShortHeader  ? stack.Allocate(100, 8)
+                  : kind == kLongHeader ? stack.Allocate(100, 32)
+                                        : stack.TryAllocateInline(100, 16);
         void* c = stack.TryAllocateInline(100, 16);
         size_t live = 300;
         if (kind == kReleaseBelow)
@@ -363,6 +372,98 @@ TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
         EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
     }
     EXPECT_EQ(stack.GetBlockSize(), 128 * kStackKB);
+}
+
+// After each way the top can change, the next inline push starts at the
+// top's end rounded up to 16, plus its header: nothing is lost, nothing
+// overlaps the top.
+TEST_F(StackAllocatorTest, AnInlinePushAfterAnyChangeStartsRightAfterTheTop)
+{
+    enum Change
+    {
+        kInlineRelease,
+        kGeneralRelease,
+        kReclaimMarked,
+        kGrowTop,
+        kShrinkTop,
+        kReleaseLongHeader,
+        kReleaseShortHeader,
+    };
+    for (Change change : {kInlineRelease, kGeneralRelease, kReclaimMarked, kGrowTop, kShrinkTop, kReleaseLongHeader,
+                          kReleaseShortHeader})
+    {
+        SCOPED_TRACE(int(change));
+        // A top of an odd size, so that its end is not aligned.
+        char* base = static_cast<char*>(stack.Allocate(37, 8));
+        Fill(base, 37, 1);
+        char* top = base;
+        size_t topSize = 37;
+        if (change == kInlineRelease || change == kGeneralRelease)
+        {
+            void* above = stack.TryAllocateInline(200, 16);
+            // The short header below sends the release the general way.
+            if (change == kInlineRelease)
+            {
+                EXPECT_FALSE(stack.ReleaseTopInline(above));
+            }
+            stack.Deallocate(above);
+        }
+        else if (change == kReclaimMarked)
+        {
+            void* marked = stack.Allocate(64, 16);
+            void* above = stack.Allocate(64, 16);
+            stack.Deallocate(marked);
+            stack.Deallocate(above);
+        }
+        else if (change == kGrowTop || change == kShrinkTop)
+        {
+            top = static_cast<char*>(stack.Allocate(100, 16));
+            topSize = change == kGrowTop ? 333 : 5;
+            ASSERT_EQ(stack.Reallocate(top, topSize, 16), top);
+            Fill(top, topSize, 2);
+        }
+        else
+        {
+            void* above = stack.Allocate(100, change == kReleaseLongHeader ? 64 : 4);
+            stack.Deallocate(above);
+        }
+        ASSERT_TRUE(stack.IsTop(top));
+        char* next = static_cast<char*>(stack.TryAllocateInline(10, 16));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next, AlignUp(top + topSize, 16) + 16);
+        Fill(next, 10, 3);
+        EXPECT_TRUE(HasPattern(base, 37, 1));
+        if (top != base)
+        {
+            EXPECT_TRUE(HasPattern(top, topSize, 2));
+        }
+        stack.Deallocate(next);
+        if (top != base)
+            stack.Deallocate(top);
+        stack.Deallocate(base);
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    }
+}
+
+// An inline release in a stack of headers of 16 bytes at 16 gives its place
+// back to the next push at once, whatever its size was.
+TEST_F(StackAllocatorTest, AnInlineReleaseGivesItsPlaceToTheNextPush)
+{
+    char* a = static_cast<char*>(stack.TryAllocateInline(24, 16));
+    Fill(a, 24, 1);
+    for (size_t size : {size_t(0), size_t(1), size_t(300), size_t(16)})
+    {
+        char* b = static_cast<char*>(stack.TryAllocateInline(size, 16));
+        ASSERT_TRUE(stack.ReleaseTopInline(b));
+        char* c = static_cast<char*>(stack.TryAllocateInline(7, 16));
+        EXPECT_EQ(c, b) << size;
+        EXPECT_EQ(c, AlignUp(a + 24, 16) + 16);
+        ASSERT_TRUE(stack.ReleaseTopInline(c));
+    }
+    EXPECT_TRUE(HasPattern(a, 24, 1));
+    EXPECT_TRUE(stack.ReleaseTopInline(a));
+    EXPECT_TRUE(stack.IsEmpty());
 }
 
 // A top that grows in place and shrinks again: the peak keeps the most, the
