@@ -105,7 +105,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     if (p == nullptr)
         return Allocate(size, align);
     char* user = static_cast<char*>(p);
-    if (!InBlock(user))
+    if (!OnStack(user))
     {
         BaseAllocator* overflow = OverflowAllocator();
         const size_t oldSize = overflow->GetPtrSize(p);
@@ -159,7 +159,7 @@ bool StackAllocator::IsOverflowAllocation(const void* p)
 
 size_t StackAllocator::GetPtrSize(const void* p) const
 {
-    return InBlock(p) ? SizeWord(p) >> 1 : OverflowAllocator()->GetPtrSize(p);
+    return OnStack(p) ? SizeWord(p) >> 1 : OverflowAllocator()->GetPtrSize(p);
 }
 
 size_t StackAllocator::GrownBlockSize(size_t blockSize, uint64_t overflowPeak)

@@ -96,6 +96,9 @@ public:
     bool IsEmpty() const { return m_Top == m_Block; }
     bool IsTop(const void* p) const { return p != nullptr && p == m_Top && p != m_Block; }
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    // In the block, or the top of no size at its very end, one past its
+    // last byte: the stack's either way.
+    bool OnStack(const void* p) const { return InBlock(p) || IsTop(p); }
     size_t GetBlockSize() const { return m_BlockSize; }
     uint64_t GetOverflowSize() const { return m_OverflowSize; }
     uint64_t GetOverflowPeak() const { return m_OverflowPeak; }

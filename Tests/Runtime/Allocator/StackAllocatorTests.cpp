@@ -226,6 +226,52 @@ TEST_F(StackAllocatorTest, SetBlockSizeWhileInUseWaitsUntilTheStackIsEmpty)
     EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
 }
 
+// An allocation of no size can be the top at the block's very end, one
+// past its last byte: it is still the stack's, for its size, a resize and
+// its release, and never the overflow's.
+TEST_F(StackAllocatorTest, AnEmptyTopAtTheBlockEndIsTheStacks)
+{
+    StackAllocator small{256, "small", manager.get()};
+    char* const first = static_cast<char*>(small.Allocate(16, 16));
+    ASSERT_TRUE(small.InBlock(first));
+    // Filled up to a header's room before the end, then one of no size.
+    char* const block = first - 16 - (reinterpret_cast<uintptr_t>(first - 16) & 15);
+    const size_t fill = size_t(block + 256 - 16 - (first + 32));
+    char* const filler = static_cast<char*>(small.Allocate(fill, 16));
+    ASSERT_TRUE(small.InBlock(filler));
+    char* const end = static_cast<char*>(small.Allocate(0, 16));
+    ASSERT_EQ(end, filler + fill + 16) << "the empty top lies right after the filler";
+    ASSERT_FALSE(small.InBlock(end)) << "the fixture must put the empty top one past the block";
+    const size_t overflowBlocks = Overflow()->GetNumberOfAllocations();
+    EXPECT_TRUE(small.IsTop(end));
+    EXPECT_TRUE(small.Contains(end));
+    EXPECT_EQ(small.GetPtrSize(end), 0u);
+    EXPECT_EQ(small.GetNumberOfAllocations(), 3u);
+    // No room to grow in place: it moves to the overflow and leaves the
+    // stack.
+    char* const moved = static_cast<char*>(small.Reallocate(end, 8, 16));
+    ASSERT_NE(moved, nullptr);
+    Fill(moved, 8, 5);
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks + 1);
+    EXPECT_EQ(small.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(small.GetAllocatedMemorySize(), 16 + fill);
+    EXPECT_TRUE(small.IsTop(filler));
+    EXPECT_TRUE(HasPattern(moved, 8, 5));
+    small.Deallocate(moved);
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
+    // And the same place of no size again, released as the stack's own.
+    char* const again = static_cast<char*>(small.Allocate(0, 16));
+    ASSERT_EQ(again, end);
+    small.Deallocate(again);
+    EXPECT_TRUE(small.IsTop(filler));
+    small.Deallocate(filler);
+    small.Deallocate(first);
+    EXPECT_TRUE(small.IsEmpty());
+    EXPECT_EQ(small.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(small.GetOverflowSize(), 0u);
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
+}
+
 TEST_F(StackAllocatorTest, OversizedRequestGoesToTheOverflowNotIntoTheBlock)
 {
     EXPECT_EQ(stack.Allocate(SIZE_MAX - 8, 16), nullptr);
