@@ -190,15 +190,19 @@ Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, in
     const sf_count_t block = 4096;
     std::vector<float> samples;
     uint64_t frames = 0;
+    // The length is judged by what was read, not by a whole block ahead:
+    // a sound within one block of the limit (at a low rate, any sound
+    // shorter than a block) is within it. One block past the limit is the
+    // most that is ever held.
     for (;;)
     {
-        if (frames + block > limit)
-            return kErrFileBad;
         samples.resize((frames + block) * info.channels);
         const sf_count_t got = sf_readf_float(sf, samples.data() + frames * info.channels, block);
         if (got < 0)
             return kErrFileBad;
         frames += static_cast<uint64_t>(got);
+        if (frames > limit)
+            return kErrFileBad;
         if (got < block)
             break;
     }

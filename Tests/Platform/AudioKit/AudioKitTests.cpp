@@ -439,6 +439,36 @@ TEST(AudioKitDecodeTest, DamagedInputIsRefusedWithItsReason)
     EXPECT_EQ(DecodeMemory(nullptr, 0, false, 0, 0, 0, decoded), kErrInvalidParam);
 }
 
+TEST(AudioKitDecodeTest, SoundsUpToAnHourAreReadWhateverTheirRateAndLongerOnesRefused)
+{
+    // At one or two frames a second an hour is shorter than one read
+    // block, so the limit is met within the first block or two.
+    const struct
+    {
+        int rate;
+        int frames;
+        Result expected;
+    } cases[] = {
+        {1, 10, kOK},
+        {1, 3600, kOK},
+        {1, 3601, kErrFileBad},
+        {2, 7000, kOK},
+        {2, 7200, kOK},
+        {2, 7201, kErrFileBad},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<float> samples(static_cast<size_t>(c.frames), 0.25f);
+        const std::vector<unsigned char> wav = EncodeWAV(samples.data(), c.frames, 1, c.rate, true);
+        ASSERT_FALSE(wav.empty());
+        DecodedSound decoded;
+        const Result result = DecodeMemory(wav.data(), wav.size(), false, 0, 0, 0, decoded);
+        EXPECT_EQ(result, c.expected) << c.frames << " frames at " << c.rate;
+        EXPECT_EQ(decoded.frames, c.expected == kOK ? static_cast<uint64_t>(c.frames) : 0u)
+            << c.frames << " frames at " << c.rate;
+    }
+}
+
 TEST_F(KitTest, SoundFactsAndLength)
 {
     Sound* sound = MakeSound(Ramp(22050, 2), 2, 22050);
