@@ -20,15 +20,26 @@ constexpr int kMaxHeightmapLevels = 12;
 
 int ClampSample(int value, int size) { return std::clamp(value, 0, std::max(size - 1, 0)); }
 
+// A sample coordinate held on the map, so that points off it take the
+// edge's values: the cast alone truncates toward zero, which set points
+// within a cell below the low edges on the edge cell's slope carried on,
+// and it is undefined beyond an int (in practice the low edge, whichever
+// side the point was on). NaN stays NaN.
+float ClampCoordinate(float p, int size)
+{
+    const float last = static_cast<float>(std::max(size - 1, 0));
+    return p < 0.0f ? 0.0f : (p > last ? last : p);
+}
+
 // The sample cell under normalised (fx, fy) and the position inside it.
 struct SampleCell
 {
     SampleCell(float fx, float fy, int width, int height)
     {
-        const float px = fx * (width - 1);
-        const float py = fy * (height - 1);
-        ix = static_cast<int>(px);
-        iy = static_cast<int>(py);
+        const float px = ClampCoordinate(fx * (width - 1), width);
+        const float py = ClampCoordinate(fy * (height - 1), height);
+        ix = std::isnan(px) ? 0 : static_cast<int>(px);
+        iy = std::isnan(py) ? 0 : static_cast<int>(py);
         tx = px - ix;
         ty = py - iy;
     }

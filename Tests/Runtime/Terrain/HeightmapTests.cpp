@@ -59,6 +59,39 @@ TEST(HeightmapTest, InterpolationFollowsTheCellsDiagonal)
     EXPECT_FLOAT_EQ(ramp.GetInterpolatedHeight(1.0f, 1.0f), 177.0f);
 }
 
+TEST(HeightmapTest, PointsOffTheMapTakeTheHeightAtTheNearestEdge)
+{
+    // A slope rising along x and, less, along y: every sample differs, so
+    // an extrapolated or wrong-edge height shows.
+    Heightmap map = MakeMap(17, [](int x, int y) { return 1000 + 40 * x + 3 * y; });
+    const float low = map.GetInterpolatedHeight(0.0f, 0.5f);
+    const float high = map.GetInterpolatedHeight(1.0f, 0.5f);
+    ASSERT_FLOAT_EQ(low, 1000.0f + 24.0f);
+    ASSERT_FLOAT_EQ(high, 1000.0f + 640.0f + 24.0f);
+    const struct
+    {
+        float u;
+        float expected;
+    } cases[] = {
+        // Within one cell of the low edge, and well past it.
+        {-0.5f / 16.0f, low},
+        {-0.99f / 16.0f, low},
+        {-3.0f, low},
+        // Past the high edge, by a cell and by more than an int can count.
+        {1.5f / 16.0f + 1.0f, high},
+        {1e12f, high},
+        {-1e12f, low},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(c.u, 0.5f), c.expected) << "u " << c.u;
+        // The same along the other axis, on the map's middle column.
+        const float v = c.u;
+        const float edge = c.expected == low ? map.GetInterpolatedHeight(0.5f, 0.0f) : map.GetInterpolatedHeight(0.5f, 1.0f);
+        EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(0.5f, v), edge) << "v " << v;
+    }
+}
+
 TEST(HeightmapTest, SobelNormalsOfPlanes)
 {
     struct Case
