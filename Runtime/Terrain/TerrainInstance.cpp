@@ -19,15 +19,33 @@ namespace
 {
 // Sets of cameras that skip frames survive this long.
 constexpr unsigned kRendererLifetimeFrames = 100;
+
+// Every instance alive, so that one going can be taken out of the others'
+// neighbours (scripts link terrains, enabled or not, and the culling
+// follows the links every frame).
+std::vector<TerrainInstance*>& LiveInstances()
+{
+    static std::vector<TerrainInstance*> instances;
+    return instances;
+}
 }
 
-TerrainInstance::TerrainInstance(Vexel::GameObject* gameObject) : m_GameObject(gameObject) {}
+TerrainInstance::TerrainInstance(Vexel::GameObject* gameObject) : m_GameObject(gameObject)
+{
+    LiveInstances().push_back(this);
+}
 
 TerrainInstance::~TerrainInstance()
 {
     // The component flushes before it destroys the instance; a set left
     // here would keep its buffers for ever.
     Flush();
+    std::vector<TerrainInstance*>& live = LiveInstances();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (TerrainInstance* other : live)
+        for (TerrainInstance** link : {&other->m_Left, &other->m_Top, &other->m_Right, &other->m_Bottom})
+            if (*link == this)
+                *link = nullptr;
 }
 
 void TerrainInstance::OnEnable()

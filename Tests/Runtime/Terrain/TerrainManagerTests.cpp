@@ -88,6 +88,23 @@ TEST_F(TerrainManagerTest, ChangeFlagsWaitForTheNextCullingExceptAFullFlush)
     EXPECT_EQ(terrain.GetDirtyFlags(), 0);
 }
 
+TEST_F(TerrainManagerTest, ADestroyedTerrainIsNoLongerAnyonesNeighbour)
+{
+    // The culling of every later frame follows these links; a destroyed
+    // terrain must not be reached through them.
+    TerrainInstance centre(nullptr), kept(nullptr);
+    TerrainInstance* gone = new TerrainInstance(nullptr);
+    centre.SetNeighbors(gone, &kept, gone, nullptr);
+    kept.SetNeighbors(nullptr, nullptr, nullptr, gone);
+    gone->SetNeighbors(&centre, nullptr, nullptr, nullptr);
+    delete gone;
+    EXPECT_EQ(centre.GetLeft(), nullptr);
+    EXPECT_EQ(centre.GetTop(), &kept);
+    EXPECT_EQ(centre.GetRight(), nullptr);
+    EXPECT_EQ(centre.GetBottom(), nullptr);
+    EXPECT_EQ(kept.GetBottom(), nullptr);
+}
+
 TEST_F(TerrainManagerTest, TheManagerKeepsEachTerrainOnceAndTheLastAddedActive)
 {
     ITerrainManager* manager = GetITerrainManager();
