@@ -100,7 +100,9 @@ int TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int protot
         const float dx = tree.position.x - position.x;
         const float dz = tree.position.z - position.y;
         const bool otherPrototype = prototypeIndex != -1 && tree.index != prototypeIndex;
-        if (otherPrototype || dx * dx + dz * dz > radius * radius)
+        // Written so that a NaN place or radius covers no tree.
+        const bool within = dx * dx + dz * dz <= radius * radius;
+        if (otherPrototype || !within)
             kept.push_back(tree);
     }
     const int removed = static_cast<int>(m_TreeInstances.size() - kept.size());

@@ -349,3 +349,32 @@ TEST_F(TerrainTest, TreesAreSeatedAddedAndRemovedWithNotices)
     EXPECT_NEAR(trees.m_TreeInstances[0].position.y, 0.25f, 1e-4f);
     EXPECT_EQ(user.received.size(), 3u);
 }
+
+TEST_F(TerrainTest, RemovingTreesAroundANaNPlaceOrRadiusRemovesNone)
+{
+    // Values from script code: a place or radius that is not a number
+    // covers no tree, rather than every one.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        Vector2f position;
+        float radius;
+    } cases[] = {
+        {"NaN radius", Vector2f(0.25f, 0.75f), nan},
+        {"NaN x", Vector2f(nan, 0.75f), 1.0f},
+        {"NaN z", Vector2f(0.25f, nan), 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainData& terrain = *NewObject<TerrainData>();
+        FillSmallTerrain(terrain);
+        TerrainChangeRecorder& user = MakeUser("user");
+        terrain.AddUser(&user.GetGameObject());
+        TreeDatabase& trees = terrain.GetTreeDatabase();
+        EXPECT_EQ(trees.RemoveTrees(c.position, c.radius, -1), 0);
+        EXPECT_EQ(trees.m_TreeInstances.size(), 1u);
+        EXPECT_TRUE(user.received.empty());
+    }
+}
