@@ -963,7 +963,13 @@ Result System::init(int maxChannels, unsigned int, void*)
         return kErrInitialized;
     if (maxChannels < 1 || maxChannels > 4093)
         return kErrInvalidParam;
+    for (const Voice& voice : m_Voices)
+        m_GenerationFloor = std::max(m_GenerationFloor, voice.generation);
+    // Even: a free slot's generation.
+    m_GenerationFloor += m_GenerationFloor & 1u;
     m_Voices.assign(maxChannels, Voice());
+    for (Voice& voice : m_Voices)
+        voice.generation = m_GenerationFloor;
     m_Clock = 0;
     m_PumpStart = -1;
     m_Device.reset();

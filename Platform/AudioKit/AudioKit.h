@@ -547,6 +547,9 @@ private:
     int m_BlockCount = 4;
     uint64_t m_Clock = 0;
     std::vector<Voice> m_Voices;
+    // Above every generation any slot has had: an init starts its slots
+    // there, so no handle given out before a close names a later voice.
+    uint32_t m_GenerationFloor = 0;
     uint64_t m_StartCounter = 0;
     std::unique_ptr<ChannelGroup> m_Master;
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;

@@ -42,6 +42,34 @@ TEST_F(AudioKitHandleTest, StoppedVoiceRefusesItsHandleAndTheSlotsNextVoiceHasAN
     EXPECT_TRUE(playing);
 }
 
+TEST_F(AudioKitHandleTest, HandlesFromBeforeARestartNameNoVoiceOfTheRestartedSystem)
+{
+    // Closed and started again in one process (the audio manager does so
+    // to change the speaker mode): sounds stay, voices end, and no old
+    // handle may reach a voice started afterwards, with any channel count.
+    for (int channels : {100, 40, 200})
+    {
+        SCOPED_TRACE(channels);
+        Sound* sound = MakeSound(Ramp(1000, 1), 1);
+        Channel old;
+        ASSERT_EQ(system->playSound(-1, sound, false, &old), kOK);
+        ASSERT_EQ(system->close(), kOK);
+        bool playing = true;
+        EXPECT_EQ(old.isPlaying(&playing), kErrInvalidHandle);
+        ASSERT_EQ(system->setOutput(kOutputNoSound), kOK);
+        ASSERT_EQ(system->init(channels, 0, nullptr), kOK);
+        Channel fresh;
+        ASSERT_EQ(system->playSound(-1, sound, false, &fresh), kOK);
+        EXPECT_FALSE(old == fresh);
+        EXPECT_EQ(old.isPlaying(&playing), kErrInvalidHandle);
+        EXPECT_EQ(old.stop(), kErrInvalidHandle);
+        EXPECT_EQ(fresh.isPlaying(&playing), kOK);
+        EXPECT_TRUE(playing);
+        ASSERT_EQ(fresh.stop(), kOK);
+        sound->release();
+    }
+}
+
 TEST_F(AudioKitHandleTest, VoiceThatReachesTheEndOfItsSoundEndsItsHandle)
 {
     Sound* sound = MakeSound(Ramp(300, 1), 1);
