@@ -155,6 +155,9 @@ bool AudioManager::InitAudioKit()
         !ValidateKitResult(m_GroupNoFXIgnoreVol->addGroup(m_GroupNoFXUseVol), kGroups))
         return false;
     m_ActiveSpeakerMode = m_DefaultSpeakerMode;
+    // A started kit counts its DSP clock from 0 again: a pause that goes
+    // on across a restart is measured from the new clock's start.
+    m_PauseStartClock = GetDSPClock();
     return true;
 }
 

@@ -138,6 +138,32 @@ TEST_F(AudioSceneTest, AbsoluteStartTimeSkipsTheTimeTheAudioWasPaused)
     EXPECT_EQ(lo, 22050u + 44100u);
 }
 
+TEST_F(AudioSceneTest, APauseAcrossARestartOfTheKitCountsOnTheRestartedClock)
+{
+    // Restarting the kit (a change of speaker mode does) starts the DSP
+    // clock again at 0 while the audio stays paused.
+    Render(5000);
+    manager->SetPause(true);
+    Render(44100);
+    manager->ReloadKitSounds();
+    ASSERT_NE(manager->GetSystem(), nullptr);
+    manager->GetSystem()->SetPumpClock([] { return 0.0; });
+    ASSERT_EQ(manager->GetDSPClock(), 0u);
+    Render(1000);
+    manager->SetPause(false);
+    EXPECT_EQ(manager->GetPausedDSPTicks(), 1000u);
+    // An absolute start lands where the restarted clock will reach.
+    AudioClip& clip = MakeClip(AudioRamp(100), 1, false);
+    AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    source.SetAudioClip(&clip);
+    source.Play(0.5);
+    manager->Update();
+    unsigned int hi = 0, lo = 0;
+    source.GetChannel().getDelay(1, &hi, &lo);
+    EXPECT_EQ(hi, 0u);
+    EXPECT_EQ(lo, 22050u + 1000u);
+}
+
 TEST_F(AudioSceneTest, PlayWhileTheAudioIsPausedWaitsForTheResume)
 {
     const std::vector<float> ramp = AudioRamp(300);
