@@ -105,7 +105,9 @@ bool NavMeshCarving::UpdateTiles(NavMesh* asset, const std::vector<int>& dirty)
         transforms.reserve(m_ObstacleInfo.size());
         sizes.reserve(m_ObstacleInfo.size());
         bounds.reserve(m_ObstacleInfo.size());
-        for (int i = 0; i < mesh->getTileCount(); ++i)
+        // Every slot: a record the image left empty leaves its slot free,
+        // and the tiles after it sit in slots past the tile count.
+        for (int i = 0; i < mesh->getMaxTiles(); ++i)
         {
             const dtMeshTile* tile = mesh->getTile(i);
             if (tile->header == nullptr)

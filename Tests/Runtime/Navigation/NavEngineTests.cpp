@@ -456,6 +456,50 @@ TEST_F(NavEngineTest, CarvingObstacleCutsItsHoleAndTheHoleClosesWhenItGoes)
     EXPECT_FALSE(manager.UpdateCarving());
 }
 
+TEST_F(NavEngineTest, CarvingReachesTilesInSlotsAfterAnEmptyRecord)
+{
+    // The room's image with record 5 left empty (no reference, no data),
+    // which loading skips: slot 5 stays free and the mesh holds 15 tiles
+    // in slots 0 to 15.
+    const std::vector<unsigned char> full = navtest::RoomTileSet(map);
+    std::vector<unsigned char> set(full.begin(), full.begin() + 40);
+    size_t offset = 40;
+    for (int record = 0; record < 16; ++record)
+    {
+        int size = 0;
+        std::memcpy(&size, full.data() + offset + 4, 4);
+        if (record == 5)
+            set.insert(set.end(), 8, 0);
+        else
+            set.insert(set.end(), full.begin() + offset, full.begin() + offset + 8 + size);
+        offset += 8 + size;
+    }
+    NavMesh& asset = *NewObject<NavMesh>();
+    asset.SetMeshData(std::vector<uint8_t>(set.begin(), set.end()));
+    NavMeshSettings& settings = *NewObject<NavMeshSettings>();
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, &settings);
+    settings.SetNavMesh(&asset);
+    settings.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const dtNavMesh* mesh = GetNavMeshManager()->GetInternalNavMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getTileCount(), 15);
+    ASSERT_EQ(mesh->getTile(5)->header, nullptr);
+
+    // An obstacle on the last tile (slot 15) cuts its hole there.
+    ASSERT_TRUE(OnMesh(17.5f, 17.5f));
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(17.5f, 0, 17.5f), true);
+    obstacle.SetRadius(1.0f);
+    obstacle.SetHeight(1.0f);
+    EXPECT_TRUE(GetNavMeshManager()->UpdateCarving());
+    EXPECT_FALSE(OnMesh(17.5f, 17.5f));
+    EXPECT_TRUE(OnMesh(12.5f, 17.5f));
+    // Gone: the tile comes back whole.
+    DestroyObjectHighLevel(&obstacle.GetGameObject());
+    EXPECT_TRUE(GetNavMeshManager()->UpdateCarving());
+    EXPECT_TRUE(OnMesh(17.5f, 17.5f));
+    EXPECT_EQ(mesh->getTileCount(), 15);
+}
+
 TEST_F(NavEngineTest, CarvingOrderAndRemovalKeepHandlesRight)
 {
     MakeRoomScene();
