@@ -39,18 +39,36 @@ bool HeightMeshQuery::GetGeometryHeight(const dtMeshTile* tile, const dtPoly* po
                                         float* height) const
 {
     *height = point.y;
-    if (tile == nullptr || poly == nullptr || tile->detailMeshes == nullptr)
+    if (tile == nullptr || poly == nullptr || tile->detailMeshes == nullptr || tile->header == nullptr)
         return false;
-    const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
+    // The detail data of tiles that carry a height mesh is not checked when
+    // they are added (the mesh's own queries never read it): every index
+    // is held inside the tile's arrays here, and a polygon whose detail
+    // mesh reaches outside them has no geometry height.
+    const dtMeshHeader& header = *tile->header;
+    const long long index = poly - tile->polys;
+    if (index < 0 || index >= header.detailMeshCount)
+        return false;
+    const dtPolyDetail& detail = tile->detailMeshes[index];
+    if (static_cast<long long>(detail.triBase) + detail.triCount > header.detailTriCount ||
+        static_cast<long long>(detail.vertBase) + detail.vertCount > header.detailVertCount)
+        return false;
     float best = FLT_MAX;
     bool found = false;
     for (int j = 0; j < detail.triCount; ++j)
     {
-        const unsigned short* t = &tile->detailTris[(detail.triBase + j) * 4];
+        const unsigned short* t = &tile->detailTris[(static_cast<size_t>(detail.triBase) + j) * 4];
+        const int vertices = poly->vertCount + detail.vertCount;
+        if (t[0] >= vertices || t[1] >= vertices || t[2] >= vertices)
+        {
+            *height = point.y;
+            return false;
+        }
         const float* v[3];
         for (int k = 0; k < 3; ++k)
-            v[k] = t[k] < poly->vertCount ? &tile->verts[poly->verts[t[k]] * 3]
-                                          : &tile->detailVerts[(detail.vertBase + t[k] - poly->vertCount) * 3];
+            v[k] = t[k] < poly->vertCount
+                       ? &tile->verts[poly->verts[t[k]] * 3]
+                       : &tile->detailVerts[(static_cast<size_t>(detail.vertBase) + t[k] - poly->vertCount) * 3];
         float h = 0.0f;
         if (dtClosestHeightPointTriangle(&point.x, v[0], v[1], v[2], h) && std::fabs(point.y - h) < best)
         {

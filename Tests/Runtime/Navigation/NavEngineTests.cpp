@@ -1064,3 +1064,59 @@ TEST_F(NavEngineTest, HeightQueryTakesTheNearerOfGeometryAndTerrain)
     EXPECT_EQ(GetNavMeshManager()->GetCrowd()->getNavMeshQuery()->getHeightQuery(), asset.GetHeightMeshQuery());
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests
+
+namespace file_Tests_Runtime_Navigation_NavEngineTests
+{
+TEST_F(NavEngineTest, HeightMeshTilesWithDamagedDetailDataGiveNoGeometryHeight)
+{
+    // Tiles that carry a height mesh are taken without their detail data
+    // checked; the height query reads that data and must stay inside it.
+    map.rows.assign(2, "..");
+    map.cellsPerTileX = 2;
+    map.cellsPerTileZ = 2;
+    struct Case
+    {
+        const char* name;
+        std::function<void(dtPolyDetail&, unsigned short*)> damage;
+    } cases[] = {
+        {"triangles far past the data", [](dtPolyDetail& d, unsigned short*) { d.triBase = 0x40000000u; }},
+        {"more triangles than the data holds", [](dtPolyDetail& d, unsigned short*) { d.triCount = 60000; }},
+        {"a detail vertex far past the data",
+         [](dtPolyDetail& d, unsigned short* tris) {
+             tris[0] = 4; // the first vertex after the polygon's own four
+             d.vertCount = 1;
+             d.vertBase = 0x40000000u;
+         }},
+        {"a vertex the polygon does not have", [](dtPolyDetail&, unsigned short* tris) { tris[1] = 9; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> data = navtest::BuildTile(map, 0, 0);
+        dtMeshHeader& header = *reinterpret_cast<dtMeshHeader*>(data.data());
+        header.flags |= DT_MESH_HEADER_USE_HEIGHT_MESH;
+        const size_t details = sizeof(dtMeshHeader) + 12 * header.vertCount + 36 * header.polyCount +
+                               12 * header.maxLinkCount;
+        dtPolyDetail* detail = reinterpret_cast<dtPolyDetail*>(data.data() + details);
+        unsigned short* tris = reinterpret_cast<unsigned short*>(data.data() + details + 12 * header.detailMeshCount);
+        c.damage(detail[0], tris);
+        const dtNavMeshParams params = {{0, 0, 0}, 2.0f, 2.0f, 4, 64};
+        dtNavMesh mesh;
+        ASSERT_EQ(mesh.init(&params, 4), DT_SUCCESS);
+        ASSERT_EQ(mesh.addTile(data.data(), static_cast<int>(data.size()), 0, 0, nullptr), DT_SUCCESS);
+        const dtMeshTile* tile = mesh.getTile(0);
+        ASSERT_NE(tile->header, nullptr);
+        HeightMeshQuery heights;
+        heights.Init(nullptr, 0.5f);
+        const float damaged[3] = {0.5f, 0.1f, 0.5f};
+        float h = -1.0f;
+        EXPECT_EQ(heights.getHeight(tile, &tile->polys[0], damaged, &h), DT_FAILURE);
+        EXPECT_FLOAT_EQ(h, 0.1f);
+        // The tile's sound polygons keep their heights.
+        const float sound[3] = {1.5f, 0.1f, 1.5f};
+        h = -1.0f;
+        EXPECT_EQ(heights.getHeight(tile, &tile->polys[3], sound, &h), DT_SUCCESS);
+        EXPECT_FLOAT_EQ(h, 0.0f);
+    }
+}
+} // namespace file_Tests_Runtime_Navigation_NavEngineTests
