@@ -33,6 +33,19 @@ struct CarveTileLayout
     dtOffMeshConnection* offMeshCons;
 };
 
+// Whether polygon i's detail mesh lies inside the tile's detail arrays.
+// The detail data of a tile with a height mesh is not checked when the
+// tile is added, and carving copies it into the rebuilt tile.
+bool CarveDetailInsideTile(const dtMeshTile& tile, int i)
+{
+    const dtMeshHeader& h = *tile.header;
+    if (i < 0 || i >= h.detailMeshCount)
+        return false;
+    const dtPolyDetail& d = tile.detailMeshes[i];
+    return static_cast<long long>(d.vertBase) + d.vertCount <= h.detailVertCount &&
+           static_cast<long long>(d.triBase) + d.triCount <= h.detailTriCount;
+}
+
 CarveTileLayout CarveLayoutOf(unsigned char* data, const dtMeshHeader& h)
 {
     auto al = [](size_t x) { return (x + 3) & ~static_cast<size_t>(3); };
@@ -96,10 +109,17 @@ unsigned char* DynamicMeshToTile(int* outDataSize, const DynamicMesh& mesh, cons
     for (int i = 0; i < n; ++i)
     {
         const DynamicMesh::Poly& p = mesh.GetPolygons()[i];
-        const dtPolyDetail& sd = tile->detailMeshes[mesh.GetData()[i]];
+        const int si = mesh.GetData()[i];
         S += p.m_VertexCount;
         if (heightMesh || p.m_Status == 0)
         {
+            if (!CarveDetailInsideTile(*tile, si))
+            {
+                ErrorString("NavMesh carving failed. The detail mesh of polygon " + std::to_string(si) +
+                            " lies outside the tile's data");
+                return nullptr;
+            }
+            const dtPolyDetail& sd = tile->detailMeshes[si];
             detailVerts += sd.vertCount;
             detailTris += sd.triCount;
         }

@@ -11,6 +11,7 @@
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/TileCarving.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace file_Tests_Runtime_Navigation_TileCarvingTests
 {
@@ -196,5 +197,62 @@ TEST(TileCarvingTests, ObstaclesAboveTheAgentsOrFlatCutNothing)
         for (unsigned int l = tile->polys[i].firstLink; l != DT_NULL_LINK; l = tile->links[l].next)
             linked |= mesh->decodePolyIdTile(tile->links[l].ref) == mesh->decodePolyIdTile(mesh->getTileRef(right));
     EXPECT_TRUE(linked);
+}
+
+TEST(TileCarvingTests, HeightMeshTileWhoseDetailDataReachesOutsideIsLeftUncarved)
+{
+    // A tile with a height mesh is added without its detail data checked;
+    // carving copies that data into the rebuilt tile and must not read
+    // past it. The sound tile beside it is carved as usual.
+    navtest::GridMap map;
+    map.rows.assign(4, std::string(8, '.'));
+    map.cellsPerTileX = 4;
+    map.cellsPerTileZ = 4;
+    const dtNavMeshParams params = {{0, 0, 0}, 4.0f, 4.0f, 2, 64};
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
+    ASSERT_EQ(mesh->init(&params, 2), DT_SUCCESS);
+    for (int tx = 0; tx < 2; ++tx)
+    {
+        std::vector<unsigned char> data = navtest::BuildTile(map, tx, 0);
+        dtMeshHeader& header = *reinterpret_cast<dtMeshHeader*>(data.data());
+        header.flags |= DT_MESH_HEADER_USE_HEIGHT_MESH;
+        if (tx == 0)
+        {
+            // Polygon 0 claims one detail vertex far past the data.
+            const size_t details = sizeof(dtMeshHeader) + 12 * header.vertCount + 36 * header.polyCount +
+                                   12 * header.maxLinkCount;
+            dtPolyDetail& detail = reinterpret_cast<dtPolyDetail*>(data.data() + details)[0];
+            detail.vertBase = 0x40000000u;
+            detail.vertCount = 1;
+        }
+        unsigned char* owned = static_cast<unsigned char*>(dtAlloc(data.size()));
+        std::memcpy(owned, data.data(), data.size());
+        ASSERT_EQ(mesh->addTile(owned, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
+    }
+    // A small box over each tile's far corner cell, away from polygon 0.
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const dtMeshTile* tile = mesh->getTile(slot);
+        ASSERT_NE(tile->header, nullptr);
+        const float x = tile->header->bmin[0] + 3.5f;
+        const Matrix4x4f transform = RotatedY(0, Vector3f(x, 0, 3.5f));
+        const Vector3f size(0.05f, 0.5f, 0.05f);
+        const MinMaxAABB bounds(Vector3f(x - 0.05f, -0.5f, 3.45f), Vector3f(x + 0.05f, 0.5f, 3.55f));
+        const dtMeshHeader* before = tile->header;
+        ScopedLogCapture log;
+        CarveNavMeshTile(tile, mesh.get(), 1, &transform, &size, &bounds);
+        if (slot == 0)
+        {
+            EXPECT_EQ(mesh->getTile(0)->header, before) << "the damaged tile stays as it was";
+            EXPECT_EQ(log.Count("detail mesh"), 1);
+        }
+        else
+        {
+            EXPECT_NE(mesh->getTile(1)->header, before) << "the sound tile is rebuilt";
+            EXPECT_EQ(log.Count("detail mesh"), 0);
+        }
+    }
+    EXPECT_EQ(mesh->getTileCount(), 2);
 }
 } // namespace file_Tests_Runtime_Navigation_TileCarvingTests
