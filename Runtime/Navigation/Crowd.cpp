@@ -544,6 +544,10 @@ bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float
     req->state = 2;
     req->path[0] = ref;
     req->npath = 1;
+    // A nudge of the target this replaces would move the new target
+    // toward the old one.
+    req->adjustRef = 0;
+    dtVset(req->adjustPos, 0, 0, 0);
     return true;
 }
 

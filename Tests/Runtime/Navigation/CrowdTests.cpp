@@ -280,3 +280,39 @@ TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
     EXPECT_EQ(ag->cornerFlags[0], DT_STRAIGHTPATH_END);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, ANewMoveRequestDropsTheAdjustmentOfTheOneItReplaces)
+{
+    // In one frame: a request, a nudge of its target, then a request for
+    // another place (a script setting three destinations, the second in
+    // the first one's polygon). The agent goes to the last place asked for.
+    const navtest::GridMap map = Room();
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    const dtCrowdAgentParams params = AgentParams();
+    const float start[3] = {2.5f, 0, 2.5f};
+    dtCrowdHandle agent = -1;
+    ASSERT_TRUE(crowd.addAgent(agent, start, &params));
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    const float first[3] = {15.5f, 0, 15.5f}, nudged[3] = {15.8f, 0, 15.2f}, last[3] = {4.5f, 0, 17.5f};
+    dtPolyRef firstRef = 0, lastRef = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(first, ext, &filter, &firstRef, nearest);
+    ASSERT_TRUE(crowd.requestMoveTarget(agent, firstRef, first));
+    ASSERT_TRUE(crowd.adjustMoveTarget(agent, firstRef, nudged));
+    crowd.getNavMeshQuery()->findNearestPoly(last, ext, &filter, &lastRef, nearest);
+    ASSERT_NE(lastRef, firstRef);
+    ASSERT_TRUE(crowd.requestMoveTarget(agent, lastRef, last));
+    for (int step = 0; step < 5; ++step)
+        crowd.update(0.1f, nullptr);
+    const float* target = crowd.getAgent(agent)->corridor.getTarget();
+    EXPECT_NEAR(target[0], last[0], 1e-4f);
+    EXPECT_NEAR(target[2], last[2], 1e-4f);
+    EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), lastRef);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests
