@@ -136,6 +136,16 @@ void TerrainInstance::Flush()
     m_Renderers.clear();
 }
 
+void TerrainInstance::FlushIfTerrainDataGone()
+{
+    for (const Renderer& renderer : m_Renderers)
+        if (renderer.terrain->GetTerrainData() == nullptr)
+        {
+            Flush();
+            return;
+        }
+}
+
 void TerrainInstance::GarbageCollectRenderers()
 {
     const unsigned frame = static_cast<unsigned>(GetTimeManager().GetFrameCount());
@@ -152,6 +162,7 @@ void TerrainInstance::FlushDirty()
 {
     const int flags = m_DirtyFlags;
     m_DirtyFlags = 0;
+    FlushIfTerrainDataGone();
     if ((flags & TerrainData::DelayedHeightmapUpdate) != 0)
         for (Renderer& renderer : m_Renderers)
             renderer.terrain->ReloadPrecomputedError();
@@ -237,6 +248,7 @@ bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
     TerrainData* terrainData = GetTerrainData();
     if (terrainData == nullptr)
         return false;
+    FlushIfTerrainDataGone();
     TreeDatabase& trees = terrainData->GetTreeDatabase();
     const bool wasEmpty = trees.m_TreeInstances.empty();
     if (!trees.AddTree(tree))
@@ -260,6 +272,7 @@ int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int pro
     TerrainData* terrainData = GetTerrainData();
     if (terrainData == nullptr)
         return 0;
+    FlushIfTerrainDataGone();
     const int removed = terrainData->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
     if (removed > 0)
         for (Renderer& renderer : m_Renderers)

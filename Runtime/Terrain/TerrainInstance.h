@@ -99,6 +99,9 @@ public:
 private:
     bool CameraSeesTerrain(const Camera* camera) const;
     static void DestroyRenderer(Renderer& renderer);
+    // Flushes every set when one was made for terrain data that is gone:
+    // its tree renderer holds that data's tree records by pointer.
+    void FlushIfTerrainDataGone();
 
     Vexel::GameObject* m_GameObject;
     PPtr<TerrainData> m_TerrainData;

@@ -8,15 +8,19 @@
 
 #include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRegistration.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -103,6 +107,63 @@ const char* const kTreeShader = "Shader \"TreeBark\" { Properties { _Color (\"Ma
                                 "SubShader { Pass { } } Dependency \"BillboardShader\" = \"TreeBillboard\" }";
 const char* const kLeafShader = "Shader \"TreeLeaves\" { Properties { _Cutoff (\"Cut\", Float) = 0.25 } "
                                 "SubShader { Pass { } } }";
+
+TEST_F(TreeTest, RenderersOfTerrainDataThatIsGoneAreDroppedBeforeTheyAreUsed)
+{
+    // The tree renderer keeps its data's tree records by pointer. Data
+    // destroyed after a camera's renderers were made for it (with a change
+    // pending, or with the terrain moved on to other data) must not be
+    // reached through them.
+    Shader* bark = library->RegisterShader(kTreeShader);
+    Vexel::Material* barkMaterial = Vexel::Material::CreateMaterial(bark, 0);
+    TimeManager* time =
+        static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    Vexel::GameObject& viewer = Vexel::CreateGameObjectWithHideFlags("Viewer", true, 0, "Transform", "Camera", nullptr);
+    GetRenderManager().SetCurrentCamera(viewer.QueryComponent<Camera>());
+    Vexel::GameObject& owner = Vexel::CreateGameObjectWithHideFlags("Terrain", true, 0, "Transform", nullptr);
+    Vexel::GameObject* prefab =
+        MakePrefab("Oak", MakeMesh(Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)), {barkMaterial});
+    SetPrototypes({prefab});
+    enum Use
+    {
+        kFlushPendingChange,
+        kAddTreeToNewData,
+        kRemoveTreesOfNewData
+    };
+    for (Use use : {kFlushPendingChange, kAddTreeToNewData, kRemoveTreesOfNewData})
+    {
+        SCOPED_TRACE(use);
+        const bool useOtherData = use != kFlushPendingChange;
+        ScopedLogCapture log;
+        TerrainData* gone = NewObject<TerrainData>();
+        gone->GetHeightmap().SetHeights(17, MakeHeights(17, [](int, int) { return 0; }), Vector3f(100.0f, 10.0f, 100.0f));
+        gone->GetTreeDatabase().m_TreePrototypes = data->GetTreeDatabase().m_TreePrototypes;
+        gone->GetTreeDatabase().RefreshPrototypes();
+        gone->GetTreeDatabase().m_TreeInstances = {MakeTree(0.25f, 0.5f), MakeTree(0.75f, 0.5f)};
+        TerrainInstance terrain(&owner);
+        terrain.SetTerrainData(PPtr<TerrainData>(gone));
+        ASSERT_NE(terrain.GetRenderer(), nullptr);
+        ASSERT_NE(terrain.GetRenderers()[0].trees->GetDatabase(), nullptr);
+        terrain.OnTerrainChanged(TerrainData::TreeInstances);
+        if (useOtherData)
+        {
+            data->GetTreeDatabase().RefreshPrototypes();
+            terrain.SetTerrainData(PPtr<TerrainData>(data));
+        }
+        DestroySingleObject(gone);
+        if (use == kAddTreeToNewData)
+            EXPECT_TRUE(terrain.AddTreeInstance(MakeTree(0.5f, 0.5f)));
+        else if (use == kRemoveTreesOfNewData)
+            EXPECT_EQ(terrain.RemoveTrees(Vector2f(0.5f, 0.5f), 0.1f, -1), 1); // the tree the case before added
+        else
+            terrain.FlushDirty();
+        EXPECT_TRUE(terrain.GetRenderers().empty());
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+}
 
 TEST_F(TreeTest, PreparedPrototypesTakeSizesColoursCutoffsAndTheBillboardShader)
 {
@@ -649,4 +710,5 @@ TEST_F(TreeImposterDeviceTest, TheTextureAndItsHiddenCameraAreMadeAndGoWithIt)
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(textureID)), nullptr);
     EXPECT_EQ(static_cast<Object*>(PPtr<Object>(cameraID)), nullptr);
 }
+
 }  // namespace
