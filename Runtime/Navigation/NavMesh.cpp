@@ -502,16 +502,28 @@ dtStatus dtNavMesh::restoreTile(const unsigned char* setData, int setSize, int s
         return checked;
     if (slotIndex < 0 || slotIndex >= header.numTiles || slotIndex >= m_maxTiles)
         return DT_FAILURE;
-    removeTile(encodePolyId(m_tiles[slotIndex].salt, static_cast<unsigned int>(slotIndex), 0), nullptr, nullptr);
+    // The slot's record is the one whose reference names the slot, as
+    // loading placed it (records need not come in slot order); it is found
+    // before the tile goes, so that a missing record leaves the tile.
     int offset = static_cast<int>(sizeof(NavSetHeader));
-    dtTileRef ref = 0;
-    int size = 0;
     const unsigned char* tileData = nullptr;
-    for (int i = 0; i <= slotIndex; ++i)
-        if (!NavReadSetRecord(setData, setSize, offset, ref, size, tileData))
+    int size = 0;
+    for (int i = 0; i < header.numTiles && tileData == nullptr; ++i)
+    {
+        dtTileRef ref = 0;
+        int recordSize = 0;
+        const unsigned char* recordData = nullptr;
+        if (!NavReadSetRecord(setData, setSize, offset, ref, recordSize, recordData))
             return DT_FAILURE | DT_INVALID_PARAM;
-    if (ref == 0 || size == 0)
+        if (ref != 0 && recordSize != 0 && decodePolyIdTile(ref) == static_cast<unsigned int>(slotIndex))
+        {
+            tileData = recordData;
+            size = recordSize;
+        }
+    }
+    if (tileData == nullptr)
         return DT_FAILURE;
+    removeTile(encodePolyId(m_tiles[slotIndex].salt, static_cast<unsigned int>(slotIndex), 0), nullptr, nullptr);
     unsigned char* copy = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size)));
     if (copy == nullptr)
         return DT_FAILURE | DT_OUT_OF_MEMORY;

@@ -189,6 +189,34 @@ TEST(NavMeshTests, TileSetImageLoadsAndRestoresATile)
     EXPECT_EQ(other.initTiles(wrong.data(), static_cast<int>(wrong.size())), DT_FAILURE | DT_WRONG_MAGIC);
 }
 
+TEST(NavMeshTests, RestoringATileReadsTheRecordOfItsSlotWhateverTheRecordOrder)
+{
+    // The image's records name their slots by reference; here the second
+    // tile's record comes first. Restoring a slot takes that slot's record.
+    const navtest::GridMap map = OpenMap(4, 2, 2, 2);
+    const std::vector<unsigned char> inOrder = navtest::MakeTileSet(map, 2, 1);
+    int size0 = 0;
+    std::memcpy(&size0, inOrder.data() + 44, 4);
+    const size_t second = 48 + static_cast<size_t>(size0);
+    std::vector<unsigned char> set(inOrder.begin(), inOrder.begin() + 40);
+    set.insert(set.end(), inOrder.begin() + static_cast<std::ptrdiff_t>(second), inOrder.end());
+    set.insert(set.end(), inOrder.begin() + 40, inOrder.begin() + static_cast<std::ptrdiff_t>(second));
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.initTiles(set.data(), static_cast<int>(set.size())), DT_SUCCESS);
+    ASSERT_EQ(mesh.getTileCount(), 2);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        ASSERT_NE(mesh.getTile(slot)->header, nullptr);
+        const int x = mesh.getTile(slot)->header->x;
+        EXPECT_EQ(mesh.restoreTile(set.data(), static_cast<int>(set.size()), slot), DT_SUCCESS);
+        EXPECT_EQ(mesh.getTileCount(), 2);
+        ASSERT_NE(mesh.getTile(slot)->header, nullptr);
+        EXPECT_EQ(mesh.getTile(slot)->header->x, x);
+        EXPECT_NE(mesh.getTileAt(x, 0, 0), nullptr);
+    }
+}
+
 // One good 2 × 2 tile, then one damage at a time.
 struct Damage
 {
