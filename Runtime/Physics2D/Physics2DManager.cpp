@@ -509,7 +509,9 @@ int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector
     std::vector<RaycastHit2D> candidates;
     const Vector3f end = origin + d * distance;
     LinecastAll(Vector2f(origin.x, origin.y), Vector2f(end.x, end.y), layerMask, origin.z, zEnd, candidates);
-    const bool increasing = origin.z < direction.z;
+    // Nearest first along the ray: the way it heads in depth, not where it
+    // starts, sets the order.
+    const bool increasing = d.z > 0.f;
     std::stable_sort(candidates.begin(), candidates.end(), [increasing](const RaycastHit2D& a, const RaycastHit2D& b) {
         return increasing ? a.collider->GetDepth() < b.collider->GetDepth()
                           : a.collider->GetDepth() > b.collider->GetDepth();
