@@ -256,8 +256,9 @@ void RecreatePhysicsWorld2D()
         state.groundBody->GetFixtureList() != nullptr || state.groundBody->GetJointList() != nullptr)
         return;
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    const b2Vec2 gravity = settings != nullptr ? b2Vec2(settings->m_Gravity.x, settings->m_Gravity.y)
-                                               : state.world->GetGravity();
+    b2Vec2 gravity = state.world->GetGravity();
+    if (settings != nullptr && settings->KeepGravityFinite(Vector2f(gravity.x, gravity.y)))
+        gravity.Set(settings->m_Gravity.x, settings->m_Gravity.y);
     state.DestroyWorld();
     state.CreateWorld(gravity);
 }
