@@ -228,6 +228,30 @@ TEST_F(Physics2DInterpolationTest, RigidbodyAddedLaterJoinsTheInterpolationListA
     EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
 }
 
+// Interpolation switched on for a body already stepped without it takes
+// effect from the next step, as it does for a body that starts with it.
+TEST_F(Physics2DInterpolationTest, InterpolationSwitchedOnLaterJoinsTheListAtTheNextStep)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 10, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
+    RunUntil(0.1, transform, record);
+    ASSERT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
+
+    rigidbody.SetInterpolation(kInterpolate2D);
+    const float elapsed = RunUntil(0.25, transform, record);
+    ASSERT_EQ(GetPhysics2DManager()->GetInterpolationList().size(), 1u);
+    const float t = std::min(1.f, std::max(0.f, elapsed / time->GetFixedDeltaTime()));
+    ASSERT_GT(t, 0.05f);
+    GetPhysics2DManager()->DynamicUpdate();
+    EXPECT_NEAR(transform.GetPosition().y, record.previous.y + (record.current.y - record.previous.y) * t, 1e-4f);
+
+    rigidbody.SetInterpolation(kNoInterpolation2D);
+    Step();
+    EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
+}
+
 TEST_F(Physics2DSceneTest, RigidbodyAddedLaterTakesOverTheCollidersBelowIt)
 {
     Vexel::GameObject& go = MakeNode("Body", Vector3f(1, 2, 0));
