@@ -2090,8 +2090,15 @@ int BulletScene::createMaterial(const MaterialDesc& desc)
 void BulletScene::releaseMaterial(int index)
 {
     // Material 0 is the scene's default and stays.
-    if (index > 0 && static_cast<size_t>(index) < m_Materials.size())
-        m_MaterialUsed[static_cast<size_t>(index)] = false;
+    if (index <= 0 || static_cast<size_t>(index) >= m_Materials.size())
+        return;
+    m_MaterialUsed[static_cast<size_t>(index)] = false;
+    // The index goes to the next material made: the shapes still naming it
+    // take the default rather than whatever comes to stand there.
+    for (const auto& actor : m_Actors)
+        for (const auto& shape : actor->shapes)
+            if (shape->material == index)
+                shape->material = 0;
 }
 
 bool BulletScene::saveToDesc(int index, MaterialDesc& desc) const
