@@ -390,7 +390,9 @@ void Physics2DManager::DynamicUpdate()
     if (timeManager == nullptr)
         return;
     const TimeManager& time = *static_cast<TimeManager*>(timeManager);
-    const float elapsed = float(time.GetCurTime()) - float(time.GetFixedTime().curTime);
+    // Subtracted in double: far into a session the times themselves no
+    // longer fit a float to within a fraction of a step.
+    const float elapsed = float(time.GetCurTime() - time.GetFixedTime().curTime);
     const float ratio = elapsed / time.GetFixedDeltaTime();
     const float t = ratio < 0.f ? 0.f : std::min(1.f, ratio);
     if (!std::isfinite(t))
