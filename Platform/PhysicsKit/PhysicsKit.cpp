@@ -2090,8 +2090,15 @@ int BulletScene::createMaterial(const MaterialDesc& desc)
 void BulletScene::releaseMaterial(int index)
 {
     // Material 0 is the scene's default and stays.
-    if (index > 0 && static_cast<size_t>(index) < m_Materials.size())
-        m_MaterialUsed[static_cast<size_t>(index)] = false;
+    if (index <= 0 || static_cast<size_t>(index) >= m_Materials.size())
+        return;
+    m_MaterialUsed[static_cast<size_t>(index)] = false;
+    // The index goes to the next material made: the shapes still naming it
+    // take the default rather than whatever comes to stand there.
+    for (const auto& actor : m_Actors)
+        for (const auto& shape : actor->shapes)
+            if (shape->material == index)
+                shape->material = 0;
 }
 
 bool BulletScene::saveToDesc(int index, MaterialDesc& desc) const
@@ -2784,9 +2791,22 @@ int BulletScene::raycastAllShapes(const Ray& ray, UserRaycastReport& report, Sha
     cb.to = cb.from + dir * length;
     m_World->rayTest(cb.from, cb.to, cb);
 
+    // A mesh or height field reports each of its triangles the ray crosses;
+    // a shape is one hit, its nearest, as the closest-hit query sees it.
+    std::vector<KitRayCallback::Found> nearest;
+    for (const auto& f : cb.found)
+    {
+        auto same = std::find_if(nearest.begin(), nearest.end(),
+                                 [&](const KitRayCallback::Found& n) { return n.shape == f.shape; });
+        if (same == nearest.end())
+            nearest.push_back(f);
+        else if (f.fraction < same->fraction)
+            *same = f;
+    }
+
     // Hits go to the receiver after the walk, so that it may release actors.
     std::vector<RaycastHit> hits;
-    for (const auto& f : cb.found)
+    for (const auto& f : nearest)
     {
         RaycastHit h;
         h.shape = f.shape;

@@ -78,7 +78,10 @@ void CollisionListener2D::BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB)
         ++record.contactCount;
         return;
     }
-    const bool recreating = record.contactMode == Collision2D::kContactRecreating;
+    // A pair rebuilt, or one that ended earlier in this step on another
+    // fixture of the same colliders, never stopped touching: it stays.
+    const bool recreating = record.contactMode == Collision2D::kContactRecreating ||
+                            (record.contactMode == Collision2D::kContactExit && record.reported);
     if (!recreating)
         record.reported = false;
     record.contactCount = 1;

@@ -256,8 +256,9 @@ void RecreatePhysicsWorld2D()
         state.groundBody->GetFixtureList() != nullptr || state.groundBody->GetJointList() != nullptr)
         return;
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    const b2Vec2 gravity = settings != nullptr ? b2Vec2(settings->m_Gravity.x, settings->m_Gravity.y)
-                                               : state.world->GetGravity();
+    b2Vec2 gravity = state.world->GetGravity();
+    if (settings != nullptr && settings->KeepGravityFinite(Vector2f(gravity.x, gravity.y)))
+        gravity.Set(settings->m_Gravity.x, settings->m_Gravity.y);
     state.DestroyWorld();
     state.CreateWorld(gravity);
 }
@@ -389,7 +390,9 @@ void Physics2DManager::DynamicUpdate()
     if (timeManager == nullptr)
         return;
     const TimeManager& time = *static_cast<TimeManager*>(timeManager);
-    const float elapsed = float(time.GetCurTime()) - float(time.GetFixedTime().curTime);
+    // Subtracted in double: far into a session the times themselves no
+    // longer fit a float to within a fraction of a step.
+    const float elapsed = float(time.GetCurTime() - time.GetFixedTime().curTime);
     const float ratio = elapsed / time.GetFixedDeltaTime();
     const float t = ratio < 0.f ? 0.f : std::min(1.f, ratio);
     if (!std::isfinite(t))
@@ -509,7 +512,9 @@ int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector
     std::vector<RaycastHit2D> candidates;
     const Vector3f end = origin + d * distance;
     LinecastAll(Vector2f(origin.x, origin.y), Vector2f(end.x, end.y), layerMask, origin.z, zEnd, candidates);
-    const bool increasing = origin.z < direction.z;
+    // Nearest first along the ray: the way it heads in depth, not where it
+    // starts, sets the order.
+    const bool increasing = d.z > 0.f;
     std::stable_sort(candidates.begin(), candidates.end(), [increasing](const RaycastHit2D& a, const RaycastHit2D& b) {
         return increasing ? a.collider->GetDepth() < b.collider->GetDepth()
                           : a.collider->GetDepth() > b.collider->GetDepth();

@@ -47,6 +47,9 @@ public:
 
     void AddRigidbodyUpdates(Rigidbody2D& rigidbody);
     void RemoveRigidbodyUpdates(Rigidbody2D& rigidbody);
+    // A body's interpolation changed: the interpolation list is made again
+    // at the next step.
+    void InterpolationChanged() { m_ListsChanged = true; }
 
     void SetColliderCollisions(Collider2D* collider, int mode);
     void DestroyColliderCollisions(Collider2D* collider);

@@ -3,6 +3,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -113,10 +114,22 @@ void Physics2DSettings::UpdateBox2DProperties()
     t.angularSleepTolerance = m_AngularSleepTolerance * kDegreesToRadians2D;
 }
 
+bool Physics2DSettings::KeepGravityFinite(const Vector2f& current)
+{
+    // Gravity from data that is not finite would make every dynamic body's
+    // pose NaN at the next step. The setting goes back to the world's, so
+    // that a world made again after an unload does not take it either.
+    if (std::isfinite(m_Gravity.x) && std::isfinite(m_Gravity.y))
+        return true;
+    ErrorString("Physics 2D gravity must be finite; the world keeps its gravity.");
+    m_Gravity = current;
+    return false;
+}
+
 void Physics2DSettings::UpdateBox2DGravity()
 {
     b2World* world = GetPhysics2DWorld();
-    if (world == nullptr)
+    if (world == nullptr || !KeepGravityFinite(Vector2f(world->GetGravity().x, world->GetGravity().y)))
         return;
     world->SetGravity(b2Vec2(m_Gravity.x, m_Gravity.y));
     if (m_Gravity.x == 0.f && m_Gravity.y == 0.f)

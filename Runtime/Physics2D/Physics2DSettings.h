@@ -34,6 +34,9 @@ public:
     bool GetIgnoreLayerCollision(int first, int second) const;
     void SetLayerCollisionWord(int layer, uint32_t bits) { m_LayerCollisionMatrix[size_t(layer)] = bits; }
     void UpdateBox2DGravity();
+    // False, with a message, when the gravity is not finite; it is then put
+    // back to the world's current gravity.
+    bool KeepGravityFinite(const Vector2f& current);
     void UpdateBox2DProperties();
 
     Vector2f m_Gravity;

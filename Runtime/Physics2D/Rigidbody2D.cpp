@@ -271,6 +271,17 @@ void Rigidbody2D::SetSleepMode(int mode)
         Box2DAdapter::Wake(*m_Body);
 }
 
+void Rigidbody2D::SetInterpolation(int interpolation)
+{
+    const uint8_t value = uint8_t(interpolation >= 0 && interpolation < 3 ? interpolation : 0);
+    if (value == m_Interpolate)
+        return;
+    m_Interpolate = value;
+    // The manager's interpolation list is only rebuilt when told.
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->InterpolationChanged();
+}
+
 void Rigidbody2D::AddForce(const Vector2f& force, int mode)
 {
     if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody)

@@ -112,7 +112,7 @@ public:
     int GetDepthListIndex() const { return m_DepthListIndex; }
     void SetDepthListIndex(int index) { m_DepthListIndex = index; }
     int GetInterpolation() const { return m_Interpolate; }
-    void SetInterpolation(int interpolation) { m_Interpolate = uint8_t(interpolation >= 0 && interpolation < 3 ? interpolation : 0); }
+    void SetInterpolation(int interpolation);
     RigidbodyMovementState2D& GetMovementState() { return m_MovementState; }
 
 private:

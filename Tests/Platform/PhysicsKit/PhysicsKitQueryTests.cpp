@@ -2,6 +2,7 @@
 // hand-computed hits, group masks, shape kinds, ray exclusion, AABB overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -235,6 +236,37 @@ TEST(PhysicsKitQueryTests, RaycastAllReportsEveryShapeAndReceiverCanStop)
     EXPECT_EQ(scene->raycastAllShapes(ray, first, kAllShapes, 1u, 100.0f), 1);
     Collect shortRay;
     EXPECT_EQ(scene->raycastAllShapes(ray, shortRay, kAllShapes, 1u, 5.0f), 2);
+}
+
+// A ray through a closed mesh crosses its triangles twice: the shape is
+// still one hit, its nearest.
+TEST(PhysicsKitQueryTests, RaycastAllReportsAShapeCrossedMoreThanOnceOnceAtItsNearestHit)
+{
+    auto scene = CreateScene(SceneDesc{});
+    ShapeDesc cube;
+    cube.type = kShapeMesh;
+    cube.points = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    cube.triangles = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                      3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    ASSERT_NE(AddStatic(*scene, cube, {0, 0, 0}), nullptr);
+    ASSERT_NE(AddStatic(*scene, MakeBox(1, 0.5f, 1), {0, -4, 0}), nullptr);
+    struct Collect : UserRaycastReport
+    {
+        std::vector<RaycastHit> hits;
+        bool onHit(const RaycastHit& h) override
+        {
+            hits.push_back(h);
+            return true;
+        }
+    } all;
+    EXPECT_EQ(scene->raycastAllShapes(DownFrom(0.3f, 5, -0.6f), all, kAllShapes, 1u, 100.0f), 2);
+    ASSERT_EQ(all.hits.size(), 2u);
+    std::sort(all.hits.begin(), all.hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    EXPECT_NEAR(all.hits[0].distance, 4.0f, 1e-3f);  // the cube's top, not its bottom as well
+    EXPECT_NEAR(all.hits[0].worldNormal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(all.hits[1].distance, 8.5f, 1e-3f);  // the box below
+    EXPECT_NE(all.hits[0].shape, all.hits[1].shape);
 }
 
 TEST(PhysicsKitQueryTests, ZeroNonFiniteAndDegenerateRaysFindNothing)

@@ -400,6 +400,43 @@ TEST(PhysicsKitSimulationTests, MaterialsClampAndReuseIndices)
     EXPECT_FALSE(scene->loadFromDesc(99, desc));
 }
 
+// A shape whose material is released takes the scene's default, and keeps
+// it when a later material is given the released index.
+TEST(PhysicsKitSimulationTests, AShapeOfAReleasedMaterialTakesTheDefaultNotTheNextMaterialAtItsIndex)
+{
+    auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
+    const int released = scene->createMaterial(PhysicsKit::MaterialDesc{});
+    SimStatic(*scene, SimBox(5.0f), {0, -5, 0});
+    PhysicsKit::ActorDesc ball;
+    ball.dynamic = true;
+    ball.globalPose.position = {0, 2, 0};
+    ball.shapes.push_back(SimSphere(0.5f));
+    ball.shapes[0].materialIndex = released;
+    PhysicsKit::Actor* actor = scene->createActor(ball);
+    ASSERT_NE(actor, nullptr);
+    scene->releaseMaterial(released);
+    EXPECT_EQ(actor->getShape(0)->getMaterial(), 0);
+
+    PhysicsKit::MaterialDesc bouncy;
+    bouncy.restitution = 1.0f;
+    bouncy.restitutionCombine = PhysicsKit::kCombineMax;
+    ASSERT_EQ(scene->createMaterial(bouncy), released);
+    EXPECT_EQ(actor->getShape(0)->getMaterial(), 0);
+    float highestAfterLanding = -1.0f;
+    bool fell = false;
+    for (int i = 0; i < 150; ++i)
+    {
+        scene->simulate(kStepTime);
+        scene->fetchResults();
+        const float y = actor->getGlobalPose().position.y;
+        fell = fell || y < 0.6f;
+        if (fell)
+            highestAfterLanding = std::max(highestAfterLanding, y);
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_LT(highestAfterLanding, 0.7f);
+}
+
 TEST(PhysicsKitSimulationTests, BodiesFallAndTakeForces)
 {
     auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});

@@ -228,6 +228,53 @@ TEST_F(Physics2DInterpolationTest, RigidbodyAddedLaterJoinsTheInterpolationListA
     EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
 }
 
+// Far into a session the clock's seconds outgrow a float's precision: the
+// time since the last fixed step is taken in double before it is made a
+// float, or the drawn pose moves in coarse jumps between steps.
+TEST_F(Physics2DInterpolationTest, ExtrapolationLongIntoASessionRunsAheadByTheExactTimeSinceTheStep)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    rigidbody.SetInterpolation(kExtrapolate2D);
+    rigidbody.SetGravityScale(0.f);
+    rigidbody.GetBody()->SetLinearDamping(0.f);
+    rigidbody.GetBody()->SetLinearVelocity(b2Vec2(2, 0));
+    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
+    // The frame's step budget runs out and the fixed time catches up.
+    RunUntil(40000.0, transform, record);
+    ASSERT_EQ(time->GetFixedTime().curTime, 40000.0);
+    RunUntil(40000.013, transform, record);
+    const double elapsed = time->GetCurTime() - time->GetFixedTime().curTime;
+    ASSERT_NEAR(elapsed, 0.013, 1e-6);
+    GetPhysics2DManager()->DynamicUpdate();
+    EXPECT_NEAR(transform.GetPosition().x, record.current.x + 2.f * float(elapsed), 1e-4f);
+}
+
+// Interpolation switched on for a body already stepped without it takes
+// effect from the next step, as it does for a body that starts with it.
+TEST_F(Physics2DInterpolationTest, InterpolationSwitchedOnLaterJoinsTheListAtTheNextStep)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 10, 0), Vector2f(1, 1), true);
+    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
+    RunUntil(0.1, transform, record);
+    ASSERT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
+
+    rigidbody.SetInterpolation(kInterpolate2D);
+    const float elapsed = RunUntil(0.25, transform, record);
+    ASSERT_EQ(GetPhysics2DManager()->GetInterpolationList().size(), 1u);
+    const float t = std::min(1.f, std::max(0.f, elapsed / time->GetFixedDeltaTime()));
+    ASSERT_GT(t, 0.05f);
+    GetPhysics2DManager()->DynamicUpdate();
+    EXPECT_NEAR(transform.GetPosition().y, record.previous.y + (record.current.y - record.previous.y) * t, 1e-4f);
+
+    rigidbody.SetInterpolation(kNoInterpolation2D);
+    Step();
+    EXPECT_TRUE(GetPhysics2DManager()->GetInterpolationList().empty());
+}
+
 TEST_F(Physics2DSceneTest, RigidbodyAddedLaterTakesOverTheCollidersBelowIt)
 {
     Vexel::GameObject& go = MakeNode("Body", Vector3f(1, 2, 0));

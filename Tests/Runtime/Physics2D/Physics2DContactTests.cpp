@@ -253,3 +253,36 @@ TEST_F(Physics2DContactTest, LayerChangeRefiltersTheFixtures)
     const std::vector<std::string> log = TakeLog2D();
     EXPECT_TRUE(Contains2D(log, "Box:OnCollisionExit2D:Floor")) << ::testing::PrintToString(log);
 }
+
+// A body that leaves one piece of a collider and meets another of its
+// pieces in the same step still touches that collider: the pair stays,
+// rather than entering a second time without having left.
+TEST_F(Physics2DContactTest, MovingFromOnePieceToAnotherOfTheSameColliderStays)
+{
+    Vexel::GameObject& pieces = MakeNode("Pieces", Vector3f(0, 0, 0));
+    PolygonCollider2D& polygon = Add<PolygonCollider2D>(pieces);
+    polygon.SetPaths({{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{3, 0}, {5, 0}, {5, 2}, {3, 2}}});
+    polygon.SetIsTrigger(true);
+    polygon.RecreateCollider(false, nullptr);
+    Add<ContactRecorder2D>(pieces);
+    ASSERT_EQ(polygon.GetFixtures().size(), 2u);
+    BoxCollider2D& mover = MakeBox("Mover", Vector3f(1, 1, 0), Vector2f(0.5f, 0.5f), true, true);
+    Add<ContactRecorder2D>(mover.GetGameObject());
+    b2Body& body = *mover.GetGameObject().QueryComponent<Rigidbody2D>()->GetBody();
+    Step(2);
+    TakeLog2D();
+
+    // Moved by the physics, not the transform: the collider is not rebuilt.
+    body.SetTransform(b2Vec2(4, 1), 0);
+    Step();
+    const std::vector<std::string> across = TakeLog2D();
+    EXPECT_EQ(across, (std::vector<std::string>{"Pieces:OnTriggerStay2D:Mover", "Mover:OnTriggerStay2D:Pieces"}))
+        << ::testing::PrintToString(across);
+
+    body.SetTransform(b2Vec2(10, 1), 0);
+    Step();
+    const std::vector<std::string> away = TakeLog2D();
+    EXPECT_EQ(away, (std::vector<std::string>{"Pieces:OnTriggerExit2D:Mover", "Mover:OnTriggerExit2D:Pieces"}))
+        << ::testing::PrintToString(away);
+    EXPECT_EQ(GetCollisionListener2D().GetCollisionCount(), 0u);
+}

@@ -125,6 +125,35 @@ TEST_F(Physics2DSceneTest, CameraRayMeetsTheNearerDepthFirstAndNothingBehind)
     EXPECT_EQ(GetPhysics2DManager()->GetRayIntersectionAll(Vector3f(0, 0, -10), Vector3f(0, 0, 0), 10, -1, hits), 0);
 }
 
+// The order along the ray comes from where the ray heads, wherever it
+// starts: a ray from above the boxes' depths heading on up, and one heading
+// down from below zero, each meet the nearer box first.
+TEST_F(Physics2DSceneTest, CameraRayMeetsTheNearerDepthFirstWhereverItStarts)
+{
+    struct Case
+    {
+        float originZ, directionZ, nearZ, farZ;
+    };
+    const Case cases[] = {{2, 1, 3, 5}, {-10, -1, -15, -20}, {10, -1, 5, 0}, {-10, 1, 0, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "origin z " << c.originZ << ", direction z " << c.directionZ);
+        BoxCollider2D& near = MakeBox("Near", Vector3f(0, 0, c.nearZ), Vector2f(2, 2));
+        BoxCollider2D& far = MakeBox("Far", Vector3f(0, 0, c.farZ), Vector2f(2, 2));
+        const Vector3f origin(0.1f, 0.1f, c.originZ), direction(0, 0, c.directionZ);
+        std::vector<RaycastHit2D> hits;
+        ASSERT_EQ(GetPhysics2DManager()->GetRayIntersectionAll(origin, direction, INFINITY, -1, hits), 2);
+        EXPECT_EQ(hits[0].collider, &near);
+        EXPECT_EQ(hits[1].collider, &far);
+        EXPECT_NEAR(hits[0].distance, std::fabs(c.nearZ - c.originZ), 1e-3f);
+        RaycastHit2D one[1];
+        ASSERT_EQ(GetIPhysics2D()->GetRayIntersection(origin, direction, INFINITY, -1, one, 1), 1);
+        EXPECT_EQ(one[0].collider, &near);
+        DestroyObjectHighLevel(&near.GetGameObject());
+        DestroyObjectHighLevel(&far.GetGameObject());
+    }
+}
+
 TEST_F(Physics2DSceneTest, EmptyWorldAnswersNoHits)
 {
     RaycastHit2D one[1];

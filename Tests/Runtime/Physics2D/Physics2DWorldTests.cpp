@@ -112,3 +112,39 @@ TEST_F(Physics2DSceneTest, LoadedSettingsPushTheirGravity)
     EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().x, 0.5f);
     EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().y, -2.f);
 }
+
+// Gravity that is not finite, from damaged settings, would make every
+// dynamic body's pose NaN at the next step (and the step's correction puts
+// each back at the origin): the world keeps the gravity it had, whether
+// the settings are loaded or the world is made again after an unload.
+TEST_F(Physics2DSceneTest, GravityThatIsNotFiniteLeavesTheWorldsGravity)
+{
+    const Vector2f damaged[] = {Vector2f(NAN, -9.81f), Vector2f(0.f, INFINITY), Vector2f(-INFINITY, NAN)};
+    for (const Vector2f& gravity : damaged)
+    {
+        SCOPED_TRACE(testing::Message() << "gravity " << gravity.x << ", " << gravity.y);
+        settings->m_Gravity = Vector2f(0.f, -2.f);
+        settings->UpdateBox2DGravity();
+        ScopedLogCapture log;
+        settings->m_Gravity = gravity;
+        settings->CheckConsistency();
+        settings->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().x, 0.f);
+        EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().y, -2.f);
+
+        settings->m_Gravity = gravity;
+        RecreatePhysicsWorld2D();
+        EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().x, 0.f);
+        EXPECT_FLOAT_EQ(GetPhysics2DWorld()->GetGravity().y, -2.f);
+        EXPECT_EQ(log.Count("Physics 2D gravity must be finite; the world keeps its gravity."), 2);
+
+        // A falling body falls, rather than being put back at the origin.
+        BoxCollider2D& box = MakeBox("Falling", Vector3f(3, 5, 0), Vector2f(1, 1), true);
+        Step(5);
+        const b2Vec2 position = box.GetGameObject().QueryComponent<Rigidbody2D>()->GetBody()->GetPosition();
+        EXPECT_FLOAT_EQ(position.x, 3.f);
+        EXPECT_LT(position.y, 5.f);
+        EXPECT_GT(position.y, 4.f);
+        DestroyObjectHighLevel(&box.GetGameObject());
+    }
+}
