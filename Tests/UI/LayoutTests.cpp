@@ -339,6 +339,43 @@ TEST_F(UILayoutTest, GridDataWithoutRoomOrCountStaysFinite)
     }
 }
 
+TEST_F(UILayoutTest, GridWithAFarLargerCountThanChildrenKeepsThemInOneRun)
+{
+    // A count past a thousand times the children: their share of a run
+    // is below the rounding allowance, yet they still fill one run.
+    struct Case
+    {
+        UIC::GridConstraint constraint;
+        UIC::GridAxis startAxis;
+        float preferredWidth, preferredHeight;
+        float secondInset[2];
+    };
+    const Case cases[] = {
+        {UIC::GridConstraint::FixedColumnCount, UIC::GridAxis::Vertical, 500000, 100, {100, 0}},
+        {UIC::GridConstraint::FixedColumnCount, UIC::GridAxis::Horizontal, 500000, 100, {100, 0}},
+        {UIC::GridConstraint::FixedRowCount, UIC::GridAxis::Horizontal, 100, 500000, {0, 100}},
+        {UIC::GridConstraint::FixedRowCount, UIC::GridAxis::Vertical, 100, 500000, {0, 100}},
+    };
+    RectRef group = Rect("Grid", VE::Vector2(250, 250));
+    const RectRef first = Rect("Cell", VE::Vector2(1, 1), group);
+    const RectRef second = Rect("Cell", VE::Vector2(1, 1), group);
+    vx::Ref<UIC::GridLayoutGroup> grid = Add<UIC::GridLayoutGroup>(group);
+    grid->set_constraintCount(5000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.constraint) * 10 + int(c.startAxis));
+        grid->set_constraint(c.constraint);
+        grid->set_startAxis(c.startAxis);
+        Run();
+        EXPECT_FLOAT_EQ(c.preferredWidth, grid->get_preferredWidth());
+        EXPECT_FLOAT_EQ(c.preferredHeight, grid->get_preferredHeight());
+        EXPECT_FLOAT_EQ(0, Inset(first, 0));
+        EXPECT_FLOAT_EQ(0, Inset(first, 1));
+        EXPECT_FLOAT_EQ(c.secondInset[0], Inset(second, 0));
+        EXPECT_FLOAT_EQ(c.secondInset[1], Inset(second, 1));
+    }
+}
+
 TEST_F(UILayoutTest, IgnoredAndInactiveChildrenAreLeftAlone)
 {
     RectRef group = Rect("Group", VE::Vector2(300, 100));

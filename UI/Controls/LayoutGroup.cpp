@@ -30,10 +30,15 @@ vx::Ref<Component> FirstLayoutIgnorer(const vx::Ref<RectTransform>& rect)
     return nullptr;
 }
 
-// ceil(count / per - 0.001) in single precision, as the grid rounds.
+// ceil(count / per - 0.001) in single precision, as the grid rounds. The
+// allowance only absorbs the rounding of an exact multiple: any child at
+// all takes one run, also when count / per is below it (none would leave
+// the placement nothing to divide by).
 int32_t GridRunsFor(int32_t count, int32_t per)
 {
-    return Mathf::CeilToInt(float(count) / float(per) - 0.001f);
+    if (count <= 0)
+        return 0;
+    return std::max(1, Mathf::CeilToInt(float(count) / float(per) - 0.001f));
 }
 }
 
