@@ -670,6 +670,26 @@ TEST_F(UIInputFieldTest, TheOnScreenKeyboardIsReadBackEveryLateUpdate)
     EXPECT_EQ("changed 9, changed 123, end 123", TakeNotes());
 }
 
+TEST_F(UIInputFieldTest, TheKeyboardsTextCutAtTheLimitKeepsItsPairsWhole)
+{
+    platform.keyboard = true;
+    MakeField("");
+    field->set_characterLimit(3);
+    ClickAt(50);
+    ASSERT_TRUE(platform.opened);
+    // The limit falls between the halves of U+1F40E: the pair goes whole.
+    platform.opened->text = vx::String(u"ab\U0001F40Ec");
+    Frame();
+    EXPECT_EQ(u"ab", std::u16string(field->get_text().View()));
+    EXPECT_EQ(u"ab", std::u16string(platform.opened->text.View()));
+    EXPECT_EQ(2, field->get_caretPosition());
+    // A pair that fits is kept.
+    platform.opened->text = vx::String(u"a\U0001F40Ec");
+    Frame();
+    EXPECT_EQ(u"a\U0001F40E", std::u16string(field->get_text().View()));
+    EXPECT_EQ(3, field->get_caretPosition());
+}
+
 TEST_F(UIInputFieldTest, AKeyboardLineBreakSubmitsAMultiLineSubmitField)
 {
     platform.keyboard = true;

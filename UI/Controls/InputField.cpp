@@ -527,7 +527,13 @@ void InputField::KeyboardReadBack()
         }
         const int32_t limit = m_Model.settings.characterLimit;
         if (limit > 0 && int32_t(m_Model.m_Text.size()) > limit)
-            m_Model.m_Text.resize(size_t(limit));
+        {
+            // A high half at the cut would lose its low half past the limit:
+            // the pair goes whole, as typing refuses a pair without room.
+            const char16_t last = m_Model.m_Text[size_t(limit - 1)];
+            const bool halvesAPair = last >= 0xD800 && last <= 0xDBFF;
+            m_Model.m_Text.resize(size_t(halvesAPair ? limit - 1 : limit));
+        }
         m_Model.set_caretSelectPositionInternal(int32_t(m_Model.m_Text.size()));
         m_Model.set_caretPositionInternal(int32_t(m_Model.m_Text.size()));
         if (m_Model.m_Text != val)
