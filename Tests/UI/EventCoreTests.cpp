@@ -153,6 +153,31 @@ TEST_F(EventCoreTest, HitsSortByCameraDepthThenSortingThenDepthDistanceAndIndex)
         EXPECT_EQ(c.expected, ES::EventSystem::RaycastComparer(c.lhs, c.rhs)) << (&c - cases);
 }
 
+TEST_F(EventCoreTest, ACameraDepthThatIsNotANumberStillOrdersHitsOneWay)
+{
+    MakeEventSystem<ES::StandaloneInputModule>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto module = [this](const char* name, float depth) {
+        vx::Ref<VE::GameObject> go = Make(name);
+        go->AddComponent<CameraStandIn>()->depth = depth;
+        return go->AddComponent<ES::PhysicsRaycaster>();
+    };
+    auto hit = [](const vx::Ref<ES::PhysicsRaycaster>& from, int order) {
+        ES::RaycastResult r;
+        r.module = from;
+        r.sortingOrder = order;
+        return r;
+    };
+    const vx::Ref<ES::PhysicsRaycaster> unknown = module("Unknown", nan), other = module("Other", nan);
+    camera->depth = 1.0f;
+    // A depth that is not a number sorts below every depth (a sort needs
+    // the two orders of a pair to disagree), and two such depths tie.
+    EXPECT_EQ(1, ES::EventSystem::RaycastComparer(hit(unknown, 0), hit(raycaster, 0)));
+    EXPECT_EQ(-1, ES::EventSystem::RaycastComparer(hit(raycaster, 0), hit(unknown, 0)));
+    EXPECT_EQ(-1, ES::EventSystem::RaycastComparer(hit(unknown, 2), hit(other, 1)));
+    EXPECT_EQ(1, ES::EventSystem::RaycastComparer(hit(other, 1), hit(unknown, 2)));
+}
+
 TEST_F(EventCoreTest, OnlyTheFirstEnabledEventSystemIsCurrent)
 {
     vx::Ref<VE::GameObject> a = Make("A"), b = Make("B");

@@ -118,9 +118,12 @@ int32_t EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResu
         vx::Ref<Component> rhsCamera = rhs.module ? rhs.module->get_eventCamera() : nullptr;
         if (lhsCamera && rhsCamera)
         {
-            const float lhsDepth = EventCameraDepth(lhsCamera), rhsDepth = EventCameraDepth(rhsCamera);
-            if (lhsDepth != rhsDepth)
-                return lhsDepth < rhsDepth ? 1 : -1;
+            // The camera drawn last first. Compared as script floats: a
+            // depth that is not a number would otherwise put each of a pair
+            // before the other, which no sort can take.
+            const int32_t byDepth = CompareScriptFloats(EventCameraDepth(rhsCamera), EventCameraDepth(lhsCamera));
+            if (byDepth != 0)
+                return byDepth;
         }
         const int32_t lhsSort = lhs.module ? lhs.module->get_sortOrderPriority() : 0;
         const int32_t rhsSort = rhs.module ? rhs.module->get_sortOrderPriority() : 0;
