@@ -272,6 +272,10 @@ void CleanupGUIState()
 {
     delete IMGUI::gGUIStateInstance;
     IMGUI::gGUIStateInstance = nullptr;
+    // Ids go on counting through a new start, but the control that held
+    // the finger went with this run: kept, it would hold it in the next.
+    if (gPersistentGUIState != nullptr)
+        gPersistentGUIState->m_HotControl = 0;
 }
 
 // ---------------------------------------------------------------- event filters

@@ -298,4 +298,28 @@ TEST_F(GUIWindowTest, AModalWindowTakesInputFirstAndHidesItFromTheRest)
     // Declared in the layout pass and again in the repaint.
     EXPECT_EQ(2, capture.Count("Attempting to show modal windows at once"));
 }
+
+TEST_F(GUIWindowTest, ARestartLetsGoOfTheControlThatHeldTheFinger)
+{
+    windows = {{1, Rectf(0, 0, 100, 100)}};
+    gWindowFunctions[1] = [](GUIState& state) {
+        static GUIStyle style;
+        GUIContent content;
+        IMGUI::GUIButton(state, Rectf(0, 0, 50, 50), content, style);
+    };
+    Repaint(-1, -1);
+    Send(InputEvent::kMouseDown, 10, 10);
+    ASSERT_NE(0, GetPersistentGUIState().m_HotControl);
+
+    // The engine stops with the finger down and starts again.
+    CleanupGUIManager();
+    InitGUIManager();
+    GetGUIManager().AddGUIScript(script.Wrapper());
+    EXPECT_EQ(0, GetPersistentGUIState().m_HotControl);
+    Repaint(-1, -1);
+    // Nothing holds the finger: a move goes to the window under it.
+    log.clear();
+    Send(InputEvent::kMouseMove, 10, 10);
+    EXPECT_EQ(Log({"s:Layout", "w1:Layout", "w1:MouseMove", "s:MouseMove"}), log);
+}
 }  // namespace
