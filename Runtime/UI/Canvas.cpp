@@ -469,7 +469,9 @@ void Canvas::SetScaleFactor(float value)
         m_ParentCanvas->SetScaleFactor(value);
         return;
     }
-    if (std::isnan(value))
+    // Not a number, or infinite (the scale a reference resolution of zero
+    // gives): refused, as no point of the canvas would stay finite.
+    if (std::isnan(value) || value == INFINITY)
         return;
     const float clamped = std::max(0.0001f, value);
     if (clamped == m_ScaleFactor)
@@ -486,7 +488,8 @@ void Canvas::SetReferencePixelsPerUnit(float value)
         m_ParentCanvas->SetReferencePixelsPerUnit(value);
         return;
     }
-    if (std::isnan(value))
+    // Refused as the scale factor is: sprite sizes are divided by it.
+    if (std::isnan(value) || value == INFINITY)
         return;
     const float clamped = std::max(0.0001f, value);
     if (clamped == m_ReferencePixelsPerUnit)

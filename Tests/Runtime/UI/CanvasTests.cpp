@@ -331,6 +331,24 @@ TEST_F(CanvasTest, PixelPerfectAndScaleFactorComeFromAbove)
     EXPECT_FALSE(Events("Leaf:OnRectTransformDimensionsChange").empty());
 }
 
+TEST_F(CanvasTest, AnInfiniteScaleFactorOrPixelsPerUnitIsRefused)
+{
+    // A scaler's reference resolution of zero, or a script, may hand in
+    // infinities: the canvas keeps its values and a finite fit.
+    UI::Canvas& root = MakeCanvas("Root", UI::Canvas::kScreenSpaceOverlay);
+    root.SetScaleFactor(2);
+    root.SetReferencePixelsPerUnit(50);
+    root.SetScaleFactor(INFINITY);
+    root.SetReferencePixelsPerUnit(INFINITY);
+    EXPECT_EQ(2.0f, root.GetScaleFactor());
+    EXPECT_EQ(50.0f, root.GetReferencePixelsPerUnit());
+    EXPECT_EQ(Vector3f(2, 2, 2), RectOf(root).GetLocalScale());
+    EXPECT_EQ(Vector2f(480, 320), RectOf(root).GetSizeDelta());
+    // Below the least value (an infinity too) is the least value, as before.
+    root.SetScaleFactor(-INFINITY);
+    EXPECT_EQ(0.0001f, root.GetScaleFactor());
+}
+
 TEST_F(CanvasTest, NestedCanvasesOrderBySortingOrderThenByFirstRecord)
 {
     UI::Canvas& root = MakeCanvas("Root", UI::Canvas::kWorldSpace);
