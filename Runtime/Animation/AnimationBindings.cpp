@@ -177,6 +177,8 @@ ScriptingObjectPtr AnimationEvent_Get_Custom_PropAnimationState(VexelEngine::Ani
 
 void AnimationCurve_CUSTOM_Init(VexelEngine::AnimationCurve* self, vx::Ref<vx::Array<VexelEngine::Keyframe>> keys)
 {
+    // Made again, the curve drops the keys it held.
+    delete self->m_Ptr;
     self->m_Ptr = new AnimationCurve();
     if (!keys)
         return;
@@ -195,10 +197,13 @@ void AnimationCurve_CUSTOM_Init(VexelEngine::AnimationCurve* self, vx::Ref<vx::A
     self->m_Ptr->Sort();
 }
 
+// The finalizer calls this again after any call of the script's own.
 void AnimationCurve_CUSTOM_Cleanup(VexelEngine::AnimationCurve* self)
 {
-    if (self != nullptr && self->m_Ptr != nullptr)
-        delete self->m_Ptr;
+    if (self == nullptr)
+        return;
+    delete self->m_Ptr;
+    self->m_Ptr = nullptr;
 }
 
 ScriptingObjectPtr AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(int32_t instanceID)

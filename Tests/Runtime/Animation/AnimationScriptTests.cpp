@@ -232,6 +232,24 @@ TEST_F(AnimationScriptTest, CurvesMadeByScriptsSortTheirKeys)
     EXPECT_EQ(0, empty->m_Ptr->GetKeyCount());
 }
 
+TEST_F(AnimationScriptTest, ACurveMadeAgainOrCleanedUpByItsScriptFreesItsKeysOnce)
+{
+    auto keys = vx::New<vx::Array<VexelEngine::Keyframe>>(2);
+    (*keys)[0] = VexelEngine::Keyframe(0.0f, 1.0f);
+    (*keys)[1] = VexelEngine::Keyframe(1.0f, 2.0f);
+    vx::Ref<VexelEngine::AnimationCurve> curve = vx::New<VexelEngine::AnimationCurve>();
+    curve->Construct(keys);
+    // Made again, the curve holds the new keys alone.
+    curve->Init(nullptr);
+    ASSERT_NE(nullptr, curve->m_Ptr);
+    EXPECT_EQ(0, curve->m_Ptr->GetKeyCount());
+    curve->Cleanup();
+    EXPECT_EQ(nullptr, curve->m_Ptr);
+    curve->Cleanup();
+    // The finalizer has nothing left to free.
+    curve = nullptr;
+}
+
 TEST_F(AnimationScriptTest, ClipInstancesToScriptObjects)
 {
     EXPECT_FALSE(AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(0));
