@@ -266,6 +266,11 @@ void Animation::CrossFade(const std::string& name, float fadeLength, int mode)
 
 void Animation::CrossFade(AnimationState& target, float fadeLength, int mode, bool clearQueuedAnimations)
 {
+    // A length that is not a number fades nothing. Kept as the target's
+    // fade-out length, it would never let that fade-out start, and a once
+    // clip would play on past its end for good.
+    if (std::isnan(fadeLength))
+        fadeLength = 0.0f;
     const bool allLayers = (mode & kStopAll) != 0;
     bool found = false;
     for (AnimationState* state : m_AnimationStates)

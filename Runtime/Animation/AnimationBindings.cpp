@@ -81,12 +81,23 @@ void AnimationState_Set_Custom_PropSpeed(VexelEngine::AnimationState* self, floa
     NativeState(self).SetSpeed(speed);
 }
 
-void AnimationEvent_CUSTOM_Create(VexelEngine::AnimationEvent* self) { self->m_Ptr = new ::AnimationEvent(); }
+void AnimationEvent_CUSTOM_Create(VexelEngine::AnimationEvent* self)
+{
+    // Made again, the object drops the record it made before.
+    if (self->m_OwnsData != 0)
+        delete self->m_Ptr;
+    self->m_Ptr = new ::AnimationEvent();
+}
 
+// Frees only a record the object made, and once: the event an event
+// function receives belongs to its clip, and the finalizer calls this again
+// after any call of the script's own.
 void AnimationEvent_CUSTOM_Destroy(VexelEngine::AnimationEvent* self)
 {
-    if (self != nullptr && self->m_Ptr != nullptr)
-        delete self->m_Ptr;
+    if (self == nullptr || self->m_OwnsData == 0)
+        return;
+    delete self->m_Ptr;
+    self->m_Ptr = nullptr;
 }
 
 float AnimationEvent_Get_Custom_PropTime(VexelEngine::AnimationEvent* self) { return NativeEvent(self).time; }
@@ -166,6 +177,8 @@ ScriptingObjectPtr AnimationEvent_Get_Custom_PropAnimationState(VexelEngine::Ani
 
 void AnimationCurve_CUSTOM_Init(VexelEngine::AnimationCurve* self, vx::Ref<vx::Array<VexelEngine::Keyframe>> keys)
 {
+    // Made again, the curve drops the keys it held.
+    delete self->m_Ptr;
     self->m_Ptr = new AnimationCurve();
     if (!keys)
         return;
@@ -184,10 +197,13 @@ void AnimationCurve_CUSTOM_Init(VexelEngine::AnimationCurve* self, vx::Ref<vx::A
     self->m_Ptr->Sort();
 }
 
+// The finalizer calls this again after any call of the script's own.
 void AnimationCurve_CUSTOM_Cleanup(VexelEngine::AnimationCurve* self)
 {
-    if (self != nullptr && self->m_Ptr != nullptr)
-        delete self->m_Ptr;
+    if (self == nullptr)
+        return;
+    delete self->m_Ptr;
+    self->m_Ptr = nullptr;
 }
 
 ScriptingObjectPtr AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(int32_t instanceID)

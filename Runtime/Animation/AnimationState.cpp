@@ -116,6 +116,10 @@ void AnimationState::SetTime(float time)
 
 void AnimationState::SetSpeed(float speed)
 {
+    // A speed that is not a finite number would make the time not a number
+    // (or infinite) for good, and every update refire the clip's events.
+    if (!std::isfinite(speed))
+        return;
     if (GetEventCursorState() == kEventParked && speed != 0.0f)
     {
         int direction = speed > 0.0f ? 1 : -1;

@@ -23,6 +23,10 @@ namespace
 const float kMinFrameDeltaTime = 0.0001f;
 const float kMinStepDeltaTime = 0.00001f;
 const float kMaxStepDeltaTime = 0.03f;
+// More steps than any ordinary frame at an ordinary simulation speed takes
+// (30 s of simulated time); past them the steps grow longer instead, so
+// that a huge speed from the data still ends the frame.
+const float kMaxStepsPerFrame = 1000.0f;
 
 const size_t kMaxSubEmitterCommands = 1024;
 // Sub-emitters that emit at once start particles in their own sub-emitters
@@ -90,7 +94,7 @@ float GetTimeStep(float dt, bool fixedTimeStep)
     if (fixedTimeStep)
         return FixedDeltaTimeOrZero();
     if (dt > kMaxStepDeltaTime)
-        return dt / std::ceil(dt / kMaxStepDeltaTime);
+        return dt / std::min(std::ceil(dt / kMaxStepDeltaTime), kMaxStepsPerFrame);
     return dt;
 }
 
@@ -736,10 +740,11 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
     ParticleSystemState& state = *system.m_State;
     state.rayBudget = rayBudget;
     state.mayCastRays = rayBudget > 0;
-    // Written so that an undefined speed also stops the simulation.
+    // Written so that an undefined speed also stops the simulation, as does
+    // a speed so large that the frame's time overflows.
     const float dtScaled = (roState.speed > 0.0f ? roState.speed : 0.0f) * dt;
     const float step = GetTimeStep(dtScaled, fixedTimeStep);
-    if (!(step >= kMinStepDeltaTime))
+    if (!(step >= kMinStepDeltaTime) || !std::isfinite(dtScaled))
         return;
     if (state.playing)
     {

@@ -448,13 +448,17 @@ uint32_t ComputeBlends(const BlendTreeConstant& tree, const BlendTreeInput& inpu
         {
             if (node->m_ChildCount == 0 || node->m_ChildIndices.IsNull())
                 continue;
+            const uint32_t children = std::min(node->m_ChildCount, workspace.m_NodeCount);
+            // The workspace holds the weights of the node visited before:
+            // children this node gives no weight (no parameter, blend data
+            // for fewer children) must not inherit them.
+            std::fill(workspace.m_ChildWeights, workspace.m_ChildWeights + children, 0.0f);
             float x = 0.0f, y = 0.0f;
             const bool twoD = node->m_BlendType != kSimple1D;
             if (FloatParameter(input, node->m_BlendEventID, x) &&
                 (!twoD || FloatParameter(input, node->m_BlendEventYID, y)) &&
                 WeightedChildCount(*node) <= workspace.m_NodeCount)
                 GetWeights(*node, workspace, workspace.m_ChildWeights, x, y);
-            const uint32_t children = std::min(node->m_ChildCount, workspace.m_NodeCount);
             for (uint32_t l = 0; l < children; ++l)
             {
                 const uint32_t child = node->m_ChildIndices.Get()[l];

@@ -3,6 +3,7 @@
 // target is missing, property curves, its stored form and its manager
 // membership.
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
@@ -223,6 +224,19 @@ TEST_F(HorseRigTest, AQueueBehindALoopWaitsUntilTheLoopIsStopped)
     EXPECT_EQ(4, horse->GetStateCount());
     FrameAt(5.5);
     EXPECT_FALSE(horse->IsPlaying("Jump"));
+}
+
+// A fade length that is not a number fades nothing, as one of 0: the
+// once clip still ends at its length.
+TEST_F(HorseRigTest, ACrossFadeOfNoNumberEndsAOnceClipAtItsLength)
+{
+    horse->CrossFade("Jump", std::numeric_limits<float>::quiet_NaN(), Animation::kStopSameLayer);
+    EXPECT_EQ(1.0f, horse->GetState("Jump")->GetWeight());
+    FrameAt(0.5);
+    EXPECT_TRUE(horse->IsPlaying("Jump"));
+    FrameAt(1.1);
+    EXPECT_FALSE(horse->IsPlaying("Jump"));
+    EXPECT_FALSE(horse->GetState("Jump")->IsEnabled());
 }
 
 TEST_F(HorseRigTest, LayersTakeTheirShareFirst)

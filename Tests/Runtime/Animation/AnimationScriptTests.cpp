@@ -172,6 +172,46 @@ TEST_F(AnimationScriptTest, EventFunctionsSeeTheirStateThroughTheEvent)
     EXPECT_EQ("Animation Event is out of scope", Raised([&] { EventReceiver::LastEvent()->get_animationState(); }));
 }
 
+TEST_F(AnimationScriptTest, AnEventRecordDestroyedByItsScriptIsFreedOnce)
+{
+    vx::Ref<VexelEngine::AnimationEvent> event = vx::New<VexelEngine::AnimationEvent>();
+    event->Construct();
+    event->set_functionName(vx::String("Step"));
+    // Made again, the object holds a fresh record alone.
+    for (int i = 0; i < 3; ++i)
+    {
+        event->Create();
+        EXPECT_EQ("", event->get_functionName().ToUTF8());
+        event->set_functionName(vx::String("Step"));
+    }
+    event->Destroy();
+    // The record is gone: the object is out of scope, as one never made.
+    EXPECT_EQ(nullptr, event->m_Ptr);
+    EXPECT_EQ("Animation Event is out of scope", Raised([&] { event->get_time(); }));
+    event->Destroy();
+    // The finalizer has nothing left to free.
+    event = nullptr;
+}
+
+TEST_F(AnimationScriptTest, AnEventFunctionThatDestroysItsEventLeavesTheClipsEvent)
+{
+    AnimationClip& clip = NewClip("Shy", AnimationState::kWrapLoop);
+    clip.GetPositionCurves().push_back(PositionCurve("", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(1, 0, 0)}}));
+    clip.GetEvents() = {MakeEvent(0.25f, "Step"), MakeEvent(0.5f, "Discard")};
+    Awake(clip);
+    Animation& animation = NewAnimated("Colt", {&clip});
+    AddScript(animation.GetGameObject(), &EventReceiver::StaticScriptClass());
+    animation.Play("Shy", Animation::kStopSameLayer);
+    FrameAt(0.6);
+    FrameAt(1.6);
+    // The event belongs to its clip: it stays whole and fires again on the
+    // next loop.
+    EXPECT_EQ("Step Discard(Discard) Step Discard(Discard)", Trace());
+    ASSERT_EQ(2u, clip.GetEvents().size());
+    EXPECT_EQ("Discard", clip.GetEvents()[1].functionName);
+    EXPECT_EQ(0.5f, clip.GetEvents()[1].time);
+}
+
 TEST_F(AnimationScriptTest, CurvesMadeByScriptsSortTheirKeys)
 {
     auto keys = vx::New<vx::Array<VexelEngine::Keyframe>>(3);
@@ -190,6 +230,24 @@ TEST_F(AnimationScriptTest, CurvesMadeByScriptsSortTheirKeys)
     vx::Ref<VexelEngine::AnimationCurve> empty = vx::New<VexelEngine::AnimationCurve>();
     empty->Construct();
     EXPECT_EQ(0, empty->m_Ptr->GetKeyCount());
+}
+
+TEST_F(AnimationScriptTest, ACurveMadeAgainOrCleanedUpByItsScriptFreesItsKeysOnce)
+{
+    auto keys = vx::New<vx::Array<VexelEngine::Keyframe>>(2);
+    (*keys)[0] = VexelEngine::Keyframe(0.0f, 1.0f);
+    (*keys)[1] = VexelEngine::Keyframe(1.0f, 2.0f);
+    vx::Ref<VexelEngine::AnimationCurve> curve = vx::New<VexelEngine::AnimationCurve>();
+    curve->Construct(keys);
+    // Made again, the curve holds the new keys alone.
+    curve->Init(nullptr);
+    ASSERT_NE(nullptr, curve->m_Ptr);
+    EXPECT_EQ(0, curve->m_Ptr->GetKeyCount());
+    curve->Cleanup();
+    EXPECT_EQ(nullptr, curve->m_Ptr);
+    curve->Cleanup();
+    // The finalizer has nothing left to free.
+    curve = nullptr;
 }
 
 TEST_F(AnimationScriptTest, ClipInstancesToScriptObjects)

@@ -308,6 +308,28 @@ TEST_F(AnimationEventTest, SpeedZeroNeitherAdvancesNorFires)
     EXPECT_NEAR(0.2, state.GetTime(), 1e-6);
 }
 
+// A script's speed that is not a finite number would leave the state's time
+// not a number (or infinite) for good: it is refused.
+TEST_F(AnimationEventTest, ASpeedThatIsNotFiniteLeavesTheStatePlayingAsBefore)
+{
+    for (const float speed : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(speed);
+        Animation& animation = Rig(AnimationState::kWrapLoop, {MakeEvent(0.2f, "Step"), MakeEvent(0.5f, "Hit")});
+        AnimationState& state = *animation.GetState("Clip");
+        FrameAt(0.3);
+        EXPECT_EQ("Step", TakeTrace());
+        state.SetSpeed(speed);
+        EXPECT_EQ(1.0f, state.GetSpeed());
+        FrameAt(0.6);
+        EXPECT_EQ("Hit(0)", TakeTrace());
+        EXPECT_NEAR(0.6, state.GetTime(), 1e-5);
+        EXPECT_NEAR(0.6f, state.GetWrappedTime(), 1e-5f);
+        Vexel::DestroyObjectHighLevel(&animation.GetGameObject(), false);
+    }
+}
+
 TEST_F(AnimationEventTest, UnknownWrapModeIsReported)
 {
     Animation& animation = Rig(7, {});

@@ -45,6 +45,11 @@ void EventReceiver::Inspect(vx::Ref<VexelEngine::AnimationEvent> event)
     Note("Inspect(" + event->get_functionName().ToUTF8() + "," + Number(event->get_time()) +
          (event->get_animationState() ? ",state" : "") + ")");
 }
+void EventReceiver::Discard(vx::Ref<VexelEngine::AnimationEvent> event)
+{
+    Note("Discard(" + event->get_functionName().ToUTF8() + ")");
+    event->Destroy();
+}
 void EventReceiver::Two(float, float) { Note("Two"); }
 void EventReceiver::Act()
 {
@@ -75,6 +80,7 @@ VX_REGISTER_CLASS(EventReceiver, "Tests", "AnimationTests.dll")
     VX_METHOD(Say);
     VX_METHOD(Mode);
     VX_METHOD(Inspect);
+    VX_METHOD(Discard);
     VX_METHOD(Two);
     VX_METHOD(Act);
 }

@@ -40,6 +40,8 @@ class EventReceiver : public VexelEngine::MonoBehaviour
     void Say(vx::String text);
     void Mode(VexelEngine::WrapMode mode);
     void Inspect(vx::Ref<VexelEngine::AnimationEvent> event);
+    // Notes the event's function name, then asks its record destroyed.
+    void Discard(vx::Ref<VexelEngine::AnimationEvent> event);
     void Two(float a, float b);
     void Act();
 

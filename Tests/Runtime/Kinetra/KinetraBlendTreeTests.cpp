@@ -4,6 +4,7 @@
 // the weighted length; the largest blend counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -314,6 +315,60 @@ TEST(KinetraBlendTree, NestedTreeListsWeightedClips)
     EXPECT_EQ(output->m_Duration, 0.0f);
     DestroyBlendTreeOutput(output, alloc);
     DestroyBlendTreeWorkspace(workspace, alloc);
+}
+
+// Children whose weights a node does not compute (its parameter is not in
+// the controller, or its blend data covers fewer children than it lists)
+// get none: not the weights another node left in the workspace.
+TEST(KinetraBlendTree, ChildrenANodeGivesNoWeightGetNone)
+{
+    struct Case
+    {
+        const char* what;
+        const char* innerParameter;
+        std::vector<float> innerThresholds;
+    };
+    const Case cases[] = {
+        {"parameter missing", "Missing", {-1.0f, 1.0f}},
+        {"blend data for one child of two", "Turn", {-1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TreeBuilder b;
+        b.Node1d("Speed", {1, 2}, {0.0f, 1.0f});
+        b.Node1d(c.innerParameter, {3, 4}, c.innerThresholds);
+        b.Leaf(20);
+        b.Leaf(30);
+        b.Leaf(40);
+        const BlendTreeConstant& tree = b.Build();
+        Scene scene({"Speed", "Turn"}, {1.0f, 1.0f, 1.0f});
+        BlendTreeOutput* output = CreateBlendTreeOutput(3, scene.alloc);
+        BlendTreeWorkspace* workspace = CreateBlendTreeWorkspace(5, scene.alloc);
+        for (const float speed : {0.25f, 0.5f})
+        {
+            scene.Set(0, speed);
+            EvaluateBlendTree(tree, scene.input, *output, *workspace, &scene.set, 0);
+            std::vector<std::pair<uint32_t, float>> listed;
+            for (uint32_t i = 0; i < output->m_MaxBlendCount && output->m_Leaves[i].m_ClipID != kInner; ++i)
+                listed.emplace_back(output->m_Leaves[i].m_ClipID, output->m_Leaves[i].m_Weight);
+            // Leaf 20 hangs from the root; 30 and 40 from the inner node,
+            // whose one threshold (second case) weights its first child.
+            std::vector<std::pair<uint32_t, float>> expected = {{20u, speed}};
+            if (c.innerThresholds.size() == 1)
+                expected.emplace_back(30u, 1.0f - speed);
+            std::sort(listed.begin(), listed.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(expected.size(), listed.size()) << speed;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                EXPECT_EQ(expected[i].first, listed[i].first) << speed;
+                EXPECT_NEAR(expected[i].second, listed[i].second, 1e-6f) << speed;
+            }
+        }
+        DestroyBlendTreeOutput(output, scene.alloc);
+        DestroyBlendTreeWorkspace(workspace, scene.alloc);
+    }
 }
 
 TEST(KinetraBlendTree, TreesWithoutWeightedLeavesLastOneAndListNothing)

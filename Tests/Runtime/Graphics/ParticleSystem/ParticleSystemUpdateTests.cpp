@@ -349,6 +349,33 @@ TEST_F(ParticleSystemFrame, DamagedSystemRunsBounded)
     EXPECT_TRUE(std::isfinite(box.m_Min.x) && std::isfinite(box.m_Max.z));
 }
 
+// A huge simulation speed from the data makes a frame's scaled time huge:
+// split into steps of the usual length, the frame would never end (past
+// some size, taking one step off leaves the time as it was).
+TEST_F(ParticleSystemFrame, AHugeSimulationSpeedStillEndsTheFrame)
+{
+    struct Case
+    {
+        float speed;
+        float dt;
+    };
+    const Case cases[] = {{1e30f, 0.01f}, {std::numeric_limits<float>::max(), 0.01f},
+                          {std::numeric_limits<float>::max(), 10.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        QuietSystem fast(10.0f);
+        fast.system.GetReadOnlyState().speed = c.speed;
+        fast.system.GetInitialModule().maxNumParticles = 8;
+        fast.system.Play();
+        Frame(c.dt);
+        Frame(c.dt);
+        EXPECT_LE(fast.system.GetParticleCount(), 8u);
+        EXPECT_TRUE(std::isfinite(fast.system.GetState().t));
+        fast.system.RemoveFromManager();
+    }
+}
+
 TEST_F(ParticleSystemFrame, ParticleSystemJobsRunEverySystemOnTheScheduler)
 {
     CreateJobScheduler(4);
