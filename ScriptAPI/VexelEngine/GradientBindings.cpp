@@ -10,10 +10,18 @@ namespace
 [[maybe_unused]] const vx::ScriptClass& gGradientClass = VexelEngine::Gradient::StaticScriptClass();
 }
 
-void Gradient_CUSTOM_Init(VexelEngine::Gradient* self) { self->m_Ptr = new GradientNEW(); }
+void Gradient_CUSTOM_Init(VexelEngine::Gradient* self)
+{
+    // Made again, the gradient drops the one it held.
+    delete self->m_Ptr;
+    self->m_Ptr = new GradientNEW();
+}
 
+// The finalizer calls this again after any call of the script's own.
 void Gradient_CUSTOM_Cleanup(VexelEngine::Gradient* self)
 {
-    if (self != nullptr && self->m_Ptr != nullptr)
-        delete self->m_Ptr;
+    if (self == nullptr)
+        return;
+    delete self->m_Ptr;
+    self->m_Ptr = nullptr;
 }
