@@ -339,6 +339,39 @@ TEST(PhysicsKitSimulationTests, CombineModesAsATable)
     }
 }
 
+namespace
+{
+// A ball of radius 0.5 and the material, dropped from 2 m onto a floor.
+PhysicsKit::Actor* DropABallOnAFloor(PhysicsKit::Scene& scene, int material)
+{
+    SimStatic(scene, SimBox(5.0f), {0, -5, 0});
+    PhysicsKit::ActorDesc ball;
+    ball.dynamic = true;
+    ball.globalPose.position = {0, 2, 0};
+    ball.shapes.push_back(SimSphere(0.5f));
+    ball.shapes[0].materialIndex = material;
+    return scene.createActor(ball);
+}
+
+// The highest the actor rises over 150 steps once it has come down to the
+// floor; -1 when it never comes down.
+float HighestAfterLanding(PhysicsKit::Scene& scene, const PhysicsKit::Actor& actor)
+{
+    float highest = -1.0f;
+    bool fell = false;
+    for (int i = 0; i < 150; ++i)
+    {
+        scene.simulate(kStepTime);
+        scene.fetchResults();
+        const float y = actor.getGlobalPose().position.y;
+        fell = fell || y < 0.6f;
+        if (fell)
+            highest = std::max(highest, y);
+    }
+    return highest;
+}
+}  // namespace
+
 TEST(PhysicsKitSimulationTests, RestitutionCombinesInTheSimulation)
 {
     // A ball dropped on a floor bounces back up when the combined
@@ -350,27 +383,10 @@ TEST(PhysicsKitSimulationTests, RestitutionCombinesInTheSimulation)
         bouncy.restitutionCombine = combine;
         const int material = scene->createMaterial(bouncy);
         EXPECT_EQ(material, 1);
-        SimStatic(*scene, SimBox(5.0f), {0, -5, 0});
-        PhysicsKit::ActorDesc ball;
-        ball.dynamic = true;
-        ball.globalPose.position = {0, 2, 0};
-        ball.shapes.push_back(SimSphere(0.5f));
-        ball.shapes[0].materialIndex = material;
-        PhysicsKit::Actor* actor = scene->createActor(ball);
+        PhysicsKit::Actor* actor = DropABallOnAFloor(*scene, material);
         // A scene made later, with materials of its own, while this one runs.
         std::unique_ptr<PhysicsKit::Scene> later = laterScene ? PhysicsKit::CreateScene(PhysicsKit::SceneDesc{}) : nullptr;
-        float highestAfterBounce = -1.0f;
-        bool fell = false;
-        for (int i = 0; i < 150; ++i)
-        {
-            scene->simulate(kStepTime);
-            scene->fetchResults();
-            const float y = actor->getGlobalPose().position.y;
-            fell = fell || y < 0.6f;
-            if (fell && i > 0)
-                highestAfterBounce = std::max(highestAfterBounce, y);
-        }
-        return highestAfterBounce;
+        return HighestAfterLanding(*scene, *actor);
     };
     EXPECT_GT(bounceHeight(PhysicsKit::kCombineMax), 1.5f);
     EXPECT_LT(bounceHeight(PhysicsKit::kCombineMin), 0.7f);
@@ -406,13 +422,7 @@ TEST(PhysicsKitSimulationTests, AShapeOfAReleasedMaterialTakesTheDefaultNotTheNe
 {
     auto scene = PhysicsKit::CreateScene(PhysicsKit::SceneDesc{});
     const int released = scene->createMaterial(PhysicsKit::MaterialDesc{});
-    SimStatic(*scene, SimBox(5.0f), {0, -5, 0});
-    PhysicsKit::ActorDesc ball;
-    ball.dynamic = true;
-    ball.globalPose.position = {0, 2, 0};
-    ball.shapes.push_back(SimSphere(0.5f));
-    ball.shapes[0].materialIndex = released;
-    PhysicsKit::Actor* actor = scene->createActor(ball);
+    PhysicsKit::Actor* actor = DropABallOnAFloor(*scene, released);
     ASSERT_NE(actor, nullptr);
     scene->releaseMaterial(released);
     EXPECT_EQ(actor->getShape(0)->getMaterial(), 0);
@@ -422,19 +432,10 @@ TEST(PhysicsKitSimulationTests, AShapeOfAReleasedMaterialTakesTheDefaultNotTheNe
     bouncy.restitutionCombine = PhysicsKit::kCombineMax;
     ASSERT_EQ(scene->createMaterial(bouncy), released);
     EXPECT_EQ(actor->getShape(0)->getMaterial(), 0);
-    float highestAfterLanding = -1.0f;
-    bool fell = false;
-    for (int i = 0; i < 150; ++i)
-    {
-        scene->simulate(kStepTime);
-        scene->fetchResults();
-        const float y = actor->getGlobalPose().position.y;
-        fell = fell || y < 0.6f;
-        if (fell)
-            highestAfterLanding = std::max(highestAfterLanding, y);
-    }
-    EXPECT_TRUE(fell);
-    EXPECT_LT(highestAfterLanding, 0.7f);
+    const float highest = HighestAfterLanding(*scene, *actor);
+    // Landed (not -1), and did not bounce.
+    EXPECT_GT(highest, 0.0f);
+    EXPECT_LT(highest, 0.7f);
 }
 
 TEST(PhysicsKitSimulationTests, BodiesFallAndTakeForces)

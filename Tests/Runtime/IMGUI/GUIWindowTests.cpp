@@ -81,6 +81,19 @@ protected:
         event.mousePosition = Vector2f(x, y);
         GetGUIManager().DoGUIEvent(event, false);
     }
+    // Window 1 with a button in its corner, pressed: the button holds the
+    // finger.
+    void PressTheButtonOfWindowOne()
+    {
+        windows = {{1, Rectf(0, 0, 100, 100)}};
+        gWindowFunctions[1] = [](GUIState& state) {
+            static GUIStyle style;
+            GUIContent content;
+            IMGUI::GUIButton(state, Rectf(0, 0, 50, 50), content, style);
+        };
+        Repaint(-1, -1);
+        Send(InputEvent::kMouseDown, 10, 10);
+    }
     // Window ids front to back.
     std::vector<int> Order()
     {
@@ -211,14 +224,7 @@ TEST_F(GUIWindowTest, AWindowFunctionThatDropsOrAddsWindowsDuringTheWalkIsSafe)
 
 TEST_F(GUIWindowTest, DragsGoToTheFocusedWindowWhileAControlIsHot)
 {
-    windows = {{1, Rectf(0, 0, 100, 100)}};
-    gWindowFunctions[1] = [](GUIState& state) {
-        static GUIStyle style;
-        GUIContent content;
-        IMGUI::GUIButton(state, Rectf(0, 0, 50, 50), content, style);
-    };
-    Repaint(-1, -1);
-    Send(InputEvent::kMouseDown, 10, 10);
+    PressTheButtonOfWindowOne();
     EXPECT_EQ(InputEvent::kUsed, lastType);
     EXPECT_NE(0, GetPersistentGUIState().m_HotControl);
     log.clear();
@@ -301,14 +307,7 @@ TEST_F(GUIWindowTest, AModalWindowTakesInputFirstAndHidesItFromTheRest)
 
 TEST_F(GUIWindowTest, ARestartLetsGoOfTheControlThatHeldTheFinger)
 {
-    windows = {{1, Rectf(0, 0, 100, 100)}};
-    gWindowFunctions[1] = [](GUIState& state) {
-        static GUIStyle style;
-        GUIContent content;
-        IMGUI::GUIButton(state, Rectf(0, 0, 50, 50), content, style);
-    };
-    Repaint(-1, -1);
-    Send(InputEvent::kMouseDown, 10, 10);
+    PressTheButtonOfWindowOne();
     ASSERT_NE(0, GetPersistentGUIState().m_HotControl);
 
     // The engine stops with the finger down and starts again.

@@ -177,6 +177,19 @@ protected:
         return float(time->GetCurTime()) - float(time->GetFixedTime().curTime);
     }
 
+    // A box extrapolated along x at 2 units a second, without gravity or
+    // damping.
+    Rigidbody2D& ExtrapolatedBoxAtTwoUnitsASecond()
+    {
+        BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
+        Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
+        rigidbody.SetInterpolation(kExtrapolate2D);
+        rigidbody.SetGravityScale(0.f);
+        rigidbody.GetBody()->SetLinearDamping(0.f);
+        rigidbody.GetBody()->SetLinearVelocity(b2Vec2(2, 0));
+        return rigidbody;
+    }
+
     TimeManager* time = nullptr;
 };
 
@@ -202,13 +215,8 @@ TEST_F(Physics2DInterpolationTest, InterpolationShowsThePoseBetweenTheLastTwoSte
 
 TEST_F(Physics2DInterpolationTest, ExtrapolationRunsAheadAlongTheVelocity)
 {
-    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
-    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
-    rigidbody.SetInterpolation(kExtrapolate2D);
-    rigidbody.SetGravityScale(0.f);
-    rigidbody.GetBody()->SetLinearDamping(0.f);
-    rigidbody.GetBody()->SetLinearVelocity(b2Vec2(2, 0));
-    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    Rigidbody2D& rigidbody = ExtrapolatedBoxAtTwoUnitsASecond();
+    Transform& transform = *rigidbody.GetGameObject().QueryComponent<Transform>();
     StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
     const float elapsed = RunUntil(0.25, transform, record);
     GetPhysics2DManager()->DynamicUpdate();
@@ -233,13 +241,8 @@ TEST_F(Physics2DInterpolationTest, RigidbodyAddedLaterJoinsTheInterpolationListA
 // float, or the drawn pose moves in coarse jumps between steps.
 TEST_F(Physics2DInterpolationTest, ExtrapolationLongIntoASessionRunsAheadByTheExactTimeSinceTheStep)
 {
-    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(1, 1), true);
-    Rigidbody2D& rigidbody = *box.GetGameObject().QueryComponent<Rigidbody2D>();
-    rigidbody.SetInterpolation(kExtrapolate2D);
-    rigidbody.SetGravityScale(0.f);
-    rigidbody.GetBody()->SetLinearDamping(0.f);
-    rigidbody.GetBody()->SetLinearVelocity(b2Vec2(2, 0));
-    Transform& transform = *box.GetGameObject().QueryComponent<Transform>();
+    Rigidbody2D& rigidbody = ExtrapolatedBoxAtTwoUnitsASecond();
+    Transform& transform = *rigidbody.GetGameObject().QueryComponent<Transform>();
     StepRecord2D record{transform.GetPosition(), transform.GetPosition()};
     // The frame's step budget runs out and the fixed time catches up.
     RunUntil(40000.0, transform, record);
