@@ -226,9 +226,10 @@ TEST_F(PreloadManagerTest, HeldSceneActivationHoldsTheQueue)
     held.SetAllowSceneActivation(true);
     ASSERT_TRUE(StepUntil(*manager, [&] { return AllFinished(); }));
     // The next operation is performed only after the held one integrated;
-    // the main thread's resume of the held one may come before or after it.
+    // the main thread's resume of the held one, and the clean-up of its
+    // waiter after it, may come before or after that.
     std::vector<std::string> events = log.Events();
-    events.erase(std::remove(events.begin(), events.end(), "resume held"), events.end());
+    std::erase_if(events, [](const std::string& event) { return event == "resume held" || event == "cleanup held"; });
     const std::vector<std::string> expected = {"perform held", "integrate held", "perform next"};
     ASSERT_GE(events.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3), expected);
