@@ -641,7 +641,11 @@ void ParticleSystem::Emit(ParticleSystem& target, const SubEmitterEmitCommand& c
     const float fdt = FixedDeltaTimeOrZero();
     if (fdt > 0.0001f)
     {
-        for (float alive = command.timeAlive; alive >= fdt; alive -= fdt)
+        // The time the command waited is at most a frame's: no more steps
+        // than a frame takes, so that a wait made huge by a huge simulation
+        // speed still ends (taking a step off it would leave it as it was).
+        int steps = 0;
+        for (float alive = command.timeAlive; alive >= fdt && steps < kMaxStepsPerFrame; alive -= fdt, ++steps)
             UpdateModulesIncremental(target, roState, state, buffer, fromIndex, fdt);
     }
     --tImmediateEmitDepth;

@@ -5,7 +5,11 @@
 
 #include <memory>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Tests/Support/ComponentSceneTest.h"
 
 namespace
 {
@@ -189,4 +193,61 @@ TEST_F(ParticleSubEmitters, SelfReferenceAndImmediateChainsStayBounded)
     }
     a.RemoveFromManager();
     b.RemoveFromManager();
+}
+
+namespace
+{
+// With a time manager in place a sub-emitter's particles catch up, in
+// fixed steps, with the time its command waited in the buffer.
+class ParticleSubEmittersOnAFixedStep : public ComponentSceneTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterParticleSystemClasses(); }
+    void SetUp() override
+    {
+        ComponentSceneTest::SetUp();
+        time = NewObject<TimeManager>();
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        time->ResetTime();
+    }
+    void TearDown() override
+    {
+        while (!gParticleSystemManager.activeEmitters.empty())
+            gParticleSystemManager.activeEmitters.back()->RemoveFromManager();
+        gParticleSystemManager.needSync = false;
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        ComponentSceneTest::TearDown();
+    }
+    TimeManager* time = nullptr;
+};
+}  // namespace
+
+// A parent at a huge simulation speed records its deaths in a frame of
+// huge steps: the commands wait that long, and catching up with it one
+// fixed step at a time would never end.
+TEST_F(ParticleSubEmittersOnAFixedStep, AHugeWaitInTheBufferStillEndsTheFrame)
+{
+    ASSERT_GT(time->GetFixedDeltaTime(), 0.0001f);
+    for (const float speed : {1.0f, 1e6f, 1e30f})
+    {
+        SCOPED_TRACE(speed);
+        ParticleSystem parent, child;
+        MakeChild(child, 1, 0.0f);
+        // Alive past any catch-up: the particles started are still there.
+        child.GetInitialModule().lifetime.scalar = 1e9f;
+        child.GetInitialModule().maxNumParticles = 16;
+        parent.GetReadOnlyState().speed = speed;
+        parent.GetInitialModule().lifetime.scalar = 0.01f;
+        parent.GetInitialModule().maxNumParticles = 4;
+        parent.GetEmissionModule().emissionData.rate.scalar = 100.0f;
+        parent.GetSubModule().enabled = true;
+        parent.GetSubModule().deathSubEmitters[0] = &child;
+        parent.Play();
+        for (int i = 0; i < 3; ++i)
+            SubFrame();
+        EXPECT_GT(child.GetParticleCount(), 0u) << "the deaths reached the child";
+        EXPECT_LE(child.GetParticleCount(), 16u);
+        parent.RemoveFromManager();
+        child.RemoveFromManager();
+    }
 }
