@@ -267,14 +267,19 @@ void PersistentManager::UnloadNonDirtyStreams()
     Mutex::AutoLock lock(m_ManagerMutex);
     int unloaded = 0;
     int loaded = 0;
+    int dirty = 0;
     for (size_t pathID = 0; pathID < m_StreamTable.size(); ++pathID)
     {
         StreamNameSpace& entry = m_StreamTable[pathID];
         if (entry.file == nullptr)
             continue;
-        if (entry.file->IsMemoryBlockFile())
+        // A file in which objects were destroyed holds that only in its
+        // open table: read again from disk it would hand them out anew.
+        if (entry.file->IsMemoryBlockFile() || entry.file->IsFileDirty())
         {
             ++loaded;
+            if (entry.file->IsFileDirty())
+                ++dirty;
             continue;
         }
         CleanupStream(entry);
@@ -282,7 +287,7 @@ void PersistentManager::UnloadNonDirtyStreams()
         ++unloaded;
     }
     printf_console("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
-                   unloaded, loaded, 0);
+                   unloaded, loaded, dirty);
 }
 
 // --- path remaps ---

@@ -186,7 +186,8 @@ public:
     bool HasMemoryOrCachedSerializedFile(const std::string& path);
 
     void UnloadStream(const std::string& path);
-    // Closes every file opened from disk; files from memory blocks stay.
+    // Closes every file opened from disk; files from memory blocks stay,
+    // and so do dirty files (objects were destroyed in them).
     void UnloadNonDirtyStreams();
 
     // The id of (path, fileID), handed out now if new; opens nothing.

@@ -357,6 +357,7 @@ bool SerializedFile::DestroyObject(int id)
     ObjectMap::iterator it = std::lower_bound(
         m_ObjectTable.begin(), m_ObjectTable.end(), id,
         [](const std::pair<int32_t, ObjectInfo>& entry, int value) { return entry.first < value; });
+    m_IsDirty = true;
     if (it != m_ObjectTable.end() && it->first == id)
     {
         it->second.isDestroyed = 1;

@@ -76,8 +76,11 @@ public:
     void GetAllFileIDs(std::vector<int>* ids) const;
     int GetHighestID() const;
     // Marks the entry destroyed; for an unlisted id inserts a destroyed
-    // entry and returns false.
+    // entry and returns false. Either way the file is dirty from then on.
     bool DestroyObject(int id);
+    // Whether the table differs from the stored one: reopening the file
+    // would bring destroyed objects back.
+    bool IsFileDirty() const { return m_IsDirty; }
 
     void AddExternalRef(const FileIdentifier& file) { m_Externals.push_back(file); }
     size_t GetExternalRefCount() const { return m_Externals.size(); }
@@ -107,6 +110,7 @@ private:
     ObjectMap m_ObjectTable;
     uint8_t m_SwapEndian = 0;
     uint8_t m_IsMemoryBlockFile = 0;
+    bool m_IsDirty = false;
     uint32_t m_Options = 0;
     // A deque never moves an entry once added.
     std::deque<FileIdentifier> m_Externals;

@@ -461,6 +461,35 @@ TEST_F(PersistentManagerStreamTest, DestroyingAStoredObjectDetachesItThroughTheO
     EXPECT_FALSE(IsObjectAvailable(id));
 }
 
+TEST_F(PersistentManagerStreamTest, AStoredObjectDestroyedStaysGoneWhenUnusedFilesAreUnloaded)
+{
+    WriteTwoFiles();
+    const int id = Manager().GetInstanceIDFromPathAndFileID("second.assets", 3);
+    SerializeTestAsset* asset = Resolve(id);
+    ASSERT_NE(asset, nullptr);
+    DestroySingleObject(asset);
+    ASSERT_NE(OpenFile("first.assets"), nullptr);
+    {
+        ScopedLogCapture log;
+        Manager().UnloadNonDirtyStreams();
+        EXPECT_EQ(log.Count("Unloading 1 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized "
+                            "files: 1)"),
+                  1);
+    }
+    // The file that holds the destruction stays open; the other one goes.
+    EXPECT_TRUE(Manager().IsStreamLoaded("second.assets"));
+    EXPECT_FALSE(Manager().IsStreamLoaded("first.assets"));
+    const int again = Manager().GetInstanceIDFromPathAndFileID("second.assets", 3);
+    EXPECT_FALSE(IsObjectAvailable(again));
+    SerializeTestAsset* first = Resolve(Manager().GetInstanceIDFromPathAndFileID("first.assets", 1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<SerializeTestAsset*>(first->m_Other), nullptr);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(again), nullptr);
+    // Closing the file by name still closes it.
+    Manager().UnloadStream("second.assets");
+    EXPECT_FALSE(Manager().IsStreamLoaded("second.assets"));
+}
+
 TEST_F(PersistentManagerStreamTest, ExternalPathsOutsideTheDataFoldersAreRefused)
 {
     WriteTwoFiles();
