@@ -456,9 +456,9 @@ void VexelWebStream::FinishDecompression()
     fileStream->Finish();
     if (!fileStream->error.empty())
     {
-        error = fileStream->error;
+        // Failed before done: whoever sees the end sees the failure too.
+        Fail(fileStream->error);
         decompressionDone.store(true, std::memory_order_release);
-        failed.store(true, std::memory_order_release);
         return;
     }
     decompressionDone.store(true, std::memory_order_release);
@@ -482,6 +482,8 @@ void VexelWebStream::WaitForThreadDecompression()
 
 void VexelWebStream::UpdateProgress()
 {
+    // Read first: once the thread is done, the bytes it counted are final.
+    const bool done = IsDecompressionDone();
     if (IsFailed() || fileStream == nullptr)
         return;
     const int32_t partCount = static_cast<int32_t>(header.partEnds.size());
@@ -489,7 +491,7 @@ void VexelWebStream::UpdateProgress()
     {
         // Nothing can become ready part by part: the stream is ready once
         // the whole download has been checked.
-        if (IsDecompressionDone())
+        if (done)
         {
             ready = true;
             Unlink();
@@ -503,7 +505,10 @@ void VexelWebStream::UpdateProgress()
     while (count < partCount && header.partEnds[static_cast<size_t>(count)].second <= processed)
         ++count;
     if (count == partsReady)
+    {
+        FinishPartsPastTheData(done);
         return;
+    }
     const int type = fileStream->GetType();
     if (type == FileStream::kCompressedMemory || type == FileStream::kUncompressedMemory)
     {
@@ -536,6 +541,22 @@ void VexelWebStream::UpdateProgress()
     ready = partsReady >= static_cast<int32_t>(header.requiredPartCount);
     if (partsReady == partCount)
         Unlink();
+    else
+        FinishPartsPastTheData(done);
+}
+
+void VexelWebStream::FinishPartsPastTheData(bool done)
+{
+    // The part table comes from the download: a part that ends past the
+    // data it carries never becomes ready. Once the data is complete the
+    // stream is ready as it is, or failed when it lacks a required part;
+    // either way it is finished and no longer visited.
+    if (!done)
+        return;
+    ready = partsReady >= static_cast<int32_t>(header.requiredPartCount);
+    if (!ready)
+        Fail("Invalid Vexel Web File (a part ends past the data).");
+    Unlink();
 }
 
 void VexelWebStream::UpdateAllVexelWebStreams()

@@ -144,6 +144,9 @@ private:
     bool CreateCompressedStream();
     void CheckCompletedStreamForError();
     void FinishDecompression();
+    // Main thread, under the stream mutex: parts still missing once the
+    // decompression is done.
+    void FinishPartsPastTheData(bool done);
     void Fail(const std::string& text);
     void Unlink();
 

@@ -245,6 +245,48 @@ TEST(VexelWebStreamTest, DownloadsOfTheWrongLengthFail)
     EXPECT_FALSE(extra->IsFailed()) << extra->GetError();
 }
 
+TEST(VexelWebStreamTest, PartsEndingPastThePayloadEndTheStream)
+{
+    const std::vector<ContainerFile> files = webstream_test::ThreeFiles();
+    const uint32_t payloadEnd = webstream_test::FileEnds(files).back();
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> partEnds;
+        uint32_t required;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"the required part", {payloadEnd + 1}, 1, false},
+        {"a required part after a good one", {100, payloadEnd + 5000}, 2, false},
+        {"only a part that is not required", {payloadEnd, 0xFFFFFFFFu}, 1, true},
+        {"every part, none required", {payloadEnd + 1}, 0, true},
+    };
+    for (const Case& c : cases)
+        for (bool compressed : {false, true})
+        {
+            const std::string data = webstream_test::MakePayloadData(files);
+            HeaderOptions options;
+            options.compressed = compressed;
+            options.partEnds = c.partEnds;
+            options.requiredPartCount = c.required;
+            StreamHolder stream;
+            stream.FeedAllAndWait(webstream_test::MakeContainer(compressed ? webstream_test::LzmaCompress(data) : data,
+                                                                options));
+            VexelWebStream::UpdateAllVexelWebStreams();
+            EXPECT_TRUE(stream->IsDecompressionDone()) << c.what << compressed;
+            // Whatever became of it, the download is over: nothing more can
+            // make a part ready.
+            EXPECT_TRUE(stream->IsFinished()) << c.what << compressed;
+            EXPECT_FALSE(stream->IsLive()) << c.what << compressed;
+            EXPECT_EQ(c.ready, stream->IsReady()) << c.what << compressed;
+            EXPECT_EQ(!c.ready, stream->IsFailed()) << c.what << compressed;
+            if (!c.ready)
+                EXPECT_EQ("Invalid Vexel Web File (a part ends past the data).", stream->GetError())
+                    << c.what << compressed;
+        }
+}
+
 TEST(VexelWebStreamTest, AHeaderLargerThanTheFirstChunkCannotBeParsed)
 {
     HeaderOptions options;
