@@ -117,12 +117,15 @@ CacheDownloadBuffers& CacheDownloadBuffers::Get()
     return *m_Singleton;
 }
 
-uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int32_t>& buffersInUse, const std::atomic<bool>& failed)
+uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int32_t>& buffersInUse, const std::atomic<bool>& failed,
+                                              const std::atomic<bool>* threadEnded)
 {
     while (buffersInUse.fetch_add(1) + 1 > kMaximumPerStream)
     {
         buffersInUse.fetch_sub(1);
-        if (failed.load(std::memory_order_acquire))
+        // Without the thread nothing frees a buffer: waiting would never end.
+        if (failed.load(std::memory_order_acquire) ||
+            (threadEnded != nullptr && threadEnded->load(std::memory_order_acquire)))
             return nullptr;
         Thread::Sleep(kIdleSleepSeconds);
     }
@@ -262,7 +265,7 @@ void VexelWebStream::FeedDownloadData(const uint8_t* bytes, uint32_t count, bool
         if (chunks.empty() || chunks.back().filled == CacheDownloadBuffers::kBufferSize)
         {
             chunkMutex.Unlock();
-            chunk.buffer = pool.AllocateBuffer(buffersInUse, failed);
+            chunk.buffer = pool.AllocateBuffer(buffersInUse, failed, &threadEnded);
             if (chunk.buffer == nullptr)
                 break;
         }
@@ -288,7 +291,9 @@ void VexelWebStream::FeedDownloadData(const uint8_t* bytes, uint32_t count, bool
 
 void* VexelWebStream::RunDecompressionThread(void* stream)
 {
-    static_cast<VexelWebStream*>(stream)->RunDecompression();
+    VexelWebStream& self = *static_cast<VexelWebStream*>(stream);
+    self.RunDecompression();
+    self.threadEnded.store(true, std::memory_order_release);
     return nullptr;
 }
 

@@ -66,8 +66,10 @@ public:
     static constexpr int32_t kMaximumPooled = 4;
     static constexpr int32_t kMaximumPerStream = 9;
 
-    // Null when the stream failed while it waited for its share of buffers.
-    uint8_t* AllocateBuffer(std::atomic<int32_t>& buffersInUse, const std::atomic<bool>& failed);
+    // Null when the stream failed, or its thread (the one that frees the
+    // buffers) ended, while it waited for its share of buffers.
+    uint8_t* AllocateBuffer(std::atomic<int32_t>& buffersInUse, const std::atomic<bool>& failed,
+                            const std::atomic<bool>* threadEnded = nullptr);
     void DeallocateBuffer(std::atomic<int32_t>& buffersInUse, uint8_t* buffer);
     int GetPooledCount();
 
@@ -101,7 +103,8 @@ public:
     void Release();
 
     // Main thread: queues count bytes; finished marks the end of the
-    // download (a failed transfer ends it too).
+    // download (a failed transfer ends it too). Bytes that find no buffer
+    // (the stream failed, or its thread has ended) are dropped.
     void FeedDownloadData(const uint8_t* bytes, uint32_t count, bool finished);
     // Failed, or ready (and, with an expected CRC, checked).
     bool IsFinished() const;

@@ -4,7 +4,9 @@
 // stream destroyed while its thread waits.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
@@ -419,6 +421,49 @@ TEST(VexelWebStreamTest, RuntimeCleanupEndsThreadsAndLeavesTheStreams)
     EXPECT_FALSE(waiting->IsFinished());
     EXPECT_TRUE(done->IsFinished());
     VexelWebStream::UpdateAllVexelWebStreams();
+}
+
+TEST(VexelWebStreamTest, AStreamWhoseThreadHasEndedDropsWhatItIsStillFed)
+{
+    InitializeVexelWebStreams();
+    const std::string small = webstream_test::MakeFilesContainer(webstream_test::ThreeFiles(), false);
+    // More chunks than a stream's share of buffers.
+    const std::string large(2 * 1024 * 1024, 'x');
+    for (bool cleanedUp : {true, false})
+    {
+        VexelWebStream* stream = VX_NEW(VexelWebStream, kMemFile)(nullptr, 0, 0);
+        stream->Retain();
+        if (cleanedUp)
+        {
+            stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(small.data()), 100, false);
+            CleanupVexelWebStreams();
+        }
+        else
+        {
+            stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(small.data()),
+                                     static_cast<uint32_t>(small.size()), true);
+            stream->WaitForThreadDecompression();
+        }
+        std::atomic<bool> fed{false};
+        std::thread feeder([&] {
+            for (size_t p = 0; p < large.size(); p += 65536)
+                stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(large.data()) + p, 65536, false);
+            fed = true;
+        });
+        const bool returned = webstream_test::WaitFor([&] { return fed.load(); });
+        EXPECT_TRUE(returned) << "feeding waits for a thread that is gone; cleaned up: " << cleanedUp;
+        if (!returned)
+        {
+            // The stuck feeder still uses the stream: both are left as they are.
+            feeder.detach();
+            continue;
+        }
+        feeder.join();
+        EXPECT_FALSE(stream->IsFailed()) << cleanedUp;
+        EXPECT_EQ(!cleanedUp, stream->IsFinished()) << cleanedUp;
+        stream->Release();
+    }
+    EXPECT_EQ(0, GetLiveWebStreamCount());
 }
 
 TEST(CacheDownloadBuffersTest, ABoundedShareAndAPoolOfFour)
