@@ -164,8 +164,16 @@ void DiskCacheWriter::Finish(const std::vector<FileStream::Data>& files, std::st
 void DiskCacheWriter::Abort(std::string& error)
 {
     const std::string entry = GetEntryFolder();
-    if (!entry.empty() && IsDirectoryCreated(entry) && !DeleteFileOrDirectory(entry))
+    if (entry.empty() || !IsDirectoryCreated(entry))
+        return;
+    if (!DeleteFileOrDirectory(entry))
+    {
         error = "Couldn't remove existing cached file.";
+        return;
+    }
+    // The index must not go on counting the bytes of the older copy.
+    if (Cache* cache = GetCachingManager().GetCurrentCache())
+        cache->RemoveFromCache(entry);
 }
 
 // --- CompressedFileStreamDiskCache ---

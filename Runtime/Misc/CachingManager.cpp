@@ -266,15 +266,26 @@ void Cache::AddToCache(const std::string& folder, int32_t size)
     Mutex::AutoLock lock(m_Mutex);
     // A download that finishes while the index thread reads the folder is
     // added by both: the entry is counted once.
+    EraseRecordLocked(folder);
+    m_BytesUsed += static_cast<int64_t>(size);
+    m_Index.insert(file);
+}
+
+void Cache::RemoveFromCache(const std::string& folder)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    EraseRecordLocked(folder);
+}
+
+void Cache::EraseRecordLocked(const std::string& folder)
+{
     for (auto record = m_Index.begin(); record != m_Index.end(); ++record)
         if (record->path == folder)
         {
             m_BytesUsed -= static_cast<int64_t>(record->size);
             m_Index.erase(record);
-            break;
+            return;
         }
-    m_BytesUsed += static_cast<int64_t>(size);
-    m_Index.insert(file);
 }
 
 bool Cache::FreeSpace(int64_t bytes)

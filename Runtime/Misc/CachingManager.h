@@ -84,6 +84,9 @@ public:
     void ReadCacheIndex(const std::string& name);
     // Indexes an entry folder, or deletes it when it has expired.
     void AddToCache(const std::string& folder, int32_t size);
+    // Forgets the entry folder (deleted by its caller) and its bytes; an
+    // unknown folder changes nothing.
+    void RemoveFromCache(const std::string& folder);
     // Deletes unlocked entries, oldest first, until bytes fit; whether they do.
     bool FreeSpace(int64_t bytes);
 
@@ -99,6 +102,8 @@ public:
 
 private:
     static void* ReadCacheIndexThreaded(void* cache);
+    // The record of the folder and its bytes leave the index; m_Mutex held.
+    void EraseRecordLocked(const std::string& folder);
     void StopIndexThread();
 
     std::string m_Name;

@@ -156,6 +156,30 @@ TEST_F(DownloadCacheStreamTest, ANewDownloadReplacesTheEntryAndAFailedOneRemoves
     EXPECT_TRUE(TempFolders().empty());
 }
 
+TEST_F(DownloadCacheStreamTest, AnEntryRemovedByAFailedDownloadLeavesTheIndex)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    const std::vector<ContainerFile> files = {{"CAB-a", std::string(2000, 'a')}};
+    const std::string container = webstream_test::MakeFilesContainer(files, false);
+    ScopedLogCapture quiet;
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(container);
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+    ASSERT_EQ(1u, cache.GetIndexSnapshot().size());
+    EXPECT_GT(cache.GetBytesUsed(), 2000);
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(container.substr(0, container.size() - 100));
+        EXPECT_EQ("Bad file length.", stream->GetError());
+    }
+    ASSERT_FALSE(fs::exists(EntryFolder(0)));
+    EXPECT_TRUE(cache.GetIndexSnapshot().empty());
+    EXPECT_EQ(0, cache.GetBytesUsed());
+}
+
 TEST_F(DownloadCacheStreamTest, ACacheWithoutRoomFallsBackToMemory)
 {
     ASSERT_TRUE(GetCachingManager().SetCurrentCache("Small", 100));

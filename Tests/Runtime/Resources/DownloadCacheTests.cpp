@@ -424,6 +424,24 @@ TEST_F(DownloadCacheTest, AddingAnExpiredEntryDeletesIt)
     EXPECT_TRUE(cache.GetIndexSnapshot().empty());
 }
 
+TEST_F(DownloadCacheTest, RemovingAnEntryForgetsItsBytesAndAnUnknownOneChangesNothing)
+{
+    Cache cache;
+    cache.SetName("Shared");
+    const std::string kept = MakeEntry("kept", 10, kNow);
+    const std::string removed = MakeEntry("removed", 10, kNow - 1);
+    cache.AddToCache(kept, 30);
+    cache.AddToCache(removed, 40);
+    cache.RemoveFromCache(removed);
+    cache.RemoveFromCache(CacheFolder() + "/never");
+    EXPECT_EQ(30, cache.GetBytesUsed());
+    const std::vector<Cache::CachedFile> index = cache.GetIndexSnapshot();
+    ASSERT_EQ(1u, index.size());
+    EXPECT_EQ(kept, index[0].path);
+    // Only the record goes: the folder is its caller's to delete.
+    EXPECT_TRUE(fs::exists(removed));
+}
+
 // --- folders ---
 
 TEST_F(DownloadCacheTest, TempFoldersWithoutAHeldLockAreClearedAtReset)
