@@ -554,13 +554,17 @@ void VexelWebStream::FinishPartsPastTheData(bool done)
 {
     // The part table comes from the download: a part that ends past the
     // data it carries never becomes ready. Once the data is complete the
-    // stream is ready as it is, or failed when it lacks a required part;
-    // either way it is finished and no longer visited.
+    // stream is ready as it is, or failed when it lacks a required part
+    // (a failed download keeps no copy in the download cache); either way
+    // it is finished and no longer visited.
     if (!done)
         return;
     ready = partsReady >= static_cast<int32_t>(header.requiredPartCount);
     if (!ready)
+    {
         Fail("Invalid Vexel Web File (a part ends past the data).");
+        fileStream->Abort();
+    }
     Unlink();
 }
 

@@ -180,6 +180,29 @@ TEST_F(DownloadCacheStreamTest, AnEntryRemovedByAFailedDownloadLeavesTheIndex)
     EXPECT_EQ(0, cache.GetBytesUsed());
 }
 
+TEST_F(DownloadCacheStreamTest, ADownloadThatLacksARequiredPartLeavesNoEntry)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    const std::vector<ContainerFile> files = webstream_test::ThreeFiles();
+    const std::string data = webstream_test::MakePayloadData(files);
+    for (bool compressed : {false, true})
+    {
+        webstream_test::HeaderOptions options;
+        options.compressed = compressed;
+        options.partEnds = {webstream_test::FileEnds(files).back() + 1};
+        ScopedLogCapture quiet;
+        StreamHolder stream(kBundleUrl, 0);
+        stream.FeedAllAndWait(
+            webstream_test::MakeContainer(compressed ? webstream_test::LzmaCompress(data) : data, options));
+        VexelWebStream::UpdateAllVexelWebStreams();
+        EXPECT_EQ("Invalid Vexel Web File (a part ends past the data).", stream->GetError()) << compressed;
+        EXPECT_FALSE(fs::exists(EntryFolder(0))) << compressed;
+        EXPECT_TRUE(cache.GetIndexSnapshot().empty()) << compressed;
+        EXPECT_TRUE(TempFolders().empty()) << compressed;
+    }
+}
+
 TEST_F(DownloadCacheStreamTest, ACacheWithoutRoomFallsBackToMemory)
 {
     ASSERT_TRUE(GetCachingManager().SetCurrentCache("Small", 100));
