@@ -8,6 +8,7 @@
 // on, else the group's order) make the groups of semi-final 1, the first four of
 // those the groups of semi-final 2, and the winners of those the final.
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -269,8 +270,12 @@ Reply Handlers::KnockoutResult(const Request& request)
     int64_t tournament = 0, stage = 0, group = 0;
     const std::string& order = request.At(8);
     const std::string& times = request.At(9);
-    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 1, 64, group) ||
-        !IsFinishList(order) || !IsFinishList(times))
+    // The opening stage has a group for every eight entrants, more than the
+    // 64 of semi-final 1: the group's runners, not a fixed count, say which
+    // groups exist.
+    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) ||
+        !InRange(request, 5, 1, std::numeric_limits<int32_t>::max(), group) || !IsFinishList(order) ||
+        !IsFinishList(times))
         return Reply::Error("1");
     const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
     const size_t first = std::min(size_t(group - 1) * kGroupSize, runners.size());

@@ -620,6 +620,39 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
     EXPECT_EQ(standing(), ids[1] + "/" + ids[0] + "/" + ids[2] + "/0/0/0/0/0/");
 }
 
+TEST_F(HostileClientTest, ARunnerOfAnOpeningGroupPastTheSixtyFourthReportsItsRace)
+{
+    // Semi-final 1 takes four of each opening group into its 64 groups of
+    // eight, so the opening stage runs up to 128 groups. 512 earlier
+    // entrants fill the first 64; the player runs in group 65.
+    AddTournament(6, 60, 60);
+    {
+        Database::Transaction entries(server.Store());
+        for (int k = 0; k < 512; ++k)
+            server.Store().Run(
+                "INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(6, ?, ?, ?)",
+                int64_t(900000 + k), HorseString(), server.Now() - 1);
+        entries.Commit();
+    }
+    const NewPlayer player = LogIn();
+    const std::string id = std::to_string(player.id);
+    ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "6", id, HorseString(), "gh", "ij"}, 8)).status, "");
+    server.AdvanceClock(150);
+    const Answer race = Ask(Service::Record, Frame("W03", {"ab", "cd", "6", "1", "0", "ef", id, "gh", "ij"}, 9));
+    ASSERT_EQ(race.status, "");
+    ASSERT_GE(race.fields.size(), 4u);
+    EXPECT_EQ(race.fields[0], "65");
+    EXPECT_EQ(race.fields[2], id);
+    // The game reports the race with the group the card named.
+    const Answer result = Ask(Service::Record, Frame("W04", {"ab", "cd", "6", "1", race.fields[0], "ef", id,
+                                                             id + "/0/0/0/0/0/0/0/", "9000/-1/-1/-1/-1/-1/-1/-1/",
+                                                             "gh", "ij"},
+                                                     11));
+    EXPECT_EQ(result.status, "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 6 AND grp = 65"),
+              id + "/0/0/0/0/0/0/0/");
+}
+
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
 {
     GameServer first, second;
