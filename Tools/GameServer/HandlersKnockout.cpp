@@ -288,6 +288,19 @@ Reply Handlers::KnockoutResult(const Request& request)
                           tournament, stage, group) ||
         !IsFinishOf(order, members))
         return Reply::Error("1");
+    // A stage's finish makes the next stage's groups: once that stage's
+    // card is out, a report would change the runners of races already
+    // dealt (and refuse theirs).
+    if (stage < 4)
+    {
+        const std::optional<int64_t> nextCard = StageOpens(Store(), tournament, int(stage + 1));
+        if (nextCard && Now() >= *nextCard)
+        {
+            LogString("Knockout report of user " + std::to_string(account->id) + " refused: stage " +
+                      std::to_string(stage + 1) + " of tournament " + std::to_string(tournament) + " is dealt");
+            return Reply::Error("1");
+        }
+    }
     Database::Transaction transaction(Store());
     const std::optional<std::string> earlier = Store().QueryText(
         "SELECT finish_order || '|' || finish_times FROM tournament_reports WHERE tournament_no = ? AND stage = ? "

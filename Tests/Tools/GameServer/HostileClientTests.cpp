@@ -653,6 +653,53 @@ TEST_F(HostileClientTest, ARunnerOfAnOpeningGroupPastTheSixtyFourthReportsItsRac
               id + "/0/0/0/0/0/0/0/");
 }
 
+TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfIt)
+{
+    AddTournament(8, 60, 60);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5; ++i)
+    {
+        ids.push_back(std::to_string(LogIn("device-" + std::to_string(i)).id));
+        ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "8", ids.back(), HorseString(), "gh", "ij"}, 8))
+                      .status,
+                  "");
+    }
+    auto finish = [&](const std::vector<int>& order) {
+        std::string text;
+        for (size_t k = 0; k < 8; ++k)
+            text += (k < order.size() ? ids[size_t(order[k])] : "0") + "/";
+        return text;
+    };
+    const std::string times = "9000/9001/9002/9003/9004/-1/-1/-1/";
+    auto report = [&](int user, const std::string& stage, const std::string& order) {
+        return Ask(Service::Record, Frame("W04", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], order, times,
+                                                  "gh", "ij"},
+                                          11));
+    };
+    auto card = [&](int user, const std::string& stage) {
+        const Answer race =
+            Ask(Service::Record, Frame("W03", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], "gh", "ij"}, 9));
+        std::vector<std::string> runners;
+        for (size_t k = 2; k < race.fields.size(); k += 2)
+            runners.push_back(race.fields[k]);
+        return runners;
+    };
+    // The opening race: the first registered finishes last and goes out.
+    server.AdvanceClock(150);
+    ASSERT_FALSE(card(0, "1").empty());
+    ASSERT_EQ(report(0, "1", finish({1, 2, 3, 4, 0})).status, "");
+    // Semi-final 1's card is out with the four that went on.
+    server.AdvanceClock(90);
+    const std::vector<std::string> dealt = card(1, "2");
+    ASSERT_EQ(dealt, (std::vector<std::string>{ids[1], ids[2], ids[3], ids[4], "0", "0", "0", "0"}));
+    // A contradicting opening report comes too late to change who runs it.
+    EXPECT_EQ(report(4, "1", finish({4, 3, 2, 1, 0})).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 8 AND stage = 1"),
+              finish({1, 2, 3, 4, 0}));
+    EXPECT_EQ(card(1, "2"), dealt);
+    EXPECT_EQ(report(4, "2", finish({4, 3, 2, 1})).status, "");
+}
+
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
 {
     GameServer first, second;
