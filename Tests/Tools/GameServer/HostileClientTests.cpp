@@ -435,6 +435,25 @@ TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesWhatItHadToForget)
         EXPECT_FALSE(ParseRequestTime(bad, seconds)) << bad;
 }
 
+TEST(ReplayGuardTest, AGuardRestoredFromAnothersEntriesRefusesWhatThatOneHadToForget)
+{
+    using V = ReplayGuard::Verdict;
+    const int64_t now = 1'000'000;
+    ReplayGuard before(2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(before.Take("7", "Key" + std::to_string(k), now + k, now, 600, 0), V::Fresh);
+    EXPECT_EQ(before.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
+    // What the run kept, taken back by the next: the frame forgotten for
+    // want of room is still refused, the remembered ones are repeats, and
+    // the restored guard has its room for new ones.
+    ReplayGuard after(2);
+    after.Restore(before.Entries());
+    EXPECT_EQ(after.Remembered(), 2u);
+    EXPECT_EQ(after.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
+    EXPECT_EQ(after.Take("7", "Key1", now + 1, now, 600, 0), V::Repeated);
+    EXPECT_EQ(after.Take("7", "Key3", now + 3, now, 600, 0), V::Fresh);
+}
+
 TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
 {
     const char* saved = std::getenv("TZ");
