@@ -25,6 +25,10 @@ constexpr size_t kSeedDigits = 211;
 constexpr size_t kStageGroups[] = {0, 0, 64, 8, 1};
 // How many of each group go on to the next stage.
 constexpr size_t kQualifiers[] = {0, 4, 4, 1, 0};
+// The entrants a tournament takes: as many opening groups as fill
+// semi-final 1 with their qualifiers (an entrant past them would run an
+// opening race that no finish could take further).
+constexpr int64_t kMostEntrants = int64_t(kStageGroups[2] * kGroupSize / kQualifiers[1] * kGroupSize);
 
 bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
 {
@@ -200,7 +204,9 @@ Reply Handlers::Register(const Request& request)
         "SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament, account->id);
     if (entered)
         return Reply::Error("3").Add(HorseName(*entered));
-    if (Now() >= *closes)
+    if (Now() >= *closes ||
+        Store().QueryInt("SELECT COUNT(*) FROM tournament_entries WHERE tournament_no = ?", tournament).value_or(0) >=
+            kMostEntrants)
         return Reply::Error("2");
     Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
                 tournament, account->id, horse, Now());

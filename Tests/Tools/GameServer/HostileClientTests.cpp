@@ -672,6 +672,30 @@ TEST_F(HostileClientTest, ARunnerOfAnOpeningGroupPastTheSixtyFourthReportsItsRac
               id + "/0/0/0/0/0/0/0/");
 }
 
+TEST_F(HostileClientTest, ATournamentIsFullWhenItsOpeningGroupsFillSemiFinalOne)
+{
+    // 128 opening groups of eight send four each into semi-final 1's 64
+    // groups of eight: 1024 entrants. 1023 are in.
+    AddTournament(9, 60, 60);
+    {
+        Database::Transaction entries(server.Store());
+        for (int k = 0; k < 1023; ++k)
+            server.Store().Run(
+                "INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(9, ?, ?, ?)",
+                int64_t(900000 + k), HorseString(), server.Now());
+        entries.Commit();
+    }
+    auto enter = [&](const std::string& device) {
+        const std::string id = std::to_string(LogIn(device).id);
+        return Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "9", id, HorseString(), "gh", "ij"}, 8));
+    };
+    EXPECT_EQ(enter("device-last").status, "");
+    // One more would run an opening race that no finish takes further:
+    // registration is closed to it.
+    EXPECT_EQ(enter("device-past").fields, std::vector<std::string>{"2"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_entries WHERE tournament_no = 9"), 1024);
+}
+
 TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfIt)
 {
     AddTournament(8, 60, 60);
