@@ -264,6 +264,49 @@ TEST_F(HostileClientTest, NumbersFromRequestsAreBoundedBeforeArithmetic)
     EXPECT_EQ(KnownLogIn(player, "device-1", {{2, "2.10"}}).status, "");
 }
 
+TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWhatTheGameReads)
+{
+    // The game's names are 20 characters, and it reads no reply beyond
+    // 1 MB (NetF::kMaxReplyBytes). Seventeen players with a result each
+    // send names of 63000 bytes, by the log-in and by the name
+    // registration.
+    const std::string longName(63000, 'N');
+    std::vector<int64_t> ids;
+    for (int k = 0; k < 17; ++k)
+    {
+        const std::string device = "device-" + std::to_string(k);
+        const NewPlayer player = LogIn(device);
+        ids.push_back(player.id);
+        EXPECT_EQ(KnownLogIn(player, device, {{9, longName}}).status, "");
+        const Answer named = Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", device, "model", "ab",
+                                                               longName, "ab", std::to_string(player.id), "ab", "ab"},
+                                                           13));
+        EXPECT_EQ(named.fields, std::vector<std::string>{"1"});
+        server.Store().Run(
+            "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
+            "jockey_id, record_time, race_time, created) VALUES(?, ?, 5, 0, 6, 1, 1, 4, 2, 0, 9000, ?)",
+            "N" + std::to_string(k), player.id, server.Now());
+    }
+    const std::string page = server.Handle(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4));
+    EXPECT_LT(page.size(), size_t(1) << 20);
+    // The names stay as the first log-in gave them.
+    for (int64_t id : ids)
+    {
+        const std::string name = *server.Store().QueryText("SELECT name FROM users WHERE id = ?", id);
+        EXPECT_TRUE(name == "Player") << id << ": a name of " << name.size() << " bytes";
+    }
+    // A name of the game's length is still taken by both.
+    const NewPlayer player = LogIn("device-short");
+    EXPECT_EQ(KnownLogIn(player, "device-short", {{9, "1Hanako"}}).status, "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Hanako");
+    EXPECT_EQ(Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", "device-short", "model", "ab", "1Taro",
+                                                "ab", std::to_string(player.id), "ab", "ab"},
+                                        13))
+                  .status,
+              "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Taro");
+}
+
 TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
 {
     ScopedLogCapture log;
