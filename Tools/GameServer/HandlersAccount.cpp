@@ -140,12 +140,16 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
         return std::nullopt;
     }
     // A message that names its device must come from the device that
-    // logged in to the account last.
+    // logged in to the account last. A game without a device identifier
+    // sends an empty one, which anyone can send: such an account's messages
+    // are bound to its log-in address instead.
     if (deviceAt > 0 && request.At(deviceAt) != account->device)
     {
         refusal = Reply::Error("1");
         return std::nullopt;
     }
+    if (deviceAt > 0 && account->device.empty())
+        binding = Binding::Session;
     if (binding == Binding::Session && (account->loginAddress.empty() || request.peer != account->loginAddress))
     {
         LogString("Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +

@@ -336,6 +336,36 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
               "");
 }
 
+TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)
+{
+    // A game without a device identifier sends an empty one: its account's
+    // device is empty, and an empty device field names it.
+    const NewPlayer victim = LogIn("");
+    const NewPlayer taker = LogIn("device-taker");
+    const std::string id = std::to_string(victim.id);
+    auto gift = [&] {
+        server.Store().Run("INSERT INTO gifts(user_id, horse_no, created) VALUES(?, 12, 0)", victim.id);
+        return std::to_string(server.Store().LastInsertId());
+    };
+    auto transfer = [&](const std::string& number) {
+        return Frame("U05", {"ab", "ab", "ab", "2.09", "ab", "1", "", "model", "ab", id, number, "ab", taker.login, "ab"},
+                     14);
+    };
+    auto claim = [&](const std::string& number) {
+        return Frame("B02B", {"ab", "2.09", "ab", "1", "", "model", "ab", id, "ab", "ab", number, "ab", "ab"}, 13);
+    };
+    const std::string stranger = "10.9.8.7";
+    const std::string first = gift(), second = gift();
+    EXPECT_EQ(Ask(Service::Other, transfer(first), stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(Ask(Service::BuyHorse, claim(second), stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", victim.id), 2);
+    // From the address the account logged in from, they are its own.
+    EXPECT_EQ(Ask(Service::Other, transfer(first)).status, "");
+    EXPECT_EQ(Ask(Service::BuyHorse, claim(second)).status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", victim.id), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", taker.id), 1);
+}
+
 TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTheirNextLogIn)
 {
     ScopedLogCapture log;
