@@ -1,9 +1,11 @@
 // The game server against hostile clients, each over loopback or straight
 // through its request handling: idle connections by the hundred, a process
-// out of descriptors, numbers chosen to overflow, another player's public
-// user id, replayed frames, clocks of other zones, a crash between a
-// result and its horse row, contradicting knockout reports, two servers
-// on one machine, and a store made before standings were kept.
+// out of descriptors, numbers chosen to overflow, names too long for the
+// pages that show them, another player's public user id (and an account
+// without a device id), replayed frames, clocks of other zones, a crash
+// between a result and its horse row, contradicting, late and far-group
+// knockout reports and a full tournament, two servers on one machine, and
+// a store made before standings were kept.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
