@@ -57,10 +57,28 @@ struct PageReply
     int32_t pageSize;
 };
 
+// Empties a row of a table: numbers 0 and texts unset, as a new table
+// has them (a column too short for the slot is left alone).
+void ClearRow(const U::Table& table, int32_t slot)
+{
+    auto clear = [slot](auto* array, auto empty) {
+        if (array != nullptr && *array && slot >= 0 && slot < (*array)->Length())
+            (**array)[slot] = empty;
+    };
+    for (int32_t c = 0; c < table.count; ++c)
+    {
+        const U::Column& column = table.columns[c];
+        clear(column.wide, int64_t(0));
+        clear(column.narrow, int32_t(0));
+        clear(column.text, vx::String());
+    }
+}
+
 // The success of a ranking page: head reads the fields before the rows;
-// the rows go to the slots their ranks name, a rank outside the side's
-// table passes its row over; the page's refresh time is stamped. Returns
-// the refresh time stored, or the null text when none was.
+// the rows go to the slots their ranks name (the page's other ranks are
+// emptied), a rank outside the side's table passes its row over; the
+// page's refresh time is stamped. Returns the refresh time stored, or the
+// null text when none was.
 vx::String StorePage(const PageReply& reply, void (*head)())
 {
     const bool trainer = Is(D::gConnectType, reply.trainerCode);
@@ -73,6 +91,14 @@ vx::String StorePage(const PageReply& reply, void (*head)())
         head();
     const int32_t slots = U::TableLength(side);
     const int32_t fields = PubF::gArr->Count();
+    // The page's ranks hold this reply's rows only: a rank it no longer has
+    // (a new season, a player blocked) is emptied, not left from before.
+    if (U::gRankingStart >= 1)
+    {
+        const int64_t first = (int64_t(U::gRankingStart) - 1) / reply.pageSize * reply.pageSize + 1;
+        for (int64_t rank = first; rank < first + reply.pageSize && rank < slots; ++rank)
+            ClearRow(table, int32_t(rank));
+    }
     for (int64_t i = reply.headFields; i < fields;)
     {
         const int32_t rank = D::FieldInt(FieldAt(i));

@@ -1,9 +1,9 @@
 // The ranking and history replies: rows to the slots their ranks name,
-// ranks outside a table passed over with their row, the page's refresh
-// slot, rows cut short, 64-bit ids, decoded names, the side chosen by the
-// code; histories rebuilt from their counts with the jockey side's 1 to
-// 100 limit; the screen routines that size the tables and ask for a page
-// only when it is due.
+// the page's other ranks emptied, ranks outside a table passed over with
+// their row, the page's refresh slot, rows cut short, 64-bit ids, decoded
+// names, the side chosen by the code; histories rebuilt from their counts
+// with the jockey side's 1 to 100 limit; the screen routines that size the
+// tables and ask for a page only when it is due.
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -217,6 +217,48 @@ TEST_F(RankingReplyTest, WorldRowsGoToTheirRanksAndARankOutsideTheTablePassesIts
     Parse("R01", {}, "C");
     EXPECT_EQ(Shown(), "Connection failed, please check network status.");
     EXPECT_EQ((*U::gTrainerUserID)[5], 12);
+}
+
+TEST_F(RankingReplyTest, APageFetchedAgainHoldsOnlyTheRowsOfItsNewReply)
+{
+    // Page 1 and page 2 of the world ranking, then page 1 again after a
+    // player left it (blocked): its last rank is empty, page 2 is as it was.
+    Open("R01");
+    auto row = [](int32_t rank, int64_t user) {
+        return std::vector<std::string>{std::to_string(rank), std::to_string(user), Digits("Rider"), "1", "0", "0",
+                                        "0", "3"};
+    };
+    auto rows = [&](std::initializer_list<std::pair<int32_t, int64_t>> ranks) {
+        std::vector<std::string> fields;
+        for (const auto& [rank, user] : ranks)
+            for (const std::string& field : row(rank, user))
+                fields.push_back(field);
+        return fields;
+    };
+    Parse("R01", rows({{1, 11}, {2, 12}, {3, 13}}));
+    U::gRankingStart = 101;
+    Parse("R01", rows({{101, 21}}));
+    U::gRankingStart = 1;
+    Parse("R01", rows({{1, 11}, {2, 13}}));
+    EXPECT_EQ((*U::gTrainerUserID)[2], 13);
+    EXPECT_EQ((*U::gTrainerUserID)[3], 0);
+    EXPECT_EQ((*U::gTrainerRankRace)[3], 0);
+    EXPECT_TRUE((*U::gTrainerRankName)[3].IsNull() || (*U::gTrainerRankName)[3].Length() == 0);
+    EXPECT_EQ((*U::gTrainerUserID)[101], 21);
+
+    // A championship's new season: its page 1 has one row where the last
+    // season's had two.
+    Open("R03");
+    const std::vector<std::string> last = {"2024/06/01", "2024/06/30", "1", "31", Digits("Ann"), "4", "5", "6",
+                                           "7",          "8",          "2", "12~34~", "2", "32", Digits("Bob"), "1",
+                                           "1",          "1",          "1", "1",      "1", "9~"};
+    Parse("R03", last);
+    ASSERT_EQ((*U::gChampUserID)[2], 32);
+    Parse("R03", {"2024/07/01", "2024/07/31", "1", "33", Digits("Cy"), "1", "0", "0", "5", "6", "1", "3~"});
+    EXPECT_EQ((*U::gChampUserID)[1], 33);
+    EXPECT_EQ((*U::gChampUserID)[2], 0);
+    EXPECT_EQ((*U::gChampNoofHorse)[2], 0);
+    EXPECT_TRUE((*U::gChampHorseList)[2].IsNull() || (*U::gChampHorseList)[2].Length() == 0);
 }
 
 TEST_F(RankingReplyTest, ChampionshipAndCupRowsCarryDatesCreditsBeforeCoinsAndHorseListsAsSent)

@@ -171,9 +171,9 @@ private:
     // at position deviceAt (0: the message names no device); nothing, with
     // the refusal in refusal, when there is none or it may not be used.
     // User ids are public (every ranking row shows them): a message that
-    // changes an account and names no device is taken only from the
-    // address the account last logged in from (sessionBound), and a
-    // refusal for that is logged.
+    // changes an account and names no device, or names one for an account
+    // that has none, is taken only from the address the account last
+    // logged in from (Binding::Session), and a refusal for that is logged.
     enum class Binding
     {
         Open,

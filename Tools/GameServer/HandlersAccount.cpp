@@ -48,6 +48,21 @@ int64_t CreditsAt(const Request& request, int p, int64_t stored)
     return value;
 }
 
+// The longest name kept. The game's names are 20 characters, a few hundred
+// bytes in digit form; every player's ranking and friend pages carry up to
+// a hundred names, and the game reads no reply beyond 1 MB.
+constexpr size_t kMaxNameBytes = 1024;
+
+// The name at position p, or fallback when it is longer than a name is.
+std::string NameAt(const Request& request, int p, const std::string& fallback)
+{
+    const std::string& name = request.At(p);
+    if (name.size() <= kMaxNameBytes)
+        return name;
+    LogString("Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
+    return fallback;
+}
+
 int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
 {
     int64_t value = 0;
@@ -125,12 +140,16 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
         return std::nullopt;
     }
     // A message that names its device must come from the device that
-    // logged in to the account last.
+    // logged in to the account last. A game without a device identifier
+    // sends an empty one, which anyone can send: such an account's messages
+    // are bound to its log-in address instead.
     if (deviceAt > 0 && request.At(deviceAt) != account->device)
     {
         refusal = Reply::Error("1");
         return std::nullopt;
     }
+    if (deviceAt > 0 && account->device.empty())
+        binding = Binding::Session;
     if (binding == Binding::Session && (account->loginAddress.empty() || request.peer != account->loginAddress))
     {
         LogString("Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
@@ -230,7 +249,7 @@ Reply Handlers::NewAccount(const Request& request)
              "reg_fb_coin, created, last_login) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .BindBlob(1, stored.salt)
         .BindBlob(2, stored.hash)
-        .Bind(3, request.At(9))
+        .Bind(3, NameAt(request, 9, ""))
         .Bind(4, request.At(4))
         .Bind(5, lang)
         .Bind(6, SettingNumber(store, setting::kStartCoins, 20))
@@ -272,7 +291,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
     store.Run(
         "UPDATE users SET device_id = ?, name = ?, lang = ?, credits = ?, horses = ?, totals = ?, credit_grant = 0, "
         "last_login = ?, login_address = ? WHERE id = ?",
-        request.At(4), request.At(9), std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5),
+        request.At(4), NameAt(request, 9, account.name), std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5),
         CreditsAt(request, 12, account.credits), std::clamp<int64_t>(NumberAt(request, 13), 0, 50), totals, Now(),
         request.peer, account.id);
     // A data-check key the account does not hold was offered since the
@@ -336,6 +355,8 @@ Reply Handlers::RegisterName(const Request& request)
     const std::optional<Account> account = Authorise(request, 11, 6, refusal);
     if (!account)
         return refusal;
+    if (request.At(9).size() > kMaxNameBytes)
+        return Reply::Error("1");
     const int64_t coins = account->coins + std::max(account->regInfoCoin, 0);
     Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", request.At(9), coins,
                 account->id);

@@ -8,6 +8,7 @@
 // on, else the group's order) make the groups of semi-final 1, the first four of
 // those the groups of semi-final 2, and the winners of those the final.
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,6 +25,10 @@ constexpr size_t kSeedDigits = 211;
 constexpr size_t kStageGroups[] = {0, 0, 64, 8, 1};
 // How many of each group go on to the next stage.
 constexpr size_t kQualifiers[] = {0, 4, 4, 1, 0};
+// The entrants a tournament takes: as many opening groups as fill
+// semi-final 1 with their qualifiers (an entrant past them would run an
+// opening race that no finish could take further).
+constexpr int64_t kMostEntrants = int64_t(kStageGroups[2] * kGroupSize / kQualifiers[1] * kGroupSize);
 
 bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
 {
@@ -199,7 +204,9 @@ Reply Handlers::Register(const Request& request)
         "SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament, account->id);
     if (entered)
         return Reply::Error("3").Add(HorseName(*entered));
-    if (Now() >= *closes)
+    if (Now() >= *closes ||
+        Store().QueryInt("SELECT COUNT(*) FROM tournament_entries WHERE tournament_no = ?", tournament).value_or(0) >=
+            kMostEntrants)
         return Reply::Error("2");
     Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
                 tournament, account->id, horse, Now());
@@ -269,8 +276,12 @@ Reply Handlers::KnockoutResult(const Request& request)
     int64_t tournament = 0, stage = 0, group = 0;
     const std::string& order = request.At(8);
     const std::string& times = request.At(9);
-    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 1, 64, group) ||
-        !IsFinishList(order) || !IsFinishList(times))
+    // The opening stage has a group for every eight entrants, more than the
+    // 64 of semi-final 1: the group's runners, not a fixed count, say which
+    // groups exist.
+    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) ||
+        !InRange(request, 5, 1, std::numeric_limits<int32_t>::max(), group) || !IsFinishList(order) ||
+        !IsFinishList(times))
         return Reply::Error("1");
     const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
     const size_t first = std::min(size_t(group - 1) * kGroupSize, runners.size());
@@ -283,6 +294,19 @@ Reply Handlers::KnockoutResult(const Request& request)
                           tournament, stage, group) ||
         !IsFinishOf(order, members))
         return Reply::Error("1");
+    // A stage's finish makes the next stage's groups: once that stage's
+    // card is out, a report would change the runners of races already
+    // dealt (and refuse theirs).
+    if (stage < 4)
+    {
+        const std::optional<int64_t> nextCard = StageOpens(Store(), tournament, int(stage + 1));
+        if (nextCard && Now() >= *nextCard)
+        {
+            LogString("Knockout report of user " + std::to_string(account->id) + " refused: stage " +
+                      std::to_string(stage + 1) + " of tournament " + std::to_string(tournament) + " is dealt");
+            return Reply::Error("1");
+        }
+    }
     Database::Transaction transaction(Store());
     const std::optional<std::string> earlier = Store().QueryText(
         "SELECT finish_order || '|' || finish_times FROM tournament_reports WHERE tournament_no = ? AND stage = ? "

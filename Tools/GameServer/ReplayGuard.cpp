@@ -60,6 +60,10 @@ std::vector<ReplayGuard::Entry> ReplayGuard::Entries()
         const size_t second = text.find(kSep, first + 1);
         entries.push_back({text.substr(0, first), text.substr(first + 1, second - first - 1), time});
     }
+    // The floor goes with the keys: without it a restart would take again
+    // the requests whose keys had to be forgotten.
+    if (m_Floor != INT64_MIN)
+        entries.push_back({"", "", m_Floor});
     return entries;
 }
 
@@ -68,6 +72,12 @@ void ReplayGuard::Restore(const std::vector<Entry>& entries)
     std::lock_guard<std::mutex> lock(m_Lock);
     for (const Entry& entry : entries)
     {
+        // A frame's key is never empty: an entry without one is the floor.
+        if (entry.key.empty())
+        {
+            m_Floor = std::max(m_Floor, entry.time);
+            continue;
+        }
         std::string text = entry.account;
         text += kSep;
         text += entry.key;

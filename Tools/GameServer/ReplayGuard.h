@@ -40,7 +40,8 @@ public:
     size_t Remembered();
 
     // What the guard remembers, to be kept over a restart, and taking it
-    // back.
+    // back. Once keys were forgotten for want of room, one entry without a
+    // key carries the time at or before which every request is refused.
     struct Entry
     {
         std::string account, key;

@@ -1,9 +1,11 @@
 // The game server against hostile clients, each over loopback or straight
 // through its request handling: idle connections by the hundred, a process
-// out of descriptors, numbers chosen to overflow, another player's public
-// user id, replayed frames, clocks of other zones, a crash between a
-// result and its horse row, contradicting knockout reports, two servers
-// on one machine, and a store made before standings were kept.
+// out of descriptors, numbers chosen to overflow, names too long for the
+// pages that show them, another player's public user id (and an account
+// without a device id), replayed frames, clocks of other zones, a crash
+// between a result and its horse row, contradicting, late and far-group
+// knockout reports and a full tournament, two servers on one machine, and
+// a store made before standings were kept.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -264,6 +266,49 @@ TEST_F(HostileClientTest, NumbersFromRequestsAreBoundedBeforeArithmetic)
     EXPECT_EQ(KnownLogIn(player, "device-1", {{2, "2.10"}}).status, "");
 }
 
+TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWhatTheGameReads)
+{
+    // The game's names are 20 characters, and it reads no reply beyond
+    // 1 MB (NetF::kMaxReplyBytes). Seventeen players with a result each
+    // send names of 63000 bytes, by the log-in and by the name
+    // registration.
+    const std::string longName(63000, 'N');
+    std::vector<int64_t> ids;
+    for (int k = 0; k < 17; ++k)
+    {
+        const std::string device = "device-" + std::to_string(k);
+        const NewPlayer player = LogIn(device);
+        ids.push_back(player.id);
+        EXPECT_EQ(KnownLogIn(player, device, {{9, longName}}).status, "");
+        const Answer named = Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", device, "model", "ab",
+                                                               longName, "ab", std::to_string(player.id), "ab", "ab"},
+                                                           13));
+        EXPECT_EQ(named.fields, std::vector<std::string>{"1"});
+        server.Store().Run(
+            "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
+            "jockey_id, record_time, race_time, created) VALUES(?, ?, 5, 0, 6, 1, 1, 4, 2, 0, 9000, ?)",
+            "N" + std::to_string(k), player.id, server.Now());
+    }
+    const std::string page = server.Handle(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4));
+    EXPECT_LT(page.size(), size_t(1) << 20);
+    // The names stay as the first log-in gave them.
+    for (int64_t id : ids)
+    {
+        const std::string name = *server.Store().QueryText("SELECT name FROM users WHERE id = ?", id);
+        EXPECT_TRUE(name == "Player") << id << ": a name of " << name.size() << " bytes";
+    }
+    // A name of the game's length is still taken by both.
+    const NewPlayer player = LogIn("device-short");
+    EXPECT_EQ(KnownLogIn(player, "device-short", {{9, "1Hanako"}}).status, "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Hanako");
+    EXPECT_EQ(Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", "device-short", "model", "ab", "1Taro",
+                                                "ab", std::to_string(player.id), "ab", "ab"},
+                                        13))
+                  .status,
+              "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Taro");
+}
+
 TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
 {
     ScopedLogCapture log;
@@ -291,6 +336,36 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
     // is taken.
     EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8)).status,
               "");
+}
+
+TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)
+{
+    // A game without a device identifier sends an empty one: its account's
+    // device is empty, and an empty device field names it.
+    const NewPlayer victim = LogIn("");
+    const NewPlayer taker = LogIn("device-taker");
+    const std::string id = std::to_string(victim.id);
+    auto gift = [&] {
+        server.Store().Run("INSERT INTO gifts(user_id, horse_no, created) VALUES(?, 12, 0)", victim.id);
+        return std::to_string(server.Store().LastInsertId());
+    };
+    auto transfer = [&](const std::string& number) {
+        return Frame("U05", {"ab", "ab", "ab", "2.09", "ab", "1", "", "model", "ab", id, number, "ab", taker.login, "ab"},
+                     14);
+    };
+    auto claim = [&](const std::string& number) {
+        return Frame("B02B", {"ab", "2.09", "ab", "1", "", "model", "ab", id, "ab", "ab", number, "ab", "ab"}, 13);
+    };
+    const std::string stranger = "10.9.8.7";
+    const std::string first = gift(), second = gift();
+    EXPECT_EQ(Ask(Service::Other, transfer(first), stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(Ask(Service::BuyHorse, claim(second), stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", victim.id), 2);
+    // From the address the account logged in from, they are its own.
+    EXPECT_EQ(Ask(Service::Other, transfer(first)).status, "");
+    EXPECT_EQ(Ask(Service::BuyHorse, claim(second)).status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", victim.id), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM gifts WHERE user_id = ?", taker.id), 1);
 }
 
 TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTheirNextLogIn)
@@ -433,6 +508,25 @@ TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesWhatItHadToForget)
     EXPECT_EQ(RequestTimeText(seconds), "2024/02/29 23:59:59");
     for (const char* bad : {"2023/02/29 10:00:00", "2024/13/01 00:00:00", "2024/01/01 24:00:00", "2024-01-01 00:00:00"})
         EXPECT_FALSE(ParseRequestTime(bad, seconds)) << bad;
+}
+
+TEST(ReplayGuardTest, AGuardRestoredFromAnothersEntriesRefusesWhatThatOneHadToForget)
+{
+    using V = ReplayGuard::Verdict;
+    const int64_t now = 1'000'000;
+    ReplayGuard before(2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(before.Take("7", "Key" + std::to_string(k), now + k, now, 600, 0), V::Fresh);
+    EXPECT_EQ(before.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
+    // What the run kept, taken back by the next: the frame forgotten for
+    // want of room is still refused, the remembered ones are repeats, and
+    // the restored guard has its room for new ones.
+    ReplayGuard after(2);
+    after.Restore(before.Entries());
+    EXPECT_EQ(after.Remembered(), 2u);
+    EXPECT_EQ(after.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
+    EXPECT_EQ(after.Take("7", "Key1", now + 1, now, 600, 0), V::Repeated);
+    EXPECT_EQ(after.Take("7", "Key3", now + 3, now, 600, 0), V::Fresh);
 }
 
 TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
@@ -618,6 +712,110 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
     EXPECT_EQ(report(ids[0], {ids[1], ids[0], "999999"}).fields, std::vector<std::string>{"1"});
     EXPECT_EQ(report(ids[0], {ids[1], ids[1], ids[0]}).fields, std::vector<std::string>{"1"});
     EXPECT_EQ(standing(), ids[1] + "/" + ids[0] + "/" + ids[2] + "/0/0/0/0/0/");
+}
+
+TEST_F(HostileClientTest, ARunnerOfAnOpeningGroupPastTheSixtyFourthReportsItsRace)
+{
+    // Semi-final 1 takes four of each opening group into its 64 groups of
+    // eight, so the opening stage runs up to 128 groups. 512 earlier
+    // entrants fill the first 64; the player runs in group 65.
+    AddTournament(6, 60, 60);
+    {
+        Database::Transaction entries(server.Store());
+        for (int k = 0; k < 512; ++k)
+            server.Store().Run(
+                "INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(6, ?, ?, ?)",
+                int64_t(900000 + k), HorseString(), server.Now() - 1);
+        entries.Commit();
+    }
+    const NewPlayer player = LogIn();
+    const std::string id = std::to_string(player.id);
+    ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "6", id, HorseString(), "gh", "ij"}, 8)).status, "");
+    server.AdvanceClock(150);
+    const Answer race = Ask(Service::Record, Frame("W03", {"ab", "cd", "6", "1", "0", "ef", id, "gh", "ij"}, 9));
+    ASSERT_EQ(race.status, "");
+    ASSERT_GE(race.fields.size(), 4u);
+    EXPECT_EQ(race.fields[0], "65");
+    EXPECT_EQ(race.fields[2], id);
+    // The game reports the race with the group the card named.
+    const Answer result = Ask(Service::Record, Frame("W04", {"ab", "cd", "6", "1", race.fields[0], "ef", id,
+                                                             id + "/0/0/0/0/0/0/0/", "9000/-1/-1/-1/-1/-1/-1/-1/",
+                                                             "gh", "ij"},
+                                                     11));
+    EXPECT_EQ(result.status, "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 6 AND grp = 65"),
+              id + "/0/0/0/0/0/0/0/");
+}
+
+TEST_F(HostileClientTest, ATournamentIsFullWhenItsOpeningGroupsFillSemiFinalOne)
+{
+    // 128 opening groups of eight send four each into semi-final 1's 64
+    // groups of eight: 1024 entrants. 1023 are in.
+    AddTournament(9, 60, 60);
+    {
+        Database::Transaction entries(server.Store());
+        for (int k = 0; k < 1023; ++k)
+            server.Store().Run(
+                "INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(9, ?, ?, ?)",
+                int64_t(900000 + k), HorseString(), server.Now());
+        entries.Commit();
+    }
+    auto enter = [&](const std::string& device) {
+        const std::string id = std::to_string(LogIn(device).id);
+        return Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "9", id, HorseString(), "gh", "ij"}, 8));
+    };
+    EXPECT_EQ(enter("device-last").status, "");
+    // One more would run an opening race that no finish takes further:
+    // registration is closed to it.
+    EXPECT_EQ(enter("device-past").fields, std::vector<std::string>{"2"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_entries WHERE tournament_no = 9"), 1024);
+}
+
+TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfIt)
+{
+    AddTournament(8, 60, 60);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5; ++i)
+    {
+        ids.push_back(std::to_string(LogIn("device-" + std::to_string(i)).id));
+        ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "8", ids.back(), HorseString(), "gh", "ij"}, 8))
+                      .status,
+                  "");
+    }
+    auto finish = [&](const std::vector<int>& order) {
+        std::string text;
+        for (size_t k = 0; k < 8; ++k)
+            text += (k < order.size() ? ids[size_t(order[k])] : "0") + "/";
+        return text;
+    };
+    const std::string times = "9000/9001/9002/9003/9004/-1/-1/-1/";
+    auto report = [&](int user, const std::string& stage, const std::string& order) {
+        return Ask(Service::Record, Frame("W04", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], order, times,
+                                                  "gh", "ij"},
+                                          11));
+    };
+    auto card = [&](int user, const std::string& stage) {
+        const Answer race =
+            Ask(Service::Record, Frame("W03", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], "gh", "ij"}, 9));
+        std::vector<std::string> runners;
+        for (size_t k = 2; k < race.fields.size(); k += 2)
+            runners.push_back(race.fields[k]);
+        return runners;
+    };
+    // The opening race: the first registered finishes last and goes out.
+    server.AdvanceClock(150);
+    ASSERT_FALSE(card(0, "1").empty());
+    ASSERT_EQ(report(0, "1", finish({1, 2, 3, 4, 0})).status, "");
+    // Semi-final 1's card is out with the four that went on.
+    server.AdvanceClock(90);
+    const std::vector<std::string> dealt = card(1, "2");
+    ASSERT_EQ(dealt, (std::vector<std::string>{ids[1], ids[2], ids[3], ids[4], "0", "0", "0", "0"}));
+    // A contradicting opening report comes too late to change who runs it.
+    EXPECT_EQ(report(4, "1", finish({4, 3, 2, 1, 0})).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 8 AND stage = 1"),
+              finish({1, 2, 3, 4, 0}));
+    EXPECT_EQ(card(1, "2"), dealt);
+    EXPECT_EQ(report(4, "2", finish({4, 3, 2, 1})).status, "");
 }
 
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
