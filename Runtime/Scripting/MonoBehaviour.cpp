@@ -384,8 +384,7 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
             const bool scriptable = IsScriptableObjectType(GetScriptType());
             if (active || scriptable)
             {
-                CallAwake();
-                if (!IsInstanceAlive())
+                if (!CallAwake() || !IsInstanceAlive())
                     return;
             }
             if (scriptable)
@@ -399,12 +398,19 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     Behaviour::AwakeFromLoad(mode);
 }
 
-void MonoBehaviour::CallAwake()
+bool MonoBehaviour::CallAwake()
 {
     m_DidAwake = true;
     ScriptingMethodPtr awake = GetMethod(MonoScriptCache::kAwake);
-    if (awake && !CallMethodInactive(awake))
+    if (!awake)
+        return true;
+    const int self = GetInstanceID();
+    const bool succeeded = CallMethodInactive(awake);
+    if (Object::IDToPointerNoThreadCheck(self) != this)
+        return false;
+    if (!succeeded)
         SetEnabled(false);
+    return true;
 }
 
 AudioDSP* MonoBehaviour::GetOrCreateDSP()
@@ -459,8 +465,7 @@ void MonoBehaviour::AddToManager()
 
     if (!m_DidAwake)
     {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!CallAwake() || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     ScriptingMethodPtr onEnable = GetMethod(MonoScriptCache::kAddToManager);

@@ -196,7 +196,9 @@ public:
 
 private:
     friend class Coroutine;
-    void CallAwake();
+    // Awake may destroy this component (DestroyImmediate of it or of its
+    // game object): false when it did, and nothing of it may be used then.
+    [[nodiscard]] bool CallAwake();
     void EnsureStarted();
     void CallUpdateMethod(int index);
     // Joins the manager's list when the method table has the entry, with
