@@ -507,9 +507,8 @@ void MonoBehaviour::SetImageFilterOnCamera(bool add)
 void MonoBehaviour::RenderImageFilter(Vexel::Component* component, RenderTexture* source, RenderTexture* destination)
 {
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(component);
-    if (!self.IsInstanceAlive())
+    if (!self.IsInstanceAlive() || !self.EnsureStarted())
         return;
-    self.EnsureStarted();
     const ScriptingMethodPtr method = self.GetMethod(MonoScriptCache::kRenderImageFilter);
     // Start may have destroyed the instance.
     ScriptingObjectPtr instance = self.GetInstance();
@@ -641,23 +640,34 @@ void MonoBehaviour::LivenessCalculationFromRoots(ScriptingLivenessState* state)
         scripting_liveness_calculation_from_root(node->m_CoroutineEnumerator, state);
 }
 
-void MonoBehaviour::EnsureStarted()
+bool MonoBehaviour::EnsureStarted()
 {
     if (m_DidStart)
-        return;
+        return true;
     m_DidStart = true;
+    const int self = GetInstanceID();
+    const auto destroyed = [this, self] { return Object::IDToPointerNoThreadCheck(self) != this; };
     if (ScriptingMethodPtr main = GetMethod(MonoScriptCache::kCoroutineMain))
+    {
         InvokeMethodOrCoroutineChecked(main);
+        if (destroyed())
+            return false;
+    }
     if (ScriptingMethodPtr start = GetMethod(MonoScriptCache::kCoroutineStart))
         if (IsInstanceAlive())
+        {
             InvokeMethodOrCoroutineChecked(start);
+            if (destroyed())
+                return false;
+        }
+    return true;
 }
 
 void MonoBehaviour::DelayedStartCall(Object* object, void*)
 {
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(object);
     if (self.IsInstanceAlive())
-        self.EnsureStarted();
+        (void)self.EnsureStarted();
 }
 
 void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
@@ -723,9 +733,8 @@ void MonoBehaviour::CallBoundUntilStarted(const void* method, void* target)
 
 void MonoBehaviour::CallUpdateMethod(int index)
 {
-    if (!IsInstanceAlive())
+    if (!IsInstanceAlive() || !EnsureStarted())
         return;
-    EnsureStarted();
     ScriptingMethodPtr method = GetMethod(index);
     if (!method || !IsGameObjectActive())
         return;
@@ -757,9 +766,8 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 
 bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
 {
-    if (!GetMethod(MonoScriptCache::kGUI) || !IsInstanceAlive())
+    if (!GetMethod(MonoScriptCache::kGUI) || !IsInstanceAlive() || !EnsureStarted())
         return false;
-    EnsureStarted();
     // Start may have destroyed the instance.
     ScriptingObjectPtr instance = GetInstance();
     if (!instance)
@@ -967,18 +975,21 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethod
                    kLogModeError, GetInstanceID());
         return ScriptingObjectPtr();
     }
+    // The method may destroy this component: after the call it is known
+    // only by its instance id, and no coroutine starts on it.
+    const int self = GetInstanceID();
     ScriptingInvocation invocation(method);
     invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.objectInstanceIDContextForException = self;
     invocation.logException = false;
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
     if (exception)
     {
-        Scripting::LogException(exception, GetInstanceID(), std::string());
+        Scripting::LogException(exception, self, std::string());
         return ScriptingObjectPtr();
     }
-    if (result)
+    if (result && Object::IDToPointerNoThreadCheck(self) == this)
         HandleCoroutineReturnValue(method, result);
     return result;
 }

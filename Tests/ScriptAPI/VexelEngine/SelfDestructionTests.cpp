@@ -39,6 +39,18 @@ void End(VE::MonoBehaviour& self, Ending ending)
         vx::InvalidOperationException(vx::String(kThrown)).Throw();
 }
 
+// Notes name + step at every step, yielding null `steps` times, then
+// name + "end".
+vx::Enumerator Steps(std::string name, int steps)
+{
+    for (int step = 0; step < steps; ++step)
+    {
+        Note(name + std::to_string(step));
+        co_yield nullptr;
+    }
+    Note(name + "end");
+}
+
 // Ends its Awake as told; notes every later callback.
 class AwakeEnder : public VE::MonoBehaviour
 {
@@ -57,6 +69,62 @@ VX_REGISTER_CLASS(AwakeEnder, "Tests", "ScriptAPITests.dll")
 {
     VX_METHOD(Awake);
     VX_METHOD(OnEnable);
+    VX_METHOD(Start);
+    VX_METHOD(Update);
+}
+
+// Answers the messages Ping and Hand, ending each as told. Hand is no
+// coroutine itself: it hands back one after its ending.
+class MessageEnder : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(MessageEnder, VE::MonoBehaviour)
+    void Ping()
+    {
+        Note("Ping");
+        End(*this, ending);
+    }
+    vx::Enumerator Hand()
+    {
+        Note("Hand");
+        End(*this, ending);
+        return Steps("handed", 1);
+    }
+    static inline Ending ending = Ending::kNothing;
+};
+VX_REGISTER_CLASS(MessageEnder, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Ping);
+    VX_METHOD(Hand);
+}
+
+// A later component on the same game object.
+class Witness : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Witness, VE::MonoBehaviour)
+    void Ping() { Note("Witness"); }
+    void Hand() { Note("Witness"); }
+};
+VX_REGISTER_CLASS(Witness, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Ping);
+    VX_METHOD(Hand);
+}
+
+// Ends its Start as told; Start hands back a coroutine like Hand.
+class StartEnder : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(StartEnder, VE::MonoBehaviour)
+    vx::Enumerator Start()
+    {
+        Note("Start");
+        End(*this, ending);
+        return Steps("started", 1);
+    }
+    void Update() { Note("Update"); }
+    static inline Ending ending = Ending::kNothing;
+};
+VX_REGISTER_CLASS(StartEnder, "Tests", "ScriptAPITests.dll")
+{
     VX_METHOD(Start);
     VX_METHOD(Update);
 }
@@ -115,5 +183,72 @@ TEST_F(SelfDestructionTest, AnAwakeThatDestroysItsComponentEndsItThere)
         }
     }
     AwakeEnder::ending = Ending::kNothing;
+}
+
+TEST_F(SelfDestructionTest, AMessageMethodThatDestroysItsComponentStartsNothingOnIt)
+{
+    struct Case
+    {
+        const char* message;
+        Ending ending;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"Ping", Ending::kNothing, "Ping Witness"},
+        {"Ping", Ending::kComponentAndReturn, "Ping Witness"},
+        {"Ping", Ending::kComponentAndThrow, "Ping Witness"},
+        {"Ping", Ending::kGameObjectAndThrow, "Ping"},
+        // The coroutine handed back starts when the component is still there.
+        {"Hand", Ending::kNothing, "Hand handed0 Witness handedend"},
+        {"Hand", Ending::kComponentAndReturn, "Hand Witness"},
+        {"Hand", Ending::kComponentAndThrow, "Hand Witness"},
+        {"Hand", Ending::kGameObjectAndThrow, "Hand"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + " " + std::to_string(int(c.ending)));
+        MessageEnder::ending = c.ending;
+        vx::Ref<MessageEnder> ender = AddScript<MessageEnder>();
+        vx::Ref<VE::GameObject> go = ender->get_gameObject();
+        ASSERT_TRUE(go->AddComponent<Witness>());
+        TakeTrace();
+        go->SendMessage(vx::String(c.message), nullptr, 1);
+        Frames(2);
+        EXPECT_EQ(c.trace, TakeTrace());
+        EXPECT_EQ(c.ending == Ending::kNothing ? 0 : ThrownCount(c.ending), log.Count(kThrown));
+        log.lines.clear();
+    }
+    MessageEnder::ending = Ending::kNothing;
+}
+
+TEST_F(SelfDestructionTest, AStartThatDestroysItsComponentStartsNothingOnIt)
+{
+    const EndingCase controlFirst[] = {{"returns", Ending::kNothing}, kSelfDestroyingEndings[0],
+                                       kSelfDestroyingEndings[1], kSelfDestroyingEndings[2]};
+    for (const EndingCase& c : controlFirst)
+    {
+        // Start runs in the first delayed pass, or in the first update
+        // pass when that comes first.
+        for (bool updateFirst : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (updateFirst ? ", update first" : ", delayed pass first"));
+            StartEnder::ending = c.ending;
+            const vx::Ref<VE::GameObject> go = AddScript<StartEnder>()->get_gameObject();
+            TakeTrace();
+            if (updateFirst)
+                GetBehaviourManager().Update();
+            Frames(2);
+            const char* expected = c.ending != Ending::kNothing ? "Start"
+                                   : updateFirst ? "Start started0 Update Update startedend Update"
+                                                 : "Start started0 Update Update startedend";
+            EXPECT_EQ(expected, TakeTrace());
+            EXPECT_EQ(c.ending == Ending::kNothing ? 0 : ThrownCount(c.ending), log.Count(kThrown));
+            log.lines.clear();
+            // Out of the next case's passes.
+            if (go)
+                VE::Object::DestroyImmediate(vx::Ref<VE::Object>(go));
+        }
+    }
+    StartEnder::ending = Ending::kNothing;
 }
 }  // namespace file_ScriptAPI_VexelEngine_SelfDestructionTests
