@@ -926,9 +926,11 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
             invocation.AddObject(Scripting::ScriptingWrapperFor(data.GetPointer<Object>()));
             break;
     }
+    // The method may destroy the component: no coroutine starts on it then.
+    const int selfID = self.GetInstanceID();
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (result && !exception)
+    if (result && !exception && Object::IDToPointerNoThreadCheck(selfID) == &self)
         self.HandleCoroutineReturnValue(method, std::move(result));
 }
 

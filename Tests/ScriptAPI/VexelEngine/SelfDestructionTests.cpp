@@ -89,12 +89,20 @@ class MessageEnder : public VE::MonoBehaviour
         End(*this, ending);
         return Steps("handed", 1);
     }
+    // An engine message, handed back the same way.
+    vx::Enumerator OnTransformParentChanged()
+    {
+        Note("ParentChanged");
+        End(*this, ending);
+        return Steps("handed", 1);
+    }
     static inline Ending ending = Ending::kNothing;
 };
 VX_REGISTER_CLASS(MessageEnder, "Tests", "ScriptAPITests.dll")
 {
     VX_METHOD(Ping);
     VX_METHOD(Hand);
+    VX_METHOD(OnTransformParentChanged);
 }
 
 // A later component on the same game object.
@@ -215,6 +223,27 @@ TEST_F(SelfDestructionTest, AMessageMethodThatDestroysItsComponentStartsNothingO
         go->SendMessage(vx::String(c.message), nullptr, 1);
         Frames(2);
         EXPECT_EQ(c.trace, TakeTrace());
+        EXPECT_EQ(c.ending == Ending::kNothing ? 0 : ThrownCount(c.ending), log.Count(kThrown));
+        log.lines.clear();
+    }
+    MessageEnder::ending = Ending::kNothing;
+}
+
+TEST_F(SelfDestructionTest, AnEngineMessageThatDestroysItsComponentStartsNothingOnIt)
+{
+    const EndingCase controlFirst[] = {{"returns", Ending::kNothing}, kSelfDestroyingEndings[0],
+                                       kSelfDestroyingEndings[1], kSelfDestroyingEndings[2]};
+    for (const EndingCase& c : controlFirst)
+    {
+        SCOPED_TRACE(c.name);
+        MessageEnder::ending = c.ending;
+        vx::Ref<MessageEnder> ender = AddScript<MessageEnder>();
+        TakeTrace();
+        Vexel::Component& component = Engine(ender);
+        MessageData data;
+        Vexel::SendMessageDirect(component, kTransformParentChanged, data);
+        Frames(2);
+        EXPECT_EQ(c.ending == Ending::kNothing ? "ParentChanged handed0 handedend" : "ParentChanged", TakeTrace());
         EXPECT_EQ(c.ending == Ending::kNothing ? 0 : ThrownCount(c.ending), log.Count(kThrown));
         log.lines.clear();
     }
