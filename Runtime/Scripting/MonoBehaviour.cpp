@@ -74,20 +74,29 @@ MonoBehaviour& NewScriptableObjectComponent()
     return *behaviour;
 }
 
+// The instance of a new scriptable object once it has woken; null when its
+// Awake or OnEnable destroyed it (DestroyImmediate) on the way.
+ScriptingObjectPtr WakeNewScriptableObject(MonoBehaviour& behaviour)
+{
+    const int instanceID = behaviour.GetInstanceID();
+    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
+    if (Object::IDToPointerNoThreadCheck(instanceID) != &behaviour)
+        return ScriptingObjectPtr();
+    return behaviour.GetInstance();
+}
+
 ScriptingObjectPtr CreateScriptableObjectBoundToScript(MonoScript& script)
 {
     MonoBehaviour& behaviour = NewScriptableObjectComponent();
     behaviour.SetScript(PPtr<MonoScript>(&script));
-    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
-    return behaviour.GetInstance();
+    return WakeNewScriptableObject(behaviour);
 }
 
 ScriptingObjectPtr CreateScriptableObjectBoundToClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     MonoBehaviour& behaviour = NewScriptableObjectComponent();
     behaviour.SetClass(klass, std::move(instance));
-    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
-    return behaviour.GetInstance();
+    return WakeNewScriptableObject(behaviour);
 }
 
 bool ReturnsEnumerator(ScriptingMethodPtr method)
@@ -389,8 +398,10 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
             }
             if (scriptable)
             {
+                // OnEnable may destroy the object as Awake may.
+                const int self = GetInstanceID();
                 CallMethodInactive(GetMethod(MonoScriptCache::kAddToManager));
-                if (!IsInstanceAlive())
+                if (Object::IDToPointerNoThreadCheck(self) != this || !IsInstanceAlive())
                     return;
             }
         }

@@ -4,7 +4,9 @@
 // such a call, and call nothing more on it.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
+#include "Platform/ScriptRuntime/SystemType.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/ScriptableObject.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -35,6 +37,16 @@ void End(VE::MonoBehaviour& self, Ending ending)
         VE::Object::DestroyImmediate(vx::Ref<VE::Object>(self.get_gameObject()));
     else
         VE::Object::DestroyImmediate(vx::Ref<VE::Object>(&self));
+    if (ending != Ending::kComponentAndReturn)
+        vx::InvalidOperationException(vx::String(kThrown)).Throw();
+}
+
+// End for a data object: it destroys the object itself.
+void End(VE::ScriptableObject& self, Ending ending)
+{
+    if (ending == Ending::kNothing)
+        return;
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(&self));
     if (ending != Ending::kComponentAndReturn)
         vx::InvalidOperationException(vx::String(kThrown)).Throw();
 }
@@ -137,6 +149,29 @@ VX_REGISTER_CLASS(StartEnder, "Tests", "ScriptAPITests.dll")
     VX_METHOD(Update);
 }
 
+// A data object that ends its Awake or its OnEnable as told.
+class DataEnder : public VE::ScriptableObject
+{
+    VX_SCRIPT_CLASS(DataEnder, VE::ScriptableObject)
+    void Awake()
+    {
+        Note("Awake");
+        End(*this, inAwake);
+    }
+    void OnEnable()
+    {
+        Note("OnEnable");
+        End(*this, inOnEnable);
+    }
+    static inline Ending inAwake = Ending::kNothing;
+    static inline Ending inOnEnable = Ending::kNothing;
+};
+VX_REGISTER_CLASS(DataEnder, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Awake);
+    VX_METHOD(OnEnable);
+}
+
 struct EndingCase
 {
     const char* name;
@@ -191,6 +226,42 @@ TEST_F(SelfDestructionTest, AnAwakeThatDestroysItsComponentEndsItThere)
         }
     }
     AwakeEnder::ending = Ending::kNothing;
+}
+
+TEST_F(SelfDestructionTest, ADataObjectThatDestroysItselfAsItIsMadeIsNotHandedOut)
+{
+    struct Case
+    {
+        const char* name;
+        Ending inAwake;
+        Ending inOnEnable;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"made", Ending::kNothing, Ending::kNothing, "Awake OnEnable"},
+        {"Awake destroys and returns", Ending::kComponentAndReturn, Ending::kNothing, "Awake"},
+        {"Awake destroys and throws", Ending::kComponentAndThrow, Ending::kNothing, "Awake"},
+        {"OnEnable destroys and returns", Ending::kNothing, Ending::kComponentAndReturn, "Awake OnEnable"},
+        {"OnEnable destroys and throws", Ending::kNothing, Ending::kComponentAndThrow, "Awake OnEnable"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DataEnder::inAwake = c.inAwake;
+        DataEnder::inOnEnable = c.inOnEnable;
+        TakeTrace();
+        const vx::Ref<VE::ScriptableObject> made =
+            VE::ScriptableObject::CreateInstance(vx::TypeObjectFor(DataEnder::StaticScriptClass()));
+        EXPECT_EQ(c.trace, TakeTrace());
+        const bool destroyed = c.inAwake != Ending::kNothing || c.inOnEnable != Ending::kNothing;
+        EXPECT_EQ(!destroyed, bool(made));
+        const bool threw = c.inAwake == Ending::kComponentAndThrow || c.inOnEnable == Ending::kComponentAndThrow;
+        EXPECT_EQ(threw ? 1 : 0, log.Count(kThrown));
+        log.lines.clear();
+        if (made)
+            VE::Object::DestroyImmediate(vx::Ref<VE::Object>(made));
+    }
+    DataEnder::inAwake = DataEnder::inOnEnable = Ending::kNothing;
 }
 
 TEST_F(SelfDestructionTest, AMessageMethodThatDestroysItsComponentStartsNothingOnIt)
