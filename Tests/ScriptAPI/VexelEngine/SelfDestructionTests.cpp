@@ -228,6 +228,36 @@ TEST_F(SelfDestructionTest, AnAwakeThatDestroysItsComponentEndsItThere)
     AwakeEnder::ending = Ending::kNothing;
 }
 
+TEST_F(SelfDestructionTest, ACloneThatDestroysItselfInItsAwakeIsNotHandedOut)
+{
+    for (const EndingCase& c : kSelfDestroyingEndings)
+    {
+        SCOPED_TRACE(c.name);
+        AwakeEnder::ending = Ending::kNothing;
+        const vx::Ref<AwakeEnder> source = AddScript<AwakeEnder>();
+        TakeTrace();
+        AwakeEnder::ending = c.ending;
+        // The copy of the component, then of its whole game object, which
+        // outlives its component unless that destroyed the game object.
+        for (const bool wholeGameObject : {false, true})
+        {
+            const vx::Ref<VE::Object> original = wholeGameObject ? vx::Ref<VE::Object>(source->get_gameObject())
+                                                                 : vx::Ref<VE::Object>(source);
+            const vx::Ref<VE::Object> clone =
+                VE::Object::Instantiate(original, VE::Vector3(), VE::Quaternion::identity());
+            EXPECT_EQ("Awake", TakeTrace());
+            const bool survives = wholeGameObject && c.ending != Ending::kGameObjectAndThrow;
+            EXPECT_EQ(survives, bool(clone)) << (wholeGameObject ? "game object" : "component");
+            if (clone)
+                VE::Object::DestroyImmediate(clone);
+        }
+        EXPECT_EQ(2 * ThrownCount(c.ending), log.Count(kThrown));
+        log.lines.clear();
+        AwakeEnder::ending = Ending::kNothing;
+        VE::Object::DestroyImmediate(vx::Ref<VE::Object>(source->get_gameObject()));
+    }
+}
+
 TEST_F(SelfDestructionTest, ADataObjectThatDestroysItselfAsItIsMadeIsNotHandedOut)
 {
     struct Case
