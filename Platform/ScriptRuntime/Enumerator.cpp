@@ -104,6 +104,10 @@ bool EnumeratorObject::MoveNext()
     // Resuming a coroutine from inside itself is not possible.
     if (m_Running)
         throw InvalidOperationException(String("The coroutine is already running."));
+    // The step may let go of the last other reference to this enumerator
+    // (a field that held it, cleared by the body): it must outlive the
+    // step, and ends when the step is over.
+    const Ref<EnumeratorObject> self(this);
     {
         ShadowStackFrame frame(GetMethod());
         m_Running = true;

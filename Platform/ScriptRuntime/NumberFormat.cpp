@@ -86,7 +86,10 @@ Decimal FromFloating(double value, int significantDigits)
     d.negative = std::signbit(value);
     if (value == 0.0)
         return d;
-    char buffer[64];
+    // Room for the most digits a format asks for (a two-digit precision),
+    // the point and the longest exponent ("e-324"): a shorter buffer makes
+    // to_chars fail and leaves nothing written to read digits from.
+    char buffer[128];
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::scientific, significantDigits - 1);
     const char* p = buffer;

@@ -292,6 +292,11 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 {
     TempRemapTable remap;
     Object* clone = InstantiateObject(source, position, rotation, remap);
+    if (clone == nullptr)
+        return nullptr;
+    // A copy's Awake may destroy the root copy (DestroyImmediate of its game
+    // object): it is looked up again by its instance id afterwards.
+    const int cloneID = clone->GetInstanceID();
     AwakeAndActivateClonedObjects(remap);
-    return clone;
+    return Object::IDToPointerNoThreadCheck(cloneID);
 }

@@ -62,7 +62,8 @@ private:
 };
 
 // The public entry: copies, names and places the root copy, awakes every
-// copy and returns the root copy (null when nothing could be copied).
+// copy and returns the root copy (null when nothing could be copied, or
+// when a copy's Awake destroyed it).
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation);
 // The same without the awake step; the table receives every copy.
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation,

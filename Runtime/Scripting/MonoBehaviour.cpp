@@ -74,20 +74,29 @@ MonoBehaviour& NewScriptableObjectComponent()
     return *behaviour;
 }
 
+// The instance of a new scriptable object once it has woken; null when its
+// Awake or OnEnable destroyed it (DestroyImmediate) on the way.
+ScriptingObjectPtr WakeNewScriptableObject(MonoBehaviour& behaviour)
+{
+    const int instanceID = behaviour.GetInstanceID();
+    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
+    if (Object::IDToPointerNoThreadCheck(instanceID) != &behaviour)
+        return ScriptingObjectPtr();
+    return behaviour.GetInstance();
+}
+
 ScriptingObjectPtr CreateScriptableObjectBoundToScript(MonoScript& script)
 {
     MonoBehaviour& behaviour = NewScriptableObjectComponent();
     behaviour.SetScript(PPtr<MonoScript>(&script));
-    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
-    return behaviour.GetInstance();
+    return WakeNewScriptableObject(behaviour);
 }
 
 ScriptingObjectPtr CreateScriptableObjectBoundToClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     MonoBehaviour& behaviour = NewScriptableObjectComponent();
     behaviour.SetClass(klass, std::move(instance));
-    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(behaviour);
-    return behaviour.GetInstance();
+    return WakeNewScriptableObject(behaviour);
 }
 
 bool ReturnsEnumerator(ScriptingMethodPtr method)
@@ -384,14 +393,15 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
             const bool scriptable = IsScriptableObjectType(GetScriptType());
             if (active || scriptable)
             {
-                CallAwake();
-                if (!IsInstanceAlive())
+                if (!CallAwake() || !IsInstanceAlive())
                     return;
             }
             if (scriptable)
             {
+                // OnEnable may destroy the object as Awake may.
+                const int self = GetInstanceID();
                 CallMethodInactive(GetMethod(MonoScriptCache::kAddToManager));
-                if (!IsInstanceAlive())
+                if (Object::IDToPointerNoThreadCheck(self) != this || !IsInstanceAlive())
                     return;
             }
         }
@@ -399,12 +409,19 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     Behaviour::AwakeFromLoad(mode);
 }
 
-void MonoBehaviour::CallAwake()
+bool MonoBehaviour::CallAwake()
 {
     m_DidAwake = true;
     ScriptingMethodPtr awake = GetMethod(MonoScriptCache::kAwake);
-    if (awake && !CallMethodInactive(awake))
+    if (!awake)
+        return true;
+    const int self = GetInstanceID();
+    const bool succeeded = CallMethodInactive(awake);
+    if (Object::IDToPointerNoThreadCheck(self) != this)
+        return false;
+    if (!succeeded)
         SetEnabled(false);
+    return true;
 }
 
 AudioDSP* MonoBehaviour::GetOrCreateDSP()
@@ -459,8 +476,7 @@ void MonoBehaviour::AddToManager()
 
     if (!m_DidAwake)
     {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!CallAwake() || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     ScriptingMethodPtr onEnable = GetMethod(MonoScriptCache::kAddToManager);
@@ -502,9 +518,8 @@ void MonoBehaviour::SetImageFilterOnCamera(bool add)
 void MonoBehaviour::RenderImageFilter(Vexel::Component* component, RenderTexture* source, RenderTexture* destination)
 {
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(component);
-    if (!self.IsInstanceAlive())
+    if (!self.IsInstanceAlive() || !self.EnsureStarted())
         return;
-    self.EnsureStarted();
     const ScriptingMethodPtr method = self.GetMethod(MonoScriptCache::kRenderImageFilter);
     // Start may have destroyed the instance.
     ScriptingObjectPtr instance = self.GetInstance();
@@ -636,23 +651,34 @@ void MonoBehaviour::LivenessCalculationFromRoots(ScriptingLivenessState* state)
         scripting_liveness_calculation_from_root(node->m_CoroutineEnumerator, state);
 }
 
-void MonoBehaviour::EnsureStarted()
+bool MonoBehaviour::EnsureStarted()
 {
     if (m_DidStart)
-        return;
+        return true;
     m_DidStart = true;
+    const int self = GetInstanceID();
+    const auto destroyed = [this, self] { return Object::IDToPointerNoThreadCheck(self) != this; };
     if (ScriptingMethodPtr main = GetMethod(MonoScriptCache::kCoroutineMain))
+    {
         InvokeMethodOrCoroutineChecked(main);
+        if (destroyed())
+            return false;
+    }
     if (ScriptingMethodPtr start = GetMethod(MonoScriptCache::kCoroutineStart))
         if (IsInstanceAlive())
+        {
             InvokeMethodOrCoroutineChecked(start);
+            if (destroyed())
+                return false;
+        }
+    return true;
 }
 
 void MonoBehaviour::DelayedStartCall(Object* object, void*)
 {
     MonoBehaviour& self = *static_cast<MonoBehaviour*>(object);
     if (self.IsInstanceAlive())
-        self.EnsureStarted();
+        (void)self.EnsureStarted();
 }
 
 void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
@@ -718,9 +744,8 @@ void MonoBehaviour::CallBoundUntilStarted(const void* method, void* target)
 
 void MonoBehaviour::CallUpdateMethod(int index)
 {
-    if (!IsInstanceAlive())
+    if (!IsInstanceAlive() || !EnsureStarted())
         return;
-    EnsureStarted();
     ScriptingMethodPtr method = GetMethod(index);
     if (!method || !IsGameObjectActive())
         return;
@@ -752,9 +777,8 @@ ObjectGUIState& MonoBehaviour::GetObjectGUIState()
 
 bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
 {
-    if (!GetMethod(MonoScriptCache::kGUI) || !IsInstanceAlive())
+    if (!GetMethod(MonoScriptCache::kGUI) || !IsInstanceAlive() || !EnsureStarted())
         return false;
-    EnsureStarted();
     // Start may have destroyed the instance.
     ScriptingObjectPtr instance = GetInstance();
     if (!instance)
@@ -913,9 +937,11 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
             invocation.AddObject(Scripting::ScriptingWrapperFor(data.GetPointer<Object>()));
             break;
     }
+    // The method may destroy the component: no coroutine starts on it then.
+    const int selfID = self.GetInstanceID();
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
-    if (result && !exception)
+    if (result && !exception && Object::IDToPointerNoThreadCheck(selfID) == &self)
         self.HandleCoroutineReturnValue(method, std::move(result));
 }
 
@@ -962,18 +988,21 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethod
                    kLogModeError, GetInstanceID());
         return ScriptingObjectPtr();
     }
+    // The method may destroy this component: after the call it is known
+    // only by its instance id, and no coroutine starts on it.
+    const int self = GetInstanceID();
     ScriptingInvocation invocation(method);
     invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.objectInstanceIDContextForException = self;
     invocation.logException = false;
     ScriptingExceptionPtr exception;
     ScriptingObjectPtr result = invocation.Invoke(&exception);
     if (exception)
     {
-        Scripting::LogException(exception, GetInstanceID(), std::string());
+        Scripting::LogException(exception, self, std::string());
         return ScriptingObjectPtr();
     }
-    if (result)
+    if (result && Object::IDToPointerNoThreadCheck(self) == this)
         HandleCoroutineReturnValue(method, result);
     return result;
 }

@@ -196,8 +196,12 @@ public:
 
 private:
     friend class Coroutine;
-    void CallAwake();
-    void EnsureStarted();
+    // Awake may destroy this component (DestroyImmediate of it or of its
+    // game object): false when it did, and nothing of it may be used then.
+    [[nodiscard]] bool CallAwake();
+    // Start (and Main) may destroy this component: false when they did,
+    // and nothing of it may be used then.
+    [[nodiscard]] bool EnsureStarted();
     void CallUpdateMethod(int index);
     // Joins the manager's list when the method table has the entry, with
     // the entry's method bound to the node when it can be, and call, which

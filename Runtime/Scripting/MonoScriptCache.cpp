@@ -316,9 +316,11 @@ private:
 MonoScriptCache* FindOrCreateMonoScriptCache(ScriptingClassPtr klass, bool, Object* context)
 {
     ScriptingManager* manager = GetMonoManagerPtr();
+    // The key is a hash of the class's id: another class may have it.
     if (manager != nullptr)
         if (MonoScriptCache* registered = manager->GetMonoScriptCache(ScriptClassKey(klass)))
-            return registered;
+            if (registered->klass == klass)
+                return registered;
     MonoScriptCache* cache = VX_NEW(MonoScriptCache, kMemScriptManager)(klass);
     CacheBuilder(*cache, context, manager).Build();
     return cache;

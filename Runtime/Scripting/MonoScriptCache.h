@@ -94,8 +94,9 @@ private:
     std::atomic<bool> m_RegistryShareDropped{false};
 };
 
-// The registered cache of the class's key, or a new one built now
-// (reference count 1, not registered until its first Retain). The context
+// The registered cache of the class (found by its key, and only when it
+// was built for this very class), or a new one built now (reference count
+// 1, not registered until its first Retain). The context
 // object only names the context of the build's error messages.
 MonoScriptCache* FindOrCreateMonoScriptCache(ScriptingClassPtr klass, bool isEditorScript, Object* context);
 

@@ -122,9 +122,12 @@ bool ReturnsEnumerator(ScriptingMethodPtr method)
 }
 
 // Calls one component's method as the message rules say; true when called.
+// The method may destroy the component: after the call it is known only by
+// its instance id.
 bool CallMessageMethod(Object& component, const ScriptingObjectPtr& instance, ScriptingMethodPtr method,
                        const ScriptingObjectPtr& argument)
 {
+    const int componentID = component.GetInstanceID();
     const char* name = method.method->name.c_str();
     const int parameterCount = method.method->ParameterCount();
     ScriptingExceptionPtr exception;
@@ -151,13 +154,14 @@ bool CallMessageMethod(Object& component, const ScriptingObjectPtr& instance, Sc
             std::string message = Format("Failed to call function %s of class %s\n", name,
                                          instance->GetScriptClass().name.c_str());
             message += Format(detail, name, parameterCount);
-            DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeError, component.GetInstanceID());
+            DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeError, componentID);
             return false;
         }
     }
     if (exception)
-        LogException(exception, component.GetInstanceID(), "");
-    else if (result && ReturnsEnumerator(method) && GetScriptComponentHooks().startCoroutine != nullptr)
+        LogException(exception, componentID, "");
+    else if (result && ReturnsEnumerator(method) && GetScriptComponentHooks().startCoroutine != nullptr &&
+             Object::IDToPointerNoThreadCheck(componentID) == &component)
         GetScriptComponentHooks().startCoroutine(component, result, method);
     return true;
 }

@@ -34,6 +34,9 @@ pthread_t AttachScriptingThread(ScriptingDomainPtr domain)
     AttachTable& table = GetAttachTable();
     Mutex::AutoLock lock(table.mutex);
     const pthread_t self = pthread_self();
+    // The thread's own slot first, wherever it is: a free slot before it
+    // (one left by another thread) must not become a second one.
+    AttachSlot* vacant = nullptr;
     for (AttachSlot& slot : table.slots)
     {
         if (slot.thread != 0 && pthread_equal(slot.thread, self))
@@ -41,15 +44,15 @@ pthread_t AttachScriptingThread(ScriptingDomainPtr domain)
             ++slot.count;
             return slot.thread;
         }
-        if (slot.thread == 0)
-        {
-            slot.thread = self;
-            slot.scriptingThread = scripting_thread_attach(domain);
-            slot.count = 1;
-            return slot.thread;
-        }
+        if (slot.thread == 0 && vacant == nullptr)
+            vacant = &slot;
     }
-    return 0;
+    if (vacant == nullptr)
+        return 0;
+    vacant->thread = self;
+    vacant->scriptingThread = scripting_thread_attach(domain);
+    vacant->count = 1;
+    return vacant->thread;
 }
 
 bool DetachScriptingThread(ScriptingThreadPtr)

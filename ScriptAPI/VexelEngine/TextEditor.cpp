@@ -57,8 +57,10 @@ bool TextEditor::DeleteSelection()
 {
     const std::u16string units = Units(text());
     const int32_t length = int32_t(units.size());
-    pos = std::min(pos, length);
-    selectPos = std::min(selectPos, length);
+    // Scripts may set both anywhere: outside the text they count as its
+    // nearest end.
+    pos = std::clamp(pos, 0, length);
+    selectPos = std::clamp(selectPos, 0, length);
     if (pos == selectPos)
         return false;
     if (pos < selectPos)
@@ -142,9 +144,13 @@ void TextEditor::Copy()
     if (pos == selectPos || isPasswordField)
         return;
     const std::u16string units = Units(text());
-    const size_t from = size_t(std::min(pos, selectPos));
-    const size_t to = std::min(size_t(std::max(pos, selectPos)), units.size());
-    GUIUtility::set_systemCopyBuffer(vx::String(units.substr(std::min(from, to), to - std::min(from, to))));
+    // The part of the selection inside the text, as DeleteSelection takes it.
+    const int32_t length = int32_t(units.size());
+    const int32_t from = std::clamp(std::min(pos, selectPos), 0, length);
+    const int32_t to = std::clamp(std::max(pos, selectPos), 0, length);
+    if (from == to)
+        return;
+    GUIUtility::set_systemCopyBuffer(vx::String(units.substr(size_t(from), size_t(to - from))));
 }
 
 bool TextEditor::Paste()

@@ -43,9 +43,18 @@ class Runner : public vx::ScriptObject
         self->MoveNext();
         co_return;
     }
+    // Lets go of the runner's own hold on this coroutine while it runs.
+    vx::Enumerator Forgets()
+    {
+        routine = vx::Enumerator();
+        log += "forgot;";
+        co_yield nullptr;
+        log += "never;";
+    }
 
     std::string log;
     vx::Enumerator* self = nullptr;
+    vx::Enumerator routine;
     static inline int destroyed = 0;
 };
 
@@ -131,6 +140,23 @@ TEST(Enumerator, ResumingFromInsideItselfIsRefused)
     runner->self = &reenters;
     EXPECT_THROW(reenters.MoveNext(), vx::InvalidOperationException);
     runner->self = nullptr;
+}
+
+TEST(Enumerator, LettingGoOfItsLastReferenceWhileItRunsEndsItAfterTheStep)
+{
+    const int before = Runner::destroyed;
+    {
+        vx::Ref<Runner> runner = vx::New<Runner>();
+        // The field holds the only reference to the coroutine, and the
+        // step itself lets go of it.
+        runner->routine = runner->Forgets();
+        EXPECT_TRUE(runner->routine.MoveNext());
+        EXPECT_EQ("forgot;", runner->log);
+        EXPECT_TRUE(runner->routine.Object().IsNull());
+    }
+    // The frame went after its step, and with it the frame's hold on the
+    // runner.
+    EXPECT_EQ(before + 1, Runner::destroyed);
 }
 
 TEST(Enumerator, IsAScriptObjectCalledThroughItsInterface)

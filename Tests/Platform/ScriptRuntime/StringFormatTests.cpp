@@ -182,6 +182,22 @@ TEST(NumberFormat, DoublesUseFifteenDigitsAndReadBackByDefault)
         EXPECT_EQ(std::stod(vx::FormatNumber(value, u"")), value) << value;
 }
 
+TEST(NumberFormat, ALongGeneralPrecisionShowsTheExactBinaryValueThatFar)
+{
+    // Up to the 99 digits a format string can ask for, past what the
+    // default forms show.
+    ExpectTexts<double>({
+        {0.1, "G60", "0.1000000000000000055511151231257827021181583404541015625"},
+        {1.0 / 3.0, "G99", "0.333333333333333314829616256247390992939472198486328125"},
+        {-1e23, "G60", "-99999999999999991611392"},
+        {1e-300, "G59", "1.0000000000000000250590918352087596856961468077037052499253E-300"},
+    });
+    ExpectTexts<float>({
+        {0.1f, "G99", "0.100000001490116119384765625"},
+        {-2.5f, "G70", "-2.5"},
+    });
+}
+
 TEST(NumberFormat, RejectsFormatsItDoesNotKnow)
 {
     struct Case

@@ -10,6 +10,22 @@
 
 namespace ScriptManagerTest
 {
+// Two classes whose ids hash to the same registry key (the names were
+// searched for that); each answers a different callback.
+class Horse57 : public ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Horse57, ScriptMonoBehaviour)
+    void Update() {}
+};
+VX_REGISTER_CLASS(Horse57, "Tests", "ScriptingTests.dll") { VX_METHOD(Update); }
+
+class Horse109385 : public ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(Horse109385, ScriptMonoBehaviour)
+    void FixedUpdate() {}
+};
+VX_REGISTER_CLASS(Horse109385, "Tests", "ScriptingTests.dll") { VX_METHOD(FixedUpdate); }
+
 namespace
 {
 // A log preprocessor that records the mode and context of each message.
@@ -320,6 +336,29 @@ TEST_F(MonoScriptCacheTest, ARegisteredKeyKeepsItsFirstCache)
     EXPECT_EQ(first, manager->GetMonoScriptCache(first->key));
     first->Release();
     EXPECT_EQ(nullptr, manager->GetMonoScriptCache(ScriptClassKey(walker)));
+}
+
+TEST_F(MonoScriptCacheTest, AClassWhoseKeyIsRegisteredForAnotherClassGetsACacheOfItsOwn)
+{
+    ScriptingClassPtr first = &Horse57::StaticScriptClass();
+    ScriptingClassPtr second = &Horse109385::StaticScriptClass();
+    ASSERT_EQ(ScriptClassKey(first), ScriptClassKey(second));
+    MonoScriptCache* registered = FindOrCreateMonoScriptCache(first, false, nullptr);
+    registered->Retain();
+    ASSERT_EQ(registered, manager->GetMonoScriptCache(ScriptClassKey(first)));
+
+    MonoScriptCache* other = FindOrCreateMonoScriptCache(second, false, nullptr);
+    ASSERT_NE(registered, other);
+    EXPECT_EQ(second, other->klass);
+    EXPECT_EQ(Declared(second, "FixedUpdate", 0), other->GetMethod(MonoScriptCache::kFixedUpdate).method);
+    EXPECT_TRUE(other->GetMethod(MonoScriptCache::kUpdate).IsNull());
+    // Held, it lives with its holders; the registry keeps the first.
+    other->Retain();
+    EXPECT_EQ(registered, manager->GetMonoScriptCache(ScriptClassKey(second)));
+    EXPECT_EQ(1, other->RefCount());
+    other->Release();
+    EXPECT_EQ(2, registered->RefCount());
+    registered->Release();
 }
 
 TEST_F(MonoScriptCacheTest, HoldersOnSeveralThreadsCountExactly)

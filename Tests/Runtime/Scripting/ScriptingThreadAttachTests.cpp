@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "Platform/ScriptRuntime/ScriptThreads.h"
@@ -22,6 +25,92 @@ auto OnWorker(F body)
     EXPECT_EQ(std::future_status::ready, task.wait_for(kTimeout));
     return task.get();
 }
+
+// A thread that runs the steps it is given, one at a time, each when the
+// test says: for orders of attaching that span several threads.
+class Worker
+{
+public:
+    Worker() : m_Thread([this] { Serve(); }) {}
+    ~Worker()
+    {
+        Do([] { return true; }, true);
+        m_Thread.join();
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // The step's answer on the worker's thread; false when it took too long.
+    bool Do(std::function<bool()> step, bool last = false)
+    {
+        std::packaged_task<bool()> task(std::move(step));
+        std::future<bool> answer = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Task = std::move(task);
+            m_Last = last;
+            m_HasTask = true;
+        }
+        m_Wake.notify_one();
+        const bool ready = answer.wait_for(kTimeout) == std::future_status::ready;
+        EXPECT_TRUE(ready);
+        return ready && answer.get();
+    }
+
+private:
+    void Serve()
+    {
+        for (bool last = false; !last;)
+        {
+            std::packaged_task<bool()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_HasTask; });
+                task = std::move(m_Task);
+                last = m_Last;
+                m_HasTask = false;
+            }
+            task();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::packaged_task<bool()> m_Task;
+    bool m_HasTask = false;
+    bool m_Last = false;
+    std::thread m_Thread;
+};
+
+bool Attach() { return AttachScriptingThread(scripting_domain_get()) != 0; }
+bool Detach() { return DetachScriptingThread(nullptr); }
+bool Attached() { return vx::IsCurrentThreadAttached(); }
+}
+
+TEST(ScriptingThreadAttach, AThreadAttachingAgainCountsOnItsOwnSlotWhenAnEarlierOneIsFree)
+{
+    Worker a;
+    Worker b;
+    ASSERT_TRUE(a.Do(Attach));  // the first slot
+    ASSERT_TRUE(b.Do(Attach));  // the second
+    ASSERT_TRUE(a.Do(Detach));  // the first is free again
+    ASSERT_TRUE(b.Do(Attach));  // counted on the second
+    // So three more threads find a slot each.
+    {
+        Worker c;
+        Worker d;
+        Worker e;
+        EXPECT_TRUE(c.Do(Attach));
+        EXPECT_TRUE(d.Do(Attach));
+        EXPECT_TRUE(e.Do(Attach));
+        for (Worker* worker : {&c, &d, &e})
+            worker->Do(Detach);
+    }
+    EXPECT_TRUE(b.Do(Detach));
+    EXPECT_TRUE(b.Do(Attached));
+    EXPECT_TRUE(b.Do(Detach));
+    EXPECT_FALSE(b.Do(Attached));
+    EXPECT_FALSE(b.Do(Detach));
 }
 
 TEST(ScriptingThreadAttach, AThreadAttachedTwiceStaysAttachedUntilTheSecondDetach)

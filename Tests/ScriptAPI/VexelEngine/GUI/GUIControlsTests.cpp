@@ -787,6 +787,43 @@ TEST_F(GUIControlsTest, EditorSelectionDeletionAndCopyBuffer)
     EXPECT_EQ(8, editor->selectPos);
 }
 
+TEST_F(GUIControlsTest, EditorPositionsOutsideTheTextCountAsItsNearestEnd)
+{
+    // A script may set the cursor and the selection end anywhere (a cursor
+    // moved left past the start): before the text they count as its start,
+    // past it as its end.
+    struct Case
+    {
+        int32_t pos;
+        int32_t selectPos;
+        const char* copied;  // "kept": the copy buffer is left alone
+        const char* afterDeletion;
+        int32_t posAfterDeletion;
+    };
+    const Case cases[] = {
+        {-3, 2, "ab", "cdefg", 0},
+        {4, -1, "abcd", "efg", 0},
+        {-1, 99, "abcdefg", "", 0},
+        {-5, -2, "kept", "abcdefg", 0},
+        {8, 9, "kept", "abcdefg", 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.pos) + ", " + std::to_string(c.selectPos));
+        vx::Ref<TextEditor> editor = vx::New<TextEditor>();
+        editor->set_text(vx::String("abcdefg"));
+        editor->pos = c.pos;
+        editor->selectPos = c.selectPos;
+        guitest::GUIState().copyBuffer = "kept";
+        editor->Copy();
+        EXPECT_EQ(c.copied, guitest::GUIState().copyBuffer);
+        EXPECT_EQ(std::string(c.afterDeletion) != "abcdefg", editor->DeleteSelection());
+        EXPECT_EQ(c.afterDeletion, editor->text().ToUTF8());
+        EXPECT_EQ(c.posAfterDeletion, editor->pos);
+        EXPECT_EQ(c.posAfterDeletion, editor->selectPos);
+    }
+}
+
 // ---- The layout API ------------------------------------------------------------------
 
 TEST_F(GUIControlsTest, LayoutOptionsSpacesAndFlexibleSpaces)
