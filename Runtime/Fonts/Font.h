@@ -115,6 +115,13 @@ public:
                           TextFormatChanges changes);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
+    // Tells the text mesh cache, the text meshes and the script side that
+    // the atlas was cleared and packed again, whether or not the text that
+    // asked for it fitted in the end.
+    void TellOfRebuiltAtlas(bool fits);
+    // Packs the glyphs a re-pack collected (sizes and styles as the entries
+    // keep them) into the largest atlas again, after a text that did not fit.
+    void RepackGlyphsInUse(const uint16_t* characters, const int* sizes, const unsigned* styles, int count);
     uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
