@@ -170,6 +170,10 @@ float Font::GetLineSpacing(int size) const
 
 float Font::GetFontSizeFromSpacing(float spacing) const
 {
+    // Without a line spacing (a face of height 0) every size spaces lines
+    // by 0: no size follows from a spacing, and the font's own is given.
+    if (m_LineSpacing == 0.0f)
+        return float(m_FontSize);
     return spacing * float(m_FontSize) / m_LineSpacing;
 }
 
