@@ -2,6 +2,7 @@
 #include "Runtime/Fonts/Font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/Filters/Misc/TextMesh.h"
@@ -38,6 +39,9 @@ bool KeyLess(const Font::CacheKey& a, unsigned index, int size, unsigned style)
         return a.size < size;
     return a.style < style;
 }
+
+// Fonts are made on loading threads too.
+std::atomic<int> s_LastLayoutSerial{0};
 }
 
 void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* applyToMeshes)
@@ -49,7 +53,8 @@ void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* appl
 void SetIFontScriptCallbacks(IFontScriptCallbacks* callbacks) { s_FontScriptCallbacks = callbacks; }
 IFontScriptCallbacks* GetIFontScriptCallbacks() { return s_FontScriptCallbacks; }
 
-Font::Font(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+Font::Font(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_LayoutSerial(s_LastLayoutSerial.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     m_LowGlyphTable.fill(-1);
     Reset();

@@ -125,6 +125,10 @@ public:
     uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+    // A number no other font of the process had: the text mesh cache keys
+    // its layouts by it, as the loader gives a font it reads again the id
+    // of the one it unloaded. Never 0.
+    int GetLayoutSerial() const { return m_LayoutSerial; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -180,6 +184,7 @@ private:
     Texture2D* GetAtlasTexture() const;
 
     std::set<TexturePosition>::iterator m_SearchStart;
+    int m_LayoutSerial;
 };
 
 template <class TransferFunction>

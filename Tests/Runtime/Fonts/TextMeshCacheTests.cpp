@@ -618,6 +618,32 @@ TEST_F(TextMeshCacheTest, AFontDestroyedWhileItsTextIsCachedIsNeverReachedAgain)
     EXPECT_EQ(Get("gone", ColorRGBA32(255, 255, 255, 255), 0, 0, other), fresh);
 }
 
+// The loader gives an object it reads again the id the unloaded one had:
+// a font read again is another font under the same id, and text laid out
+// in the one that went is never given for it (a dynamic font read again
+// starts with an empty atlas, which the old layouts sampled as blank).
+TEST_F(TextMeshCacheTest, AFontReadAgainUnderItsIdGetsLayoutsOfItsOwn)
+{
+    const int fileID = 40001;
+    const auto read = [&](float kerning) {
+        Font* read = static_cast<Font*>(Object::Produce(Font::kClassID, fileID, kMemBaseObject, kCreateObjectDefault));
+        MakeGridFont(*read);
+        read->m_Kerning = kerning;
+        return read;
+    };
+    Font* first = read(1.0f);
+    TextMeshGenerator2* old = Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, first);
+    ASSERT_EQ(old->GetBounds().width, 20.0f);
+    DestroySingleObject(first);
+    Font* again = read(2.0f);
+    ASSERT_EQ(again->GetInstanceID(), fileID);
+    TextMeshGenerator2* entry = Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, again);
+    EXPECT_EQ(entry->GetBounds().width, 40.0f);
+    EXPECT_EQ(entry->GetFont(), again);
+    EXPECT_EQ(old->GetFont(), nullptr);
+    EXPECT_EQ(Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, again), entry);
+}
+
 TEST_F(TextMeshCacheTest, NoFontAndNoBuiltinFontGivesNoMesh)
 {
     TextMeshGenerator2* entry =
