@@ -152,6 +152,16 @@ bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style)
     return true;
 }
 
+bool Font::StampEnteredGlyph(unsigned character, int size, unsigned style)
+{
+    NormalizeRequest(size, style);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, false);
+    if (entry == nullptr)
+        return false;
+    const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+    return true;
+}
+
 bool Font::HasCharacter(unsigned character, int size, unsigned style)
 {
     if (IsDynamic())
@@ -576,7 +586,9 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
                 s = m_FontSize;
             largest = std::max(largest, s);
             const uint16_t c = text[i];
-            if (!HasCharacterDynamic(c) || HasCharacterInTexture(c, s, t) || AddCharacterToTexture(c, s, t))
+            // Entered is enough: a code no face has is entered without an
+            // advance, and asked again it would take a new cell each time.
+            if (!HasCharacterDynamic(c) || StampEnteredGlyph(c, s, t) || AddCharacterToTexture(c, s, t))
                 continue;
             if (arrays.sizes == nullptr)
             {
@@ -613,7 +625,7 @@ void Font::RepackGlyphsInUse(const uint16_t* characters, const int* sizes, const
     for (int i = 0; i < count; ++i)
     {
         const int size = sizes[i] != 0 ? sizes[i] : m_FontSize;
-        if (!HasCharacterInTexture(characters[i], size, styles[i]))
+        if (!StampEnteredGlyph(characters[i], size, styles[i]))
             AddCharacterToTexture(characters[i], size, styles[i]);
     }
 }

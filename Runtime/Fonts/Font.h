@@ -178,6 +178,9 @@ public:
 
 private:
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
+    // Whether the atlas has an entry for the glyph, with an advance or not
+    // (a code no face has gets one without), stamping it as used.
+    bool StampEnteredGlyph(unsigned character, int size, unsigned style);
     int NormalizeSize(int size) const { return size == m_FontSize ? 0 : size; }
     void NormalizeRequest(int& size, unsigned& style) const;
     FallbackFaceSets ResolveFallbackFaces() const;
