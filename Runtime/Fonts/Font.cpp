@@ -2,6 +2,7 @@
 #include "Runtime/Fonts/Font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/Filters/Misc/TextMesh.h"
@@ -38,6 +39,9 @@ bool KeyLess(const Font::CacheKey& a, unsigned index, int size, unsigned style)
         return a.size < size;
     return a.style < style;
 }
+
+// Fonts are made on loading threads too.
+std::atomic<int> s_LastLayoutSerial{0};
 }
 
 void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* applyToMeshes)
@@ -49,7 +53,8 @@ void SetFontRebuildHooks(FontRebuildHook* flushTextMeshes, FontRebuildHook* appl
 void SetIFontScriptCallbacks(IFontScriptCallbacks* callbacks) { s_FontScriptCallbacks = callbacks; }
 IFontScriptCallbacks* GetIFontScriptCallbacks() { return s_FontScriptCallbacks; }
 
-Font::Font(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
+Font::Font(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_LayoutSerial(s_LastLayoutSerial.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     m_LowGlyphTable.fill(-1);
     Reset();
@@ -147,6 +152,16 @@ bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style)
     return true;
 }
 
+bool Font::StampEnteredGlyph(unsigned character, int size, unsigned style)
+{
+    NormalizeRequest(size, style);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, false);
+    if (entry == nullptr)
+        return false;
+    const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+    return true;
+}
+
 bool Font::HasCharacter(unsigned character, int size, unsigned style)
 {
     if (IsDynamic())
@@ -170,6 +185,10 @@ float Font::GetLineSpacing(int size) const
 
 float Font::GetFontSizeFromSpacing(float spacing) const
 {
+    // Without a line spacing (a face of height 0) every size spaces lines
+    // by 0: no size follows from a spacing, and the font's own is given.
+    if (m_LineSpacing == 0.0f)
+        return float(m_FontSize);
     return spacing * float(m_FontSize) / m_LineSpacing;
 }
 
@@ -534,8 +553,14 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
     } arrays;
     int largest = 0;
     const uint16_t* text = characters;
+    // The text's own units; the glyphs collected at a re-pack follow them,
+    // those the atlas held before this call first.
+    const int textCount = count;
+    const size_t glyphsBefore = m_CharacterRects.size();
+    int keptGlyphs = 0;
+    bool fits = true;
     bool restart = true;
-    while (restart)
+    while (restart && fits)
     {
         restart = false;
         FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, int(style));
@@ -561,34 +586,72 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
                 s = m_FontSize;
             largest = std::max(largest, s);
             const uint16_t c = text[i];
-            if (!HasCharacterDynamic(c) || HasCharacterInTexture(c, s, t) || AddCharacterToTexture(c, s, t))
+            // Entered is enough: a code no face has is entered without an
+            // advance, and asked again it would take a new cell each time.
+            if (!HasCharacterDynamic(c) || StampEnteredGlyph(c, s, t) || AddCharacterToTexture(c, s, t))
                 continue;
             if (arrays.sizes == nullptr)
             {
+                for (size_t g = 0; g < glyphsBefore; ++g)
+                    keptGlyphs += m_CharacterRects[g].usedInFrame == s_FrameCount;
                 arrays.chars = CollectAllUsedCharacters(text, count, arrays.sizes, arrays.styles);
                 text = arrays.chars;
             }
             else
                 GrowTexture(largest);
-            if (!ResetCachedTexture())
-                return false;
+            fits = ResetCachedTexture();
             restart = true;
             break;
         }
     }
+    if (!fits)
+        RepackGlyphsInUse(text + textCount, arrays.sizes + textCount, arrays.styles + textCount, keptGlyphs);
     if (arrays.sizes != nullptr)
+        TellOfRebuiltAtlas(fits);
+    return fits;
+}
+
+void Font::RepackGlyphsInUse(const uint16_t* characters, const int* sizes, const unsigned* styles, int count)
+{
+    // The largest atlas, which the text could not fit, holds again the
+    // glyphs of the frame it held before the text asked for its own, in the
+    // order they were packed: the other texts keep their glyphs, and keep
+    // their cells when the same glyphs are packed so again; the text that
+    // never fits takes no room from them. Left without their glyphs, those
+    // texts re-packed the atlas when laid out again, re-applying the text
+    // meshes, whose text that never fits then dropped them again.
+    if (!ResetCachedTexture())
+        return;
+    for (int i = 0; i < count; ++i)
     {
-        ++s_RebuildNesting;
-        if (s_FlushTextMeshes != nullptr)
-            s_FlushTextMeshes();
-        if (s_ApplyToMeshes != nullptr)
-            s_ApplyToMeshes();
-        // Re-applied text meshes can rebuild this font or another one again
-        // inside; only the outermost rebuild tells the script side, once.
-        if (--s_RebuildNesting == 0)
-            InvokeFontTextureRebuildCallback();
+        const int size = sizes[i] != 0 ? sizes[i] : m_FontSize;
+        if (!StampEnteredGlyph(characters[i], size, styles[i]))
+            AddCharacterToTexture(characters[i], size, styles[i]);
     }
-    return true;
+}
+
+void Font::TellOfRebuiltAtlas(bool fits)
+{
+    // A text that does not fit even the largest atlas has had the atlas
+    // cleared and packed again on the way, and then only the glyphs in use
+    // before it given back: what was laid out before holds cells that
+    // moved, and is told as after any rebuild. Laid out again, such a text
+    // fails again; so a failed rebuild tells only from the outermost call,
+    // and tells the script side while it is still counted, so that nothing
+    // the holders do in turn tells of a failure again.
+    if (!fits && s_RebuildNesting != 0)
+        return;
+    ++s_RebuildNesting;
+    if (s_FlushTextMeshes != nullptr)
+        s_FlushTextMeshes();
+    if (s_ApplyToMeshes != nullptr)
+        s_ApplyToMeshes();
+    if (!fits)
+        InvokeFontTextureRebuildCallback();
+    // Re-applied text meshes can rebuild this font or another one again
+    // inside; only the outermost rebuild tells the script side, once.
+    if (--s_RebuildNesting == 0 && fits)
+        InvokeFontTextureRebuildCallback();
 }
 
 void Font::InvokeFontTextureRebuildCallback()

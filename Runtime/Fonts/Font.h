@@ -115,9 +115,20 @@ public:
                           TextFormatChanges changes);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
+    // Tells the text mesh cache, the text meshes and the script side that
+    // the atlas was cleared and packed again, whether or not the text that
+    // asked for it fitted in the end.
+    void TellOfRebuiltAtlas(bool fits);
+    // Packs the glyphs a re-pack collected (sizes and styles as the entries
+    // keep them) into the largest atlas again, after a text that did not fit.
+    void RepackGlyphsInUse(const uint16_t* characters, const int* sizes, const unsigned* styles, int count);
     uint16_t* CollectAllUsedCharacters(const uint16_t* characters, int& count, int*& sizes, unsigned*& styles);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+    // A number no other font of the process had: the text mesh cache keys
+    // its layouts by it, as the loader gives a font it reads again the id
+    // of the one it unloaded. Never 0.
+    int GetLayoutSerial() const { return m_LayoutSerial; }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -167,12 +178,16 @@ public:
 
 private:
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
+    // Whether the atlas has an entry for the glyph, with an advance or not
+    // (a code no face has gets one without), stamping it as used.
+    bool StampEnteredGlyph(unsigned character, int size, unsigned style);
     int NormalizeSize(int size) const { return size == m_FontSize ? 0 : size; }
     void NormalizeRequest(int& size, unsigned& style) const;
     FallbackFaceSets ResolveFallbackFaces() const;
     Texture2D* GetAtlasTexture() const;
 
     std::set<TexturePosition>::iterator m_SearchStart;
+    int m_LayoutSerial;
 };
 
 template <class TransferFunction>

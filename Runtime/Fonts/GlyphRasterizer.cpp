@@ -104,9 +104,16 @@ const uint8_t* GetCharacterBitmap(const GlyphFontSource& font, unsigned& width, 
         if (s_ConversionBitmap.num_grays != 256 && s_ConversionBitmap.num_grays > 1)
         {
             const float factor = (1.0f / float(s_ConversionBitmap.num_grays - 1)) * 255.0f;
-            const size_t count = size_t(s_ConversionBitmap.rows) * size_t(std::abs(s_ConversionBitmap.pitch));
-            for (size_t i = 0; i < count; ++i)
-                s_ConversionBitmap.buffer[i] = uint8_t(float(s_ConversionBitmap.buffer[i]) * factor);
+            // The pixels of each row only: the conversion leaves the bytes
+            // that pad a row to the pitch unwritten, and scaled they ran
+            // past a byte (a conversion the language leaves undefined).
+            const size_t pitch = size_t(std::abs(s_ConversionBitmap.pitch));
+            for (size_t row = 0; row < size_t(s_ConversionBitmap.rows); ++row)
+            {
+                uint8_t* pixels = s_ConversionBitmap.buffer + row * pitch;
+                for (size_t x = 0; x < size_t(s_ConversionBitmap.width); ++x)
+                    pixels[x] = uint8_t(float(pixels[x]) * factor);
+            }
         }
         bitmap = &s_ConversionBitmap;
     }

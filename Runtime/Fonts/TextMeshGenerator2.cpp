@@ -161,10 +161,10 @@ uint64_t HashUnits(const uint16_t* units, size_t count)
     return hash ^ (hash >> 32);
 }
 
-uint64_t KeyOf(int fontID, const UTF16String& text)
+uint64_t KeyOf(int fontSerial, const UTF16String& text)
 {
     const size_t count = size_t(text.length > 0 ? text.length : 0);
-    return HashUnits(text.text, count) ^ (uint64_t(uint32_t(fontID)) * 0x9E3779B97F4A7C15ull);
+    return HashUnits(text.text, count) ^ (uint64_t(uint32_t(fontSerial)) * 0x9E3779B97F4A7C15ull);
 }
 
 // The entry last found for a text buffer. The GUI asks for a control's
@@ -327,7 +327,9 @@ TextMeshGenerator2::~TextMeshGenerator2()
 
 Font* TextMeshGenerator2::GetFont() const
 {
-    return dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(m_Font));
+    // Another font read in under the id is not the one laid out in.
+    Font* font = dynamic_cast<Font*>(Object::IDToPointerNoThreadCheck(m_Font));
+    return font != nullptr && font->GetLayoutSerial() == m_FontSerial ? font : nullptr;
 }
 
 TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
@@ -367,7 +369,7 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
 // The key and the short text copy, from the entry's own inputs and text.
 void TextMeshGenerator2::KeepHotCopy()
 {
-    m_Hot.key = MakeKey(m_Font, m_Anchor, m_Alignment, m_WrapWidth, m_TabSize, m_LineSpacing, m_RichText,
+    m_Hot.key = MakeKey(m_FontSerial, m_Anchor, m_Alignment, m_WrapWidth, m_TabSize, m_LineSpacing, m_RichText,
                         m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
     m_Hot.length = m_Text.length;
     if (m_Text.length > 0 && m_Text.length <= kShortUnits)
@@ -386,7 +388,7 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     {
         const bool dynamic = font->IsDynamic();
         if (TextMeshGenerator2* follower =
-                FollowerFor(text, font->GetInstanceID(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                FollowerFor(text, font->GetLayoutSerial(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
                             pixelCorrect, color, dynamic ? fontSize : 0, dynamic ? fontStyle : 0))
             return GiveFollower(follower);
     }
@@ -416,6 +418,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     if (font == nullptr)
         font = GetBuiltinFont();
     const int fontID = font != nullptr ? font->GetInstanceID() : 0;
+    const int fontSerial = font != nullptr ? font->GetLayoutSerial() : 0;
     bool overrideRefused = false;
     if (font == nullptr || !font->IsDynamic())
     {
@@ -428,7 +431,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     const int frame = CurrentFrame();
     const auto answers = [&](const TextMeshGenerator2* entry) __attribute__((always_inline)) {
-        if (entry->m_Font != fontID)
+        if (entry->m_FontSerial != fontSerial)
             return false;
         if (anchor != 9 && (entry->m_Anchor != anchor || entry->m_Alignment != alignment))
             return false;
@@ -463,13 +466,13 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     // oldest, which only the index knows.
     if (anchor != 9)
     {
-        const LookupKey key = MakeKey(fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+        const LookupKey key = MakeKey(fontSerial, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
                                       pixelCorrect, color, fontSize, fontStyle);
         TextMeshGenerator2* recent = s_Recent.Find(text);
         if (recent != nullptr && recent->Answers(key, text))
             return give(recent);
     }
-    const uint64_t key = KeyOf(fontID, text);
+    const uint64_t key = KeyOf(fontSerial, text);
     TextMeshGenerator2* found = nullptr;
     uint64_t foundSequence = 0;
     s_Index.ForEach(key, [&](const GeneratorIndex::Slot& slot) {
@@ -496,6 +499,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_TabSize = tabSize;
     entry->m_RichText = richText;
     entry->m_Font = fontID;
+    entry->m_FontSerial = fontSerial;
     entry->m_FontSize = fontSize;
     entry->m_FontStyle = fontStyle;
     entry->m_Color = color;
@@ -653,7 +657,7 @@ void TextMeshGenerator2::GarbageCollect()
         s_Previous = nullptr;
     s_Generators.swap(kept);
     for (TextMeshGenerator2* entry : doomed)
-        RemoveFromIndex(entry, KeyOf(entry->m_Font, entry->m_Text));
+        RemoveFromIndex(entry, KeyOf(entry->m_FontSerial, entry->m_Text));
     // Destroyed last made first, as they were found.
     for (size_t i = doomed.size(); i-- > 0;)
         DestroyEntry(doomed[i]);

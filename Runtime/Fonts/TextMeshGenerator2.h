@@ -35,11 +35,11 @@ public:
                                    bool pixelCorrect, ColorRGBA32 color, int fontSize = 0, int fontStyle = 0);
     // The entry that followed the last one given the time before, when it
     // answers a request of one anchor (not 9) exactly as given: the font by
-    // its instance id, size and style as the font takes them (none for a
+    // its layout serial, size and style as the font takes them (none for a
     // static font), the layout floats by their bits; else null, and Get
     // answers. The GUI asks for its texts in the same order every event, so
     // this answers nearly every request; in line, with no call.
-    static TextMeshGenerator2* FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
+    static TextMeshGenerator2* FollowerFor(const UTF16String& text, int fontSerial, TextAnchor anchor,
                                            TextAlignment alignment, float wrapWidth, float tabSize,
                                            float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
                                            int fontSize, int fontStyle);
@@ -131,7 +131,8 @@ private:
     float m_LineSpacing = 1.0f;
     float m_TabSize = 4.0f;
     bool m_RichText = true;
-    int m_Font = 0;
+    int m_Font = 0;        // the font's instance id, to reach it
+    int m_FontSerial = 0;  // its layout serial, which look-ups compare
     int m_FontSize = 0;
     int m_FontStyle = 0;
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
@@ -182,7 +183,7 @@ inline bool TextMeshGenerator2::SameUnitRuns(const uint16_t* a, const uint16_t* 
     return true;
 }
 
-__attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::FollowerFor(const UTF16String& text, int fontID, TextAnchor anchor,
+__attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::FollowerFor(const UTF16String& text, int fontSerial, TextAnchor anchor,
                                                            TextAlignment alignment, float wrapWidth, float tabSize,
                                                            float lineSpacing, bool richText, bool pixelCorrect,
                                                            ColorRGBA32 color, int fontSize, int fontStyle)
@@ -207,7 +208,7 @@ __attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::Fo
     std::memcpy(&spacing, &lineSpacing, 4);
     std::memcpy(&rgba, &color, 4);
     const LookupKey& key = hot.key;
-    if (((key.font ^ fontID) | (key.anchor ^ anchor) | (key.alignment ^ alignment)) != 0)
+    if (((key.font ^ fontSerial) | (key.anchor ^ anchor) | (key.alignment ^ alignment)) != 0)
         return nullptr;
     if (((key.wrapWidth ^ wrap) | (key.tabSize ^ tab) | (key.lineSpacing ^ spacing) | (key.color ^ rgba)) != 0)
         return nullptr;

@@ -58,9 +58,21 @@ void UTF16String::InitFromCharPointer(const char* utf8)
     if (text == nullptr)
         return;
     owns = true;
-    int units = 0;
-    ConvertUTF8toUTF16(utf8, int(bytes), text, units);
-    length = units;
+    // As script strings read UTF-8: each malformed byte is one U+FFFD and
+    // the text goes on (one unit for one byte still), a sequence cut off at
+    // the end is left out. A lone surrogate of a script string arrives in
+    // its three-byte form, which is malformed; stopping there emptied the
+    // whole text.
+    const UTF8* source = reinterpret_cast<const UTF8*>(utf8);
+    const UTF8* const end = source + bytes;
+    UTF16* target = text;
+    while (source < end &&
+           ConvertUTF8toUTF16(&source, end, &target, text + bytes, lenientConversion) == sourceIllegal)
+    {
+        *target++ = 0xFFFD;
+        ++source;
+    }
+    length = int32_t(target - text);
 }
 
 void UTF16String::CopyString(const UTF16String& other)

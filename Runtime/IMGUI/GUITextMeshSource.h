@@ -64,7 +64,7 @@ __attribute__((always_inline)) inline GUITextGenerator* Get(const UTF16String& t
     {
         const bool dynamic = font->IsDynamic();
         if (TextMeshGenerator2* entry = TextMeshGenerator2::FollowerFor(
-                text, font->GetInstanceID(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                text, font->GetLayoutSerial(), anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
                 pixelCorrect, color, dynamic ? fontSize : 0, dynamic ? fontStyle : 0))
             return Adapt(TextMeshGenerator2::GiveFollower(entry));
     }

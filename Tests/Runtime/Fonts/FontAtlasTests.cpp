@@ -198,6 +198,30 @@ TEST_F(FontAtlasTest, CachingAddsEachGlyphOnce)
     EXPECT_EQ(s_Flushes, 0);
 }
 
+// A code no face has (here a delete and two C1 controls) is entered once,
+// without advance, like any glyph: asked again, in this frame or a later
+// one, it is found. Below U+0100 such an entry was taken for missing, so
+// every text holding it entered it again, a new cell and a new entry each
+// time, until the atlas filled with them.
+TEST_F(FontAtlasTest, ACodeNoFaceHasIsEnteredOnce)
+{
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const std::u16string text = u"a\u007F\u0085\u009F";
+    ASSERT_TRUE(Cache(*font, text));
+    ASSERT_EQ(font->m_CharacterRects.size(), 4u);
+    EXPECT_EQ(font->GetCharacterWidth(0x85), 0.0f);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        Font::s_FrameCount = frame;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Cache(*font, text));
+    }
+    EXPECT_EQ(font->m_CharacterRects.size(), 4u);
+    EXPECT_EQ(font->m_BlockRects.size(), 4u);
+    EXPECT_EQ(font->m_CharacterRects[2].usedInFrame, 3);
+    EXPECT_EQ(s_Flushes, 0);
+}
+
 TEST_F(FontAtlasTest, MarkupSizesAndStylesAreCached)
 {
     Font* font = NewDynamicFont(kSansRegular, 16);

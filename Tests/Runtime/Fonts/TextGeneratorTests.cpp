@@ -498,6 +498,30 @@ TEST_F(DynamicTextGeneratorTest, AGlyphSizeIsHeldToWhatTheAtlasHoldsWithOthers)
     }
 }
 
+// A face whose height is 0 gives its font a line spacing of 0: every line
+// is 0 high, and the lines of larger size tags are not moved for their
+// ascent (no size follows from a spacing then), where every quad of the
+// layout used to land at a position that is not a number.
+TEST_F(DynamicTextGeneratorTest, AFontWithoutLineSpacingLaysOutItsGlyphs)
+{
+    SetFontDirs({});
+    Font* font = NewSans20();
+    font->m_LineSpacing = 0.0f;
+    Layout layout = Run(font, "Ab\n<size=40>c</size>d");
+    Layout spaced = Run(NewSans20(), "Ab\n<size=40>c</size>d");
+    ASSERT_EQ(layout.generator->GetVertexCount(), spaced.generator->GetVertexCount());
+    for (int i = 0; i < layout.generator->GetVertexCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Vector3f& p = layout.vertices[size_t(i)].position;
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        // The same glyphs at the same places across, all on the first line.
+        EXPECT_EQ(p.x, spaced.vertices[size_t(i)].position.x);
+    }
+    EXPECT_EQ(layout.bounds.height, 0.0f);
+    EXPECT_EQ(layout.QuadTop(1), layout.QuadTop(20));  // 'b' and 'd'
+}
+
 TEST_F(TextGeneratorTest, HugeSizeTagsAreClamped)
 {
     Font* font = NewGridFont();

@@ -46,10 +46,15 @@ protected:
     Font* NewGridFont()
     {
         Font* font = objects.New<Font>();
-        font->m_FontSize = 10;
-        font->m_LineSpacing = 12.0f;
-        font->m_Ascent = 8.0f;
-        font->m_Kerning = 1.0f;
+        MakeGridFont(*font);
+        return font;
+    }
+    static void MakeGridFont(Font& font)
+    {
+        font.m_FontSize = 10;
+        font.m_LineSpacing = 12.0f;
+        font.m_Ascent = 8.0f;
+        font.m_Kerning = 1.0f;
         for (unsigned c = 32; c < 128; ++c)
         {
             Font::CharacterInfo entry;
@@ -58,10 +63,9 @@ protected:
             entry.width = width;
             entry.vert = Rectf(0.0f, 0.0f, width, -10.0f);
             entry.uv = Rectf(float(c) / 128.0f, 0.0f, 1.0f / 128.0f, 1.0f);
-            font->m_CharacterRects.push_back(entry);
+            font.m_CharacterRects.push_back(entry);
         }
-        font->CacheRects();
-        return font;
+        font.CacheRects();
     }
 
     // text is UTF-8.

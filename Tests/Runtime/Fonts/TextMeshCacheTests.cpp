@@ -618,6 +618,32 @@ TEST_F(TextMeshCacheTest, AFontDestroyedWhileItsTextIsCachedIsNeverReachedAgain)
     EXPECT_EQ(Get("gone", ColorRGBA32(255, 255, 255, 255), 0, 0, other), fresh);
 }
 
+// The loader gives an object it reads again the id the unloaded one had:
+// a font read again is another font under the same id, and text laid out
+// in the one that went is never given for it (a dynamic font read again
+// starts with an empty atlas, which the old layouts sampled as blank).
+TEST_F(TextMeshCacheTest, AFontReadAgainUnderItsIdGetsLayoutsOfItsOwn)
+{
+    const int fileID = 40001;
+    const auto read = [&](float kerning) {
+        Font* read = static_cast<Font*>(Object::Produce(Font::kClassID, fileID, kMemBaseObject, kCreateObjectDefault));
+        MakeGridFont(*read);
+        read->m_Kerning = kerning;
+        return read;
+    };
+    Font* first = read(1.0f);
+    TextMeshGenerator2* old = Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, first);
+    ASSERT_EQ(old->GetBounds().width, 20.0f);
+    DestroySingleObject(first);
+    Font* again = read(2.0f);
+    ASSERT_EQ(again->GetInstanceID(), fileID);
+    TextMeshGenerator2* entry = Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, again);
+    EXPECT_EQ(entry->GetBounds().width, 40.0f);
+    EXPECT_EQ(entry->GetFont(), again);
+    EXPECT_EQ(old->GetFont(), nullptr);
+    EXPECT_EQ(Get("ab", ColorRGBA32(255, 255, 255, 255), 0, 0, again), entry);
+}
+
 TEST_F(TextMeshCacheTest, NoFontAndNoBuiltinFontGivesNoMesh)
 {
     TextMeshGenerator2* entry =
@@ -647,6 +673,47 @@ TEST_F(TextMeshCacheTest, TextMeshDrawsFromTheCache)
 
 class DynamicTextMeshCacheTest : public TextMeshCacheTest
 {
+protected:
+    // count CJK letters, three codes apart from first.
+    static std::u16string CJKRun(int count, char16_t first)
+    {
+        std::u16string text;
+        for (int i = 0; i < count; ++i)
+            text.push_back(char16_t(first + i * 3));
+        return text;
+    }
+    static std::string UTF8Of(const std::u16string& text)
+    {
+        std::string bytes;
+        for (char16_t c : text)
+        {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+        return bytes;
+    }
+    // Whether every quad of the text samples the cell its glyph has in the
+    // font's atlas now (corners 1 and 3 keep their place in a flipped quad).
+    static bool DrawsTheAtlasCells(const Mesh& mesh, Font& font, const std::u16string& text)
+    {
+        std::vector<Vector2f> uv(mesh.GetVertexCount());
+        if (uv.size() < 4 * text.size())
+            return false;
+        mesh.ExtractUvArray(0, uv.data());
+        for (size_t k = 0; k < text.size(); ++k)
+        {
+            Rectf vert, cell;
+            bool flipped = false;
+            if (!font.HasCharacterInTexture(text[k], 0, 0))
+                return false;
+            font.GetCharacterRenderInfo(text[k], 0, 0, vert, cell, flipped);
+            if (uv[4 * k + 3] != Vector2f(cell.x, cell.y) ||
+                uv[4 * k + 1] != Vector2f(cell.x + cell.width, cell.y + cell.height))
+                return false;
+        }
+        return true;
+    }
 };
 
 // What the GUI measures with: a change of face, size, style or text is a
@@ -720,6 +787,56 @@ TEST_F(DynamicTextMeshCacheTest, AtlasRebuildFlushesTheCacheAndReappliesTextMesh
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);  // the text mesh's, made again, and this one
     EXPECT_GT(dynamicFont->m_AtlasWidth * dynamicFont->m_AtlasHeight, 256u * 256u);
     EXPECT_EQ(text.GetMesh().GetVertexCount(), 16u);
+}
+
+// A text too large for the largest atlas fails, but on the way the atlas
+// was cleared and packed again: the cache and the text meshes are told as
+// after any rebuild, so what was laid out before draws the cells its
+// glyphs have now, not cells other glyphs took.
+TEST_F(DynamicTextMeshCacheTest, ATextThatNeverFitsStillTellsOfTheAtlasItCleared)
+{
+    SetFontDirs({});
+    gGraphicsCaps.maxTextureSize = 512;
+    Font* cjk = NewDynamicFont(kCJKCollection, 40);
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const auto get = [&](const std::u16string& text) { return Get(UTF8Of(text).c_str(), white, 0, 0, cjk); };
+    const std::u16string shown = CJKRun(8, 0x6000), meshText = CJKRun(4, 0x7000);
+    ASSERT_TRUE(DrawsTheAtlasCells(*get(shown)->GetMesh(), *cjk, shown));
+    TextMesh text(nullptr);
+    text.text = UTF8Of(meshText);
+    text.font = cjk;
+    text.ApplyToMesh();
+    ASSERT_TRUE(DrawsTheAtlasCells(text.GetMesh(), *cjk, meshText));
+    {
+        ScopedLogCapture log;
+        get(CJKRun(200, 0x4E00));
+        EXPECT_EQ(log.Count("Failed to generate dynamic font texture"), 1);
+    }
+    EXPECT_TRUE(DrawsTheAtlasCells(text.GetMesh(), *cjk, meshText));
+    EXPECT_TRUE(DrawsTheAtlasCells(*get(shown)->GetMesh(), *cjk, shown));
+}
+
+// A text mesh whose own text never fits, laid out with another text mesh
+// of its font: its failure is told once and lays it out once more, and the
+// other text mesh, asking for new glyphs, no longer re-packs the atlas
+// without end (each re-pack re-applied the text meshes, whose text that
+// never fits dropped the glyphs again, until the stack ran out).
+TEST_F(DynamicTextMeshCacheTest, ATextMeshThatNeverFitsLeavesTheOthersTheirGlyphs)
+{
+    SetFontDirs({});
+    gGraphicsCaps.maxTextureSize = 512;
+    Font* cjk = NewDynamicFont(kCJKCollection, 40);
+    TextMesh never(nullptr), other(nullptr);
+    never.text = UTF8Of(CJKRun(200, 0x4E00));
+    never.font = cjk;
+    const std::u16string otherText = CJKRun(4, 0x7000);
+    other.text = UTF8Of(otherText);
+    other.font = cjk;
+    ScopedLogCapture log;
+    never.ApplyToMesh();
+    EXPECT_EQ(log.Count("Failed to generate dynamic font texture"), 2);
+    other.ApplyToMesh();
+    EXPECT_TRUE(DrawsTheAtlasCells(other.GetMesh(), *cjk, otherText));
 }
 }
 

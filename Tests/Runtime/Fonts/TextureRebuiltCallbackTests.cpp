@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Font.h"
 #include "Tests/Runtime/Fonts/TextLayoutSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -148,6 +149,24 @@ TEST_F(TextureRebuiltCallbackTest, HandlersTakingThemselvesOrOthersOutWhileCalle
     EXPECT_FALSE(ScriptFont(first)->textureRebuildCallback);
     ASSERT_TRUE(RequestNewLetters(first, 90));
     EXPECT_TRUE(calls.empty());
+}
+
+// Letters too large for even the largest atlas re-pack it on the way and
+// fail: the handlers run once all the same (what scripts laid out before
+// lost its glyphs' cells), and a handler laying the same letters out again,
+// failing again, is not called once more.
+TEST_F(TextureRebuiltCallbackTest, ARequestThatNeverFitsRunsTheHandlersOnce)
+{
+    gGraphicsCaps.maxTextureSize = 512;
+    int calls = 0;
+    AddHandler(first, [&] {
+        ++calls;
+        EXPECT_FALSE(RequestNewLetters(first, 200));
+    });
+    ScopedLogCapture log;
+    EXPECT_FALSE(RequestNewLetters(first, 200));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.Count("Failed to generate dynamic font texture"), 2);
 }
 
 TEST_F(TextureRebuiltCallbackTest, ANestedRebuildLeavesTheCallToTheOutermostFont)

@@ -1,6 +1,8 @@
 // UTF16String: conversion from UTF-8, copies, borrowing and equality.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Fonts/UTF16String.h"
 
@@ -30,6 +32,29 @@ TEST(UTF16StringTest, ConvertsUTF8IntoOwnedUnits)
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.text), size_t(text.length)), c.units);
         EXPECT_EQ(text.owns, !c.units.empty());
         EXPECT_EQ(text.text == nullptr, c.units.empty());
+    }
+}
+
+// Text from scripts and data may be malformed: a script string holding a
+// lone surrogate (a name cut inside a pair) reaches layout in its
+// three-byte form. Each malformed byte is one U+FFFD and the text goes on,
+// as script strings read UTF-8; a sequence cut off at the end is left out.
+// The whole text used to come out empty.
+TEST(UTF16StringTest, MalformedBytesBecomeReplacementsAndTheRestIsKept)
+{
+    const ConversionCase cases[] = {
+        {"Jo\xED\xA0\xBD!", u"Jo\uFFFD\uFFFD\uFFFD!"},  // a lone high surrogate
+        {"\xC0\xAF" "x", u"\uFFFD\uFFFDx"},               // an overlong '/'
+        {"a\x80\x80" "b", u"a\uFFFD\uFFFDb"},              // continuations alone
+        {"Race \xE3\x82", u"Race "},                       // cut off at the end
+    };
+    for (const ConversionCase& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        UTF16String text(c.utf8);
+        const std::u16string units(reinterpret_cast<const char16_t*>(text.text), size_t(text.length));
+        EXPECT_EQ(units, c.units);
+        EXPECT_EQ(units, vx::UTF8ToUTF16(c.utf8, strlen(c.utf8)));
     }
 }
 
