@@ -289,6 +289,23 @@ TEST_F(HorseLoadingTest, RetiringMovesEveryPerHorseValueAndKeepsTheKeys)
     EXPECT_EQ(StoredFields(H::gSaveUserKey)[7], u"2");
 }
 
+// A damaged or edited user record loads its retirement count saturated: a
+// retirement leaves a count at the limit there instead of wrapping round to
+// a negative count that is then saved.
+TEST_F(HorseLoadingTest, ARetirementCountAtItsLimitStaysThere)
+{
+    SaveStable({1, 2});
+    H::gRetireHorse = INT32_MAX;
+    H::SaveUserInfo();
+    H::getUserInfo();
+    ASSERT_EQ(H::gRetireHorse, INT32_MAX);
+    H::gCurHORNo = 1;
+    H::RetireHorse();
+    EXPECT_EQ(H::gUserNoofHorse, 1);
+    EXPECT_EQ(H::gRetireHorse, INT32_MAX);
+    EXPECT_EQ(StoredFields(H::gSaveUserKey)[30], u"2147483647");
+}
+
 TEST(HorseListPage, TheFirstHorseOfThePageHoldingTheCurrentOne)
 {
     const int32_t cases[][2] = {{0, 1}, {1, 1}, {9, 1}, {10, 1}, {11, 11}, {15, 11}, {20, 11}, {21, 21}, {50, 41}};
