@@ -215,9 +215,16 @@ void HorseInfoF::Update()
     {
         const DateTime now = DateTime::Now();
         const vx::String nowText = PubF::DateToStr(now);
+        const int64_t hour = 3600 * DateTime::kTicksPerSecond;
+        // A due time further ahead than the hour it waits was set while the
+        // clock read later (it has been put back since): the log-in is due
+        // an hour from now rather than once the clock has caught up again.
+        // A text that is no date reads as now and is left as it is.
+        if (PubF::StrToDate(gAutoConnectTime).ticks - now.ticks > hour)
+            gAutoConnectTime = PubF::DateToStr(DateTime{now.ticks + hour});
         if (gAutoConnectTime.View() < nowText.View())
         {
-            gAutoConnectTime = PubF::DateToStr(DateTime{now.ticks + 3600 * DateTime::kTicksPerSecond});
+            gAutoConnectTime = PubF::DateToStr(DateTime{now.ticks + hour});
             ScreenKit::StartRequest("U01");
         }
     }

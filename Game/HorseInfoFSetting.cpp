@@ -72,6 +72,11 @@ void HorseInfoF::getSetting()
         SoundF::gSoundOpen = ArrayInt(kSound);
         if (!LangF::gDefaultVersion)
             PubF::gLang = LangF::gDefaultLang;
+        // A language the game has no texts for (an edited or damaged field)
+        // would leave every screen without a word: it is chosen as at a
+        // first start.
+        else if (PubF::gLang < 1 || PubF::gLang > 5)
+            PubF::gLang = FirstStartLanguage();
     }
     else
     {

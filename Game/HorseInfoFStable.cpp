@@ -1,6 +1,8 @@
 // HorseInfoF stable operations that the data store relies on: choosing the
 // current horse, the first horse of its list page, and retiring the current
 // horse (every later horse moves down one slot and is saved there).
+#include <limits>
+
 #include "Game/HorseInfoF.h"
 
 void HorseInfoF::ChangeCurHORNo(int32_t n)
@@ -36,7 +38,10 @@ void HorseInfoF::RetireHorse()
     (*gSecHorseCheckSum)[gUserNoofHorse] = 0;
     getUserCredits();
     gUserNoofHorse -= 1;
-    gRetireHorse += 1;
+    // A damaged user record may hold the count at its limit: it stays there
+    // rather than wrapping round to a negative count.
+    if (gRetireHorse < std::numeric_limits<int32_t>::max())
+        gRetireHorse += 1;
     if (gCurHORNo > gUserNoofHorse)
     {
         ChangeCurHORNo(gUserNoofHorse);

@@ -75,11 +75,16 @@ int64_t HorseInfoF::FieldInt64(const vx::String& plain, int32_t position)
 
 void HorseInfoF::CheckNewSave()
 {
+    // The choice is made on the engine's store, also when an earlier choice
+    // of this process (a screen that prepares the game before the stable's
+    // first start reads the settings too) made the file store current: read
+    // there, the file's own settings would pass for the engine store's and
+    // leave the player's records behind in the file.
+    PubF::gNewSave = false;
     const vx::String settings = ReadRecord("HorseData");
     // An engine store that holds the directory's key holds the player's
     // records, even when its settings record is lost: it stays in use.
-    const bool engineStoreInUse = settings.Length() > 0 || (!PubF::gNewSave && StoreHasKey("UI"));
-    PubF::gNewSave = false;
+    const bool engineStoreInUse = settings.Length() > 0 || StoreHasKey("UI");
     if (!engineStoreInUse && (PubF::gDeviceType == 3 || PubF::gDeviceType == 4))
         PubF::gNewSave = true;
     if (PubF::gNewSave)

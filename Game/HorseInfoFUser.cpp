@@ -102,6 +102,15 @@ void HorseInfoF::getUserInfo()
             WarningString("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
                           std::to_string(gUserNoofHorse));
     }
+    else if (gUserNoofHorse < 0)
+    {
+        // No count the game writes is below 0: the field is damaged, and
+        // taken as it stands it would hide every horse of the stable.
+        const int32_t stored = gUserNoofHorse;
+        gUserNoofHorse = RebuiltHorseCount();
+        WarningString("User record holds the horse count " + std::to_string(stored) +
+                      "; the horse count is rebuilt from the horse records: " + std::to_string(gUserNoofHorse));
+    }
 
     if (LangF::gDefaultVersion)
     {

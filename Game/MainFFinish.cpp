@@ -24,6 +24,17 @@ using mainf::At;
 using mainf::Draw;
 using H = HorseInfoF;
 
+// A counter of the horse or the player raised by a race's gain (0 or
+// more). A damaged or edited record may hold one at its limit: it stays
+// there instead of wrapping round to a negative count (and a signed
+// overflow is undefined in C++).
+template <class Integer>
+void Raise(Integer& counter, Integer gain)
+{
+    counter = counter > std::numeric_limits<Integer>::max() - gain ? std::numeric_limits<Integer>::max()
+                                                                    : Integer(counter + gain);
+}
+
 // A credits field of the race or jockey table as a whole number: a field
 // that is not a number reads as 0 (Val), and the cut goes towards 0.
 int32_t FinishTableNumber(const vx::String& field) { return RunF::Cut(PubF::Val(field)); }
@@ -251,13 +262,15 @@ void MainF::RaceFinishProc()
                                       float(At(RunV::gRacRunTopPower, G)));
 
     // 8. Ageing: a tenth of a year a race.
-    At(H::gHORAgeRace, h) += 1;
+    Raise(At(H::gHORAgeRace, h), 1);
     int32_t& ageTrain = At(H::gHORAgeTrain, h);
-    ageTrain += 6;
+    Raise(ageTrain, 6);
     if (ageTrain >= 60)
     {
         ageTrain -= 60;
-        At(H::gHORAge, h) = std::min(At(H::gHORAge, h) + 1, 10);
+        int32_t& age = At(H::gHORAge, h);
+        Raise(age, 1);
+        age = std::min(age, 10);
     }
 
     // 9. Condition.
@@ -308,14 +321,14 @@ void MainF::RaceFinishProc()
         At(H::gHORSpecialTrain, h) = PubF::EncodeStr(FinishSpecialTrainCode());
 
     // 13. Horse counters.
-    At(H::gHORINT, h) += fInt;
-    At(H::gHORG1, h) += fG1;
-    At(H::gHORG2, h) += fG2;
-    At(H::gHORG3, h) += fG3;
-    At(H::gHORFirst, h) += fFirst;
-    At(H::gHORSecond, h) += fSecond;
-    At(H::gHORThird, h) += fThird;
-    At(H::gHORLost, h) += fLost;
+    Raise(At(H::gHORINT, h), fInt);
+    Raise(At(H::gHORG1, h), fG1);
+    Raise(At(H::gHORG2, h), fG2);
+    Raise(At(H::gHORG3, h), fG3);
+    Raise(At(H::gHORFirst, h), fFirst);
+    Raise(At(H::gHORSecond, h), fSecond);
+    Raise(At(H::gHORThird, h), fThird);
+    Raise(At(H::gHORLost, h), fLost);
 
     // 14. Races won, the latest 100.
     if (P == 1)
@@ -339,7 +352,7 @@ void MainF::RaceFinishProc()
                                     &H::gUserFirst, &H::gUserSecond, &H::gUserThird, &H::gUserLost};
     const int32_t flags[] = {fInt, fG1, fG2, fG3, fFirst, fSecond, fThird, fLost};
     for (int32_t k = 0; k < 8; ++k)
-        *(rodeIt ? jockeyTotals : ownerTotals)[k] += flags[k];
+        Raise(*(rodeIt ? jockeyTotals : ownerTotals)[k], int64_t(flags[k]));
     const int64_t T = timeAt(1);
     const int64_t jockeyID = At(RunV::gRacUserJockeyID, G);
     // A race outside the programme has no best time to keep; a time below

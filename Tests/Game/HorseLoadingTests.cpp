@@ -173,6 +173,31 @@ TEST_F(HorseLoadingTest, ADamagedHorseRecordIsReportedAndTheOthersKeepTheirValue
         EXPECT_EQ(Horse(n), before[size_t(n < 17 ? n - 1 : n)]) << n;
 }
 
+// A user record that reads back whole but holds a negative horse count
+// (an edited or damaged field) hid every horse of the stable: the count is
+// rebuilt from the horse records, as for a user record that is lost.
+TEST_F(HorseLoadingTest, ANegativeHorseCountInTheUserRecordIsRebuiltFromTheHorses)
+{
+    for (const int32_t stored : {-1, -2147483647 - 1})
+    {
+        SCOPED_TRACE(stored);
+        SaveStable({11, 12, 13});
+        const std::vector<std::vector<std::u16string>> before = {Horse(1), Horse(2), Horse(3)};
+        H::gUserNoofHorse = stored;
+        SaveSequence();
+        ASSERT_EQ(StoredFields(H::gSaveUserKey)[7], std::u16string(PubF::CStr(stored).View()));
+
+        ScopedLogCapture log;
+        StartAndLogIn();
+        EXPECT_EQ(log.Count("the horse count is rebuilt from the horse records: 3"), 1);
+        ExpectStable(before, 500, {}, "stored count " + std::to_string(stored));
+        EXPECT_EQ(H::gCurHORNo, 1);
+        // The next save writes the count back.
+        SaveSequence();
+        EXPECT_EQ(StoredFields(H::gSaveUserKey)[7], u"3");
+    }
+}
+
 TEST_F(HorseLoadingTest, ALostSecurityRecordRetiresNoHorseAndKeepsEveryRecord)
 {
     for (const char16_t* damage : {u"<deleted>", u"not a record"})
@@ -287,6 +312,23 @@ TEST_F(HorseLoadingTest, RetiringMovesEveryPerHorseValueAndKeepsTheKeys)
     EXPECT_TRUE(H::gHorseAnimationStop);
     EXPECT_EQ(enginePrefs.saves, saves + 1);
     EXPECT_EQ(StoredFields(H::gSaveUserKey)[7], u"2");
+}
+
+// A damaged or edited user record loads its retirement count saturated: a
+// retirement leaves a count at the limit there instead of wrapping round to
+// a negative count that is then saved.
+TEST_F(HorseLoadingTest, ARetirementCountAtItsLimitStaysThere)
+{
+    SaveStable({1, 2});
+    H::gRetireHorse = INT32_MAX;
+    H::SaveUserInfo();
+    H::getUserInfo();
+    ASSERT_EQ(H::gRetireHorse, INT32_MAX);
+    H::gCurHORNo = 1;
+    H::RetireHorse();
+    EXPECT_EQ(H::gUserNoofHorse, 1);
+    EXPECT_EQ(H::gRetireHorse, INT32_MAX);
+    EXPECT_EQ(StoredFields(H::gSaveUserKey)[30], u"2147483647");
 }
 
 TEST(HorseListPage, TheFirstHorseOfThePageHoldingTheCurrentOne)

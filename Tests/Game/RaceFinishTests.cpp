@@ -1329,4 +1329,42 @@ TEST_F(RaceFinishProcess, AWholeRaceRunToItsFinishIsAppliedOnceAndSaved)
     // The replay was readied after the finish, in the same frame.
     EXPECT_EQ(RunV::gRacMode, 2);
 }
+
+// A damaged or edited record may hold a counter at its limit: a race
+// leaves it there, where adding to it would wrap round to a negative count
+// of races or wins.
+TEST_F(RaceFinishProcess, CountersAtTheirLimitStayThereAfterARace)
+{
+    vx::Ref<vx::Array<int32_t>>* const horseCounters[] = {&H::gHORAgeRace, &H::gHORINT,    &H::gHORG1,
+                                                          &H::gHORG2,      &H::gHORG3,     &H::gHORFirst,
+                                                          &H::gHORSecond,  &H::gHORThird,  &H::gHORLost};
+    int64_t* const userTotals[] = {&H::gUserINT,    &H::gUserG1,     &H::gUserG2,    &H::gUserG3,
+                                   &H::gUserFirst,  &H::gUserSecond, &H::gUserThird, &H::gUserLost,
+                                   &H::gUserJINT,   &H::gUserJG1,    &H::gUserJG2,   &H::gUserJG3,
+                                   &H::gUserJFirst, &H::gUserJSecond, &H::gUserJThird, &H::gUserJLost};
+    for (const int32_t place : {1, 2, 3, 5})
+    {
+        SCOPED_TRACE("place " + std::to_string(place));
+        ResetRace();
+        Race(7);
+        PlayerPlaced(place);
+        for (auto* counter : horseCounters)
+            (**counter)[1] = INT32_MAX;
+        (*H::gHORAgeTrain)[1] = INT32_MAX;
+        (*H::gHORAge)[1] = 9;
+        for (int64_t* total : userTotals)
+            *total = INT64_MAX;
+        MainF finish;
+        RunFinish(finish);
+        for (auto* counter : horseCounters)
+            EXPECT_EQ(Horse(*counter), INT32_MAX);
+        // The training age passed a year: the horse is a year older.
+        EXPECT_EQ(Horse(H::gHORAgeTrain), INT32_MAX - 60);
+        EXPECT_EQ(Horse(H::gHORAge), 10);
+        for (int64_t* total : userTotals)
+            EXPECT_EQ(*total, INT64_MAX);
+        EXPECT_EQ(StoredNumber((*H::gSaveHorseKey)[1], 5), INT32_MAX);
+    }
+}
+
 }

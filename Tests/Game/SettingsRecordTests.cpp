@@ -10,6 +10,7 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/SoundF.h"
+#include "Game/TxtF.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
 namespace
@@ -230,4 +231,29 @@ TEST_F(SettingsRecordTest, AnUnreadableRecordIsAFirstStart)
     EXPECT_EQ(SoundF::gSoundOpen, 1);
     EXPECT_EQ(StoredFields("HorseData")[2], u"3");
 }
+
+// A stored language the game has no texts for (an edited or damaged field)
+// left every screen of the stable's first start without a word: it is
+// chosen as at a first start, and the record's other settings stand.
+TEST_F(SettingsRecordTest, ALanguageTheGameDoesNotHaveIsChosenAsAtAFirstStart)
+{
+    GetGameEngine().systemLanguage = [] { return 22; };
+    const std::pair<const char16_t*, int32_t> cases[] = {
+        {u"9", 3}, {u"-1", 3}, {u"99999999999", 3}, {u"5", 5}, {u"4", 4}, {u"1", 1}};
+    for (const auto& [stored, expected] : cases)
+    {
+        SCOPED_TRACE(U8(vx::String(stored)));
+        StoreSettings(Saved(stored, u"1", u"1", u"2026/03/04"));
+        H::getSetting();
+        EXPECT_EQ(PubF::gLang, expected);
+        EXPECT_EQ(PubF::gDisplayLevel, 1);
+        EXPECT_EQ(SoundF::gSoundOpen, 0);
+        TxtF::MSG_NoCredit = "";
+        H::ChangeLang();
+        // Korean has no texts of its own.
+        if (expected != 5)
+            EXPECT_GT(TxtF::MSG_NoCredit.Length(), 0);
+    }
+}
+
 }

@@ -309,4 +309,32 @@ TEST_F(StoreRecoveryTest, TheFileStoreKeepsTheSettingsFromOneStartToTheNext)
     SoundF::gSoundOpen = 1;
     MsgBoxF::gMessageGirl = 2;
 }
+
+// The settings are read a second time in one process when a screen that
+// prepares the game comes before the stable's first start (both read them):
+// the file store in use holds the settings then, and stays in use.
+TEST_F(StoreRecoveryTest, ASecondReadingOfTheSettingsInOneProcessKeepsTheFileStore)
+{
+    enginePrefs.entries.clear();
+    PubF::gDeviceType = 3;
+    GetGameEngine().localNowTicks = [] { return DateTime::FromParts(2026, 3, 4, 10, 30, 0)->ticks; };
+    GetGameEngine().resourcesLoad = [](const vx::String&) { return vx::Ref<vx::ScriptObject>(); };
+    H::ClassInit();
+    H::getSetting();
+    ASSERT_TRUE(PubF::gNewSave);
+    H::getUIKey();
+    SaveStable({21, 22, 23});
+    const std::vector<std::vector<std::u16string>> before = {Horse(1), Horse(2), Horse(3)};
+
+    H::getSetting();
+    EXPECT_TRUE(PubF::gNewSave);
+    H::ClassInit();
+    H::getUIKey();
+    H::getUserInfo();
+    H::getUserCredits();
+    H::getAllHorse();
+    ExpectStable(before, 500, {}, "second reading");
+    EXPECT_TRUE(enginePrefs.entries.empty());
+}
+
 }

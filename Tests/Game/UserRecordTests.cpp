@@ -173,7 +173,9 @@ TEST_F(UserRecordTest, TheDesktopDeviceAlwaysGetsTheGreetingName)
 
 TEST_F(UserRecordTest, TheHorseCountIsHeldToTheStableSize)
 {
-    const std::pair<std::u16string, int32_t> cases[] = {{u"57", 50}, {u"50", 50}, {u"12", 12}, {u"0", 0}, {u"-3", -3}};
+    // A count below 0 is damage: it is rebuilt from the horse records, of
+    // which this store holds none.
+    const std::pair<std::u16string, int32_t> cases[] = {{u"57", 50}, {u"50", 50}, {u"12", 12}, {u"0", 0}, {u"-3", 0}};
     for (const auto& [stored, expected] : cases)
     {
         StoreUser({{7, stored}});

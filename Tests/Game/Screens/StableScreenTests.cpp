@@ -1082,6 +1082,34 @@ TEST_F(StableScreenTest, TheAutomaticLogInIsDueOnceAnHourAndWaitsForARunningRequ
     EXPECT_FALSE(DataProcF::gShowConnectBar);
 }
 
+// A due time further ahead than the hour the log-in waits was set while the
+// clock read later than it does now: the clock put back by a week waits an
+// hour, not a week and an hour.
+TEST_F(StableScreenTest, AClockPutBackDelaysTheAutomaticLogInByAnHourAtMost)
+{
+    stable->lFirstLoadingFinish = true;
+    gStableDeltaTime = 0.02f;
+    HorseInfoF::gAutoConnectTime = "2026/12/26 11:00:00";
+    stable->Update();
+    EXPECT_FALSE(DataProcF::gShowConnectBar);
+    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), "2026/12/19 11:00:00");
+    // Due within the hour, or not a date at all: left as it is.
+    for (const char* due : {"2026/12/19 10:59:59", "2026/12/19 11:00:00", "garbage"})
+    {
+        HorseInfoF::gAutoConnectTime = due;
+        stable->Update();
+        EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), due);
+    }
+    EXPECT_FALSE(DataProcF::gShowConnectBar);
+    HorseInfoF::gAutoConnectTime = "2026/12/26 11:00:00";
+    stable->Update();
+    GetGameEngine().localNowTicks = [] { return StableNow() + 3601 * DateTime::kTicksPerSecond; };
+    stable->Update();
+    EXPECT_TRUE(DataProcF::gShowConnectBar);
+    EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "U01");
+    EXPECT_EQ(HorseInfoF::gAutoConnectTime.ToUTF8(), "2026/12/19 12:00:01");
+}
+
 TEST_F(StableScreenTest, ARequestDimsTheScreenAndKeepsTheTouchesFromIt)
 {
     Stable(1, 1);
