@@ -144,18 +144,18 @@ void Font::GetCharacterRenderInfo(unsigned character, int size, unsigned style, 
 
 bool Font::HasCharacterInTexture(unsigned character, int size, unsigned style)
 {
-    NormalizeRequest(size, style);
-    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, true);
-    if (entry == nullptr)
-        return false;
-    const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
-    return true;
+    return StampGlyph(character, size, style, true);
 }
 
 bool Font::StampEnteredGlyph(unsigned character, int size, unsigned style)
 {
+    return StampGlyph(character, size, style, false);
+}
+
+bool Font::StampGlyph(unsigned character, int size, unsigned style, bool requireWidth)
+{
     NormalizeRequest(size, style);
-    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, false);
+    const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(character)), size, style, requireWidth);
     if (entry == nullptr)
         return false;
     const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;

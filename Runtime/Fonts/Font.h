@@ -181,6 +181,8 @@ private:
     // Whether the atlas has an entry for the glyph, with an advance or not
     // (a code no face has gets one without), stamping it as used.
     bool StampEnteredGlyph(unsigned character, int size, unsigned style);
+    // Either lookup: requireWidth leaves out entries without an advance.
+    bool StampGlyph(unsigned character, int size, unsigned style, bool requireWidth);
     int NormalizeSize(int size) const { return size == m_FontSize ? 0 : size; }
     void NormalizeRequest(int& size, unsigned& style) const;
     FallbackFaceSets ResolveFallbackFaces() const;

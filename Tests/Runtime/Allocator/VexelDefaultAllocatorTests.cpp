@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -582,10 +583,17 @@ TEST(VexelDefaultAllocator, BlocksFreedOnOtherThreadsAreCountedOnce)
             blocks[t].push_back(allocator.Allocate(size_t(1 + (i * 37 + t) % 1500), 16));
     EXPECT_EQ(allocator.GetNumberOfAllocations(), size_t(kThreads * kBlocks));
 
+    // The reader pauses between reads: the overhead statistic walks the
+    // ownership table under the lock that frees to the platform take, and a
+    // reader that never let go of it would hold the others back for seconds
+    // on a machine with fewer cores than threads.
     std::atomic<bool> done{false};
     std::thread reader([&] {
         while (!done.load())
+        {
             KeepValue(allocator.GetAllocatedMemorySize() + allocator.GetBookKeepingMemoryUsage());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
