@@ -120,9 +120,18 @@ struct ThreadStack : EngineAllocator
         thread_local StackAllocator stack(0x10000, "ALLOC_TEMP_THREAD");
         return stack;
     }
+    // Reached through a pointer, as an engine thread reaches it (from the
+    // memory manager's thread-local pointer), not as a thread-local object
+    // whose fields the compiler would address by the thread's segment.
+    static StackAllocator& Reached()
+    {
+        StackAllocator* stack = &Instance();
+        asm("" : "+r"(stack));
+        return *stack;
+    }
     struct Context
     {
-        StackAllocator& stack = Instance();
+        StackAllocator& stack = Reached();
         void* Allocate(size_t size) { return stack.AllocateInline(size, 16); }
         void Free(void* p)
         {
