@@ -43,6 +43,13 @@ bool NextToken(vx::String& buffer, vx::String& token)
 
 // --- Graph values -----------------------------------------------------------------
 
+FBF::GraphValue::GraphValue() = default;
+FBF::GraphValue::GraphValue(const GraphValue&) = default;
+FBF::GraphValue::GraphValue(GraphValue&&) noexcept = default;
+FBF::GraphValue& FBF::GraphValue::operator=(const GraphValue&) = default;
+FBF::GraphValue& FBF::GraphValue::operator=(GraphValue&&) noexcept = default;
+FBF::GraphValue::~GraphValue() = default;
+
 FBF::GraphValue FBF::GraphValue::Of(std::string text)
 {
     GraphValue value;

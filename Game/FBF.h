@@ -85,6 +85,14 @@ class FBF : public VexelEngine::MonoBehaviour
         std::vector<GraphValue> list;
         std::vector<std::pair<std::string, GraphValue>> map;
 
+        // Made where the value is complete: a pair holding one needs that.
+        GraphValue();
+        GraphValue(const GraphValue&);
+        GraphValue(GraphValue&&) noexcept;
+        GraphValue& operator=(const GraphValue&);
+        GraphValue& operator=(GraphValue&&) noexcept;
+        ~GraphValue();
+
         static GraphValue Of(std::string text);
         static GraphValue Of(bool value);
         static GraphValue List(std::vector<GraphValue> items);

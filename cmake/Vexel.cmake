@@ -111,10 +111,7 @@ function(vexel_add_test name)
   # In the optimised build a test program's own code (fixtures, tables of
   # cases, assertions) is not optimised: it compiles in about 40 % of the
   # time it takes at -O2, and the engine it drives keeps its own level. The
-  # sanitizer builds keep theirs (-Og) for it: there the tests that drive
-  # raw memory from their own code are instrumented, and at -O0 they ran
-  # longer than the compile saved (the damaged-data runs about 40 s more
-  # each).
+  # sanitizer builds give it their own level, as the engine's code.
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()

@@ -51,8 +51,11 @@ public:
         // (size + header) rounded up to 16: the room from the aligned start
         // to the next aligned start, and so from this user pointer to the
         // next one.
+        // Without a block the user pointer is null: the sum is taken as a
+        // number, which the limit (null too) is below.
         char* const user = m_NextUser;
-        char* const next = user + ((size + 16 + 15) & ~size_t(15));
+        char* const next =
+            reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) + ((size + 16 + 15) & ~size_t(15)));
         if (next > m_NextUserLimit)
             return nullptr;
         Push(user, size, next, true);

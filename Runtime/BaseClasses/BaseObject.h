@@ -31,7 +31,8 @@ enum ObjectCreationMode
     kCreateObjectDefaultNoLock = 2,
 };
 
-enum AwakeFromLoadMode
+// Of a fixed type: the animation bindings pass modes beyond the named ones.
+enum AwakeFromLoadMode : int
 {
     kDefaultAwakeFromLoad = 0,
     kDidLoadFromDisk = 1,

@@ -2150,15 +2150,13 @@ void AddProfileScreen(Table& t)
 Canvas PanelCut(int w, int h, int part, const std::string& title, const std::vector<std::array<int, 4>>& boxes)
 {
     Canvas c = BoardCut(w, h, part, title);
-    for (const auto& [x, y, bw, bh] : boxes)
+    for (const std::array<int, 4>& box : boxes)
     {
-        const Mask panel = RoundBox(w, h, float(x), float(y), float(bw), float(bh), 8);
-        c.Fill(panel, Vertical(Hex(0x3A5A9A), Hex(0x223A6A), float(y), float(y + bh)));
+        const float x = float(box[0]), y = float(box[1]), bw = float(box[2]), bh = float(box[3]);
+        const Mask panel = RoundBox(w, h, x, y, bw, bh, 8);
+        c.Fill(panel, Vertical(Hex(0x3A5A9A), Hex(0x223A6A), y, y + bh));
         c.Fill(Outline(
-                   w, h,
-                   [=](float px, float py) {
-                       return RoundBoxDistance(px, py, float(x), float(y), float(bw), float(bh), 8);
-                   },
+                   w, h, [=](float px, float py) { return RoundBoxDistance(px, py, x, y, bw, bh, 8); },
                    0.8f),
                WithAlpha(kGold, 0.7f));
         c.Gloss(panel, 0.15f);

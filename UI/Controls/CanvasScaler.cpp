@@ -72,7 +72,7 @@ void CanvasScaler::HandleConstantPixelSize()
 
 void CanvasScaler::HandleScaleWithScreenSize()
 {
-    const Vector2 screenSize(float(Screen::width()), float(Screen::height()));
+    const Vector2 screenSize(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     float scale = 0;
     switch (m_ScreenMatchMode)
     {

@@ -622,7 +622,9 @@ void GfxDeviceGLES30::ImmediateEnd()
     const int maxAttributes = gGraphicsCaps.gles.maxAttributes;
     const auto add = [&](int attribute, size_t offset, int format, int dimension) {
         if (attribute < maxAttributes)
-            info.Set(attribute, buffer, base + offset, format, dimension, stride);
+            // In a buffer the pointer is an offset into it (base is null).
+            info.Set(attribute, buffer, reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(base) + offset),
+                     format, dimension, stride);
     };
     add(0, offsetof(ImmediateVertexGLES, position), kChannelFormatFloat, 3);
     add(1, offsetof(ImmediateVertexGLES, color), kChannelFormatColor, 4);
