@@ -173,11 +173,17 @@ void BuyHorseF::Draw_Panel()
 void BuyHorseF::Draw_GiftPage()
 {
     const Color base = PubF::gDefaultColor;
-    // The list is fetched again once its refresh time has passed.
-    if (!DataProcF::gShowConnectBar &&
+    // The list is fetched again once its refresh time has passed. A fetch
+    // that failed leaves the time of its asking (a list that came sets the
+    // next refresh time): it is not asked for again, a second later and
+    // over and over with its error box, while the page stays open, so the
+    // box can be closed and the page left.
+    const bool failed = PubF::Len(lGiftAskedAt) > 0 && gGiftRefreshTime == lGiftAskedAt;
+    if (!DataProcF::gShowConnectBar && !failed &&
         (PubF::Len(gGiftRefreshTime) == 0 || gGiftRefreshTime.ToUTF8() < PubF::DateToStr(DateTime::Now()).ToUTF8()))
     {
         gGiftRefreshTime = PubF::DateToStr(DateTime::Now());
+        lGiftAskedAt = gGiftRefreshTime;
         ScreenKit::StartRequest("U04");
     }
     for (int32_t i = 0; i < kGiftRows; ++i)
@@ -288,6 +294,7 @@ void BuyHorseF::MouseUp()
     {
         ScreenKit::ButtonSound();
         gBuyHorseScreen = 1;
+        lGiftAskedAt = "";
     }
     else if (up(ButTransfer, "ButTransfer"))
     {
