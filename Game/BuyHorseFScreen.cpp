@@ -27,6 +27,10 @@ constexpr int32_t kGiftTop = 70, kGiftPitch = 42;
 
 int32_t GiftCount() { return BuyHorseF::gGiftID ? BuyHorseF::gGiftID->Length() - 1 : 0; }
 
+// Whether the selection is one of the list's rows: a list that came back
+// empty still names row 1 as chosen.
+bool GiftChosen() { return BuyHorseF::gSelectGift >= 1 && BuyHorseF::gSelectGift <= GiftCount(); }
+
 void Ask(const vx::String& question)
 {
     (*MsgBoxF::gMessage)[1] = question;
@@ -199,7 +203,7 @@ void BuyHorseF::Draw_GiftPage()
     }
     PubF::DrawSimpleTexture(TexPrev, 40, 512);
     PubF::DrawSimpleTexture(TexNext, 250, 512);
-    if (gSelectGift >= 1)
+    if (GiftChosen())
         PubF::DrawSimpleTexture(TexTake, 640, 508);
 }
 
@@ -242,7 +246,7 @@ void BuyHorseF::MouseUp()
     }
     if (gBuyHorseScreen == 1)
     {
-        if (gSelectGift >= 1 && up(ButHorseFromGift, "ButHorseFromGift"))
+        if (GiftChosen() && up(ButHorseFromGift, "ButHorseFromGift"))
         {
             ScreenKit::ButtonSound();
             if (HorseInfoF::gUserNoofHorse >= kMaxHorses)

@@ -16,6 +16,7 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+#include "Game/TxtF.h"
 
 namespace
 {
@@ -170,4 +171,28 @@ TEST_F(BuyHorseScreenTest, AFetchedGiftListIsAskedForAgainOnceItsRefreshTimeHasP
     Frame(16);
     EXPECT_TRUE(Asked());
 }
+
+TEST_F(BuyHorseScreenTest, AGiftListWithoutGiftsOffersNoneToTake)
+{
+    Tap(screen->ButGiftPage);
+    ASSERT_TRUE(Asked());
+    // The list came back empty; the reply still names the first row.
+    Answered("", {"0"});
+    ASSERT_EQ(B::gGiftID->Length(), 1);
+    guitest::GUIState().draws.clear();
+    Frame(16);
+    EXPECT_EQ(Drawn("BH_btn_take"), 0);
+    Tap(screen->ButHorseFromGift);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    EXPECT_FALSE(DataProcF::gShowConnectBar);
+    // Two gifts: the first is chosen, offered and asked about.
+    Answered("", {"2", "11", "601", "12", "602"});
+    guitest::GUIState().draws.clear();
+    Frame(16);
+    EXPECT_EQ(Drawn("BH_btn_take"), 1);
+    Tap(screen->ButHorseFromGift);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 2);
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_BuyHorseFromGift.ToUTF8());
+}
+
 }  // namespace
