@@ -60,6 +60,9 @@ bool BuyHorseF::KeyCodeValid(const vx::String& lKeyCode)
 void BuyHorseF::Start()
 {
     ScreenKit::StartScreen(1);
+    // A horse bought on an earlier visit was shown then: left by the back
+    // button, its page is not shown again as if just bought.
+    gBuyHorseStatus = 0;
     gBuyHorseScreen = 0;
     gTransferToFriend = 0;
     gKeyCodeToHorse = 0;

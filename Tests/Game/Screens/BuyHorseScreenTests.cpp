@@ -195,4 +195,25 @@ TEST_F(BuyHorseScreenTest, AGiftListWithoutGiftsOffersNoneToTake)
     EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_BuyHorseFromGift.ToUTF8());
 }
 
+TEST_F(BuyHorseScreenTest, EnteredAgainTheScreenOpensOnTheBuyPageNotOnTheLastPurchase)
+{
+    // A horse was just bought: its page is up, and the player leaves.
+    B::gBuyHorseStatus = 1;
+    Frame(16);
+    Tap(screen->ButBack);
+    EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
+    EXPECT_EQ(MsgBoxF::gLoadingScene.ToUTF8(), "HorseInfo");
+    // Entered again later, the screen shows its buttons, which work.
+    screen = vx::New<B>();
+    screen->Start();
+    EXPECT_EQ(B::gBuyHorseStatus, 0);
+    EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+    guitest::GUIState().draws.clear();
+    Frame(16);
+    EXPECT_EQ(Drawn("BH_btn_ok"), 0);
+    EXPECT_EQ(Drawn("BH_btn_buy"), 1);
+    Tap(screen->ButGiftPage);
+    EXPECT_EQ(B::gBuyHorseScreen, 1);
+}
+
 }  // namespace
