@@ -39,6 +39,10 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
     bool lBuyPressed = false;
     bool lAskGift = false;
     bool lAskTransfer = false;
+    // The refresh time the gift page set when it last asked for the list;
+    // while the time is still that one the fetch did not come through, and
+    // the page does not ask again until it is opened again.
+    vx::String lGiftAskedAt = "";
     VexelEngine::Rect ButBack, ButBuy, ButGiftPage, ButTransfer, ButCard, ButSend, ButClose, ButOK, ButHorseFromGift,
         ButGiftPrev, ButGiftNext;
     VexelEngine::Rect ButGift[kGiftRows];

@@ -27,6 +27,10 @@ constexpr int32_t kGiftTop = 70, kGiftPitch = 42;
 
 int32_t GiftCount() { return BuyHorseF::gGiftID ? BuyHorseF::gGiftID->Length() - 1 : 0; }
 
+// Whether the selection is one of the list's rows: a list that came back
+// empty still names row 1 as chosen.
+bool GiftChosen() { return BuyHorseF::gSelectGift >= 1 && BuyHorseF::gSelectGift <= GiftCount(); }
+
 void Ask(const vx::String& question)
 {
     (*MsgBoxF::gMessage)[1] = question;
@@ -56,6 +60,9 @@ bool BuyHorseF::KeyCodeValid(const vx::String& lKeyCode)
 void BuyHorseF::Start()
 {
     ScreenKit::StartScreen(1);
+    // A horse bought on an earlier visit was shown then: left by the back
+    // button, its page is not shown again as if just bought.
+    gBuyHorseStatus = 0;
     gBuyHorseScreen = 0;
     gTransferToFriend = 0;
     gKeyCodeToHorse = 0;
@@ -173,11 +180,17 @@ void BuyHorseF::Draw_Panel()
 void BuyHorseF::Draw_GiftPage()
 {
     const Color base = PubF::gDefaultColor;
-    // The list is fetched again once its refresh time has passed.
-    if (!DataProcF::gShowConnectBar &&
+    // The list is fetched again once its refresh time has passed. A fetch
+    // that failed leaves the time of its asking (a list that came sets the
+    // next refresh time): it is not asked for again, a second later and
+    // over and over with its error box, while the page stays open, so the
+    // box can be closed and the page left.
+    const bool failed = PubF::Len(lGiftAskedAt) > 0 && gGiftRefreshTime == lGiftAskedAt;
+    if (!DataProcF::gShowConnectBar && !failed &&
         (PubF::Len(gGiftRefreshTime) == 0 || gGiftRefreshTime.ToUTF8() < PubF::DateToStr(DateTime::Now()).ToUTF8()))
     {
         gGiftRefreshTime = PubF::DateToStr(DateTime::Now());
+        lGiftAskedAt = gGiftRefreshTime;
         ScreenKit::StartRequest("U04");
     }
     for (int32_t i = 0; i < kGiftRows; ++i)
@@ -193,7 +206,7 @@ void BuyHorseF::Draw_GiftPage()
     }
     PubF::DrawSimpleTexture(TexPrev, 40, 512);
     PubF::DrawSimpleTexture(TexNext, 250, 512);
-    if (gSelectGift >= 1)
+    if (GiftChosen())
         PubF::DrawSimpleTexture(TexTake, 640, 508);
 }
 
@@ -236,7 +249,7 @@ void BuyHorseF::MouseUp()
     }
     if (gBuyHorseScreen == 1)
     {
-        if (gSelectGift >= 1 && up(ButHorseFromGift, "ButHorseFromGift"))
+        if (GiftChosen() && up(ButHorseFromGift, "ButHorseFromGift"))
         {
             ScreenKit::ButtonSound();
             if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
@@ -288,6 +301,7 @@ void BuyHorseF::MouseUp()
     {
         ScreenKit::ButtonSound();
         gBuyHorseScreen = 1;
+        lGiftAskedAt = "";
     }
     else if (up(ButTransfer, "ButTransfer"))
     {

@@ -12,6 +12,12 @@ void RaceListF::ConfirmCheckData()
 {
     using H = HorseInfoF;
     RunV::gRacNo = gRaceNoListValue;
+    // The race's class and international mark are the chosen race's too:
+    // the list may have been entered again with the choice of an earlier
+    // visit kept, after another race (a tournament's) left its own in the
+    // race's values, and the field and the way on are set up by them.
+    RunV::gRacClass = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 6))).ToInt32();
+    RunV::gRacINT = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 7))).ToInt32();
     const int64_t fee = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 9))).ToInt64();
     H::getUserCredits();
     H::ReduceCredit(fee);
