@@ -197,6 +197,16 @@ void MainF::RaceFinishProc()
     // 1. From here on draws come from the device, not the race's seed.
     PubF::gRndSeed = "";
     gHaveCreditsX2 = 0;
+    // The result and the prize are this race's: a finish that applies
+    // nothing (below) places and wins nothing, and the result request, the
+    // board and the server's doubling of the prize must not find the race
+    // before's (the race record lives on from race to race).
+    gWinActualCredits = 0;
+    lWinCredits = 0;
+    RunV::gResultRunNo = 0;
+    RunV::gResultHORID = 0;
+    RunV::gResultJockeyID = 0;
+    RunV::gResultRaceTime = 0;
     H::getUserRecordStr();
     lSaveRecordTime = 0;
 
