@@ -366,14 +366,15 @@ void MainF::RaceFinishProc()
     const int64_t T = timeAt(1);
     const int64_t jockeyID = At(RunV::gRacUserJockeyID, G);
     // A race outside the programme has no best time to keep; a time below
-    // 0 is a runner the time limit placed, never a time run.
+    // 0 is a runner the time limit placed, never a time run, and a stored
+    // one (a damaged record) is no best time either.
     if (P == 1 && n >= 1 && n < H::kRaceSlots && T > 0)
     {
         if (rodeIt)
         {
             H::getUserJRecord(n);
             int64_t& best = At(H::gUserJRaceTime, n);
-            if (best == 0 || T < best)
+            if (best <= 0 || T < best)
             {
                 best = T;
                 At(H::gUserJJockeyID, n) = 0;
@@ -386,7 +387,7 @@ void MainF::RaceFinishProc()
         {
             H::getUserRecord(n);
             int64_t& best = At(H::gUserRaceTime, n);
-            if (best == 0 || T < best)
+            if (best <= 0 || T < best)
             {
                 best = T;
                 At(H::gUserJockeyID, n) = int32_t(jockeyID);

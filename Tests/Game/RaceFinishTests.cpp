@@ -704,6 +704,9 @@ TEST_F(RaceFinishProcess, TheBestTimeIsBeatenOnlyByAFasterTimeOrWhenNoneIsStored
         {"owner: slower", false, 70300, 70400, 0},   {"owner: none stored", false, 0, 99999, 2},
         {"jockey: faster", true, 70500, 70400, 1},   {"jockey: equal", true, 70400, 70400, 0},
         {"jockey: none stored", true, 0, 99999, 1},
+        // A damaged record's time below 0 is no time run: it held the
+        // race's best time for ever.
+        {"owner: damaged, below 0", false, -5, 99999, 2}, {"jockey: damaged, below 0", true, -1, 99999, 1},
     };
     for (const Case& c : cases)
     {
