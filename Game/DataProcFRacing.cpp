@@ -129,8 +129,13 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
             RunSinglePlayer();
             return;
         }
+        // A wait is in seconds; one of more than a billion (some 31 years)
+        // is no wait the countdown can show in whole seconds of 32 bits,
+        // and beyond a float's range it would be an infinite one that never
+        // runs out: it is read as no wait, as one that is not a number.
+        constexpr double kLongestWait = 1e9;
         const double wait = FieldNumber(1);
-        R::gServerSec = std::isfinite(wait) ? float(wait) : 0.0f;
+        R::gServerSec = std::isfinite(wait) && wait <= kLongestWait ? float(wait) : 0.0f;
         R::gServerStandNo = FieldInt(2);
         R::gServerRaceNo = FieldText(3);
         PubF::gRndSeed = FieldText(4);

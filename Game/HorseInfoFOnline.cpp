@@ -1,9 +1,26 @@
 // HorseInfoF online horse string: the player's silks and the current
 // horse's race values as 48 fields, each followed by "/", for the online
 // race and tournament requests.
+#include <string>
+
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+
+namespace
+{
+// A text of the horse as a field of the string: without the separator,
+// which would split it and move every field after it one place on (the
+// race and the server read the fields by their places).
+vx::String OnlineHorseField(const vx::String& text)
+{
+    if (text.IsNull() || PubF::inStr(text, "/") < 1)
+        return text;
+    std::u16string units(text.View());
+    std::erase(units, u'/');
+    return vx::String(std::move(units));
+}
+}
 
 vx::String HorseInfoF::getOnlineHorseStr()
 {
@@ -24,10 +41,10 @@ vx::String HorseInfoF::getOnlineHorseStr()
     addNumbers({at(gHORGrade), at(gHORPoint), at(gHORHR), at(gHORHair), at(gHORHA), at(gHORHB), at(gHORHC),
                 at(gHORHD), at(gHORMaxSpeed), at(gHORBMaxSpeed), at(gHORAddMaxSpeed), at(gHORTopPower),
                 at(gHORBTopPower), at(gHORAddTopPower), at(gHORStarting), at(gHORControl), at(gHORTurnRound)});
-    add((*gHORPeriod)[n]);
+    add(OnlineHorseField((*gHORPeriod)[n]));
     addNumbers({at(gHORAge), at(gHORAgeRace), at(gHORWeight), at(gHORBWeight1), at(gHORBWeight2), at(gHORDistance),
                 at(gHORMinDistance), at(gHORMaxDistance), at(gHORG1), at(gHORG2), at(gHORG3)});
-    add((*gHORGoodRM)[n]);
+    add(OnlineHorseField((*gHORGoodRM)[n]));
     addNumbers({at(gHORRunningMethod), at(gHORRMPos), at(gHORFoot)});
     return text;
 }

@@ -197,6 +197,16 @@ void MainF::RaceFinishProc()
     // 1. From here on draws come from the device, not the race's seed.
     PubF::gRndSeed = "";
     gHaveCreditsX2 = 0;
+    // The result and the prize are this race's: a finish that applies
+    // nothing (below) places and wins nothing, and the result request, the
+    // board and the server's doubling of the prize must not find the race
+    // before's (the race record lives on from race to race).
+    gWinActualCredits = 0;
+    lWinCredits = 0;
+    RunV::gResultRunNo = 0;
+    RunV::gResultHORID = 0;
+    RunV::gResultJockeyID = 0;
+    RunV::gResultRaceTime = 0;
     H::getUserRecordStr();
     lSaveRecordTime = 0;
 
@@ -356,14 +366,15 @@ void MainF::RaceFinishProc()
     const int64_t T = timeAt(1);
     const int64_t jockeyID = At(RunV::gRacUserJockeyID, G);
     // A race outside the programme has no best time to keep; a time below
-    // 0 is a runner the time limit placed, never a time run.
+    // 0 is a runner the time limit placed, never a time run, and a stored
+    // one (a damaged record) is no best time either.
     if (P == 1 && n >= 1 && n < H::kRaceSlots && T > 0)
     {
         if (rodeIt)
         {
             H::getUserJRecord(n);
             int64_t& best = At(H::gUserJRaceTime, n);
-            if (best == 0 || T < best)
+            if (best <= 0 || T < best)
             {
                 best = T;
                 At(H::gUserJJockeyID, n) = 0;
@@ -376,7 +387,7 @@ void MainF::RaceFinishProc()
         {
             H::getUserRecord(n);
             int64_t& best = At(H::gUserRaceTime, n);
-            if (best == 0 || T < best)
+            if (best <= 0 || T < best)
             {
                 best = T;
                 At(H::gUserJockeyID, n) = int32_t(jockeyID);

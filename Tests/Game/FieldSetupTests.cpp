@@ -430,6 +430,33 @@ TEST_F(OnlineField, FromTheRaceCard)
     EXPECT_EQ(Snapshot(), first);
 }
 
+TEST_F(OnlineField, APlayersHorseTextWithTheFieldSeparatorKeepsItsRecordInPlace)
+{
+    // A period or running-method text holding "/" (a damaged record, or a
+    // horse as a server sent it) split the player's online record: every
+    // value after it was read one field early, in the player's own gate
+    // and by the server and the other players.
+    for (const char* period : {"2/1005", "21005/", "/"})
+    {
+        racedriver::SetDefaultPlayerHorse();
+        (*HorseInfoF::gHORPeriod)[1] = period;
+        (*HorseInfoF::gHORGoodRM)[1] = "2/3";
+        const auto fields = PubF::getData2(HorseInfoF::getOnlineHorseStr(), "/");
+        ASSERT_EQ(fields->Count(), 48) << period;
+        EXPECT_EQ(U8Text(PubF::ArrayStr(fields, 44, false)), "23") << period;
+        Race(48);
+        MainF::StartOnlineRunFromCard(DigitSeed(120), 3, {}, {});
+        ASSERT_TRUE(RunV::gOnlineRun) << period;
+        EXPECT_EQ((*RunV::gRacHORAge)[3], 4) << period;
+        EXPECT_EQ((*RunV::gRacHORNoofRace)[3], 5) << period;
+        EXPECT_EQ((*RunV::gRacHORBWeight1)[3], 1000) << period;
+        EXPECT_EQ((*RunV::gRacHORDistance)[3], 1600.0f) << period;
+        EXPECT_EQ((*RunV::gRacHORMaxDistance)[3], 1800) << period;
+        EXPECT_EQ((*RunV::gRacHORRunningMethod)[3], 2) << period;
+        EXPECT_EQ((*RunV::gRacHORRMPos)[3], 3) << period;
+    }
+}
+
 TEST_F(OnlineField, AGateOutsideTheFieldRunsASinglePlayerRace)
 {
     Race(48);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/ComHorseF.h"
+#include "Game/DataProcF.h"
 #include "Game/EngineRaceScene.h"
 #include "Game/HorseInfoF.h"
 #include "Game/MainF.h"
@@ -703,6 +704,9 @@ TEST_F(RaceFinishProcess, TheBestTimeIsBeatenOnlyByAFasterTimeOrWhenNoneIsStored
         {"owner: slower", false, 70300, 70400, 0},   {"owner: none stored", false, 0, 99999, 2},
         {"jockey: faster", true, 70500, 70400, 1},   {"jockey: equal", true, 70400, 70400, 0},
         {"jockey: none stored", true, 0, 99999, 1},
+        // A damaged record's time below 0 is no time run: it held the
+        // race's best time for ever.
+        {"owner: damaged, below 0", false, -5, 99999, 2}, {"jockey: damaged, below 0", true, -1, 99999, 1},
     };
     for (const Case& c : cases)
     {
@@ -1220,6 +1224,42 @@ TEST_F(RaceFinishProcess, AGateOrHorseOutsideTheRecordsChangesAndSavesNothing)
         EXPECT_EQ(RunV::gResultRunNo, 0);
     }
     EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(RaceFinishProcess, AFinishThatAppliesNothingLeavesNoResultOrPrizeOfTheRaceBefore)
+{
+    // A race won, with the best time, pays its prize. The next race of the
+    // process (the race record is not made anew), whose finish has no horse
+    // to apply it to, kept that race's result and prize: its result request
+    // reported the win again, its board showed the prize and the server's
+    // doubling of it paid it a second time.
+    Race(16);
+    PlayerPlaced(1);
+    Draws(0.0f);
+    RunFinish();
+    ASSERT_GT(MainF::gWinActualCredits, 0);
+    ASSERT_EQ(RunV::gResultRunNo, 1);
+    ASSERT_EQ(RunV::gResultHORID, 4321);
+    ASSERT_GT(RunV::gResultRaceTime, 0);
+    const int64_t credits = H::gCredits;
+
+    H::gCurHORNo = 0;
+    MainF next;
+    ScopedLogCapture log;
+    RunFinish(next);
+    EXPECT_EQ(log.Count("Race finish"), 1);
+    EXPECT_EQ(MainF::gWinActualCredits, 0);
+    EXPECT_EQ(next.lWinCredits, 0);
+    EXPECT_EQ(RunV::gResultRunNo, 0);
+    EXPECT_EQ(RunV::gResultHORID, 0);
+    EXPECT_EQ(RunV::gResultJockeyID, 0);
+    EXPECT_EQ(RunV::gResultRaceTime, 0);
+    EXPECT_EQ(H::gCredits, credits);
+    // The server doubles the prize of the result it was sent.
+    H::gCurHORNo = 1;
+    DataProcF::Result_UserRaceResult(vx::String(std::string("\x1F\x1F\x1FlPX2\x1F")));
+    EXPECT_EQ(MainF::gHaveCreditsX2, 1);
+    EXPECT_EQ(H::gCredits, credits);
 }
 
 TEST_F(RaceFinishProcess, AnOrdinaryRaceLeavesTheTournamentListsAndIsAppliedOnce)

@@ -2,6 +2,7 @@
 // card, the riding plans, the race result with its doubling, cup figures
 // and horse championship texts; the tournament schedule, registration,
 // race, result and semi-final groups.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,29 @@ TEST_F(RacingReplyTest, TheOnlineEntryKeepsItsWaitStandRaceAndSeed)
         EXPECT_FALSE(R::gFindPlayer);
         EXPECT_FALSE(RunV::gOnlineRun);
         EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    }
+}
+
+TEST_F(RacingReplyTest, AWaitBeyondAnyCountdownAsksForTheCardAtOnce)
+{
+    // A wait beyond a float's milliseconds was an infinite one that the
+    // wait screen never ran out (and the seconds of a wait beyond 32 bits
+    // were no whole number its countdown could show): the race card was
+    // never asked for. Such a wait is none, as one that is not a number.
+    const std::string seed = std::string(100, '7');
+    struct Case
+    {
+        const char* wait;
+        float kept;  // milliseconds
+    };
+    const Case cases[] = {{"1e300", 1.0f},        {"1e39", 1.0f},         {"3.4e38", 1.0f},
+                          {"1e30", 1.0f},         {"1e10", 1.0f},         {"1000000001", 1.0f},
+                          {"1000000000", 1e12f},  {"86400", 86400000.0f}, {"0.5", 500.0f}};
+    for (const Case& c : cases)
+    {
+        D::Result_OnlineRacingAI(Body("", {"x", c.wait, "2", "R1", seed}));
+        EXPECT_EQ(R::gServerSec, c.kept) << c.wait;
+        EXPECT_TRUE(std::isfinite(R::gServerSec)) << c.wait;
     }
 }
 
