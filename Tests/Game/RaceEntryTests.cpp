@@ -16,11 +16,7 @@ protected:
     void SetUp() override
     {
         StableTest::SetUp();
-        RunV::ClassInit();
-        ComHorseF::ClassInit();
-        ComHorseF::LoadAll();
-        PubF::gLang = 1;
-        H::ChangeLang();
+        StartRacesInEnglish();
         SaveStable({11}, 5000);
         H::gCurHORNo = 1;
     }

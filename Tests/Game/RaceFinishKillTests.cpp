@@ -45,11 +45,7 @@ protected:
     void SetUp() override
     {
         StableTest::SetUp();
-        RunV::ClassInit();
-        ComHorseF::ClassInit();
-        ComHorseF::LoadAll();
-        PubF::gLang = 1;
-        H::ChangeLang();
+        StartRacesInEnglish();
         WinHorseF::gWinHorseRun = false;
         MainF::gWinActualCredits = 0;
         MainF::gHaveCreditsX2 = 0;

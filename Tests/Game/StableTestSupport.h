@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/ComHorseF.h"
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Game/RunV.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
 class StableTest : public DataStoreTest
@@ -30,6 +32,17 @@ protected:
         PubF::gLang = 0;
         H::ClassInit();
         DataStoreTest::TearDown();
+    }
+
+    // A fresh race, the programme's tables loaded and the texts in English:
+    // where the race fixtures start.
+    static void StartRacesInEnglish()
+    {
+        RunV::ClassInit();
+        ComHorseF::ClassInit();
+        ComHorseF::LoadAll();
+        PubF::gLang = 1;
+        H::ChangeLang();
     }
 
     // A horse inside every limit; id 0 with age 0 and zero bounds is blank.
