@@ -149,7 +149,10 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
         LogString("RaceListF.gServerRaceNo=" + R::gServerRaceNo.ToUTF8());
         LogString("PubF.gRndSeed=" + PubF::gRndSeed.ToUTF8());
     }
-    else if (Is(status, "E") || Is(status, "C"))
+    else
+        // A refusal, a lost connection or a status this exchange does not
+        // know: the race list waits for the entry with its input off, and
+        // would wait for ever. The race is run against computer horses.
         RunSinglePlayer();
 }
 
@@ -182,7 +185,8 @@ void DataProcF::Result_OnlineRaceCardAI(const vx::String& lData)
         R::gStartRaceCard = true;
         R::gFindPlayer = false;
     }
-    else if (Is(status, "E") || Is(status, "C"))
+    else
+        // As for the entry: any other status would leave the list waiting.
         RunSinglePlayer();
 }
 

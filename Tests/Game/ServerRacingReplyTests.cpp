@@ -100,7 +100,9 @@ TEST_F(RacingReplyTest, TheOnlineEntryKeepsItsWaitStandRaceAndSeed)
     D::Result_OnlineRacingAI(Body("", {"x", "NaN", "2", "R1", seed}));
     EXPECT_GT(R::gServerSec, 0.0f);
 
-    for (const char* status : {"E", "C"})
+    // A refusal, a lost connection, and statuses the entry does not know
+    // (which left the list waiting with its input off for ever).
+    for (const char* status : {"E", "C", "S", "V", "Q"})
     {
         R::gStartRaceCard = false;
         R::gFindPlayer = true;
@@ -180,8 +182,16 @@ TEST_F(RacingReplyTest, TheOnlineCardFillsTheStandsItCarries)
     EXPECT_EQ((*RunV::gRacHORName)[1].ToUTF8(), "1Rival");
     EXPECT_TRUE(R::gStartRaceCard);
 
-    D::Result_OnlineRaceCardAI(Body("C"));
-    EXPECT_FALSE(RunV::gOnlineRun);
+    for (const char* status : {"C", "E", "S", "V", "Q"})
+    {
+        MainF::StartOnlineRun();
+        R::gStartRaceCard = false;
+        R::gFindPlayer = true;
+        D::Result_OnlineRaceCardAI(Body(status, {"1"}));
+        EXPECT_FALSE(RunV::gOnlineRun) << status;
+        EXPECT_TRUE(R::gStartRaceCard) << status;
+        EXPECT_FALSE(R::gFindPlayer) << status;
+    }
 }
 
 TEST_F(RacingReplyTest, RidingPlanRepliesChangeNothing)
