@@ -73,6 +73,11 @@ public:
     // True makes the next frame wait until every queued operation is done.
     virtual bool MustCompleteNextFrame() = 0;
 
+    // The manager stopped with the operation still queued: it will never be
+    // performed, and whoever waits on it (a screen that asks again while a
+    // load is on its way) must not wait for ever.
+    void Drop() { SetDone(true); }
+
 protected:
     // Written by the thread that performs the operation, read anywhere;
     // the atomic store orders everything written before it.

@@ -228,6 +228,7 @@ void PreloadManager::Stop()
         for (PreloadManagerOperation* operation : m_Queue)
         {
             operation->CleanupCoroutine();
+            operation->Drop();
             operation->Release();
         }
         m_Queue.clear();

@@ -301,6 +301,10 @@ TEST_F(PreloadManagerTest, StopForcesTheWaitingStepAndDropsTheQueue)
         EXPECT_TRUE(log.Contains(std::string("cleanup ") + name)) << name;
         EXPECT_FALSE(log.Contains(std::string("resume ") + name)) << name;
     }
+    // A dropped operation never runs: it counts as done, so that whoever
+    // waits on it (a screen holding it across an engine restart) asks anew.
+    EXPECT_TRUE(queued1.IsDone());
+    EXPECT_TRUE(queued2.IsDone());
     for (TestOperation* operation : operations)
         EXPECT_EQ(operation->GetRefCount(), 1);  // only the creator's is left
     EXPECT_EQ(deletions.load(), 0);
