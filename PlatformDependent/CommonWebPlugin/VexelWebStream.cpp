@@ -31,10 +31,13 @@ void DestroyCacheDownloadBuffers()
     CacheDownloadBuffers::StaticDestroy();
 }
 
-RegisterRuntimeInitializeAndCleanup s_WebStreamsRegistration(&InitializeVexelWebStreams, &CleanupVexelWebStreams, 0);
+// The streams' threads take buffers from the pool and decompress into the
+// shared buffer: both are registered first, so that they are cleaned up
+// after the streams' clean-up has ended the threads.
 RegisterRuntimeInitializeAndCleanup s_DownloadBuffersRegistration(&InitializeCacheDownloadBuffers,
                                                                   &DestroyCacheDownloadBuffers, 0);
 RegisterRuntimeInitializeAndCleanup s_LzmaBufferRegistration(nullptr, &CleanupLZMASharedBuffer, 0);
+RegisterRuntimeInitializeAndCleanup s_WebStreamsRegistration(&InitializeVexelWebStreams, &CleanupVexelWebStreams, 0);
 }
 
 Mutex& GetWebStreamMutex()

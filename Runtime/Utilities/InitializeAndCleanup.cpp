@@ -46,8 +46,11 @@ void RegisterRuntimeInitializeAndCleanup::ExecuteInitializations()
 {
     if (gEntryCount == 0)
         return;
-    std::sort(gEntries, gEntries + gEntryCount,
-              [](const OrderedCallback& a, const OrderedCallback& b) { return a.order < b.order; });
+    // Entries of one order keep the order they registered in (a file
+    // registers what its later entries use first), and so clean up in
+    // reverse of it.
+    std::stable_sort(gEntries, gEntries + gEntryCount,
+                     [](const OrderedCallback& a, const OrderedCallback& b) { return a.order < b.order; });
     // gEntryCount is read again on every step: an initialise function may
     // register further entries, which then run in this pass.
     for (int i = 0; i < gEntryCount; ++i)

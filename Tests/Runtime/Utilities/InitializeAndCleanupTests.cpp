@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -50,6 +51,47 @@ TEST(RuntimeInitializeAndCleanupDeathTest, InitialiseByOrderAndCleanUpInReverse)
             Report();
         },
         ::testing::ExitedWithCode(0), "trace: i-1 i0 i5 \\| c5 c0 c-1\\.");
+}
+
+namespace
+{
+// Registers N entries, every third of order 1 and the others of order 0,
+// starts and ends the runtime, and exits 0 when they ran in registration
+// order within each order (and cleaned up in reverse).
+template <int... N>
+[[noreturn]] void RunEntriesOfTwoOrders(std::integer_sequence<int, N...>)
+{
+    static RegisterRuntimeInitializeAndCleanup entries[] = {
+        RegisterRuntimeInitializeAndCleanup(Init<N>, Clean<N>, N % 3 == 0 ? 1 : 0)...};
+    std::string expectedInit, expectedClean;
+    for (int order : {0, 1})
+        for (int n : {N...})
+            if ((n % 3 == 0) == (order == 1))
+                expectedInit += " i" + std::to_string(n);
+    for (size_t at = expectedInit.size(); at > 0;)
+    {
+        const size_t mark = expectedInit.rfind(" i", at - 1);
+        expectedClean += " c" + expectedInit.substr(mark + 2, at - mark - 2);
+        at = mark;
+    }
+    RuntimeInitialize();
+    gTrace += " |";
+    RuntimeCleanup();
+    if (gTrace != expectedInit + " |" + expectedClean)
+    {
+        fprintf(stderr, "%s\n", gTrace.c_str());
+        exit(1);
+    }
+    exit(0);
+}
+}
+
+TEST(RuntimeInitializeAndCleanupDeathTest, EntriesOfOneOrderRunInTheirRegistrationOrder)
+{
+    // Enough entries of one order, among others, for a sort that does not
+    // keep ties to reorder them: a file's later entry (a stream) would then
+    // be cleaned up after the earlier one it uses (its buffers).
+    EXPECT_EXIT(RunEntriesOfTwoOrders(std::make_integer_sequence<int, 24>()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RuntimeInitializeAndCleanupDeathTest, CleanupWithoutInitialiseDoesNothing)
