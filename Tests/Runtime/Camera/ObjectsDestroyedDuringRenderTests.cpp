@@ -15,7 +15,9 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Tests/Runtime/Camera/RenderTestSupport.h"
 
-namespace
+// Its own namespace: the other render-destruction tests of the program,
+// batched with it, name their cases alike.
+namespace file_Runtime_Camera_ObjectsDestroyedDuringRenderTests
 {
 enum class Callback
 {
@@ -168,4 +170,4 @@ TEST_P(ObjectsDestroyedDuringRenderTest, TheRenderDrawsWhatItCollectedAndTheObje
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ObjectsDestroyedDuringRenderTest, ::testing::Values(2, 3), GLESVersionName);
-}  // namespace
+}  // namespace file_Runtime_Camera_ObjectsDestroyedDuringRenderTests
