@@ -87,7 +87,13 @@ void DiskCacheWriter::Write(const std::vector<FileStream::Data>& files, uint32_t
     const uint64_t pieceEnd = uint64_t(position) + count;
     for (const FileStream::Data& file : files)
     {
-        if (file.end <= position || file.offset >= pieceEnd)
+        // An empty file has no byte in any piece: it is made by the piece it
+        // lies in, also when it lies at the piece's start or end (the end of
+        // the data included). One at a border between pieces is made twice,
+        // empty both times.
+        const bool empty = file.offset == file.end;
+        if (empty ? (file.offset < position || file.offset > pieceEnd)
+                  : (file.end <= position || file.offset >= pieceEnd))
             continue;
         if (currentFile.empty())
         {

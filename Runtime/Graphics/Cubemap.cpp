@@ -65,6 +65,9 @@ void Cubemap::RebuildMipMap()
         ErrorStringForObject("Cubemap must have 6 faces", *this);
         return;
     }
+    // Each face's chain is laid out by its width and height: stored faces
+    // need not be square, and a chain built for a square face of their
+    // width would be written past a wide face's bytes.
     for (int face = 0; face < 6; ++face)
-        CreateMipMap(GetRawImageData(face), m_Width, m_Width, 1, m_TextureFormat);
+        CreateMipMap(GetRawImageData(face), m_Width, m_Height, 1, m_TextureFormat);
 }

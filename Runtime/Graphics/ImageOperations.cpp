@@ -75,20 +75,31 @@ void BlitCopyCompressedImage(TextureFormat format, const uint8_t* source, int so
     const size_t copied = std::min(sourceRowBytes, destinationRowBytes);
     const int destinationRows = (destinationHeight + 3) / 4;
     const int rows = std::min((sourceHeight + 3) / 4, destinationRows);
-    // Level sizes of some formats count pixels, not whole blocks: blocks
-    // past the source's bytes are not read.
+    // Level sizes of some formats count pixels, not whole blocks, and the
+    // blocks of others (PVRTC, the larger ASTC footprints) are not 16 bytes
+    // of 4x4 pixels: blocks past the source's bytes are not read, and
+    // nothing is written past the bytes of the destination level.
     const size_t sourceBytes = static_cast<size_t>(CalculateImageSize(sourceWidth, sourceHeight, format));
-    for (int row = 0; row < rows; ++row)
+    const size_t destinationBytes =
+        static_cast<size_t>(CalculateImageSize(destinationWidth, destinationHeight, format));
+    for (int row = 0; row < destinationRows; ++row)
     {
-        uint8_t* to = destination + destinationRowBytes * row;
-        const size_t start = sourceRowBytes * row;
-        const size_t available = start < sourceBytes ? std::min(copied, (sourceBytes - start) / blockBytes * blockBytes) : 0;
-        std::memcpy(to, source + start, available);
+        const size_t offset = destinationRowBytes * row;
+        if (offset >= destinationBytes)
+            break;
+        uint8_t* to = destination + offset;
+        const size_t room = std::min(destinationRowBytes, destinationBytes - offset);
+        size_t available = 0;
+        if (row < rows)
+        {
+            const size_t start = sourceRowBytes * row;
+            available = start < sourceBytes ? std::min(copied, (sourceBytes - start) / blockBytes * blockBytes) : 0;
+            available = std::min(available, room);
+            std::memcpy(to, source + start, available);
+        }
         if (fill)
-            std::memset(to + available, 0, destinationRowBytes - available);
+            std::memset(to + available, 0, room - available);
     }
-    if (fill)
-        std::memset(destination + destinationRowBytes * rows, 0, destinationRowBytes * (destinationRows - rows));
 }
 
 void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,

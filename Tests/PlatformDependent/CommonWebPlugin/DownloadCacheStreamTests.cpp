@@ -129,6 +129,37 @@ TEST_F(DownloadCacheStreamTest, PlainAndLzmaDownloadsBecomeEntriesNamedBySha1)
     EXPECT_EQ(2u, index.size());
 }
 
+TEST_F(DownloadCacheStreamTest, EmptyFilesAreMadeInTheEntryWhereverTheyLie)
+{
+    // An empty file last in the data, and (plain) one that starts where the
+    // thread's first piece of data ends: both are listed in the entry's
+    // information, so both must be in its folder.
+    for (bool compressed : {false, true})
+    {
+        const int version = compressed ? 5 : 4;
+        std::vector<ContainerFile> files = {
+            {"CAB-first", ""}, {"CAB-empty", ""}, {"CAB-second", ""}, {"CAB-last.resS", ""}};
+        // With every file empty the payload is the directory alone.
+        const size_t directorySize = webstream_test::MakePayloadData(files).size();
+        const size_t headerSize = webstream_test::MakeFilesContainer(files, false).size() - directorySize;
+        // The thread takes the download in chunks of the buffer size: the
+        // first piece of plain data ends where the first chunk does.
+        files[0].contents =
+            webstream_test::PatternBytes(CacheDownloadBuffers::kBufferSize - headerSize - directorySize, 1);
+        files[2].contents = webstream_test::PatternBytes(3000, 2);
+        StreamHolder stream(kBundleUrl, version, 0);
+        stream.FeedAllAndWait(webstream_test::MakeFilesContainer(files, compressed), 4000);
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+        EXPECT_TRUE(stream->IsFinished());
+        {
+            Mutex::AutoLock lock(GetWebStreamMutex());
+            ASSERT_EQ(compressed ? FileStream::kCompressedDiskCache : FileStream::kUncompressedDiskCache,
+                      stream->GetFileStream()->GetType());
+        }
+        ExpectEntryHolds(EntryFolder(version), files);
+    }
+}
+
 TEST_F(DownloadCacheStreamTest, ANewDownloadReplacesTheEntryAndAFailedOneRemovesIt)
 {
     const std::vector<ContainerFile> first = {{"CAB-a", std::string(2000, 'a')}, {"CAB-b", std::string(10, 'b')}};

@@ -147,6 +147,51 @@ TEST(ImageTest, CompressedCopyFillsTheRestWithZero)
     EXPECT_EQ(unfilled[16], 0xAA);
 }
 
+TEST(ImageTest, CompressedCopyStaysInsideTheDestinationLevel)
+{
+    // Formats whose blocks are not 16 bytes of 4x4 pixels take fewer bytes
+    // for a level than the 4x4 walk counts: a padded copy of a level that
+    // is not a power of two (a damaged file, a device without such sizes)
+    // writes only the bytes the destination level has.
+    struct Case
+    {
+        const char* name;
+        TextureFormat format;
+        int sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {
+        {"DXT5", kTexFormatDXT5, 4, 4, 8, 8},
+        {"ETC", kTexFormatETC_RGB4, 4, 4, 8, 8},
+        {"PVRTC 4 bits", kTexFormatPVRTC_RGB4, 12, 8, 16, 8},
+        {"PVRTC 2 bits", kTexFormatPVRTC_RGBA2, 24, 8, 32, 8},
+        {"ASTC 8x8", static_cast<TextureFormat>(kTexFormatASTC_RGB_4x4 + 3), 12, 16, 16, 16},
+    };
+    const size_t kGuard = 512;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const size_t sourceBytes =
+            static_cast<size_t>(CalculateImageSize(test.sourceWidth, test.sourceHeight, test.format));
+        const size_t levelBytes = static_cast<size_t>(CalculateImageSize(test.width, test.height, test.format));
+        ASSERT_GT(sourceBytes, 0u);
+        ASSERT_GT(levelBytes, 0u);
+        std::vector<uint8_t> source(sourceBytes);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<uint8_t>(i + 1);
+        for (bool fill : {true, false})
+        {
+            std::vector<uint8_t> destination(levelBytes + kGuard, 0xAB);
+            BlitCopyCompressedImage(test.format, source.data(), test.sourceWidth, test.sourceHeight,
+                                    destination.data(), test.width, test.height, fill);
+            EXPECT_TRUE(std::all_of(destination.begin() + static_cast<std::ptrdiff_t>(levelBytes), destination.end(),
+                                    [](uint8_t b) { return b == 0xAB; }))
+                << (fill ? "filled" : "not filled");
+            // The first block always comes from the source's first bytes.
+            EXPECT_EQ(destination[0], 1);
+        }
+    }
+}
+
 TEST(ImageTest, DXT1BlocksBecomeOpaqueDXT5Blocks)
 {
     const std::vector<uint8_t> source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

@@ -434,6 +434,37 @@ TEST_F(TextureTest, CubemapFacesArePowerOfTwoSquares)
     EXPECT_EQ(cube->GetRawImageData(3)[cube->GetCompleteImageSize() - 4], 30);
 }
 
+TEST_F(TextureTest, StoredCubemapWithFacesTallerThanWideRebuildsEachFacesOwnChain)
+{
+    // A damaged file can hold six faces that are not square: the chain of
+    // each face is laid out by its width and height, and the mip maps are
+    // rebuilt within it (level 1 of a 2x8 face is 1x4, at byte 64).
+    Texture2D* faces = objects.New<Texture2D>();
+    ASSERT_TRUE(faces->InitTexture(2, 8, kTexFormatRGBA32, Texture2D::kMipmapMask, 6));
+    const int faceBytes = faces->GetCompleteImageSize();
+    ASSERT_EQ(faceBytes, (16 + 4 + 2 + 1) * 4);
+    for (int face = 0; face < 6; ++face)
+    {
+        std::memset(faces->GetRawImageData(face), 0, faceBytes);
+        std::memset(faces->GetRawImageData(face), 10 + face * 20, 2 * 8 * 4);
+    }
+    std::vector<uint8_t> bytes = Write(*faces);
+    // The cube map's stored form adds its (empty) list of source textures.
+    bytes.insert(bytes.end(), 4, 0);
+    Cubemap* cube = objects.New<Cubemap>();
+    Read(bytes, *cube);
+    ASSERT_EQ(cube->GetImageCount(), 6);
+    ASSERT_EQ(cube->GetDataWidth(), 2);
+    ASSERT_EQ(cube->GetDataHeight(), 8);
+    cube->RebuildMipMap();
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* data = cube->GetRawImageData(face);
+        for (int i = 0; i < faceBytes; ++i)
+            ASSERT_EQ(data[i], 10 + face * 20) << "face " << face << " byte " << i;
+    }
+}
+
 TEST_F(TextureTest, Texture3DChecksSidesFormatsAndRange)
 {
     Texture3D* volume = objects.New<Texture3D>();
