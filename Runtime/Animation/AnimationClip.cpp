@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Kinetra/generic/crc32.h"
+#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -162,23 +163,33 @@ void AnimationClip::FireAnimationEvents(float fromTime, float toTime, Vexel::Com
     if (m_Events.empty() || fromTime == toTime)
         return;
     // By index: a receiver may not change the list, but it may destroy
-    // objects, which must not leave us walking freed iterators.
+    // objects, which must not leave us walking freed iterators. A function
+    // that destroys this clip has it destroyed once its call is over (the
+    // event it runs is the clip's own); then nothing more fires.
+    const int self = GetInstanceID();
+    auto fire = [&](size_t i) {
+        {
+            Vexel::DestructionHoldScope holdClip(*this);
+            FireEvent(m_Events[i], nullptr, receiver);
+        }
+        return Object::IDToPointerNoThreadCheck(self) == this;
+    };
     const size_t count = m_Events.size();
     if (fromTime < toTime)
     {
-        if (fromTime == 0.0f && m_Events[0].time == 0.0f)
-            FireEvent(m_Events[0], nullptr, receiver);
+        if (fromTime == 0.0f && m_Events[0].time == 0.0f && !fire(0))
+            return;
         for (size_t i = 0; i < count && i < m_Events.size(); ++i)
-            if (m_Events[i].time > fromTime && m_Events[i].time <= toTime)
-                FireEvent(m_Events[i], nullptr, receiver);
+            if (m_Events[i].time > fromTime && m_Events[i].time <= toTime && !fire(i))
+                return;
         return;
     }
     for (size_t i = 0; i < count && i < m_Events.size(); ++i)
-        if (m_Events[i].time > fromTime)
-            FireEvent(m_Events[i], nullptr, receiver);
+        if (m_Events[i].time > fromTime && !fire(i))
+            return;
     for (size_t i = 0; i < count && i < m_Events.size(); ++i)
-        if (m_Events[i].time < toTime)
-            FireEvent(m_Events[i], nullptr, receiver);
+        if (m_Events[i].time < toTime && !fire(i))
+            return;
 }
 
 void AnimationClip::CompressCurves(std::vector<CompressedAnimationCurve>& compressed)

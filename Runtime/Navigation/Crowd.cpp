@@ -367,8 +367,20 @@ void dtCrowd::removeAgent(dtCrowdHandle& handle)
         return;
     }
     completeOffMeshLink(handle);
+    // Requests are found by slot: one left behind would be taken for a
+    // request of the next agent given this slot, and a nudge of that
+    // agent's target would move this agent's old target instead.
+    for (int i = 0; i < m_numRequests; ++i)
+        if (m_requests[i].agentIndex == handle)
+        {
+            for (int k = i + 1; k < m_numRequests; ++k)
+                m_requests[k - 1] = m_requests[k];
+            --m_numRequests;
+            break;
+        }
     dtCrowdAgent& ag = m_agents[handle];
     ag.active = 0;
+    ag.requestPending = 0;
     ag.corridor.freePath();
     ag.nneis = m_agentFreelist;
     m_agentFreelist = handle;

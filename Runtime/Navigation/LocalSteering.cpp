@@ -52,6 +52,11 @@ void dtLocalBoundary::addSegment(float dist, const float* s)
         for (; i < m_nsegs; ++i)
             if (dist <= m_segs[i].d)
                 break;
+        // A distance that is not a number is below none of the kept ones:
+        // it would go after the last, and with every slot taken that is
+        // past the list.
+        if (i >= MAX_LOCAL_SEGS)
+            return;
         const int tgt = i + 1;
         const int n = dtMin(m_nsegs - i, MAX_LOCAL_SEGS - tgt);
         if (n > 0)

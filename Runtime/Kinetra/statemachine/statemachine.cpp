@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Kinetra
 {
@@ -380,9 +381,12 @@ void EvaluateState(const ValueArrayConstant* values, const StateConstant& state,
         for (uint32_t i = 0; i < workspace.m_Count; ++i)
             result.m_MotionSetBlends[i].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
-    // Speed 0 makes the state last forever: it holds its time.
-    const float duration = DoBlendTreeEvaluation(state, output, workspace, values, input, 0, 1.0f, set) /
-                           std::fabs(state.m_Speed);
+    // Speed 0 makes the state last forever: it holds its time. That holds
+    // for a state of no length as well (a single pose), which would
+    // otherwise last 0 / 0, a time that is not a number.
+    const float treeDuration = DoBlendTreeEvaluation(state, output, workspace, values, input, 0, 1.0f, set);
+    const float duration = state.m_Speed != 0.0f ? treeDuration / std::fabs(state.m_Speed)
+                                                 : std::numeric_limits<float>::infinity();
     output.m_Duration = duration;
     const float h = duration != 0.0f ? duration : 1.0f;
     const float step = input.m_DeltaTime / h;

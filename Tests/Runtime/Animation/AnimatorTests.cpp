@@ -416,6 +416,31 @@ TEST_F(AnimatorTest, AnimatorsDisabledOrDestroyedDuringTheUpdateAreSafe)
     }
 }
 
+// A clip event of Sway destroys Sway itself: the clip goes once that call
+// is over, its later event in the same frame does not fire, and the frames
+// after it play without the clip.
+TEST_F(AnimatorTest, AClipEventThatDestroysItsClipEndsTheClipsEvents)
+{
+    MakeScene();
+    sway->GetEvents().push_back(MakeEvent(0.1f, "Act"));
+    sway->GetEvents().push_back(MakeEvent(0.2f, "Step"));
+    Awake(*sway);
+    AddScript(rider->GetGameObject(), &EventReceiver::StaticScriptClass());
+    AnimationClip* doomed = sway;
+    const int clipID = doomed->GetInstanceID();
+    EventReceiver::Action() = [doomed](EventReceiver&) { Vexel::DestroyObjectHighLevel(doomed); };
+    Trace().clear();
+    FrameAt(0.25);
+    EventReceiver::Action() = nullptr;
+    EXPECT_EQ(Trace(), "Act");
+    Trace().clear();
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(clipID), nullptr);
+    FrameAt(0.5);
+    FrameAt(1.25);
+    EXPECT_EQ(Trace(), "");
+    EXPECT_NE(Object::IDToPointerNoThreadCheck(rider->GetInstanceID()), nullptr);
+}
+
 // Stable above the rider: the clips' paths start at the rider, which only
 // an avatar whose skeleton names Body and Body/Head finds.
 TEST_F(AnimatorTest, AnAvatarChoosesWhereTheBindingsStartAndFramesStillAllocateNothing)

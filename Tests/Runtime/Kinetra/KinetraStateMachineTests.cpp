@@ -451,6 +451,33 @@ TEST(KinetraStateMachine, SpeedScalesTimeAndReverses)
     }
 }
 
+// A state at speed 0 holds its time, whether its clip has a length or is a
+// single pose of none: a transition out of it sees the same numbers for
+// both, never a time or blend that is not a number.
+TEST(KinetraStateMachine, AStateAtSpeedZeroHoldsItsTimeWhateverItsLength)
+{
+    for (float length : {0.0f, 2.0f})
+    {
+        SCOPED_TRACE(length);
+        Machine m({length, 1.0f}, {{"Go", kBoolType}});
+        m.states[0].m_Speed = 0.0f;
+        m.Transition(0, 1, 0.5f, {&m.Condition(kConditionModeIf, "Go")});
+        m.Build();
+        m.Step(0.1f);
+        EXPECT_EQ(m.output->m_CurrentState.m_NormalizedTime, 0.0f);
+        m.SetBool("Go", true);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            m.Step(0.1f);
+            EXPECT_EQ(m.output->m_CurrentState.m_NormalizedTime, 0.0f);
+            EXPECT_TRUE(m.memory->m_InTransition);
+            EXPECT_EQ(m.memory->m_TransitionTime, 0.0f);
+            EXPECT_EQ(m.output->m_BlendFactor, 0.0f);
+            EXPECT_TRUE(std::isfinite(m.output->m_NextState.m_NormalizedTime));
+        }
+    }
+}
+
 TEST(KinetraStateMachine, MachinesWithoutStatesAndDamagedIndices)
 {
     Machine empty({}, {});

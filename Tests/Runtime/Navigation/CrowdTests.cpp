@@ -316,3 +316,46 @@ TEST(CrowdTests, ANewMoveRequestDropsTheAdjustmentOfTheOneItReplaces)
     EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), lastRef);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, AnAgentMadeInTheSlotOfOneJustRemovedTakesNoneOfItsRequest)
+{
+    // In one frame: an agent is sent beyond a wall and removed, and a new
+    // agent, given its slot, is sent to a point of its own polygon (a
+    // nudge of its target). The new agent goes to its point, not to where
+    // the removed agent's request would lead it: a slide from there
+    // toward the point ends at the wall.
+    navtest::GridMap map;
+    map.rows.assign(9, std::string(".....#...."));
+    map.rows.push_back(std::string(10, '.'));
+    map.cellsPerTileX = 5;
+    map.cellsPerTileZ = 5;
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
+    dtCrowd crowd;
+    ASSERT_TRUE(crowd.init(4, 100));
+    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    const dtCrowdAgentParams params = AgentParams();
+    const float first[3] = {7.5f, 0, 2.5f};
+    dtCrowdHandle removed = -1;
+    ASSERT_TRUE(crowd.addAgent(removed, first, &params));
+    const float beyond[3] = {8.5f, 0, 0.5f};
+    ASSERT_TRUE(SendTo(crowd, removed, beyond));
+    const dtCrowdHandle slot = removed;
+    crowd.removeAgent(removed);
+
+    const float start[3] = {2.5f, 0, 0.5f};
+    dtCrowdHandle agent = -1;
+    ASSERT_TRUE(crowd.addAgent(agent, start, &params));
+    ASSERT_EQ(agent, slot);
+    const float point[3] = {2.3f, 0, 0.7f};
+    const dtPolyRef own = crowd.getAgent(agent)->corridor.getFirstPoly();
+    ASSERT_TRUE(crowd.adjustMoveTarget(agent, own, point));
+    for (int step = 0; step < 5; ++step)
+        crowd.update(0.1f, nullptr);
+    const float* target = crowd.getAgent(agent)->corridor.getTarget();
+    EXPECT_NEAR(target[0], point[0], 1e-4f);
+    EXPECT_NEAR(target[2], point[2], 1e-4f);
+    EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), own);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests

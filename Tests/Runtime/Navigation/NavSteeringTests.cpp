@@ -78,6 +78,32 @@ TEST(NavSteeringTests, LocalBoundaryKeepsTheEightNearestWalls)
     EXPECT_EQ(boundary.getCenter()[2], FLT_MAX);
 }
 
+TEST(NavSteeringTests, AWallAtADistanceThatIsNotANumberNeverGoesPastAFullBoundary)
+{
+    // An agent whose position is not a number (its transform was moved
+    // there) measures every wall at NaN, which is below no kept distance.
+    // The words after the boundary show any write past its list.
+    struct Guarded
+    {
+        dtLocalBoundary boundary;
+        float after[8];
+    } guarded;
+    for (float& word : guarded.after)
+        word = 5.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float seg[6] = {static_cast<float>(i), 0, 0, static_cast<float>(i), 0, 1};
+        guarded.boundary.addSegment(static_cast<float>(i), seg);
+    }
+    const float wall[6] = {0, 0, 0, 0, 0, 1};
+    guarded.boundary.addSegment(std::nanf(""), wall);
+    ASSERT_EQ(guarded.boundary.getSegmentCount(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(guarded.boundary.getSegmentDistance(i), static_cast<float>(i));
+    for (float word : guarded.after)
+        EXPECT_EQ(word, 5.0f);
+}
+
 dtObstacleAvoidanceParams Params(unsigned char depth)
 {
     dtObstacleAvoidanceParams p = {};
