@@ -6,12 +6,14 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Game/ScrambleKeys.h"
 #include "Game/TrainF.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -108,6 +110,31 @@ bool IsBlankSlot(int32_t n)
            (*H::gHORBWeight1)[n] == 0 && (*H::gHORBWeight2)[n] == 0;
 }
 
+// The special training is held scrambled, and a scrambled text may hold the
+// record's separator among its characters: stored as it is, it would split
+// its field in two and move every later field one place on, and the record
+// would not read back (the horse lost at the next start). Such a text is
+// the same plain text scrambled again with the first key and start whose
+// result holds no separator; no random value is drawn, so the draws of a
+// seeded race stay as they were. A text that does not descramble is left.
+vx::String WithoutSeparator(const vx::String& scrambled)
+{
+    const std::u16string_view separator = PubF::gSep.View();
+    if (scrambled.IsNull() || scrambled.View().find(separator) == std::u16string_view::npos)
+        return scrambled;
+    const vx::String plain = PubF::DecodeStr(scrambled);
+    if (plain.Length() == 0)
+        return scrambled;
+    for (int32_t key = 1; key <= ScrambleKeys::kKeyCount; ++key)
+        for (int32_t start = 1; start <= 60; ++start)
+        {
+            vx::String text = PubF::EncodeWith(plain, key, start);
+            if (text.Length() > 0 && text.View().find(separator) == std::u16string_view::npos)
+                return text;
+        }
+    return scrambled;
+}
+
 template <class Element>
 void MoveEntry(const vx::Ref<vx::Array<Element>>& values, int32_t from, int32_t to)
 {
@@ -178,6 +205,8 @@ vx::String HorseInfoF::HorseLine(int32_t n)
 
 void HorseInfoF::SaveHorseInfo(int32_t n)
 {
+    vx::String& special = (*gHORSpecialTrain)[n];
+    special = WithoutSeparator(special);
     const vx::String line = HorseLine(n);
     (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
     (*gSaveHorseKey)[n] = SaveKeyData((*gSaveHorseKey)[n], line);

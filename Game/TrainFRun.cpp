@@ -167,8 +167,11 @@ void HorseInfoF::TrainingProcess()
     const int32_t last = std::min(gUserNoofHorse, HorseSlots() - 1);
     for (int32_t k = 1; k <= last; ++k)
     {
+        // Any item but 0 is a training that ends. A negative one (a damaged
+        // record) was passed over for ever, and the horse it held could then
+        // never train, race or retire again: it ends as an unknown item does.
         const int32_t item = (*gHORCurTrain)[k];
-        if (item <= 0)
+        if (item == 0)
             continue;
         const DateTime nowDate = DateTime::Now();
         const vx::String now = PubF::DateToStr(nowDate);

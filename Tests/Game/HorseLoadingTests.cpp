@@ -2,9 +2,11 @@
 // retirement of blank slots, the current horse and its list page, and the
 // recovery from a lost security or directory record without losing horses
 // or stored records.
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/HorseInfoF.h"
@@ -329,6 +331,45 @@ TEST_F(HorseLoadingTest, ARetirementCountAtItsLimitStaysThere)
     EXPECT_EQ(H::gUserNoofHorse, 1);
     EXPECT_EQ(H::gRetireHorse, INT32_MAX);
     EXPECT_EQ(StoredFields(H::gSaveUserKey)[30], u"2147483647");
+}
+
+// The special training a race grants is held scrambled, and some keys and
+// starts scramble a code into text holding the record's separator. Such a
+// horse was saved with one field too many and did not read back at the next
+// start: the slot came up blank and the horse was retired.
+TEST_F(HorseLoadingTest, ASpecialTrainingScrambledWithTheSeparatorKeepsTheHorse)
+{
+    const std::u16string_view separator = PubF::gSep.View();
+    for (const char* code : {"1", "2", "3", "5", "13", "18"})
+    {
+        SCOPED_TRACE(code);
+        // The first key and start that put the separator into the code.
+        vx::String scrambled;
+        for (int32_t key = 1; key <= 50 && scrambled.Length() == 0; ++key)
+            for (int32_t start = 1; start <= 60 && scrambled.Length() == 0; ++start)
+            {
+                const vx::String text = PubF::EncodeWith(code, key, start);
+                if (text.View().find(separator) != std::u16string_view::npos)
+                    scrambled = text;
+            }
+        ASSERT_GT(scrambled.Length(), 0);
+        ASSERT_EQ(H::getSpecialTrain(scrambled), std::atoi(code));
+
+        SaveStable({11, 12, 13});
+        (*H::gHORSpecialTrain)[2] = scrambled;
+        H::SaveHorseInfo(2);
+        SaveSequence();
+        const std::vector<std::vector<std::u16string>> before = {Horse(1), Horse(2), Horse(3)};
+        EXPECT_EQ(H::getSpecialTrain((*H::gHORSpecialTrain)[2]), std::atoi(code));
+        EXPECT_EQ(StoredFields((*H::gSaveHorseKey)[2]).size(), size_t(H::kHorseRecordFields));
+
+        ScopedLogCapture log;
+        StartAndLogIn();
+        ExpectStable(before, 500, {}, code);
+        EXPECT_EQ(H::getSpecialTrain((*H::gHORSpecialTrain)[2]), std::atoi(code));
+        EXPECT_EQ(H::gRetireHorse, 0);
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 TEST(HorseListPage, TheFirstHorseOfThePageHoldingTheCurrentOne)

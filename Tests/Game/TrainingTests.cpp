@@ -724,6 +724,32 @@ TEST_F(TrainingStable, AnEmptyOrDamagedFinishEndsTheTrainingAndACounterAtItsLimi
     EXPECT_EQ((*H::gHORAge)[3], INT32_MAX);
 }
 
+// A stored training item below 0 (a damaged or edited record) was never
+// ended, and the horse it held stayed busy for good: no training, race or
+// retirement could be started on it again.
+TEST_F(TrainingStable, ANegativeStoredItemEndsAsADamagedOneDoes)
+{
+    for (const int32_t item : {-1, -12, INT32_MIN})
+    {
+        SCOPED_TRACE(item);
+        (*H::gHORCurTrain)[3] = item;
+        (*H::gHORTrainFinishTime)[3] = "";
+        (*H::gHORAgeTrain)[3] = 20;
+        H::SaveHorseInfo(3);
+        SaveSequence();
+        StartAndLogIn();
+        ASSERT_EQ((*H::gHORCurTrain)[3], item);
+        enginePrefs.saves = 0;
+        Frames(1, 20.0f);
+        EXPECT_EQ((*H::gHORCurTrain)[3], 0);
+        EXPECT_EQ((*H::gHORAgeTrain)[3], 21);
+        EXPECT_EQ(enginePrefs.saves, 1);
+        StartAndLogIn();
+        EXPECT_EQ((*H::gHORCurTrain)[3], 0);
+        EXPECT_EQ(H::gUserNoofHorse, 3);
+    }
+}
+
 TEST_F(TrainingStable, AHorseMovedByARetirementKeepsItsTrainingAndEndsItInItsNewSlot)
 {
     (*H::gHORCurTrain)[3] = 11;
