@@ -58,6 +58,18 @@ bool SendTo(dtCrowd& crowd, dtCrowdHandle agent, const float* goal, float* targe
     return crowd.requestMoveTarget(agent, ref, nearest);
 }
 
+// Half a second of crowd steps, after which the agent's corridor leads to
+// point and ends on poly.
+void ExpectCorridorAfterSteps(dtCrowd& crowd, dtCrowdHandle agent, const float* point, dtPolyRef poly)
+{
+    for (int step = 0; step < 5; ++step)
+        crowd.update(0.1f, nullptr);
+    const float* target = crowd.getAgent(agent)->corridor.getTarget();
+    EXPECT_NEAR(target[0], point[0], 1e-4f);
+    EXPECT_NEAR(target[2], point[2], 1e-4f);
+    EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), poly);
+}
+
 struct Crossing
 {
     std::vector<float> finalPositions;
@@ -308,12 +320,7 @@ TEST(CrowdTests, ANewMoveRequestDropsTheAdjustmentOfTheOneItReplaces)
     crowd.getNavMeshQuery()->findNearestPoly(last, ext, &filter, &lastRef, nearest);
     ASSERT_NE(lastRef, firstRef);
     ASSERT_TRUE(crowd.requestMoveTarget(agent, lastRef, last));
-    for (int step = 0; step < 5; ++step)
-        crowd.update(0.1f, nullptr);
-    const float* target = crowd.getAgent(agent)->corridor.getTarget();
-    EXPECT_NEAR(target[0], last[0], 1e-4f);
-    EXPECT_NEAR(target[2], last[2], 1e-4f);
-    EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), lastRef);
+    ExpectCorridorAfterSteps(crowd, agent, last, lastRef);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
 
@@ -351,11 +358,6 @@ TEST(CrowdTests, AnAgentMadeInTheSlotOfOneJustRemovedTakesNoneOfItsRequest)
     const float point[3] = {2.3f, 0, 0.7f};
     const dtPolyRef own = crowd.getAgent(agent)->corridor.getFirstPoly();
     ASSERT_TRUE(crowd.adjustMoveTarget(agent, own, point));
-    for (int step = 0; step < 5; ++step)
-        crowd.update(0.1f, nullptr);
-    const float* target = crowd.getAgent(agent)->corridor.getTarget();
-    EXPECT_NEAR(target[0], point[0], 1e-4f);
-    EXPECT_NEAR(target[2], point[2], 1e-4f);
-    EXPECT_EQ(crowd.getAgent(agent)->corridor.getLastPoly(), own);
+    ExpectCorridorAfterSteps(crowd, agent, point, own);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
