@@ -1,5 +1,6 @@
 // The game's configuration and shared state, the platform set-up with a
 // fake engine, and the script registration of the common classes.
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -34,7 +35,9 @@ TEST(LangFConfiguration, ServerAddressComesFromTheSetting)
     unsetenv(LangF::kServerAddressVariable);
 }
 
-TEST(PubFState, InitialValues)
+// The shared state as the program starts, before any test's calls change
+// it: checked in a process of its own that runs nothing else first.
+void ExpectInitialPubFState()
 {
     EXPECT_EQ(U8(PubF::gVersion), "2.09");
     EXPECT_EQ(PubF::gSep.View(), std::u16string_view(u"\x1f"));
@@ -56,6 +59,17 @@ TEST(PubFState, InitialValues)
     EXPECT_GE(PubF::Asc(PubF::gSep), 28);
     EXPECT_GE(PubF::Asc(PubF::gUTF8), 28);
     EXPECT_LT(PubF::Asc(PubF::gInd), 28);
+}
+
+TEST(PubFStateDeathTest, InitialValues)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExpectInitialPubFState();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A fake engine that records the platform set-up's calls.
