@@ -16,21 +16,16 @@ function(vexel_library name)
   endif()
 endfunction()
 
-# vexel_compile_in_batches(TARGET [SIZE]) compiles the target's sources in unity
-# batches of SIZE (VEXEL_UNITY_BATCH_SIZE by default) when VEXEL_UNITY_BUILD
-# is on. Sources of a batch share one unit:
-# helpers in anonymous namespaces need names of their own across the
-# target's files, and a file that cannot share (macros it defines for its
+# vexel_compile_in_batches(TARGET) compiles the target's sources in unity
+# batches of VEXEL_UNITY_BATCH_SIZE when VEXEL_UNITY_BUILD is on. Sources of
+# a batch share one unit: helpers in anonymous namespaces need names of
+# their own across the target's files, and a file that cannot share (macros it defines for its
 # own use, say) is set apart with the source property
 # SKIP_UNITY_BUILD_INCLUSION.
 function(vexel_compile_in_batches target)
-  set(size ${VEXEL_UNITY_BATCH_SIZE})
-  if(ARGC GREATER 1)
-    set(size ${ARGV1})
-  endif()
   if(VEXEL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${size})
+                          UNITY_BUILD_BATCH_SIZE ${VEXEL_UNITY_BATCH_SIZE})
     # A batch's unit includes its sources, so GCC takes each for a header
     # and warns of every class that holds a type of the file's anonymous
     # namespace, which is where a file's own types belong.
@@ -104,7 +99,7 @@ function(vexel_add_test name)
   endif()
   vexel_needed_by_tests(${name})
   add_executable(${name} ${sources})
-  vexel_compile_in_batches(${name} ${VEXEL_UNITY_TEST_BATCH_SIZE})
+  vexel_compile_in_batches(${name})
   vexel_compile_alone_if_using_namespace(${sources})
   # Under AddressSanitizer the engine's libraries are instrumented and every
   # allocation is checked; a test program's own code is instrumented only

@@ -73,11 +73,6 @@ const MethodRule kMethodRules[MonoScriptCache::kMethodCount] = {
 
 const int kScriptErrorLogMode = 2052;
 
-bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
-{
-    return klass != nullptr && base != nullptr && klass->IsSubclassOf(*base);
-}
-
 class CacheBuilder
 {
 public:
@@ -157,9 +152,9 @@ private:
             m_Cache.scriptType = kScriptTypeClassIsAbstract;
         else if ((klass->flags & vx::kClassGeneric) != 0)
             m_Cache.scriptType = kScriptTypeClassIsGeneric;
-        else if (DerivesFrom(klass, m_Common.monoBehaviour))
+        else if (ScriptClassDerivesFrom(klass, m_Common.monoBehaviour))
             m_Cache.scriptType = kScriptTypeMonoBehaviourDerived;
-        else if (DerivesFrom(klass, m_Common.scriptableObject))
+        else if (ScriptClassDerivesFrom(klass, m_Common.scriptableObject))
             m_Cache.scriptType = kScriptTypeScriptableObjectDerived;
         else
             m_Cache.scriptType = kScriptTypeClassNotDerivedFromMonoBehaviour;
@@ -237,7 +232,7 @@ private:
         for (int i = 0; i < count; ++i)
         {
             ScriptingClassPtr parameter = ParameterClass(method, i);
-            if (parameter == m_Common.systemObject || DerivesFrom(expected[static_cast<size_t>(i)], parameter))
+            if (parameter == m_Common.systemObject || ScriptClassDerivesFrom(expected[static_cast<size_t>(i)], parameter))
                 continue;
             std::string names;
             for (size_t k = 0; k < expected.size(); ++k)

@@ -6,18 +6,22 @@
 
 namespace
 {
-enum
+// The persistent class IDs the queues sort by.
+namespace LoadClassID
 {
-    kGameObjectClassID = 1,
-    kComponentClassID = 2,
-    kGameManagerClassID = 9,
-    kRigidbody2DClassID = 50,
-    kRigidbodyClassID = 54,
-    kAnimatorClassID = 95,
-    kMonoBehaviourClassID = 114,
-    kTerrainDataClassID = 156,
-    kCanvasClassID = 223,
+enum : int
+{
+    kGameObject = 1,
+    kComponent = 2,
+    kGameManager = 9,
+    kRigidbody2D = 50,
+    kRigidbody = 54,
+    kAnimator = 95,
+    kMonoBehaviour = 114,
+    kTerrainData = 156,
+    kCanvas = 223,
 };
+}
 
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 
@@ -47,7 +51,7 @@ void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
 int GetScriptExecutionOrder(int instanceID)
 {
     Object* object = PersistentIDToObject(instanceID);
-    if (object == nullptr || !object->IsDerivedFrom(kMonoBehaviourClassID) || gScriptExecutionOrderFunction == nullptr)
+    if (object == nullptr || !object->IsDerivedFrom(LoadClassID::kMonoBehaviour) || gScriptExecutionOrderFunction == nullptr)
         return 0;
     return gScriptExecutionOrderFunction(*object);
 }
@@ -62,18 +66,18 @@ int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 {
     switch (classID)
     {
-        case kAnimatorClassID: return kAnimatorQueue;
-        case kMonoBehaviourClassID: return kMonoBehaviourQueue;
-        case kTerrainDataClassID: return kTerrainsQueue;
-        case kRigidbody2DClassID:
-        case kRigidbodyClassID: return kRigidbodyQueue;
-        case kGameObjectClassID: return kGameObjectAndComponentQueue;
-        case kCanvasClassID: return kCanvasQueue;
+        case LoadClassID::kAnimator: return kAnimatorQueue;
+        case LoadClassID::kMonoBehaviour: return kMonoBehaviourQueue;
+        case LoadClassID::kTerrainData: return kTerrainsQueue;
+        case LoadClassID::kRigidbody2D:
+        case LoadClassID::kRigidbody: return kRigidbodyQueue;
+        case LoadClassID::kGameObject: return kGameObjectAndComponentQueue;
+        case LoadClassID::kCanvas: return kCanvasQueue;
         default: break;
     }
-    if (Object::IsDerivedFromClassID(classID, kComponentClassID))
+    if (Object::IsDerivedFromClassID(classID, LoadClassID::kComponent))
         return kGameObjectAndComponentQueue;
-    if (Object::IsDerivedFromClassID(classID, kGameManagerClassID))
+    if (Object::IsDerivedFromClassID(classID, LoadClassID::kGameManager))
         return kManagersQueue;
     return kAssetQueue;
 }
@@ -121,7 +125,7 @@ namespace
 // with them.
 void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
 {
-    if (object.IsDerivedFrom(kGameManagerClassID))
+    if (object.IsDerivedFrom(LoadClassID::kGameManager))
         object.CheckConsistency();
     object.AwakeFromLoad(mode);
 }

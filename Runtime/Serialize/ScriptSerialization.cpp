@@ -43,6 +43,11 @@ static_assert(sizeof(VexelEngine::Color) == sizeof(Kinds::Color));
 static_assert(sizeof(VexelEngine::Color32) == sizeof(Kinds::Color32));
 static_assert(sizeof(VexelEngine::LayerMask) == sizeof(Kinds::BitField));
 
+bool ScriptClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return klass != nullptr && base != nullptr && klass->IsSubclassOf(*base);
+}
+
 // ---- Conversions --------------------------------------------------------------------------
 
 void SerializationCommandArguments::SetField(ScriptingFieldPtr scriptField)
@@ -291,11 +296,6 @@ SerializationClasses GetSerializationClasses()
     return classes;
 }
 
-bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
-{
-    return klass != nullptr && base != nullptr && klass->IsSubclassOf(*base);
-}
-
 bool IsLinearCollection(ScriptingClassPtr klass)
 {
     return klass != nullptr && (klass->type.kind == vx::kTypeArray || Scripting::IsSystemCollectionsGenericList(klass));
@@ -373,9 +373,9 @@ private:
         ScriptingClassPtr fieldClass = &field.type.Class();
         if (kind == vx::kTypeClass)
         {
-            if (DerivesFrom(fieldClass, m_Classes.multicastDelegate))
+            if (ScriptClassDerivesFrom(fieldClass, m_Classes.multicastDelegate))
                 return false;
-            if (fieldClass == field.owner && !DerivesFrom(fieldClass, m_Classes.engineObject))
+            if (fieldClass == field.owner && !ScriptClassDerivesFrom(fieldClass, m_Classes.engineObject))
                 return false;
         }
         if (depth >= kDepthLimit && (kind == vx::kTypeClass || IsLinearCollection(fieldClass)))
@@ -493,7 +493,7 @@ private:
             arguments.minimumSize = kArray ? 4 : 16;
             return &Transfer_SimpleNativeClass<Kinds::RectOffsetKind, Transfer, kArray>;
         }
-        if (kind == vx::kTypeClass && DerivesFrom(klass, m_Classes.engineObject))
+        if (kind == vx::kTypeClass && ScriptClassDerivesFrom(klass, m_Classes.engineObject))
         {
             mayHoldReferences = true;
             arguments.minimumSize = kArray ? 4 : 8;

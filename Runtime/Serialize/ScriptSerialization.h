@@ -216,6 +216,9 @@ void DeleteCachedSerializationData(CachedSerializationData* data);
 // depthReported: whether the depth-limit message was logged by this call.
 const SerializationCommandQueue* FindCommandsInCache(MonoScriptCache* cache, TransferRequestSignature signature,
                                                      bool& depthReported);
+// Whether klass is base, derives from it or implements it; false when
+// either is null.
+bool ScriptClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base);
 // The queue of one visitor for a class, built now (as for a class without
 // a cache, every time).
 SerializationCommandQueue BuildSerializationCommandQueue(ScriptingClassPtr klass, TransferRequestSignature signature,

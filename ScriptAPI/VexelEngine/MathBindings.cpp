@@ -5,10 +5,6 @@
 #include <limits>
 #include <utility>
 
-using VexelEngine::Bounds;
-using VexelEngine::LayoutCast;
-using VexelEngine::Ray;
-
 namespace
 {
 // The box as the engine reads it: centre and extents per axis.
@@ -18,9 +14,9 @@ struct Box
     Vector3f extents;
 };
 
-Box ToBox(const Bounds& bounds)
+Box ToBox(const VexelEngine::Bounds& bounds)
 {
-    return Box{LayoutCast<Vector3f>(bounds.m_Center), LayoutCast<Vector3f>(bounds.m_Extents)};
+    return Box{VexelEngine::LayoutCast<Vector3f>(bounds.m_Center), VexelEngine::LayoutCast<Vector3f>(bounds.m_Extents)};
 }
 }
 
@@ -77,10 +73,10 @@ Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, fl
     return result.SetPerspective(fov, aspect, zNear, zFar);
 }
 
-bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const Bounds& bounds, const VexelEngine::Vector3& point)
+bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const VexelEngine::Bounds& bounds, const VexelEngine::Vector3& point)
 {
     const Box box = ToBox(bounds);
-    const Vector3f p = LayoutCast<Vector3f>(point);
+    const Vector3f p = VexelEngine::LayoutCast<Vector3f>(point);
     for (int axis = 0; axis < 3; ++axis)
     {
         if (p[axis] < box.center[axis] - box.extents[axis])
@@ -91,10 +87,10 @@ bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const Bounds& bounds, const V
     return true;
 }
 
-float Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(const Bounds& bounds, const VexelEngine::Vector3& point)
+float Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(const VexelEngine::Bounds& bounds, const VexelEngine::Vector3& point)
 {
     const Box box = ToBox(bounds);
-    const Vector3f d = LayoutCast<Vector3f>(point) - box.center;
+    const Vector3f d = VexelEngine::LayoutCast<Vector3f>(point) - box.center;
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -113,11 +109,11 @@ float Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(const Bounds& bounds, con
     return sum;
 }
 
-bool Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(const Ray& ray, const Bounds& bounds, float& distance)
+bool Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(const VexelEngine::Ray& ray, const VexelEngine::Bounds& bounds, float& distance)
 {
     const Box box = ToBox(bounds);
-    const Vector3f d = box.center - LayoutCast<Vector3f>(ray.m_Origin);
-    const Vector3f direction = LayoutCast<Vector3f>(ray.m_Direction);
+    const Vector3f d = box.center - VexelEngine::LayoutCast<Vector3f>(ray.m_Origin);
+    const Vector3f direction = VexelEngine::LayoutCast<Vector3f>(ray.m_Direction);
     float nearT = -std::numeric_limits<float>::infinity();
     float farT = std::numeric_limits<float>::infinity();
     for (int axis = 0; axis < 3; ++axis)

@@ -57,7 +57,7 @@ bool RaycastThroughPhysics(const Ray& ray, float distance, int32_t layerMask, Mo
         return false;
     const ::Ray nativeRay(Vector3f(ray.m_Origin.x, ray.m_Origin.y, ray.m_Origin.z),
                           Vector3f(ray.m_Direction.x, ray.m_Direction.y, ray.m_Direction.z));
-    RaycastHit found;
+    ::RaycastHit found;
     if (!raycast->Raycast(nativeRay, distance, layerMask, found) || found.m_Collider == nullptr)
         return false;
     auto scriptGameObject = [](const Vexel::Component* component) -> vx::Ref<GameObject> {

@@ -705,11 +705,11 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
 {
     ScopedTempFolder first, second;
     const std::string a = m_Files.Path() + "/first.txt", b = m_Files.Path() + "/second.txt";
-    // Three quarters of the layout's size, with pictures of the race (the
-    // software renderer's time grows with the pixels).
-    InChild([&] { RideOnce(first.Path(), a, true, 0.75f); });
-    // Again on a screen of half the layout's size: the same race.
-    InChild([&] { RideOnce(second.Path(), b, false, 0.5f); });
+    // Half the layout's size, with pictures of the race (the software
+    // renderer's time grows with the pixels).
+    InChild([&] { RideOnce(first.Path(), a, true, 0.5f); });
+    // Again on a screen of three eighths of the layout's size: the same race.
+    InChild([&] { RideOnce(second.Path(), b, false, 0.375f); });
     const std::string resultA = Read(a);
     EXPECT_FALSE(resultA.empty());
     EXPECT_EQ(resultA, Read(b)) << "the same touches and seed rode another race";
