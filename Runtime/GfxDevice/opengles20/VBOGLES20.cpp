@@ -63,7 +63,7 @@ KnownBinding s_ArrayBinding, s_ElementBinding;
 AttributePointer s_Pointers[kAttributeCount];
 uint32_t s_KnownPointers = 0;
 
-KnownBinding* BindingOf(GLenum target)
+KnownBinding* BindingOfGLES20(GLenum target)
 {
     return target == GL_ARRAY_BUFFER ? &s_ArrayBinding : target == GL_ELEMENT_ARRAY_BUFFER ? &s_ElementBinding : nullptr;
 }
@@ -71,7 +71,7 @@ KnownBinding* BindingOf(GLenum target)
 // A draw's binding: skipped when GL is known to hold it already.
 void BindBufferIfChanged(GLenum target, GLuint buffer)
 {
-    const KnownBinding* binding = BindingOf(target);
+    const KnownBinding* binding = BindingOfGLES20(target);
     if (binding != nullptr && binding->known && binding->buffer == buffer)
         return;
     BindBufferGLES20(target, buffer);
@@ -139,7 +139,7 @@ void InvalidateVertexInputCacheGLES20()
 void BindBufferGLES20(GLenum target, GLuint buffer)
 {
     gGL.glBindBuffer(target, buffer);
-    if (KnownBinding* binding = BindingOf(target))
+    if (KnownBinding* binding = BindingOfGLES20(target))
     {
         binding->buffer = buffer;
         binding->known = true;

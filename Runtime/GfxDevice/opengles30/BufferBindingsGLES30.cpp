@@ -17,7 +17,7 @@ KnownBinding s_UniformBlockBindingsGLES30[kKnownUniformBlockBindings];
 AttributePointer s_PointersGLES30[32];
 uint32_t s_KnownPointersGLES30 = 0;
 
-KnownBinding* BindingOf(GLenum target)
+KnownBinding* BindingOfGLES30(GLenum target)
 {
     switch (target)
     {
@@ -42,7 +42,7 @@ void ForgetBindingsNow()
 void BindBufferGLES30(GLenum target, GLuint buffer)
 {
     gGL.glBindBuffer(target, buffer);
-    if (KnownBinding* binding = BindingOf(target))
+    if (KnownBinding* binding = BindingOfGLES30(target))
     {
         binding->buffer = buffer;
         binding->known = true;
@@ -51,7 +51,7 @@ void BindBufferGLES30(GLenum target, GLuint buffer)
 
 void BindBufferIfChangedGLES30(GLenum target, GLuint buffer)
 {
-    const KnownBinding* binding = BindingOf(target);
+    const KnownBinding* binding = BindingOfGLES30(target);
     if (binding != nullptr && binding->known && binding->buffer == buffer)
         return;
     BindBufferGLES30(target, buffer);
@@ -61,7 +61,7 @@ void BindBufferIfChangedGLES30(GLenum target, GLuint buffer)
 void BindBufferBaseGLES30(GLenum target, GLuint index, GLuint buffer)
 {
     gGL.glBindBufferBase(target, index, buffer);
-    if (KnownBinding* binding = BindingOf(target))
+    if (KnownBinding* binding = BindingOfGLES30(target))
     {
         binding->buffer = buffer;
         binding->known = true;
