@@ -58,6 +58,19 @@ bool SendTo(dtCrowd& crowd, dtCrowdHandle agent, const float* goal, float* targe
     return crowd.requestMoveTarget(agent, ref, nearest);
 }
 
+// A crowd of four agents at most on the mesh of map, with the mesh it
+// reads (destroyed after the crowd).
+struct CrowdOnMap
+{
+    explicit CrowdOnMap(const navtest::GridMap& map) : mesh(navtest::BuildMesh(map))
+    {
+        ready = crowd.init(4, 100) && crowd.setNavMesh(mesh.get(), 4.0f);
+    }
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
+    dtCrowd crowd;
+    bool ready = false;
+};
+
 // Half a second of crowd steps, after which the agent's corridor leads to
 // point and ends on poly.
 void ExpectCorridorAfterSteps(dtCrowd& crowd, dtCrowdHandle agent, const float* point, dtPolyRef poly)
@@ -83,11 +96,9 @@ struct Crossing
 Crossing CrossTheRoom(JobScheduler* scheduler)
 {
     Crossing out;
-    const navtest::GridMap map = Room();
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    EXPECT_TRUE(crowd.init(4, 100));
-    EXPECT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     std::vector<dtCrowdHandle> handles;
     std::vector<float> goals;
@@ -171,11 +182,9 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
 
 TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
 {
-    const navtest::GridMap map = Room();
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    ASSERT_TRUE(crowd.init(4, 100));
-    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     std::vector<dtCrowdHandle> handles;
     for (int i = 0; i < 5; ++i)
@@ -224,11 +233,9 @@ TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
 
 TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
 {
-    const navtest::GridMap map = Room();
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    ASSERT_TRUE(crowd.init(4, 100));
-    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     const float pos[3] = {10.5f, 0, 10.5f};
     dtCrowdHandle a = -1, b = -1;
@@ -259,10 +266,9 @@ namespace file_Tests_Runtime_Navigation_CrowdTests
 TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
 {
     const navtest::GridMap map = Room();
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    ASSERT_TRUE(crowd.init(4, 100));
-    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 4.0f));
+    CrowdOnMap on(map);
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     const float pos[3] = {2.5f, 0, 2.5f};
     dtCrowdHandle h = -1;
@@ -275,17 +281,17 @@ TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
     ASSERT_NE(before, 0u);
 
     // Rebuild the agent's tile: its polygons get new references.
-    const dtMeshTile* tile = mesh->getTileAt(0, 0, 0);
-    ASSERT_EQ(mesh->removeTile(mesh->getTileRef(tile), nullptr, nullptr), DT_SUCCESS);
+    const dtMeshTile* tile = on.mesh->getTileAt(0, 0, 0);
+    ASSERT_EQ(on.mesh->removeTile(on.mesh->getTileRef(tile), nullptr, nullptr), DT_SUCCESS);
     std::vector<unsigned char> data = navtest::BuildTile(map, 0, 0);
     unsigned char* copy = static_cast<unsigned char*>(dtAlloc(data.size()));
     std::memcpy(copy, data.data(), data.size());
-    ASSERT_EQ(mesh->addTile(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
-    EXPECT_FALSE(mesh->isValidPolyRef(before));
+    ASSERT_EQ(on.mesh->addTile(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
+    EXPECT_FALSE(on.mesh->isValidPolyRef(before));
 
     ASSERT_TRUE(crowd.remapAgentPathStart(h));
     const dtCrowdAgent* ag = crowd.getAgent(h);
-    EXPECT_TRUE(mesh->isValidPolyRef(ag->corridor.getFirstPoly()));
+    EXPECT_TRUE(on.mesh->isValidPolyRef(ag->corridor.getFirstPoly()));
     EXPECT_TRUE(ag->corridor.isPathStale());
     EXPECT_TRUE(ag->corridor.isPathPartial());
     EXPECT_EQ(ag->ncorners, 1);
@@ -300,11 +306,9 @@ TEST(CrowdTests, ANewMoveRequestDropsTheAdjustmentOfTheOneItReplaces)
     // In one frame: a request, a nudge of its target, then a request for
     // another place (a script setting three destinations, the second in
     // the first one's polygon). The agent goes to the last place asked for.
-    const navtest::GridMap map = Room();
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    ASSERT_TRUE(crowd.init(4, 100));
-    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     const float start[3] = {2.5f, 0, 2.5f};
     dtCrowdHandle agent = -1;
@@ -338,10 +342,9 @@ TEST(CrowdTests, AnAgentMadeInTheSlotOfOneJustRemovedTakesNoneOfItsRequest)
     map.rows.push_back(std::string(10, '.'));
     map.cellsPerTileX = 5;
     map.cellsPerTileZ = 5;
-    std::unique_ptr<dtNavMesh, MeshDeleter> mesh(navtest::BuildMesh(map));
-    dtCrowd crowd;
-    ASSERT_TRUE(crowd.init(4, 100));
-    ASSERT_TRUE(crowd.setNavMesh(mesh.get(), 10 * 0.4f));
+    CrowdOnMap on(map);
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
     const dtCrowdAgentParams params = AgentParams();
     const float first[3] = {7.5f, 0, 2.5f};
     dtCrowdHandle removed = -1;
