@@ -101,40 +101,13 @@ function(vexel_add_test name)
   add_executable(${name} ${sources})
   vexel_compile_in_batches(${name})
   vexel_compile_alone_if_using_namespace(${sources})
-  # Under AddressSanitizer the engine's libraries are instrumented and every
-  # allocation is checked; a test program's own code is instrumented only
-  # where it drives raw memory (INSTRUMENTED), which keeps the sanitizer
-  # build within a small machine's CI time.
-  if(VEXEL_SANITIZE MATCHES "address" AND NOT ARG_INSTRUMENTED)
-    target_compile_options(${name} PRIVATE -fno-sanitize=all)
-  endif()
-  # In the optimised build a test program's own code (fixtures, tables of
-  # cases, assertions) is not optimised: it compiles in about 40 % of the
-  # time it takes at -O2, and the engine it drives keeps its own level. The
-  # sanitizer builds give it their own level, as the engine's code.
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  vexel_test_compile_options(${name} ${ARG_INSTRUMENTED})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Compiled file by file, every test source reads the test framework's
-  # header; parsing it once per program saves a good part of a cold build.
-  # In batches a program has one or two units, and precompiling the header
-  # would cost more than it saves.
-  if(NOT VEXEL_UNITY_BUILD)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  endif()
-  # With the header precompiled, GCC 12 takes the copies inside std::string
-  # for out-of-bounds reads and writes (false positives of its object-size
-  # checks); the sanitizer build checks the real accesses.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
-    # In a batch each test source is included by the batch's unit, so GCC
-    # takes it for a header and warns of every test deriving from a fixture
-    # in the file's anonymous namespace, which is where a fixture belongs.
-    if(VEXEL_UNITY_BUILD)
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  # Every test unit reads the test framework's and the standard library's
+  # headers: a second or two of each unit's compile. They are parsed once
+  # for all test programs compiled with the same options.
+  vexel_test_headers(headers ${ARG_INSTRUMENTED})
+  target_precompile_headers(${name} REUSE_FROM ${headers})
   vexel_link_memory_hooks(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -149,6 +122,62 @@ function(vexel_add_test name)
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   vexel_sanitizer_suppressions(${name})
+endfunction()
+
+# vexel_test_compile_options(target instrumented): a test program's own
+# compile options (instrumented: see INSTRUMENTED above); a precompiled
+# header is only taken by a unit compiled with the options it was made with.
+function(vexel_test_compile_options target instrumented)
+  # Under AddressSanitizer the engine's libraries are instrumented and every
+  # allocation is checked; a test program's own code is instrumented only
+  # where it drives raw memory (INSTRUMENTED), which keeps the sanitizer
+  # build within a small machine's CI time.
+  if(VEXEL_SANITIZE MATCHES "address" AND NOT instrumented)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+  # In the optimised build a test program's own code (fixtures, tables of
+  # cases, assertions) is not optimised: it compiles in about 40 % of the
+  # time it takes at -O2, and the engine it drives keeps its own level. The
+  # sanitizer builds give it their own level, as the engine's code.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithAsserts" AND NOT VEXEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # With the headers precompiled, GCC 12 takes the copies inside std::string
+  # for out-of-bounds reads and writes (false positives of its object-size
+  # checks); the sanitizer build checks the real accesses.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    # In a batch each test source is included by the batch's unit, so GCC
+    # takes it for a header and warns of every test deriving from a fixture
+    # in the file's anonymous namespace, which is where a fixture belongs.
+    if(VEXEL_UNITY_BUILD)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# vexel_test_headers(RESULT instrumented): the target whose precompiled
+# headers a test program takes, RESULT its name: the test framework's and
+# the standard ones most tests include, made once for every set of test
+# compile options (two under AddressSanitizer, one in the other builds) by
+# a target of no code of its own compiled as a test program is.
+function(vexel_test_headers result instrumented)
+  set(name VexelTestHeaders)
+  if(VEXEL_SANITIZE MATCHES "address" AND instrumented)
+    set(name VexelInstrumentedTestHeaders)
+  endif()
+  set(${result} ${name} PARENT_SCOPE)
+  if(TARGET ${name})
+    return()
+  endif()
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/Tests/Support/TestHeaders.cpp)
+  vexel_needed_by_tests(${name})
+  vexel_test_compile_options(${name} ${instrumented})
+  target_link_libraries(${name} PRIVATE GTest::gtest)
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <random> <set> <sstream> <string>
+    <thread> <utility> <vector>)
 endfunction()
 
 # What the sanitizers leave out of a test's report: findings inside system

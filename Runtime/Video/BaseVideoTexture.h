@@ -50,7 +50,7 @@ public:
     int CountMipmaps() const override { return 1; }
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
-    int GetRuntimeMemorySize() const { return m_TextureWidth * m_TextureHeight * 4; }
+    int GetRuntimeMemorySize() const override { return m_TextureWidth * m_TextureHeight * 4; }
 
     // Repeats the last column and row into the spare ones and uploads the
     // picture; marks the texture updated this frame.

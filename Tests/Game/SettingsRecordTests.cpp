@@ -252,7 +252,9 @@ TEST_F(SettingsRecordTest, ALanguageTheGameDoesNotHaveIsChosenAsAtAFirstStart)
         H::ChangeLang();
         // Korean has no texts of its own.
         if (expected != 5)
+        {
             EXPECT_GT(TxtF::MSG_NoCredit.Length(), 0);
+        }
     }
 }
 

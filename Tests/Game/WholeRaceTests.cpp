@@ -314,7 +314,9 @@ TEST_F(WholeRace, TheDigestIsTheTrackAndResultsMixedInTheirOrderAndTheTicksTheCl
         EXPECT_EQ(run.digest, hash) << c.frames << " " << c.fastForward;
         EXPECT_EQ(values, run.track.size() * size_t(2 * RunV::gNoofRacingHorse)) << c.frames;
         if (!run.finished)
+        {
             EXPECT_EQ(run.ticks, RunV::gRacTotalTime / RunV::gRacTimeFlag) << c.frames << " " << c.fastForward;
+        }
     }
 }
 

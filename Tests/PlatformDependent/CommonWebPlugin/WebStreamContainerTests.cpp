@@ -284,8 +284,10 @@ TEST(VexelWebStreamTest, PartsEndingPastThePayloadEndTheStream)
             EXPECT_EQ(c.ready, stream->IsReady()) << c.what << compressed;
             EXPECT_EQ(!c.ready, stream->IsFailed()) << c.what << compressed;
             if (!c.ready)
+            {
                 EXPECT_EQ("Invalid Vexel Web File (a part ends past the data).", stream->GetError())
                     << c.what << compressed;
+            }
         }
 }
 

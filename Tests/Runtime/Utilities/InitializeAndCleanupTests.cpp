@@ -61,7 +61,7 @@ namespace
 template <int... N>
 [[noreturn]] void RunEntriesOfTwoOrders(std::integer_sequence<int, N...>)
 {
-    static RegisterRuntimeInitializeAndCleanup entries[] = {
+    [[maybe_unused]] static RegisterRuntimeInitializeAndCleanup entries[] = {
         RegisterRuntimeInitializeAndCleanup(Init<N>, Clean<N>, N % 3 == 0 ? 1 : 0)...};
     std::string expectedInit, expectedClean;
     for (int order : {0, 1})
