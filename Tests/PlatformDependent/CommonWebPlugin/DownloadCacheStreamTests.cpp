@@ -23,6 +23,7 @@
 #include "Tests/PlatformDependent/CommonWebPlugin/WebStreamTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 extern char** environ;
 
@@ -33,12 +34,6 @@ using webstream_test::ContainerFile;
 using webstream_test::StreamHolder;
 
 const char* const kBundleUrl = "http://127.0.0.1:8123/bundles/stable.vexel?build=12";
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> FolderNames(const std::string& folder)
 {

@@ -42,6 +42,7 @@
 #include "Tools/DataBuilder/DataFolder.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 #include "Tools/DataBuilder/ToolEngine.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 namespace MutationScripts
 {
@@ -132,8 +133,7 @@ int EnvironmentNumber(const char* name, int fallback)
 
 Bytes ReadBytes(const std::string& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return ReadWholeFile<Bytes>(path);
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes)

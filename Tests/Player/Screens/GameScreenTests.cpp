@@ -63,6 +63,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tools/GameServer/ServerDatabase.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 namespace GameScreenScripts
 {
@@ -694,11 +695,7 @@ protected:
         EXPECT_GT(stableAgain, kCloseFrame) << "closing the board did not lead back to the stable";
     }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
 };
 
 TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain)
@@ -1672,9 +1669,7 @@ public:
         ::close(out);
         m_Pid = pid;
         const auto ready = [&said] {
-            std::ifstream in(said);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            return text.find("ready\n") != std::string::npos;
+            return ReadWholeFile(said).find("ready\n") != std::string::npos;
         };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int status = 0;
@@ -1779,11 +1774,7 @@ protected:
     // A design point's tap on the half-size screen.
     static std::string Touch(int frame, int x, int y) { return Tap(frame, x / 2, y / 2); }
     std::string Database() const { return m_Files.Path() + "/server.db"; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
     static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
     // A new player's first seconds: the secretary's welcome closed, a
     // region picked and confirmed; the stable is free from frame 180.

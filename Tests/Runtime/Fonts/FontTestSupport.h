@@ -12,6 +12,7 @@
 
 #include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/Fonts/FontFreeType.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 inline const char kLiberationFolder[] = "/usr/share/fonts/truetype/liberation";
 inline const char kSansRegular[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
@@ -22,8 +23,7 @@ inline const char kCJKCollection[] = "/usr/share/fonts/truetype/wqy/wqy-microhei
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ReadWholeFile<std::vector<uint8_t>>(path);
 }
 
 class FontClassTest : public ::testing::Test

@@ -37,6 +37,7 @@
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 namespace
 {
@@ -398,8 +399,7 @@ protected:
     }
     static std::vector<uint8_t> ReadFontFile(const char* path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ReadWholeFile<std::vector<uint8_t>>(path);
     }
     // The rightmost column with a lit pixel in the band, -1 for none.
     int RightmostLit(int x0, int x1, int y0, int y1)

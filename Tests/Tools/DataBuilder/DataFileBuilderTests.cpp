@@ -27,6 +27,7 @@
 #include "Tools/DataBuilder/FontAssets.h"
 #include "Tools/DataBuilder/SerializedFileFormat.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 using Vexel::GameObject;
 
@@ -34,8 +35,7 @@ namespace
 {
 std::vector<uint8_t> ReadFileBytes(const char* path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ReadWholeFile<std::vector<uint8_t>>(path);
 }
 
 struct SceneNodeRow

@@ -23,6 +23,7 @@
 #include "Tools/DataBuilder/GameSounds.h"
 #include "Tools/DataBuilder/GameTextures.h"
 #include "Tools/DataBuilder/Preview.h"
+#include "Tests/Support/ReadWholeFile.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -98,8 +99,7 @@ Box Covered(const Mask& mask, float threshold = 0.5f)
 
 std::vector<char> ReadAll(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ReadWholeFile<std::vector<char>>(path);
 }
 
 TEST(PainterTest, WordsAreDrawnCentredInTheirBoxAndShrunkToFit)
