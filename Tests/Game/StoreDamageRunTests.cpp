@@ -4,7 +4,9 @@
 // given 100 single and 16 triple random bit flips. After a new start and the log-in's reads every
 // horse and the credits stored in undamaged records are there, and nothing
 // that could be read before the damage is gone from the store. The runs are
-// bounded and repeatable: every random draw comes from fixed seeds.
+// bounded and repeatable: every random draw comes from fixed seeds. Under
+// the address sanitizer, where a start takes many times as long, they take
+// fewer cases of each kind of damage.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "Game/PubF.h"
 #include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/UnderSanitizer.h"
 
 namespace
 {
@@ -164,14 +167,17 @@ TEST_F(DamageRunTest, EachRecordDamagedInTurnCostsNothingButItself)
     std::mt19937 random(1906);
     ScopedLogCapture log;
     // Every record takes every damage, but for the 120 race records, all
-    // alike: each of them takes one, the four in turn.
-    int races = 0;
+    // alike: each of them takes one, the four in turn. Under the address
+    // sanitizer so do the 50 horse records.
+    const bool horsesInTurn = UnderAddressSanitizer();
+    int races = 0, inTurn = 0;
     for (const auto& [key, value] : pristine)
     {
         const std::u16string& content = contents.at(key);
         const bool isRace = !content.empty() && (content[0] == u'A' + int(Kind::OwnerRace) ||
                                                  content[0] == u'A' + int(Kind::JockeyRace));
-        const int only = isRace ? races++ % 4 : -1;
+        races += isRace;
+        const int only = isRace || (horsesInTurn && SlotOf(key) != 0) ? inTurn++ % 4 : -1;
         for (Damage damage : {Deleted, CutShort, OneChanged, KeyChanged})
         {
             if (only >= 0 && damage != only)
@@ -285,12 +291,13 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
 
     std::mt19937 random(1907);
     ScopedLogCapture log;
-    for (int trial = 0; trial < 132; ++trial)
+    // 16 cuts, then single bit flips, then runs of three flips.
+    const int cuts = 16, singles = UnderAddressSanitizer() ? 40 : 100, triples = UnderAddressSanitizer() ? 8 : 16;
+    for (int trial = 0; trial < cuts + singles + triples; ++trial)
     {
-        // 16 cuts, 100 single bit flips, 16 runs of three flips.
         std::string damaged = pristine;
         std::vector<size_t> touched;
-        if (trial < 16)
+        if (trial < cuts)
         {
             const size_t cut = std::uniform_int_distribution<size_t>(0, pristine.size())(random);
             damaged.resize(cut);
@@ -298,7 +305,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
                 touched.push_back(at);
         }
         else
-            for (int flip = 0; flip < (trial < 116 ? 1 : 3); ++flip)
+            for (int flip = 0; flip < (trial < cuts + singles ? 1 : 3); ++flip)
             {
                 const size_t at = std::uniform_int_distribution<size_t>(0, pristine.size() - 1)(random);
                 damaged[at] = char(damaged[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(random)));
@@ -339,7 +346,7 @@ TEST_F(DamageRunTest, ThePreferencesFileCutAndBitFlippedLosesOnlyTheDamagedRecor
             text << copy.rdbuf();
             EXPECT_EQ(text.str(), damaged) << label;
         }
-        if (trial >= 116)
+        if (trial >= cuts + singles)
             continue;
 
         // The game loses no horse and no credits stored in whole entries

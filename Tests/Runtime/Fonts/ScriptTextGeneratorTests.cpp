@@ -15,6 +15,7 @@
 #include "ScriptAPI/VexelEngine/FontBindings.h"
 #include "Tests/Runtime/Fonts/TextLayoutSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/UnderSanitizer.h"
 
 namespace
 {
@@ -247,9 +248,6 @@ TEST_F(ScriptTextGeneratorTest, ALongTextTakesOnlyTheMemoryOfTheUnitsLaidOut)
 // get fails the layout with an error and keeps nothing, where it used to
 // end the process. Address sanitizers reserve their shadow memory up front
 // and cannot run under such a limit.
-extern "C" void __asan_init() __attribute__((weak));
-extern "C" void __tsan_init() __attribute__((weak));
-
 size_t AddressSpaceInUse()
 {
     FILE* status = fopen("/proc/self/status", "r");
@@ -292,7 +290,7 @@ protected:
 
 TEST_F(ScriptTextGeneratorDeathTest, MemoryThatCannotBeHadFailsTheLayoutCleanly)
 {
-    if (__asan_init != nullptr || __tsan_init != nullptr)
+    if (UnderAnySanitizer())
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     ASSERT_GT(AddressSpaceInUse(), 0u);
     struct Case
