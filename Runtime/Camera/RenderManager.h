@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LinkedList.h"
 

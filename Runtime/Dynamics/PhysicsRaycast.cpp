@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
