@@ -3,6 +3,9 @@
 
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

@@ -6,6 +6,9 @@
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/Object.h"
 #include "UI/EventSystems/EventData.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

@@ -6,6 +6,9 @@
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "UI/EventSystems/EventData.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

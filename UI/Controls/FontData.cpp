@@ -6,6 +6,8 @@
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventData.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

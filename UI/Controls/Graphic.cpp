@@ -14,6 +14,7 @@
 #include "UI/Controls/SetPropertyUtility.h"
 #include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

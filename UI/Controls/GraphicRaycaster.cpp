@@ -12,6 +12,7 @@
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

@@ -7,6 +7,8 @@
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "UI/Controls/SetPropertyUtility.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

@@ -21,6 +21,7 @@
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/Controls/Text.h"
 #include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

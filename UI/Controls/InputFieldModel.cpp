@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "UI/EventSystems/EventData.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

@@ -7,6 +7,8 @@
 #include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "UI/Controls/Misc.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

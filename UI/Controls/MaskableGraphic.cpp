@@ -8,6 +8,8 @@
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "UI/Controls/Misc.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

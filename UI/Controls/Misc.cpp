@@ -10,6 +10,9 @@
 #include "UI/Controls/IndexedSet.h"
 #include "UI/Controls/ObjectPool.h"
 #include "UI/EventSystems/EventData.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

@@ -11,6 +11,9 @@
 #include "ScriptAPI/VexelEngine/RectTransformUtility.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::UI
 {

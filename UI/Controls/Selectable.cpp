@@ -13,6 +13,7 @@
 #include "UI/Controls/Image.h"
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

@@ -10,6 +10,8 @@
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "UI/Controls/Image.h"
 #include "UI/Controls/SetPropertyUtility.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

@@ -4,6 +4,8 @@
 
 #include "ScriptAPI/VexelEngine/Material.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

@@ -5,6 +5,8 @@
 
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::UI
 {

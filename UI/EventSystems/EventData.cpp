@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 #include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::EventSystems

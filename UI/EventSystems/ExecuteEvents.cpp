@@ -8,6 +8,9 @@
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::EventSystems
 {

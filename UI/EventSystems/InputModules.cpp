@@ -11,6 +11,7 @@
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/ExecuteEvents.h"
+#include "UI/EventSystems/Raycasters.h"
 
 namespace VexelEngine::EventSystems
 {

@@ -10,6 +10,7 @@
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
 
 namespace VexelEngine::EventSystems
 {
