@@ -19,6 +19,7 @@
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Renderer.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Camera/ScriptSceneTestSupport.h"

@@ -8,6 +8,7 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostView.h"
 #include "Platform/Host/MotionSensors.h"
+#include "Platform/Host/TouchInput.h"
 #include "Tests/Runtime/Input/InputTestSupport.h"
 
 namespace

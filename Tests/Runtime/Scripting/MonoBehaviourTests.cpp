@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"

@@ -17,6 +17,7 @@
 #include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "ScriptAPI/VexelEngine/SocialPlatforms.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 
@@ -130,6 +131,7 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     EXPECT_EQ(nullptr, common.particle);
     EXPECT_EQ(&VexelEngine::RaycastHit::StaticScriptClass(), common.raycastHit);
     EXPECT_EQ(&VexelEngine::RaycastHit2D::StaticScriptClass(), common.raycastHit2D);
+    EXPECT_EQ(&VexelEngine::SocialPlatforms::GameCenter::GcScoreData::StaticScriptClass(), common.gcScoreData);
     EXPECT_EQ("InvokeTextureRebuilt_Internal", common.font_InvokeTextureRebuilt_Internal.method->name);
 }
 
