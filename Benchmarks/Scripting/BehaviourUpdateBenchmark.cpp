@@ -7,9 +7,9 @@
 // the only one overriding Update, so the compiler cannot guess the target),
 // and the point wraps around instead of slowing down, so that its values
 // never become denormal numbers whose arithmetic would slow the reference
-// down. Both run in one process; the bridge's run reports how many times
-// the reference's time one frame takes (vs_virtual), counted in the
-// thread's CPU time so that other work on a shared machine does not skew it.
+// down. Both run in turn in every iteration of one benchmark, counted in
+// the thread's CPU time so that other work on a shared machine does not
+// skew them.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -176,41 +176,46 @@ double ThreadCPUNanoseconds()
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// CPU nanoseconds per frame of the reference, measured for the ratio.
-double gVirtualNanosecondsPerFrame = 0;
-
-void VirtualCallFrame(benchmark::State& state)
+// The reference's behaviours, with an idler made too.
+struct NativeFrame
 {
-    std::vector<std::unique_ptr<NativeBehaviour>> owned;
-    std::vector<NativeBehaviour*> behaviours;
-    std::vector<NativeMover*> movers;
-    benchmark::DoNotOptimize(owned.emplace_back(MakeNativeBehaviour(false)).get());
-    for (int i = 0; i < kBehaviourCount; ++i)
+    NativeFrame()
     {
-        behaviours.push_back(owned.emplace_back(MakeNativeBehaviour(true)).get());
-        movers.push_back(static_cast<NativeMover*>(behaviours.back()));
+        benchmark::DoNotOptimize(owned.emplace_back(MakeNativeBehaviour(false)).get());
+        for (int i = 0; i < kBehaviourCount; ++i)
+        {
+            behaviours.push_back(owned.emplace_back(MakeNativeBehaviour(true)).get());
+            movers.push_back(static_cast<NativeMover*>(behaviours.back()));
+        }
+        benchmark::DoNotOptimize(behaviours.data());
     }
-    benchmark::DoNotOptimize(behaviours.data());
-    const double start = ThreadCPUNanoseconds();
-    for (auto _ : state)
+    void Run()
     {
         for (NativeBehaviour* behaviour : behaviours)
             behaviour->Update();
         benchmark::ClobberMemory();
     }
-    gVirtualNanosecondsPerFrame = (ThreadCPUNanoseconds() - start) / double(state.iterations());
+    int64_t Updates() const
+    {
+        int64_t updates = 0;
+        for (const NativeMover* mover : movers)
+            updates += mover->motion.updates;
+        return updates;
+    }
+    std::vector<std::unique_ptr<NativeBehaviour>> owned;
+    std::vector<NativeBehaviour*> behaviours;
+    std::vector<NativeMover*> movers;
+};
 
-    int64_t updates = 0;
-    for (const NativeMover* mover : movers)
-        updates += mover->motion.updates;
-    if (updates != int64_t(state.iterations()) * kBehaviourCount)
-        state.SkipWithError("a behaviour was not updated once per frame");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBehaviourCount);
-}
-BENCHMARK(VirtualCallFrame)->Unit(benchmark::kMicrosecond);
-
-void ScriptBehaviourManagerFrame(benchmark::State& state)
+// Each iteration runs a few frames of the reference and then as many of
+// the behaviour manager's pass, so that both see the same state of the
+// machine (a clock that changes between two separate benchmarks would
+// otherwise move the ratio); each repetition reports both times per frame,
+// in the thread's CPU time (script_ns, virtual_ns), and the program prints
+// the ratio of their medians.
+void ScriptUpdateFrame(benchmark::State& state)
 {
+    constexpr int kFramesPerStep = 8;
     ScriptEngine engine;
     std::vector<MonoBehaviour*> behaviours;
     for (int i = 0; i < kBehaviourCount; ++i)
@@ -230,28 +235,45 @@ void ScriptBehaviourManagerFrame(benchmark::State& state)
         }
         movers.push_back(mover);
     }
+    NativeFrame native;
 
     BehaviourManager& manager = GetBehaviourManager();
-    const double start = ThreadCPUNanoseconds();
+    double scriptNanoseconds = 0, virtualNanoseconds = 0;
     for (auto _ : state)
-        manager.Update();
-    const double elapsed = ThreadCPUNanoseconds() - start;
+    {
+        const double start = ThreadCPUNanoseconds();
+        for (int frame = 0; frame < kFramesPerStep; ++frame)
+            native.Run();
+        const double middle = ThreadCPUNanoseconds();
+        for (int frame = 0; frame < kFramesPerStep; ++frame)
+            manager.Update();
+        const double end = ThreadCPUNanoseconds();
+        virtualNanoseconds += middle - start;
+        scriptNanoseconds += end - middle;
+        state.SetIterationTime((end - middle) * 1e-9);
+    }
 
+    const int64_t frames = int64_t(state.iterations()) * kFramesPerStep;
     int64_t updates = 0;
     for (Mover* mover : movers)
         updates += mover->motion.updates;
-    if (updates != (int64_t(state.iterations()) + 1) * kBehaviourCount)
+    if (updates != (frames + 1) * kBehaviourCount)
         state.SkipWithError("a script behaviour was not updated once per frame");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBehaviourCount);
-    if (gVirtualNanosecondsPerFrame > 0)
-        state.counters["vs_virtual"] = elapsed / double(state.iterations()) / gVirtualNanosecondsPerFrame;
+    if (native.Updates() != frames * kBehaviourCount)
+        state.SkipWithError("a reference behaviour was not updated once per frame");
+    state.SetItemsProcessed(frames * kBehaviourCount);
+    state.counters["script_ns"] = scriptNanoseconds / double(frames);
+    state.counters["virtual_ns"] = virtualNanoseconds / double(frames);
 }
-BENCHMARK(ScriptBehaviourManagerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScriptUpdateFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
         argc, argv,
-        {{"Update on 1,000 script behaviours / 1,000 virtual calls", {"ScriptBehaviourManagerFrame"}, {"VirtualCallFrame"}, 1.5}});
+        {{"Update on 1,000 script behaviours / 1,000 virtual calls",
+          {"ScriptUpdateFrame/manual_time", "script_ns"},
+          {"ScriptUpdateFrame/manual_time", "virtual_ns"},
+          1.5}});
 }
