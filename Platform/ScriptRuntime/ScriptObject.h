@@ -12,7 +12,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -40,6 +42,18 @@ public:
     ScriptObject(const ScriptObject&) : m_RefCount(0) { Track(); }
     ScriptObject& operator=(const ScriptObject&) { return *this; }
     virtual ~ScriptObject() { Untrack(); }
+
+    // Objects come from pools of their size (ScriptObjectPool.cpp), so
+    // that objects made one after another lie next to each other. The
+    // destructor is virtual: the size given back is the object's own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Types aligned beyond new's default take the global aligned forms.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(p, size, align);
+    }
 
     static const ScriptClass& StaticScriptClass();
     virtual const ScriptClass& GetScriptClass() const { return StaticScriptClass(); }

@@ -1,0 +1,137 @@
+// Where script objects are made: objects of one size made in a row are
+// neighbours and a released object's place is given out again (both only
+// without AddressSanitizer, which gives every object a block of its own);
+// objects larger than the pools' sizes and objects aligned beyond new's
+// default still come out whole and aligned; threads making and releasing
+// objects at once never get one place twice.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Tests/Support/UnderSanitizer.h"
+
+namespace ScriptObjectPoolTest
+{
+// Sizes few other objects have.
+struct Odd : vx::ScriptObject
+{
+    int64_t value = 0;
+    char padding[232 - sizeof(vx::ScriptObject) - sizeof(int64_t)] = {};
+};
+static_assert(sizeof(Odd) == 232);
+
+struct Other : vx::ScriptObject
+{
+    int64_t value = 0;
+    char padding[168 - sizeof(vx::ScriptObject) - sizeof(int64_t)] = {};
+};
+
+struct Large : vx::ScriptObject
+{
+    unsigned char bytes[1000] = {};
+};
+
+struct alignas(64) Aligned : vx::ScriptObject
+{
+    int64_t value = 0;
+};
+
+TEST(ScriptObjectPoolTest, ObjectsOfOneSizeMadeInARowAreNeighbours)
+{
+    if (UnderAddressSanitizer())
+        GTEST_SKIP() << "under AddressSanitizer every object is a heap block of its own";
+    // Each object is made beside a block of its size from the global
+    // operator new, as a game object's other allocations are made beside
+    // its behaviour's script object.
+    std::vector<vx::Ref<Odd>> made;
+    std::vector<std::vector<char>> beside;
+    for (int i = 0; i < 2000; ++i)
+    {
+        made.push_back(vx::New<Odd>());
+        beside.emplace_back(sizeof(Odd));
+    }
+    // 232 bytes take places of 240, and places given back in a row are
+    // given out again the other way round. Some objects take the places of
+    // objects of this size that the program released here and there (the
+    // threads' test below, an earlier run of this one); most are
+    // neighbours.
+    int neighbours = 0;
+    for (size_t i = 1; i < made.size(); ++i)
+        neighbours += std::abs(reinterpret_cast<char*>(made[i].Get()) - reinterpret_cast<char*>(made[i - 1].Get())) == 240;
+    EXPECT_GE(neighbours, 1000);
+}
+
+TEST(ScriptObjectPoolTest, AReleasedObjectsPlaceIsTheNextOneGivenOutForItsSize)
+{
+    if (UnderAddressSanitizer())
+        GTEST_SKIP() << "under AddressSanitizer every object is a heap block of its own";
+    vx::Ref<Other> first = vx::New<Other>();
+    const void* place = first.Get();
+    first = nullptr;
+    vx::Ref<Odd> otherSize = vx::New<Odd>();
+    EXPECT_NE(static_cast<const void*>(otherSize.Get()), place);
+    vx::Ref<Other> second = vx::New<Other>();
+    EXPECT_EQ(static_cast<const void*>(second.Get()), place);
+}
+
+TEST(ScriptObjectPoolTest, LargeAndOverAlignedObjectsAreWholeAndAligned)
+{
+    std::vector<vx::Ref<Large>> large;
+    std::vector<vx::Ref<Aligned>> aligned;
+    for (int i = 0; i < 50; ++i)
+    {
+        large.push_back(vx::New<Large>());
+        memset(large.back()->bytes, i, sizeof(Large::bytes));
+        aligned.push_back(vx::New<Aligned>());
+        aligned.back()->value = i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned.back().Get()) % 64, 0u) << i;
+        // A pooled object of the default alignment is aligned to 16.
+        vx::Ref<Odd> small = vx::New<Odd>();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(small.Get()) % 16, 0u) << i;
+    }
+    for (int i = 0; i < 50; ++i)
+    {
+        EXPECT_EQ(large[size_t(i)]->bytes[0], i);
+        EXPECT_EQ(large[size_t(i)]->bytes[sizeof(Large::bytes) - 1], i);
+        EXPECT_EQ(aligned[size_t(i)]->value, i);
+    }
+}
+
+// Each thread keeps its last 64 objects, each holding a number no other
+// object holds, and checks every object's number as it lets it go: two
+// objects given one place would overwrite each other's.
+TEST(ScriptObjectPoolTest, ThreadsMakingAndReleasingAtOnceNeverShareAPlace)
+{
+    constexpr int kThreads = 4, kObjects = 20000, kKept = 64;
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &damaged] {
+            std::vector<vx::Ref<Odd>> odd(kKept);
+            std::vector<vx::Ref<Other>> other(kKept);
+            for (int i = 0; i < kObjects; ++i)
+            {
+                const int64_t number = int64_t(t) * kObjects + i;
+                vx::Ref<Odd>& oddSlot = odd[size_t(i % kKept)];
+                vx::Ref<Other>& otherSlot = other[size_t(i % kKept)];
+                if (oddSlot && oddSlot->value != number - kKept)
+                    ++damaged[size_t(t)];
+                if (otherSlot && otherSlot->value != -(number - kKept))
+                    ++damaged[size_t(t)];
+                oddSlot = vx::New<Odd>();
+                oddSlot->value = number;
+                otherSlot = vx::New<Other>();
+                otherSlot->value = -number;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(damaged[size_t(t)], 0) << "thread " << t;
+}
+}
