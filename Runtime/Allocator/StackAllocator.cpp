@@ -23,11 +23,26 @@ int OverflowAlignment(int align)
 }
 }
 
+char* StackAllocator::NewBlock(size_t blockSize)
+{
+    return blockSize <= kMaxBlockSize
+               ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize + kBlockSlack))
+               : nullptr;
+}
+
+char* StackAllocator::ResizedBlock(char* block, size_t blockSize)
+{
+    if (block == nullptr)
+        return NewBlock(blockSize);
+    return blockSize <= kMaxBlockSize
+               ? static_cast<char*>(MemoryManager::LowLevelReallocate(block, blockSize + kBlockSlack))
+               : nullptr;
+}
+
 StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryManager* manager)
     : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Manager(manager)
 {
-    SetBlock(blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr,
-             blockSize);
+    SetBlock(NewBlock(blockSize), blockSize);
 }
 
 StackAllocator::~StackAllocator()
@@ -67,17 +82,17 @@ void StackAllocator::Deallocate(void* p)
     if (p == nullptr)
         return;
     char* user = static_cast<char*>(p);
-    if (user == m_Top)
+    if (IsTop(user))
     {
         CountRelease(SizeWord(user) >> 1);
-        m_Top = PreviousTop(user);
-        while (m_Top != m_Block && (SizeWord(m_Top) & 1u))
+        char* top = PreviousTop(user);
+        while (top != m_Block && (SizeWord(top) & 1u))
         {
-            m_Top = PreviousTop(m_Top);
+            top = PreviousTop(top);
             --m_MarkedCount;
         }
-        FindNextUser();
-        if (m_Top == m_Block)
+        SetTop(top);
+        if (top == m_Block)
         {
             if (m_PendingBlockSize != kNoPendingBlockSize)
                 SetBlockSize(m_PendingBlockSize);
@@ -123,11 +138,12 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     const size_t offset = AlignUp(TopEnd(), align) - m_Block;
     const size_t room = offset > m_BlockSize ? oldSize : oldSize + m_BlockSize - offset;
     const bool aligned = (reinterpret_cast<uintptr_t>(user) & (uintptr_t)(align - 1)) == 0;
-    if ((user == m_Top || oldSize >= size) && aligned && size < room)
+    const bool top = IsTop(user);
+    if ((top || oldSize >= size) && aligned && size < room)
     {
         SetSizeWord(user, (uint32_t)(size << 1) | (word & 1u));
-        if (user == m_Top)
-            FindNextUser();
+        if (top)
+            SetTop(user);
         else
             m_InlineRelease = false;
         CountResize(oldSize, size);
@@ -179,8 +195,7 @@ void StackAllocator::FrameMaintenance(bool)
     m_OverflowSize = 0;
     m_OverflowPeak = 0;
     MemoryManager::LowLevelFree(m_Block);
-    SetBlock(blockSize <= kMaxBlockSize ? static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize)) : nullptr,
-             blockSize);
+    SetBlock(NewBlock(blockSize), blockSize);
 }
 
 void StackAllocator::SetBlockSize(size_t blockSize)
@@ -197,8 +212,7 @@ void StackAllocator::SetBlockSize(size_t blockSize)
         return;
     }
     m_PendingBlockSize = kNoPendingBlockSize;
-    char* block = static_cast<char*>(m_Block ? MemoryManager::LowLevelReallocate(m_Block, blockSize)
-                                             : MemoryManager::LowLevelAllocate(blockSize));
+    char* block = ResizedBlock(m_Block, blockSize);
     if (block == nullptr)
         return;
     SetBlock(block, blockSize);

@@ -6,7 +6,16 @@
 // alignment; the 64-bit word just before the user pointer holds the
 // distance back to the previous top (to the block start when there is
 // none) in its low half and the size word (size << 1, bit 0 set once
-// released) in its high half, so that a push writes it with one store.
+// released) in its high half.
+//
+// The top is not kept in a field. What is kept is the place where the next
+// push of a header of 16 bytes at 16 puts its user pointer (the top's end
+// rounded up to 16, plus 16), and the distance word of that future header
+// already holds the distance back to the top. A push writes the distance
+// word of the header after it, so that the next push finds its own in
+// place; a release of the top only moves the place back to the released
+// pointer, whose header holds the distance to the top below it. The block
+// has room past its end for the last such word.
 #pragma once
 
 #include <algorithm>
@@ -51,32 +60,38 @@ public:
         // (size + header) rounded up to 16: the room from the aligned start
         // to the next aligned start, and so from this user pointer to the
         // next one.
-        // Without a block the user pointer is null: the sum is taken as a
-        // number, which the limit (null too) is below.
+        // Without a block the limit is null, below any sum.
+        // The header's distance word is in place (see above).
         char* const user = m_NextUser;
-        char* const next =
-            reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) + ((size + 16 + 15) & ~size_t(15)));
+        const size_t span = (size + 16 + 15) & ~size_t(15);
+        char* const next = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) + span);
         if (next > m_NextUserLimit)
             return nullptr;
-        Push(user, size, next, true);
+        const uint64_t live = m_Live.load(std::memory_order_relaxed);
+        memcpy(user - 16, &live, sizeof(live));
+        AllocationHeader::StoreWord(user - 4, uint32_t(size << 1));
+        AllocationHeader::StoreWord(next - 8, uint32_t(span));
+        m_NextUser = next;
+        CountPush(live, size);
         return user;
     }
     // False when p is not such a top; nothing is released then. The
     // statistics go back to the word the top's header kept, so that a run
     // of releases does not wait on each other's counts, and the peak was
     // raised by the pushes.
-    // A null p never matches: the top is null only without a block, and
-    // then the inline release is off.
+    // Neither null nor the block start (the empty stack's top) is a user
+    // pointer; without a block the next push's place is a word of nothing
+    // (below) and the inline release is off.
     __attribute__((always_inline)) bool ReleaseTopInline(void* p)
     {
-        if (p != m_Top || !m_InlineRelease)
+        if (p != NextPushTop() || !m_InlineRelease)
             return false;
         char* user = static_cast<char*>(p);
         // Every live header is of 16 bytes at 16 (or the inline release is
-        // off): the top's place is where the next push goes.
+        // off): the top's place is where the next push goes, and its
+        // distance word leads to the top below it.
         m_NextUser = user;
         m_Live.store(LiveBefore(user), std::memory_order_relaxed);
-        m_Top = PreviousTop(user);
         return true;
     }
     size_t GetPeakAllocatedMemorySize() const override;
@@ -96,8 +111,8 @@ public:
     void SetBlockSize(size_t blockSize);
     bool IsOverflowAllocation(const void* p);
 
-    bool IsEmpty() const { return m_Top == m_Block; }
-    bool IsTop(const void* p) const { return p != nullptr && p == m_Top && p != m_Block; }
+    bool IsEmpty() const { return Top() == m_Block; }
+    bool IsTop(const void* p) const { return p != nullptr && p == Top() && p != m_Block; }
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
     // In the block, or the top of no size at its very end, one past its
     // last byte: the stack's either way.
@@ -111,49 +126,63 @@ public:
 
 private:
     static constexpr size_t kHeaderOverhead = 8;
+    // Room past the block's end for the distance word of the header after
+    // an allocation that ends there (16 bytes past the end at most), and
+    // for the first one in a block of a few bytes.
+    static constexpr size_t kBlockSlack = 32;
 
     BaseAllocator* OverflowAllocator() const;
+    // The top as the next push's distance word gives it: the most recent
+    // live allocation, the block start when empty.
+    __attribute__((always_inline)) char* NextPushTop() const
+    {
+        return m_NextUser - AllocationHeader::LoadWord(m_NextUser - 8);
+    }
+    char* Top() const { return m_Block != nullptr ? NextPushTop() : nullptr; }
     // The end of the top allocation (the block start when empty).
-    char* TopEnd() const { return m_Top != m_Block ? m_Top + (SizeWord(m_Top) >> 1) : m_Block; }
+    static char* EndOf(char* top, char* block) { return top != block ? top + (SizeWord(top) >> 1) : block; }
+    char* TopEnd() const { return EndOf(Top(), m_Block); }
     static char* AlignUp16(char* p)
     {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
     }
-    // Where the next push of a header of 16 bytes at 16 puts its user
-    // pointer: the top's end rounded up to 16, plus the header.
-    void FindNextUser() { m_NextUser = AlignUp16(TopEnd()) + 16; }
-    // Makes user (its header in place before it) the new top; nextUser is
-    // the user pointer of a push after it (the new top's end rounded up to
-    // 16, plus 16). A header of 16 bytes at 16 also keeps the statistics
-    // word of the time before it (LiveBefore), which the release of the top
-    // puts back, and starts where nextUser was before it; any other leaves
-    // the releases to the general path until the stack is empty again.
-    //
-    // The fields are read before the header is written (a write through a
-    // byte pointer may be to any of them, and they would be read again),
-    // and the previous top is kept as a distance from the new one, so that
-    // neither a push nor a release reads the block start.
-    // The size shifted into the size word's place is also the size in the
-    // statistics word's units, so one add of it (plus one allocation)
-    // counts the push. The peak is raised here, where the statistics word
-    // is at hand: a push already waits on the previous one's top and
-    // statistics, and the raise does not lengthen that wait, while a
-    // release would have to read the word only for it. The peak is kept as
-    // a whole statistics word: the bytes are its high bits, so the largest
-    // word has the most bytes.
-    __attribute__((always_inline)) void Push(char* user, size_t size, char* nextUser, bool keepsLive)
+    // Makes top the top: the next push goes to its end rounded up to 16,
+    // plus 16, and finds there the distance back to it.
+    void SetTop(char* top)
+    {
+        m_NextUser = AlignUp16(EndOf(top, m_Block)) + 16;
+        AllocationHeader::StoreWord(m_NextUser - 8, uint32_t(m_NextUser - top));
+    }
+    // Makes user the new top, its header written before it; nextUser is the
+    // user pointer of a push after it (the new top's end rounded up to 16,
+    // plus 16). A header of 16 bytes at 16 also keeps the statistics word
+    // of the time before it (LiveBefore), which the release of the top
+    // puts back; any other leaves the releases to the general path until
+    // the stack is empty again.
+    void Push(char* user, size_t size, char* nextUser, bool keepsLive)
     {
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
-        const uint64_t sized = uint64_t(size) * kBytesUnit;
-        const uint64_t header = uint64_t(uint32_t(user - m_Top)) | sized;
+        const uint64_t header = uint64_t(uint32_t(user - Top())) | uint64_t(size) * kBytesUnit;
         if (keepsLive)
             memcpy(user - 16, &live, sizeof(live));
         else
             m_InlineRelease = false;
         memcpy(user - 8, &header, sizeof(header));
-        m_Top = user;
         m_NextUser = nextUser;
-        const uint64_t after = live + (sized | kOneAllocation);
+        AllocationHeader::StoreWord(nextUser - 8, uint32_t(nextUser - user));
+        CountPush(live, size);
+    }
+    // The size shifted into the size word's place is also the size in the
+    // statistics word's units, so one add of it (plus one allocation)
+    // counts the push. The peak is raised here, where the statistics word
+    // is at hand: a push already waits on the previous one's statistics,
+    // and the raise does not lengthen that wait, while a release would have
+    // to read the word only for it. The peak is kept as a whole statistics
+    // word: the bytes are its high bits, so the largest word has the most
+    // bytes.
+    __attribute__((always_inline)) void CountPush(uint64_t live, size_t size)
+    {
+        const uint64_t after = live + (uint64_t(size) * kBytesUnit | kOneAllocation);
         m_Live.store(after, std::memory_order_relaxed);
         RaisePeak(after);
     }
@@ -172,15 +201,26 @@ private:
     void SetBlock(char* block, size_t blockSize)
     {
         m_Block = block;
-        m_Top = block;
         m_InlineRelease = block != nullptr;
         m_BlockSize = block != nullptr ? blockSize : 0;
-        // Without a block no push fits: the limit is below any next user
-        // pointer.
-        m_NextUser = block != nullptr ? AlignUp16(block) + 16 : nullptr;
-        m_NextUserLimit = block != nullptr ? block + blockSize + 16 : nullptr;
         m_TotalReservedMemory.Set(m_BlockSize);
+        if (block != nullptr)
+        {
+            m_NextUserLimit = block + blockSize + 16;
+            SetTop(block);
+            return;
+        }
+        // Without a block no push fits (the limit is below any next user
+        // pointer), and the next push's place is past a distance word of 0:
+        // the top it gives is that place itself, which no caller holds.
+        m_NextUserLimit = nullptr;
+        m_NextUser = const_cast<char*>(kNoBlockWord) + 8;
     }
+    // A block of blockSize with the slack past it, new or resized (null when
+    // the size is too large or the memory is not there).
+    static char* NewBlock(size_t blockSize);
+    static char* ResizedBlock(char* block, size_t blockSize);
+    static constexpr char kNoBlockWord[8] = {};
     // The statistics of the allocations in the block live in one word: the
     // count in the low 33 bits and the requested bytes above them (both are
     // bounded by the block size, below 2^31), so that an allocation changes
@@ -208,12 +248,10 @@ private:
 
     char* m_Block;
     size_t m_BlockSize;
-    char* m_Top = nullptr;
-    // The block end plus 16: the highest next user pointer that fits. It
-    // stands between the two fields a push writes, which are read again
-    // one by one: the compiler would otherwise write them as one vector,
-    // and a read of half of such a store waits until it is done.
+    // The block end plus 16: the highest next user pointer that fits.
     char* m_NextUserLimit = nullptr;
+    // Where the next push of a header of 16 bytes at 16 puts its user
+    // pointer; the distance word before it leads back to the top.
     char* m_NextUser = nullptr;
     std::atomic<uint64_t> m_Live{0};
     std::atomic<uint64_t> m_PeakLive{0};   // the largest m_Live so far

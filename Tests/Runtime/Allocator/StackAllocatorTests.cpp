@@ -1,6 +1,7 @@
 // The stack allocator of temporary memory and its per-thread wrapper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -620,6 +621,131 @@ TEST_F(StackAllocatorTest, InlineAllocationDeclinesWhatItCannotServe)
     EXPECT_TRUE(stack.ReleaseTopInline(rest));
     EXPECT_TRUE(stack.ReleaseTopInline(live));
     EXPECT_TRUE(stack.IsEmpty());
+}
+
+// A long run of every operation in random order, on blocks from nothing to
+// a few kilobytes, against a model of what is live: no block loses a byte
+// or overlaps another, the top is the highest live block on the stack, and
+// the figures are the model's after every step. The next push's place and
+// the way back to the top are derived from the headers, so any step that
+// left them stale shows up as an overlap, a wrong top or a wrong figure
+// (and, in the address pass, as a write past the block).
+TEST_F(StackAllocatorTest, ARandomRunOfEveryOperationMatchesAModel)
+{
+    struct Live
+    {
+        char* p;
+        size_t size;
+        int align;
+        unsigned id;
+        bool onStack;
+    };
+    const size_t overflowBlocks = Overflow()->GetNumberOfAllocations();
+    for (size_t blockSize : {size_t(0), size_t(8), size_t(100), size_t(1000), size_t(4096)})
+    {
+        SCOPED_TRACE(blockSize);
+        StackAllocator small{blockSize, "random", manager.get()};
+        std::vector<Live> live;
+        unsigned state = 7u + unsigned(blockSize);
+        auto random = [&](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % n;
+        };
+        unsigned nextId = 1;
+        size_t maxLive = 0;
+        auto add = [&](void* p, size_t size, int align) {
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(IsAligned(p, size_t(std::max(align, 1))));
+            char* c = static_cast<char*>(p);
+            live.push_back({c, size, align, nextId, small.InBlock(c) || small.IsTop(c)});
+            Fill(c, size, nextId++);
+        };
+        auto release = [&](size_t k) {
+            const Live gone = live[k];
+            live.erase(live.begin() + std::ptrdiff_t(k));
+            if (!small.ReleaseTopInline(gone.p))
+                small.Deallocate(gone.p);
+        };
+        for (int step = 0; step < 3000; ++step)
+        {
+            SCOPED_TRACE(step);
+            const unsigned op = live.size() >= 24 ? 3 + random(3) : random(8);
+            const size_t size = random(4) == 0 ? random(600) : random(40);
+            const int aligns[] = {1, 4, 8, 16, 16, 32, 64};
+            const int align = aligns[random(7)];
+            if (op == 0 || op == 1)
+                add(small.AllocateInline(size, 16), size, 16);
+            else if (op == 2)
+            {
+                if (void* p = small.TryAllocateInline(size, 16))
+                    add(p, size, 16);
+                else
+                    add(small.Allocate(size, align), size, align);
+            }
+            else if (op == 3 && !live.empty())
+                release(live.size() - 1);
+            else if (op == 4 && !live.empty())
+                release(random(unsigned(live.size())));
+            else if (op == 5 && !live.empty())
+            {
+                Live& block = live[random(unsigned(live.size()))];
+                char* moved = static_cast<char*>(small.Reallocate(block.p, size, block.align));
+                ASSERT_NE(moved, nullptr);
+                ASSERT_TRUE(HasPattern(moved, std::min(size, block.size), block.id));
+                block = {moved, size, block.align, nextId, small.InBlock(moved) || small.IsTop(moved)};
+                Fill(moved, size, nextId++);
+            }
+            else if (op == 6 && live.empty())
+                small.FrameMaintenance(false);
+            else if (op == 7 && random(8) == 0)
+                small.SetBlockSize(random(3000));
+
+            // Every block is intact and none overlaps the next one up.
+            std::vector<const Live*> byPlace;
+            for (const Live& block : live)
+            {
+                ASSERT_TRUE(HasPattern(block.p, block.size, block.id)) << block.id;
+                byPlace.push_back(&block);
+            }
+            std::sort(byPlace.begin(), byPlace.end(), [](const Live* a, const Live* b) { return a->p < b->p; });
+            for (size_t i = 1; i < byPlace.size(); ++i)
+                ASSERT_LE(byPlace[i - 1]->p + byPlace[i - 1]->size, byPlace[i]->p);
+            // The figures count what lives on the stack; the top is the
+            // highest of it.
+            size_t bytes = 0, count = 0;
+            const Live* top = nullptr;
+            for (const Live& block : live)
+                if (block.onStack)
+                {
+                    bytes += block.size;
+                    ++count;
+                    if (top == nullptr || block.p > top->p)
+                        top = &block;
+                }
+            ASSERT_EQ(small.GetAllocatedMemorySize(), bytes);
+            ASSERT_EQ(small.GetNumberOfAllocations(), count);
+            ASSERT_EQ(small.IsEmpty(), top == nullptr);
+            if (top != nullptr)
+            {
+                ASSERT_TRUE(small.IsTop(top->p));
+            }
+            maxLive = std::max(maxLive, bytes);
+            ASSERT_GE(small.GetPeakAllocatedMemorySize(), maxLive);
+        }
+        while (!live.empty())
+            release(live.size() - 1);
+        EXPECT_TRUE(small.IsEmpty());
+        EXPECT_EQ(small.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(small.GetOverflowSize(), 0u);
+        // Empty again: the inline paths are back wherever the block has room.
+        if (void* p = small.TryAllocateInline(0, 16))
+        {
+            EXPECT_TRUE(small.IsTop(p));
+            EXPECT_TRUE(small.ReleaseTopInline(p));
+        }
+        EXPECT_TRUE(small.IsEmpty());
+    }
+    EXPECT_EQ(Overflow()->GetNumberOfAllocations(), overflowBlocks);
 }
 
 TEST(TLSAllocator, EachThreadReachesItsOwnStack)
