@@ -96,7 +96,13 @@ void StackAllocator::Deallocate(void* p)
         {
             if (m_PendingBlockSize != kNoPendingBlockSize)
                 SetBlockSize(m_PendingBlockSize);
-            m_InlineRelease = true;
+            // Empty: the inline paths are back (a new block has them on).
+            if (!m_InlineRelease)
+            {
+                m_InlineRelease = true;
+                SetTop(m_Block);
+                SetInlinePushMark();
+            }
         }
         return;
     }
@@ -105,7 +111,7 @@ void StackAllocator::Deallocate(void* p)
         CountRelease(SizeWord(user) >> 1);
         SetSizeWord(user, SizeWord(user) | 1u);
         ++m_MarkedCount;
-        m_InlineRelease = false;
+        StopInlinePaths();
         return;
     }
     BaseAllocator* overflow = OverflowAllocator();
@@ -145,7 +151,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         if (top)
             SetTop(user);
         else
-            m_InlineRelease = false;
+            StopInlinePaths();
         CountResize(oldSize, size);
         return user;
     }
@@ -208,7 +214,7 @@ void StackAllocator::SetBlockSize(size_t blockSize)
     if (!IsEmpty())
     {
         m_PendingBlockSize = blockSize;
-        m_InlineRelease = false;
+        StopInlinePaths();
         return;
     }
     m_PendingBlockSize = kNoPendingBlockSize;

@@ -16,6 +16,13 @@
 // place; a release of the top only moves the place back to the released
 // pointer, whose header holds the distance to the top below it. The block
 // has room past its end for the last such word.
+//
+// That holds while every live header is of 16 bytes at 16 and keeps the
+// statistics word of its time. Anything else (a release or resize below
+// the top, another alignment, a resize waiting for the stack to empty)
+// turns the inline paths off until the stack is empty again: the top is
+// then kept in a field, and the next push's distance word is 0, which
+// leads to no top an inline release could match.
 #pragma once
 
 #include <algorithm>
@@ -65,14 +72,20 @@ public:
         char* const user = m_NextUser;
         const size_t span = (size + 16 + 15) & ~size_t(15);
         char* const next = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) + span);
-        if (next > m_NextUserLimit)
+        // Below the mark the push fits and cannot raise the peak; above
+        // it, it may do either, or the inline paths are off.
+        const bool aboveMark = next > m_InlinePushMark;
+        if (aboveMark && (next > m_NextUserLimit || !m_InlineRelease))
             return nullptr;
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
         memcpy(user - 16, &live, sizeof(live));
         AllocationHeader::StoreWord(user - 4, uint32_t(size << 1));
         AllocationHeader::StoreWord(next - 8, uint32_t(span));
         m_NextUser = next;
-        CountPush(live, size);
+        const uint64_t after = live + (uint64_t(size) * kBytesUnit | kOneAllocation);
+        m_Live.store(after, std::memory_order_relaxed);
+        if (aboveMark)
+            RaisePeak(after);
         return user;
     }
     // False when p is not such a top; nothing is released then. The
@@ -80,11 +93,11 @@ public:
     // of releases does not wait on each other's counts, and the peak was
     // raised by the pushes.
     // Neither null nor the block start (the empty stack's top) is a user
-    // pointer; without a block the next push's place is a word of nothing
-    // (below) and the inline release is off.
+    // pointer, nor the next push's place, the top while the inline paths
+    // are off or there is no block (see above and SetBlock).
     __attribute__((always_inline)) bool ReleaseTopInline(void* p)
     {
-        if (p != NextPushTop() || !m_InlineRelease)
+        if (p != NextPushTop())
             return false;
         char* user = static_cast<char*>(p);
         // Every live header is of 16 bytes at 16 (or the inline release is
@@ -138,7 +151,7 @@ private:
     {
         return m_NextUser - AllocationHeader::LoadWord(m_NextUser - 8);
     }
-    char* Top() const { return m_Block != nullptr ? NextPushTop() : nullptr; }
+    char* Top() const { return m_InlineRelease ? NextPushTop() : m_Top; }
     // The end of the top allocation (the block start when empty).
     static char* EndOf(char* top, char* block) { return top != block ? top + (SizeWord(top) >> 1) : block; }
     char* TopEnd() const { return EndOf(Top(), m_Block); }
@@ -147,11 +160,44 @@ private:
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
     }
     // Makes top the top: the next push goes to its end rounded up to 16,
-    // plus 16, and finds there the distance back to it.
+    // plus 16, and finds there the distance back to it (0 while the inline
+    // paths are off).
     void SetTop(char* top)
     {
         m_NextUser = AlignUp16(EndOf(top, m_Block)) + 16;
-        AllocationHeader::StoreWord(m_NextUser - 8, uint32_t(m_NextUser - top));
+        SetNextPushDistance(top);
+    }
+    void SetNextPushDistance(char* top)
+    {
+        if (m_InlineRelease)
+            AllocationHeader::StoreWord(m_NextUser - 8, uint32_t(m_NextUser - top));
+        else
+        {
+            m_Top = top;
+            AllocationHeader::StoreWord(m_NextUser - 8, 0);
+        }
+    }
+    // Turns the inline paths off (see above) until the stack is empty.
+    void StopInlinePaths()
+    {
+        if (!m_InlineRelease)
+            return;
+        char* const top = NextPushTop();
+        m_InlineRelease = false;
+        SetNextPushDistance(top);
+        SetInlinePushMark();
+    }
+    // The highest next user pointer of an inline push that fits and leaves
+    // the peak where it is: the live bytes of the block lie apart below
+    // the next user pointer, so they are fewer than its distance from the
+    // block start. Null while the inline paths are off.
+    void SetInlinePushMark()
+    {
+        const uintptr_t peakEnd =
+            reinterpret_cast<uintptr_t>(m_Block) + LiveBytes(m_PeakLive.load(std::memory_order_relaxed));
+        m_InlinePushMark = m_InlineRelease ? reinterpret_cast<char*>(std::min(
+                                                 peakEnd, reinterpret_cast<uintptr_t>(m_NextUserLimit)))
+                                           : nullptr;
     }
     // Makes user the new top, its header written before it; nextUser is the
     // user pointer of a push after it (the new top's end rounded up to 16,
@@ -166,30 +212,27 @@ private:
         if (keepsLive)
             memcpy(user - 16, &live, sizeof(live));
         else
-            m_InlineRelease = false;
+            StopInlinePaths();
         memcpy(user - 8, &header, sizeof(header));
         m_NextUser = nextUser;
-        AllocationHeader::StoreWord(nextUser - 8, uint32_t(nextUser - user));
-        CountPush(live, size);
-    }
-    // The size shifted into the size word's place is also the size in the
-    // statistics word's units, so one add of it (plus one allocation)
-    // counts the push. The peak is raised here, where the statistics word
-    // is at hand: a push already waits on the previous one's statistics,
-    // and the raise does not lengthen that wait, while a release would have
-    // to read the word only for it. The peak is kept as a whole statistics
-    // word: the bytes are its high bits, so the largest word has the most
-    // bytes.
-    __attribute__((always_inline)) void CountPush(uint64_t live, size_t size)
-    {
+        SetNextPushDistance(user);
         const uint64_t after = live + (uint64_t(size) * kBytesUnit | kOneAllocation);
         m_Live.store(after, std::memory_order_relaxed);
         RaisePeak(after);
     }
+    // A push counts with one add: the size shifted into the size word's
+    // place is also the size in the statistics word's units, plus one
+    // allocation. The peak is kept as a whole statistics word: the bytes
+    // are its high bits, so the largest word has the most bytes. It is
+    // raised by the pushes, where the word is at hand; an inline push below
+    // the mark leaves it.
     void RaisePeak(uint64_t live)
     {
         if (live > m_PeakLive.load(std::memory_order_relaxed))
+        {
             m_PeakLive.store(live, std::memory_order_relaxed);
+            SetInlinePushMark();
+        }
     }
     static uint64_t LiveBefore(const char* user)
     {
@@ -208,13 +251,17 @@ private:
         {
             m_NextUserLimit = block + blockSize + 16;
             SetTop(block);
-            return;
         }
-        // Without a block no push fits (the limit is below any next user
-        // pointer), and the next push's place is past a distance word of 0:
-        // the top it gives is that place itself, which no caller holds.
-        m_NextUserLimit = nullptr;
-        m_NextUser = const_cast<char*>(kNoBlockWord) + 8;
+        else
+        {
+            // Without a block no push fits (the limit is below any next
+            // user pointer), and the next push's place is past a distance
+            // word of 0, the inline paths off.
+            m_NextUserLimit = nullptr;
+            m_Top = nullptr;
+            m_NextUser = const_cast<char*>(kNoBlockWord) + 8;
+        }
+        SetInlinePushMark();
     }
     // A block of blockSize with the slack past it, new or resized (null when
     // the size is too large or the memory is not there).
@@ -238,8 +285,8 @@ private:
     {
         const uint64_t before = m_Live.load(std::memory_order_relaxed);
         const uint64_t live = before - uint64_t(oldSize) * kBytesUnit + uint64_t(size) * kBytesUnit;
-        RaisePeak(live);
         m_Live.store(live, std::memory_order_relaxed);
+        RaisePeak(live);
     }
     // The block start for none (the empty stack's top).
     static char* PreviousTop(char* user) { return user - AllocationHeader::LoadWord(user - 8); }
@@ -250,16 +297,16 @@ private:
     size_t m_BlockSize;
     // The block end plus 16: the highest next user pointer that fits.
     char* m_NextUserLimit = nullptr;
+    char* m_InlinePushMark = nullptr;   // see SetInlinePushMark
     // Where the next push of a header of 16 bytes at 16 puts its user
     // pointer; the distance word before it leads back to the top.
     char* m_NextUser = nullptr;
+    char* m_Top = nullptr;   // the top while the inline paths are off
     std::atomic<uint64_t> m_Live{0};
     std::atomic<uint64_t> m_PeakLive{0};   // the largest m_Live so far
     size_t m_MarkedCount = 0;   // released allocations still below the top
-    // Whether every live header is of 16 bytes at 16 and holds the
-    // statistics word of its time: not after a release or resize below the
-    // top, another alignment, or a resize waiting for the stack to empty;
-    // true again once it is empty.
+    // Whether the inline paths are on: every live header is of 16 bytes at
+    // 16 and holds the statistics word of its time (see above).
     bool m_InlineRelease = true;
     uint64_t m_OverflowSize = 0;
     uint64_t m_OverflowPeak = 0;

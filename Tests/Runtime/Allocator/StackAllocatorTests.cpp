@@ -358,8 +358,8 @@ TEST_F(StackAllocatorTest, InlineReleasesInReverseOrderKeepExactStatistics)
 
 // Whatever makes the headers' statistics stale below the top (a release or
 // resize below it, a header too short to keep them, or one of another
-// alignment) leaves the releases to the general path, which counts exactly,
-// until the stack is empty again.
+// alignment) leaves the pushes and releases to the general path, which
+// counts exactly, until the stack is empty again.
 TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
 {
     enum Kind
@@ -377,7 +377,7 @@ TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
         void* b = kind == kShortHeader  ? stack.Allocate(100, 8)
                   : kind == kLongHeader ? stack.Allocate(100, 32)
                                         : stack.TryAllocateInline(100, 16);
-        void* c = stack.TryAllocateInline(100, 16);
+        void* c = stack.AllocateInline(100, 16);
         size_t live = 300;
         if (kind == kReleaseBelow)
         {
@@ -394,7 +394,8 @@ TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
             stack.SetBlockSize(128 * kStackKB);
         }
         EXPECT_EQ(stack.GetAllocatedMemorySize(), live);
-        // The inline release declines and changes nothing.
+        // The inline push and release decline and change nothing.
+        EXPECT_EQ(stack.TryAllocateInline(16, 16), nullptr);
         EXPECT_FALSE(stack.ReleaseTopInline(c));
         EXPECT_TRUE(stack.IsTop(c));
         EXPECT_EQ(stack.GetAllocatedMemorySize(), live);
@@ -421,9 +422,10 @@ TEST_F(StackAllocatorTest, ReleasesBelowTheTopSendTheTopToTheGeneralPath)
     EXPECT_EQ(stack.GetBlockSize(), 128 * kStackKB);
 }
 
-// After each way the top can change, the next inline push starts at the
-// top's end rounded up to 16, plus its header: nothing is lost, nothing
-// overlaps the top.
+// After each way the top can change, the next push aligned to 16 starts at
+// the top's end rounded up to 16, plus its header: nothing is lost, nothing
+// overlaps the top. (The short header below keeps the pushes on the general
+// path; the random run below covers the inline one.)
 TEST_F(StackAllocatorTest, AnInlinePushAfterAnyChangeStartsRightAfterTheTop)
 {
     enum Change
@@ -447,7 +449,7 @@ TEST_F(StackAllocatorTest, AnInlinePushAfterAnyChangeStartsRightAfterTheTop)
         size_t topSize = 37;
         if (change == kInlineRelease || change == kGeneralRelease)
         {
-            void* above = stack.TryAllocateInline(200, 16);
+            void* above = stack.AllocateInline(200, 16);
             // The short header below sends the release the general way.
             if (change == kInlineRelease)
             {
@@ -475,7 +477,7 @@ TEST_F(StackAllocatorTest, AnInlinePushAfterAnyChangeStartsRightAfterTheTop)
             stack.Deallocate(above);
         }
         ASSERT_TRUE(stack.IsTop(top));
-        char* next = static_cast<char*>(stack.TryAllocateInline(10, 16));
+        char* next = static_cast<char*>(stack.AllocateInline(10, 16));
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next, AlignUp(top + topSize, 16) + 16);
         Fill(next, 10, 3);
