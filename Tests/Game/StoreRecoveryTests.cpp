@@ -137,11 +137,19 @@ TEST_F(StoreRecoveryTest, ASecurityRecordThatDecodesToGarbageIsNotTrusted)
 }
 
 // A key of the table out of step with the one the store was written with:
-// the records scrambled with it are lost, and only those.
+// the records scrambled with it are lost, and only those. The keys are
+// drawn at random for each record. The user record must be scrambled with
+// another key than the security record's, whose key goes out of step: when
+// the directory record shares that key too, all three copies of the
+// credits are lost, and the balance rightly starts again from 0.
 TEST_F(StoreRecoveryTest, AKeyTableOutOfStepLosesOnlyTheRecordsItCannotRead)
 {
-    const auto before = SaveFullStable(4000, 640);
-    const int keyNumber = ReadTrailer(Stored(H::gSaveSecurityKey)).keyNumber;
+    auto before = SaveFullStable(4000, 640);
+    const auto keyOf = [this](const vx::String& name) { return ReadTrailer(Stored(name)).keyNumber; };
+    for (int again = 0; again < 20 && keyOf(H::gSaveUserKey) == keyOf(H::gSaveSecurityKey); ++again)
+        before = SaveFullStable(4000, 640);
+    ASSERT_NE(keyOf(H::gSaveUserKey), keyOf(H::gSaveSecurityKey)) << "the fixture needs two keys";
+    const int keyNumber = keyOf(H::gSaveSecurityKey);
     std::set<int> lost;
     std::vector<std::u16string> lostValues;
     for (int n = 1; n <= 50; ++n)
