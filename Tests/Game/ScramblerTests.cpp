@@ -2,6 +2,7 @@
 // start, the EncodedString layout, the decoder's rejections, and the key
 // table setting.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -283,19 +284,28 @@ TEST(ScrambleKeyTable, AValidKeyFileReplacesTheTableAndAMalformedOneIsRefused)
     EXPECT_EQ(U8(PubF::getEncodeRndNo(1)), ScrambleKeys::Default()[0]);
 }
 
-// The setting is read at first use, so these run in a fresh process.
+// The setting is read at first use, so these run in a fresh process. That
+// process runs the test from its start, folder included, and ends by exit,
+// which destroys no local: it removes its own folder first.
 class ScrambleKeySetting : public ::testing::Test
 {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
     void TearDown() override { unsetenv(ScrambleKeys::kSettingVariable); }
+
+    [[noreturn]] static void ExitRemoving(const ScopedTempFolder& folder, bool passed)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.Path(), ignored);
+        std::exit(passed ? 0 : 1);
+    }
 };
 
 TEST_F(ScrambleKeySetting, TheKeyFileNamedInTheEnvironmentIsUsed)
 {
     ScopedTempFolder folder;
     setenv(ScrambleKeys::kSettingVariable, WriteKeyFile(folder, OtherKeys()).c_str(), 1);
-    EXPECT_EXIT(std::exit(ScrambleKeys::Current() == OtherKeys() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitRemoving(folder, ScrambleKeys::Current() == OtherKeys()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScrambleKeySetting, AMalformedKeyFileInTheEnvironmentLeavesTheDefault)
@@ -308,7 +318,7 @@ TEST_F(ScrambleKeySetting, AMalformedKeyFileInTheEnvironmentLeavesTheDefault)
         {
             ScopedLogCapture log;
             const bool kept = ScrambleKeys::Current() == ScrambleKeys::Default();
-            std::exit(kept && log.Count("refused: key 7 repeats an earlier key; using the built-in table") == 1 ? 0 : 1);
+            ExitRemoving(folder, kept && log.Count("refused: key 7 repeats an earlier key; using the built-in table") == 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
