@@ -183,6 +183,10 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     while (dataFolder.size() > 1 && dataFolder.back() == '/')
         dataFolder.pop_back();
     SetPlayerDataFolder(dataFolder);
+    // The shell picks its graphics interface by the system's version: every
+    // run reads the version flags, so a run inside a test draws through the
+    // same device as the player's process does.
+    InitSystemVersionFlags();
 
     std::unique_ptr<HostPlatform> host = MakeHost(options, std::move(script));
     if (!host)
