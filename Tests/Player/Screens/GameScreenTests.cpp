@@ -331,6 +331,90 @@ TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
     });
 }
 
+// The stable's horse is alive: two pictures of the stable two seconds
+// apart differ on the horse (its idle breathes, looks about, swishes its
+// tail), while the building behind it stays as it was.
+TEST_F(GameScreenTest, TheStableHorseMovesBetweenTwoFramesTwoSecondsApart)
+{
+    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
+    gScenario = [&](int frame) {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        if (frame == 60)
+            QueueScreenshotPath(first, 1);
+        // Two seconds of the game's thirty frames a second.
+        if (frame == 120)
+            QueueScreenshotPath(second, 1);
+    };
+    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(124)); });
+    std::vector<uint8_t> a, b;
+    int width = 0, height = 0, width2 = 0, height2 = 0;
+    ASSERT_TRUE(ReadPNGFileAsRGBA(first, a, width, height));
+    ASSERT_TRUE(ReadPNGFileAsRGBA(second, b, width2, height2));
+    ASSERT_EQ(width, width2);
+    ASSERT_EQ(height, height2);
+    // The horse stands in the middle of the stable's view, left of the
+    // action column; the column's buttons blink and are left out.
+    int changed = 0;
+    for (int y = height / 8; y < height * 7 / 8; ++y)
+        for (int x = width / 5; x < width * 7 / 10; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                               std::abs(int(a[i + 2]) - int(b[i + 2])) > 24
+                           ? 1
+                           : 0;
+        }
+    EXPECT_GT(changed, 200) << "the stable horse stood still for two seconds";
+}
+
+// A finger held on the stable horse's head for two seconds: the horse
+// answers with one of its head actions (idle A's second, third or fourth
+// clip). Its first random idle, taken as the screen starts, has ended
+// before the finger comes (the clips last at most three seconds).
+TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
+{
+    const std::string log = m_Files.Path() + "/reaction.txt";
+    InChild([&] {
+        int reacted = 0;
+        bool idleBefore = true;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            auto body = VexelEngine::GameObject::Find(vx::String("StableHorseBody"));
+            auto animation = body ? vx::RefCast<VexelEngine::AnimationComponent>(body->get_animation()) : nullptr;
+            bool headAction = false;
+            for (const char* clip : {"idleA02", "idleA03", "idleA04"})
+                headAction = headAction || (animation && animation->IsPlaying(vx::String(clip)));
+            if (frame == 119)
+                idleBefore = !headAction;
+            if (frame >= 120 && headAction && reacted == 0)
+                reacted = frame;
+        };
+        // The head's touch area in the 960 x 640 layout, held from frame 120
+        // for 60 frames (two seconds at thirty frames a second).
+        ASSERT_NO_FATAL_FAILURE(Run(200, "120 touch 0 began 350 232\n180 touch 0 ended 350 232\n"));
+        std::ofstream(log) << idleBefore << " " << reacted << "\n";
+    });
+    bool idleBefore = false;
+    int reacted = 0;
+    std::ifstream(log) >> idleBefore >> reacted;
+    ASSERT_TRUE(idleBefore) << "the horse's first random idle still played when the finger came";
+    // The first reaction needs a second of touching.
+    EXPECT_GT(reacted, 145) << "the horse did not answer the touch on its head";
+    EXPECT_LT(reacted, 185);
+}
+
 TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
 {
     int accepted = 0;
