@@ -1460,6 +1460,9 @@ void AddRaceScreen(Table& t)
         Canvas c = BoardCut(960, 150, 1);
         c.Fill(RoundBox(960, 150, 162, 10, 447, 43, 10), Hex(0x10203A));
         c.Fill(Outline(960, 150, [](float x, float y) { return RoundBoxDistance(x, y, 162, 10, 447, 43, 10); }, 1.0f), kGold);
+        // The close button has no picture of its own: the board carries it,
+        // under its pressed light "RS_back_light" (120 x 85 at (829, 7)).
+        Stamp(c, Button(120, 85, "CLOSE", kRed), 829, 7);
         return c;
     });
     t.Add("RS_result_bg2", 960, 51, [] { return BoardCut(960, 51, 2); });

@@ -789,6 +789,13 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
     // Half the layout's size, with pictures of the race (the software
     // renderer's time grows with the pixels).
     InChild([&] { RideOnce(first.Path(), a, true, 0.5f); });
+    {
+        // The board's close button is drawn where it is pressed: a red
+        // button in the layout's (829, 7, 120, 85), here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-result.png", m_Pixels, m_Width, m_Height));
+        const int red = Count(416, 5, 474, 45, [](const Rgb& c) { return c.r > 150 && c.g < 110 && c.b < 110; });
+        EXPECT_GT(red, 58 * 40 / 4) << "no close button on the result board";
+    }
     // Again on a screen of three eighths of the layout's size: the same race.
     InChild([&] { RideOnce(second.Path(), b, false, 0.375f); });
     const std::string resultA = Read(a);
