@@ -762,6 +762,20 @@ constexpr float kBendZ = -173.812f;
 constexpr float kTurfNear = 550, kTurfFar = 1050, kTurfInner = 144, kTurfOuter = 174;
 constexpr float kDirtNear = 555, kDirtFar = 1045, kDirtInner = 102.4f, kDirtOuter = 128;
 constexpr float kFinishX = 1000;
+// How far outside the home straight's outer rail the watching camera goes.
+constexpr float kCameraCorridor = 25;
+
+// A z for scenery at (x, z) outside the oval that keeps it off the home
+// straight, its chute west of the near bend (the rings of trees round the
+// near bend cross it) and the camera's corridor outside them: beyond the
+// corridor by margin metres when it would stand in that band, else z.
+float ClearOfTheHomeStraight(float x, float z, float margin)
+{
+    const float innerRail = kBendZ + kTurfInner, corridor = kBendZ + kTurfOuter + kCameraCorridor;
+    if (x < kFinishX + 160 && z > innerRail - 8 && z < corridor + margin)
+        return corridor + margin;
+    return z;
+}
 constexpr float kHomeChuteX = -40, kBackChuteX = 1470;
 
 // The point d metres back along the oval of radius r from the finish.
@@ -1011,13 +1025,18 @@ void AddTrack(SceneWriter& w, GameObject& track)
 void AddBuildings(SceneWriter& w, GameObject& building)
 {
     const float outer = kBendZ + kTurfOuter;
+    // The watching camera stands up to kCameraCorridor metres outside the
+    // home straight's outer rail (the race camera's shots put it about 28 m
+    // from the field, towards the stands): the stand, its towers and screens
+    // stand behind that, never between the camera and the runners.
+    const float apron = kCameraCorridor + 7;
     Texture2D* concrete = w.Own("Concrete", PlainPicture(0xC8C4BC, 0.08f, 61));
     Material* seats = w.Mat("StandSeats", kLit, w.Own("StandSeats", FacadePicture(0x2A5AA8, 0x3A6AC0, 8, 1)));
     Material* crowd = w.Mat("Crowd", kCutout, w.Own("Crowd", CrowdPicture()));
     Material* roof = w.Mat("Roof", kLit, concrete, ColorRGBAf(0.9f, 0.9f, 0.92f, 1));
     Material* wall = w.Mat("StandWall", kLit, w.Own("StandWall", FacadePicture(0xD8D2C4, 0x4A6A8A, 6, 4)));
     Material* boxes = w.Mat("StandBoxes", kLit, w.Own("StandBoxes", FacadePicture(0x303840, 0x8AC0E8, 10, 1)));
-    w.Rendered("BleachersStartPoint01", building, At(kFinishX, 0, outer + 8), w.MeshOf("BleachersStartPoint01", GrandstandModel()),
+    w.Rendered("BleachersStartPoint01", building, At(kFinishX, 0, outer + apron), w.MeshOf("BleachersStartPoint01", GrandstandModel()),
                {seats, crowd, roof, wall, boxes});
     // The crowd on the tiers and the apron.
     Model crowdModel;
@@ -1026,8 +1045,8 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     std::vector<Place> places;
     for (int k = 0; k <= 47; ++k)
         places.push_back({"Spectators_" + TwoDigits(k), At(kFinishX - 92 + float(k % 24) * 8, 1.6f + float(k / 24) * 4.5f,
-                                                           outer + 11 + float(k / 24) * 7.5f)});
-    places.push_back({"Spectators_53", At(kFinishX + 40, 0, outer + 5)});
+                                                           outer + apron + 3 + float(k / 24) * 7.5f)});
+    places.push_back({"Spectators_53", At(kFinishX + 40, 0, outer + apron - 3)});
     AddGroup(w, building, places, crowdMesh, {crowd});
     // Buildings behind the stand and around it.
     Material* brick = w.Mat("Brick", kLit, w.Own("Brick", FacadePicture(0xA85A3A, 0x2A3A4A, 5, 3)));
@@ -1036,7 +1055,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     places.clear();
     const char* const hallNames[] = {"Box07", "Box11", "Box14", "Box3586", "Box3587", "Box3588", "Box3603", "Box3604", "Box3607", "Box3612"};
     for (int k = 0; k < 10; ++k)
-        places.push_back({hallNames[k], At(620 + float(k) * 40, 0, outer + 52)});
+        places.push_back({hallNames[k], At(620 + float(k) * 40, 0, outer + apron + 44)});
     AddGroup(w, building, places, hall, {white, roof});
     Mesh* kiosk = w.MeshOf("Kiosk", BuildingModel(Vector3f(6, 3.5f, 5), 1));
     places.clear();
@@ -1044,7 +1063,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
                                             {"Box3605", "Box3606", "Box3608", "Box3609", "Box3610", "Box3611", "Box3613", "Box3614",
                                              "Box3615", "Box3616", "Box3617"}});
     for (size_t k = 0; k < kiosks.size(); ++k)
-        places.push_back({kiosks[k], At(600 + float(k) * 17, 0, outer + 36)});
+        places.push_back({kiosks[k], At(600 + float(k) * 17, 0, outer + apron + 28)});
     AddGroup(w, building, places, kiosk, {brick});
     const struct
     {
@@ -1060,7 +1079,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
         std::vector<Material*> materials = {s.slots == 1 ? brick : white};
         for (int k = 1; k < s.slots; ++k)
             materials.push_back(roof);
-        w.Rendered(s.name, building, At(s.x, 0, outer + s.z), w.MeshOf(s.name, BuildingModel(s.size, s.slots)), materials);
+        w.Rendered(s.name, building, At(s.x, 0, outer + apron - 8 + s.z), w.MeshOf(s.name, BuildingModel(s.size, s.slots)), materials);
     }
     // Screens and towers.
     Material* screen = w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false));
@@ -1071,8 +1090,8 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     Beam(screenModel, 1, Vector3f(5, 0, 0.5f), Vector3f(5, 6, 0.5f), 0.4f);
     screenModel.Box(1, Vector3f(0, 12, 0.6f), Vector3f(17, 13, 1));
     Mesh* screenMesh = w.MeshOf("TV", screenModel);
-    w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + 14, 180), screenMesh, {screen, steel});
-    w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + 14, 180), screenMesh, {screen, steel});
+    w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
+    w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
     Model infield;
     infield.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
     infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2));
@@ -1082,7 +1101,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     Material* glass = w.Mat("TowerGlass", kLit, w.Own("TowerGlass", FacadePicture(0xF0F0F0, 0x3A6A9A, 3, 2)));
     w.Rendered("Tower01", building, At(kFinishX + 2, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
     w.Rendered("Tower04", building, At(kFinishX - 400, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
-    w.Rendered("Tower03", building, At(kFinishX + 2, 0, outer + 4), towerMesh, {glass, roof, steel});
+    w.Rendered("Tower03", building, At(kFinishX + 110, 0, outer + apron - 2), towerMesh, {glass, roof, steel});
     // Light towers and the distance posts that share their paint.
     Model light;
     Beam(light, 0, Vector3f(0, 0, 0), Vector3f(0, 40, 0), 0.5f);
@@ -1178,7 +1197,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     for (const std::string& name : Join({{"BGTreeA001"}, Range("BGTreeA", 2, 6), Range("BGTreeB", 1, 28), Range("BGTreeC", 1, 3)}))
     {
         const float a = float(places.size()) * 0.17f;
-        places.push_back({name, At(800 + std::cos(a) * 420, 0, kBendZ + std::sin(a) * 300)});
+        places.push_back({name, At(800 + std::cos(a) * 420, 0, ClearOfTheHomeStraight(800 + std::cos(a) * 420, kBendZ + std::sin(a) * 300, 40))});
     }
     AddGroup(w, building, places, bgTree, {bgTrees});
 }
@@ -1208,7 +1227,8 @@ void AddTrees(SceneWriter& w, GameObject& trees)
             if (!infield && p.z > kBendZ + kTurfOuter && p.x > kFinishX - 160 && p.x < kFinishX + 160)
                 places.push_back({name, At(p.x, 0, p.z + 160, float(index * 37 % 360), 1.1f)});
             else
-                places.push_back({name, At(p.x, 0, p.z, float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
+                places.push_back({name, At(p.x, 0, infield ? p.z : ClearOfTheHomeStraight(p.x, p.z, 9 + float(index % 4) * 5),
+                                           float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
         }
     AddGroup(w, trees, places, mesh, {material});
 }

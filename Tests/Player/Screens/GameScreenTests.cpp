@@ -55,6 +55,8 @@
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
@@ -113,6 +115,60 @@ int FirstFrameWith(const std::string& name)
         if (("," + gSeen[i] + ",").find("," + name + ",") != std::string::npos)
             return int(i) + 1;
     return 0;
+}
+
+// Whether the segment from a to b passes through the box (slab test).
+bool SegmentCrossesBox(const Vector3f& a, const Vector3f& b, const AABB& box)
+{
+    float enter = 0.0f, leave = 1.0f;
+    const Vector3f lo = box.GetMin(), hi = box.GetMax();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float d = b[axis] - a[axis];
+        if (std::fabs(d) < 1e-6f)
+        {
+            if (a[axis] < lo[axis] || a[axis] > hi[axis])
+                return false;
+            continue;
+        }
+        float t0 = (lo[axis] - a[axis]) / d, t1 = (hi[axis] - a[axis]) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+void CollectSceneryBetween(Transform& node, const Vector3f& a, const Vector3f& b, std::vector<std::string>& out)
+{
+    Vexel::GameObject& go = node.GetGameObject();
+    if (go.IsActive())
+        if (Renderer* renderer = go.QueryComponent<Renderer>())
+        {
+            // Posts and poles thinner than a metre hide the runners for a
+            // frame as the camera passes them, as at any course.
+            const AABB& box = renderer->GetWorldAABB();
+            const bool thin = box.m_Extent.x < 0.5f && box.m_Extent.z < 0.5f;
+            if (renderer->GetEnabled() && !thin && SegmentCrossesBox(a, b, box))
+                out.push_back(go.GetName());
+        }
+    for (int i = 0; i < node.GetChildrenCount(); ++i)
+        CollectSceneryBetween(*node.GetChild(i), a, b, out);
+}
+
+// The racecourse's buildings and trees whose boxes the sight line from a
+// to b crosses, by name.
+std::vector<std::string> SceneryBetween(const Vector3f& a, const Vector3f& b)
+{
+    std::vector<std::string> names;
+    for (const char* root : {"PlayGround_HK_SaiTin_Building", "PlayGround_HK_SaiTin_Tree"})
+        if (Vexel::GameObject* go = FindGameObject(root))
+            if (Transform* transform = go->QueryComponent<Transform>())
+                CollectSceneryBetween(*transform, a, b, names);
+    return names;
 }
 
 struct Rgb
@@ -941,6 +997,74 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
         EXPECT_TRUE(shots[name].galloping) << name;
         EXPECT_GT(shots[name].spreadZ, 0.5f) << name << ": the runners in one lane";
         EXPECT_LT(shots[name].cameraToLeader, 150) << name << ": the camera lost the field";
+    }
+}
+
+// The watching camera keeps the leader in sight: in every frame of the
+// race and of its replay (where the finish photo is taken) the line from
+// the camera to the leading horse passes no building and no tree of the
+// course: the straight 1000 m down the chute and past the stands, and
+// 2000 m round the whole course.
+TEST_F(GameScreenTest, TheWatchingCameraSeesTheLeaderPastEveryBuildingAndTree)
+{
+    const std::string log = m_Files.Path() + "/sight.txt";
+    for (const float distance : {1000.0f, 2000.0f})
+    {
+        SCOPED_TRACE(testing::Message() << distance << " m");
+        InChild([&] {
+            m_ScreenWidth = 240;
+            m_ScreenHeight = 160;
+            int raceScene = 0, checked = 0, replayed = 0;
+            std::map<std::string, int> blocked;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    GiveRacingHorse();
+                    PubF::gLang = 1;
+                    HorseInfoF::ChangeLang();
+                    ComHorseF::LoadAll();
+                    RunV::gRaceListSelectJockeyAI = 1;
+                    for (int32_t race = 1; race <= 60; ++race)
+                    {
+                        RunV::gRacNo = race;
+                        RaceListF::gRaceNoListValue = race;
+                        MainF::StartSinglePlayRun();
+                        if (RunV::gRacDistance == distance && RunV::gRacLand == 1)
+                            break;
+                    }
+                    PubF::gRndSeed = vx::String(std::string(120, '3'));
+                    MainF::StartSinglePlayRun();
+                    Load("RaceCard");
+                }
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                if (raceScene == 0 || RunV::gRacStatus != 8 || RunV::gRacControlView)
+                    return;
+                const int32_t leader = std::max((*RunV::gRacRunSortHor)[1], 1);
+                auto horse = VexelEngine::GameObject::Find(vx::String("Horse_Model" + std::to_string(leader)));
+                if (!horse)
+                    return;
+                const VexelEngine::Vector3 h = horse->get_transform()->get_position();
+                const VexelEngine::Vector3 c = RunV::gMainCamPos;
+                for (const std::string& name : SceneryBetween(Vector3f(c.x, c.y, c.z), Vector3f(h.x, h.y + 1.2f, h.z)))
+                    ++blocked[name + (RunV::gRacMode == 2 ? " (replay)" : "")];
+                ++checked;
+                replayed += RunV::gRacMode == 2 ? 1 : 0;
+            };
+            // The card's start, on a screen of a quarter of the layout.
+            ASSERT_NO_FATAL_FAILURE(Run(distance > 1500 ? 4800 : 3400, Tap(5, 182, 134)));
+            std::ofstream out(log);
+            out << checked << " " << replayed << "\n";
+            for (const auto& [name, frames] : blocked)
+                out << name << ": " << frames << " frames\n";
+        });
+        std::ifstream in(log);
+        int checked = 0, replayed = 0;
+        in >> checked >> replayed;
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(checked, 600) << "the race was not watched";
+        EXPECT_GT(replayed, 30) << "no replay was watched";
+        EXPECT_EQ(rest, "\n") << "scenery in the way of the watching camera:" << rest;
     }
 }
 
