@@ -1253,23 +1253,6 @@ Canvas Logo(int w, int h, bool square)
     return c;
 }
 
-Canvas Advert(int w, int h)
-{
-    Canvas c = Board(w, h, "SPECIAL OFFER");
-    Coin(c, float(w) * 0.25f, float(h) * 0.52f, float(h) * 0.16f);
-    Coin(c, float(w) * 0.33f, float(h) * 0.6f, float(h) * 0.16f);
-    Words(c, "+500 COINS", float(w) * 0.45f, float(h) * 0.35f, float(w) * 0.5f, float(h) * 0.3f, float(h) * 0.12f, kGold);
-    const Canvas button = Button(160, 50, "GET", kGreen);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 160; ++x)
-        {
-            const Color& p = button.At(x, y);
-            Color& d = c.At(w / 2 - 80 + x, h - 80 + y);
-            d = Mix(d, WithAlpha(p, std::max(d.a, p.a)), p.a);
-        }
-    return c;
-}
-
 // Stamps one canvas into another at (left, top).
 void Stamp(Canvas& into, const Canvas& piece, int left, int top)
 {
@@ -1279,6 +1262,33 @@ void Stamp(Canvas& into, const Canvas& piece, int left, int top)
             if (left + x >= 0 && top + y >= 0 && left + x < into.Width() && top + y < into.Height())
                 cover(left + x, top + y) = 1.0f;
     into.Fill(cover, [&](float x, float y) { return piece.At(int(x) - left, int(y) - top); });
+}
+
+// The card for another game of the maker. Its two buttons are drawn where
+// the stable screen takes their presses, relative to the card's corner
+// at (130, 125): the close mark over (558, 128, 54, 48), the download
+// button over (134, 370, 119, 81).
+Canvas Advert(int w, int h)
+{
+    Canvas c = Board(w, h, "MORE GAMES");
+    Stamp(c, Logo(150, 150, true), 40, 70);
+    Words(c, "DERBY STABLE", 205, 78, float(w) - 225, 44, 26, kGold);
+    Words(c, "ALL STARS", 205, 118, float(w) - 225, 40, 24, kWhite);
+    for (int k = 0; k < 5; ++k)
+        Star(c, 232.0f + float(k) * 46.0f, 185.0f, 15.0f, kGold);
+    const Canvas close = RoundButton(54, 48, kRed, [](Canvas& face, float cx, float cy, float r) {
+        const float a = r * 0.45f;
+        const Mask cross = Shape(face.Width(), face.Height(), [=](float x, float y) {
+            const float u = std::fabs((x - cx) + (y - cy)) * 0.7071f, v = std::fabs((x - cx) - (y - cy)) * 0.7071f;
+            const float along = std::max(std::fabs(x - cx), std::fabs(y - cy));
+            return std::min(u, v) - r * 0.13f + (along > a ? along - a : 0.0f);
+        });
+        face.Fill(Grow(cross, 1), kInk);
+        face.Fill(cross, kWhite);
+    });
+    Stamp(c, close, 428, 3);
+    Stamp(c, Button(119, 81, "GET IT", kGreen), 4, 245);
+    return c;
 }
 
 // ---- The table ----------------------------------------------------------------------

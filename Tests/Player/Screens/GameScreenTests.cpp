@@ -53,6 +53,7 @@
 #include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
 #include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/OpenURL.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Filters/Renderer.h"
@@ -469,6 +470,53 @@ TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
     // The first reaction needs a second of touching.
     EXPECT_GT(reacted, 145) << "the horse did not answer the touch on its head";
     EXPECT_LT(reacted, 185);
+}
+
+// The first detail press of a run also brings the promotion card: its
+// close mark and its download button are drawn where they are pressed;
+// the download button opens the configured page and leaves the card up,
+// the close mark takes it down.
+std::vector<std::string> gOpenedPages;
+void RecordOpenedPage(const std::string& url) { gOpenedPages.push_back(url); }
+
+TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
+{
+    const std::string log = m_Files.Path() + "/promotion.txt";
+    ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
+    InChild([&] {
+        SetURLOpener(&RecordOpenedPage);
+        bool shown = false, afterDownload = false, afterClose = true;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 45)
+            {
+                shown = HorseInfoF::gDrawAdv;
+                QueueScreenshotPath(m_Files.Path() + "/promotion.png", 1);
+            }
+            if (frame == 70)
+                afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 95)
+                afterClose = HorseInfoF::gDrawAdv;
+        };
+        // DETAIL, then the card's download button, then its close mark.
+        ASSERT_NO_FATAL_FAILURE(Run(100, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(80, 585, 152)));
+        std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << "\n";
+        SetURLOpener(nullptr);
+    });
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games\n")
+        << "card shown, up after the download button, down after the close mark; the page opened once";
+    ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
+    // The red close mark over (558, 128, 54, 48) and the green download
+    // button over (134, 370, 119, 81).
+    EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
+    EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
 }
 
 TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
