@@ -475,7 +475,8 @@ TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
 // The first detail press of a run also brings the promotion card: its
 // close mark and its download button are drawn where they are pressed;
 // the download button opens the configured page and leaves the card up,
-// the close mark takes it down.
+// the close mark takes it down. While the card is up the detail window's
+// RECORD tab does nothing; once it is down the tab turns the page.
 std::vector<std::string> gOpenedPages;
 void RecordOpenedPage(const std::string& url) { gOpenedPages.push_back(url); }
 
@@ -486,6 +487,7 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
     InChild([&] {
         SetURLOpener(&RecordOpenedPage);
         bool shown = false, afterDownload = false, afterClose = true;
+        int pageUnderCard = 0, pageAfter = 0;
         gScenario = [&](int frame) {
             if (frame == 1)
             {
@@ -501,17 +503,25 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
             }
             if (frame == 70)
                 afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 70)
+                pageUnderCard = HorseInfoF::gHorseDetailScreen;
             if (frame == 95)
                 afterClose = HorseInfoF::gDrawAdv;
+            if (frame == 115)
+                pageAfter = HorseInfoF::gHorseDetailScreen;
         };
-        // DETAIL, then the card's download button, then its close mark.
-        ASSERT_NO_FATAL_FAILURE(Run(100, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(80, 585, 152)));
+        // DETAIL, then the card's download button, the RECORD tab under the
+        // card, the card's close mark and the RECORD tab again.
+        ASSERT_NO_FATAL_FAILURE(Run(120, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(62, 253, 512) + Tap(80, 585, 152) +
+                                             Tap(100, 253, 512)));
         std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
-                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << "\n";
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
+                           << "\n";
         SetURLOpener(nullptr);
     });
-    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games\n")
-        << "card shown, up after the download button, down after the close mark; the page opened once";
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
+        << "card shown, up after the download button, down after the close mark; the page opened once; the "
+           "record page only once the card is down";
     ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
     // The red close mark over (558, 128, 54, 48) and the green download
     // button over (134, 370, 119, 81).
