@@ -196,6 +196,15 @@ void PointerPress(int pointer, Vector2f location, int tapCount)
     GameViewTouches().Press(pointer, location, Now(), tapCount);
 }
 
+bool FinishOnScreenTyping()
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
+    if (keyboard == nullptr || !keyboard->isInputViewStillEditing())
+        return false;
+    Key("return", true);
+    return true;
+}
+
 void PointerMove(int pointer, Vector2f location) { GameViewTouches().Move(pointer, location, Now()); }
 
 void PointerRelease(int pointer, Vector2f location) { GameViewTouches().Release(pointer, location, Now()); }

@@ -203,7 +203,14 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
     return std::unique_ptr<SDLHost>(new SDLHost(window, std::make_unique<WindowGL>(window)));
 }
 
-SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl) : m_Window(window), m_GL(std::move(gl))
+// Pointer events held back for a turn (see HandleEvent).
+struct SDLHost::PendingPointerEvents
+{
+    std::vector<SDL_Event> events;
+};
+
+SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl)
+    : m_Window(window), m_GL(std::move(gl)), m_Pending(std::make_unique<PendingPointerEvents>())
 {
     KeyboardDelegate::SetPlatform(this);
     SetGameControllerSource(this);
@@ -269,6 +276,10 @@ void SDLHost::WaitForNextRefresh()
         m_NextRefresh = now;  // fell behind (a long frame): no burst of refreshes
     if (m_Script)
         m_Script->DeliverUpTo(GetScriptFrame() + 1);
+    std::vector<SDL_Event> pending;
+    pending.swap(m_Pending->events);
+    for (const SDL_Event& event : pending)
+        HandleEvent(&event);
     for (;;)
     {
         if (gCloseSignal != 0)
@@ -296,9 +307,37 @@ void SDLHost::WaitForNextRefresh()
     }
 }
 
+namespace
+{
+bool IsPointerEvent(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
 void SDLHost::HandleEvent(const void* data)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(data);
+    // A press that ends the typing waits a turn with what follows it.
+    if (IsPointerEvent(event) && !m_Pending->events.empty())
+    {
+        m_Pending->events.push_back(event);
+        return;
+    }
+    if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) && HostInput::FinishOnScreenTyping())
+    {
+        m_Pending->events.push_back(event);
+        return;
+    }
     HostApplication* application = HostApplication::Shared();
     switch (event.type)
     {

@@ -64,4 +64,6 @@ private:
     std::unique_ptr<InputScriptPlayer> m_Script;
     bool m_MouseDown = false;
     bool m_StickTilting = false;
+    struct PendingPointerEvents;
+    std::unique_ptr<PendingPointerEvents> m_Pending;
 };

@@ -738,6 +738,37 @@ TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
     });
 }
 
+// A member id typed for longer than the screen's input hold, finished
+// with Return, and OK tapped at once: the add request goes out. (The hold
+// that opening the box set runs down while the keyboard is up.)
+TEST_F(GameScreenTest, OKRightAfterTypingAMemberIdSendsTheFriendRequest)
+{
+    const std::string log = m_Files.Path() + "/invite.txt";
+    InChild([&] {
+        std::string sent;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam Rider";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                Load("UserInfo");
+            }
+            if (DataProcF::gShowConnectBar && frame > 100)
+                sent += DataProcF::gConnectType.ToUTF8();
+            // No server here: a request ends as a lost connection would.
+            DataProcF::gShowConnectBar = false;
+        };
+        // The friends page, INVITE, the id typed over a second, Return and
+        // OK two frames later.
+        const std::string typing = Tap(30, 911, 300) + Tap(60, 911, 238) + "70 text \"ZZZZZ\"\n" +
+                                   "100 text \".9\"\n" + "102 key return down\n103 key return up\n" + Tap(105, 699, 287);
+        ASSERT_NO_FATAL_FAILURE(Run(120, typing));
+        std::ofstream(log) << sent << " " << UserInfoF::gInputMemberID.ToUTF8() << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "G03 ZZZZZ.9\n") << "the request of the typed member id";
+}
+
 TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
 {
     gScenario = [](int frame) {
