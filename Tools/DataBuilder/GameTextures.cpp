@@ -1385,10 +1385,16 @@ void AddRaceScreen(Table& t)
     }
     // Gate start control.
     t.Add("GO_ReadyStartBG", 430, 60, [] {
+        // The picture stands at (264, 200); the marker sweeps the layout's
+        // 312 to 653, and the zones that rate a stop are painted where
+        // they lie: good 572 to 616, great 587 to 601, perfect 593 to 595
+        // (here 264 less).
         Canvas c(430, 60);
         const Mask bar = RoundBox(430, 60, 2, 14, 426, 32, 16);
-        c.Fill(bar, Horizontal(kRed, kGreen, 40, 390));
-        c.Fill(RoundBox(430, 60, 170, 14, 90, 32, 0), Hex(0xFFE040));  // the target zone
+        c.Fill(bar, Horizontal(Darker(kRed, 0.15f), kRed, 40, 300));
+        c.Fill(RoundBox(430, 60, 308, 14, 44, 32, 0), Hex(0xFFE040));
+        c.Fill(RoundBox(430, 60, 323, 14, 14, 32, 0), kGreen);
+        c.Fill(RoundBox(430, 60, 329, 14, 2, 32, 0), kWhite);
         c.Gloss(bar, 0.35f);
         c.Fill(Outline(430, 60, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f), kInk);
         return c;

@@ -935,6 +935,19 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
     // renderer's time grows with the pixels).
     InChild([&] { RideOnce(first.Path(), a, true, 0.5f); });
     {
+        // The gate's timing bar shows its zones where they rate a stop:
+        // red where a stop is bad, yellow from 572 (good), green from 587
+        // (great) round the perfect 593 to 595 the pointer shows; the bar
+        // lies in the layout's rows 214 to 246. Here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-countdown.png", m_Pixels, m_Width, m_Height));
+        const auto yellow = [](const Rgb& c) { return c.r > 170 && c.g > 150 && c.b < 120; };
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+        const auto red = [](const Rgb& c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+        EXPECT_GT(Count(160, 110, 280, 120, red), 120 * 10 * 3 / 4) << "the bad zone";
+        EXPECT_GT(Count(287, 110, 292, 120, yellow), 5 * 10 * 3 / 4) << "the good zone below 587";
+        EXPECT_GT(Count(294, 110, 300, 120, green), 6 * 10 / 2) << "the great zone round the perfect stop";
+    }
+    {
         // The board's close button is drawn where it is pressed: a red
         // button in the layout's (829, 7, 120, 85), here at half size.
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-result.png", m_Pixels, m_Width, m_Height));
