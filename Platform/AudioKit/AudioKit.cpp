@@ -971,6 +971,7 @@ Result System::init(int maxChannels, unsigned int, void*)
     for (Voice& voice : m_Voices)
         voice.generation = m_GenerationFloor;
     m_Clock = 0;
+    m_LimiterGain = 1;
     m_PumpStart = -1;
     m_Device.reset();
     if (m_Output == kOutputAutoDetect && gDeviceOutputAllowed)
@@ -1647,8 +1648,33 @@ void System::RenderBlockLocked(float* out, unsigned int frames)
     m_DeadDSPs.clear();
     const float volume = m_Master->m_Mute ? 0.f : m_Master->m_Volume;
     const size_t samples = static_cast<size_t>(frames) * m_OutputChannels;
-    for (size_t s = 0; s < samples; ++s)
-        out[s] = m_Master->m_Mix[s] * volume;
+    // Voices that add up past full scale would clip at the device: a frame
+    // whose peak would pass it lowers the gain at once to what it allows,
+    // and the gain comes back to 1 over about 50 ms. Below full scale the
+    // output is the mix itself.
+    const float release = 1.f - std::exp(-1.f / (0.05f * static_cast<float>(m_SampleRate)));
+    const size_t channels = static_cast<size_t>(m_OutputChannels);
+    for (size_t frame = 0; frame + channels <= samples; frame += channels)
+    {
+        float peak = 0.f;
+        for (size_t c = 0; c < channels; ++c)
+        {
+            const float value = m_Master->m_Mix[frame + c] * volume;
+            out[frame + c] = Finite(value) ? value : 0.f;
+            peak = std::max(peak, std::fabs(out[frame + c]));
+        }
+        if (peak * m_LimiterGain > 1.f)
+            m_LimiterGain = 1.f / peak;
+        if (m_LimiterGain < 1.f)
+            for (size_t c = 0; c < channels; ++c)
+                out[frame + c] = std::clamp(out[frame + c] * m_LimiterGain, -1.f, 1.f);
+        if (m_LimiterGain < 1.f)
+        {
+            m_LimiterGain += (1.f - m_LimiterGain) * release;
+            if (m_LimiterGain > 0.9999f)
+                m_LimiterGain = 1.f;
+        }
+    }
     m_Clock += frames;
     if (m_Recorder != nullptr)
         m_Recorder->insert(m_Recorder->end(), out, out + samples);

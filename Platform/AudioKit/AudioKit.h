@@ -546,6 +546,9 @@ private:
     unsigned int m_BlockFrames = 1024;
     int m_BlockCount = 4;
     uint64_t m_Clock = 0;
+    // The output's limiter: the gain that keeps every sample within full
+    // scale, back at 1 once the peaks have passed.
+    float m_LimiterGain = 1;
     std::vector<Voice> m_Voices;
     // Above every generation any slot has had: an init starts its slots
     // there, so no handle given out before a close names a later voice.
