@@ -143,11 +143,37 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
                                             9));
     };
     EXPECT_EQ(buy("device-2").fields, std::vector<std::string>{"1"});
+    // A new account has no coins; these pay for the horse.
+    {
+        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        server.Store().Run("UPDATE users SET coins = 20 WHERE id = ?", player.id);
+    }
     const Answer bought = buy("device-1");
     EXPECT_EQ(bought.status, "");
     EXPECT_EQ(bought.fields.size(), 36u);
     server.Store().Run("UPDATE users SET blocked = 1 WHERE id = ?", player.id);
     EXPECT_EQ(buy("device-1").fields, std::vector<std::string>{"B"});
+}
+
+// A new account's reply carries no coins, so the game starts the account
+// at 0; the account holds 0 as well, and the next log-in says so (it said
+// 20, which appeared from nowhere after the first restart).
+TEST_F(ServerTest, ANewAccountHoldsTheCoinsItsFirstLogInShowed)
+{
+    const NewPlayer player = LogIn("device-1");
+    std::vector<std::string> fields(36, "0");
+    fields[1] = "2.09";
+    fields[3] = "device-1";
+    fields[6] = player.login;
+    fields[7] = player.password;
+    fields[8] = "Player";
+    fields[10] = "Start";
+    fields[34] = "End";
+    const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
+    ASSERT_EQ(known.status, "");
+    ASSERT_GT(known.fields.size(), 2u);
+    EXPECT_EQ(known.fields[1], "0") << "the coins of a new account";
+    EXPECT_EQ(*server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", player.id), 0);
 }
 
 TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)

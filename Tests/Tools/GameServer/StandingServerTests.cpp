@@ -280,10 +280,10 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
     const Answer registered = social({"fb-third", "fb-nobody", "x'--"}, "3");
     ASSERT_EQ(registered.status, "");
     ASSERT_EQ(registered.fields.size(), 2u + 23u);
-    EXPECT_EQ(registered.fields[0], "30");  // 20 to start, 10 for the registration
+    EXPECT_EQ(registered.fields[0], "10");  // none to start, 10 for the registration
     EXPECT_EQ(registered.fields[2], Id(third.id));
     EXPECT_EQ(registered.fields[3], "fb-third");
-    EXPECT_EQ(social({}, "0").fields[0], "30");
+    EXPECT_EQ(social({}, "0").fields[0], "10");
     for (const auto& [ids, count] : {std::pair<std::vector<std::string>, std::string>{{"a"}, "2"},
                                      {{"a", "b"}, "1"},
                                      {{}, "-1"},
