@@ -25,70 +25,6 @@ namespace
 constexpr unsigned int kDefaultReadBytes = 16384;
 constexpr sf_count_t kDecodeFrames = 256;
 
-int SubtypeOf(int format)
-{
-    switch (format)
-    {
-        case kFormatPCM8:
-            return SF_FORMAT_PCM_S8;
-        case kFormatPCM24:
-            return SF_FORMAT_PCM_24;
-        case kFormatPCM32:
-            return SF_FORMAT_PCM_32;
-        case kFormatPCMFloat:
-            return SF_FORMAT_FLOAT;
-        default:
-            return SF_FORMAT_PCM_16;
-    }
-}
-
-int TypeOf(int major)
-{
-    switch (major)
-    {
-        case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX:
-        case SF_FORMAT_RF64:
-            return kTypeWAV;
-        case SF_FORMAT_AIFF:
-            return kTypeAIFF;
-        case SF_FORMAT_OGG:
-            return kTypeOggVorbis;
-        case SF_FORMAT_FLAC:
-            return kTypeFLAC;
-        case SF_FORMAT_MPEG:
-            return kTypeMPEG;
-        case SF_FORMAT_RAW:
-            return kTypeRaw;
-        default:
-            return kTypeUnknown;
-    }
-}
-
-void FormatOf(int subtype, int& format, int& bits)
-{
-    switch (subtype)
-    {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-            format = kFormatPCM8, bits = 8;
-            return;
-        case SF_FORMAT_PCM_24:
-            format = kFormatPCM24, bits = 24;
-            return;
-        case SF_FORMAT_PCM_32:
-            format = kFormatPCM32, bits = 32;
-            return;
-        case SF_FORMAT_FLOAT:
-        case SF_FORMAT_DOUBLE:
-            format = kFormatPCMFloat, bits = 32;
-            return;
-        default:
-            format = kFormatPCM16, bits = 16;
-            return;
-    }
-}
-
 // The caller's file, opened through its callbacks; closed on destruction.
 struct UserFile
 {
@@ -306,7 +242,7 @@ private:
         {
             info.channels = m_RawChannels;
             info.samplerate = m_RawRate;
-            info.format = SF_FORMAT_RAW | SubtypeOf(m_RawFormat);
+            info.format = SF_FORMAT_RAW | FileSubtypeOfFormat(m_RawFormat);
         }
         m_Decoder = sf_open_virtual(&m_IO, SFM_READ, &info, &m_View);
         if (m_Decoder == nullptr)
@@ -322,8 +258,8 @@ private:
         }
         m_Channels = info.channels;
         m_SampleRate = info.samplerate;
-        m_Type = TypeOf(info.format & SF_FORMAT_TYPEMASK);
-        FormatOf(info.format & SF_FORMAT_SUBMASK, m_Format, m_Bits);
+        m_Type = TypeOfFileMajor(info.format & SF_FORMAT_TYPEMASK);
+        FormatOfFileSubtype(info.format & SF_FORMAT_SUBMASK, m_Format, m_Bits);
         // Plain frames of a PCM file are read as far as they have arrived;
         // what a compressed file's decoder asks for at a time has to be
         // there whole.
@@ -364,7 +300,7 @@ public:
         m_Channels = info.numchannels;
         m_SampleRate = info.defaultfrequency;
         m_Type = kTypeUser;
-        FormatOf(SubtypeOf(info.format), m_Format, m_Bits);
+        FormatOfFileSubtype(FileSubtypeOfFormat(info.format), m_Format, m_Bits);
         const unsigned int frameBytes = static_cast<unsigned int>(m_Channels) * static_cast<unsigned int>(m_Bits / 8);
         // Whole frames a read.
         const unsigned int asked = info.decodebuffersize > 0 ? info.decodebuffersize : 1024 * frameBytes;

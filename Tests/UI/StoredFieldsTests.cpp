@@ -248,11 +248,9 @@ TEST_F(UIStoredFieldsTest, ALoadedImageRepairsItsFillOriginAfterItsFieldsAreRead
         int32_t origin;
         int32_t repaired;
     };
-    const Load loads[] = {
-        {UIC::ImageFillMethod::Horizontal, 2, 0}, {UIC::ImageFillMethod::Vertical, 1, 1},
-        {UIC::ImageFillMethod::Radial90, 3, 3},   {UIC::ImageFillMethod::Radial360, -1, 0},
-        {UIC::ImageFillMethod::Radial180, 4, 0},
-    };
+    // One origin out of its method's range, one within (the repair's own
+    // cases are the graphic tests').
+    const Load loads[] = {{UIC::ImageFillMethod::Horizontal, 2, 0}, {UIC::ImageFillMethod::Radial90, 3, 3}};
     for (const Load& load : loads)
     {
         SCOPED_TRACE(std::to_string(int(load.method)) + " " + std::to_string(load.origin));
