@@ -273,11 +273,12 @@ private:
             m_View.dataStart = m_View.position;
             m_View.frameBytes = static_cast<sf_count_t>(sampleBytes) * m_Channels;
         }
-        // A raw file's length is only the size told, which may be an
-        // estimate: it announces none.
-        if (!m_Raw && info.frames > 0 && info.frames != SF_COUNT_MAX)
-            m_AnnouncedFrames = static_cast<uint64_t>(info.frames);
         m_Limit = kMaxDecodedSeconds * static_cast<uint64_t>(m_SampleRate);
+        // A raw file's length is only the size told, which may be an
+        // estimate: it announces none. A header may promise any length; no
+        // more than the kit's limit is believed.
+        if (!m_Raw && info.frames > 0 && info.frames != SF_COUNT_MAX)
+            m_AnnouncedFrames = std::min(static_cast<uint64_t>(info.frames), m_Limit);
         return true;
     }
 

@@ -206,6 +206,29 @@ TEST_F(KitStreamTest, ASizeThatIsNotKnownEndsWhereTheHeaderSaysTheSoundDoes)
     sound->release();
 }
 
+TEST_F(KitStreamTest, AHeaderThatPromisesMoreThanTheFileEndsWhereTheFileDoes)
+{
+    MakeFile(1000);
+    // The data chunk's size (the 4 bytes before the samples) says 2 GB.
+    const size_t header = source.file.size() - 1000 * 2;
+    const uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(source.file.data() + header - 4, &huge, 4);
+    source.arrived = source.file.size();
+    const CreateSoundExInfo info = ArrivingInfo();
+    Sound* sound = nullptr;
+    ASSERT_EQ(kOK, system->createSound(NameOf(source), kCreateStream | kLoopOff | kMode2D, &info, &sound));
+    unsigned int ms = 0;
+    EXPECT_EQ(kOK, sound->getLength(&ms, kTimeUnitMS));
+    EXPECT_LE(ms, kMaxDecodedSeconds * 1000u);
+    Channel channel;
+    ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+    const std::vector<float> out = Render(1200);
+    for (int f = 0; f < 1000; ++f)
+        ASSERT_EQ(ramp[f], out[f * 2]) << f;
+    EXPECT_FALSE(Playing(channel));
+    sound->release();
+}
+
 TEST_F(KitStreamTest, FilesThatAreNoSoundAreRefusedOnceWholeAndOnlyThen)
 {
     ArrivingBytes& text = source;
