@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Platform/AudioKit/AudioKitDecode.h"
+#include "Platform/AudioKit/AudioKitStream.h"
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Platform/AudioKit/AudioKitOutput.h"
 
@@ -121,6 +122,10 @@ void System::Free(void* block, uint32_t type)
 
 Sound::~Sound() = default;
 
+const float* Sound::GetSamples() const { return m_Stream ? m_Stream->Samples() : m_Samples; }
+
+uint64_t Sound::GetFrameCount() const { return m_Stream ? m_Stream->Frames() : m_Frames; }
+
 Result Sound::release()
 {
     System* system = m_System;
@@ -153,12 +158,14 @@ Result Sound::getLength(unsigned int* length, uint32_t timeUnit) const
 {
     if (length == nullptr)
         return kErrInvalidParam;
+    // A stream is as long as it announced, else as what it holds.
+    const uint64_t frames = m_Stream ? m_Stream->LengthFrames() : m_Frames;
     if (timeUnit == kTimeUnitMS)
-        *length = m_Frequency > 0 ? static_cast<unsigned int>(static_cast<double>(m_Frames) * 1000.0 / m_Frequency) : 0;
+        *length = m_Frequency > 0 ? static_cast<unsigned int>(static_cast<double>(frames) * 1000.0 / m_Frequency) : 0;
     else if (timeUnit == kTimeUnitPCM)
-        *length = static_cast<unsigned int>(m_Frames);
+        *length = static_cast<unsigned int>(frames);
     else if (timeUnit == kTimeUnitPCMBytes)
-        *length = static_cast<unsigned int>(m_Frames * m_Channels * (m_Bits / 8));
+        *length = static_cast<unsigned int>(frames * m_Channels * (m_Bits / 8));
     else
         return kErrInvalidParam;
     return kOK;
@@ -377,7 +384,7 @@ Result Channel::setPosition(unsigned int position, uint32_t timeUnit) const
         frames = position * static_cast<double>(voice->sound->m_Frequency) / 1000.0;
     else if (timeUnit != kTimeUnitPCM)
         return kErrInvalidParam;
-    if (frames >= static_cast<double>(voice->sound->m_Frames))
+    if (frames >= static_cast<double>(voice->sound->GetFrameCount()))
         return kErrInvalidParam;
     voice->position = frames;
     return kOK;
@@ -1235,11 +1242,25 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     if (sound == nullptr)
         return kErrInvalidParam;
     *sound = nullptr;
-    if (nameOrData == nullptr || (mode & kOpenUser))
+    const bool userFile = exinfo != nullptr && exinfo->useropen != nullptr;
+    if (mode & kOpenUser)
+        return createUserStream(mode, exinfo, sound);
+    if (userFile && (mode & kCreateStream))
+        return createFileStream(nameOrData, mode, exinfo, sound);
+    if (nameOrData == nullptr && !userFile)
         return kErrInvalidParam;
     DecodedSound decoded;
     Result result;
-    if (mode & (kOpenMemory | kOpenMemoryPoint))
+    if (userFile)
+    {
+        // A file the caller serves, read whole and decoded.
+        std::vector<unsigned char> bytes;
+        result = ReadWholeUserFile(nameOrData, *exinfo, bytes);
+        if (result == kOK)
+            result = DecodeMemory(bytes.data(), bytes.size(), (mode & kOpenRaw) != 0, exinfo->numchannels,
+                                  exinfo->defaultfrequency, exinfo->format, decoded);
+    }
+    else if (mode & (kOpenMemory | kOpenMemoryPoint))
     {
         if (exinfo == nullptr || exinfo->length == 0)
             return kErrInvalidParam;
@@ -1274,6 +1295,53 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     made->m_UserData = exinfo != nullptr ? exinfo->userdata : nullptr;
     m_Sounds.push_back(made);
     *sound = made;
+    return kOK;
+}
+
+Sound* System::AdoptStreamSound(Sound* made, uint32_t mode, void* userData)
+{
+    made->m_System = this;
+    made->m_Channels = made->m_Stream->Channels();
+    made->m_Type = made->m_Stream->Type();
+    made->m_Format = made->m_Stream->Format();
+    made->m_Bits = made->m_Stream->Bits();
+    made->m_Frequency = static_cast<float>(made->m_Stream->SampleRate());
+    made->m_Mode = (mode & kLoopNormal ? kLoopNormal : kLoopOff) | (mode & kMode3D ? kMode3D : kMode2D);
+    made->m_UserData = userData;
+    m_Sounds.push_back(made);
+    return made;
+}
+
+Result System::createFileStream(const char* name, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    // The caller's open and first reads run under the lock, as its later
+    // reads do in the renders that fill the stream.
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Sound* made = new Sound();
+    const Result result = OpenFileStream(name, *exinfo, (mode & kOpenRaw) != 0, made->m_Stream);
+    if (result != kOK)
+    {
+        delete made;
+        return result;
+    }
+    *sound = AdoptStreamSound(made, mode, exinfo->userdata);
+    return kOK;
+}
+
+Result System::createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    // Only a stream of PCM from the caller's read callback is a user sound.
+    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr || !(mode & kCreateStream))
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Sound* made = new Sound();
+    const Result result = OpenPCMStream(made, *exinfo, made->m_Stream);
+    if (result != kOK)
+    {
+        delete made;
+        return result;
+    }
+    *sound = AdoptStreamSound(made, mode, exinfo->userdata);
     return kOK;
 }
 
@@ -1442,15 +1510,29 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
     }
 
     Sound& sound = *voice.sound;
-    const float* samples = sound.m_Samples;
     const int channels = sound.m_Channels;
-    const double length = static_cast<double>(sound.m_Frames);
     const bool loop = (voice.mode & kLoopNormal) != 0;
     const double step = voice.frequency / m_SampleRate;
     double position = voice.position;
     const int second = channels > 1 ? 1 : 0;
     if (step <= 0)
         return;
+    SoundStream* stream = sound.m_Stream.get();
+    if (stream != nullptr)
+        // What this block reads, and the frame after it for interpolation.
+        stream->Fill(static_cast<uint64_t>(position + step * (frames - begin)) + 2);
+    const float* samples = sound.GetSamples();
+    const uint64_t available = sound.GetFrameCount();
+    const double length = static_cast<double>(available);
+    // A stream that has not ended waits at the end of what it holds, and
+    // goes on from there once more has arrived.
+    const bool waiting = stream != nullptr && !stream->Finished();
+    if (available == 0)
+    {
+        if (!waiting)
+            FreeVoice(voice);
+        return;
+    }
 
     unsigned int f = begin;
     if (step == 1.0 && position == std::floor(position))
@@ -1459,7 +1541,7 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         uint64_t index = static_cast<uint64_t>(position);
         while (f < frames)
         {
-            const uint64_t run = std::min<uint64_t>(frames - f, sound.m_Frames - index);
+            const uint64_t run = std::min<uint64_t>(frames - f, available - index);
             const float* s = samples + index * channels;
             float* o = out + f * 2;
             for (uint64_t k = 0; k < run; ++k, s += channels, o += 2)
@@ -1469,8 +1551,10 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
             }
             f += static_cast<unsigned int>(run);
             index += run;
-            if (index >= sound.m_Frames)
+            if (index >= available)
             {
+                if (waiting)
+                    break;
                 if (!loop)
                 {
                     FreeVoice(voice);
@@ -1487,6 +1571,8 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
     {
         if (position >= length)
         {
+            if (waiting)
+                break;
             if (!loop)
             {
                 FreeVoice(voice);
@@ -1498,8 +1584,11 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         const float frac = static_cast<float>(position - static_cast<double>(i0));
         uint64_t i1 = i0 + 1;
         bool haveNext = true;
-        if (i1 >= sound.m_Frames)
+        if (i1 >= available)
         {
+            // The next frame of a stream has not arrived: wait for it.
+            if (waiting)
+                break;
             i1 = 0;
             haveNext = loop;
         }
@@ -1511,12 +1600,12 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         out[f * 2 + 1] += r * right;
         position += step;
     }
-    if (position >= length && !loop)
+    if (position >= length && !loop && !waiting)
     {
         FreeVoice(voice);
         return;
     }
-    voice.position = loop && position >= length ? std::fmod(position, length) : position;
+    voice.position = loop && !waiting && position >= length ? std::fmod(position, length) : position;
 }
 
 void System::MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock)

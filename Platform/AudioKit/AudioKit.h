@@ -6,7 +6,8 @@
 // update pumps).
 //
 // Sections: result codes and their texts; modes and time units; memory
-// hooks; Sound; Channel (a handle with a generation: a voice that ended,
+// hooks; file and PCM callbacks; Sound (decoded whole, or a stream,
+// AudioKitStream.h); Channel (a handle with a generation: a voice that ended,
 // was stopped or stolen answers kErrInvalidHandle through every old
 // handle, and a handle is never reused); ChannelGroup; DSP; System.
 //
@@ -155,6 +156,21 @@ class Effect;
 class Reverb;
 class Sound;
 
+// A file the caller serves: open gives the file's size (as far as it is
+// known), a handle and user data, which the others receive; read copies up
+// to size bytes from the read position on and says how many it copied
+// (kErrFileEOF when fewer than asked, kErrNotReady when none are there
+// yet); seek moves the read position.
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                   void** userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                   void* userData);
+typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+// The PCM of a user-read stream: fills length bytes, or answers
+// kErrNotReady to give nothing this time.
+typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int length);
+
 // What createSound reads besides the mode; zero means "not given".
 struct CreateSoundExInfo
 {
@@ -164,9 +180,22 @@ struct CreateSoundExInfo
     int numchannels = 0;
     int defaultfrequency = 0;
     int format = 0;
+    // Bytes a stream reads from its file (or asks of its PCM callback) at
+    // a time; the kit's own when 0.
+    unsigned int decodebuffersize = 0;
     int suggestedsoundtype = 0;
+    // With all four set, the sound's file is read through them (the name
+    // is given to open), as a whole or, with kCreateStream, while it plays.
+    FileOpenCallback useropen = nullptr;
+    FileCloseCallback userclose = nullptr;
+    FileReadCallback userread = nullptr;
+    FileSeekCallback userseek = nullptr;
+    // With kOpenUser and kCreateStream: a stream of PCM made by this.
+    PCMReadCallback pcmreadcallback = nullptr;
     void* userdata = nullptr;
 };
+
+class SoundStream;
 
 class Sound
 {
@@ -181,16 +210,21 @@ public:
     Result getUserData(void** userData) const;
     Result setUserData(void* userData);
 
-    // Decoded PCM: 32-bit floats interleaved by channel.
-    const float* GetSamples() const { return m_Samples; }
+    // Decoded PCM: 32-bit floats interleaved by channel (of a stream: what
+    // it has decoded so far).
+    const float* GetSamples() const;
     int GetChannelCount() const { return m_Channels; }
-    uint64_t GetFrameCount() const { return m_Frames; }
+    uint64_t GetFrameCount() const;
+    bool IsStream() const { return m_Stream != nullptr; }
 
 private:
     friend class System;
     friend class Channel;
     Sound() = default;
     ~Sound();
+
+    // The PCM of a stream grows as it plays; the voice's mix asks for it.
+    std::unique_ptr<SoundStream> m_Stream;
 
     System* m_System = nullptr;
     float* m_Samples = nullptr;
@@ -466,7 +500,12 @@ public:
     Result createReverb(Reverb** reverb);
 
     // Decodes the whole file: a path (UTF-8), or memory when the mode has
-    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data).
+    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data), or a
+    // file the caller serves through exinfo's file callbacks (the name is
+    // given to them). With those callbacks and kCreateStream the sound is a
+    // stream decoded while it plays (kErrNotReady until its header has
+    // arrived); with kOpenUser and kCreateStream a stream of the PCM that
+    // exinfo's read callback makes.
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     // A voice for the sound on a free slot, else on the slot of the least
     // important playing voice when that is less important than the sound
@@ -516,6 +555,12 @@ private:
     System() = default;
 
     struct Voice;
+    // Streams: a file read through the caller's callbacks as it plays, and
+    // PCM made by the caller's read callback; the made sound joins the
+    // system's list.
+    Result createFileStream(const char* name, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Result createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Sound* AdoptStreamSound(Sound* made, uint32_t mode, void* userData);
     Voice* VoiceOf(const Channel& channel, Result& result);
     Result StartVoice(int slot, Sound* sound, DSP* dsp, bool paused, Channel* channel);
     int ChooseSlot(int priority);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -80,6 +81,9 @@ public:
 
     const std::vector<char>& data() const { return m_Data; }
     bool HasData() const { return m_HaveData; }
+    // Held by readers of the body on other threads, and by every change of
+    // it here.
+    std::mutex& DataLock() { return m_DataLock; }
     const std::string& url() const { return m_URL; }
     void SetShouldAbort() { m_ShouldAbort = true; }
     // No report reaches the engine any more.
@@ -113,6 +117,7 @@ private:
     int m_RetryCount = 0;
     std::vector<char> m_Data;
     bool m_HaveData = false;
+    std::mutex m_DataLock;
     bool m_ShouldAbort = false;
     // The transfer ends without further reports (status error, abort,
     // challenge handling).
@@ -205,9 +210,12 @@ void VexelWWWConnectionDelegate::cleanup()
     }
     m_URL.clear();
     m_ResponseHeaders.clear();
-    m_Data.clear();
-    m_Data.shrink_to_fit();
-    m_HaveData = false;
+    {
+        std::lock_guard<std::mutex> lock(m_DataLock);
+        m_Data.clear();
+        m_Data.shrink_to_fit();
+        m_HaveData = false;
+    }
     m_Cancelled = true;
 }
 
@@ -314,14 +322,22 @@ size_t VexelWWWConnectionDelegate::OnBody(char* bytes, size_t size, size_t count
     if (self.m_Cancelled)
         return 0;
     self.m_LastActivity = SecondsNow();
-    if (!self.m_HaveData)
+    int total = 0;
     {
-        self.m_Data.reserve(self.m_EstimatedLength > 0 ? std::min(size_t(self.m_EstimatedLength), kMaxInitialCapacity)
-                                                       : 1024);
-        self.m_HaveData = true;
+        // The growth may move the body: no reader may be in it meanwhile.
+        // The reports below run without the lock (the engine takes it in
+        // them).
+        std::lock_guard<std::mutex> lock(self.m_DataLock);
+        if (!self.m_HaveData)
+        {
+            self.m_Data.reserve(self.m_EstimatedLength > 0
+                                    ? std::min(size_t(self.m_EstimatedLength), kMaxInitialCapacity)
+                                    : 1024);
+            self.m_HaveData = true;
+        }
+        self.m_Data.insert(self.m_Data.end(), bytes, bytes + length);
+        total = self.m_Data.size() > size_t(INT_MAX) ? INT_MAX : int(self.m_Data.size());
     }
-    self.m_Data.insert(self.m_Data.end(), bytes, bytes + length);
-    const int total = self.m_Data.size() > size_t(INT_MAX) ? INT_MAX : int(self.m_Data.size());
     if (gReports != nullptr && gReports->ReceivedData != nullptr)
         gReports->ReceivedData(self.m_Udata, total, self.m_EstimatedLength);
     if (self.m_ShouldAbort)
@@ -431,6 +447,18 @@ extern "C" int VexelGetWWWDataLength(VexelWWWConnectionDelegate* connection)
     if (connection == nullptr)
         return 0;
     return int(std::min(connection->data().size(), size_t(INT_MAX)));
+}
+
+extern "C" void VexelLockWWWData(VexelWWWConnectionDelegate* connection)
+{
+    if (connection != nullptr)
+        connection->DataLock().lock();
+}
+
+extern "C" void VexelUnlockWWWData(VexelWWWConnectionDelegate* connection)
+{
+    if (connection != nullptr)
+        connection->DataLock().unlock();
 }
 
 extern "C" const char* VexelGetWWWURL(VexelWWWConnectionDelegate* connection)

@@ -9,7 +9,9 @@
 // A URL with a user name and password goes out without them; an
 // authentication challenge is answered once with them (Basic), a second
 // challenge fails the request. Redirects are followed (HTTP and HTTPS
-// only); server certificates are always verified. Main thread only.
+// only); server certificates are always verified. Main thread only, but
+// for reading a body while it grows: a reader on another thread holds the
+// connection's data lock around its reads of the data and its length.
 #pragma once
 
 #include <map>
@@ -49,6 +51,10 @@ void VexelDestroyWWWConnection(VexelWWWConnectionDelegate* connection);
 // goes; null before any data.
 const void* VexelGetWWWData(VexelWWWConnectionDelegate* connection);
 int VexelGetWWWDataLength(VexelWWWConnectionDelegate* connection);
+// Keeps the body and its length as they are until the unlock (any thread;
+// not held across a pump of the transport on the same thread).
+void VexelLockWWWData(VexelWWWConnectionDelegate* connection);
+void VexelUnlockWWWData(VexelWWWConnectionDelegate* connection);
 // The URL as requested, without user and password.
 const char* VexelGetWWWURL(VexelWWWConnectionDelegate* connection);
 // The transfer stops when the next data has arrived.

@@ -3,9 +3,15 @@
 // back from the sound, and hands paused channels to the sources that play
 // it. A clip whose bytes the kit refuses has no sound: length 0, nothing
 // plays, and one error names the clip and the reason.
+//
+// A clip may instead take its data from outside its stored fields: from a
+// web request, whose bytes the kit reads through the clip's file callbacks
+// while they arrive (streaming) or once the download is done, or from a
+// movie's sound track, whose PCM the movie queues in the clip.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +21,9 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class AudioSource;
+class WWW;
+// The movie playback a clip's sound track comes from: the video side's.
+class MoviePlayback;
 
 class AudioClip : public NamedObject
 {
@@ -80,8 +89,35 @@ public:
     static int GetFormatFromExtension(const std::string& extension);
     static bool IsFormatSupportedByPlatform(const std::string& extension);
 
+    // Binds the clip to a web request (stream: play while it downloads;
+    // compressed: keep it compressed in memory; type 0: from the URL's
+    // extension) and, when given, to a movie. False, with an error, when
+    // the request's audio cannot be made a clip.
+    bool InitStream(WWW* streamData, MoviePlayback* movie, bool stream = false, bool compressed = false,
+                    int type = 0);
+    bool HasExternalData() const { return m_ExternalStream; }
+    WWW* GetStreamData() const { return m_StreamData; }
+    bool IsStreamingWhileDownloading() const { return m_StreamData != nullptr && m_StreamWhileDownloading; }
+
+    // The kit's file callbacks over a web request's downloaded bytes: the
+    // name open receives is the request; the handle is the request and the
+    // user data a cursor. They run on the kit's threads, holding the
+    // request's partial-data lock while they read.
+    static AudioKit::Result WWWOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                    void** userData);
+    static AudioKit::Result WWWClose(void* handle, void* userData);
+    static AudioKit::Result WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                    void* userData);
+    static AudioKit::Result WWWSeek(void* handle, unsigned int position, void* userData);
+    // The kit's PCM reads of a movie clip: exactly size bytes from the front
+    // of the queue, or none yet.
+    static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int size);
+    bool GetQueuedAudioData(void* buffer, unsigned int size);
+
 private:
     AudioKit::Sound* CreateSound();
+    // The sound of a clip bound to a request or a movie, or none yet.
+    AudioKit::Sound* CreateExternalSound();
 
     int32_t m_Format = 0;
     int32_t m_Type = 0;
@@ -97,4 +133,14 @@ private:
     // Streams: one (sound, channel) pair per copy that played at once.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_Loaded = false;
+
+    // Outside data: the request (one reference held), the movie, and the
+    // movie's PCM, front first.
+    bool m_ExternalStream = false;
+    WWW* m_StreamData = nullptr;
+    bool m_StreamWhileDownloading = false;
+    bool m_CompressedInMemory = false;
+    MoviePlayback* m_MoviePlayback = nullptr;
+    std::vector<uint8_t> m_PCMQueue;
+    std::mutex m_PCMQueueLock;
 };

@@ -16,8 +16,10 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class AudioClip;
 class AudioSource;
 class AudioListener;
+class WWW;
 class AudioReverbZone;
 class AudioScriptBufferManager;
 namespace Vexel
@@ -78,6 +80,15 @@ public:
     // sounds while the main thread may read the last-error fields.
     AudioKit::Sound* CreateKitSound(const char* nameOrData, AudioKit::CreateSoundExInfo info, uint32_t mode,
                                     bool hardware, int* resultOut = nullptr);
+    // A sound over a web request's download, read through the clip's file
+    // callbacks: a stream while it downloads, else a sample (compressed or
+    // not) of the whole file. Null without a system or when the kit refuses
+    // (not ready yet, among others), the kit's text kept as the last error.
+    AudioKit::Sound* CreateKitSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency, int channels,
+                                           bool stream, bool compressed);
+    // A stream of the PCM a movie clip has queued (16-bit, the clip's rate
+    // and channels).
+    AudioKit::Sound* CreateKitSoundFromMovie(AudioClip* clip, bool threeD);
 
     static int GetAutomaticUpdateMode(Vexel::GameObject* gameObject);
     static AudioKit::Result systemCallback(AudioKit::System* system, int type, void* data1, void* data2);
@@ -113,6 +124,9 @@ public:
     int GetOutputRate() const;
 
 private:
+    // The made sound without looping, or the kit's refusal kept as the
+    // last error.
+    AudioKit::Sound* FinishKitSound(AudioKit::Result result, AudioKit::Sound* sound);
     float m_Volume = 1;
     float m_AppliedVolume = 1;
     float m_RolloffScale = 1;
