@@ -209,6 +209,11 @@ public:
     WheelDesc wheel;
     float wheelRadius = 0.0f;
     float lastCompression = -1.0f;
+    uint32_t meshFlags = 0;
+    // A body's shape with a skeleton: the skeleton, and its hull that the
+    // body's motion is swept with.
+    std::shared_ptr<const CCDSkeleton> skeleton;
+    std::unique_ptr<btConvexHullShape> sweepHull;
 
     Actor& getActor() override;
     ShapeType getType() const override { return type; }
@@ -219,6 +224,8 @@ public:
     void setMaterial(int index) override { material = index; }
     Pose getGlobalPose() const override;
     void getWorldBounds(Vec3& min, Vec3& max) const override;
+    const CCDSkeleton* getCCDSkeleton() const override { return skeleton.get(); }
+    uint32_t getMeshFlags() const override { return meshFlags; }
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
 
     btTransform WorldTransform() const;
@@ -240,6 +247,9 @@ public:
     float mass = 0.0f;
     uint32_t bodyFlags = 0;
     Pose pose;  // a static actor's pose
+    // Some shape carries a skeleton: the body's motion is swept.
+    bool continuous = false;
+    float ccdMotionThreshold = 0.0f;
 
     bool isDynamic() const override { return dynamic; }
     int getNbShapes() const override { return static_cast<int>(shapes.size()); }
@@ -486,6 +496,9 @@ public:
     void releaseCloth(Cloth& cloth) override;
     int getNbCloths() const override { return static_cast<int>(m_Cloths.size()); }
     BulletShape* FindShape(uint64_t id) const { return LiveShape(id); }
+    // Bodies whose motion is swept: the world's step looks for them only
+    // while there is one.
+    bool HasContinuousBodies() const { return m_ContinuousBodies > 0; }
     // The solid shapes a cloth of the group may meet inside the box, in
     // creation order: no triggers, no wheels, no group switched off.
     void ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out);
@@ -597,6 +610,115 @@ private:
     std::vector<PendingBreak> m_PendingBreaks;
     UserNotify* m_Notify = nullptr;
     std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
+    int m_ContinuousBodies = 0;
+};
+
+// --- continuous collision detection ------------------------------------------
+
+// The first solid shape a body's skeleton meets along the motion of its
+// centre: static shapes, and other bodies' shapes for a skeleton whose shape
+// asks for it; triggers, wheels and the groups its shape does not collide
+// with are passed.
+struct KitContinuousCallback final : btCollisionWorld::ClosestConvexResultCallback
+{
+    KitContinuousCallback(const BulletScene& scene_, const BulletShape& shape_, const btVector3& from,
+                          const btVector3& to)
+        : ClosestConvexResultCallback(from, to), scene(scene_), shape(shape_)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<const BulletActor*>(object->getUserPointer());
+        if (owner == nullptr || owner->released || owner == shape.actor || !object->hasContactResponse())
+            return false;
+        return !owner->body || (shape.flags & kDynamicDynamicCCD) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_hitCollisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const BulletShape* s = KitShapeOf(r.m_hitCollisionObject, child);
+        if (s == nullptr || s->IsTrigger() || s->type == kShapeWheel || !scene.ShapesCollide(shape, *s))
+            return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    const BulletScene& scene;
+    const BulletShape& shape;
+};
+
+// The rigid bodies' world: the library's step, in which a body that
+// carries skeletons is moved only as far as they sweep freely.
+class KitDynamicsWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    KitDynamicsWorld(const BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                     btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Scene(scene)
+    {
+    }
+
+protected:
+    void integrateTransforms(btScalar dt) override
+    {
+        if (!m_Scene.HasContinuousBodies())
+        {
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const auto* actor = static_cast<const BulletActor*>(body->getUserPointer());
+            if (actor == nullptr || !actor->continuous)
+            {
+                integrateTransformsInternal(&body, 1, dt);
+                continue;
+            }
+            body->setHitFraction(1.0f);
+            if (!body->isActive() || body->isStaticOrKinematicObject())
+                continue;
+            btTransform predicted;
+            body->predictIntegratedTransform(dt, predicted);
+            const float fraction = FreeFraction(*actor, *body, predicted);
+            if (fraction < 1.0f)
+                body->predictIntegratedTransform(dt * fraction, predicted);
+            body->proceedToTransform(predicted);
+        }
+    }
+
+private:
+    // How much of the step's motion the body's skeletons sweep without
+    // meeting anything (1: all of it).
+    float FreeFraction(const BulletActor& actor, const btRigidBody& body, const btTransform& predicted)
+    {
+        const btTransform& from = body.getWorldTransform();
+        const float moved = (predicted.getOrigin() - from.getOrigin()).length();
+        if (!(moved > actor.ccdMotionThreshold))
+            return 1.0f;
+        // Along the motion of the centre, as the turn within one step is
+        // small beside it.
+        btTransform to = from;
+        to.setOrigin(predicted.getOrigin());
+        float fraction = 1.0f;
+        for (const auto& shape : actor.shapes)
+        {
+            if (!shape->sweepHull)
+                continue;
+            const btTransform local = ToBt(shape->localPose);
+            const btTransform start = from * local, end = to * local;
+            KitContinuousCallback callback(m_Scene, *shape, start.getOrigin(), end.getOrigin());
+            convexSweepTest(shape->sweepHull.get(), start, end, callback, 0.0f);
+            if (callback.hasHit())
+                fraction = std::min(fraction, static_cast<float>(callback.m_closestHitFraction));
+        }
+        return fraction;
+    }
+
+    const BulletScene& m_Scene;
 };
 
 // --- cloth -------------------------------------------------------------------
@@ -2000,7 +2122,7 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
 
 BulletScene::BulletScene(const SceneDesc& desc)
 {
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Config);
+    m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, &m_Solver, &m_Config);
     m_Filter.scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
@@ -2321,6 +2443,29 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         break;
     }
     }
+    if (desc.type == kShapeMesh)
+        s->meshFlags = desc.meshFlags;
+    // Only a body's solid shapes sweep; a trigger or a wheel meets nothing.
+    if (dynamic && desc.ccdSkeleton && !s->IsTrigger() && desc.type != kShapeWheel)
+    {
+        const CCDSkeleton& skeleton = *desc.ccdSkeleton;
+        bool usable = !skeleton.points.empty();
+        for (const Vec3& p : skeleton.points)
+            usable = usable && KitFinite(p);
+        if (!usable)
+        {
+            KitError("Physics: a shape's skeleton has no points or one that is not finite; the shape is refused");
+            return nullptr;
+        }
+        s->skeleton = desc.ccdSkeleton;
+        s->sweepHull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& p : skeleton.points)
+            s->sweepHull->addPoint(ToBt(p), false);
+        s->sweepHull->recalcLocalAabb();
+        // The hull is swept as it is: the library's rounding would grow a
+        // skeleton by a margin larger than the shape around a small one.
+        s->sweepHull->setMargin(0.0f);
+    }
     return s.release();
 }
 
@@ -2361,6 +2506,16 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             KitError("Physics: a body's velocity is not finite; the actor is refused");
             return nullptr;
         }
+        if (!std::isfinite(body.ccdMotionThreshold))
+        {
+            KitError("Physics: a body's motion threshold is not finite; the actor is refused");
+            return nullptr;
+        }
+        actor->ccdMotionThreshold = std::max(body.ccdMotionThreshold, 0.0f);
+        for (auto& s : actor->shapes)
+            actor->continuous = actor->continuous || s->sweepHull != nullptr;
+        if (actor->continuous)
+            ++m_ContinuousBodies;
         actor->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(actor->shapes.size()));
         for (auto& s : actor->shapes)
             actor->compound->addChildShape(ToBt(s->localPose), s->shape.get());
@@ -2459,6 +2614,11 @@ void BulletScene::ReleaseNow(BulletActor& a)
     }
     if (a.body)
         m_World->removeRigidBody(a.body.get());
+    if (a.continuous)
+    {
+        a.continuous = false;
+        --m_ContinuousBodies;
+    }
     auto id = m_ActorIds.find(&a);
     if (id != m_ActorIds.end())
     {

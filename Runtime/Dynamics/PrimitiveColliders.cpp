@@ -1,8 +1,10 @@
-// Box, sphere and capsule colliders: their world sizes and poses.
+// Box, sphere and capsule colliders: their world sizes and poses, and the
+// skeletons a body sweeps them with.
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Graphics/Transform.h"
 
@@ -26,6 +28,19 @@ Quaternionf CapsuleTurn(int direction)
     if (direction == 2)
         return Quaternionf(0.7071068f, 0.0f, 0.0f, 0.7071068f);
     return Quaternionf(1.0f, 0.0f, 0.0f, -4.371139e-08f);
+}
+
+// A skeleton from its points and the corners of its triangles.
+std::shared_ptr<const PhysicsKit::CCDSkeleton> MakeSkeleton(const std::vector<PhysicsKit::Vec3>& points,
+                                                            const std::vector<uint32_t>& triangles)
+{
+    PhysicsKit::CookMeshDesc desc;
+    desc.numVertices = static_cast<uint32_t>(points.size());
+    desc.points = points.data();
+    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
+    desc.triangles = triangles.data();
+    desc.triangleStrideBytes = 3 * sizeof(uint32_t);
+    return PhysicsKit::CreateCCDSkeleton(desc);
 }
 
 void CentredPose(const Transform* transform, const Vector3f& center, Vector3f& position, Quaternionf& rotation)
@@ -85,6 +100,16 @@ void BoxCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotation) c
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
 }
 
+std::shared_ptr<const PhysicsKit::CCDSkeleton> BoxCollider::CreateCCDSkeleton(float scale) const
+{
+    const Vector3f e = GetGlobalExtents() * scale;
+    std::vector<PhysicsKit::Vec3> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back({(i & 4) == 0 ? e.x : -e.x, (i & 2) != 0 ? e.y : -e.y, (i & 1) != 0 ? e.z : -e.z});
+    return MakeSkeleton(points, {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                 4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6});
+}
+
 // ---- sphere ----
 
 void SphereCollider::Reset()
@@ -142,6 +167,13 @@ bool SphereCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 void SphereCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const
 {
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
+}
+
+std::shared_ptr<const PhysicsKit::CCDSkeleton> SphereCollider::CreateCCDSkeleton(float scale) const
+{
+    const float r = GetScaledRadius() * scale;
+    return MakeSkeleton({{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}},
+                        {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
 }
 
 // ---- capsule ----
@@ -219,4 +251,15 @@ void CapsuleCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotatio
 {
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
     rotation = rotation * CapsuleTurn(m_Direction);
+}
+
+std::shared_ptr<const PhysicsKit::CCDSkeleton> CapsuleCollider::CreateCCDSkeleton(float scale) const
+{
+    const Vector2f extents = GetGlobalExtents();
+    const float a = extents.x * scale;
+    const float h = extents.y * scale;
+    return MakeSkeleton({{0, -a - h, 0}, {-a, -h, 0}, {0, -h, -a}, {a, -h, 0}, {0, -h, a},
+                         {-a, h, 0}, {0, h, -a}, {a, h, 0}, {0, h, a}, {0, a + h, 0}},
+                        {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
+                         3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8});
 }
