@@ -1,7 +1,10 @@
 // The physics kit over the rigid-body library: a static actor is one
 // collision object per shape, a dynamic actor one rigid body whose shapes
 // are the children of one compound. Sections: error output and checks;
-// combining; shapes and actors; the scene (filter, reports, queries).
+// combining; shapes and actors; the scene; continuous collision detection
+// (the world's step); anisotropic friction (the contact solver); cloth;
+// filter, materials, shapes, actors, the step and its reports; queries;
+// joints; sweeps; wheels; body operations.
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
@@ -499,11 +502,15 @@ public:
     // Bodies whose motion is swept: the world's step looks for them only
     // while there is one.
     bool HasContinuousBodies() const { return m_ContinuousBodies > 0; }
+    // The solver looks for anisotropic contacts only while a material in
+    // use has the flag.
+    bool HasAnisotropicMaterials() const { return m_AnisotropicMaterials > 0; }
     // The solid shapes a cloth of the group may meet inside the box, in
     // creation order: no triggers, no wheels, no group switched off.
     void ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out);
 
     void DropFilteredPairs();
+    void CountAnisotropicMaterials();
     // Static objects' boxes are otherwise refreshed only by the next step:
     // a query made before it would look where the shape was.
     void ApplyMove(btCollisionObject* object) { m_World->updateSingleAabb(object); }
@@ -580,7 +587,7 @@ private:
     btDefaultCollisionConfiguration m_Config;
     btCollisionDispatcher m_Dispatcher{&m_Config};
     btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     Filter m_Filter;
     std::vector<std::unique_ptr<BulletActor>> m_Actors;
@@ -611,6 +618,129 @@ private:
     UserNotify* m_Notify = nullptr;
     std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
     int m_ContinuousBodies = 0;
+    int m_AnisotropicMaterials = 0;
+};
+
+// --- anisotropic friction ----------------------------------------------------
+
+// The contact solver: the library's, with two friction directions at the
+// contacts of an anisotropic material, along its direction and across it,
+// each with its own combined friction.
+class KitContactSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    explicit KitContactSolver(const BulletScene& scene) : m_Scene(scene) {}
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
+    {
+        m_Anisotropic.clear();
+        if (!m_Scene.HasAnisotropicMaterials())
+        {
+            btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+            return;
+        }
+        // The library takes the friction directions a point was given only
+        // when told to, and the second direction only with both.
+        btContactSolverInfo twoWays = info;
+        twoWays.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        std::vector<std::pair<const btManifoldPoint*, float>> along;
+        for (int i = 0; i < count; ++i)
+        {
+            btPersistentManifold& manifold = *manifolds[i];
+            along.clear();
+            for (int c = 0; c < manifold.getNumContacts(); ++c)
+            {
+                btManifoldPoint& point = manifold.getContactPoint(c);
+                float friction = 0.0f;
+                if (AnisotropicPoint(manifold, point, friction))
+                    along.emplace_back(&point, friction);
+            }
+            if (along.empty())
+            {
+                convertContact(&manifold, info);
+                continue;
+            }
+            const int first = m_tmpSolverContactConstraintPool.size();
+            convertContact(&manifold, twoWays);
+            for (int k = first; k < m_tmpSolverContactConstraintPool.size(); ++k)
+            {
+                const btSolverConstraint& contact = m_tmpSolverContactConstraintPool[k];
+                for (const auto& [point, friction] : along)
+                {
+                    if (point != contact.m_originalContactPoint)
+                        continue;
+                    // Its first friction row runs along the material's
+                    // direction, the second across it.
+                    m_tmpSolverContactFrictionConstraintPool[contact.m_frictionIndex].m_friction = friction;
+                    m_Anisotropic.push_back(k);
+                }
+            }
+        }
+    }
+
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int count,
+                                           const btContactSolverInfo& info) override
+    {
+        // The library keeps a point's second friction impulse (for the next
+        // step's warm start and the contact report) only when every point
+        // has two directions.
+        for (int k : m_Anisotropic)
+        {
+            const btSolverConstraint& contact = m_tmpSolverContactConstraintPool[k];
+            auto* point = static_cast<btManifoldPoint*>(contact.m_originalContactPoint);
+            point->m_appliedImpulseLateral2 =
+                m_tmpSolverContactFrictionConstraintPool[contact.m_frictionIndex + 1].m_appliedImpulse;
+        }
+        m_Anisotropic.clear();
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, count, info);
+    }
+
+private:
+    // Gives an anisotropic point its two friction directions, its friction
+    // across and (in along) its friction along the direction; clears what
+    // an earlier step gave a point that is no longer one.
+    bool AnisotropicPoint(const btPersistentManifold& manifold, btManifoldPoint& point, float& along) const
+    {
+        point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        const auto* a0 = static_cast<const BulletActor*>(manifold.getBody0()->getUserPointer());
+        const auto* a1 = static_cast<const BulletActor*>(manifold.getBody1()->getUserPointer());
+        const BulletShape* s0 = KitShapeOf(manifold.getBody0(), a0 != nullptr && a0->body ? point.m_index0 : -1);
+        const BulletShape* s1 = KitShapeOf(manifold.getBody1(), a1 != nullptr && a1->body ? point.m_index1 : -1);
+        if (s0 == nullptr || s1 == nullptr)
+            return false;
+        const MaterialDesc& m0 = m_Scene.MaterialAt(s0->material);
+        const MaterialDesc& m1 = m_Scene.MaterialAt(s1->material);
+        const bool any0 = (m0.flags & kMaterialAnisotropic) != 0, any1 = (m1.flags & kMaterialAnisotropic) != 0;
+        if (!any0 && !any1)
+            return false;
+        const BulletShape& owner = any0 && (!any1 || s0->id < s1->id) ? *s0 : *s1;
+        const MaterialDesc& m = &owner == s0 ? m0 : m1;
+        const btVector3 normal = point.m_normalWorldOnB;
+        const btVector3 direction = owner.WorldTransform().getBasis() * ToBt(m.dirOfAnisotropy);
+        btVector3 first = direction - normal * direction.dot(normal);
+        if (first.length2() < 1e-6f)
+            return false;
+        first.normalize();
+        point.m_lateralFrictionDir1 = first;
+        point.m_lateralFrictionDir2 = first.cross(normal);
+        point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        if ((m0.flags | m1.flags) & kMaterialDisableFriction)
+        {
+            point.m_combinedFriction = 0.0f;
+            along = 0.0f;
+            return true;
+        }
+        point.m_combinedFriction =
+            CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
+        along = CombineMaterialValues(any0 ? m0.dynamicFrictionV : m0.dynamicFriction, m0.frictionCombine,
+                                      any1 ? m1.dynamicFrictionV : m1.dynamicFriction, m1.frictionCombine);
+        return true;
+    }
+
+    const BulletScene& m_Scene;
+    // The contact rows of this solve's anisotropic points.
+    std::vector<int> m_Anisotropic;
 };
 
 // --- continuous collision detection ------------------------------------------
@@ -2122,7 +2252,8 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
 
 BulletScene::BulletScene(const SceneDesc& desc)
 {
-    m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, &m_Solver, &m_Config);
+    m_Solver = std::make_unique<KitContactSolver>(*this);
+    m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, m_Solver.get(), &m_Config);
     m_Filter.scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
@@ -2215,6 +2346,7 @@ void BulletScene::releaseMaterial(int index)
     if (index <= 0 || static_cast<size_t>(index) >= m_Materials.size())
         return;
     m_MaterialUsed[static_cast<size_t>(index)] = false;
+    CountAnisotropicMaterials();
     // The index goes to the next material made: the shapes still naming it
     // take the default rather than whatever comes to stand there.
     for (const auto& actor : m_Actors)
@@ -2253,7 +2385,15 @@ bool BulletScene::loadFromDesc(int index, const MaterialDesc& desc)
         checked.dirOfAnisotropy = Vec3{1.0f, 0.0f, 0.0f};
     }
     m_Materials[static_cast<size_t>(index)] = checked;
+    CountAnisotropicMaterials();
     return true;
+}
+
+void BulletScene::CountAnisotropicMaterials()
+{
+    m_AnisotropicMaterials = 0;
+    for (size_t i = 0; i < m_Materials.size(); ++i)
+        m_AnisotropicMaterials += m_MaterialUsed[i] && (m_Materials[i].flags & kMaterialAnisotropic) ? 1 : 0;
 }
 
 BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)

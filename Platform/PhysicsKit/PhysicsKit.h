@@ -151,8 +151,17 @@ enum : uint32_t
     kMaterialDisableFriction = 16,
 };
 
-// The friction along dirOfAnisotropy (the V values) is kept with the
-// material; the simulation under the kit applies the main frictions only.
+// With the anisotropic flag a material has two frictions: the V values
+// along dirOfAnisotropy (a direction in the frame of the shape that uses
+// the material, laid onto each contact's plane) and the main values across
+// it. At a contact the frictions along and across the direction are each
+// combined from the two materials (a material without the flag gives its
+// main friction both ways); when both shapes' materials are anisotropic
+// the direction of the shape made first is used. A direction that lies
+// along the contact normal leaves the contact with the main frictions.
+// Friction holds a contact while what it takes stays within the dynamic
+// friction times the push on the surface: the static frictions are kept
+// with the material.
 struct MaterialDesc
 {
     float dynamicFriction = 0.5f;
