@@ -16,7 +16,9 @@
 #include <set>
 #include <string>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -200,6 +202,9 @@ public:
     std::vector<btVector3> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    // A smooth mesh's angles between neighbouring triangles, by which a
+    // contact on an inner edge takes the surface's normal.
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
     // A height field's heights in the library's order, and the field itself
     // inside the shape: the library centres a field on its bounds, the kit's
     // frame starts at its first sample.
@@ -2229,8 +2234,59 @@ bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroad
     return false;
 }
 
-bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
-                         const btCollisionObjectWrapper* wrap1, int, int index1)
+// The library's edge adjustment takes the mesh as the point's second side;
+// for a mesh on the first side the point is seen from the other way round.
+void KitSwapContactSides(btManifoldPoint& cp)
+{
+    std::swap(cp.m_localPointA, cp.m_localPointB);
+    std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+    std::swap(cp.m_partId0, cp.m_partId1);
+    std::swap(cp.m_index0, cp.m_index1);
+    cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+}
+
+// Gives a point between a smooth mesh (its second side) and another shape
+// the surface's normal where it lies on an inner edge. For a sphere, or a
+// capsule's end, the point also moves to where that normal meets the round
+// shape, under its centre, at the distance of the centre along it: left on
+// the edge, a spinning sphere's surface would run into the mesh there and
+// be thrown up.
+void KitSmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh,
+                          const btCollisionObjectWrapper* other, int partId, int index)
+{
+    const btVector3 onMesh = cp.m_positionWorldOnB;
+    const btVector3 before = cp.m_normalWorldOnB;
+    btAdjustInternalEdgeContacts(cp, mesh, other, partId, index);
+    if (cp.m_normalWorldOnB == before)
+        return;
+    const btTransform& frame = other->getWorldTransform();
+    btVector3 centre = frame.getOrigin();
+    float radius = 0.0f;
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+    {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        btVector3 local = frame.invXform(onMesh);
+        const int axis = capsule->getUpAxis();
+        for (int k = 0; k < 3; ++k)
+            local[k] = k == axis ? std::clamp(local[k], -capsule->getHalfHeight(), capsule->getHalfHeight()) : 0.0f;
+        centre = frame(local);
+        radius = capsule->getRadius();
+    }
+    else
+        return;
+    const btVector3& normal = cp.m_normalWorldOnB;
+    cp.m_distance1 = (centre - onMesh).dot(normal) - radius;
+    cp.m_positionWorldOnA = centre - normal * radius;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - normal * cp.m_distance1;
+    cp.m_localPointA = frame.invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = mesh->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                         const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
     const BulletShape* s0 = KitShapeOf(wrap0->getCollisionObject(), index0);
     const BulletShape* s1 = KitShapeOf(wrap1->getCollisionObject(), index1);
@@ -2247,6 +2303,16 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
                                                         m1.frictionCombine);
     cp.m_combinedRestitution = CombineMaterialValues(m0.restitution, m0.restitutionCombine, m1.restitution,
                                                      m1.restitutionCombine);
+    // On a smooth mesh a point on an edge between two triangles that meet
+    // flat (or nearly) takes the normal the surface has there.
+    if (s1->edgeInfo)
+        KitSmoothMeshContact(cp, wrap1, wrap0, partId1, index1);
+    else if (s0->edgeInfo)
+    {
+        KitSwapContactSides(cp);
+        KitSmoothMeshContact(cp, wrap0, wrap1, partId0, index0);
+        KitSwapContactSides(cp);
+    }
     return true;
 }
 
@@ -2584,7 +2650,14 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
     }
     }
     if (desc.type == kShapeMesh)
+    {
         s->meshFlags = desc.meshFlags;
+        if (desc.meshFlags & kMeshSmoothSphereCollisions)
+        {
+            s->edgeInfo = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(s->shape.get()), s->edgeInfo.get());
+        }
+    }
     // Only a body's solid shapes sweep; a trigger or a wheel meets nothing.
     if (dynamic && desc.ccdSkeleton && !s->IsTrigger() && desc.type != kShapeWheel)
     {

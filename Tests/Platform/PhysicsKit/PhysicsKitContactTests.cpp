@@ -1,6 +1,8 @@
 // Contacts in the physics kit: anisotropic friction of a box on a slope and
 // pushed over a floor, measured against hand values along and across the
-// material's direction; and replay determinism.
+// material's direction; balls and capsules rolling and sliding over a flat
+// tessellated mesh with and without smooth sphere collisions, against the
+// same over a flat box; and replay determinism.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -181,4 +183,141 @@ TEST(PhysicsKitContactTests, TheSameAnisotropicSceneSteppedTwiceGivesIdenticalPo
     const auto second = run();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Pose)), 0);
+}
+
+namespace
+{
+// How a round shape crossed a floor for 2 s: the most its centre rose above
+// its radius and the fastest it went up after settling, and where it ended.
+struct RollResult
+{
+    float rise = 0.0f;
+    float upward = 0.0f;
+    PhysicsKit::Vec3 end;
+};
+
+// A floor at y = 0 from x = -20 to 40 and z = -10 to 10: a flat mesh of
+// cells of the given side (two triangles each), or a box when cell is 0.
+RollResult RollOver(float cell, bool smooth, bool capsule, float radius, float speed, float friction, bool spinning)
+{
+    auto scene = PhysicsKit::CreateScene({});
+    PhysicsKit::MaterialDesc material;
+    material.dynamicFriction = material.staticFriction = friction;
+    scene->loadFromDesc(0, material);
+    PhysicsKit::ActorDesc floor;
+    PhysicsKit::ShapeDesc ground;
+    if (cell > 0.0f)
+    {
+        ground.type = PhysicsKit::kShapeMesh;
+        ground.meshFlags = smooth ? uint32_t{PhysicsKit::kMeshSmoothSphereCollisions} : 0u;
+        const int columns = static_cast<int>(60.0f / cell + 0.5f), rows = static_cast<int>(20.0f / cell + 0.5f);
+        for (int j = 0; j <= rows; ++j)
+            for (int i = 0; i <= columns; ++i)
+                ground.points.push_back({-20.0f + cell * static_cast<float>(i), 0, -10.0f + cell * static_cast<float>(j)});
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+            {
+                const auto a = static_cast<uint32_t>(j * (columns + 1) + i), b = a + 1,
+                           c = a + static_cast<uint32_t>(columns) + 1, d = c + 1;
+                ground.triangles.insert(ground.triangles.end(), {a, c, b, b, c, d});
+            }
+    }
+    else
+    {
+        ground.halfExtents = {30.0f, 1.0f, 10.0f};
+        floor.globalPose.position = {10.0f, -1.0f, 0};
+    }
+    floor.shapes.push_back(ground);
+    scene->createActor(floor);
+    // Across the cells at a slant, so that it meets edges and corners.
+    PhysicsKit::ActorDesc ball;
+    ball.dynamic = true;
+    ball.globalPose.position = {-15.0f, radius, 0.13f};
+    ball.body.linearVelocity = {speed, 0, 0.3f * speed};
+    if (spinning)
+        ball.body.angularVelocity = {0.3f * speed / radius, 0, -speed / radius};
+    PhysicsKit::ShapeDesc round;
+    round.type = capsule ? PhysicsKit::kShapeCapsule : PhysicsKit::kShapeSphere;
+    round.radius = radius;
+    round.height = 1.0f;
+    if (capsule)
+    {
+        // Lying along z, rolling along x.
+        ball.globalPose.rotation = AboutAxis(1, 0, 0, 0.5f * 3.14159265f);
+        ball.body.linearVelocity.z = 0.0f;
+        ball.body.angularVelocity.x = 0.0f;
+    }
+    ball.shapes.push_back(round);
+    PhysicsKit::Actor* body = scene->createActor(ball);
+    RollResult result;
+    for (int i = 0; i < 100; ++i)
+    {
+        scene->simulate(kContactStep);
+        scene->fetchResults();
+        if (i < 5)
+            continue;
+        result.rise = std::max(result.rise, body->getGlobalPose().position.y - radius);
+        result.upward = std::max(result.upward, body->getLinearVelocity().y);
+    }
+    result.end = body->getGlobalPose().position;
+    return result;
+}
+}  // namespace
+
+TEST(PhysicsKitContactTests, SmoothSphereCollisionsKeepRoundShapesFromBumpingOnAMeshsInnerEdges)
+{
+    // The flat box's contacts with a capsule are not a mesh's (points along
+    // its line rather than one a triangle), so a capsule only agrees with
+    // it to within centimetres.
+    struct Case
+    {
+        const char* what;
+        float cell, radius, speed, friction;
+        bool spinning, capsule;
+        float agree;
+    };
+    const Case cases[] = {
+        {"ball sliding without friction", 0.5f, 0.5f, 10.0f, 0.0f, false, false, 0.01f},
+        {"ball thrown without spin, friction 0.5", 0.5f, 0.5f, 10.0f, 0.5f, false, false, 0.01f},
+        {"ball rolling", 0.5f, 0.5f, 10.0f, 0.5f, true, false, 0.01f},
+        {"fast ball rolling", 0.5f, 0.5f, 20.0f, 0.5f, true, false, 0.01f},
+        {"small ball rolling over large cells", 1.0f, 0.1f, 10.0f, 0.5f, true, false, 0.01f},
+        {"capsule rolling", 0.5f, 0.5f, 10.0f, 0.5f, true, true, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        const RollResult bumpy = RollOver(c.cell, false, c.capsule, c.radius, c.speed, c.friction, c.spinning);
+        const RollResult smooth = RollOver(c.cell, true, c.capsule, c.radius, c.speed, c.friction, c.spinning);
+        const RollResult flat = RollOver(0.0f, false, c.capsule, c.radius, c.speed, c.friction, c.spinning);
+        // Without the flag the inner edges throw it up by centimetres.
+        EXPECT_GT(bumpy.rise, 0.03f) << c.what;
+        // With it the mesh is the plane it tessellates: no jump, and it ends
+        // where it ends on a flat box.
+        EXPECT_LT(smooth.rise, 1e-3f) << c.what;
+        EXPECT_LT(smooth.upward, 0.05f) << c.what;
+        EXPECT_NEAR(smooth.end.x, flat.end.x, c.agree) << c.what;
+        EXPECT_NEAR(smooth.end.z, flat.end.z, c.agree) << c.what;
+    }
+}
+
+TEST(PhysicsKitContactTests, OnlyATriangleMeshKeepsTheSmoothFlagAndTheSameRollReplaysExactly)
+{
+    auto scene = PhysicsKit::CreateScene({});
+    PhysicsKit::ShapeDesc convex;
+    convex.type = PhysicsKit::kShapeConvex;
+    convex.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    convex.meshFlags = PhysicsKit::kMeshSmoothSphereCollisions;
+    PhysicsKit::ShapeDesc mesh = convex;
+    mesh.type = PhysicsKit::kShapeMesh;
+    mesh.triangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    PhysicsKit::ActorDesc desc;
+    desc.shapes = {convex, mesh};
+    PhysicsKit::Actor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(actor->getShape(0)->getMeshFlags(), 0u);
+    EXPECT_EQ(actor->getShape(1)->getMeshFlags(), uint32_t{PhysicsKit::kMeshSmoothSphereCollisions});
+
+    const RollResult first = RollOver(0.5f, true, false, 0.5f, 10.0f, 0.5f, true);
+    const RollResult second = RollOver(0.5f, true, false, 0.5f, 10.0f, 0.5f, true);
+    EXPECT_EQ(std::memcmp(&first, &second, sizeof(RollResult)), 0);
 }
