@@ -858,6 +858,27 @@ private:
 
 // --- cloth -------------------------------------------------------------------
 
+// Boxes sorted into the cells of a uniform grid they cover, for the boxes
+// that meet a box; one that covers very many cells (a fast part of a cloth)
+// is kept aside and found by every query, and a query over very many cells
+// finds every box.
+struct ClothBoxGrid
+{
+    static constexpr int64_t kMostCells = 512;
+    float cell = 1.0f;
+    std::vector<std::pair<int64_t, int>> entries;  // cell key, box; sorted
+    std::vector<int> large;
+
+    void Build(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi, float cellSize);
+    // The boxes, ascending, whose cells meet the box's (all: the count).
+    void Query(const btVector3& lo, const btVector3& hi, int all, std::vector<int>& out) const;
+    bool Cells(const btVector3& lo, const btVector3& hi, int64_t from[3], int64_t to[3]) const;
+    static int64_t Key(int64_t x, int64_t y, int64_t z)
+    {
+        return (x & 0x1FFFFF) | ((y & 0x1FFFFF) << 21) | ((z & 0x1FFFFF) << 42);
+    }
+};
+
 // A cloth is a soft body of the library that the scene steps itself, after
 // the rigid bodies: its vertices follow the shapes they are attached to,
 // which have moved by then. Links are made from the triangles (stretching)
@@ -947,10 +968,34 @@ private:
     // Pushes a vertex out of a shape; false when it was not within the
     // thickness of it.
     bool PushOut(int node, const btVector3& surfaceNormal, float distance, const BulletShape& shape, float dt);
-    // Vertices kept from the triangles of the cloth's other parts, the
-    // self-collision thickness apart; parts closer than that in the cooked
-    // mesh are neighbours, not layers.
+    // Self collision, the last pass of a step that moves vertices: no
+    // vertex ends the step on the other side of a triangle of the cloth's
+    // other parts when it passed through that triangle on its way from
+    // where it was at the step's start, and none ends nearer such a
+    // triangle than the self-collision thickness. Parts closer than that in
+    // the cooked mesh are neighbours, not layers.
     void CollideWithItself(float dt);
+    // The vertex and triangle pairs whose motion in the step (from the
+    // start to where they are now, grown by the thickness) may meet,
+    // neighbours and a triangle's own corners left out; by vertex, then
+    // triangle.
+    void SelfCollisionPairs(float thickness, std::vector<std::pair<int, int>>& pairs);
+    void FindRestNeighbours(float thickness);
+    // Whether the vertex passed through the triangle's inside on its way in
+    // the step and ended on the other side; when it did, side is the sign
+    // of the side it started on (against the triangle's normal as its
+    // corners run) and weights the corners' share of the point it passed.
+    bool SelfCrossing(int node, int face, float& side, btVector3& weights) const;
+    // Moves a vertex and a triangle apart: back to the side the vertex
+    // started on, or out to the thickness.
+    enum Separation
+    {
+        kApart,
+        kNear,
+        kPassed,
+    };
+    Separation SeparateFromTriangle(int node, int face, float thickness);
+    void PushApart(int node, int face, const btVector3& normal, float depth, const btVector3& weights);
     bool AttachedTo(uint64_t shape) const;
     // The momentum of the vertices no shape holds.
     btVector3 FreeMomentum() const;
@@ -991,6 +1036,15 @@ private:
     std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
     std::vector<BulletShape*> m_TouchedShapes;  // scratch of the collision pass
+    std::vector<btVector3> m_Start;             // each vertex where the step found it
+    // Self collision: by mesh vertex, the triangles (ascending) within the
+    // thickness it was found for in the cooked mesh; and the scratch of the
+    // pairs' search.
+    std::vector<std::vector<int>> m_RestNeighbours;
+    float m_RestNeighboursThickness = -1.0f;
+    ClothBoxGrid m_SelfGrid;
+    std::vector<btVector3> m_FaceLo, m_FaceHi;
+    std::vector<int> m_SelfFound;
     uint32_t m_Flags = 0;
     uint16_t m_Group = 0;
     float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
@@ -1590,118 +1644,455 @@ void BulletCloth::CollideWithScene(float dt)
     }
 }
 
+namespace
+{
+// The passes that move layers apart before what is still crossed goes back
+// to where the step found it, and the rounds of that.
+constexpr int kSelfCollisionPasses = 4;
+constexpr int kSelfCollisionRevertRounds = 16;
+
+// The roots in [0, 1] of c0 + c1 t + c2 t² + c3 t³, ascending: the cubic is
+// cut at its turning points, and in each piece that changes sign the root
+// is closed in on by false position (with the stuck end's value halved, so
+// that it does not crawl).
+int ClothCubicRoots(const double c[4], double roots[3])
+{
+    auto f = [c](double t) { return ((c[3] * t + c[2]) * t + c[1]) * t + c[0]; };
+    double cuts[4] = {0.0, 1.0, 1.0, 1.0};
+    int count = 1;
+    // Turning points: 3 c3 t² + 2 c2 t + c1 = 0.
+    const double a = 3.0 * c[3], b = 2.0 * c[2];
+    if (std::fabs(a) > 1e-300)
+    {
+        const double disc = b * b - 4.0 * a * c[1];
+        if (disc >= 0.0)
+        {
+            const double r = std::sqrt(disc);
+            double t1 = (-b - r) / (2.0 * a), t2 = (-b + r) / (2.0 * a);
+            if (t1 > t2)
+                std::swap(t1, t2);
+            for (double t : {t1, t2})
+                if (t > 0.0 && t < 1.0)
+                    cuts[count++] = t;
+        }
+    }
+    else if (std::fabs(b) > 1e-300)
+    {
+        const double t = -c[1] / b;
+        if (t > 0.0 && t < 1.0)
+            cuts[count++] = t;
+    }
+    cuts[count++] = 1.0;
+    int found = 0;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        double lo = cuts[i], hi = cuts[i + 1];
+        double flo = f(lo), fhi = f(hi);
+        if (flo == 0.0)
+        {
+            if (found == 0 || roots[found - 1] != lo)
+                roots[found++] = lo;
+            continue;
+        }
+        if ((flo < 0.0) == (fhi < 0.0) && fhi != 0.0)
+            continue;
+        int stuck = 0;
+        for (int k = 0; k < 40 && hi - lo > 1e-9; ++k)
+        {
+            const double mid = fhi == flo ? 0.5 * (lo + hi) : std::clamp(lo - flo * (hi - lo) / (fhi - flo), lo, hi);
+            const double fmid = f(mid);
+            if (fmid == 0.0)
+            {
+                lo = hi = mid;
+                break;
+            }
+            if ((fmid < 0.0) == (flo < 0.0))
+            {
+                lo = mid;
+                flo = fmid;
+                if (stuck == -1)
+                    fhi *= 0.5;
+                stuck = -1;
+            }
+            else
+            {
+                hi = mid;
+                fhi = fmid;
+                if (stuck == 1)
+                    flo *= 0.5;
+                stuck = 1;
+            }
+        }
+        if (found == 0 || roots[found - 1] != hi)
+            roots[found++] = hi;
+        if (found == 3)
+            break;
+    }
+    return found;
+}
+
+// Double precision for the crossing test: the cubic of a fast vertex near a
+// large triangle loses its small roots in floats.
+struct ClothPoint
+{
+    double x, y, z;
+    ClothPoint(const btVector3& v) : x(v.x()), y(v.y()), z(v.z()) {}
+    ClothPoint(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    ClothPoint operator-(const ClothPoint& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    ClothPoint operator+(const ClothPoint& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    ClothPoint operator*(double s) const { return {x * s, y * s, z * s}; }
+    double dot(const ClothPoint& o) const { return x * o.x + y * o.y + z * o.z; }
+    ClothPoint cross(const ClothPoint& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+};
+}  // namespace
+
+void ClothBoxGrid::Build(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi, float cellSize)
+{
+    cell = cellSize;
+    entries.clear();
+    large.clear();
+    for (size_t b = 0; b < lo.size(); ++b)
+    {
+        int64_t from[3], to[3];
+        if (!Cells(lo[b], hi[b], from, to))
+        {
+            large.push_back(static_cast<int>(b));
+            continue;
+        }
+        for (int64_t x = from[0]; x <= to[0]; ++x)
+            for (int64_t y = from[1]; y <= to[1]; ++y)
+                for (int64_t z = from[2]; z <= to[2]; ++z)
+                    entries.emplace_back(Key(x, y, z), static_cast<int>(b));
+    }
+    std::sort(entries.begin(), entries.end());
+}
+
+bool ClothBoxGrid::Cells(const btVector3& lo, const btVector3& hi, int64_t from[3], int64_t to[3]) const
+{
+    int64_t cells = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        // Far-off values stay within the integers (the cells wrap in the key).
+        from[k] = static_cast<int64_t>(std::clamp(std::floor(lo[k] / cell), -1e15f, 1e15f));
+        to[k] = static_cast<int64_t>(std::clamp(std::floor(hi[k] / cell), -1e15f, 1e15f));
+        cells *= to[k] - from[k] + 1;
+        if (cells > kMostCells)
+            return false;
+    }
+    return true;
+}
+
+void ClothBoxGrid::Query(const btVector3& lo, const btVector3& hi, int all, std::vector<int>& out) const
+{
+    out = large;
+    int64_t from[3], to[3];
+    if (!Cells(lo, hi, from, to))
+    {
+        for (int b = 0; b < all; ++b)
+            out.push_back(b);
+    }
+    else
+    {
+        for (int64_t x = from[0]; x <= to[0]; ++x)
+            for (int64_t y = from[1]; y <= to[1]; ++y)
+                for (int64_t z = from[2]; z <= to[2]; ++z)
+                {
+                    const int64_t key = Key(x, y, z);
+                    auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(key, -1));
+                    for (; it != entries.end() && it->first == key; ++it)
+                        out.push_back(it->second);
+                }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void BulletCloth::FindRestNeighbours(float h)
+{
+    // Triangles of the cooked mesh within the thickness of each of its
+    // vertices: by mesh vertex and triangle, which tearing keeps.
+    const size_t points = m_Mesh->points.size();
+    const size_t faces = m_Mesh->triangles.size() / 3;
+    std::vector<btVector3> lo(faces), hi(faces);
+    float edges = 0.0f;
+    for (size_t f = 0; f < faces; ++f)
+    {
+        const btVector3 a = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f]]);
+        const btVector3 b = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f + 1]]);
+        const btVector3 c = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f + 2]]);
+        lo[f] = a;
+        hi[f] = a;
+        lo[f].setMin(b);
+        lo[f].setMin(c);
+        hi[f].setMax(b);
+        hi[f].setMax(c);
+        lo[f] -= btVector3(h, h, h);
+        hi[f] += btVector3(h, h, h);
+        edges += (b - a).length() + (c - b).length() + (a - c).length();
+    }
+    ClothBoxGrid grid;
+    grid.Build(lo, hi, std::max({h, edges / (3.0f * static_cast<float>(std::max<size_t>(faces, 1))), 1e-3f}));
+    m_RestNeighbours.assign(points, {});
+    std::vector<int> found;
+    for (size_t v = 0; v < points; ++v)
+    {
+        const btVector3 p = ToBt(m_Mesh->points[v]);
+        grid.Query(p, p, static_cast<int>(faces), found);
+        for (int f : found)
+        {
+            btVector3 weights;
+            const uint32_t* t = &m_Mesh->triangles[3 * static_cast<size_t>(f)];
+            const btVector3 nearest = ClothNearestOnTriangle(p, ToBt(m_Mesh->points[t[0]]), ToBt(m_Mesh->points[t[1]]),
+                                                             ToBt(m_Mesh->points[t[2]]), weights);
+            if ((p - nearest).length2() < h * h)
+                m_RestNeighbours[v].push_back(f);
+        }
+    }
+    m_RestNeighboursThickness = h;
+}
+
+void BulletCloth::SelfCollisionPairs(float h, std::vector<std::pair<int, int>>& pairs)
+{
+    pairs.clear();
+    if (m_RestNeighboursThickness != h)
+        FindRestNeighbours(h);
+    const int count = m_Body->m_nodes.size();
+    const int faces = m_Body->m_faces.size();
+    auto swept = [this](int node, btVector3& lo, btVector3& hi) {
+        lo = m_Body->m_nodes[node].m_x;
+        hi = lo;
+        lo.setMin(m_Start[static_cast<size_t>(node)]);
+        hi.setMax(m_Start[static_cast<size_t>(node)]);
+    };
+    // Cells of the mean swept box's largest side, the thickness added: a
+    // triangle goes into the few cells its swept box covers, a vertex
+    // looks into those of its own swept box.
+    float sides = 0.0f;
+    const btVector3 grow(h, h, h);
+    m_FaceLo.resize(static_cast<size_t>(faces));
+    m_FaceHi.resize(static_cast<size_t>(faces));
+    for (int f = 0; f < faces; ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        btVector3& lo = m_FaceLo[static_cast<size_t>(f)];
+        btVector3& hi = m_FaceHi[static_cast<size_t>(f)];
+        swept(NodeIndex(face.m_n[0]), lo, hi);
+        for (int k = 1; k < 3; ++k)
+        {
+            btVector3 l, u;
+            swept(NodeIndex(face.m_n[k]), l, u);
+            lo.setMin(l);
+            hi.setMax(u);
+        }
+        lo -= grow;
+        hi += grow;
+        const btVector3 extent = hi - lo;
+        // A damaged box (a value far beyond the scene) does not set the
+        // size for the others.
+        sides += std::min(std::max({extent.x(), extent.y(), extent.z()}), 1e6f);
+    }
+    m_SelfGrid.Build(m_FaceLo, m_FaceHi, std::max(sides / static_cast<float>(faces), 1e-3f));
+    for (int i = 0; i < count; ++i)
+    {
+        btVector3 lo, hi;
+        swept(i, lo, hi);
+        m_SelfGrid.Query(lo, hi, faces, m_SelfFound);
+        const btSoftBody::Node* n = &m_Body->m_nodes[i];
+        const std::vector<int>& neighbours = m_RestNeighbours[m_Root[static_cast<size_t>(i)]];
+        for (int f : m_SelfFound)
+        {
+            const btVector3& flo = m_FaceLo[static_cast<size_t>(f)];
+            const btVector3& fhi = m_FaceHi[static_cast<size_t>(f)];
+            if (hi.x() < flo.x() || hi.y() < flo.y() || hi.z() < flo.z() || lo.x() > fhi.x() || lo.y() > fhi.y() ||
+                lo.z() > fhi.z())
+                continue;
+            const btSoftBody::Face& face = m_Body->m_faces[f];
+            if (face.m_n[0] == n || face.m_n[1] == n || face.m_n[2] == n)
+                continue;
+            if (n->m_im + face.m_n[0]->m_im + face.m_n[1]->m_im + face.m_n[2]->m_im <= 0.0f)
+                continue;
+            // Neighbours in the cooked mesh are not layers.
+            if (std::binary_search(neighbours.begin(), neighbours.end(), f))
+                continue;
+            pairs.emplace_back(i, f);
+        }
+    }
+}
+
+bool BulletCloth::SelfCrossing(int node, int face, float& side, btVector3& weights) const
+{
+    const btSoftBody::Face& f = m_Body->m_faces[face];
+    const int corner[3] = {NodeIndex(f.m_n[0]), NodeIndex(f.m_n[1]), NodeIndex(f.m_n[2])};
+    auto start = [this](int k) { return ClothPoint(m_Start[static_cast<size_t>(k)]); };
+    auto end = [this](int k) { return ClothPoint(m_Body->m_nodes[k].m_x); };
+    // Everything from the first corner: p(t) = p0 + t dp, and so on.
+    const ClothPoint a0 = start(corner[0]), da = end(corner[0]) - a0;
+    const ClothPoint p0 = start(node) - a0, dp = end(node) - a0 - da - p0;
+    const ClothPoint b0 = start(corner[1]) - a0, db = end(corner[1]) - a0 - da - b0;
+    const ClothPoint c0 = start(corner[2]) - a0, dc = end(corner[2]) - a0 - da - c0;
+    // (p − a) · ((b − a) × (c − a)) over the step.
+    const ClothPoint n0 = b0.cross(c0), n1 = b0.cross(dc) + db.cross(c0), n2 = db.cross(dc);
+    const double cubic[4] = {p0.dot(n0), p0.dot(n1) + dp.dot(n0), p0.dot(n2) + dp.dot(n1), dp.dot(n2)};
+    const double atStart = cubic[0];
+    const double atEnd = cubic[0] + cubic[1] + cubic[2] + cubic[3];
+    // On the triangle's plane at the start, or back on its side at the
+    // end: nothing passed (nearness is the thickness pass's business).
+    if (atStart == 0.0 || (atStart < 0.0) == (atEnd < 0.0))
+        return false;
+    double roots[3];
+    const int count = ClothCubicRoots(cubic, roots);
+    const double scale = std::sqrt(std::max({b0.dot(b0), c0.dot(c0), (c0 - b0).dot(c0 - b0)}));
+    for (int r = 0; r < count; ++r)
+    {
+        const double t = roots[r];
+        const ClothPoint p = p0 + dp * t, b = b0 + db * t, c = c0 + dc * t;
+        // The point on the plane at t, as weights of the corners.
+        const ClothPoint n = b.cross(c);
+        const double area = n.dot(n);
+        if (!(area > 0.0))
+            continue;
+        const double wb = p.cross(c).dot(n) / area, wc = b.cross(p).dot(n) / area, wa = 1.0 - wb - wc;
+        // Within a sliver of the edges: a vertex through the edge two
+        // triangles share is met by one of them.
+        const double slack = 1e-4 * scale / std::sqrt(area) * scale;
+        if (wa < -slack || wb < -slack || wc < -slack)
+            continue;
+        side = atStart > 0.0 ? 1.0f : -1.0f;
+        weights.setValue(static_cast<float>(std::max(wa, 0.0)), static_cast<float>(std::max(wb, 0.0)),
+                         static_cast<float>(std::max(wc, 0.0)));
+        weights /= std::max(weights.x() + weights.y() + weights.z(), 1e-12f);
+        return true;
+    }
+    return false;
+}
+
+void BulletCloth::PushApart(int node, int face, const btVector3& normal, float depth, const btVector3& weights)
+{
+    btSoftBody::Node& n = m_Body->m_nodes[node];
+    btSoftBody::Node* corner[3] = {m_Body->m_faces[face].m_n[0], m_Body->m_faces[face].m_n[1],
+                                   m_Body->m_faces[face].m_n[2]};
+    const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
+                        weights.y() * weights.y() * corner[1]->m_im + weights.z() * weights.z() * corner[2]->m_im;
+    if (share <= 0.0f)
+        return;
+    const float s = depth / share;
+    n.m_x += normal * (s * n.m_im);
+    for (int k = 0; k < 3; ++k)
+        corner[k]->m_x -= normal * (s * corner[k]->m_im * weights[k]);
+    // The speed at which they were closing is taken away the same way.
+    const btVector3 faceVelocity =
+        corner[0]->m_v * weights.x() + corner[1]->m_v * weights.y() + corner[2]->m_v * weights.z();
+    const float approach = (n.m_v - faceVelocity).dot(normal);
+    if (approach < 0.0f)
+    {
+        const float j = -approach / share;
+        n.m_v += normal * (j * n.m_im);
+        for (int k = 0; k < 3; ++k)
+            corner[k]->m_v -= normal * (j * corner[k]->m_im * weights[k]);
+    }
+}
+
+BulletCloth::Separation BulletCloth::SeparateFromTriangle(int node, int face, float h)
+{
+    const btSoftBody::Face& f = m_Body->m_faces[face];
+    const btVector3& p = m_Body->m_nodes[node].m_x;
+    const btVector3& a = f.m_n[0]->m_x;
+    btVector3 plane = (f.m_n[1]->m_x - a).cross(f.m_n[2]->m_x - a);
+    const float area = plane.length();
+    if (area < 1e-12f)
+        return kApart;
+    plane /= area;
+    float side = 0.0f;
+    btVector3 weights;
+    if (SelfCrossing(node, face, side, weights))
+    {
+        // Through the triangle: back to the side it came from, and out to
+        // the thickness there.
+        const btVector3 normal = plane * side;
+        PushApart(node, face, normal, h - (p - a).dot(normal), weights);
+        return kPassed;
+    }
+    const btVector3 nearest = ClothNearestOnTriangle(p, a, f.m_n[1]->m_x, f.m_n[2]->m_x, weights);
+    const btVector3 away = p - nearest;
+    const float distance = away.length();
+    if (!(distance < h))
+        return kApart;
+    btVector3 normal;
+    if (distance > 1e-7f)
+        normal = away / distance;
+    else
+    {
+        // On the triangle: back to the side the vertex came from.
+        const btSoftBody::Face& face0 = m_Body->m_faces[face];
+        const btVector3& s0 = m_Start[static_cast<size_t>(NodeIndex(face0.m_n[0]))];
+        const btVector3 before = (m_Start[static_cast<size_t>(NodeIndex(face0.m_n[1]))] - s0)
+                                     .cross(m_Start[static_cast<size_t>(NodeIndex(face0.m_n[2]))] - s0);
+        normal = (m_Start[static_cast<size_t>(node)] - s0).dot(before) >= 0.0f ? plane : -plane;
+    }
+    PushApart(node, face, normal, h - distance, weights);
+    return kNear;
+}
+
 void BulletCloth::CollideWithItself(float dt)
 {
     const float h = m_SelfCollisionThickness;
-    const int count = m_Body->m_nodes.size();
-    const int faces = m_Body->m_faces.size();
-    if (!(h > 0.0f) || faces == 0 || dt <= 0.0f)
+    if (!(h > 0.0f) || m_Body->m_faces.size() == 0 || dt <= 0.0f ||
+        m_Start.size() != static_cast<size_t>(m_Body->m_nodes.size()))
         return;
-    // Triangles go into the cells of a grid that their boxes, grown by
-    // the thickness, cover; a vertex looks only at those of its own cell.
-    float edges = 0.0f;
-    for (int f = 0; f < faces; ++f)
+    std::vector<std::pair<int, int>> pairs;
+    for (int pass = 0; pass < kSelfCollisionPasses; ++pass)
     {
-        const btSoftBody::Face& face = m_Body->m_faces[f];
-        edges += (face.m_n[1]->m_x - face.m_n[0]->m_x).length() + (face.m_n[2]->m_x - face.m_n[1]->m_x).length() +
-                 (face.m_n[0]->m_x - face.m_n[2]->m_x).length();
+        SelfCollisionPairs(h, pairs);
+        Separation most = kApart;
+        for (const auto& [node, face] : pairs)
+            most = std::max(most, SeparateFromTriangle(node, face, h));
+        // Nothing moved: nothing can have passed since the pairs were
+        // checked.
+        if (most == kApart)
+            return;
+        if (most == kNear)
+            break;
     }
-    const float cell = std::max({h, edges / (3.0f * static_cast<float>(faces)), 1e-3f});
-    // Far-off values stay within the integers (the cells wrap in the key).
-    auto cellOf = [cell](float v) { return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1e15f, 1e15f)); };
-    auto key = [&cellOf](const btVector3& p) {
-        return (cellOf(p.x()) & 0x1FFFFF) | ((cellOf(p.y()) & 0x1FFFFF) << 21) | ((cellOf(p.z()) & 0x1FFFFF) << 42);
-    };
-    std::map<int64_t, std::vector<int>> grid;
-    for (int f = 0; f < faces; ++f)
+    // What the passes could not part (a layer caught between two others,
+    // pushed through one by the other) stays where the step found it: a
+    // vertex and a triangle that did not move did not pass each other.
+    for (int round = 0;; ++round)
     {
-        const btSoftBody::Face& face = m_Body->m_faces[f];
-        btVector3 lo = face.m_n[0]->m_x, hi = lo;
-        for (int k = 1; k < 3; ++k)
+        SelfCollisionPairs(h, pairs);
+        std::set<int> crossed;
+        for (const auto& [node, face] : pairs)
         {
-            lo.setMin(face.m_n[k]->m_x);
-            hi.setMax(face.m_n[k]->m_x);
-        }
-        lo -= btVector3(h, h, h);
-        hi += btVector3(h, h, h);
-        const int64_t x0 = cellOf(lo.x()), x1 = cellOf(hi.x());
-        const int64_t y0 = cellOf(lo.y()), y1 = cellOf(hi.y());
-        const int64_t z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
-        // A triangle stretched over very many cells is damaged motion, not
-        // a layer; it is left out of this step's pass.
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 512)
-            continue;
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t z = z0; z <= z1; ++z)
-                    grid[(x & 0x1FFFFF) | ((y & 0x1FFFFF) << 21) | ((z & 0x1FFFFF) << 42)].push_back(f);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        btSoftBody::Node& n = m_Body->m_nodes[i];
-        auto cellIt = grid.find(key(n.m_x));
-        if (cellIt == grid.end())
-            continue;
-        const btVector3 rest = ToBt(m_Mesh->points[m_Root[static_cast<size_t>(i)]]);
-        for (int f : cellIt->second)
-        {
-            btSoftBody::Face& face = m_Body->m_faces[f];
-            btSoftBody::Node* corner[3] = {face.m_n[0], face.m_n[1], face.m_n[2]};
-            if (corner[0] == &n || corner[1] == &n || corner[2] == &n)
-                continue;
-            const float moving = n.m_im + corner[0]->m_im + corner[1]->m_im + corner[2]->m_im;
-            if (moving <= 0.0f)
-                continue;
+            float side;
             btVector3 weights;
-            // Neighbours in the cooked mesh are not layers.
-            const btVector3 restNearest = ClothNearestOnTriangle(
-                rest, ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[0]))]]),
-                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[1]))]]),
-                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[2]))]]), weights);
-            if ((rest - restNearest).length2() < h * h)
+            if (!SelfCrossing(node, face, side, weights))
                 continue;
-            const btVector3& a = corner[0]->m_x;
-            btVector3 face3 = (corner[1]->m_x - a).cross(corner[2]->m_x - a);
-            const float area = face3.length();
-            if (area < 1e-12f)
-                continue;
-            face3 /= area;
-            const btVector3 nearest = ClothNearestOnTriangle(n.m_x, a, corner[1]->m_x, corner[2]->m_x, weights);
-            const btVector3 away = n.m_x - nearest;
-            const float distance = away.length();
-            if (!(distance < h))
-                continue;
-            btVector3 normal;
-            if (distance > 1e-7f)
-                normal = away / distance;
-            else
-            {
-                // On the triangle: back to the side the vertex came from.
-                const btVector3 before = (corner[1]->m_q - corner[0]->m_q).cross(corner[2]->m_q - corner[0]->m_q);
-                normal = (n.m_q - corner[0]->m_q).dot(before) >= 0.0f ? face3 : -face3;
-            }
-            const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
-                                weights.y() * weights.y() * corner[1]->m_im +
-                                weights.z() * weights.z() * corner[2]->m_im;
-            if (share <= 0.0f)
-                continue;
-            const float s = (h - distance) / share;
-            n.m_x += normal * (s * n.m_im);
+            crossed.insert(node);
             for (int k = 0; k < 3; ++k)
-                corner[k]->m_x -= normal * (s * corner[k]->m_im * weights[k]);
-            // Approaching speed between vertex and triangle is taken away
-            // the same way.
-            const btVector3 faceVelocity =
-                corner[0]->m_v * weights.x() + corner[1]->m_v * weights.y() + corner[2]->m_v * weights.z();
-            const float approach = (n.m_v - faceVelocity).dot(normal);
-            if (approach < 0.0f)
-            {
-                const float j = -approach / share;
-                n.m_v += normal * (j * n.m_im);
-                for (int k = 0; k < 3; ++k)
-                    corner[k]->m_v -= normal * (j * corner[k]->m_im * weights[k]);
-            }
+                crossed.insert(NodeIndex(m_Body->m_faces[face].m_n[k]));
         }
+        if (crossed.empty())
+            return;
+        // After as many rounds the whole cloth stays: its start had no
+        // crossing.
+        if (round == kSelfCollisionRevertRounds)
+        {
+            crossed.clear();
+            for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+                crossed.insert(i);
+        }
+        bool reverted = false;
+        for (int i : crossed)
+        {
+            btSoftBody::Node& n = m_Body->m_nodes[i];
+            if (n.m_im <= 0.0f || n.m_x == m_Start[static_cast<size_t>(i)])
+                continue;
+            n.m_x = m_Start[static_cast<size_t>(i)];
+            n.m_v.setZero();
+            reverted = true;
+        }
+        // Only held vertices moved: the shapes that hold them have the say.
+        if (!reverted)
+            return;
     }
 }
 
@@ -2056,6 +2447,9 @@ void BulletCloth::Tear()
 
 void BulletCloth::Step(float dt, const btVector3& gravity)
 {
+    m_Start.resize(static_cast<size_t>(m_Body->m_nodes.size()));
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        m_Start[static_cast<size_t>(i)] = m_Body->m_nodes[i].m_x;
     HoldAttached();
     if (m_Sleeping || (m_Flags & kClothStatic))
         return;
@@ -2100,14 +2494,15 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
                          freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
     }
-    // The scene's shapes have the last word: a layer pushed by another
-    // into a shape comes out again.
-    if (m_Flags & kClothSelfCollision)
-        CollideWithItself(dt);
     if (!(m_Flags & kClothDisableCollision))
         CollideWithScene(dt);
     HoldAttached();
     HoldConstrained();
+    // Last, as a layer carried through another cannot be taken back by a
+    // later step: what the shapes or the holds moved is checked too, and a
+    // layer pushed into a shape comes out at the next step.
+    if (m_Flags & kClothSelfCollision)
+        CollideWithItself(dt);
     ReleaseOverstretchedAttachments();
     Tear();
 }

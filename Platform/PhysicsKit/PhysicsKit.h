@@ -634,9 +634,11 @@ struct ClothDesc
 // shape. With mutual collision a body's shapes are pushed back by the
 // collision response coefficient times what the cloth was given; with self
 // collision its vertices keep the self-collision thickness away from its
-// own triangles that were further than that apart in the cooked mesh. A
-// two-way attachment pulls its body by the attachment response coefficient
-// times what it takes to hold the cloth.
+// own triangles that were further than that apart in the cooked mesh, and
+// none passes through such a triangle in a step, however far they move in
+// it (what the step cannot part stays where the step found it). A two-way
+// attachment pulls its body by the attachment response coefficient times
+// what it takes to hold the cloth.
 class Cloth
 {
 public:
