@@ -4282,6 +4282,10 @@ bool BulletActor::setGlobalPose(const Pose& p)
     if (body)
     {
         body->setWorldTransform(t);
+        // The library's box of a moving body spans its pose before the step
+        // too: left there, a teleported body's box would cover the whole
+        // jump and pair it with everything on the way for a step.
+        body->setInterpolationWorldTransform(t);
         if (motion)
             motion->setWorldTransform(t);
         body->activate(true);
