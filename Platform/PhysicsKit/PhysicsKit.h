@@ -948,6 +948,9 @@ struct CCDSkeleton
 // description without points or triangles, with a point that is not finite
 // or an index out of range.
 std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const CookMeshDesc& desc);
+// The same from points and three indices a triangle.
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& points,
+                                                     const std::vector<uint32_t>& triangles);
 
 // --- height fields ------------------------------------------------------
 

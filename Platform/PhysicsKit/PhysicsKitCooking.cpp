@@ -235,6 +235,18 @@ std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const CookMeshDesc& desc)
     return skeleton;
 }
 
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& points,
+                                                     const std::vector<uint32_t>& triangles)
+{
+    CookMeshDesc desc;
+    desc.numVertices = static_cast<uint32_t>(points.size());
+    desc.points = points.data();
+    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
+    desc.triangles = triangles.data();
+    desc.triangleStrideBytes = 3 * sizeof(uint32_t);
+    return CreateCCDSkeleton(desc);
+}
+
 void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh)
 {
     shape.type = mesh.convex ? kShapeConvex : kShapeMesh;

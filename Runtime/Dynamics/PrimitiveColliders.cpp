@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "Runtime/Graphics/Transform.h"
 
@@ -28,19 +27,6 @@ Quaternionf CapsuleTurn(int direction)
     if (direction == 2)
         return Quaternionf(0.7071068f, 0.0f, 0.0f, 0.7071068f);
     return Quaternionf(1.0f, 0.0f, 0.0f, -4.371139e-08f);
-}
-
-// A skeleton from its points and the corners of its triangles.
-std::shared_ptr<const PhysicsKit::CCDSkeleton> MakeSkeleton(const std::vector<PhysicsKit::Vec3>& points,
-                                                            const std::vector<uint32_t>& triangles)
-{
-    PhysicsKit::CookMeshDesc desc;
-    desc.numVertices = static_cast<uint32_t>(points.size());
-    desc.points = points.data();
-    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
-    desc.triangles = triangles.data();
-    desc.triangleStrideBytes = 3 * sizeof(uint32_t);
-    return PhysicsKit::CreateCCDSkeleton(desc);
 }
 
 void CentredPose(const Transform* transform, const Vector3f& center, Vector3f& position, Quaternionf& rotation)
@@ -106,7 +92,7 @@ std::shared_ptr<const PhysicsKit::CCDSkeleton> BoxCollider::CreateCCDSkeleton(fl
     std::vector<PhysicsKit::Vec3> points;
     for (int i = 0; i < 8; ++i)
         points.push_back({(i & 4) == 0 ? e.x : -e.x, (i & 2) != 0 ? e.y : -e.y, (i & 1) != 0 ? e.z : -e.z});
-    return MakeSkeleton(points, {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+    return PhysicsKit::CreateCCDSkeleton(points, {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
                                  4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6});
 }
 
@@ -172,7 +158,7 @@ void SphereCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotation
 std::shared_ptr<const PhysicsKit::CCDSkeleton> SphereCollider::CreateCCDSkeleton(float scale) const
 {
     const float r = GetScaledRadius() * scale;
-    return MakeSkeleton({{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}},
+    return PhysicsKit::CreateCCDSkeleton({{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}},
                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
 }
 
@@ -258,7 +244,7 @@ std::shared_ptr<const PhysicsKit::CCDSkeleton> CapsuleCollider::CreateCCDSkeleto
     const Vector2f extents = GetGlobalExtents();
     const float a = extents.x * scale;
     const float h = extents.y * scale;
-    return MakeSkeleton({{0, -a - h, 0}, {-a, -h, 0}, {0, -h, -a}, {a, -h, 0}, {0, -h, a},
+    return PhysicsKit::CreateCCDSkeleton({{0, -a - h, 0}, {-a, -h, 0}, {0, -h, -a}, {a, -h, 0}, {0, -h, a},
                          {-a, h, 0}, {0, h, -a}, {a, h, 0}, {0, h, a}, {0, a + h, 0}},
                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
                          3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Tests/Platform/PhysicsKit/KitReplay.h"
 
 namespace
 {
@@ -147,15 +148,14 @@ TEST(PhysicsKitContactTests, AnisotropicFrictionSlidesAlongItsDirectionAndHoldsA
 
 TEST(PhysicsKitContactTests, TheSameAnisotropicSceneSteppedTwiceGivesIdenticalPoses)
 {
-    auto run = [] {
-        auto scene = PhysicsKit::CreateScene({});
-        const int grain = scene->createMaterial(Grain(true));
+    ExpectTheSamePosesTwice([](PhysicsKit::Scene& scene) {
+        const int grain = scene.createMaterial(Grain(true));
         PhysicsKit::ActorDesc surface;
         surface.globalPose.rotation = AboutAxis(0, 0, 1, 0.3f);
         PhysicsKit::ShapeDesc ground;
         ground.halfExtents = {5.0f, 0.5f, 5.0f};
         surface.shapes.push_back(ground);
-        scene->createActor(surface);
+        scene.createActor(surface);
         std::vector<PhysicsKit::Actor*> boxes;
         for (int i = 0; i < 5; ++i)
         {
@@ -167,22 +167,15 @@ TEST(PhysicsKitContactTests, TheSameAnisotropicSceneSteppedTwiceGivesIdenticalPo
             cube.halfExtents = {0.25f, 0.25f, 0.25f};
             cube.materialIndex = grain;
             box.shapes.push_back(cube);
-            boxes.push_back(scene->createActor(box));
+            boxes.push_back(scene.createActor(box));
         }
         for (int i = 0; i < 60; ++i)
         {
-            scene->simulate(kContactStep);
-            scene->fetchResults();
+            scene.simulate(kContactStep);
+            scene.fetchResults();
         }
-        std::vector<PhysicsKit::Pose> poses;
-        for (PhysicsKit::Actor* b : boxes)
-            poses.push_back(b->getGlobalPose());
-        return poses;
-    };
-    const auto first = run();
-    const auto second = run();
-    ASSERT_EQ(first.size(), second.size());
-    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Pose)), 0);
+        return boxes;
+    });
 }
 
 namespace

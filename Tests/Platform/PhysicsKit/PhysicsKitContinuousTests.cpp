@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Tests/Platform/PhysicsKit/KitReplay.h"
 
 namespace
 {
@@ -35,14 +36,8 @@ std::shared_ptr<const PhysicsKit::CCDSkeleton> CcdHalfSphereSkeleton(float radiu
 {
     const float r = 0.5f * radius;
     const std::vector<PhysicsKit::Vec3> points = {{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}};
-    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
-    PhysicsKit::CookMeshDesc desc;
-    desc.numVertices = static_cast<uint32_t>(points.size());
-    desc.points = points.data();
-    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
-    desc.triangles = triangles.data();
-    desc.triangleStrideBytes = 12;
-    return PhysicsKit::CreateCCDSkeleton(desc);
+    return PhysicsKit::CreateCCDSkeleton(points,
+                                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
 }
 
 PhysicsKit::ShapeDesc CcdBall(bool skeleton, uint32_t flags = 0)
@@ -234,27 +229,19 @@ TEST(PhysicsKitContinuousTests, ABallOnTheFloorRollsAndOneStartingInAWallIsLetOu
 
 TEST(PhysicsKitContinuousTests, TheSameSweptSceneSteppedTwiceGivesIdenticalPoses)
 {
-    auto run = [] {
-        auto scene = PhysicsKit::CreateScene({});
-        CcdPlace(*scene, CcdWall(), {0, 0, 0}, false);
+    const auto poses = ExpectTheSamePosesTwice([](PhysicsKit::Scene& scene) {
+        CcdPlace(scene, CcdWall(), {0, 0, 0}, false);
         PhysicsKit::ShapeDesc floor;
         floor.halfExtents = {20.0f, 0.5f, 20.0f};
-        CcdPlace(*scene, floor, {0, -2.5f, 0}, false);
+        CcdPlace(scene, floor, {0, -2.5f, 0}, false);
         std::vector<PhysicsKit::Actor*> balls;
         for (int i = 0; i < 6; ++i)
-            balls.push_back(CcdPlace(*scene, CcdBall(true, i % 2 ? PhysicsKit::kDynamicDynamicCCD : 0u),
-                                  {-9.9f + 0.3f * static_cast<float>(i), 0.25f * static_cast<float>(i), 0.1f * i},
-                                  true, {200.0f - 20.0f * static_cast<float>(i), 0, 0}, 0));
-        CcdRun(*scene, 60);
-        std::vector<PhysicsKit::Pose> poses;
-        for (PhysicsKit::Actor* b : balls)
-            poses.push_back(b->getGlobalPose());
-        return poses;
-    };
-    const auto first = run();
-    const auto second = run();
-    ASSERT_EQ(first.size(), second.size());
-    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Pose)), 0);
-    for (const PhysicsKit::Pose& p : first)
+            balls.push_back(CcdPlace(scene, CcdBall(true, i % 2 ? PhysicsKit::kDynamicDynamicCCD : 0u),
+                                     {-9.9f + 0.3f * static_cast<float>(i), 0.25f * static_cast<float>(i), 0.1f * i},
+                                     true, {200.0f - 20.0f * static_cast<float>(i), 0, 0}, 0));
+        CcdRun(scene, 60);
+        return balls;
+    });
+    for (const PhysicsKit::Pose& p : poses)
         EXPECT_LT(p.position.x, 0.0f);
 }

@@ -66,15 +66,8 @@ TEST(RecordingSceneTests, ShapesWriteTheirSkeletonAndMeshFlagsWhenTheyHaveThem)
     PhysicsKit::ShapeDesc ball;
     ball.type = PhysicsKit::kShapeSphere;
     ball.flags = PhysicsKit::kDynamicDynamicCCD;
-    const std::vector<PhysicsKit::Vec3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const std::vector<uint32_t> triangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
-    PhysicsKit::CookMeshDesc skeleton;
-    skeleton.numVertices = 4;
-    skeleton.points = points.data();
-    skeleton.numTriangles = 4;
-    skeleton.triangles = triangles.data();
-    skeleton.triangleStrideBytes = 12;
-    ball.ccdSkeleton = PhysicsKit::CreateCCDSkeleton(skeleton);
+    ball.ccdSkeleton = PhysicsKit::CreateCCDSkeleton({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                                     {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
     EXPECT_EQ(PhysicsKit::DescribeShape(ball),
               "sphere(0.5) at (0,0,0) group 0 flags 0x2000 material 0 skeleton 4 points");
 }

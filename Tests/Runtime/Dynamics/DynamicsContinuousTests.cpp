@@ -186,7 +186,7 @@ TEST_F(DynamicsComponentTest, ABallAt200MetresASecondMeetsAThinWallAsItsModeSays
 
 TEST_F(DynamicsComponentTest, TheSameContinuousSceneSteppedTwiceGivesIdenticalPoses)
 {
-    auto run = [this]() {
+    const std::vector<float> first = ExpectTheSameTwice([this]() {
         MakeBox("Wall", Vector3f(0, 0, 0), Vector3f(0.01f, 4, 4));
         MakeBox("Ground", Vector3f(0, -2.5f, 0), Vector3f(40, 1, 40));
         std::vector<Rigidbody*> bodies;
@@ -198,23 +198,10 @@ TEST_F(DynamicsComponentTest, TheSameContinuousSceneSteppedTwiceGivesIdenticalPo
             bodies.push_back(&body);
         }
         Step(60);
-        std::vector<float> poses;
-        for (Rigidbody* body : bodies)
-        {
-            const Vector3f p = TransformOf(*body).GetPosition();
-            const Quaternionf q = TransformOf(*body).GetRotation();
-            poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-        }
-        return poses;
-    };
-    const std::vector<float> first = run();
-    TearDown();
-    SetUp();
-    const std::vector<float> second = run();
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(first[i], second[i]) << i;
+        return bodies;
+    });
     // Every ball stayed on its side of the wall.
+    ASSERT_EQ(first.size(), 42u);
     for (size_t i = 0; i < first.size(); i += 7)
         EXPECT_LT(first[i], 0.0f) << i / 7;
 }
