@@ -87,7 +87,8 @@ enum : uint32_t
 
 // Mesh flags of a triangle mesh shape. kMeshSmoothSphereCollisions: a
 // shape rolling or sliding over the mesh meets its inner edges as the
-// surface they join, not as edges, so it does not bump on them.
+// surface they join, not as edges, so it does not bump on them (a sphere,
+// or a capsule's end, also touches it right under its centre).
 enum : uint32_t
 {
     kMeshSmoothSphereCollisions = 1,
@@ -933,10 +934,10 @@ std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, boo
 // --- continuous collision skeletons --------------------------------------
 
 // A closed triangle mesh inside a shape, in the shape's frame, that stands
-// for the shape when its body's motion is swept (Scene::simulate). The
-// smaller it is than the shape, the deeper the shape may sink into what it
-// meets before the contact takes it up; the larger, the sooner a sweep
-// meets surfaces the shape merely grazes.
+// for the shape when its body's motion is swept (Scene::simulate): the hull
+// of its points is swept. The smaller it is than the shape, the deeper the
+// shape may sink into what it meets before the contact takes it up; the
+// larger, the sooner a sweep meets surfaces the shape merely grazes.
 struct CCDSkeleton
 {
     std::vector<Vec3> points;

@@ -167,7 +167,7 @@ TEST(PhysicsKitContinuousTests, AFastBallMeetsAThinWallOnlyWhenItsSkeletonSweeps
         auto scene = PhysicsKit::CreateScene({});
         scene->setGroupCollisionFlag(0, 5, false);
         ASSERT_NE(CcdPlace(*scene, CcdWall(c.wallFlags, c.wallGroup), {0, 0, 0}, c.wallIsBody, {},
-                        c.wallIsBody ? PhysicsKit::kBodyKinematic : 0u),
+                           c.wallIsBody ? PhysicsKit::kBodyKinematic : 0u),
                   nullptr)
             << c.what;
         PhysicsKit::Actor* ball = CcdPlace(*scene, CcdBall(c.skeleton, c.ballFlags), {-9.9f, 0, 0}, true, {200, 0, 0});
