@@ -335,7 +335,7 @@ void BM_FiftyClientsAtOnce(benchmark::State& state)
 void Populate(GameServer& server, int players, int results)
 {
     Database& store = server.Store();
-    std::lock_guard<std::mutex> lock(store.Lock());
+    std::lock_guard lock(store.Lock());
     Database::Transaction transaction(store);
     int64_t firstPlayer = 0;
     for (int p = 0; p < players; ++p)

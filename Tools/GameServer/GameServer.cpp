@@ -23,10 +23,6 @@
 
 namespace gameserver
 {
-namespace
-{
-constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
-
 // A message the server answers: its send code, the services whose ports
 // take it, its payload's field count (0: any), check key position and the
 // position of the account it acts for (its user id, or the log-in's member
@@ -40,6 +36,10 @@ struct Message
     int accountAt;
     Reply (Handlers::*handle)(const Request&);
 };
+
+namespace
+{
+constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
 
 const Message kMessages[] = {
     {"U01L", Bit(Service::Login) | Bit(Service::Other), 38, 36, 7, &Handlers::Login},
@@ -87,21 +87,13 @@ const Message kMessages[] = {
     {"W06", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup2},
 };
 
-// The message's answer; a payload of the wrong size is a system error, and
-// so is a store that fails.
+// The message's answer; a payload of the wrong size is a system error. A
+// store that fails throws (the caller's transaction then keeps nothing).
 Reply Answer(Handlers& handlers, const Message& message, const Request& request)
 {
     if (message.fields != 0 && int(request.fields.size()) != message.fields)
         return Reply::Error("1");
-    try
-    {
-        return (handlers.*(message.handle))(request);
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("Request of ") + message.sendCode + " failed: " + failure.what());
-        return Reply::Error("1");
-    }
+    return (handlers.*(message.handle))(request);
 }
 
 const Message* FindMessage(const std::string& sendCode)
@@ -230,7 +222,7 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
-    RestoreReplays();
+    m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
     m_Running.store(true);
     for (int i = 0; i < std::max(options.workers, 1); ++i)
         m_Workers.emplace_back(&GameServer::WorkerLoop, this);
@@ -258,60 +250,9 @@ void GameServer::Stop()
     m_PerAddress.clear();
     m_Open.store(0);
     CloseListeners();
-    KeepReplays();
     delete m_Handlers;
     m_Handlers = nullptr;
     m_Database.Close();
-}
-
-void GameServer::KeepReplays()
-{
-    try
-    {
-        std::lock_guard<std::mutex> lock(m_Database.Lock());
-        Database::Transaction transaction(m_Database);
-        m_Database.Run("DELETE FROM recent_requests");
-        for (const ReplayGuard::Entry& entry : m_Replays.Entries())
-            m_Database.Run("INSERT INTO recent_requests(account, check_key, request_time) VALUES(?, ?, ?)",
-                           entry.account, entry.key, entry.time);
-        m_Database.SetSetting(kReplaysKept, "1");
-        transaction.Commit();
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("The requests taken lately were not kept: ") + failure.what());
-    }
-}
-
-void GameServer::RestoreReplays()
-{
-    // After a run that stopped cleanly its requests are known; after one
-    // that did not, any request timed before this start may have been
-    // taken, so none is.
-    m_NotBefore = Now();
-    try
-    {
-        std::lock_guard<std::mutex> lock(m_Database.Lock());
-        if (m_Database.Setting(kReplaysKept, "") == "1")
-        {
-            std::vector<ReplayGuard::Entry> entries;
-            Statement rows = m_Database.Query(
-                "SELECT account, check_key, request_time FROM recent_requests WHERE request_time >= ?",
-                Now() - m_Options.clockSkewSeconds);
-            while (rows.Step())
-                entries.push_back({rows.Text(0), rows.Text(1), rows.Int(2)});
-            m_Replays.Restore(entries);
-            m_NotBefore = INT64_MIN;
-        }
-        Database::Transaction transaction(m_Database);
-        m_Database.Run("DELETE FROM recent_requests");
-        m_Database.SetSetting(kReplaysKept, "0");
-        transaction.Commit();
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("The requests taken by the last run were not read: ") + failure.what());
-    }
 }
 
 void GameServer::CloseListeners()
@@ -624,6 +565,50 @@ void GameServer::Serve(Job& job)
     Release(job.address);
 }
 
+Reply GameServer::AnswerOnce(const Message& message, const Request& request, const std::string& identity,
+                             int64_t requestTime, std::string& why)
+{
+    Database& store = m_Database;
+    std::lock_guard lock(store.Lock());
+    try
+    {
+        ForgetOldRequests();
+        // The store knows every request that changed it while its time is
+        // within the window, whatever became of the run that took it.
+        if (store.QueryInt("SELECT 1 FROM taken_requests WHERE identity = ?", identity))
+        {
+            why = "a request taken before";
+            return Reply::None();
+        }
+        Database::Transaction transaction(store);
+        const int64_t before = store.TotalChanges();
+        Reply reply = Answer(*m_Handlers, message, request);
+        // Its name goes with its effect, before the reply is sent: once the
+        // change is stored, the request is known as taken.
+        if (store.TotalChanges() != before)
+            store.Run("INSERT INTO taken_requests(identity, request_time) VALUES(?, ?)", identity, requestTime);
+        transaction.Commit();
+        why = "no answer to give";
+        return reply;
+    }
+    catch (const std::exception& failure)
+    {
+        LogString(std::string("Request of ") + message.sendCode + " failed: " + failure.what());
+        return Reply::Error("1");
+    }
+}
+
+void GameServer::ForgetOldRequests()
+{
+    // A name whose time has left the window can no longer be taken: a
+    // frame of that time is refused by its time alone.
+    const int64_t now = Now();
+    if (now - m_LastForgetting < kForgetEverySeconds && now >= m_LastForgetting)
+        return;
+    m_LastForgetting = now;
+    m_Database.Run("DELETE FROM taken_requests WHERE request_time < ?", now - m_Options.clockSkewSeconds);
+}
+
 std::string GameServer::Handle(Service service, const std::string& text, const std::string& peer)
 {
     Request request;
@@ -646,21 +631,17 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             why = "a request time that names no moment";
         else
         {
-            // A frame is taken once: its key, a digest of the whole frame
-            // and its time are remembered for the account it acts for while
-            // its time is within the window. The key alone does not name a
-            // frame: while an online race's seed is set the game draws its
-            // keys from the seed's rotating digits, so one device sends
-            // different requests with one key within a second.
+            // A request is taken once: its name is remembered with the
+            // address it came from while its time is within the window,
+            // and kept in the store with its effect (AnswerOnce).
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
-            switch (m_Replays.Take(account, FrameIdentity(request.key, text), requestTime, Now(),
-                                   m_Options.clockSkewSeconds, m_NotBefore))
+            const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
+            switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
             {
                 case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
                 case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
                 case ReplayGuard::Verdict::Fresh:
-                    reply = Answer(*m_Handlers, *message, request);
-                    why = "no answer to give";
+                    reply = AnswerOnce(*message, request, identity, requestTime, why);
                     break;
             }
         }

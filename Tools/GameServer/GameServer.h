@@ -80,6 +80,11 @@ struct ServerOptions
     // How far a request's time may lie from the server's clock (seconds);
     // a request is taken once within that window.
     int64_t clockSkewSeconds = 600;
+    // The requests the replay guard remembers in memory, in all and from
+    // one address (the requests that changed the store are also kept
+    // there, without a bound).
+    size_t replayMemory = 200000;
+    size_t replayMemoryPerAddress = 20000;
 
     // The ports of a server whose services all follow one base port: the
     // log-in service on the ten ports from base, then the record, buy-horse,
@@ -101,6 +106,7 @@ struct ServicePorts
 };
 
 class Handlers;
+struct Message;
 
 class GameServer
 {
@@ -190,10 +196,14 @@ private:
     void Serve(Job& job);
     void CloseListeners();
     int ConnectionLimit() const;
-    // The requests taken lately, kept in the store over a clean stop and
-    // read back at the start.
-    void KeepReplays();
-    void RestoreReplays();
+    // The answer to a fresh request, given under the store's lock in one
+    // transaction with the name of the request when it changed the store;
+    // no answer when the store knows the request as taken.
+    Reply AnswerOnce(const Message& message, const Request& request, const std::string& identity,
+                     int64_t requestTime, std::string& why);
+    // Drops the kept names whose time has left the window (at most once a
+    // minute; under the store's lock).
+    void ForgetOldRequests();
 
     ServerOptions m_Options;
     ServicePorts m_Ports;
@@ -219,10 +229,8 @@ private:
     std::condition_variable m_QueueReady;
     std::deque<Job> m_Queue;
     std::atomic<bool> m_Running{false};
-    // Requests timed before it are refused: the run before may have taken
-    // them (it did not stop cleanly and keep what it took).
-    int64_t m_NotBefore = 0;
-    static constexpr const char* kReplaysKept = "recent_requests_kept";
+    int64_t m_LastForgetting = 0;
+    static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     ReplayGuard m_Replays;
     std::atomic<uint64_t> m_Answered{0};

@@ -218,7 +218,7 @@ Reply Handlers::Login(const Request& request)
     PasswordHash stored;
     std::optional<Account> account;
     {
-        std::lock_guard<std::mutex> lock(Store().Lock());
+        std::lock_guard lock(Store().Lock());
         account = LoadAccountByLogin(request.At(7));
         if (account)
         {
@@ -231,7 +231,7 @@ Reply Handlers::Login(const Request& request)
         return Reply::Error("1");
     if (account->blocked)
         return Reply::Error("B");
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     return KnownAccount(request, *account);
 }
 
@@ -239,7 +239,7 @@ Reply Handlers::NewAccount(const Request& request)
 {
     const std::string password = NewPassword();
     const PasswordHash stored = HashPassword(password);
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Database& store = Store();
     Database::Transaction transaction(store);
     const int64_t lang = std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5);
@@ -328,7 +328,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
 
 Reply Handlers::Refresh(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 10, 7, refusal);
     if (!account)
@@ -350,7 +350,7 @@ Reply Handlers::Refresh(const Request& request)
 
 Reply Handlers::RegisterName(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 11, 6, refusal);
     if (!account)
@@ -365,7 +365,7 @@ Reply Handlers::RegisterName(const Request& request)
 
 Reply Handlers::Location(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 7, 4, refusal);
     if (!account)
@@ -379,7 +379,7 @@ Reply Handlers::Location(const Request& request)
 
 Reply Handlers::Events(const Request&)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply reply = Reply::Success();
     reply.Add(Store().Setting(setting::kNewsStamp, "")).Add(Store().Setting(setting::kEventStamp, ""));
     AddEventList(reply);
@@ -388,7 +388,7 @@ Reply Handlers::Events(const Request&)
 
 Reply Handlers::MessageCount(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 2, 0, refusal))
         return refusal;
@@ -398,7 +398,7 @@ Reply Handlers::MessageCount(const Request& request)
 
 Reply Handlers::MessageSend(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 2, 0, refusal))
         return refusal;
@@ -407,7 +407,7 @@ Reply Handlers::MessageSend(const Request& request)
 
 Reply Handlers::GroupOpen(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 9, 5, refusal))
         return refusal;

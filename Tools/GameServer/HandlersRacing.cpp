@@ -39,7 +39,7 @@ bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t hig
 
 Reply Handlers::DataCheck(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
@@ -70,7 +70,7 @@ Reply Handlers::DataCheck(const Request& request)
 
 Reply Handlers::OnlineEntry(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 4, 0, refusal, Binding::Session);
     if (!account)
@@ -118,7 +118,7 @@ Reply Handlers::OnlineEntry(const Request& request)
 
 Reply Handlers::OnlineCard(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 3, 0, refusal);
     if (!account)
@@ -149,7 +149,7 @@ Reply Handlers::OnlineCard(const Request& request)
 
 Reply Handlers::SavePlan(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 3, 0, refusal, Binding::Session);
     if (!account)
@@ -164,7 +164,7 @@ Reply Handlers::SavePlan(const Request& request)
 
 Reply Handlers::GetPlans(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t raceId = 0;
     if (!request.Number(3, raceId) || !Store().QueryInt("SELECT 1 FROM online_races WHERE id = ?", raceId))
         return Reply::Error("1");
@@ -173,7 +173,7 @@ Reply Handlers::GetPlans(const Request& request)
 
 Reply Handlers::RaceResult(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 4, 0, refusal);
     if (!account)

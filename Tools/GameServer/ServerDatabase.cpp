@@ -143,12 +143,17 @@ CREATE TABLE IF NOT EXISTS tournament_reports(
   finish_order TEXT NOT NULL,
   finish_times TEXT NOT NULL,
   PRIMARY KEY(tournament_no, stage, grp, user_id));
--- The requests the last run took within the clock-skew window, kept when
--- it stopped so that a restart does not take them again.
-CREATE TABLE IF NOT EXISTS recent_requests(
-  account TEXT NOT NULL,
-  check_key TEXT NOT NULL,
+-- The names of the requests that changed the store, each written in the
+-- transaction of its change, while their time is within the clock-skew
+-- window: a request sent again is refused whatever happened to the server
+-- in between. (The table of an older kind of store that kept them only
+-- over a clean stop goes.)
+CREATE TABLE IF NOT EXISTS taken_requests(
+  identity TEXT PRIMARY KEY,
   request_time INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS taken_requests_by_time ON taken_requests(request_time);
+DROP TABLE IF EXISTS recent_requests;
+DELETE FROM settings WHERE key = 'recent_requests_kept';
 CREATE TABLE IF NOT EXISTS result_horses(
   result_no TEXT PRIMARY KEY,
   horse_name TEXT NOT NULL,

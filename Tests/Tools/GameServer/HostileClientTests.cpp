@@ -426,43 +426,56 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     EXPECT_FALSE(timed("2024/02/30 10:00:00").answered);
     EXPECT_EQ(log.Count("a request time far from the server's clock"), 4);
     EXPECT_EQ(Coins(player.id), 80);
-    // Within the window a clock behind the server's is taken (once the
-    // server has run longer than the clock is behind: what was timed
-    // before its start may have been taken by the run before).
-    EXPECT_FALSE(timed(RequestTimeText(server.Now() - 300)).answered);
+    // Within the window a clock behind the server's is taken, right after
+    // the start too: what the run before took is known to the store.
+    EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
     server.AdvanceClock(window);
     EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
 }
 
 // A device drawing its keys from an online race's seed sends different
-// requests with one key within one second: each is a request of its own,
-// and only the same frame again is refused.
-TEST_F(HostileClientTest, DifferentFramesWithOneKeyInOneSecondAreEachTaken)
+// requests with one key within one second: each message is a request of
+// its own, and only the same message of the same account with that key and
+// time again is refused, whatever else its frame carries.
+TEST_F(HostileClientTest, DifferentMessagesWithOneKeyInOneSecondAreEachTaken)
 {
     ScopedLogCapture log;
     const NewPlayer player = LogIn("device-1");
-    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    const NewPlayer other = LogIn("device-2");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id IN (?, ?)", player.id, other.id);
     const std::string time = RequestTimeText(server.Now());
-    auto buy = [&](const std::string& noise) {
+    auto frame = [&](const std::string& code, std::vector<std::string> fields, int keyAt) {
+        fields.insert(fields.begin() + keyAt - 1, time);
+        fields.insert(fields.begin() + keyAt - 1, "jtrSZtk");
         std::string payload;
-        for (const std::string& field : {noise, std::string("ab"), std::string("ab"), std::string("2.09"),
-                                         std::string("1"), std::string("device-1"), std::string("model"),
-                                         std::to_string(player.id), std::string("jtrSZtk"), time, std::string("ab")})
+        for (const std::string& field : fields)
             payload += field + kSep;
-        return "B01F" + std::string(1, kSep) + Scramble(payload);
+        return code + kSep + Scramble(payload);
     };
-    const std::string first = buy("Qx"), second = buy("Rw");
-    EXPECT_EQ(Ask(Service::BuyHorse, first).status, "");
-    EXPECT_EQ(Ask(Service::BuyHorse, second).status, "");
-    EXPECT_EQ(Coins(player.id), 80);
-    EXPECT_FALSE(Ask(Service::BuyHorse, first).answered);
-    EXPECT_FALSE(Ask(Service::BuyHorse, second).answered);
+    auto buy = [&](const NewPlayer& who, const std::string& device, const std::string& noise) {
+        return frame("B01F", {noise, "ab", "ab", "2.09", "1", device, "model", std::to_string(who.id), "ab"}, 9);
+    };
+    const std::string gifts =
+        frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id), "ab", "ab", "ab"}, 10);
+    EXPECT_EQ(Ask(Service::BuyHorse, buy(player, "device-1", "Qx")).status, "");
+    EXPECT_EQ(Ask(Service::Other, gifts).status, "");
+    // Another account drawing the same key (the seed is the race's) sends
+    // its own request.
+    EXPECT_EQ(Ask(Service::BuyHorse, buy(other, "device-2", "Qx")).status, "");
+    EXPECT_FALSE(Ask(Service::BuyHorse, buy(player, "device-1", "Rw")).answered);
+    EXPECT_FALSE(Ask(Service::Other, gifts).answered);
     EXPECT_EQ(log.Count("a request taken before"), 2);
-    EXPECT_EQ(Coins(player.id), 80);
-    // The identity is the same text in every run (kept over a restart).
-    EXPECT_EQ(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", first));
-    EXPECT_NE(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", second));
-    EXPECT_EQ(FrameIdentity("jtrSZtk", "B01F"), "jtrSZtk/" + FrameIdentity("", "B01F").substr(1));
+    EXPECT_EQ(Coins(player.id), 90);
+    EXPECT_EQ(Coins(other.id), 90);
+    // A name is the same text in every run, and each of its parts counts.
+    const std::string name = RequestIdentity("B01F", "7", "jtrSZtk", time);
+    EXPECT_EQ(name, RequestIdentity("B01F", "7", "jtrSZtk", time));
+    EXPECT_EQ(name.size(), 32u);
+    for (const std::string& different :
+         {RequestIdentity("B02B", "7", "jtrSZtk", time), RequestIdentity("B01F", "8", "jtrSZtk", time),
+          RequestIdentity("B01F", "7", "jtrSZtK", time), RequestIdentity("B01F", "7", "jtrSZtk", "2024/01/01 00:00:00"),
+          RequestIdentity("B01F7", "", "jtrSZtk", time)})
+        EXPECT_NE(name, different);
 }
 
 TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
@@ -482,51 +495,34 @@ TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
     EXPECT_EQ(Coins(player.id), 80);
 }
 
-TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesWhatItHadToForget)
+TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesNothingForWantOfRoom)
 {
-    ReplayGuard guard(3);
+    ReplayGuard guard(3, 3);
     using V = ReplayGuard::Verdict;
     const int64_t now = 1'000'000;
-    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Fresh);
-    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Repeated);
-    // Another account, or another time, is another request.
-    EXPECT_EQ(guard.Take("8", "Abc", now, now, 600, 0), V::Fresh);
-    EXPECT_EQ(guard.Take("7", "Abc", now + 1, now, 600, 0), V::Fresh);
-    // Past its room the oldest is forgotten, and its time is refused.
-    EXPECT_EQ(guard.Take("7", "Def", now + 2, now, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("8/Abc", "a", now, now, 600), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Def", "b", now + 2, now, 600), V::Fresh);
+    // Past its room the oldest of the address that holds the most is
+    // forgotten, and nothing is refused for it.
+    EXPECT_EQ(guard.Take("9/Xyz", "c", now - 5, now, 600), V::Fresh);
     EXPECT_EQ(guard.Remembered(), 3u);
-    EXPECT_EQ(guard.Take("9", "Xyz", now, now, 600, 0), V::OutOfWindow);
-    EXPECT_EQ(guard.Take("9", "Xyz", now + 3, now, 600, 0), V::Fresh);
-    // Before the run's start, or outside the window.
-    EXPECT_EQ(guard.Take("7", "New", now - 5, now, 600, now - 4), V::OutOfWindow);
-    EXPECT_EQ(guard.Take("7", "New", now + 601, now, 600, 0), V::OutOfWindow);
+    EXPECT_EQ(guard.RememberedFrom("a"), 1u);
+    EXPECT_EQ(guard.Take("8/Abc", "a", now, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Fresh);
+    // Outside the window either way.
+    EXPECT_EQ(guard.Take("7/New", "a", now + 601, now, 600), V::OutOfWindow);
+    EXPECT_EQ(guard.Take("7/Old", "a", now - 601, now, 600), V::OutOfWindow);
     // Time moves on: what left the window is forgotten.
-    EXPECT_EQ(guard.Take("7", "Late", now + 1000, now + 1000, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Late", "a", now + 1000, now + 1000, 600), V::Fresh);
     EXPECT_EQ(guard.Remembered(), 1u);
+    EXPECT_EQ(guard.RememberedFrom("b"), 0u);
     int64_t seconds = 0;
     EXPECT_TRUE(ParseRequestTime("2024/02/29 23:59:59", seconds));
     EXPECT_EQ(RequestTimeText(seconds), "2024/02/29 23:59:59");
     for (const char* bad : {"2023/02/29 10:00:00", "2024/13/01 00:00:00", "2024/01/01 24:00:00", "2024-01-01 00:00:00"})
         EXPECT_FALSE(ParseRequestTime(bad, seconds)) << bad;
-}
-
-TEST(ReplayGuardTest, AGuardRestoredFromAnothersEntriesRefusesWhatThatOneHadToForget)
-{
-    using V = ReplayGuard::Verdict;
-    const int64_t now = 1'000'000;
-    ReplayGuard before(2);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(before.Take("7", "Key" + std::to_string(k), now + k, now, 600, 0), V::Fresh);
-    EXPECT_EQ(before.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
-    // What the run kept, taken back by the next: the frame forgotten for
-    // want of room is still refused, the remembered ones are repeats, and
-    // the restored guard has its room for new ones.
-    ReplayGuard after(2);
-    after.Restore(before.Entries());
-    EXPECT_EQ(after.Remembered(), 2u);
-    EXPECT_EQ(after.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
-    EXPECT_EQ(after.Take("7", "Key1", now + 1, now, 600, 0), V::Repeated);
-    EXPECT_EQ(after.Take("7", "Key3", now + 3, now, 600, 0), V::Fresh);
 }
 
 TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
