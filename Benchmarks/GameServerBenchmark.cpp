@@ -192,6 +192,8 @@ struct Fixture
         ServerOptions options;
         options.databasePath = (folder / "server.db").string();
         options.loginPort = 0;
+        // Every client signs up from loopback at once.
+        options.signUpsPerAddress = kClients;
         std::string error;
         if (!server.Start(options, error))
             throw std::runtime_error(error);

@@ -77,6 +77,11 @@ struct ServerOptions
     // process may open.
     int maxConnections = 1024;
     int maxConnectionsPerAddress = 64;
+    // New accounts made from one address within a window of seconds:
+    // at most this many (a home router or a campus behind one address
+    // signs up more than once, a script signing up thousands is refused).
+    int signUpsPerAddress = 30;
+    int64_t signUpWindowSeconds = 3600;
     // How far a request's time may lie from the server's clock (seconds);
     // a request is taken once within that window.
     int64_t clockSkewSeconds = 600;

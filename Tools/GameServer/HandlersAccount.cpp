@@ -237,10 +237,19 @@ Reply Handlers::Login(const Request& request)
 
 Reply Handlers::NewAccount(const Request& request)
 {
-    const std::string password = NewPassword();
-    const PasswordHash stored = HashPassword(password);
     std::lock_guard lock(Store().Lock());
     Database& store = Store();
+    // A rate per address: the accounts made from it within the window.
+    const ServerOptions& options = m_Server.Options();
+    if (store.QueryInt("SELECT COUNT(*) FROM users WHERE signup_address = ? AND created > ?", request.peer,
+                       Now() - options.signUpWindowSeconds)
+            .value_or(0) >= options.signUpsPerAddress)
+    {
+        LogString("Log-in refused: too many new accounts from one address");
+        return Reply::Error("1");
+    }
+    const std::string password = NewPassword();
+    const PasswordHash stored = HashPassword(password);
     Database::Transaction transaction(store);
     const int64_t lang = std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5);
     const int64_t credits = SettingNumber(store, setting::kStartCredits, 3000);
@@ -262,7 +271,8 @@ Reply Handlers::NewAccount(const Request& request)
     const int64_t id = store.LastInsertId();
     // A member id: five letters or digits, a point, the user id.
     const std::string loginId = RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 5) + "." + Text(id);
-    store.Run("UPDATE users SET login_id = ?, login_address = ? WHERE id = ?", loginId, request.peer, id);
+    store.Run("UPDATE users SET login_id = ?, login_address = ?, signup_address = ? WHERE id = ?", loginId,
+              request.peer, request.peer, id);
     const Account account = *LoadAccount(id);
     const std::vector<std::string> horse = GiveHorse(account, DrawTableHorse(3, 4));
     transaction.Commit();

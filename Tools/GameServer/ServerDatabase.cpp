@@ -42,7 +42,8 @@ CREATE TABLE IF NOT EXISTS users(
   created INTEGER NOT NULL,
   last_login INTEGER NOT NULL DEFAULT 0,
   login_address TEXT NOT NULL DEFAULT '',
-  save_key_contested INTEGER NOT NULL DEFAULT 0);
+  save_key_contested INTEGER NOT NULL DEFAULT 0,
+  signup_address TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS horses(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL,
@@ -257,6 +258,7 @@ struct AddedColumn
 const AddedColumn kAddedColumns[] = {
     {"login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
     {"save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
+    {"signup_address", "ALTER TABLE users ADD COLUMN signup_address TEXT NOT NULL DEFAULT ''"},
 };
 }
 
@@ -393,6 +395,8 @@ bool Database::Open(const std::string& path, std::string& error)
             if (!present)
                 Run(added.alter);
         }
+        // After the columns: a store made before them has them only now.
+        Run("CREATE INDEX IF NOT EXISTS users_by_signup ON users(signup_address, created)");
         // A store made before standings were kept gets them once.
         auto seasonsOf = [this](const char* kind) {
             std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;

@@ -175,6 +175,37 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
         ::close(fd);
 }
 
+TEST_F(HostileClientTest, SignUpsFromOneAddressAreBoundedByARate)
+{
+    ScopedLogCapture log;
+    const std::string script = "10.1.2.3";
+    auto signUp = [&](const std::string& from, int k) {
+        return Ask(Service::Login, Frame("U01L", LogInFields("device-" + std::to_string(k)), 36), from);
+    };
+    for (int k = 0; k < options.signUpsPerAddress; ++k)
+        ASSERT_EQ(signUp(script, k).status, "N") << k;
+    const int64_t accounts = *server.Store().QueryInt("SELECT COUNT(*) FROM users");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(signUp(script, 100 + k).fields, std::vector<std::string>{"1"}) << k;
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM users"), accounts);
+    EXPECT_EQ(log.Count("too many new accounts from one address"), 5);
+    // Another address signs up, and an account signed up before logs in
+    // from the busy one.
+    const NewPlayer elsewhere = LogIn("device-elsewhere");
+    EXPECT_GT(elsewhere.id, 0);
+    EXPECT_EQ(Ask(Service::Login, Frame("U01L", LogInFields("device-elsewhere", elsewhere.login, elsewhere.password), 36),
+                  script)
+                  .status,
+              "");
+    // The bound holds over a restart and lifts as the window moves on.
+    server.Stop();
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    EXPECT_EQ(signUp(script, 200).fields, std::vector<std::string>{"1"});
+    server.AdvanceClock(options.signUpWindowSeconds + 1);
+    EXPECT_EQ(signUp(script, 201).status, "N");
+}
+
 TEST_F(HostileClientTest, AConnectionThatSendsNothingIsClosedSoon)
 {
     const int fd = Connect(server.Ports().login.front());
