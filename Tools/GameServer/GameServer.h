@@ -72,9 +72,10 @@ struct ServerOptions
     int requestTimeoutMilliseconds = 10000;
     int firstByteMilliseconds = 2000;
     // Connections open at once, in all and from one address; past either
-    // bound the oldest connection still reading makes room (one that has
-    // sent nothing first). The total is also kept below the descriptors the
-    // process may open.
+    // bound the connection still reading that paces slowest in bytes per
+    // second of its age makes room, once what it sent is read (never one
+    // accepted in the same batch). The total is also kept below the
+    // descriptors the process may open.
     int maxConnections = 1024;
     int maxConnectionsPerAddress = 64;
     // New accounts made from one address within a window of seconds:
@@ -163,16 +164,26 @@ private:
         int fd = -1;
         Service service;
     };
-    // A connection being read: its request so far and its deadlines.
+    // A connection being read: its request so far, when it was accepted
+    // and in which batch of accepts, and its deadlines.
     struct Connection
     {
         int fd = -1;
         Service service;
         uint32_t address = 0;
         uint64_t serial = 0;
+        uint64_t batch = 0;
+        int64_t acceptedAt = 0;
         int64_t firstByteBy = 0;
         int64_t completeBy = 0;
         std::string request;
+    };
+    enum class Progress
+    {
+        Waiting,
+        Complete,
+        Closed,
+        TooLong
     };
     // A complete request waiting for a worker.
     struct Job
@@ -184,16 +195,33 @@ private:
     };
 
     static constexpr uint64_t kListenerTag = uint64_t(1) << 40;
+    // Accepts per wake and listener; candidates read before one is closed.
+    static constexpr int kAcceptBatch = 64;
+    static constexpr int kReadsBeforeEvicting = 8;
+    // The bytes of a request granted to a connection when its pace is told.
+    static constexpr int64_t kGrantedBytes = 512;
 
     bool Listen(Service service, int port, std::string& error);
     void ReadLoop();
     void AcceptFrom(const Listener& listener);
     void ReadFrom(int fd);
+    // Reads what has arrived on a connection (without waiting).
+    static Progress ReadInto(Connection& connection);
+    // Hands a complete request to the workers.
+    void Queue(Connection& connection);
     // Closes a connection being read (counted as refused) and forgets it.
     void Drop(int fd, const char* why);
-    // Makes room for a connection from the address: false when none can be
-    // closed to make it.
-    bool MakeRoom(uint32_t address);
+    // Makes room for a connection from the address accepted in the batch:
+    // false when none can be closed to make it.
+    bool MakeRoom(uint32_t address, uint64_t batch);
+    // The connection being read that paces slowest (of the address, or of
+    // any), outside the batch; and closing it once its bytes are read
+    // (false when there is none).
+    static int64_t Pace(const Connection& connection, int64_t now);
+    const Connection* Slowest(bool ofAddress, uint32_t address, uint64_t batch) const;
+    bool EvictSlowest(bool ofAddress, uint32_t address, uint64_t batch, const char* why);
+    // Connections open from the address (reading or answered).
+    int OpenFrom(uint32_t address);
     void ExpireConnections();
     void PauseListeners(bool paused);
     void Release(uint32_t address);
@@ -227,6 +255,7 @@ private:
     // The reading thread's connections, by descriptor.
     std::map<int, Connection> m_Reading;
     uint64_t m_Serial = 0;
+    uint64_t m_Batch = 0;
     // Connections open per address, reading or answered.
     std::mutex m_CountLock;
     std::map<uint32_t, int> m_PerAddress;
