@@ -16,16 +16,6 @@ namespace gameserver
 {
 namespace
 {
-// Closes with a reset: the thousands of connections a crowd closes first
-// would otherwise each hold a local port for a minute (TIME_WAIT), and
-// other tests that look for free ports would find none.
-void Reset(int fd)
-{
-    const linger now{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    ::close(fd);
-}
-
 // Sockets that each hold a frame begun and never finished, trickling a
 // byte now and then; a socket the server closes is opened again.
 class SlowLoris

@@ -25,6 +25,7 @@
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/ServerRaces.h"
 
 namespace gameserver
 {
@@ -514,6 +515,9 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
     const Answer check = DataCheck(player.id, "", "SAVEKEY001");
     ASSERT_EQ(check.status, "");
     const std::string resultNo = check.fields.at(0);
+    // Reported once its race could have been run, in a time it can be run.
+    server.AdvanceClock(ShortestRaceSeconds());
+    const std::string time = std::to_string(FastestRaceTime(ProgrammeRaceOf(12)->land, ProgrammeRaceOf(12)->distance));
     auto result = [&] {
         std::vector<std::string> fields(25, "1");
         fields[3] = id;
@@ -525,8 +529,8 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
         fields[13] = resultNo;
         fields[14] = "1";
         fields[15] = "1";
-        fields[18] = "9000";
-        fields[22] = "9000";
+        fields[18] = time;
+        fields[22] = time;
         return Ask(Service::Racing, Frame("D02C", fields, 25));
     };
     // The horse row cannot be stored (a crash between the two inserts

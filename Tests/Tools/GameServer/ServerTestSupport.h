@@ -74,6 +74,16 @@ inline std::string ReadReply(int fd, int milliseconds)
     return reply;
 }
 
+// Closes with a reset: the thousands of connections a test closes first
+// would otherwise each hold a local port for a minute (TIME_WAIT), and the
+// tests that look for a block of free ports would find none.
+inline void Reset(int fd)
+{
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(fd);
+}
+
 // One request over a new connection; the reply (empty when none came in
 // time).
 inline std::string RoundTrip(int port, const std::string& request, int milliseconds)
@@ -84,7 +94,7 @@ inline std::string RoundTrip(int port, const std::string& request, int milliseco
     std::string reply;
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
         reply = ReadReply(fd, milliseconds);
-    ::close(fd);
+    Reset(fd);
     return reply;
 }
 
