@@ -19,6 +19,9 @@ constexpr int kRunners = 8;
 // A seed the game follows: at least 100 digits.
 constexpr size_t kRaceSeedDigits = 211;
 constexpr size_t kMaxHorseText = 4096;
+// How long after its data check an online entry may follow (the player
+// picks a jockey in between).
+constexpr int64_t kFreshCheckSeconds = 3600;
 
 // An online horse string: 48 fields, each followed by "/".
 bool IsHorseString(const std::string& text)
@@ -58,6 +61,17 @@ Reply Handlers::DataCheck(const Request& request)
     const std::string& newKey = request.At(18);
     if (!RaceValueInRange(request, 8, 1, 60, race) || !RaceValueInRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
         return Reply::Error("1");
+    // The user id is public and its log-in address may be shared (a home
+    // router, a campus): the check names the current horse by its birth
+    // date and championship number, which the server gave the account and
+    // shows nobody else. A horse the account was not given is refused
+    // before the keys are looked at, so nobody else can contest them.
+    if (!Store().QueryInt("SELECT 1 FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? LIMIT 1", account->id,
+                          request.At(14), request.At(15)))
+    {
+        LogString("Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
+        return Reply::Error("1");
+    }
     // The keys move on only with an accepted check: the game offers the key
     // last accepted, or the pending one again when the acceptance was lost.
     if (!account->saveKey.empty() && oldKey != account->saveKey && newKey != account->saveKey)
@@ -97,6 +111,25 @@ Reply Handlers::OnlineEntry(const Request& request)
         account->id, race, now);
     if (!raceId)
     {
+        // An entry follows the account's own data check of the race (the
+        // check needs the account's horse), once, while it is fresh: the
+        // user id alone, from an address the account shares, enters it in
+        // no race.
+        std::optional<std::string> checked;
+        {
+            Statement last = store.Query(
+                "SELECT result_no, race_no, created, entered FROM race_checks WHERE user_id = ? "
+                "ORDER BY created DESC, rowid DESC LIMIT 1",
+                account->id);
+            if (last.Step() && last.Int(1) == race && last.Int(2) >= now - kFreshCheckSeconds && last.Int(3) == 0)
+                checked = last.Text(0);
+        }
+        if (!checked)
+        {
+            LogString("Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
+            return Reply::Error("1");
+        }
+        store.Run("UPDATE race_checks SET entered = 1 WHERE result_no = ?", *checked);
         raceId = store.QueryInt(
             "SELECT r.id FROM online_races r WHERE r.race_no = ? AND r.closed = 0 AND r.close_at > ? AND "
             "(SELECT COUNT(*) FROM online_entries e WHERE e.race_id = r.id) < ? ORDER BY r.id LIMIT 1",

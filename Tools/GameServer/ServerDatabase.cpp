@@ -87,7 +87,8 @@ CREATE TABLE IF NOT EXISTS race_checks(
   result_no TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL,
   race_no INTEGER NOT NULL,
-  created INTEGER NOT NULL);
+  created INTEGER NOT NULL,
+  entered INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS race_results(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   result_no TEXT NOT NULL UNIQUE,
@@ -248,17 +249,19 @@ CREATE TRIGGER IF NOT EXISTS horse_standings_of_result AFTER INSERT ON result_ho
 END;
 )SQL";
 
-// Columns added to the users table after stores were first made: a store
-// made before them gets them when it is opened.
+// Columns added to tables after stores were first made: a store made
+// before them gets them when it is opened.
 struct AddedColumn
 {
+    const char* table;
     const char* column;
     const char* alter;
 };
 const AddedColumn kAddedColumns[] = {
-    {"login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
-    {"save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
-    {"signup_address", "ALTER TABLE users ADD COLUMN signup_address TEXT NOT NULL DEFAULT ''"},
+    {"users", "login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
+    {"users", "save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
+    {"users", "signup_address", "ALTER TABLE users ADD COLUMN signup_address TEXT NOT NULL DEFAULT ''"},
+    {"race_checks", "entered", "ALTER TABLE race_checks ADD COLUMN entered INTEGER NOT NULL DEFAULT 0"},
 };
 }
 
@@ -388,15 +391,16 @@ bool Database::Open(const std::string& path, std::string& error)
         {
             bool present = false;
             {
-                Statement columns = Query("PRAGMA table_info(users)");
+                Statement columns = Query("SELECT name FROM pragma_table_info(?)", added.table);
                 while (columns.Step())
-                    present = present || columns.Text(1) == added.column;
+                    present = present || columns.Text(0) == added.column;
             }
             if (!present)
                 Run(added.alter);
         }
         // After the columns: a store made before them has them only now.
         Run("CREATE INDEX IF NOT EXISTS users_by_signup ON users(signup_address, created)");
+        Run("CREATE INDEX IF NOT EXISTS race_checks_by_user ON race_checks(user_id, created)");
         // A store made before standings were kept gets them once.
         auto seasonsOf = [this](const char* kind) {
             std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;

@@ -284,6 +284,51 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
               "");
 }
 
+// Behind the victim's own address (a home router, a campus, loopback) the
+// address binds nothing: the data check needs the horse the server gave
+// the account (its birth date and championship number, which no reply
+// shows anyone else), an online entry needs the account's own fresh check
+// of that race, and a result needs the check's result number.
+TEST_F(HostileClientTest, BehindTheVictimsAddressItsRacingNeedsWhatOnlyItsGameHolds)
+{
+    ScopedLogCapture log;
+    const NewPlayer victim = LogIn("device-victim");
+    const NewPlayer stranger = LogIn("device-stranger");
+    ASSERT_GT(stranger.id, 0);
+    const std::string id = std::to_string(victim.id);
+    auto check = [&](const std::string& born, const std::string& champNo, const std::string& race) {
+        return Ask(Service::Racing, Frame("D01B", {"ab", "2.09", "1", "ab", "ab", id, "ab", race, "0", "8", "1", "1600",
+                                                   "1", born, champNo, "2", "", "SAVEKEY001", "ab", "ab"},
+                                              20));
+    };
+    auto enter = [&](const std::string& race) {
+        return Ask(Service::Racing, Frame("R11A", {"ab", "ab", race, id, "0", HorseString(), "ab", "ab"}, 8));
+    };
+    Statement horse = server.Store().Query("SELECT born, champ_no FROM horses WHERE user_id = ?", victim.id);
+    ASSERT_TRUE(horse.Step());
+    const std::string born = horse.Text(0), champNo = horse.Text(1);
+    // The stranger knows the public user id and guesses the rest.
+    for (const auto& [guessBorn, guessNo] : {std::pair<std::string, std::string>{born, "12345678"},
+                                             {"2024/01/01 00:00:00", champNo}, {"", ""}})
+        EXPECT_EQ(check(guessBorn, guessNo, "12").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(enter("12").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM race_checks"), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_entries"), 0);
+    EXPECT_EQ(*server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", victim.id), "");
+    EXPECT_GE(log.Count("a horse the account does not hold"), 3);
+    // The victim's own game sends its horse: checked, and entered once for
+    // the race checked.
+    ASSERT_EQ(check(born, champNo, "12").status, "");
+    EXPECT_EQ(enter("13").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(enter("12").status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_entries"), 1);
+    EXPECT_GE(log.Count("no fresh data check of the race"), 1);
+    // A check is good for one entry, while it is fresh.
+    ASSERT_EQ(check(born, champNo, "14").status, "");
+    server.AdvanceClock(3 * 3600);
+    EXPECT_EQ(enter("14").fields, std::vector<std::string>{"1"});
+}
+
 TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)
 {
     // A game without a device identifier sends an empty one: its account's
@@ -321,7 +366,8 @@ TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTh
     auto check = [&](const std::string& oldKey, const std::string& newKey) {
         return DataCheck(owner.id, oldKey, newKey);
     };
-    // The stranger (behind the owner's address) is first to name a key.
+    // A stranger behind the owner's address who holds a copy of the owner's
+    // horse (its store copied) is first to name a key.
     EXPECT_EQ(check("", "STRANGER01").status, "");
     EXPECT_EQ(check("", "OWNERKEY01").fields, std::vector<std::string>{"2"});
     EXPECT_EQ(log.Count("a key the account does not hold"), 1);
