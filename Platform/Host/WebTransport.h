@@ -8,10 +8,13 @@
 //
 // A URL with a user name and password goes out without them; an
 // authentication challenge is answered once with them (Basic), a second
-// challenge fails the request. Redirects are followed (HTTP and HTTPS
-// only); server certificates are always verified. Main thread only.
+// challenge fails the request. Redirects are followed up to five times,
+// each within the request's own scheme (HTTP or HTTPS); a body larger than
+// the limit fails the request; server certificates are always verified.
+// Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ void SetWWWReportFunctions(const WWWReportFunctions* reports);
 // with "The request timed out." (60 by default, as the platform's URL
 // loading; a value that is not above 0 puts the default back).
 void SetWebTransportIdleTimeout(double seconds);
+// A response body larger than this many bytes fails the request (64 MB by
+// default; 0 puts the default back).
+void SetWebTransportBodyLimit(size_t bytes);
 
 typedef std::map<std::string, std::string> WWWHeaders;
 
