@@ -6,10 +6,8 @@
 // the reader and the friend-list steps, a part of it through the whole
 // path of web requests from a service that answers them damaged.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -30,6 +28,7 @@
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/SocialService.h"
 
 namespace
@@ -142,14 +141,9 @@ TEST(SocialServiceAnswerTest, TokensTellNothingOfOtherSessionsAndGrantOnlyWhatTh
 // none came within the time.
 std::string SocialExchange(int port, const std::string& request, int milliseconds)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
+    const int fd = gameserver::Connect(port);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+    if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         char buffer[4096];
@@ -166,7 +160,8 @@ std::string SocialExchange(int port, const std::string& request, int millisecond
             reply.append(buffer, size_t(got));
         }
     }
-    ::close(fd);
+    if (fd >= 0)
+        gameserver::Reset(fd);
     return reply.substr(0, reply.find("\r\n"));
 }
 
@@ -181,12 +176,8 @@ TEST(SocialServiceListenerTest, StalledClientsHoldBackNobodyElse)
     std::vector<int> stalled;
     for (int k = 0; k < 24; ++k)
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(service.Port()));
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = gameserver::Connect(service.Port());
+        ASSERT_GE(fd, 0);
         if (k % 2 == 0)
             (void)!::send(fd, "GET /me HTTP/1.1\r\nHost: x\r\n", 27, MSG_NOSIGNAL);
         stalled.push_back(fd);
@@ -204,7 +195,7 @@ TEST(SocialServiceListenerTest, StalledClientsHoldBackNobodyElse)
     {
         pollfd entry{fd, POLLIN, 0};
         EXPECT_EQ(::poll(&entry, 1, 5000), 1);
-        ::close(fd);
+        gameserver::Reset(fd);
     }
     service.Stop();
 }

@@ -125,29 +125,6 @@ private:
     std::thread m_Thread;
 };
 
-// Raises the process's descriptor limit for the test's sockets and puts it
-// back.
-class DescriptorRoom
-{
-public:
-    explicit DescriptorRoom(rlim_t wanted)
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_Saved);
-        rlimit raised = m_Saved;
-        if (raised.rlim_cur < wanted)
-            raised.rlim_cur = std::min(wanted, raised.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &raised);
-        ::getrlimit(RLIMIT_NOFILE, &raised);
-        m_Room = raised.rlim_cur;
-    }
-    ~DescriptorRoom() { ::setrlimit(RLIMIT_NOFILE, &m_Saved); }
-    rlim_t Room() const { return m_Room; }
-
-private:
-    rlimit m_Saved{};
-    rlim_t m_Room = 0;
-};
-
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 TEST_F(ServerTest, AnHonestClientIsAnsweredBesideSlowLorisSocketsAndAConnectFloodFromItsAddress)
