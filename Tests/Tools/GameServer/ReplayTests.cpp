@@ -51,22 +51,22 @@ protected:
 TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestart)
 {
     ScopedLogCapture log;
-    options.replayMemory = 2000;
-    options.replayMemoryPerAddress = 200;
+    options.replayMemory = 400;
+    options.replayMemoryPerAddress = 40;
     Restart();
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
     const std::string honest = FrameWith("B01F", PurchaseFields(player.id), 9, "HonestKey", server.Now());
     EXPECT_EQ(Ask(Service::BuyHorse, honest).status, "");
     // Frames of no account timed just inside the window ahead, each new,
-    // from twenty addresses: more than the guard has room for, and more
-    // than one address's share from each.
+    // from ten addresses: more than the guard has room for, and more than
+    // one address's share from each.
     const int64_t ahead = server.Now() + options.clockSkewSeconds - 10;
-    for (int k = 0; k < 3000; ++k)
+    for (int k = 0; k < 600; ++k)
     {
         const std::string flood =
             FrameWith("R01", {"ab", "cd", "1"}, 4, "Flood" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10), ahead);
-        Ask(Service::Record, flood, "10.66.0." + std::to_string(k % 20 + 1));
+        Ask(Service::Record, flood, "10.66.0." + std::to_string(k % 10 + 1));
     }
     EXPECT_LE(log.Count("a request time far from the server's clock"), 0);
     // An honest request of now, of a clock behind and of no account is
@@ -88,7 +88,7 @@ TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestar
     EXPECT_EQ(Coins(player.id), 60);
 }
 
-TEST_F(ReplayTest, OneAddressKeepsNoMoreThanItsShareAndForgetsOnlyItsOwn)
+TEST(ReplayGuardTest, OneAddressKeepsNoMoreThanItsShareAndForgetsOnlyItsOwn)
 {
     ReplayGuard guard(10, 4);
     using V = ReplayGuard::Verdict;
