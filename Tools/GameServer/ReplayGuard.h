@@ -3,7 +3,10 @@
 // client draws afresh for every request, and nothing that a replayer could
 // change without the server reading it differently (the noise fields and
 // the fields the server ignores, and the scrambler's key and start, which
-// ship with the game, change no effect). The guard remembers the names in
+// ship with the game, change no effect). The key alone names no request:
+// while an online race's seed is set the game draws its keys from the
+// seed, so one device sends different messages with one key within a
+// second, and the runners of one race draw the same keys. The guard remembers the names in
 // memory, with the address that sent each, for as long as their time lies
 // within the clock-skew window of the server's clock; a frame timed outside
 // the window is refused without being remembered.
