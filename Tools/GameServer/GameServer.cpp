@@ -500,7 +500,11 @@ void GameServer::AcceptFrom(const Listener& listener)
             m_Refused.fetch_add(1);
             continue;
         }
-        if (!MakeRoom(connection.address, batch))
+        // A request that is all there is answered within moments and holds
+        // no room while it waits for bytes: when none can be made for it
+        // (the batch being accepted fills the address's room), it is taken
+        // past the bound, by at most one batch.
+        if (!MakeRoom(connection.address, batch) && first != Progress::Complete)
         {
             m_Refused.fetch_add(1);
             ::close(fd);
