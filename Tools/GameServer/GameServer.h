@@ -11,6 +11,8 @@
 //   ServerDatabase.cpp    the SQLite store and its schema
 //   PasswordHash.cpp      issued passwords and their salted hashes
 //   ServerHorses.cpp      horses drawn from the computer horse table
+//   ServerRaces.cpp       the programme of races, and the race model's
+//                         bounds on a result (fastest time, shortest race)
 //   HandlersAccount.cpp   log-in, refresh, name, location, events, messages
 //   HandlersHorse.cpp     horse purchase, gifts, transfer, card codes
 //   HandlersRacing.cpp    data check, online races, riding plans, results
@@ -20,8 +22,9 @@
 //                         player's cup championship
 //   HandlersFriend.cpp    friend list, best times, adding, removing, and
 //                         social-network friends
-//   ReplayGuard.cpp       requests taken once, and the exchange clock's
-//                         date texts
+//   ReplayGuard.cpp       requests taken once (their names, the memory of
+//                         them by address), and the exchange clock's date
+//                         texts
 //   ServerAdmin.cpp       the admin command: tournaments, events, card codes
 #pragma once
 
