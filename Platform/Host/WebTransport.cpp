@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -21,6 +23,15 @@ CURLM* gMulti = nullptr;
 const size_t kMaxInitialCapacity = 16u * 1024u * 1024u;
 // Response header text beyond this is refused as malformed.
 const size_t kMaxHeaderBytes = 256u * 1024u;
+// A body beyond the limit fails the request: the engine holds every body
+// whole in memory, and a server could send without end.
+const size_t kDefaultBodyLimit = 64u * 1024u * 1024u;
+size_t gBodyLimit = kDefaultBodyLimit;
+// Redirects followed at most, each within the request's own scheme (a
+// redirect from HTTPS to HTTP would drop the protection the request asked
+// for, one the other way would carry its credentials where it did not
+// send them).
+const long kMaxRedirects = 5;
 // Connections the engine released while their transfer's callbacks ran;
 // freed once the pump is out of the transfer library.
 int gPumping = 0;
@@ -66,6 +77,18 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// The scheme of a URL in lower case; empty when it names none.
+std::string SchemeOf(const std::string& url)
+{
+    const size_t end = url.find("://");
+    if (end == std::string::npos)
+        return std::string();
+    std::string scheme = url.substr(0, end);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
 }
 
 class VexelWWWConnectionDelegate
@@ -100,6 +123,12 @@ private:
 
     bool HeadersComplete();
     void Report(const char* what) const;
+    // Ends the transfer with one failure report.
+    void Fail(const std::string& why);
+    // The scheme of the location a redirect names (lower case; empty when
+    // it names none that can be read).
+    std::string RedirectScheme() const;
+    std::string BodyTooLarge() const;
 
     void* m_Udata;
     CURL* m_Connection = nullptr;
@@ -115,6 +144,9 @@ private:
     int m_Status = 200;
     int m_EstimatedLength = 0;
     int m_RetryCount = 0;
+    long m_Redirects = 0;
+    // The request's scheme ("http" or "https"), which redirects keep.
+    std::string m_Scheme;
     std::vector<char> m_Data;
     bool m_HaveData = false;
     std::mutex m_DataLock;
@@ -137,6 +169,7 @@ VexelWWWConnectionDelegate::VexelWWWConnectionDelegate(void* request, const std:
 {
     if (!SplitURLCredentials(url, m_URL, m_User, m_Password))
         m_URL = url;
+    m_Scheme = SchemeOf(m_URL);
     if (body != nullptr && bodyLength > 0)
         m_Body.assign(static_cast<const char*>(body), static_cast<const char*>(body) + bodyLength);
     if (headers != nullptr)
@@ -175,9 +208,11 @@ void VexelWWWConnectionDelegate::Start()
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_Error);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    // The headers' callback refuses a redirect past the count or to another
+    // scheme with its own message; these hold the same for the library.
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, m_Scheme == "https" ? "https" : "http");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     if (m_Method == "POST")
@@ -268,7 +303,15 @@ bool VexelWWWConnectionDelegate::HeadersComplete()
         return header.first.size() == 8 && StartsWithNoCase(header.first, "Location");
     });
     if (status >= 300 && status < 400 && status != 304 && hasLocation)
-        return true;  // followed (or refused as a failure): the new location's response counts
+    {
+        // Followed, within the count and the request's scheme: the new
+        // location's response counts.
+        if (++m_Redirects > kMaxRedirects)
+            Fail("The request failed: too many redirects (more than " + std::to_string(kMaxRedirects) + ")");
+        else if (RedirectScheme() != m_Scheme)
+            Fail("The request failed: it was redirected to another scheme");
+        return !m_Cancelled;
+    }
 
     const bool challenge = status == 401 && std::any_of(m_ResponseHeaders.begin(), m_ResponseHeaders.end(),
                                                         [](const auto& header) {
@@ -298,6 +341,11 @@ bool VexelWWWConnectionDelegate::HeadersComplete()
     m_Status = int(status);
     curl_off_t expected = -1;
     curl_easy_getinfo(m_Connection, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected > 0 && uint64_t(expected) > gBodyLimit)
+    {
+        Fail(BodyTooLarge());
+        return false;
+    }
     m_EstimatedLength = expected > 0 ? int(uint32_t(uint64_t(expected))) : 0;
     if (m_EstimatedLength < 0)
         m_EstimatedLength = 0;
@@ -322,6 +370,18 @@ size_t VexelWWWConnectionDelegate::OnBody(char* bytes, size_t size, size_t count
     if (self.m_Cancelled)
         return 0;
     self.m_LastActivity = SecondsNow();
+    if (self.m_Data.size() + length > gBodyLimit)
+    {
+        // What arrived is not kept: the engine gets no body cut short.
+        {
+            std::lock_guard<std::mutex> lock(self.m_DataLock);
+            self.m_Data.clear();
+            self.m_Data.shrink_to_fit();
+            self.m_HaveData = false;
+        }
+        self.Fail(self.BodyTooLarge());
+        return CURL_WRITEFUNC_ERROR;
+    }
     int total = 0;
     {
         // The growth may move the body: no reader may be in it meanwhile.
@@ -370,6 +430,44 @@ int VexelWWWConnectionDelegate::OnProgress(void* data, curl_off_t, curl_off_t, c
     return 0;
 }
 
+std::string VexelWWWConnectionDelegate::RedirectScheme() const
+{
+    // The location as the library will follow it: taken relative to the
+    // address of the response that names it.
+    const char* current = nullptr;
+    curl_easy_getinfo(m_Connection, CURLINFO_EFFECTIVE_URL, &current);
+    std::string location;
+    for (const auto& [name, value] : m_ResponseHeaders)
+        if (name.size() == 8 && StartsWithNoCase(name, "Location"))
+            location = value;
+    std::unique_ptr<CURLU, void (*)(CURLU*)> next(curl_url(), &curl_url_cleanup);
+    if (!next || current == nullptr || curl_url_set(next.get(), CURLUPART_URL, current, 0) != CURLUE_OK ||
+        curl_url_set(next.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::string();
+    char* scheme = nullptr;
+    if (curl_url_get(next.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || scheme == nullptr)
+        return std::string();
+    std::string text = scheme;
+    curl_free(scheme);
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void VexelWWWConnectionDelegate::Fail(const std::string& why)
+{
+    if (m_Cancelled)
+        return;
+    m_Cancelled = true;
+    if (gReports != nullptr && gReports->FailedWithError != nullptr)
+        gReports->FailedWithError(m_Udata, why.c_str());
+}
+
+std::string VexelWWWConnectionDelegate::BodyTooLarge() const
+{
+    return "The response body is larger than " + std::to_string(gBodyLimit) + " bytes";
+}
+
 void VexelWWWConnectionDelegate::OnDone(CURLcode result)
 {
     curl_multi_remove_handle(Multi(), m_Connection);
@@ -400,6 +498,8 @@ void VexelWWWConnectionDelegate::OnDone(CURLcode result)
 }
 
 void SetWWWReportFunctions(const WWWReportFunctions* reports) { gReports = reports; }
+
+void SetWebTransportBodyLimit(size_t bytes) { gBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit; }
 
 void SetWebTransportIdleTimeout(double seconds)
 {

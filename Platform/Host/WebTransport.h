@@ -8,12 +8,15 @@
 //
 // A URL with a user name and password goes out without them; an
 // authentication challenge is answered once with them (Basic), a second
-// challenge fails the request. Redirects are followed (HTTP and HTTPS
-// only); server certificates are always verified. Main thread only, but
-// for reading a body while it grows: a reader on another thread holds the
-// connection's data lock around its reads of the data and its length.
+// challenge fails the request. Redirects are followed up to five times,
+// each within the request's own scheme (HTTP or HTTPS); a body larger than
+// the limit fails the request; server certificates are always verified.
+// Main thread only, but for reading a body while it grows: a reader on
+// another thread holds the connection's data lock around its reads of the
+// data and its length.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,9 @@ void SetWWWReportFunctions(const WWWReportFunctions* reports);
 // with "The request timed out." (60 by default, as the platform's URL
 // loading; a value that is not above 0 puts the default back).
 void SetWebTransportIdleTimeout(double seconds);
+// A response body larger than this many bytes fails the request (64 MB by
+// default; 0 puts the default back).
+void SetWebTransportBodyLimit(size_t bytes);
 
 typedef std::map<std::string, std::string> WWWHeaders;
 

@@ -182,8 +182,12 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
     for (int k = 0; k < 48; ++k)
         horse += "1/";
     std::vector<int64_t> users;
+    // Each player enters after a data check of the race.
     for (int i = 0; i < 9; ++i)
+    {
         users.push_back(LogIn("device-" + std::to_string(i)).id);
+        ASSERT_EQ(DataCheck(users.back(), "", "KEY000000" + std::to_string(i)).status, "");
+    }
     auto enter = [&](int64_t user, const std::string& race) {
         return Ask(Service::Racing,
                    Frame("R11A", {"ab", "ab", race, std::to_string(user), "0", horse, "ab", "ab"}, 8));
@@ -219,6 +223,7 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
     EXPECT_EQ(card(users[8]).fields, std::vector<std::string>{"1"});  // not a runner of that race
     // The race took its card: a new entry goes to another race.
     const int64_t late = LogIn("device-late").id;
+    ASSERT_EQ(DataCheck(late, "", "KEYLATE001").status, "");
     EXPECT_NE(enter(late, "12").fields[3], firstRace);
 }
 
