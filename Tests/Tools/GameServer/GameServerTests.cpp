@@ -145,7 +145,7 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
     EXPECT_EQ(buy("device-2").fields, std::vector<std::string>{"1"});
     // A new account has no coins; these pay for the horse.
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard<std::recursive_mutex> lock(server.Store().Lock());
         server.Store().Run("UPDATE users SET coins = 20 WHERE id = ?", player.id);
     }
     const Answer bought = buy("device-1");
