@@ -3,16 +3,19 @@
 
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/MotionSensors.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/X11DisplayWatch.h"
 
 const char* const kHostWindowDidResize = "HostWindowDidResize";
 
@@ -48,6 +51,29 @@ void ReleaseCloseSignals()
     for (int i = 0; i < 2; ++i)
         sigaction(kCloseSignals[i], &gPreviousActions[i], nullptr);
     gCloseSignal = 0;
+}
+
+// The display's going away ends the process through the handler: the
+// window system's library cannot go on without its connection. The
+// connection is also checked each refresh and before each present, which
+// on a dead connection spins in the driver.
+SDLHost::DisplayLostHandler gDisplayLostHandler = nullptr;
+
+[[noreturn]] void DisplayLost(const char* reason)
+{
+    if (SDLHost::DisplayLostHandler handler = gDisplayLostHandler)
+        handler(reason);
+    std::fprintf(stderr, "vexel-player: %s\n", reason);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+[[noreturn]] void DisplayConnectionBroke() { DisplayLost("the connection to the X display broke"); }
+
+void EndIfTheDisplayWentAway()
+{
+    if (X11DisplayHungUp())
+        DisplayLost("the X display went away");
 }
 
 class WindowContext final : public HostGLContext
@@ -98,6 +124,7 @@ public:
 
     void PresentToScreen(unsigned framebuffer, int width, int height) override
     {
+        EndIfTheDisplayWentAway();
         int drawableWidth = 0, drawableHeight = 0;
         SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -200,8 +227,13 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
         return nullptr;
     }
     gWindow = window;
+    WatchX11Display(window, &DisplayConnectionBroke);
     return std::unique_ptr<SDLHost>(new SDLHost(window, std::make_unique<WindowGL>(window)));
 }
+
+void SDLHost::SetDisplayLostHandler(DisplayLostHandler handler) { gDisplayLostHandler = handler; }
+
+void SDLHost::CheckDisplay() const { EndIfTheDisplayWentAway(); }
 
 SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl) : m_Window(window), m_GL(std::move(gl))
 {
@@ -223,6 +255,7 @@ SDLHost::~SDLHost()
     m_GL.reset();
     SDL_DestroyWindow(m_Window);
     gWindow = nullptr;
+    StopWatchingX11Display();
     SDL_Quit();
 }
 
@@ -271,6 +304,7 @@ void SDLHost::WaitForNextRefresh()
         m_Script->DeliverUpTo(GetScriptFrame() + 1);
     for (;;)
     {
+        CheckDisplay();
         if (gCloseSignal != 0)
         {
             gCloseSignal = 0;

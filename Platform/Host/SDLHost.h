@@ -45,6 +45,14 @@ public:
     KeyboardPlatform& Keyboard() override { return *this; }
     double Now() const override;
 
+    // What ends the process when the display goes away under the window
+    // (its server ended, or the connection to it broke): it must not
+    // return, as the window system's library cannot go on without its
+    // connection. The player's prints its closing line; without one the
+    // process ends with status 1 after a line that says why.
+    using DisplayLostHandler = void (*)(const char* reason);
+    static void SetDisplayLostHandler(DisplayLostHandler handler);
+
     // Timed input replayed onto the window (the close request arrives as
     // the window system's close event).
     void SetInputScript(std::vector<InputScriptEvent> events);
@@ -52,6 +60,8 @@ public:
 
 private:
     SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl);
+    // Ends the process through the handler when the display is gone.
+    void CheckDisplay() const;
     void HandleEvent(const void* event);
     void InputFocusChanged(KeyboardInput& input, bool focused) override;
     float GameViewHeight() const override { return ScreenHeight(); }

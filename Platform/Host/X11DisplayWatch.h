@@ -1,0 +1,20 @@
+// Watching the X display under the desktop window: Xlib ends the process
+// when one of its calls finds the connection broken, without a word of the
+// program's own; the watch puts a function of the program's in its place,
+// and tells whether the connection's socket has hung up, so that a display
+// gone between two calls is seen before the next call spins on it.
+// Kept apart from the window host: Xlib's headers define macros (Status,
+// Bool, None) that no other source should see.
+#pragma once
+
+struct SDL_Window;
+
+// Starts watching the display of the window's connection when SDL opened
+// it on X11 (false otherwise: nothing is watched). lost is called when an
+// Xlib call finds the connection broken; it must not return.
+bool WatchX11Display(SDL_Window* window, void (*lost)());
+// Puts Xlib's own handling back.
+void StopWatchingX11Display();
+// Whether the watched connection's socket has hung up (false when none is
+// watched).
+bool X11DisplayHungUp();
