@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -59,8 +60,15 @@ void ReleaseCloseSignals()
 // on a dead connection spins in the driver.
 SDLHost::DisplayLostHandler gDisplayLostHandler = nullptr;
 
+std::atomic<bool> gDisplayLostOnce{false};
+
 [[noreturn]] void DisplayLost(const char* reason)
 {
+    // The main thread and the watch's thread may both find it: one ends
+    // the run, the other waits for the end.
+    if (gDisplayLostOnce.exchange(true))
+        for (;;)
+            pause();
     if (SDLHost::DisplayLostHandler handler = gDisplayLostHandler)
         handler(reason);
     std::fprintf(stderr, "vexel-player: %s\n", reason);
