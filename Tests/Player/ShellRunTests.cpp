@@ -328,6 +328,26 @@ protected:
         return options;
     }
 
+    // A window of 480 x 320 that runs the input script to its close.
+    PlayerRunOptions WindowOptions(const std::string& input)
+    {
+        PlayerRunOptions options = Options(-1);
+        options.batchMode = false;
+        options.inputScript = WriteInput(input);
+        options.screenWidth = 480;
+        options.screenHeight = 320;
+        return options;
+    }
+
+    // A run whose console is not looked at.
+    int RunQuietly(const PlayerRunOptions& options, PlayerRunResult& result)
+    {
+        testing::internal::CaptureStdout();
+        const int status = RunPlayer(options, m_Data.Path(), &result);
+        testing::internal::GetCapturedStdout();
+        return status;
+    }
+
     ScopedTempFolder m_Files;
 };
 }
@@ -607,16 +627,10 @@ TEST_F(ShellRunTest, WindowResizedDrawsTheFrameInItsNewShape)
     ShellScripts::ResizeProbe::s_ResizeAt = 5;
     ShellScripts::ResizeProbe::s_Width = 560;
     ShellScripts::ResizeProbe::s_Height = 320;
-    PlayerRunOptions options = Options(-1);
-    options.batchMode = false;
-    options.inputScript = WriteInput("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
+    PlayerRunOptions options = WindowOptions("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
     options.screenshot = m_Files.Path() + "/resized.png";
-    options.screenWidth = 480;
-    options.screenHeight = 320;
     PlayerRunResult result;
-    testing::internal::CaptureStdout();
-    const int status = RunPlayer(options, m_Data.Path(), &result);
-    testing::internal::GetCapturedStdout();
+    const int status = RunQuietly(options, result);
     ShellScripts::ResizeProbe::s_ResizeAt = -1;
     ASSERT_EQ(0, status);
     EXPECT_EQ(11, result.frames);
@@ -663,15 +677,8 @@ TEST_F(ShellRunTest, WindowKeepsTheGamesShapesAndLetterboxesBeyondThem)
         Probe::s_Read = false;
         Probe::s_Pixels = WindowPixels();
         ShellScripts::TouchProbe::s_LastX = ShellScripts::TouchProbe::s_LastY = -1;
-        PlayerRunOptions options = Options(-1);
-        options.batchMode = false;
-        options.inputScript = WriteInput("16 close\n");
-        options.screenWidth = 480;
-        options.screenHeight = 320;
         PlayerRunResult result;
-        testing::internal::CaptureStdout();
-        const int status = RunPlayer(options, m_Data.Path(), &result);
-        testing::internal::GetCapturedStdout();
+        const int status = RunQuietly(WindowOptions("16 close\n"), result);
         ShellScripts::ResizeProbe::s_ResizeAt = -1;
         Probe::s_ClickAt = Probe::s_ShotAt = -1;
         ASSERT_EQ(0, status);
