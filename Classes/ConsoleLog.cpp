@@ -18,13 +18,13 @@ bool ConsoleShows(ConsoleSource source, LogType type)
 {
     if (gFile == nullptr || gKeepEveryLine)
         return true;
+    const bool plain = type == LogType_Log || type == LogType_Debug;
     switch (source)
     {
-        case ConsoleSource::kShellTrace: return false;
+        case ConsoleSource::kShellTrace: return !plain;
         case ConsoleSource::kPlayer: return true;
         case ConsoleSource::kEngine: break;
     }
-    const bool plain = type == LogType_Log || type == LogType_Debug;
     return !plain || gInStartReport;
 }
 }

@@ -15,7 +15,8 @@
 enum class ConsoleSource
 {
     kEngine,      // an entry of the engine's log, of its LogType
-    kShellTrace,  // the shell's trace of the application's life cycle
+    kShellTrace,  // the shell's trace of the application's life cycle (its
+                  // warnings are shown, the rest only in the file)
     kPlayer,      // the player's own report (a refused start, the closing line)
 };
 

@@ -37,9 +37,9 @@ SystemVersionFlags gVersionFlags;
 
 // The controller's trace of the life cycle goes to standard output (and
 // to the run's log file, which alone keeps it when the console is quiet).
-void Print(const char* text)
+void Print(const char* text, LogType type = LogType_Log)
 {
-    if (!ConsoleLogTake(ConsoleSource::kShellTrace, LogType_Log, text))
+    if (!ConsoleLogTake(ConsoleSource::kShellTrace, type, text))
         return;
     std::fputs(text, stdout);
     std::fflush(stdout);
@@ -237,7 +237,7 @@ void VexelAppController::applicationWillEnterForeground()
 
 void VexelAppController::applicationDidReceiveMemoryWarning()
 {
-    Print("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    Print("WARNING -> applicationDidReceiveMemoryWarning()\n", LogType_Warning);
 }
 
 void VexelAppController::applicationWillTerminate()

@@ -46,6 +46,7 @@ const Line kLines[] = {
     {ConsoleSource::kEngine, LogType_Assert, true, true},
     {ConsoleSource::kEngine, LogType_Exception, true, true},
     {ConsoleSource::kShellTrace, LogType_Log, false, false},
+    {ConsoleSource::kShellTrace, LogType_Warning, true, true},
     {ConsoleSource::kPlayer, LogType_Log, true, true},
 };
 }
