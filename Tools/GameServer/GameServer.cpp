@@ -17,6 +17,7 @@
 #include <ctime>
 #include <utility>
 
+#include "Game/LangF.h"
 #include "Game/SocketWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/Handlers.h"
@@ -119,15 +120,16 @@ GameServer::~GameServer() { Stop(); }
 
 int64_t GameServer::Now() const { return int64_t(std::time(nullptr)) + m_ClockOffset.load(); }
 
+// The block the game's port setting lays out from the same base.
 void ServerOptions::BasePorts(int base)
 {
-    loginPort = base;
-    loginPortCount = 10;
-    recordPort = base + 10;
-    buyHorsePort = base + 15;
-    otherPort = base + 20;
-    racingPort = base + 25;
-    servicePortCount = 5;
+    loginPort = base + LangF::kLoginPortOffset;
+    loginPortCount = LangF::kRecordPortOffset - LangF::kLoginPortOffset;
+    recordPort = base + LangF::kRecordPortOffset;
+    buyHorsePort = base + LangF::kBuyHorsePortOffset;
+    otherPort = base + LangF::kOtherPortOffset;
+    racingPort = base + LangF::kRacingPortOffset;
+    servicePortCount = LangF::kBuyHorsePortOffset - LangF::kRecordPortOffset;
 }
 
 bool GameServer::Listen(Service service, int port, std::string& error)
