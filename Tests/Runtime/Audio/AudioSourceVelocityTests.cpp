@@ -46,6 +46,8 @@ public:
     void DeleteMemoryStream(MemoryStream*) override {}
     void ReleaseHeightField(NxHeightField&) override {}
     NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
+    bool LoadHeightFieldFromDesc(NxHeightField&, NxHeightFieldDesc&) override { return false; }
+    int GetPhysicMaterialIndex(int) override { return 0; }
     void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth&, void*, void*, void*, int) override {}
 
     Vector3f velocity = Vector3f(3, 0, -4);
