@@ -71,10 +71,16 @@ bool Clip(const AABB& a, const AABB& b, AABB& out)
     return out.min.x <= out.max.x && out.min.y <= out.max.y && out.min.z <= out.max.z;
 }
 
+// With a margin of a ten-thousandth of the outer box's size: a box that
+// lies on the outer box's face, its corners a rounding apart from it, is
+// inside.
 bool Contains(const AABB& outer, const AABB& inner)
 {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
-           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+    const float size = std::max({outer.max.x - outer.min.x, outer.max.y - outer.min.y, outer.max.z - outer.min.z});
+    const float margin = 1e-4f * (1.0f + size);
+    return inner.min.x >= outer.min.x - margin && inner.min.y >= outer.min.y - margin &&
+           inner.min.z >= outer.min.z - margin && inner.max.x <= outer.max.x + margin &&
+           inner.max.y <= outer.max.y + margin && inner.max.z <= outer.max.z + margin;
 }
 
 bool PointIn(const AABB& box, const Vector3& p)

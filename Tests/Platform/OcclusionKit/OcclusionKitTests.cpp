@@ -234,6 +234,9 @@ TEST(OcclusionKitQueryTest, AShutGateHidesTheFarRoomAndAnOpenOneShowsWhatItsFrus
     // beyond room B yes.
     EXPECT_FALSE(seen.testAABBVisibility(V(-0.5f, -0.5f, 20), V(0.5f, 0.5f, 21)));
     EXPECT_TRUE(seen.testAABBVisibility(V(-0.5f, -0.5f, -31), V(0.5f, 0.5f, -30)));
+    // A box on room B's back face, a rounding past it, is still inside:
+    // hidden behind the wall.
+    EXPECT_FALSE(seen.testAABBVisibility(V(3, 0, -10.00001f), V(4, 1, -9.8f)));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(seen.testAABBVisibility(V(nan, 0, 0), V(1, 1, 1))) << "a box that is no box";
 
