@@ -10,6 +10,7 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/OcclusionKitConversions.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Light.h"
@@ -256,9 +257,7 @@ namespace
 OcclusionKit::Sphere LightSphere(const Vector4f& sphere)
 {
     OcclusionKit::Sphere out;
-    out.center.x = sphere.x;
-    out.center.y = sphere.y;
-    out.center.z = sphere.z;
+    out.center = ToOcclusionKit(Vector3f(sphere.x, sphere.y, sphere.z));
     out.radius = sphere.w;
     return out;
 }
@@ -280,15 +279,10 @@ void CullLocalLightsWithUmbra(const SceneCullingParameters& parameters, dynamic_
     for (size_t i = 0; i < lights.size(); ++i)
     {
         spheres[i] = LightSphere(lights[i].sphere);
-        const OcclusionKit::Sphere& sphere = spheres[i];
-        OcclusionKit::Vector3 min = sphere.center, max = sphere.center;
-        min.x -= sphere.radius;
-        min.y -= sphere.radius;
-        min.z -= sphere.radius;
-        max.x += sphere.radius;
-        max.y += sphere.radius;
-        max.z += sphere.radius;
-        if (buffer.testAABBVisibility(min, max, 0))
+        const Vector4f& sphere = lights[i].sphere;
+        const OcclusionKit::AABB box =
+            ToOcclusionKit(AABB(Vector3f(sphere.x, sphere.y, sphere.z), Vector3f(sphere.w, sphere.w, sphere.w)));
+        if (buffer.testAABBVisibility(box.min, box.max, 0))
             kept.push_back(static_cast<int>(i));
     }
     OcclusionKit::IndexList list(kept.data(), static_cast<int>(kept.size()), static_cast<int>(kept.size()));

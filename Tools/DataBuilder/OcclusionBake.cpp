@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/Camera/OcclusionKitConversions.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
@@ -12,23 +13,6 @@
 
 namespace
 {
-OcclusionKit::Vector3 BakeVector(const Vector3f& v)
-{
-    OcclusionKit::Vector3 out;
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-    return out;
-}
-
-OcclusionKit::AABB BakeBox(const AABB& box)
-{
-    OcclusionKit::AABB out;
-    out.min = BakeVector(box.m_Center - box.m_Extent);
-    out.max = BakeVector(box.m_Center + box.m_Extent);
-    return out;
-}
-
 // The cell holding the point; -1 for none.
 int CellAt(const std::vector<AABB>& cells, const Vector3f& point)
 {
@@ -48,11 +32,11 @@ std::string BakeOcclusion(const OcclusionBakeInput& input, SceneSettings& settin
 {
     OcclusionKit::TomeBuilder builder;
     for (const AABB& cell : input.cells)
-        builder.addCell(BakeBox(cell));
+        builder.addCell(ToOcclusionKit(cell));
     std::vector<PPtr<Renderer>> objects;
     for (Renderer* renderer : input.staticRenderers)
     {
-        builder.addObject(static_cast<uint32_t>(objects.size()), BakeBox(renderer->GetWorldAABB()));
+        builder.addObject(static_cast<uint32_t>(objects.size()), ToOcclusionKit(renderer->GetWorldAABB()));
         objects.push_back(PPtr<Renderer>(renderer));
     }
     std::vector<PPtr<OcclusionPortal>> portals;
@@ -65,7 +49,7 @@ std::string BakeOcclusion(const OcclusionBakeInput& input, SceneSettings& settin
         OcclusionKit::Vector3 corners[4];
         const Vector3f square[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
         for (int i = 0; i < 4; ++i)
-            corners[i] = BakeVector(toWorld.MultiplyPoint3(square[i]));
+            corners[i] = ToOcclusionKit(toWorld.MultiplyPoint3(square[i]));
         // The cells a step to either side of the quad's middle.
         const Vector3f centre = toWorld.MultiplyPoint3(Vector3f::zero);
         Vector3f normal = toWorld.MultiplyVector3(Vector3f(0, 0, 1));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/OcclusionKitConversions.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
@@ -86,15 +87,6 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
 
 namespace
 {
-OcclusionKit::Vector3 ToOcclusionKit(const Vector3f& v)
-{
-    OcclusionKit::Vector3 out;
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-    return out;
-}
-
 void SwitchOcclusionOff(SceneCullingParameters& parameters)
 {
     parameters.useOcclusionCulling = false;
@@ -160,8 +152,10 @@ void CullSceneWithUmbra(SceneCullingParameters& parameters, CullingOutput& outpu
         for (int i = 0; i < data.rendererCount; ++i)
         {
             const AABB& box = data.bounds[i];
-            if (!HasNaN(box) &&
-                buffer.testAABBVisibility(ToOcclusionKit(box.m_Center - box.m_Extent), ToOcclusionKit(box.m_Center + box.m_Extent), 0))
+            if (HasNaN(box))
+                continue;
+            const OcclusionKit::AABB corners = ToOcclusionKit(box);
+            if (buffer.testAABBVisibility(corners.min, corners.max, 0))
                 list[size++] = i;
         }
         list.size = size;
@@ -206,9 +200,9 @@ void CullShadowCastersWithUmbra(const SceneCullingParameters& parameters, Cullin
         const int count = std::min(data.rendererCount, cameraOutput->visible[k].reservedSize);
         for (int i = 0; i < count; ++i)
         {
-            const AABB& box = data.bounds[i];
-            points[size_t(offsets[k] + i) * 2] = ToOcclusionKit(box.m_Center - box.m_Extent);
-            points[size_t(offsets[k] + i) * 2 + 1] = ToOcclusionKit(box.m_Center + box.m_Extent);
+            const OcclusionKit::AABB corners = ToOcclusionKit(data.bounds[i]);
+            points[size_t(offsets[k] + i) * 2] = corners.min;
+            points[size_t(offsets[k] + i) * 2 + 1] = corners.max;
         }
     }
     std::vector<int> dynamicResult(static_cast<size_t>(boxCount));

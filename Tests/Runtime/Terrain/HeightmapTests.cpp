@@ -6,9 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "Platform/ScriptRuntime/ScriptObject.h"
-#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
+#include "Tests/Support/NullPhysics.h"
 
 namespace
 {
@@ -242,26 +241,9 @@ namespace
 {
 // A physics module that records the descriptions it is handed and answers
 // a fixed material index; its fields are plain tokens.
-class HeightFieldPhysics final : public IPhysics
+class HeightFieldPhysics final : public NullPhysics
 {
 public:
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
-    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
-    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
-    Vector3f GetGravity() override { return Vector3f::zero; }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override {}
-    void ReleaseNxConvexMesh(NxConvexMesh&) override {}
-    void CapsuleColliderSetHeight(Collider&, float) override {}
-    vx::Ref<vx::ScriptObject> ConvertContactToMono(Collision*) override { return {}; }
-    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
-    bool CreateNxStreamFromVexelMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-    void* CreateNxMeshFromVexelMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
-    MemoryStream* CreateNxStreamFromVexelMesh(Mesh&, bool) override { return nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override {}
-    void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth&, void*, void*, void*, int) override {}
-
     void ReleaseHeightField(NxHeightField& field) override { released.push_back(&field); }
     NxHeightField* CreateNxHeightField(NxHeightFieldDesc& desc) override
     {

@@ -1598,24 +1598,9 @@ std::array<Matrix4x4f, 2> BandPose(float lift)
 // and the back buffer read.
 std::vector<uint8_t> DrawSkinnedFrame(GfxDevice& device, int size)
 {
-    device.BeginFrame();
-    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-    device.SetRenderTargets(1, &color, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
-    device.SetViewport(0, 0, size, size);
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    TextureCombinersHandle combiners;
+    BeginColumnsFrame(device, combiners);
     device.SetBlendState(device.CreateBlendState(OpaqueBlend()), 0.0f);
-    GfxDepthState depth = {};
-    depth.depthFunc = kFuncDisabled;
-    device.SetDepthState(device.CreateDepthState(depth));
-    GfxRasterState raster = {};
-    raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(0, nullptr, nullptr, true, false);
-    device.SetTextureCombiners(combiners, nullptr);
     const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     device.Clear(kGfxClearAll, background, 1.0f, 0);
     const int strip = SkinnedBand::kColumns * 2 + 2;
@@ -1661,9 +1646,7 @@ std::vector<uint8_t> DrawSkinnedFrame(GfxDevice& device, int size)
     device.DeleteGPUSkinningInfo(gpu);
     device.DeleteVBO(topBuffer);
     device.DeleteVBO(bottomBuffer);
-    device.DeleteTextureCombiners(combiners);
-    device.EndFrame();
-    device.PresentFrame();
+    EndColumnsFrame(device, combiners);
     return pixels;
 }
 
