@@ -5,8 +5,6 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingOutput.h"
-#include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -15,6 +13,12 @@ namespace Vexel
 namespace
 {
 Scene* gScene = nullptr;
+SceneOcclusionSettingsLookup gOcclusionSettings = nullptr;
+}
+
+void SetSceneOcclusionSettingsLookup(SceneOcclusionSettingsLookup lookup)
+{
+    gOcclusionSettings = lookup;
 }
 
 void Scene::InitializeClass()
@@ -163,7 +167,7 @@ void Scene::InitializeUmbra()
 {
     RecalculateDirtyBounds();
     CleanupUmbra();
-    SceneSettings* settings = GetSceneSettingsPtr();
+    const SceneOcclusionSettings* settings = gOcclusionSettings != nullptr ? gOcclusionSettings() : nullptr;
     const OcclusionKit::Tome* tome = settings != nullptr ? settings->GetUmbraTome() : nullptr;
     if (tome == nullptr || m_PreventAddRemoveRenderer > 0)
         return;
@@ -172,15 +176,16 @@ void Scene::InitializeUmbra()
     // in memory and not claimed by an earlier object, else a placeholder
     // that is never visible. So the static block holds exactly one node per
     // object whatever the tables say.
-    const std::vector<PPtr<Renderer>>& objects = settings->GetPVSObjectsArray();
+    const uint32_t tableSize = settings->GetPVSObjectCount();
     const int objectCount = tome->getObjectCount();
     for (int i = 0; i < objectCount; ++i)
     {
         const uint32_t userID = tome->getObjectUserID(i);
         int handle = -1;
-        if (userID < objects.size())
+        if (userID < tableSize)
         {
-            Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointerNoThreadCheck(objects[userID].GetInstanceID()));
+            Renderer* renderer =
+                dynamic_cast<Renderer*>(Object::IDToPointerNoThreadCheck(settings->GetPVSObjectInstanceID(userID)));
             const int stored = renderer != nullptr ? renderer->GetSceneHandle() : -1;
             if (stored >= 0 && stored < GetRendererCount() &&
                 m_RendererNodes[stored].renderer == static_cast<BaseRenderer*>(renderer) &&
@@ -215,22 +220,18 @@ void Scene::InitializeUmbra()
     m_UmbraTome = tome;
     m_UmbraQuery = std::make_unique<OcclusionKit::QueryExt>(tome);
 
-    const std::vector<PPtr<OcclusionPortal>>& portals = settings->GetPVSPortalsArray();
-    if (tome->getGateCount() == 0 || portals.empty())
+    const uint32_t portals = settings->GetPVSPortalCount();
+    if (tome->getGateCount() == 0 || portals == 0)
         return;
     m_GateState.assign(tome->getGateStateSize(), 0);
     m_UmbraQuery->setGateStates(m_GateState.data());
     for (int g = 0; g < tome->getGateCount(); ++g)
     {
         // Compared unsigned: a user id below the objects' is no portal.
-        const uint32_t portalIndex = tome->getGateUserID(g) - static_cast<uint32_t>(objects.size());
-        if (portalIndex >= portals.size())
-            continue;
-        auto* portal = dynamic_cast<OcclusionPortal*>(Object::IDToPointerNoThreadCheck(portals[portalIndex].GetInstanceID()));
-        if (portal == nullptr)
-            continue;
-        portal->SetPortalIndex(g);
-        SetGateState(g, portal->CalculatePortalEnabled());
+        const uint32_t portalIndex = tome->getGateUserID(g) - tableSize;
+        bool enabled = false;
+        if (portalIndex < portals && settings->BindPVSPortal(portalIndex, g, enabled))
+            SetGateState(g, enabled);
     }
 }
 

@@ -34,6 +34,31 @@ struct CullingOutput;
 
 namespace Vexel
 {
+// What the scene reads of the level's occlusion settings, which live a
+// layer above it (the scene settings): the baked data, and the renderers
+// and portals its object and gate user ids name.
+class SceneOcclusionSettings
+{
+public:
+    virtual const OcclusionKit::Tome* GetUmbraTome() const = 0;
+    virtual uint32_t GetPVSObjectCount() const = 0;
+    // The instance id the objects' table holds at the index (below the
+    // count).
+    virtual int GetPVSObjectInstanceID(uint32_t index) const = 0;
+    virtual uint32_t GetPVSPortalCount() const = 0;
+    // The portal at the index (below the count) takes the gate, and tells
+    // the gate's state; false when no portal of the table is in memory.
+    virtual bool BindPVSPortal(uint32_t index, int gate, bool& enabled) const = 0;
+
+protected:
+    ~SceneOcclusionSettings() = default;
+};
+
+// The current level's occlusion settings, or null; installed by their
+// class.
+typedef SceneOcclusionSettings* (*SceneOcclusionSettingsLookup)();
+void SetSceneOcclusionSettingsLookup(SceneOcclusionSettingsLookup lookup);
+
 class Scene
 {
 public:

@@ -14,11 +14,25 @@ SceneSettings* GetSceneSettingsPtr()
 void SceneSettings::InitializeClass()
 {
     Vexel::Scene::InitializeClass();
+    Vexel::SetSceneOcclusionSettingsLookup([]() -> Vexel::SceneOcclusionSettings* { return GetSceneSettingsPtr(); });
 }
 
 void SceneSettings::CleanupClass()
 {
+    Vexel::SetSceneOcclusionSettingsLookup(nullptr);
     Vexel::Scene::CleanupClass();
+}
+
+bool SceneSettings::BindPVSPortal(uint32_t index, int gate, bool& enabled) const
+{
+    // Among the objects in memory only: the scene loads nothing.
+    auto* portal =
+        dynamic_cast<OcclusionPortal*>(Object::IDToPointerNoThreadCheck(m_PVSPortalsArray[index].GetInstanceID()));
+    if (portal == nullptr)
+        return false;
+    portal->SetPortalIndex(gate);
+    enabled = portal->CalculatePortalEnabled();
+    return true;
 }
 
 SceneSettings::~SceneSettings()

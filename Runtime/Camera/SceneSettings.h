@@ -14,10 +14,11 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
-class SceneSettings : public LevelGameManager
+class SceneSettings : public LevelGameManager, public Vexel::SceneOcclusionSettings
 {
     VX_DECLARE_OBJECT(SceneSettings, LevelGameManager, 29, false)
     VX_DECLARE_TRANSFER_REDIRECTS(SceneSettings)
@@ -32,7 +33,7 @@ public:
 
     // The loaded occlusion data; null when the level has none or the kit
     // could not use it.
-    const OcclusionKit::Tome* GetUmbraTome() const { return m_UmbraTome; }
+    const OcclusionKit::Tome* GetUmbraTome() const override { return m_UmbraTome; }
     // Frees the loaded data and loads the bytes in its place, as reading
     // does: data the kit cannot use is reported and the level then has
     // none. The data builder bakes a level with this.
@@ -41,6 +42,12 @@ public:
     const std::vector<PPtr<OcclusionPortal>>& GetPVSPortalsArray() const { return m_PVSPortalsArray; }
     void SetPVSObjectsArray(const std::vector<PPtr<Renderer>>& objects) { m_PVSObjectsArray = objects; }
     void SetPVSPortalsArray(const std::vector<PPtr<OcclusionPortal>>& portals) { m_PVSPortalsArray = portals; }
+
+    // --- what the scene reads ---
+    uint32_t GetPVSObjectCount() const override { return static_cast<uint32_t>(m_PVSObjectsArray.size()); }
+    int GetPVSObjectInstanceID(uint32_t index) const override { return m_PVSObjectsArray[index].GetInstanceID(); }
+    uint32_t GetPVSPortalCount() const override { return static_cast<uint32_t>(m_PVSPortalsArray.size()); }
+    bool BindPVSPortal(uint32_t index, int gate, bool& enabled) const override;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
