@@ -266,7 +266,7 @@ OcclusionKit::Sphere LightSphere(const Vector4f& sphere)
 // each light's box against the occlusion buffer, then the query's own test
 // of the spheres against the visible clusters. Off-screen lights are left
 // as they are.
-void CullLocalLightsWithUmbra(const SceneCullingParameters& parameters, dynamic_array<LocalLight>& lights)
+void CullLocalLightsWithOcclusion(const SceneCullingParameters& parameters, dynamic_array<LocalLight>& lights)
 {
     const CullingOutput* output = parameters.sceneVisbilityForShadowCulling;
     const OcclusionKit::Visibility* visibility = output != nullptr ? output->umbraVisibility : nullptr;
@@ -348,7 +348,7 @@ void FindAndCullActiveLights(const SceneCullingParameters& parameters, const Sha
     }
 
     if (parameters.useLightOcclusionCulling)
-        CullLocalLightsWithUmbra(parameters, visibleLights);
+        CullLocalLightsWithOcclusion(parameters, visibleLights);
 
     activeLights.lights.clear();
     activeLights.lights.reserve(directionalLights.size() + localLights.size());
