@@ -24,6 +24,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -49,6 +51,7 @@
 #include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
 #include "Tools/DataBuilder/GameResources.h"
+#include "Tools/DataBuilder/OcclusionBake.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 #include "UI/Controls/Button.h"
@@ -1842,6 +1845,81 @@ std::string WriteTerrainSceneFile(const std::string& path)
     // its OnDestroy frees.
     w.DestroyRootWithItsBehaviours(holder);
     return error;
+}
+
+// ---- The occlusion rooms ---------------------------------------------------------
+
+const char kOcclusionSceneName[] = "OcclusionRooms";
+
+std::string WriteOcclusionSceneFile(const std::string& path)
+{
+    SceneWriter w;
+    w.Sky(ColorRGBAf(0.74f, 0.83f, 0.95f, 1), ColorRGBAf(0.25f, 0.45f, 0.9f, 1), ColorRGBAf(0.3f, 0.3f, 0.32f, 1), 200,
+          400);
+    // In the near room (z 0 to 10), looking down -z at the wall.
+    w.MainCamera("Main Camera", Vector3f(0, 1.6f, 9), Euler(0, 180, 0), 60, 100);
+    w.Sun(Vector3f(50, 150, 0));
+    Material* floorMaterial = w.Mat("Floor", kLit, nullptr, ColorRGBAf(0.55f, 0.5f, 0.45f, 1));
+    Material* wallMaterial = w.Mat("Wall", kLit, nullptr, ColorRGBAf(0.75f, 0.75f, 0.72f, 1));
+    Material* red = w.Mat("Red crate", kLit, nullptr, ColorRGBAf(0.9f, 0.1f, 0.1f, 1));
+    Material* green = w.Mat("Green crate", kLit, nullptr, ColorRGBAf(0.1f, 0.85f, 0.2f, 1));
+    Material* yellow = w.Mat("Yellow crate", kLit, nullptr, ColorRGBAf(0.9f, 0.85f, 0.1f, 1));
+    auto box = [&w](const std::string& name, const Vector3f& size) {
+        Model model;
+        model.Box(0, Vector3f::zero, size);
+        return w.MeshOf(name, model);
+    };
+    GameObject& rooms = w.Root("Rooms");
+    std::vector<Renderer*> statics;
+    auto place = [&](const std::string& name, const Vector3f& centre, const Vector3f& size, Material* material) {
+        GameObject& go = w.Rendered(name, rooms, {centre}, box(name, size), {material});
+        statics.push_back(go.QueryComponent<MeshRenderer>());
+    };
+    // The far room's floor and back wall in a half behind each doorway, so
+    // that each half is culled on its own.
+    place("Near floor", Vector3f(0, -0.05f, 5), Vector3f(10, 0.1f, 10), floorMaterial);
+    place("Far floor left", Vector3f(2.5f, -0.05f, -5), Vector3f(5, 0.1f, 10), floorMaterial);
+    place("Far floor right", Vector3f(-2.5f, -0.05f, -5), Vector3f(5, 0.1f, 10), floorMaterial);
+    place("Far wall left", Vector3f(2.5f, 2, -9.9f), Vector3f(5, 4, 0.2f), wallMaterial);
+    place("Far wall right", Vector3f(-2.5f, 2, -9.9f), Vector3f(5, 4, 0.2f), wallMaterial);
+    // The wall at z 0, 4 high, with two doorways 1.6 wide and 2.4 high: one
+    // left of the camera's view (world x 2), one right of it (world x -2).
+    place("Wall end right", Vector3f(-3.9f, 2, 0), Vector3f(2.2f, 4, 0.2f), wallMaterial);
+    place("Wall middle", Vector3f(0, 2, 0), Vector3f(2.4f, 4, 0.2f), wallMaterial);
+    place("Wall end left", Vector3f(3.9f, 2, 0), Vector3f(2.2f, 4, 0.2f), wallMaterial);
+    place("Lintel right", Vector3f(-2, 3.2f, 0), Vector3f(1.6f, 1.6f, 0.2f), wallMaterial);
+    place("Lintel left", Vector3f(2, 3.2f, 0), Vector3f(1.6f, 1.6f, 0.2f), wallMaterial);
+    // In the far room: a crate behind each doorway and one behind the wall.
+    place("Red crate", Vector3f(2, 0.5f, -3), Vector3f(1, 1, 1), red);
+    place("Green crate", Vector3f(-2, 0.5f, -3), Vector3f(1, 1, 1), green);
+    place("Yellow crate", Vector3f(0, 0.5f, -3), Vector3f(1, 1, 1), yellow);
+    GameObject& lamp = w.Node("Lamp", rooms, {Vector3f(-2, 1.8f, -3)});
+    Light& light = AddComponent<Light>(lamp);
+    light.SetType(kLightPoint);
+    light.SetRange(2.5f);
+    light.SetColor(ColorRGBAf(1.0f, 0.9f, 0.7f, 1));
+    // The left doorway's door is shut (no door is drawn: what the portal
+    // hides shows as the sky), the right one's open.
+    std::vector<OcclusionPortal*> portals;
+    for (float x : {2.0f, -2.0f})
+    {
+        GameObject& doorway = w.Node(x > 0 ? "Doorway left" : "Doorway right", rooms,
+                                     {Vector3f(x, 1.2f, 0), Quaternionf(0, 0, 0, 1), Vector3f(1.6f, 2.4f, 1)});
+        OcclusionPortal& portal = AddComponent<OcclusionPortal>(doorway);
+        portal.SetIsOpen(x < 0);
+        portals.push_back(&portal);
+    }
+    auto& settings = static_cast<SceneSettings&>(Produce(SceneSettings::kClassID));
+    settings.SetName("SceneSettings");
+    w.AddAsset(settings);
+    OcclusionBakeInput input;
+    input.cells = {AABB(Vector3f(0, 2, 5), Vector3f(5, 3, 5)), AABB(Vector3f(0, 2, -5), Vector3f(5, 3, 5))};
+    input.staticRenderers = statics;
+    input.portals = portals;
+    const std::string baked = BakeOcclusion(input, settings);
+    if (!baked.empty())
+        return path + ": " + baked;
+    return w.Write(path);
 }
 
 // ---- The UI form ----------------------------------------------------------------
