@@ -565,6 +565,37 @@ TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
     });
 }
 
+// The hired jockey's picker: its three rows lie on its board, so the race
+// list beside the board stays in view, the chosen race's gold row among it.
+TEST_F(GameScreenTest, TheJockeyPickersRowsStayOnItsBoard)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            Load("RaceList");
+        }
+        // The racing server accepts the entry's data check.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+        {
+            DataProcF::gShowConnectBar = false;
+            RaceListF::ConfirmCheckData();
+        }
+    };
+    InChild([&] {
+        // Race 5 (its row at 300 to 348, under the picker's second row),
+        // then JOCKEY: a jockey is hired.
+        ASSERT_NO_FATAL_FAILURE(Run(16, Tap(5, 400, 324) + Tap(9, 730, 534), "jockey-picker"));
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 5);
+        ASSERT_TRUE(RaceListF::gSelectChooseJockey);
+        // The picker's rows with the jockeys' names, on the board.
+        EXPECT_GT(Count(300, 224, 660, 400, Navy), 40000);
+        EXPECT_GT(Count(300, 224, 660, 400, Bright), 300);
+        // Right of the board (which ends at 700) the chosen race's row.
+        EXPECT_GT(Count(710, 304, 810, 344, Gold), 3000);
+    });
+}
+
 TEST_F(GameScreenTest, RaceListScreenshot)
 {
     gScenario = [](int frame) {
