@@ -135,6 +135,31 @@ Canvas Board(int w, int h, const std::string& title = "", int rowPitch = 0, cons
     return c;
 }
 
+// The stable's horse list. The board hangs at (353, 29) under the horse
+// counter; the screen writes ten rows at (372, 59 + 40 k), 340 x 36 (the
+// rectangles a row is pressed in, which its light covers), and puts its
+// page and move buttons along y 460 to 502. So the title band stays above
+// the first row, each row has its slot under it, and the board reaches
+// below the buttons.
+Canvas HorseListBoard(int w, int h)
+{
+    constexpr float kLeft = 372 - 353, kFirstTop = 59 - 29, kPitch = 40, kRowWidth = 340, kRowHeight = 36, kBand = 22;
+    Canvas c = Board(w, h);
+    const Mask inside = RoundBox(w, h, 5, 5, float(w) - 10, float(h) - 10, 11);
+    const Mask strip = Intersect(inside, RoundBox(w, h, 5, 5, float(w) - 10, kBand, 4));
+    c.Fill(strip, Vertical(Lighter(kGold, 0.2f), Darker(kGold, 0.35f), 5, 5 + kBand));
+    c.Gloss(strip, 0.3f);
+    Words(c, "MY HORSES", 10, 5, float(w) - 20, kBand, 15, kWhite, kGoldDark);
+    for (int k = 0; k < 10; ++k)
+    {
+        const float top = kFirstTop + kPitch * float(k);
+        c.Fill(RoundBox(w, h, kLeft, top, kRowWidth, kRowHeight, 6), WithAlpha(kWhite, 0.08f));
+        c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, kLeft, top, kRowWidth, kRowHeight, 6); }, 0.5f),
+               WithAlpha(kGold, 0.35f));
+    }
+    return c;
+}
+
 // A strip of a long board cut into top, middle and bottom pieces.
 Canvas BoardCut(int w, int h, int part, const std::string& title = "")
 {
@@ -1672,7 +1697,7 @@ void AddStableScreen(Table& t)
     AddLight(t, "TR_train_button_light", 284, 63);
     AddLight(t, "EQ_train_button_light", 280, 104);
     // Horse list.
-    t.Add("HL_board", 360, 440, [] { return Board(360, 440, "MY HORSES", 42); });
+    t.Add("HL_board", 376, 484, [] { return HorseListBoard(376, 484); });
     AddLight(t, "HL_board_light", 340, 36);
     t.Add("HL_horse_box", 334, 42, [] {
         Canvas c(334, 42);

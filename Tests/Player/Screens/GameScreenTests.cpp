@@ -1360,6 +1360,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
         const auto navy = [](const Rgb& c) { return Navy(c); };
         const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
         const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
+        // The boards' gold: their frames and title bands (not the light
+        // yellow of a name, nor the pale gold of a light).
+        const auto ochre = [](const Rgb& c) { return c.r > 120 && c.b < 110 && c.r > c.b + 60 && c.g < 215; };
         // Each picture's regions, with the pixels of a kind they must hold
         // at least (or, with a negative bound, at most) many of.
         struct Check
@@ -1377,6 +1380,10 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-list", 403, 182, 618, 212, yellow, -0},
             // The horse counter's light box above it.
             {"stable-list", 380, 4, 500, 38, white, 2000},
+            // The board's title band ends above the first row (59 to 95),
+            // and the board reaches below its foot buttons (460 to 502).
+            {"stable-list", 665, 60, 705, 94, ochre, -0},
+            {"stable-list", 365, 503, 715, 508, navy, 1200},
             // The detail window in place at the left, its labels.
             {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-1", 4, 60, 110, 480, white, 800},
