@@ -456,6 +456,19 @@ Canvas Plate(int w, int h, const std::string& text, const Color& base, const Col
     return c;
 }
 
+// A number-bar plate: the gate number's tile is laid over its left end
+// (kNumberTileLeft to kNumberTileLeft + kNumberTileWidth, with a rim of 2),
+// so the plate's word keeps to the right of it.
+constexpr float kNumberTileLeft = 8, kNumberTileWidth = 46;
+Canvas NumberBarPlate(const std::string& word, const Color& base, const Color& ink)
+{
+    constexpr int w = 110, h = 60;
+    Canvas c = Plate(w, h, "", base);
+    const float left = kNumberTileLeft + kNumberTileWidth + 4;
+    Words(c, word, left, 6, float(w) - left - 8, float(h) - 12, 19, ink);
+    return c;
+}
+
 // A number badge.
 Canvas Badge(int w, int h, const std::string& text, const Color& base)
 {
@@ -1472,18 +1485,22 @@ void AddRaceScreen(Table& t)
     // Watching a race.
     t.Add("GO_last_m_box", 150, 53, [] { return Button(150, 53, "LAST 400M", kPurple); });
     AddLight(t, "GO_last_m_box_light", 150, 53);
-    t.Add("RB_CPU", 110, 60, [] { return Plate(110, 60, "CPU", kGrey); });
-    t.Add("RB_Me", 110, 60, [] { return Plate(110, 60, "YOU", kGold, kInk); });
-    t.Add("RB_Other", 110, 60, [] { return Plate(110, 60, "RIVAL", kBlue); });
+    // The number bar draws a runner's plate and then its gate number at the
+    // same point: the number's tile takes the plate's left end, the plate
+    // says whose runner it is in the rest.
+    t.Add("RB_CPU", 110, 60, [] { return NumberBarPlate("CPU", kGrey, kWhite); });
+    t.Add("RB_Me", 110, 60, [] { return NumberBarPlate("YOU", kGold, kInk); });
+    t.Add("RB_Other", 110, 60, [] { return NumberBarPlate("RIVAL", kBlue, kWhite); });
     static const Color kGate[8] = {kWhite, kInk, kRed, kBlue, Hex(0xF2D22A), kGreen, kOrange, Hex(0xE860A8)};
     for (int k = 1; k <= 8; ++k)
         t.Add("RB_no" + std::to_string(k), 110, 60, [k] {
             Canvas c(110, 60);
             const Color base = kGate[k - 1];
-            const Mask plate = RoundBox(110, 60, 30, 6, 50, 48, 8);
-            c.Fill(Grow(plate, 2), kGold);
-            c.Fill(plate, Vertical(Lighter(base, 0.15f), Darker(base, 0.15f), 6, 54));
-            Words(c, std::to_string(k), 30, 6, 50, 48, 34, k == 1 || k == 5 ? kInk : kWhite, k == 1 || k == 5 ? kWhite : kInk);
+            const Mask tile = RoundBox(110, 60, kNumberTileLeft, 6, kNumberTileWidth, 48, 8);
+            c.Fill(Grow(tile, 2), kGold);
+            c.Fill(tile, Vertical(Lighter(base, 0.15f), Darker(base, 0.15f), 6, 54));
+            Words(c, std::to_string(k), kNumberTileLeft, 6, kNumberTileWidth, 48, 34, k == 1 || k == 5 ? kInk : kWhite,
+                  k == 1 || k == 5 ? kWhite : kInk);
             return c;
         });
     // Result board and common pieces.

@@ -353,6 +353,44 @@ TEST(GameModelTest, TrianglesFaceOutwards)
     EXPECT_EQ(total, agree);
 }
 
+// The race's number bar draws a runner's plate and then the runner's gate
+// number at the same point: the plate's word (its dark letters or their
+// dark rims) lies wholly beside the number's tile, and is there.
+TEST(GamePictureTableTest, TheNumberBarPlatesWordsLieBesideTheGateNumber)
+{
+    for (const char* plateName : {"RB_CPU", "RB_Me", "RB_Other"})
+    {
+        const GameTexture* plateEntry = FindGameTexture(plateName);
+        ASSERT_NE(nullptr, plateEntry) << plateName;
+        const Art::Canvas plate = plateEntry->paint();
+        for (int gate = 1; gate <= 8; ++gate)
+        {
+            const std::string numberName = "RB_no" + std::to_string(gate);
+            SCOPED_TRACE(std::string(plateName) + " under " + numberName);
+            const GameTexture* numberEntry = FindGameTexture(numberName);
+            ASSERT_NE(nullptr, numberEntry);
+            const Art::Canvas number = numberEntry->paint();
+            ASSERT_EQ(plate.Width(), number.Width());
+            ASSERT_EQ(plate.Height(), number.Height());
+            int covered = 0, beside = 0;
+            for (int y = 0; y < plate.Height(); ++y)
+                for (int x = 0; x < plate.Width(); ++x)
+                {
+                    const Art::Color& p = plate.At(x, y);
+                    const bool ink = p.a > 0.8f && std::max({p.r, p.g, p.b}) < 0.2f;
+                    if (!ink)
+                        continue;
+                    if (number.At(x, y).a > 0.1f)
+                        ++covered;
+                    else
+                        ++beside;
+                }
+            EXPECT_EQ(0, covered);
+            EXPECT_GT(beside, 40);
+        }
+    }
+}
+
 class GameContentFolderTest : public DataBuilderTest
 {
 };
