@@ -1966,13 +1966,17 @@ void AddStableScreen(Table& t)
         });
     // The band carries the screen's own "select your region" line.
     t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, " "); });
-    AddButton(t, "LO_flag_confirm_btn", 98, 58, "OK", kGreen);
-    t.Add("LO_flag_frame", 128, 90, [] {
-        Canvas c(128, 90);
-        c.Fill(Outline(128, 90, [](float x, float y) { return RoundBoxDistance(x, y, 4, 4, 120, 82, 8); }, 2.5f), kGold);
+    // Blank: the screen writes its "OK" on it.
+    AddButton(t, "LO_flag_confirm_btn", 98, 58, "", kGreen);
+    // A frame holds a flag (at 24, 8 in it) and, under the flag, the
+    // country's name (the screen writes it 64 to 92 down the frame): the
+    // frame's foot runs below the name, not through it.
+    t.Add("LO_flag_frame", 128, 100, [] {
+        Canvas c(128, 100);
+        c.Fill(Outline(128, 100, [](float x, float y) { return RoundBoxDistance(x, y, 4, 4, 120, 92, 8); }, 2.5f), kGold);
         return c;
     });
-    AddLight(t, "LO_flag_selected_light", 128, 90);
+    AddLight(t, "LO_flag_selected_light", 128, 100);
     t.Add("HI_icon_hand", 64, 64, [] {
         Canvas c(64, 64);
         Hand(c, 34, 34, 26, Hex(0xF5CFA8));

@@ -1423,6 +1423,15 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // The picker's box in the middle; no window at the left.
             {"stable-flags", 206, 175, 650, 440, navy, 30000},
             {"stable-flags", 10, 60, 200, 520, navy, -2000},
+            // The side flags' frames run round their names (278 to 306),
+            // their feet below the names, not through them.
+            {"stable-flags", 246, 280, 354, 306, ochre, -20},
+            {"stable-flags", 502, 280, 610, 306, ochre, -20},
+            {"stable-flags", 246, 307, 354, 315, ochre, 150},
+            {"stable-flags", 502, 307, 610, 315, ochre, 150},
+            // One "OK" on the confirm button: the screen's, in yellow.
+            {"stable-flags", 388, 370, 468, 410, yellow, 60},
+            {"stable-flags", 388, 370, 468, 410, white, -10},
             // The detail window again, its labels now in the other script.
             {"stable-detail-zh", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-zh", 4, 60, 60, 480, white, 800},
