@@ -192,6 +192,21 @@ Canvas Bar(int w, int h, const Color& base, bool segments = false)
     return c;
 }
 
+// A table row the page writes its texts on, white, yellow and (for a race
+// without a time) grey: a dark recessed strip, lit only along its top edge,
+// so every one of them reads on it from end to end.
+Canvas TextRowBar(int w, int h)
+{
+    Canvas c(w, h);
+    const Mask bar = RoundBox(w, h, 0.5f, 0.5f, float(w) - 1, float(h) - 1, float(h) * 0.5f);
+    const Mask well = RoundBox(w, h, 2.5f, 2.5f, float(w) - 5, float(h) - 5, float(h) * 0.5f - 2);
+    c.Fill(bar, Vertical(Lighter(kNavy, 0.3f), Darker(kNavy, 0.2f), 0, float(h)));
+    c.Fill(well, Vertical(Darker(kNavy, 0.45f), Darker(kNavy, 0.15f), 2, float(h) - 2));
+    c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, float(h) * 0.5f); }, 0.6f),
+           WithAlpha(kGold, 0.45f));
+    return c;
+}
+
 // The player's own row of a table: a soft gold band the row's texts stay
 // readable on.
 Canvas OwnRowVeil(int w, int h)
@@ -2068,7 +2083,7 @@ void AddProfileScreen(Table& t)
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });
     t.Add("UD_button_name_light", 40, 38, [] { return Light(40, 38); });
     // Two columns of race rows, 42 apart, from x 17 and 433.
-    t.Add("UD_ranking2_bar", 398, 40, [] { return Bar(398, 40, kNavy); });
+    t.Add("UD_ranking2_bar", 398, 40, [] { return TextRowBar(398, 40); });
     // The race class tabs (international, G I, G II, G III), 205 apart from
     // x 18: lit on the board's top piece, these veil the ones not chosen.
     for (int k = 1; k <= 4; ++k)

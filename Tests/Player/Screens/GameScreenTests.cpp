@@ -1489,6 +1489,8 @@ bool PageLight(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 bool PageGreen(const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }
 bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
 bool PageBlue(const Rgb& c) { return c.b > 180 && c.r < 140 && c.g > 100; }
+// A pale bluish grey: a bar's sheen, on which grey text is lost.
+bool PageSheen(const Rgb& c) { return c.b > 140 && c.b > c.r + 15 && c.r > 90; }
 // The gold band under the player's own row.
 bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
 // A strong colour that no board, text or button of the page has: the
@@ -1951,6 +1953,10 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             {"ui-cupwin", 223, 50, 422, 120, PagePurple, -50},
             {"ui-cupwin", 58, 133, 342, 555, PageYellow, 600},
             {"ui-cupwin", 329, 133, 432, 555, PageWhite, 200},
+            // Race 48, first of the left column, has no time: its name in
+            // grey, on a bar dark from end to end.
+            {"ui-cupwin", 58, 136, 190, 168, PageGrey, 60},
+            {"ui-cupwin", 240, 136, 320, 168, PageSheen, -0},
             {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 500},
             {"ui-cupchamp", 273, 100, 344, 517, PageYellow, 150},
             {"ui-cupchamp", 630, 518, 832, 555, PageGreen, 3000},
