@@ -2254,7 +2254,10 @@ void AddTournamentAndInfo(Table& t)
         std::vector<std::array<int, 4>> strip;
     };
     std::vector<Page> pages = {
-        {1, 92, 46, 82, "", {{14, 5, 714, 40}}},
+        // Page 1's row plate keeps clear of its strip's first 6 rows: the
+        // eleventh strip's top shows there, between the tenth row and the
+        // bottom piece (drawn at 558, 6 rows into the eleventh strip).
+        {1, 92, 46, 82, "", {{14, 7, 714, 37}}},
         {2, 89, 87, 116, "", {{74, 9, 714, 62}}},
         {3, 63, 61, 89, "", {}},
         {4, 226, 84, 247, "", {}},

@@ -1772,6 +1772,10 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
             {"wh-list", 74, 99, 386, 236, PageWhite, 400},
             {"wh-list", 740, 100, 830, 230, PageGreen, 1500},
             {"wh-list", 740, 236, 830, 275, PageGreen, -0},
+            // Below the tenth row's place (511 to 551) and above the bottom
+            // piece (558): no part of a row.
+            {"wh-list", 20, 552, 720, 558, PageGold, -0},
+            {"wh-list", 20, 552, 720, 558, PageBlue, -0},
             {"wh-list", 8, 8, 833, 45, PageRed, 150},
             {"wh-list", 870, 15, 952, 65, PageRed, 500},
             // Registration open: its row lit with the fee in its box,
