@@ -727,8 +727,8 @@ Model PostSignModel(float height)
 {
     Model m;
     Beam(m, 0, Vector3f(0, 0, 0), Vector3f(0, height, 0), 0.06f);
-    m.Quad(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
-           Vector3f(0, height + 0.7f, -0.45f), true);
+    m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
+              Vector3f(0, height + 0.7f, -0.45f), true);
     return m;
 }
 
@@ -1088,7 +1088,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     Material* screen = w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false));
     Material* steel = w.Mat("Steel", kLit, concrete, ColorRGBAf(0.55f, 0.58f, 0.62f, 1));
     Model screenModel;
-    screenModel.Quad(0, Vector3f(-8, 6, 0), Vector3f(8, 6, 0), Vector3f(8, 18, 0), Vector3f(-8, 18, 0), true);
+    screenModel.Picture(0, Vector3f(-8, 6, 0), Vector3f(8, 6, 0), Vector3f(8, 18, 0), Vector3f(-8, 18, 0), true);
     Beam(screenModel, 1, Vector3f(-5, 0, 0.5f), Vector3f(-5, 6, 0.5f), 0.4f);
     Beam(screenModel, 1, Vector3f(5, 0, 0.5f), Vector3f(5, 6, 0.5f), 0.4f);
     screenModel.Box(1, Vector3f(0, 12, 0.6f), Vector3f(17, 13, 1));
@@ -1096,7 +1096,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
     w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
     Model infield;
-    infield.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    infield.Picture(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
     infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2));
     w.Rendered("TV07", building, At(kFinishX, 0, kBendZ + kDirtInner - 30, 180), w.MeshOf("TV07", infield), {screen});
     Model tower = BuildingModel(Vector3f(5, 12, 5), 3);
@@ -1165,7 +1165,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     w.Rendered("SPGrasswall01", building, At(640, 0, back - 40), plant, {hedge});
     Material* boards = w.Mat("OutsideBoard", kCutout, w.Own("OutsideBoard", SignPicture("DERBY", 0x1A3A8A, 0xFFD030), false));
     Model boardModel;
-    boardModel.Quad(0, Vector3f(-6, 0.3f, 0), Vector3f(6, 0.3f, 0), Vector3f(6, 3.3f, 0), Vector3f(-6, 3.3f, 0), true);
+    boardModel.Picture(0, Vector3f(-6, 0.3f, 0), Vector3f(6, 0.3f, 0), Vector3f(6, 3.3f, 0), Vector3f(-6, 3.3f, 0), true);
     Mesh* boardMesh = w.MeshOf("OutsideBoard", boardModel);
     places.clear();
     for (const std::string& name : Join({{"OutsideBoardA01"}, Range("OutsideBoardA", 2, 10)}))
@@ -1452,7 +1452,7 @@ void AddTrainingTrack(SceneWriter& w)
     w.Rendered("Range_Grass200", building, At(800, 0, -79), post, {paint});
     w.Rendered("Range_Grass400", building, At(600, 0, -79), post, {paint});
     Model screen;
-    screen.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    screen.Picture(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
     w.Rendered("TV07", building, At(850, 0, -140, 0), w.MeshOf("TV07", screen), {w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false))});
     GameObject& ground = w.Root("PlayGround_HK_SaiTin_OutsideGround");
     Material* field = w.Mat("OutsideGrass", kLit, w.Own("OutsideGrass", GrassPicture(false)), ColorRGBAf(0.85f, 0.95f, 0.8f, 1), Vector2f(40, 40));

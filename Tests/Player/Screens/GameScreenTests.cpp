@@ -567,6 +567,37 @@ TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
     });
 }
 
+// The hired jockey's picker: its three rows lie on its board, so the race
+// list beside the board stays in view, the chosen race's gold row among it.
+TEST_F(GameScreenTest, TheJockeyPickersRowsStayOnItsBoard)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            Load("RaceList");
+        }
+        // The racing server accepts the entry's data check.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+        {
+            DataProcF::gShowConnectBar = false;
+            RaceListF::ConfirmCheckData();
+        }
+    };
+    InChild([&] {
+        // Race 5 (its row at 300 to 348, under the picker's second row),
+        // then JOCKEY: a jockey is hired.
+        ASSERT_NO_FATAL_FAILURE(Run(16, Tap(5, 400, 324) + Tap(9, 730, 534), "jockey-picker"));
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 5);
+        ASSERT_TRUE(RaceListF::gSelectChooseJockey);
+        // The picker's rows with the jockeys' names, on the board.
+        EXPECT_GT(Count(300, 224, 660, 400, Navy), 40000);
+        EXPECT_GT(Count(300, 224, 660, 400, Bright), 300);
+        // Right of the board (which ends at 700) the chosen race's row.
+        EXPECT_GT(Count(710, 304, 810, 344, Gold), 3000);
+    });
+}
+
 TEST_F(GameScreenTest, RaceListScreenshot)
 {
     gScenario = [](int frame) {
@@ -1681,6 +1712,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
         const auto navy = [](const Rgb& c) { return Navy(c); };
         const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
         const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
+        // The boards' gold: their frames and title bands (not the light
+        // yellow of a name, nor the pale gold of a light).
+        const auto ochre = [](const Rgb& c) { return c.r > 120 && c.b < 110 && c.r > c.b + 60 && c.g < 215; };
         // Each picture's regions, with the pixels of a kind they must hold
         // at least (or, with a negative bound, at most) many of.
         struct Check
@@ -1698,6 +1732,10 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-list", 403, 182, 618, 212, yellow, -0},
             // The horse counter's light box above it.
             {"stable-list", 380, 4, 500, 38, white, 2000},
+            // The board's title band ends above the first row (59 to 95),
+            // and the board reaches below its foot buttons (460 to 502).
+            {"stable-list", 665, 60, 705, 94, ochre, -0},
+            {"stable-list", 365, 503, 715, 508, navy, 1200},
             // The detail window in place at the left, its labels.
             {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-1", 4, 60, 110, 480, white, 800},
@@ -1737,6 +1775,15 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // The picker's box in the middle; no window at the left.
             {"stable-flags", 206, 175, 650, 440, navy, 30000},
             {"stable-flags", 10, 60, 200, 520, navy, -2000},
+            // The side flags' frames run round their names (278 to 306),
+            // their feet below the names, not through them.
+            {"stable-flags", 246, 280, 354, 306, ochre, -20},
+            {"stable-flags", 502, 280, 610, 306, ochre, -20},
+            {"stable-flags", 246, 307, 354, 315, ochre, 150},
+            {"stable-flags", 502, 307, 610, 315, ochre, 150},
+            // One "OK" on the confirm button: the screen's, in yellow.
+            {"stable-flags", 388, 370, 468, 410, yellow, 60},
+            {"stable-flags", 388, 370, 468, 410, white, -10},
             // The detail window again, its labels now in the other script.
             {"stable-detail-zh", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-zh", 4, 60, 60, 480, white, 800},
@@ -1794,6 +1841,8 @@ bool PageLight(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 bool PageGreen(const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }
 bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
 bool PageBlue(const Rgb& c) { return c.b > 180 && c.r < 140 && c.g > 100; }
+// A pale bluish grey: a bar's sheen, on which grey text is lost.
+bool PageSheen(const Rgb& c) { return c.b > 140 && c.b > c.r + 15 && c.r > 90; }
 // The gold band under the player's own row.
 bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
 // A strong colour that no board, text or button of the page has: the
@@ -2075,6 +2124,10 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
             {"wh-list", 74, 99, 386, 236, PageWhite, 400},
             {"wh-list", 740, 100, 830, 230, PageGreen, 1500},
             {"wh-list", 740, 236, 830, 275, PageGreen, -0},
+            // Below the tenth row's place (511 to 551) and above the bottom
+            // piece (558): no part of a row.
+            {"wh-list", 20, 552, 720, 558, PageGold, -0},
+            {"wh-list", 20, 552, 720, 558, PageBlue, -0},
             {"wh-list", 8, 8, 833, 45, PageRed, 150},
             {"wh-list", 870, 15, 952, 65, PageRed, 500},
             // Registration open: its row lit with the fee in its box,
@@ -2256,6 +2309,10 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             {"ui-cupwin", 223, 50, 422, 120, PagePurple, -50},
             {"ui-cupwin", 58, 133, 342, 555, PageYellow, 600},
             {"ui-cupwin", 329, 133, 432, 555, PageWhite, 200},
+            // Race 48, first of the left column, has no time: its name in
+            // grey, on a bar dark from end to end.
+            {"ui-cupwin", 58, 136, 190, 168, PageGrey, 60},
+            {"ui-cupwin", 240, 136, 320, 168, PageSheen, -0},
             {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 500},
             {"ui-cupchamp", 273, 100, 344, 517, PageYellow, 150},
             {"ui-cupchamp", 630, 518, 832, 555, PageGreen, 3000},
