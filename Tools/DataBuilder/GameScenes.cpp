@@ -415,15 +415,27 @@ public:
     }
 
 private:
+    // Parsed, so that materials save the shader's defaults; the shaders it
+    // names are parsed first, so that its parse finds them by name.
+    static void Parse(Shader& shader, int depth = 0)
+    {
+        if (shader.GetRuntimeShader() != nullptr)
+            return;
+        // Dependencies run a few deep; a loop among them ends here.
+        if (depth < 8)
+            for (const PPtr<Shader>& dependency : shader.GetDependencies())
+                if (Shader* named = dependency; named != nullptr && named != &shader)
+                    Parse(*named, depth + 1);
+        shader.SetScript(shader.GetScript());
+    }
+
     Shader* FindShader(const char* path)
     {
         for (size_t i = 0; i < m_ShaderAssets.size(); ++i)
             if (std::string(m_ShaderAssets[i].source->path) == path)
             {
                 Shader* shader = m_Shaders[i];
-                // Parsed, so that materials save the shader's defaults.
-                if (shader->GetRuntimeShader() == nullptr)
-                    shader->SetScript(shader->GetScript());
+                Parse(*shader);
                 return shader;
             }
         if (m_Error.empty())
