@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "Game/ScreenKit.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 
 class BuyHorseF : public VexelEngine::MonoBehaviour
@@ -20,6 +21,7 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
 
     // --- The screen ---------------------------------------------------------
     void Start();
+    void Init_Button();
     void Update();
     void OnGUI();
     void Draw_MainPage();
@@ -35,6 +37,8 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
     static bool KeyCodeValid(const vx::String& lKeyCode);
     static constexpr int32_t kGiftRows = 10;
 
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     float lSHKBuy = 0;
     bool lBuyPressed = false;
     bool lAskGift = false;

@@ -83,6 +83,11 @@ void BuyHorseF::Start()
     TexLight = ScreenKit::Picture("BH_btn_buy_light");
     TexPrev = ScreenKit::Picture("RL_btn_prev");
     TexNext = ScreenKit::Picture("RL_btn_next");
+    Init_Button();
+}
+
+void BuyHorseF::Init_Button()
+{
     ButBack = PubF::ARect(860, 20, 96, 60);
     ButBuy = PubF::ARect(80, 110, 320, 100);
     ButGiftPage = PubF::ARect(460, 110, 320, 100);
@@ -102,6 +107,8 @@ void BuyHorseF::Update() { ScreenKit::AdvanceClock(); }
 
 void BuyHorseF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool input = ScreenKit::BeginGUI();
     ScreenKit::LinkToStoreWhenOutdated();
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);

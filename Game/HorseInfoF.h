@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/ScreenKit.h"
 #include "Game/DateTime.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -664,6 +665,8 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     void LoadPrivateTexture();
     // Buttons, lights and the press pass (HorseInfoFScreenButtons.cpp).
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void Draw_Button();
     void Draw_ButtonShrink();
     bool MouseDown();

@@ -232,6 +232,8 @@ void HorseInfoF::Update()
 
 void HorseInfoF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool busy = DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar;
     PubF::gDefaultColor = busy ? kStableDim : ScreenKit::kWhite;
     VexelEngine::GUI::set_color(PubF::gDefaultColor);

@@ -31,6 +31,7 @@
 //                      processing that applies and saves the race
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -490,6 +491,8 @@ class MainF : public VexelEngine::MonoBehaviour
     // control mode at the scene's start (up and down stay empty for a
     // control mode other than 0 and 1).
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void Init_ControlButton();
     // The rider's buttons of the live race by phase and distance, or the
     // last-400 button of a watched race; and the touch highlights of the

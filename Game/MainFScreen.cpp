@@ -72,6 +72,8 @@ void MainF::Update()
 
 void MainF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     static const VexelEngine::Color kWhite(1, 1, 1, 1), kDim(0.3f, 0.3f, 0.3f, 1);
     PubF::gDefaultColor = DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar ? kDim : kWhite;
     VexelEngine::GUI::set_color(PubF::gDefaultColor);

@@ -106,6 +106,8 @@ void RaceCardF::Update()
 
 void RaceCardF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool input = ScreenKit::BeginGUI();
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
     Draw_RaceCard();

@@ -3,6 +3,7 @@
 // five marks) and starts the race scene with its run button.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -15,6 +16,8 @@ class RaceCardF : public VexelEngine::MonoBehaviour
 
     void Start();
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void LoadPrivateTexture();
     void Update();
     void OnGUI();

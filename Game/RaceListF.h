@@ -7,6 +7,7 @@
 // wait for online opponents and the way on to the race card.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -22,6 +23,8 @@ class RaceListF : public VexelEngine::MonoBehaviour
     void Start();
     void Init();
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void LoadPrivateTexture();
     void Update();
     void OnGUI();

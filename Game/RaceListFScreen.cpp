@@ -88,6 +88,8 @@ void RaceListF::Update() { ScreenKit::AdvanceClock(); }
 
 void RaceListF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool input = ScreenKit::BeginGUI();
     ScreenKit::LinkToStoreWhenOutdated();
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);

@@ -12,6 +12,7 @@
 #include "Game/RunV.h"
 #include "Game/SoundF.h"
 #include "Game/TxtF.h"
+#include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
@@ -102,6 +103,15 @@ void StartButtonLayout()
         GetGameEngine().setMultiTouchEnabled(false);
     PubF::gButLastStr = "";
     PubF::gButInterval = 0;
+}
+
+bool ScreenSizeChanged(LayoutSize& size)
+{
+    const float width = float(VexelEngine::Screen::width()), height = float(VexelEngine::Screen::height());
+    const bool noted = size.width > 0 || size.height > 0;
+    const bool changed = noted && (width != size.width || height != size.height);
+    size = LayoutSize{width, height};
+    return changed;
 }
 
 void AdvanceClock() { RunV::gTimeElapsed += VexelEngine::Time::deltaTime() * 1000; }

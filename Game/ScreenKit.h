@@ -71,6 +71,16 @@ void GoTo(const vx::String& lScene);
 // A button layout's start: the input axes reset, one touch only, the
 // held-button state cleared.
 void StartButtonLayout();
+// The screen's size when a screen laid its buttons out. The game lays
+// them out once per screen start, for a phone's screen that never changes
+// size; a window can: ScreenSizeChanged is true once each time the size
+// has changed since (the first call only notes it), and the screen then
+// lays its buttons out again.
+struct LayoutSize
+{
+    float width = 0, height = 0;
+};
+bool ScreenSizeChanged(LayoutSize& size);
 // Draws a picture loaded by name once per screen start (the screens' own
 // pictures).
 vx::Ref<vx::ScriptObject> Picture(const char* name);

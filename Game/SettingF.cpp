@@ -77,6 +77,8 @@ void SettingF::Update() { ScreenKit::AdvanceClock(); }
 
 void SettingF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool input = ScreenKit::BeginGUI();
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);

@@ -3,6 +3,7 @@
 // record as it changes; its back button returns to the stable.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -15,6 +16,8 @@ class SettingF : public VexelEngine::MonoBehaviour
 
     void Start();
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void Update();
     void OnGUI();
     void MouseUp();

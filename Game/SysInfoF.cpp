@@ -79,6 +79,8 @@ void SysInfoF::Update() { ScreenKit::AdvanceClock(); }
 
 void SysInfoF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool idle = !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && SysInfoRunOut(lRefreshTime);
     PubF::gDefaultColor = idle ? kSysInfoWhite : VexelEngine::Color(0.3f, 0.3f, 0.3f, 1);
     VexelEngine::GUI::set_color(PubF::gDefaultColor);

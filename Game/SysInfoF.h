@@ -5,6 +5,7 @@
 // back button returns to the scene named in gBackScreen.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -25,6 +26,8 @@ class SysInfoF : public VexelEngine::MonoBehaviour
     void Start();
     void Init();
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void LoadPrivateTexture();
     void Update();
     void OnGUI();

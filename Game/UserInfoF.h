@@ -8,6 +8,7 @@
 // the section of its own below, in UserInfoFScreen*.cpp.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -248,6 +249,8 @@ public:
     void Start();
     void Init();
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     void LoadPrivateTexture();
     void Update();
     void OnGUI();

@@ -148,6 +148,8 @@ void UserInfoF::Update()
 
 void UserInfoF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     const bool dim = DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar || lRefreshTime > 0 ||
                      lTempRefreshTime > 0 || (gFBStatus >= 1 && gFBStatus <= 6);
     PubF::gDefaultColor = dim ? kProfileDim : ScreenKit::kWhite;

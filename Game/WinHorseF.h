@@ -9,6 +9,7 @@
 // semi-finals' group tiles.
 #pragma once
 
+#include "Game/ScreenKit.h"
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -69,6 +70,8 @@ class WinHorseF : public VexelEngine::MonoBehaviour
 
     // --- Buttons and input (WinHorseFInput.cpp) -----------------------------
     void Init_Button();
+    // The screen size the buttons were laid out for (a window can change it).
+    ScreenKit::LayoutSize lLayoutSize;
     bool MouseDown();
     void MouseUp();
     void Draw_ButtonShrink();

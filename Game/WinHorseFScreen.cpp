@@ -36,6 +36,8 @@ void WinHorseF::Update() { ScreenKit::AdvanceClock(); }
 
 void WinHorseF::OnGUI()
 {
+    if (ScreenKit::ScreenSizeChanged(lLayoutSize))
+        Init_Button();
     // The base colour: dimmed while a request or a scene change runs.
     ScreenKit::BeginGUI();
     Draw_Main();

@@ -11,6 +11,7 @@
 // process, as the player executable does.
 #include "Tests/Player/PlayerTestSupport.h"
 
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -1535,6 +1536,40 @@ TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButt
             red += p[0] > 150 && p[1] < 110 && p[2] < 110 ? 1 : 0;
         }
     EXPECT_GT(red, 135 * 80 / 4) << "no close button on the result board";
+}
+
+// A window made narrower while a screen shows: its buttons are laid out
+// again for the new size, so BACK is taken where it is now drawn (the game
+// lays its buttons out once per screen start, for a phone's screen).
+TEST_F(WindowPlayTest, WindowAScreensButtonsFollowTheWindowsNewSize)
+{
+    const std::string log = m_Files.Path() + "/resized.txt";
+    InChild([&] {
+        m_BatchMode = false;
+        m_ScreenWidth = 1136;
+        m_ScreenHeight = 640;
+        SetTimeSinceStartupFunction(&WindowClock);
+        int width = 0, stable = 0;
+        gScenario = [&](int frame) {
+            gWindowClock = frame / 30.0;
+            if (frame == 1)
+                Load("RaceList");
+            if (frame == 20)
+                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1000, 640);
+            if (frame == 35)
+                width = VexelEngine::Screen::width();
+            if (stable == 0 && frame > 40 && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stable = frame;
+        };
+        // BACK, (860, 20, 96, 60) in the layout, where a 1000 point wide
+        // screen draws it; the 1136 point wide layout had it further right.
+        ASSERT_NO_FATAL_FAILURE(Run(80, Tap(40, 946, 50)));
+        std::ofstream(log) << width << " " << stable << "\n";
+    });
+    int width = 0, stable = 0;
+    std::istringstream(ReadWholeFile(log)) >> width >> stable;
+    ASSERT_EQ(width, 1000) << "the window did not take its new size";
+    EXPECT_GT(stable, 40) << "BACK was not taken where the narrower window draws it";
 }
 
 TEST_F(WindowPlayTest, WindowRunnersAreDrawnAsTheHeadlessPlayerDrawsThemAtTheHighDisplayLevel) { CompareHosts(1); }
