@@ -283,6 +283,9 @@ protected:
     static bool Navy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
     static bool Bright(const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
+    void MakeContactSheet(const std::string& sheetName, const std::string& touches,
+                          const std::vector<int32_t>& languages);
+
     // The player's horse and purse for the race entry.
     static void GiveHorse()
     {
@@ -851,6 +854,144 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
     });
 }
 }  // namespace
+
+// Every screen once (the scenario below, on the screen size and host the
+// test has set), laid out on one sheet, sheetName in the test's folder, to
+// look over: the logo, the stable with its training and equipment windows
+// (opened by touches, which the caller gives for its screen size), the race
+// list, the race card, the profile, the tournament list, the settings,
+// system and purchase screens and a message box. The data is what the
+// replies would have left (no server here).
+void GameScreenTest::MakeContactSheet(const std::string& sheetName, const std::string& touches,
+                                      const std::vector<int32_t>& languages)
+{
+    // Each picture beside the sheet: "contact-sheet-stable-1.png" and so on.
+    const std::string tilePrefix = sheetName.substr(0, sheetName.rfind('.')) + "-";
+    struct Shot
+    {
+        int frame;
+        const char* name;
+    };
+    // Loads at the frame before each picture's stretch; the stable's
+    // windows through its buttons.
+    static const Shot kShots[] = {{3, "logo"},       {45, "stable"},      {80, "stable-train"}, {115, "stable-equip"},
+                                  {150, "racelist"}, {190, "racecard"},   {230, "profile"},     {270, "tournaments"},
+                                  {310, "settings"}, {350, "system"},     {390, "purchase"},    {430, "message"}};
+    constexpr int kFrames = 432;
+    const auto scenario = [&tilePrefix](int32_t language) {
+        return [language, tilePrefix](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 1;
+                H::gDrawAdvFirst = false;
+                // The owner has taken the free diamonds: no offer box.
+                H::gUserRegInfoCoin = 0;
+                H::gUserRegFBCoin = 0;
+                PubF::gLang = language;
+                H::ChangeLang();
+                ComHorseF::LoadAll();
+                Load("Logo");
+            }
+            // No server: every request ends as a reply would.
+            DataProcF::gShowConnectBar = false;
+            // A screen's start reads the saved language: the pass's wins.
+            if (PubF::gLang != language)
+            {
+                PubF::gLang = language;
+                H::ChangeLang();
+            }
+            if (frame == 10)
+                Load("HorseInfo");
+            if (frame == 120)
+                Load("RaceList");
+            if (frame == 160)
+            {
+                RunV::gRacNo = 1;
+                RaceListF::gRaceNoListValue = 1;
+                RunV::gRaceListSelectJockeyAI = 2;
+                MainF::StartSinglePlayRun();
+                Load("RaceCard");
+            }
+            if (frame == 200)
+                Load("UserInfo");
+            if (frame == 240)
+            {
+                WinHorseF::NewSchedule(1);
+                (*WinHorseF::gWHSDesc)[1] = "Tour Cup";
+                (*WinHorseF::gWHSDistance)[1] = 1600;
+                (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+                WinHorseF::gWinHorseScreen = 1;
+                Load("WinHorse");
+            }
+            if (frame == 280)
+                Load("Setting");
+            if (frame == 320)
+                Load("SysInfo");
+            if (frame == 360)
+                Load("BuyHorse");
+            if (frame == 400)
+            {
+                Load("RaceList");
+            }
+            if (frame == 410)
+                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
+            for (const Shot& shot : kShots)
+                if (frame == shot.frame)
+                    QueueScreenshotPath(tilePrefix + shot.name + "-" + std::to_string(language) + ".png", 1);
+        };
+    };
+    for (int32_t language : languages)
+    {
+        gScenario = scenario(language);
+        InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(kFrames, touches)); });
+    }
+
+    // The sheet: a band of four pictures a row for each language, in the
+    // order given.
+    constexpr int kColumns = 4, kRows = int(std::size(kShots) + kColumns - 1) / kColumns;
+    const int bands = int(languages.size());
+    const int tileW = m_ScreenWidth, tileH = m_ScreenHeight, sheetW = tileW * kColumns, sheetH = tileH * kRows * bands;
+    std::vector<uint8_t> sheet(size_t(sheetW) * size_t(sheetH) * 4, 0);
+    std::map<std::string, std::vector<uint8_t>> tiles;
+    for (int pass = 0; pass < bands; ++pass)
+        for (size_t k = 0; k < std::size(kShots); ++k)
+        {
+            const std::string name = std::string(kShots[k].name) + "-" + std::to_string(languages[size_t(pass)]);
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            ASSERT_TRUE(ReadPNGFileAsRGBA(tilePrefix + name + ".png", rgba, w, h)) << name;
+            ASSERT_EQ(w, tileW) << name;
+            ASSERT_EQ(h, tileH) << name;
+            // Something drawn: more than a few colours' worth of change.
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97)
+                colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+            EXPECT_GE(colours.size(), 16u) << name << " looks blank";
+            const int column = int(k) % kColumns, row = pass * kRows + int(k) / kColumns;
+            // The pictures' rows are bottom first, as the sheet's are.
+            for (int y = 0; y < tileH; ++y)
+                std::copy_n(&rgba[size_t(y) * size_t(tileW) * 4], size_t(tileW) * 4,
+                            &sheet[(size_t(sheetH - (row + 1) * tileH + y) * size_t(sheetW) + size_t(column * tileW)) * 4]);
+            tiles[name] = std::move(rgba);
+        }
+    ASSERT_TRUE(WriteRGBAImageAsPNGFile(sheetName, sheet.data(), sheetW, sheetH));
+    // The screens that write words show them in the other language once
+    // it is chosen.
+    if (languages.size() != 2)
+        return;
+    for (const char* name : {"racelist", "racecard", "profile", "tournaments", "settings", "message"})
+    {
+        const std::vector<uint8_t>&first = tiles[std::string(name) + "-" + std::to_string(languages[0])],
+                                 &second = tiles[std::string(name) + "-" + std::to_string(languages[1])];
+        int differ = 0;
+        for (size_t i = 0; i < first.size(); i += 4)
+            differ += first[i] != second[i] || first[i + 1] != second[i + 1] ? 1 : 0;
+        EXPECT_GT(differ, 300) << name << ": the same picture in both languages";
+    }
+}
 
 // A race ridden in the player: the race list and the card through touches,
 // the gate stop, the faster, slower, lane and whip buttons at set frames,
@@ -1570,6 +1711,17 @@ TEST_F(WindowPlayTest, WindowAScreensButtonsFollowTheWindowsNewSize)
     std::istringstream(ReadWholeFile(log)) >> width >> stable;
     ASSERT_EQ(width, 1000) << "the window did not take its new size";
     EXPECT_GT(stable, 40) << "BACK was not taken where the narrower window draws it";
+}
+
+// Every screen in a window at the default 1136 x 640, on one sheet
+// (contact-sheet-window.png) to look over.
+TEST_F(WindowPlayTest, WindowAContactSheetOfEveryScreenAtTheDefaultSize)
+{
+    m_BatchMode = false;
+    m_ScreenWidth = 1136;
+    m_ScreenHeight = 640;
+    // TRAIN and EQUIP in the 1136 x 640 layout.
+    MakeContactSheet("contact-sheet-window.png", Tap(55, 938, 231) + Tap(90, 938, 323), {1});
 }
 
 TEST_F(WindowPlayTest, WindowRunnersAreDrawnAsTheHeadlessPlayerDrawsThemAtTheHighDisplayLevel) { CompareHosts(1); }
@@ -3324,129 +3476,10 @@ TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
 // windows, the race list, the race card, the profile, the tournament
 // list, the settings, system and purchase screens and a message box. The
 // data is what the replies would have left (no server here).
+// The sheet of every screen in English and Japanese, at the tour's size.
 TEST_F(GameTourTest, AContactSheetOfEveryScreenInEnglishAndJapanese)
 {
-    struct Shot
-    {
-        int frame;
-        const char* name;
-    };
-    // Loads at the frame before each picture's stretch; the stable's
-    // windows through its buttons.
-    static const Shot kShots[] = {{3, "logo"},       {45, "stable"},      {80, "stable-train"}, {115, "stable-equip"},
-                                  {150, "racelist"}, {190, "racecard"},   {230, "profile"},     {270, "tournaments"},
-                                  {310, "settings"}, {350, "system"},     {390, "purchase"},    {430, "message"}};
-    constexpr int kFrames = 432;
-    const auto scenario = [](int32_t language) {
-        return [language](int frame) {
-            using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 1;
-                H::gDrawAdvFirst = false;
-                // The owner has taken the free diamonds: no offer box.
-                H::gUserRegInfoCoin = 0;
-                H::gUserRegFBCoin = 0;
-                PubF::gLang = language;
-                H::ChangeLang();
-                ComHorseF::LoadAll();
-                Load("Logo");
-            }
-            // No server: every request ends as a reply would.
-            DataProcF::gShowConnectBar = false;
-            // A screen's start reads the saved language: the pass's wins.
-            if (PubF::gLang != language)
-            {
-                PubF::gLang = language;
-                H::ChangeLang();
-            }
-            if (frame == 10)
-                Load("HorseInfo");
-            if (frame == 120)
-                Load("RaceList");
-            if (frame == 160)
-            {
-                RunV::gRacNo = 1;
-                RaceListF::gRaceNoListValue = 1;
-                RunV::gRaceListSelectJockeyAI = 2;
-                MainF::StartSinglePlayRun();
-                Load("RaceCard");
-            }
-            if (frame == 200)
-                Load("UserInfo");
-            if (frame == 240)
-            {
-                WinHorseF::NewSchedule(1);
-                (*WinHorseF::gWHSDesc)[1] = "Tour Cup";
-                (*WinHorseF::gWHSDistance)[1] = 1600;
-                (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
-                WinHorseF::gWinHorseScreen = 1;
-                Load("WinHorse");
-            }
-            if (frame == 280)
-                Load("Setting");
-            if (frame == 320)
-                Load("SysInfo");
-            if (frame == 360)
-                Load("BuyHorse");
-            if (frame == 400)
-            {
-                Load("RaceList");
-            }
-            if (frame == 410)
-                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
-            for (const Shot& shot : kShots)
-                if (frame == shot.frame)
-                    QueueScreenshotPath(std::string("sheet-") + shot.name + "-" + std::to_string(language) + ".png", 1);
-        };
-    };
     // The training and equipment buttons once the stable takes touches.
-    const std::string touches = Touch(55, 794, 234) + Touch(90, 794, 326);
-    for (int32_t language : {1, 3})
-    {
-        gScenario = scenario(language);
-        InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(kFrames, touches)); });
-    }
-
-    // The sheet: English in the upper half, Japanese below, four pictures
-    // a row.
-    constexpr int kColumns = 4, kRows = int(std::size(kShots) + kColumns - 1) / kColumns;
-    const int tileW = m_ScreenWidth, tileH = m_ScreenHeight, sheetW = tileW * kColumns, sheetH = tileH * kRows * 2;
-    std::vector<uint8_t> sheet(size_t(sheetW) * size_t(sheetH) * 4, 0);
-    std::map<std::string, std::vector<uint8_t>> tiles;
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t k = 0; k < std::size(kShots); ++k)
-        {
-            const std::string name = std::string(kShots[k].name) + "-" + (pass == 0 ? "1" : "3");
-            std::vector<uint8_t> rgba;
-            int w = 0, h = 0;
-            ASSERT_TRUE(ReadPNGFileAsRGBA("sheet-" + name + ".png", rgba, w, h)) << name;
-            ASSERT_EQ(w, tileW) << name;
-            ASSERT_EQ(h, tileH) << name;
-            // Something drawn: more than a few colours' worth of change.
-            std::set<uint32_t> colours;
-            for (size_t i = 0; i + 3 < rgba.size() && colours.size() < 64; i += 4 * 97)
-                colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
-            EXPECT_GE(colours.size(), 16u) << name << " looks blank";
-            const int column = int(k) % kColumns, row = pass * kRows + int(k) / kColumns;
-            // The pictures' rows are bottom first, as the sheet's are.
-            for (int y = 0; y < tileH; ++y)
-                std::copy_n(&rgba[size_t(y) * size_t(tileW) * 4], size_t(tileW) * 4,
-                            &sheet[(size_t(sheetH - (row + 1) * tileH + y) * size_t(sheetW) + size_t(column * tileW)) * 4]);
-            tiles[name] = std::move(rgba);
-        }
-    ASSERT_TRUE(WriteRGBAImageAsPNGFile("contact-sheet.png", sheet.data(), sheetW, sheetH));
-    // The screens that write words show them in the other language once
-    // it is chosen.
-    for (const char* name : {"racelist", "racecard", "profile", "tournaments", "settings", "message"})
-    {
-        const std::vector<uint8_t>&english = tiles[std::string(name) + "-1"], &japanese = tiles[std::string(name) + "-3"];
-        int differ = 0;
-        for (size_t i = 0; i < english.size(); i += 4)
-            differ += english[i] != japanese[i] || english[i + 1] != japanese[i + 1] ? 1 : 0;
-        EXPECT_GT(differ, 300) << name << ": the same picture in both languages";
-    }
+    MakeContactSheet("contact-sheet.png", Touch(55, 794, 234) + Touch(90, 794, 326), {1, 3});
 }
 }  // namespace
