@@ -286,6 +286,29 @@ protected:
     void MakeContactSheet(const std::string& sheetName, const std::string& touches,
                           const std::vector<int32_t>& languages);
 
+    // The card of a watched race: the racing horse entered with a hired
+    // jockey in the given race, or in the first turf race of the distance
+    // when race is 0; the field drawn from a seed of the digit.
+    static void CardForAWatchedRace(int32_t race, float distance, char seedDigit)
+    {
+        GiveRacingHorse();
+        PubF::gLang = 1;
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+        RunV::gRaceListSelectJockeyAI = 1;
+        for (int32_t r = race > 0 ? race : 1; r <= 60; ++r)
+        {
+            RunV::gRacNo = r;
+            RaceListF::gRaceNoListValue = r;
+            MainF::StartSinglePlayRun();
+            if (race > 0 || (RunV::gRacDistance == distance && RunV::gRacLand == 1))
+                break;
+        }
+        PubF::gRndSeed = vx::String(std::string(120, seedDigit));
+        MainF::StartSinglePlayRun();
+        Load("RaceCard");
+    }
+
     // The player's horse and purse for the race entry.
     static void GiveHorse()
     {
@@ -1187,24 +1210,9 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
         gScenario = [&](int frame) {
             if (frame == 1)
             {
-                GiveRacingHorse();
-                PubF::gLang = 1;
-                HorseInfoF::ChangeLang();
-                ComHorseF::LoadAll();
-                RunV::gRaceListSelectJockeyAI = 1;
                 // The first turf race of 1200 m: from the back straight round
                 // the near bend.
-                for (int32_t race = 1; race <= 60; ++race)
-                {
-                    RunV::gRacNo = race;
-                    RaceListF::gRaceNoListValue = race;
-                    MainF::StartSinglePlayRun();
-                    if (RunV::gRacDistance == 1200.0f && RunV::gRacLand == 1)
-                        break;
-                }
-                PubF::gRndSeed = vx::String(std::string(120, '3'));
-                MainF::StartSinglePlayRun();
-                Load("RaceCard");
+                CardForAWatchedRace(0, 1200.0f, '3');
             }
             if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                 raceScene = frame;
@@ -1296,22 +1304,7 @@ TEST_F(GameScreenTest, TheWatchingCameraSeesTheLeaderPastEveryBuildingAndTree)
             gScenario = [&](int frame) {
                 if (frame == 1)
                 {
-                    GiveRacingHorse();
-                    PubF::gLang = 1;
-                    HorseInfoF::ChangeLang();
-                    ComHorseF::LoadAll();
-                    RunV::gRaceListSelectJockeyAI = 1;
-                    for (int32_t race = 1; race <= 60; ++race)
-                    {
-                        RunV::gRacNo = race;
-                        RaceListF::gRaceNoListValue = race;
-                        MainF::StartSinglePlayRun();
-                        if (RunV::gRacDistance == distance && RunV::gRacLand == 1)
-                            break;
-                    }
-                    PubF::gRndSeed = vx::String(std::string(120, '3'));
-                    MainF::StartSinglePlayRun();
-                    Load("RaceCard");
+                    CardForAWatchedRace(0, distance, '3');
                 }
                 if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                     raceScene = frame;
@@ -1432,17 +1425,8 @@ protected:
                     gWindowClock = frame / 30.0;
                 if (frame == 1)
                 {
-                    GiveRacingHorse();
-                    PubF::gLang = 1;
                     PubF::gDisplayLevel = displayLevel;
-                    HorseInfoF::ChangeLang();
-                    ComHorseF::LoadAll();
-                    RunV::gRaceListSelectJockeyAI = 1;
-                    RunV::gRacNo = 3;
-                    RaceListF::gRaceNoListValue = 3;
-                    PubF::gRndSeed = vx::String(std::string(120, '5'));
-                    MainF::StartSinglePlayRun();
-                    Load("RaceCard");
+                    CardForAWatchedRace(3, 0, '5');
                 }
                 if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                     raceScene = frame;
@@ -1623,16 +1607,7 @@ TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButt
             gWindowClock = frame / 30.0;
             if (frame == 1)
             {
-                GiveRacingHorse();
-                PubF::gLang = 1;
-                HorseInfoF::ChangeLang();
-                ComHorseF::LoadAll();
-                RunV::gRaceListSelectJockeyAI = 1;
-                RunV::gRacNo = 1;
-                RaceListF::gRaceNoListValue = 1;
-                PubF::gRndSeed = vx::String(std::string(120, '5'));
-                MainF::StartSinglePlayRun();
-                Load("RaceCard");
+                CardForAWatchedRace(1, 0, '5');
             }
             if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                 raceScene = frame;
