@@ -285,6 +285,7 @@ protected:
 
     void MakeContactSheet(const std::string& sheetName, const std::string& touches,
                           const std::vector<int32_t>& languages);
+    int StableHorseChangedPixels(const std::function<void(int)>& onFrame = nullptr);
 
     // The card of a watched race: the racing horse entered with a hired
     // jockey in the given race, or in the first turf race of the distance
@@ -422,41 +423,7 @@ TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
 // tail), while the building behind it stays as it was.
 TEST_F(GameScreenTest, TheStableHorseMovesBetweenTwoFramesTwoSecondsApart)
 {
-    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
-    gScenario = [&](int frame) {
-        if (frame == 1)
-        {
-            GiveRacingHorse();
-            HorseInfoF::gUserNoofHorse = 1;
-            Load("HorseInfo");
-        }
-        DataProcF::gShowConnectBar = false;
-        if (frame == 60)
-            QueueScreenshotPath(first, 1);
-        // Two seconds of the game's thirty frames a second.
-        if (frame == 120)
-            QueueScreenshotPath(second, 1);
-    };
-    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(124)); });
-    std::vector<uint8_t> a, b;
-    int width = 0, height = 0, width2 = 0, height2 = 0;
-    ASSERT_TRUE(ReadPNGFileAsRGBA(first, a, width, height));
-    ASSERT_TRUE(ReadPNGFileAsRGBA(second, b, width2, height2));
-    ASSERT_EQ(width, width2);
-    ASSERT_EQ(height, height2);
-    // The horse stands in the middle of the stable's view, left of the
-    // action column; the column's buttons blink and are left out.
-    int changed = 0;
-    for (int y = height / 8; y < height * 7 / 8; ++y)
-        for (int x = width / 5; x < width * 7 / 10; ++x)
-        {
-            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-            changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                               std::abs(int(a[i + 2]) - int(b[i + 2])) > 24
-                           ? 1
-                           : 0;
-        }
-    EXPECT_GT(changed, 200) << "the stable horse stood still for two seconds";
+    EXPECT_GT(StableHorseChangedPixels(), 200) << "the stable horse stood still for two seconds";
 }
 
 // A finger held on the stable horse's head for two seconds: the horse
@@ -1016,6 +983,53 @@ void GameScreenTest::MakeContactSheet(const std::string& sheetName, const std::s
     }
 }
 
+// Two pictures of the stable with one horse, two seconds of the game's
+// thirty frames a second apart, on the host the test has set (onFrame runs
+// first in every frame): how many pixels of the horse's part of the view
+// differ. The action column's buttons blink and are left out.
+int GameScreenTest::StableHorseChangedPixels(const std::function<void(int)>& onFrame)
+{
+    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            if (onFrame)
+                onFrame(frame);
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 60)
+                QueueScreenshotPath(first, 1);
+            if (frame == 120)
+                QueueScreenshotPath(second, 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(124));
+        EXPECT_EQ(m_Host, m_BatchMode ? "headless" : "window");
+    });
+    std::vector<uint8_t> a, b;
+    int width = 0, height = 0, width2 = 0, height2 = 0;
+    if (!ReadPNGFileAsRGBA(first, a, width, height) || !ReadPNGFileAsRGBA(second, b, width2, height2) ||
+        width != width2 || height != height2)
+    {
+        ADD_FAILURE() << "the stable's two pictures";
+        return 0;
+    }
+    int changed = 0;
+    for (int y = height / 8; y < height * 7 / 8; ++y)
+        for (int x = width / 5; x < width * 7 / 10; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                               std::abs(int(a[i + 2]) - int(b[i + 2])) > 24
+                           ? 1
+                           : 0;
+        }
+    return changed;
+}
+
 // A race ridden in the player: the race list and the card through touches,
 // the gate stop, the faster, slower, lane and whip buttons at set frames,
 // the replay and the result board, the result request, and back to the
@@ -1565,36 +1579,12 @@ protected:
 // result board, whose close button is drawn and leads to the stable.
 TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButton)
 {
-    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
-    InChild([&] {
-        m_BatchMode = false;
-        m_ScreenWidth = 1136;
-        m_ScreenHeight = 640;
-        SetTimeSinceStartupFunction(&WindowClock);
-        gScenario = [&](int frame) {
-            gWindowClock = frame / 30.0;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
-            if (frame == 60)
-                QueueScreenshotPath(first, 1);
-            if (frame == 120)
-                QueueScreenshotPath(second, 1);
-        };
-        ASSERT_NO_FATAL_FAILURE(Run(124));
-        EXPECT_EQ(m_Host, "window");
-    });
-    Picture a, b;
-    ASSERT_TRUE(a.Read(first) && b.Read(second));
-    int changed = 0;
-    for (int y = a.height / 8; y < a.height * 7 / 8; ++y)
-        for (int x = a.width / 5; x < a.width * 7 / 10; ++x)
-            changed += Difference(a.At(x, y), b.At(x, y)) > 24 ? 1 : 0;
-    EXPECT_GT(changed, 200) << "the stable horse stood still in the window";
+    m_BatchMode = false;
+    m_ScreenWidth = 1136;
+    m_ScreenHeight = 640;
+    SetTimeSinceStartupFunction(&WindowClock);
+    EXPECT_GT(StableHorseChangedPixels([](int frame) { gWindowClock = frame / 30.0; }), 200)
+        << "the stable horse stood still in the window";
 
     const std::string board = m_Files.Path() + "/board.png", log = m_Files.Path() + "/board.txt";
     InChild([&] {
