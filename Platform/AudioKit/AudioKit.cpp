@@ -119,6 +119,19 @@ void System::Free(void* block, uint32_t type)
 
 // ---- Sound ----------------------------------------------------------------
 
+// A user stream's frames in hand: what its reads gave, as floats, from
+// the frame its voice plays next; the read's 16-bit block.
+struct Sound::UserStream
+{
+    PCMReadCallback read = nullptr;
+    unsigned int blockFrames = 0;
+    std::vector<int16_t> block;
+    std::vector<float> frames;  // interleaved, channels per frame
+    size_t available = 0;       // frames held in `frames`
+    double position = 0;        // of the voice, in frames of `frames`
+};
+
+Sound::Sound() = default;
 Sound::~Sound() = default;
 
 Result Sound::release()
@@ -1234,7 +1247,9 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     if (sound == nullptr)
         return kErrInvalidParam;
     *sound = nullptr;
-    if (nameOrData == nullptr || (mode & kOpenUser))
+    if (mode & kOpenUser)
+        return CreateUserStream(mode, exinfo, sound);
+    if (nameOrData == nullptr)
         return kErrInvalidParam;
     DecodedSound decoded;
     Result result;
@@ -1276,6 +1291,38 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     return kOK;
 }
 
+Result System::CreateUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr || !(mode & kCreateStream))
+        return kErrInvalidParam;
+    if (exinfo->format != kFormatPCM16 || exinfo->numchannels < 1 || exinfo->numchannels > 8 ||
+        exinfo->defaultfrequency < 1 || exinfo->defaultfrequency > 192000 || exinfo->decodebuffersize > 65536)
+        return kErrFormat;
+    auto stream = std::make_unique<Sound::UserStream>();
+    stream->read = exinfo->pcmreadcallback;
+    stream->blockFrames = exinfo->decodebuffersize != 0 ? exinfo->decodebuffersize : 4096;
+    const size_t channels = size_t(exinfo->numchannels);
+    stream->block.resize(stream->blockFrames * channels);
+    // Room for the frame kept from the last read and a whole new read: the
+    // mixer never allocates.
+    stream->frames.resize((stream->blockFrames + 2) * channels);
+
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Sound* made = new Sound();
+    made->m_System = this;
+    made->m_Stream = std::move(stream);
+    made->m_Channels = exinfo->numchannels;
+    made->m_Type = kTypeUser;
+    made->m_Format = kFormatPCM16;
+    made->m_Bits = 16;
+    made->m_Frequency = static_cast<float>(exinfo->defaultfrequency);
+    made->m_Mode = kLoopOff | (mode & kMode3D ? kMode3D : kMode2D);
+    made->m_UserData = exinfo->userdata;
+    m_Sounds.push_back(made);
+    *sound = made;
+    return kOK;
+}
+
 int System::ChooseSlot(int priority)
 {
     int victim = -1;
@@ -1311,6 +1358,14 @@ Result System::StartVoice(int channelIndex, Sound* sound, DSP* dsp, bool paused,
         return kErrInvalidParam;
     if (slot < 0)
         return kErrChannelAlloc;
+    if (sound != nullptr && sound->m_Stream != nullptr)
+    {
+        for (Voice& other : m_Voices)
+            if (other.active && other.sound == sound)
+                FreeVoice(other);
+        sound->m_Stream->available = 0;
+        sound->m_Stream->position = 0;
+    }
     Voice& voice = m_Voices[slot];
     FreeVoice(voice);
     const uint32_t generation = voice.generation + 1;
@@ -1403,6 +1458,54 @@ void System::Update3D()
 
 // ---- mixing and pumping -----------------------------------------------------
 
+void System::MixStreamVoice(Voice& voice, float* out, unsigned int begin, unsigned int frames, float left, float right)
+{
+    Sound& sound = *voice.sound;
+    Sound::UserStream& stream = *sound.m_Stream;
+    const size_t channels = size_t(sound.m_Channels);
+    const int second = channels > 1 ? 1 : 0;
+    const double step = voice.frequency / m_SampleRate;
+    if (!(step > 0) || !std::isfinite(step))
+        return;
+    const uint32_t generation = voice.generation;
+    for (unsigned int f = begin; f < frames; ++f)
+    {
+        // Two frames in hand to blend between; else the next read.
+        while (stream.position + 1 >= double(stream.available))
+        {
+            // What the voice is past goes; the frame it stands on stays.
+            const size_t keep = stream.available > 0 ? size_t(stream.position) : 0;
+            const size_t kept = stream.available - std::min(keep, stream.available);
+            std::memmove(stream.frames.data(), stream.frames.data() + keep * channels, kept * channels * sizeof(float));
+            stream.available = kept;
+            stream.position -= double(keep);
+            const Result result = stream.read(&sound, stream.block.data(),
+                                              static_cast<unsigned int>(stream.block.size() * sizeof(int16_t)));
+            // The read may have stopped the voice or released the sound.
+            if (!voice.active || voice.generation != generation)
+                return;
+            if (result == kErrNotReady)
+                return;  // silence until the next block
+            if (result != kOK)
+            {
+                FreeVoice(voice);
+                return;
+            }
+            float* to = stream.frames.data() + stream.available * channels;
+            for (size_t i = 0; i < stream.block.size(); ++i)
+                to[i] = float(stream.block[i]) / 32768.f;
+            stream.available += stream.blockFrames;
+        }
+        const size_t i0 = size_t(stream.position);
+        const float frac = float(stream.position - double(i0));
+        const float* a = stream.frames.data() + i0 * channels;
+        const float* b = a + channels;
+        out[f * 2] += (a[0] + (b[0] - a[0]) * frac) * left;
+        out[f * 2 + 1] += (a[second] + (b[second] - a[second]) * frac) * right;
+        stream.position += step;
+    }
+}
+
 void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock)
 {
     unsigned int begin = 0;
@@ -1437,6 +1540,12 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
             out[(begin + f) * 2] += made[f * m_OutputChannels] * left;
             out[(begin + f) * 2 + 1] += made[f * m_OutputChannels + (m_OutputChannels > 1 ? 1 : 0)] * right;
         }
+        return;
+    }
+
+    if (voice.sound->m_Stream != nullptr)
+    {
+        MixStreamVoice(voice, out, begin, frames, left, right);
         return;
     }
 

@@ -155,6 +155,13 @@ class Effect;
 class Reverb;
 class Sound;
 
+// A user stream's read: fill dataLength bytes of interleaved 16-bit PCM.
+// kOK with the bytes written; kErrNotReady when none are there yet (the
+// voice plays silence for the block and asks again in the next one); any
+// other result ends the voice. Called on the mixer's thread with the
+// system's lock held.
+typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int dataLength);
+
 // What createSound reads besides the mode; zero means "not given".
 struct CreateSoundExInfo
 {
@@ -166,6 +173,9 @@ struct CreateSoundExInfo
     int format = 0;
     int suggestedsoundtype = 0;
     void* userdata = nullptr;
+    // A user stream (kOpenUser): its read and the frames of one read.
+    PCMReadCallback pcmreadcallback = nullptr;
+    unsigned int decodebuffersize = 0;
 };
 
 class Sound
@@ -181,16 +191,22 @@ public:
     Result getUserData(void** userData) const;
     Result setUserData(void* userData);
 
-    // Decoded PCM: 32-bit floats interleaved by channel.
+    // Decoded PCM: 32-bit floats interleaved by channel (none for a user
+    // stream, whose length is unknown: 0).
     const float* GetSamples() const { return m_Samples; }
     int GetChannelCount() const { return m_Channels; }
     uint64_t GetFrameCount() const { return m_Frames; }
+    bool IsUserStream() const { return m_Stream != nullptr; }
 
 private:
     friend class System;
     friend class Channel;
-    Sound() = default;
+    Sound();
     ~Sound();
+
+    // What a user stream read and its voice has not played yet.
+    struct UserStream;
+    std::unique_ptr<UserStream> m_Stream;
 
     System* m_System = nullptr;
     float* m_Samples = nullptr;
@@ -466,11 +482,17 @@ public:
     Result createReverb(Reverb** reverb);
 
     // Decodes the whole file: a path (UTF-8), or memory when the mode has
-    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data).
+    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data). With
+    // kOpenUser (and kCreateStream) it makes a user stream instead, which
+    // its voice fills block by block through exinfo's PCM read: 16-bit
+    // (kFormatPCM16), exinfo's channels (1 to 8) and rate (1 to 192000),
+    // decodebuffersize frames a read (1 to 65536; 0 is 4096); nameOrData
+    // is not read.
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     // A voice for the sound on a free slot, else on the slot of the least
     // important playing voice when that is less important than the sound
-    // (a higher priority number; the oldest among equals).
+    // (a higher priority number; the oldest among equals). A user stream
+    // plays in one voice at a time: an earlier voice of it ends.
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
     Result getChannelsPlaying(int* count);
@@ -526,6 +548,8 @@ private:
     void RenderBlockLocked(float* out, unsigned int frames);
     void MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock);
     void MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock);
+    void MixStreamVoice(Voice& voice, float* out, unsigned int begin, unsigned int frames, float left, float right);
+    Result CreateUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     void MixReverbs(float* mix, unsigned int frames);
     float GroupChainVolume(const ChannelGroup* group) const;
     void* Allocate(size_t bytes, uint32_t type);
