@@ -96,6 +96,13 @@ constexpr int64_t kProbeMicroseconds = 5 * AV_TIME_BASE;
 // as damaged (a decoder that swallows everything would never end).
 constexpr int kMostFruitlessPackets = 4096;
 
+// Picture packets held while the sound is read ahead, and how far ahead.
+constexpr size_t kMostHeldPackets = 256;
+constexpr double kSoundAhead = 1.0;
+
+// More than the resampler ever holds back, in seconds.
+constexpr double kResamplerSlack = 0.02;
+
 // The largest sound frame and the widest sound a movie may hold.
 constexpr int kMostAudioFrameSamples = 1 << 20;
 constexpr int kMostAudioChannels = 16;
@@ -128,6 +135,8 @@ struct MovieDecoder::Impl
     double lastPictureTime = -1;
     int fruitlessPackets = 0;
     LibraryReports reports;
+    // Picture packets read while the sound was read ahead of them.
+    std::deque<AVPacket*> held;
 
     // Shared by the thread and the reader.
     mutable std::mutex lock;
@@ -139,6 +148,10 @@ struct MovieDecoder::Impl
     double soundTime = 0;  // movie time of sound[soundRead]
     bool soundTimeKnown = false;
     bool ended = false;  // the thread is done (end of file or error)
+    // How far the file has been read (the end of its latest packet), and
+    // whether all of it was: the sound up to there is decoded.
+    double readUpTo = 0;
+    bool allRead = false;
     std::string error;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -274,12 +287,14 @@ struct MovieDecoder::Impl
 
     void StopThread()
     {
-        if (!thread.joinable())
-            return;
-        stop = true;
-        changed.notify_all();
-        thread.join();
-        stop = false;
+        if (thread.joinable())
+        {
+            stop = true;
+            changed.notify_all();
+            thread.join();
+            stop = false;
+        }
+        FreeHeld();
     }
 
     void Close()
@@ -446,6 +461,23 @@ struct MovieDecoder::Impl
         return true;
     }
 
+    // The samples the resampler still holds, at the end of the sound.
+    void FlushSound()
+    {
+        if (resampler == nullptr)
+            return;
+        const int64_t delay = swr_get_delay(resampler, options.audioRate);
+        if (delay <= 0 || delay > kMostAudioFrameSamples)
+            return;
+        std::vector<int16_t> tail(size_t(delay + 16) * size_t(options.audioChannels));
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(tail.data())};
+        const int made = swr_convert(resampler, out, int(delay + 16), nullptr, 0);
+        if (made <= 0)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        sound.insert(sound.end(), tail.begin(), tail.begin() + long(made) * options.audioChannels);
+    }
+
     // Sends one packet (null: the end) to a decoder and hands on what
     // comes out; false when the decoding ends.
     bool Decode(AVCodecContext* context, const AVPacket* sent, bool isVideo)
@@ -506,58 +538,116 @@ struct MovieDecoder::Impl
         return lastPacketEnd < info.duration - std::max(0.25, 2 * frame);
     }
 
-    void Run()
+    // Reads one packet and hands it on: a picture packet is decoded at
+    // once when there is room for its picture, else held; a sound packet
+    // is decoded. False when the decoding ends (error, stop); atEnd is
+    // set at the end of the file.
+    bool ReadPacket(bool& atEnd)
     {
-        ReportsTo scope(reports);
-        for (;;)
+        const int result = av_read_frame(format, packet);
+        if (result == AVERROR_EXIT && stop.load())
+            return false;
+        if (LibrariesFailed())
         {
-            if (stop.load())
-                return;
-            const int result = av_read_frame(format, packet);
-            if (result == AVERROR_EXIT && stop.load())
-                return;
-            if (LibrariesFailed())
-            {
-                av_packet_unref(packet);
-                return;
-            }
-            if (result == AVERROR_EOF)
-                break;
-            if (result < 0)
-            {
-                Fail("its data cannot be read (" + ErrorText(result) + ")");
-                return;
-            }
-            if (packet->flags & AV_PKT_FLAG_CORRUPT)
-            {
-                av_packet_unref(packet);
-                Fail("a packet of it is marked damaged");
-                return;
-            }
-            bool going = true;
-            if (packet->stream_index == videoStream || packet->stream_index == audioStream)
-            {
-                NotePacketEnd(*packet);
-                if (++fruitlessPackets > kMostFruitlessPackets)
-                {
-                    av_packet_unref(packet);
-                    Fail("its packets give no pictures");
-                    return;
-                }
-                if (packet->stream_index == videoStream)
-                    going = Decode(video, packet, true);
-                else if (audio != nullptr)
-                    going = Decode(audio, packet, false);
-            }
             av_packet_unref(packet);
-            if (!going || LibrariesFailed())
-                return;
+            return false;
         }
-        // The end: what the decoders still hold, then the length check.
+        if (result == AVERROR_EOF)
+        {
+            atEnd = true;
+            std::lock_guard<std::mutex> guard(lock);
+            allRead = true;
+            changed.notify_all();
+            return true;
+        }
+        if (result < 0)
+        {
+            Fail("its data cannot be read (" + ErrorText(result) + ")");
+            return false;
+        }
+        if (packet->flags & AV_PKT_FLAG_CORRUPT)
+        {
+            av_packet_unref(packet);
+            Fail("a packet of it is marked damaged");
+            return false;
+        }
+        bool going = true;
+        if (packet->stream_index == videoStream || packet->stream_index == audioStream)
+        {
+            NotePacketEnd(*packet);
+            if (++fruitlessPackets > kMostFruitlessPackets)
+            {
+                av_packet_unref(packet);
+                Fail("its packets give no pictures");
+                return false;
+            }
+            if (packet->stream_index == videoStream)
+            {
+                if (held.empty() && HasRoom())
+                    going = Decode(video, packet, true);
+                else
+                    held.push_back(av_packet_clone(packet));
+            }
+            else if (audio != nullptr)
+                going = Decode(audio, packet, false);
+        }
+        av_packet_unref(packet);
+        if (!going || LibrariesFailed())
+            return false;
+        // Only now is the sound of the packet decoded.
+        std::lock_guard<std::mutex> guard(lock);
+        readUpTo = lastPacketEnd;
+        changed.notify_all();
+        return true;
+    }
+
+    bool HasRoom() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return int(pictures.size()) < std::max(1, options.queuedFrames);
+    }
+
+    // The sound is read ahead of the pictures (their packets held
+    // meanwhile) while less than kSoundAhead of it waits for its reader.
+    bool WantsSound() const
+    {
+        if (audio == nullptr || held.size() >= kMostHeldPackets)
+            return false;
+        std::lock_guard<std::mutex> guard(lock);
+        const size_t queued = (sound.size() - soundRead) / size_t(options.audioChannels);
+        return double(queued) < kSoundAhead * options.audioRate;
+    }
+
+    // Waits until a held packet can be decoded, more sound is wanted (while
+    // there is more to read), or the decoder is to stop.
+    void WaitForWork(bool soundToo)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] {
+            if (stop.load() || int(pictures.size()) < std::max(1, options.queuedFrames))
+                return true;
+            if (!soundToo || audio == nullptr || held.size() >= kMostHeldPackets)
+                return false;
+            return double((sound.size() - soundRead) / size_t(options.audioChannels)) < kSoundAhead * options.audioRate;
+        });
+    }
+
+    void FreeHeld()
+    {
+        for (AVPacket*& heldPacket : held)
+            av_packet_free(&heldPacket);
+        held.clear();
+    }
+
+    // The end of the file: what the decoders still hold, then the length
+    // check.
+    void Finish()
+    {
         if (!Decode(video, nullptr, true))
             return;
         if (audio != nullptr && !Decode(audio, nullptr, false))
             return;
+        FlushSound();
         if (LibrariesFailed())
             return;
         if (EndsEarly())
@@ -568,6 +658,42 @@ struct MovieDecoder::Impl
         std::lock_guard<std::mutex> guard(lock);
         ended = true;
         changed.notify_all();
+    }
+
+    void Run()
+    {
+        ReportsTo scope(reports);
+        bool atEnd = false;
+        while (!stop.load())
+        {
+            if (!held.empty() && HasRoom())
+            {
+                AVPacket* next = held.front();
+                held.pop_front();
+                const bool going = Decode(video, next, true);
+                av_packet_free(&next);
+                if (!going || LibrariesFailed())
+                    return;
+                continue;
+            }
+            if (atEnd)
+            {
+                if (held.empty())
+                {
+                    Finish();
+                    return;
+                }
+                WaitForWork(false);
+                continue;
+            }
+            if (!(held.empty() && HasRoom()) && !WantsSound())
+            {
+                WaitForWork(true);
+                continue;
+            }
+            if (!ReadPacket(atEnd))
+                return;
+        }
     }
 
     // ---- the reader's side -----------------------------------------------------
@@ -607,6 +733,8 @@ bool MovieDecoder::Open(const std::string& path, const DecodeOptions& options)
     m->soundTimeKnown = false;
     m->soundTime = 0;
     m->ended = false;
+    m->readUpTo = 0;
+    m->allRead = false;
     m->error.clear();
     m->lastPacketEnd = 0;
     m->lastPictureTime = -1;
@@ -662,6 +790,7 @@ size_t MovieDecoder::ReadAudio(int16_t* samples, size_t count)
     m->soundRead += taken;
     if (m->options.audioRate > 0)
         m->soundTime += double(taken / channels) / m->options.audioRate;
+    m->changed.notify_all();
     return taken;
 }
 
@@ -669,6 +798,23 @@ size_t MovieDecoder::QueuedAudioSamples() const
 {
     std::lock_guard<std::mutex> guard(m->lock);
     return m->sound.size() - m->soundRead;
+}
+
+bool MovieDecoder::WaitForAudio(double time, double timeoutSeconds)
+{
+    std::unique_lock<std::mutex> guard(m->lock);
+    const double rate = m->options.audioRate;
+    const size_t channels = size_t(m->options.audioChannels);
+    auto reached = [&] {
+        return rate > 0 && m->soundTime + double((m->sound.size() - m->soundRead) / channels) / rate >= time;
+    };
+    // Sound up to a time is decoded once the file is read a little past
+    // it (the resampler holds back a few samples until the next packet).
+    m->changed.wait_for(guard, std::chrono::duration<double>(timeoutSeconds), [&] {
+        return reached() || m->readUpTo >= time + kResamplerSlack || m->allRead || m->ended ||
+               m->audio == nullptr || !m->thread.joinable();
+    });
+    return reached();
 }
 
 double MovieDecoder::NextAudioTime() const
@@ -692,6 +838,8 @@ bool MovieDecoder::Rewind()
         m->soundTime = 0;
         m->soundTimeKnown = false;
         m->ended = false;
+        m->readUpTo = 0;
+        m->allRead = false;
     }
     m->lastPacketEnd = 0;
     m->lastPictureTime = -1;

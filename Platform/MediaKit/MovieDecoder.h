@@ -91,6 +91,11 @@ public:
     size_t QueuedAudioSamples() const;
     // The movie time of the next sample ReadAudio gives.
     double NextAudioTime() const;
+    // Waits until the decoded sound reaches the movie time, the sound
+    // track or the decoding ends, or the wait runs out (which is no
+    // error); true when it reached the time. The decoder reads the sound
+    // ahead of its pictures, so this never waits for the pictures' reader.
+    bool WaitForAudio(double time, double timeoutSeconds = 10.0);
 
     // Back to the start: decoding stops, the queues empty, and the next
     // Start decodes from the first picture. False (the error kept) after

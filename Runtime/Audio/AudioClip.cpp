@@ -67,6 +67,12 @@ CreateSoundExInfo AudioClip::GetExInfo() const
 Sound* AudioClip::CreateSound()
 {
     AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr && m_MoviePlayback != nullptr)
+    {
+        m_Frequency = 22050;
+        m_Channels = 1;
+        return manager->CreateFMODSoundFromMovie(this, m_3D);
+    }
     if (manager == nullptr || m_AudioData.empty())
         return nullptr;
     const uint32_t mode = GetMode();
@@ -171,7 +177,13 @@ Channel AudioClip::CreateChannel(AudioSource*)
         return Channel();
     const uint32_t mode = GetMode();
     Channel channel;
-    if (!(mode & kCreateStream))
+    if (m_MoviePlayback != nullptr)
+    {
+        // The movie's one stream: a new channel takes it over.
+        if (m_Sound != nullptr)
+            channel = manager->GetFreeChannel(m_Sound, true);
+    }
+    else if (!(mode & kCreateStream))
     {
         if (m_Sound != nullptr)
             channel = manager->GetFreeChannel(m_Sound, true);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class AudioSource;
+class MoviePlayback;
+class WWW;
 
 class AudioClip : public NamedObject
 {
@@ -80,6 +83,27 @@ public:
     static int GetFormatFromExtension(const std::string& extension);
     static bool IsFormatSupportedByPlatform(const std::string& extension);
 
+    // ---- clips whose data come from outside their fields ----
+    // Binds the clip to a web request (when given) and to a movie (when
+    // given), whose sound track then feeds it through its PCM queue; false
+    // when the clip cannot be made from the request.
+    bool InitStream(WWW* request, MoviePlayback* movie, bool stream = false, bool compressed = false, int type = 0);
+    MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
+    bool IsExternalData() const { return m_ExternalData; }
+    // The movie goes: nothing more comes into the queue, and the clip's
+    // stream plays silence.
+    void UnbindMovie(const MoviePlayback* movie);
+    // The PCM queue (16-bit samples of the clip's rate and channels): the
+    // movie appends, the kit's stream read takes exactly what it asks for
+    // or nothing. Any thread; the clip's mutex guards it.
+    void QueueAudioData(const void* data, size_t bytes);
+    bool GetQueuedAudioData(void* data, size_t bytes);
+    size_t GetQueuedAudioBytes() const;
+    void ClearQueuedAudioData();
+    // The kit's read of a movie clip's stream (the clip is the sound's
+    // user data).
+    static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int length);
+
 private:
     AudioKit::Sound* CreateSound();
 
@@ -97,4 +121,12 @@ private:
     // Streams: one (sound, channel) pair per copy that played at once.
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_Loaded = false;
+
+    // A clip fed by a movie: the movie, and the sound it sent not yet
+    // read by the stream.
+    bool m_ExternalData = false;
+    MoviePlayback* m_MoviePlayback = nullptr;
+    mutable std::mutex m_PCMLock;
+    std::vector<uint8_t> m_PCMQueue;
+    size_t m_PCMRead = 0;
 };

@@ -514,6 +514,30 @@ Sound* AudioManager::CreateKitSound(const char* nameOrData, CreateSoundExInfo in
     return nullptr;
 }
 
+Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)
+{
+    if (m_System == nullptr || clip == nullptr)
+        return nullptr;
+    CreateSoundExInfo info;
+    info.format = kFormatPCM16;
+    info.numchannels = clip->GetChannelCount();
+    info.defaultfrequency = clip->GetFrequency();
+    // A read of about one mixing block: the queue is topped up every frame.
+    info.decodebuffersize = 1024;
+    info.pcmreadcallback = &AudioClip::pcmread;
+    info.userdata = clip;
+    const uint32_t mode = kOpenUser | kCreateStream | kLoopOff | kSoftware |
+                          (threeD ? (kMode3D | kCustomRolloff3D) : kMode2D);
+    Sound* sound = nullptr;
+    const Result result = m_System->createSound(nullptr, mode, &info, &sound);
+    if (result == kOK)
+        return sound;
+    std::lock_guard<std::mutex> lock(m_LastErrorLock);
+    m_LastErrorText = ResultText(result);
+    m_LastResult = result;
+    return nullptr;
+}
+
 int AudioManager::GetAutomaticUpdateMode(Vexel::GameObject* gameObject)
 {
     // A rigid body (class 54) on the object or above it would move the

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class AudioClip;
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
@@ -78,6 +79,9 @@ public:
     // sounds while the main thread may read the last-error fields.
     AudioKit::Sound* CreateKitSound(const char* nameOrData, AudioKit::CreateSoundExInfo info, uint32_t mode,
                                     bool hardware, int* resultOut = nullptr);
+    // The stream of a clip fed by a movie: 16-bit PCM at the clip's rate
+    // and channels, read through the clip's queue (AudioClip::pcmread).
+    AudioKit::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
 
     static int GetAutomaticUpdateMode(Vexel::GameObject* gameObject);
     static AudioKit::Result systemCallback(AudioKit::System* system, int type, void* data1, void* data2);
