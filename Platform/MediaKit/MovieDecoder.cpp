@@ -4,6 +4,7 @@
 // the decoding thread (demultiplexing, pictures, sound, the end); the
 // reader's side.
 #include "Platform/MediaKit/MovieDecoder.h"
+#include "Platform/MediaKit/LibraryReports.h"
 
 extern "C"
 {
@@ -20,8 +21,6 @@ extern "C"
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -32,51 +31,6 @@ namespace MediaKit
 namespace
 {
 // ---- the libraries' set-up and error texts ----------------------------------
-
-// What the libraries report while they work for a movie goes to that
-// movie: each movie's library calls run on one thread at a time (its
-// opener, then its decoding thread), which names the movie here.
-struct LibraryReports
-{
-    std::string firstError;
-};
-thread_local LibraryReports* tReports = nullptr;
-
-class ReportsTo
-{
-public:
-    explicit ReportsTo(LibraryReports& reports) : m_Previous(tReports) { tReports = &reports; }
-    ~ReportsTo() { tReports = m_Previous; }
-    ReportsTo(const ReportsTo&) = delete;
-    ReportsTo& operator=(const ReportsTo&) = delete;
-
-private:
-    LibraryReports* m_Previous;
-};
-
-// The libraries' console lines stay off the console: an error they
-// report (damage they found and would hide, a file that ends early)
-// becomes the movie's one error instead.
-void OnLibraryLine(void*, int level, const char* format, va_list arguments)
-{
-    if (level > AV_LOG_ERROR || tReports == nullptr || !tReports->firstError.empty())
-        return;
-    char line[512] = {};
-    va_list copy;
-    va_copy(copy, arguments);
-    std::vsnprintf(line, sizeof(line), format, copy);
-    va_end(copy);
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.' || text.back() == '!'))
-        text.pop_back();
-    tReports->firstError = text.empty() ? "the media libraries report an error" : text;
-}
-
-void QuietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&OnLibraryLine); });
-}
 
 std::string ErrorText(int code)
 {
