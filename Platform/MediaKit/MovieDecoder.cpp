@@ -54,6 +54,9 @@ constexpr int kMostFruitlessPackets = 4096;
 constexpr size_t kMostHeldPackets = 256;
 constexpr double kSoundAhead = 1.0;
 
+// How far before a seek's time the file is entered.
+constexpr double kSeekMargin = 1.0;
+
 // More than the resampler ever holds back, in seconds.
 constexpr double kResamplerSlack = 0.02;
 
@@ -88,6 +91,8 @@ struct MovieDecoder::Impl
     double lastPacketEnd = 0;
     double lastPictureTime = -1;
     int fruitlessPackets = 0;
+    // Pictures and sound before this time are dropped (after a seek).
+    double skipBefore = 0;
     LibraryReports reports;
     // Picture packets read while the sound was read ahead of them.
     std::deque<AVPacket*> held;
@@ -174,7 +179,7 @@ struct MovieDecoder::Impl
             return Refuse("its picture of " + std::to_string(picture->width) + " x " +
                           std::to_string(picture->height) + " pixels is larger than " +
                           std::to_string(kMaxPictureSide) + " on a side");
-        if (!OpenCodec(videoStream, video))
+        if (options.pictures && !OpenCodec(videoStream, video))
             return Refuse("its picture track cannot be decoded");
 
         info.width = picture->width;
@@ -200,7 +205,7 @@ struct MovieDecoder::Impl
                 return Refuse("its sound track cannot be decoded");
         }
         for (unsigned i = 0; i < format->nb_streams; ++i)
-            if (int(i) != videoStream && int(i) != audioStream)
+            if ((int(i) != videoStream || video == nullptr) && (int(i) != audioStream || audio == nullptr))
                 format->streams[i]->discard = AVDISCARD_ALL;
 
         packet = av_packet_alloc();
@@ -324,11 +329,19 @@ struct MovieDecoder::Impl
 
         const AVRational base = format->streams[videoStream]->time_base;
         const int64_t stamp = decoded.best_effort_timestamp;
+        const double frameLength = info.frameRate > 0 ? 1.0 / info.frameRate : 0;
         double time = stamp != AV_NOPTS_VALUE ? Seconds(stamp, base) - startTime : -1;
         if (time < 0 || !std::isfinite(time))
-            time = lastPictureTime < 0 ? 0 : lastPictureTime + (info.frameRate > 0 ? 1.0 / info.frameRate : 0);
+            time = lastPictureTime < 0 ? 0 : lastPictureTime + frameLength;
         lastPictureTime = time;
         picture.time = time;
+        // After a seek: the pictures that end before the time are not shown.
+        if (time + frameLength <= skipBefore && time < skipBefore)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            spare.push_back(std::move(picture.pixels));
+            return true;
+        }
 
         std::lock_guard<std::mutex> guard(lock);
         pictures.push_back(std::move(picture));
@@ -394,8 +407,19 @@ struct MovieDecoder::Impl
         if (!soundTimeKnown)
         {
             const int64_t stamp = decoded.best_effort_timestamp;
-            const double time = stamp != AV_NOPTS_VALUE ? Seconds(stamp, base) - startTime : 0;
-            soundTime = std::isfinite(time) && time > 0 ? time : 0;
+            double time = stamp != AV_NOPTS_VALUE ? Seconds(stamp, base) - startTime : 0;
+            time = std::isfinite(time) && time > 0 ? time : 0;
+            // After a seek: the sound before the time is cut off.
+            if (time < skipBefore)
+            {
+                const size_t frames = converted.size() / size_t(options.audioChannels);
+                const size_t cut = std::min(frames, size_t((skipBefore - time) * options.audioRate));
+                converted.erase(converted.begin(), converted.begin() + long(cut * size_t(options.audioChannels)));
+                if (converted.empty())
+                    return true;
+                time += double(cut) / options.audioRate;
+            }
+            soundTime = time;
             soundTimeKnown = true;
         }
         if (soundRead > 0 && soundRead * 2 >= sound.size())
@@ -535,14 +559,14 @@ struct MovieDecoder::Impl
                 Fail("its packets give no pictures");
                 return false;
             }
-            if (packet->stream_index == videoStream)
+            if (packet->stream_index == videoStream && video != nullptr)
             {
                 if (held.empty() && HasRoom())
                     going = Decode(video, packet, true);
                 else
                     held.push_back(av_packet_clone(packet));
             }
-            else if (audio != nullptr)
+            else if (packet->stream_index == audioStream && audio != nullptr)
                 going = Decode(audio, packet, false);
         }
         av_packet_unref(packet);
@@ -597,7 +621,7 @@ struct MovieDecoder::Impl
     // check.
     void Finish()
     {
-        if (!Decode(video, nullptr, true))
+        if (video != nullptr && !Decode(video, nullptr, true))
             return;
         if (audio != nullptr && !Decode(audio, nullptr, false))
             return;
@@ -693,6 +717,7 @@ bool MovieDecoder::Open(const std::string& path, const DecodeOptions& options)
     m->lastPacketEnd = 0;
     m->lastPictureTime = -1;
     m->fruitlessPackets = 0;
+    m->skipBefore = 0;
     return m->OpenFile();
 }
 
@@ -777,9 +802,13 @@ double MovieDecoder::NextAudioTime() const
     return m->soundTime;
 }
 
-bool MovieDecoder::Rewind()
+bool MovieDecoder::Rewind() { return Seek(0); }
+
+bool MovieDecoder::Seek(double seconds)
 {
     m->StopThread();
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
     {
         std::lock_guard<std::mutex> guard(m->lock);
         if (!m->error.empty())
@@ -789,7 +818,7 @@ bool MovieDecoder::Rewind()
         m->pictures.clear();
         m->sound.clear();
         m->soundRead = 0;
-        m->soundTime = 0;
+        m->soundTime = seconds;
         m->soundTimeKnown = false;
         m->ended = false;
         m->readUpTo = 0;
@@ -798,20 +827,32 @@ bool MovieDecoder::Rewind()
     m->lastPacketEnd = 0;
     m->lastPictureTime = -1;
     m->fruitlessPackets = 0;
+    m->skipBefore = seconds;
     if (m->format == nullptr)
         return false;
     const int64_t start = m->format->start_time != AV_NOPTS_VALUE ? m->format->start_time : 0;
+    // A little before the time: the sound packet that holds the time may
+    // lie in the file before the picture shown then.
+    const int64_t target = start + int64_t(seconds * AV_TIME_BASE);
+    const int64_t early = std::max(start, target - int64_t(kSeekMargin * AV_TIME_BASE));
     ReportsTo scope(m->reports);
-    if (avformat_seek_file(m->format, -1, INT64_MIN, start, start, 0) < 0 || !m->reports.firstError.empty())
+    if (avformat_seek_file(m->format, -1, INT64_MIN, early, target, 0) < 0 || !m->reports.firstError.empty())
     {
         // A file that cannot seek is read again from its first byte.
         const std::string path = m->path;
         const DecodeOptions options = m->options;
-        return Open(path, options);
+        if (!Open(path, options))
+            return false;
+        m->skipBefore = seconds;
+        return true;
     }
-    avcodec_flush_buffers(m->video);
+    if (m->video != nullptr)
+        avcodec_flush_buffers(m->video);
     if (m->audio != nullptr)
         avcodec_flush_buffers(m->audio);
+    // The resampler's held-back samples belong to the time before the seek.
+    swr_free(&m->resampler);
+    m->resamplerFormat = -1;
     return true;
 }
 

@@ -51,6 +51,9 @@ struct DecodeOptions
     int audioChannels = 1;
     // Pictures decoded ahead of the reader.
     int queuedFrames = 3;
+    // The pictures decoded at all (else only the sound, and NextFrame
+    // gives none).
+    bool pictures = true;
 };
 
 // The largest picture side the decoder takes: a bigger picture is refused
@@ -101,6 +104,9 @@ public:
     // Start decodes from the first picture. False (the error kept) after
     // an error.
     bool Rewind();
+    // The same, to a time: the next Start gives the picture shown at that
+    // time first, and the sound from it.
+    bool Seek(double seconds);
     // Every picture was taken, or the decoding failed.
     bool Finished() const;
     // The one error of this movie, empty while there is none.

@@ -176,6 +176,44 @@ TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)
     }
 }
 
+TEST_F(MovieDecoderTest, ASeekGivesThePictureShownAtTheTimeFirstAndTheSoundFromIt)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 30;
+    const std::string path = Make(spec);
+    for (bool pictures : {true, false})
+    {
+        SCOPED_TRACE(pictures ? "pictures and sound" : "sound only");
+        MovieDecoder decoder;
+        DecodeOptions options;
+        options.audioRate = 22050;
+        options.pictures = pictures;
+        ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+        for (double at : {1.25, 0.4, 2.0})
+        {
+            SCOPED_TRACE(at);
+            ASSERT_TRUE(decoder.Seek(at)) << decoder.Error();
+            decoder.Start();
+            ASSERT_TRUE(decoder.WaitForAudio(at + 0.1));
+            EXPECT_NEAR(at, decoder.NextAudioTime(), 1e-3);
+            VideoFrame frame;
+            if (!pictures)
+            {
+                EXPECT_FALSE(decoder.NextFrame(frame, 1.0));
+                continue;
+            }
+            ASSERT_TRUE(decoder.NextFrame(frame));
+            const int shown = int(std::floor(at * 10 + 1e-9));
+            EXPECT_NEAR(shown / 10.0, frame.time, 1e-6);
+            const Bgra body = PixelAt(frame, 1, 1);
+            EXPECT_EQ(shown, moviemaker::FrameFromColour(body.r, body.g, body.b));
+            ASSERT_TRUE(decoder.NextFrame(frame));
+            EXPECT_NEAR((shown + 1) / 10.0, frame.time, 1e-6);
+        }
+        EXPECT_EQ("", decoder.Error());
+    }
+}
+
 TEST_F(MovieDecoderTest, ALossyMovieInAnotherContainerKeepsItsColoursNearly)
 {
     moviemaker::MovieSpec spec;
