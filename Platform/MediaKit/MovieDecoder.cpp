@@ -296,7 +296,8 @@ struct MovieDecoder::Impl
             return false;
         }
         scaler = sws_getCachedContext(scaler, info.width, info.height, source, info.width, info.height,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                      options.rgba ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                      nullptr, nullptr);
         if (scaler == nullptr)
         {
             Fail("its pictures cannot be converted");

@@ -23,8 +23,9 @@
 
 namespace MediaKit
 {
-// One decoded picture: width × height pixels of 4 bytes (B, G, R, A),
-// rows packed, in the order the decoder was asked for.
+// One decoded picture: width × height pixels of 4 bytes (B, G, R, A, or
+// R, G, B, A when asked for), rows packed, in the order the decoder was
+// asked for.
 struct VideoFrame
 {
     double time = 0;  // presentation time in seconds from the movie's start
@@ -46,6 +47,9 @@ struct DecodeOptions
 {
     // Rows bottom first (as the engine's textures hold them), else top first.
     bool bottomRowFirst = false;
+    // Pixels R, G, B, A (what a device takes without converting) instead
+    // of B, G, R, A.
+    bool rgba = false;
     // The sound track as 16-bit PCM at this rate (0: it is not decoded).
     int audioRate = 0;
     int audioChannels = 1;

@@ -55,6 +55,8 @@ bool MoviePlayback::LoadMovieFile(const std::string& path, const Object* context
     m_TimeAtMark = m_PassStart = 0;
     MediaKit::DecodeOptions options;
     options.bottomRowFirst = true;
+    // The device takes these pixels as they are.
+    options.rgba = true;
     options.audioRate = kAudioRate;
     options.audioChannels = 1;
     if (!m_Decoder.Open(path, options))

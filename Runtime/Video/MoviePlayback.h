@@ -28,8 +28,8 @@ public:
     MoviePlayback(const MoviePlayback&) = delete;
     MoviePlayback& operator=(const MoviePlayback&) = delete;
 
-    // Opens the file (pictures rows bottom first, as textures hold them);
-    // false after one logged error, with the object as its context.
+    // Opens the file (pictures RGBA, rows bottom first, as textures hold
+    // them); false after one logged error, with the object as its context.
     bool LoadMovieFile(const std::string& path, const Object* context);
     bool IsLoaded() const { return m_Decoder.IsOpen(); }
     int GetMovieWidth() const { return m_Decoder.Info().width; }

@@ -39,7 +39,7 @@ public:
     void Stop() override;
     bool IsPlaying() const override { return m_Movie.IsPlaying(); }
     void Update() override;
-    TextureFormat GetBufferTextureFormat() const override { return kTexFormatBGRA32; }
+    TextureFormat GetBufferTextureFormat() const override { return kTexFormatRGBA32; }
 
     void SetLoop(bool loop) { m_Movie.SetLoop(loop); }
     bool GetLoop() const { return m_Movie.GetLoop(); }

@@ -20,13 +20,13 @@
 
 namespace
 {
-// The picture number the image buffer shows (BGRA bytes, rows bottom
+// The picture number the image buffer shows (RGBA bytes, rows bottom
 // first), read in its lower half; -1 when it shows none.
 int ShownFrame(MovieTexture& texture)
 {
     const uint8_t* pixel = reinterpret_cast<const uint8_t*>(texture.GetImageBuffer()) +
                            (static_cast<size_t>(2) * texture.GetPaddedWidth() + 5) * 4;
-    return moviemaker::FrameFromColour(pixel[2], pixel[1], pixel[0]);
+    return moviemaker::FrameFromColour(pixel[0], pixel[1], pixel[2]);
 }
 
 class MovieTextureTest : public AudioSceneTest
