@@ -35,15 +35,14 @@ MediaKit::RawFrame HalfAndHalf(uint8_t top, uint8_t bottom)
     return frame;
 }
 
-class CameraCaptureTest : public HeadlessShellTest
+class CameraCaptureTest : public HeadlessShellRunLoopTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessShellTest::SetUp();
+        HeadlessShellRunLoopTest::SetUp();
         if (HasFatalFailure())
             return;
-        main->recreateSurface(RenderingSurfaceParams());
         recordedcamera::Camera back;
         back.name = "Back Camera";
         back.modes = {{kRGB24, 352, 288, {{5, 30}}}, {kRGB24, 640, 480, {{2, 30}, {2, 60}}}, {kRGB24, 32, 24, {{1, 30}}}};
@@ -60,7 +59,7 @@ protected:
     {
         SetCameraCaptureSource(nullptr);
         VexelGetGLView()->SetContentOrientation(0);
-        HeadlessShellTest::TearDown();
+        HeadlessShellRunLoopTest::TearDown();
     }
 
     // Refreshes until the record holds a new frame (the session's thread

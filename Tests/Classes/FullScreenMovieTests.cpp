@@ -39,21 +39,19 @@ public:
     int resumes = 0;
 };
 
-class FullScreenMovieTest : public HeadlessShellTest
+class FullScreenMovieTest : public HeadlessShellRunLoopTest
 {
 protected:
-    FullScreenMovieTest() : HeadlessShellTest(480, 240) {}
+    FullScreenMovieTest() : HeadlessShellRunLoopTest(480, 240) {}
 
     void SetUp() override
     {
-        HeadlessShellTest::SetUp();
+        HeadlessShellRunLoopTest::SetUp();
         if (HasFatalFailure())
             return;
         m_Watcher = std::make_unique<PauseWatcher>(GetIPlayerLayer());
         SetIPlayerLayer(m_Watcher.get());
-        main->recreateSurface(RenderingSurfaceParams());
         Record().allowScreenshot = 1;
-        m_Application = std::make_unique<HostApplication>(*m_Host, *m_Controller);
         m_Controller->transitionToViewController(std::make_unique<VexelViewController>());
         SetKeepLastFrame(true);
         moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
@@ -70,31 +68,13 @@ protected:
         SetKeepLastFrame(false);
         if (m_Watcher)
             SetIPlayerLayer(m_Watcher->Inner());
-        m_Application.reset();
-        HeadlessShellTest::TearDown();
-    }
-
-    template <class Test>
-    bool TurnUntil(Test test)
-    {
-        for (int i = 0; i < 2000 && !test(); ++i)
-        {
-            RunPendingTurnWork();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return test();
+        HeadlessShellRunLoopTest::TearDown();
     }
 
     // Refreshes of the screen, each drawing the presented movie.
-    void Refresh(int count)
+    void RefreshShowing(int count)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            m_Host->WaitForNextRefresh();
-            RefreshDisplayLinks();
-            RunPendingTurnWork();
-            DrawPresentedMovie(Record());
-        }
+        Refresh(count, [this] { DrawPresentedMovie(Record()); });
     }
 
     // The shown frame's pixel (x from the left, y from the top).
@@ -121,7 +101,6 @@ protected:
     int Resumes() const { return m_Watcher->resumes; }
 
     std::unique_ptr<PauseWatcher> m_Watcher;
-    std::unique_ptr<HostApplication> m_Application;
     ScopedTempFolder m_Folder;
     ScopedEnvironment m_Preferences{"VEXEL_PERSISTENT_DATA_PATH", m_Folder.Path().c_str()};
     std::string m_Path;
@@ -147,7 +126,7 @@ TEST_F(FullScreenMovieTest, TheEnginePausesBeforeTheMovieShowsAndResumesOnceItsV
 
     // The 64 x 48 picture fits the 480 x 240 screen in its middle 320
     // pixels; blue on either side.
-    Refresh(19);  // 0.32 s: frame 3
+    RefreshShowing(19);  // 0.32 s: frame 3
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(40, 120));
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(440, 120));
     const std::vector<uint8_t> middle = Shown(240, 200);
@@ -177,7 +156,7 @@ TEST_F(FullScreenMovieTest, ATouchThatEndsOnTheCancelViewStopsTheMovie)
     ASSERT_NE(nullptr, context->auxView());
     EXPECT_TRUE(IsWindowSubview(*context->auxView()));
     EXPECT_EQ(context, context->auxView()->moviePlayerContext);
-    Refresh(3);
+    RefreshShowing(3);
     HostInput::PointerPress(0, Vector2f(10, 10));
     EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
     HostInput::PointerRelease(0, Vector2f(10, 10));
@@ -207,7 +186,7 @@ TEST_F(FullScreenMovieTest, TheDoneControlLeavesFullScreenAndEndsTheMovie)
     HostInput::PointerRelease(0, Vector2f(playPause.x + 2, playPause.y + 2));
     EXPECT_FALSE(player->isPlaying());
     // The controls go after three seconds; a new tap brings them back.
-    Refresh(200);
+    RefreshShowing(200);
     EXPECT_FALSE(player->ControlsShown());
     EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
     HostInput::PointerPress(0, Vector2f(240, 120));
@@ -255,7 +234,7 @@ TEST_F(FullScreenMovieTest, AStopWhileTheStartIsPendingClearsTheContextAndTheSta
     EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
     ASSERT_TRUE(TurnUntil([] { return PresentedMoviePlayerViewController() == nullptr ||
                                       PresentedMoviePlayerViewController()->moviePlayer()->isPlaying(); }));
-    Refresh(80);
+    RefreshShowing(80);
     EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
     RunPendingTurnWork();
     EXPECT_EQ(1, Resumes());

@@ -2,14 +2,21 @@
 // engine's OpenGL ES 3 device: the application controller, the display
 // manager's main display and the device over it. No test leaves a GL
 // error behind, nor an "OpenGLES error" line in the log.
+//
+// HeadlessShellRunLoopTest adds the main display's surface and the
+// application (whose host clock moves one refresh a turn), and drives the
+// run loop: turns until something holds, refreshes of the screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
@@ -17,7 +24,9 @@
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
+#include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/ScreenManagerIPhone.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -76,4 +85,54 @@ protected:
     std::unique_ptr<VexelAppController> m_Controller;
     std::unique_ptr<ScopedLogCapture> m_Log;
     DisplayConnection* main = nullptr;
+};
+
+class HeadlessShellRunLoopTest : public HeadlessShellTest
+{
+protected:
+    using HeadlessShellTest::HeadlessShellTest;
+
+    void SetUp() override
+    {
+        HeadlessShellTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        main->recreateSurface(RenderingSurfaceParams());
+        m_Application = std::make_unique<HostApplication>(*m_Host, *m_Controller);
+    }
+    void TearDown() override
+    {
+        ClearPendingTurnWork();
+        m_Application.reset();
+        HeadlessShellTest::TearDown();
+    }
+
+    // Turns of the run loop until the test holds (at most a few seconds:
+    // what loads on a thread of its own hands its results back to a turn).
+    template <class Test>
+    bool TurnUntil(Test test)
+    {
+        for (int i = 0; i < 2000 && !test(); ++i)
+        {
+            RunPendingTurnWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return test();
+    }
+
+    // Refreshes of the screen: the clock moves 1/60 s each, the display
+    // links fire, the turn's work runs, then each.
+    void Refresh(int count, const std::function<void()>& each = nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Host->WaitForNextRefresh();
+            RefreshDisplayLinks();
+            RunPendingTurnWork();
+            if (each)
+                each();
+        }
+    }
+
+    std::unique_ptr<HostApplication> m_Application;
 };

@@ -32,16 +32,14 @@ struct CountingDelegate : VideoPlayerDelegate
     void onPlayerDidFinishPlayingVideo() override { ++finished; }
 };
 
-class VideoPlayerTest : public HeadlessShellTest
+class VideoPlayerTest : public HeadlessShellRunLoopTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessShellTest::SetUp();
+        HeadlessShellRunLoopTest::SetUp();
         if (HasFatalFailure())
             return;
-        main->recreateSurface(RenderingSurfaceParams());
-        m_Application = std::make_unique<HostApplication>(*m_Host, *m_Controller);
         moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
         spec.frames = 20;
         m_Path = m_Folder / "movie.mkv";
@@ -50,34 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        ClearPendingTurnWork();
         VideoPlayer::ResetAudioRouteWasChanged();
-        m_Application.reset();
-        HeadlessShellTest::TearDown();
-    }
-
-    // Turns of the run loop until the test holds (at most a few seconds:
-    // the asset loads on its own thread).
-    template <class Test>
-    bool TurnUntil(Test test)
-    {
-        for (int i = 0; i < 2000 && !test(); ++i)
-        {
-            RunPendingTurnWork();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return test();
-    }
-
-    // Refreshes of the screen: the clock moves 1/60 s each.
-    void Refresh(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            m_Host->WaitForNextRefresh();
-            RefreshDisplayLinks();
-            RunPendingTurnWork();
-        }
+        HeadlessShellRunLoopTest::TearDown();
     }
 
     void Load(VideoPlayer& player, CountingDelegate& delegate)
@@ -102,7 +74,6 @@ protected:
         return moviemaker::FrameFromColour(rgba[0], rgba[1], rgba[2]);
     }
 
-    std::unique_ptr<HostApplication> m_Application;
     ScopedTempFolder m_Folder;
     std::string m_Path;
 };

@@ -11,26 +11,21 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
+#include "Tests/Runtime/Video/GLES/VideoDeviceFixture.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/Media/MovieMaker.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
 {
-class MovieObjects : public ObjectModelHarness
-{
-};
-
-class MovieDeviceTest : public InFrame<GLESDeviceTest>
+class MovieDeviceTest : public VideoDeviceFixture<ObjectModelHarness>
 {
 protected:
     void SetUp() override
     {
-        InFrame<GLESDeviceTest>::SetUp();
+        VideoDeviceFixture<ObjectModelHarness>::SetUp();
         if (HasFatalFailure())
             return;
-        objects.Up();
-        savedNPOT = gGraphicsCaps.npotSupport;
         moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
         spec.width = 40;
         spec.height = 24;
@@ -39,13 +34,6 @@ protected:
         path = folder / "movie.mkv";
         ASSERT_EQ("", moviemaker::MakeMovie(path, spec));
     }
-    void TearDown() override
-    {
-        gGraphicsCaps.npotSupport = savedNPOT;
-        objects.Down();
-        InFrame<GLESDeviceTest>::TearDown();
-    }
-
     MovieTexture& Load()
     {
         MovieTexture& texture = *objects.New<MovieTexture>();
@@ -86,11 +74,9 @@ protected:
         BaseVideoTexture::UpdateVideoTextures();
     }
 
-    MovieObjects objects;
     ScopedTempFolder folder;
     std::string path;
     double now = 10;
-    int savedNPOT = 0;
 };
 
 TEST_P(MovieDeviceTest, TheQuadShowsThePictureDueAtEachSetTime)
