@@ -3,10 +3,14 @@
 #include "PlatformDependent/rEvudoVaveri/CameraCaptureEntryPoints.h"
 
 #include "Classes/Vexel/CameraCapture.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
+bool gAVCaptureAuthAnswered = false;
+AsyncOperation* gAVCaptureAuthWaiting = nullptr;
+
 struct DeviceListing
 {
     void (*onDevice)(void* list, const char* name, bool frontFacing);
@@ -42,4 +46,25 @@ void InstallPlayerCameraCapture()
     functions.verticallyMirrored = &VexelCameraCaptureVerticallyMirrored;
     functions.canUseTextureCache = &CanUseCVTextureCache;
     SetCameraCaptureFunctions(functions);
+}
+
+void FireAVCaptureAuth()
+{
+    gAVCaptureAuthAnswered = true;
+    if (AsyncOperation* waiting = gAVCaptureAuthWaiting)
+    {
+        // Cleared first: the resumed coroutine may ask again.
+        gAVCaptureAuthWaiting = nullptr;
+        waiting->InvokeCoroutine();
+        waiting->Release();
+    }
+}
+
+bool WasAVCaptureAuthAnswered() { return gAVCaptureAuthAnswered; }
+
+void SetAVCaptureAuthWaitingOperation(AsyncOperation* operation)
+{
+    if (gAVCaptureAuthWaiting != nullptr && gAVCaptureAuthWaiting != operation)
+        gAVCaptureAuthWaiting->Release();
+    gAVCaptureAuthWaiting = operation;
 }

@@ -16,6 +16,8 @@
 #include "Platform/Host/HostView.h"
 #include "Platform/Host/TouchInput.h"
 #include "Platform/MediaKit/V4L2Capture.h"
+#include "PlatformDependent/rEvudoVaveri/CameraCaptureEntryPoints.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Video/WebCamTexture.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
@@ -189,6 +191,31 @@ TEST(CameraPermissionTest, VideoAndSoundAreGrantedAndOtherKindsAreNot)
     const int answers[][2] = {{1, 1}, {2, 1}, {0, 2}, {3, 2}, {-1, 2}};
     for (const auto& answer : answers)
         EXPECT_EQ(answer[1], VexelGetAVCapturePermission(answer[0])) << answer[0];
+}
+
+// An operation a coroutine waits on, counting its clean-ups and its end.
+struct WaitingOperation : AsyncOperation
+{
+    explicit WaitingOperation(int& gone) : m_Gone(gone) {}
+    ~WaitingOperation() override { ++m_Gone; }
+    bool IsDone() override { return false; }
+    float GetProgress() override { return 0; }
+    int& m_Gone;
+};
+
+TEST(CaptureAuthorizationTest, TheAnswerResumesTheWaitingOperationOnceAndReleasesIt)
+{
+    int gone = 0, cleanups = 0;
+    auto* operation = new WaitingOperation(gone);
+    operation->SetCoroutineCallback([](Object*, void*) {}, nullptr, &cleanups,
+                                    [](void* count) { ++*static_cast<int*>(count); });
+    SetAVCaptureAuthWaitingOperation(operation);
+    FireAVCaptureAuth();
+    EXPECT_TRUE(WasAVCaptureAuthAnswered());
+    EXPECT_EQ(1, cleanups);
+    EXPECT_EQ(1, gone);
+    FireAVCaptureAuth();
+    EXPECT_EQ(1, cleanups);
 }
 
 // ---- the engine's camera texture over the shell -----------------------------------
