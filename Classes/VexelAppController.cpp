@@ -155,6 +155,8 @@ VexelAppController::VexelAppController(HostPlatform& host, std::string bundlePat
 
 VexelAppController::~VexelAppController()
 {
+    // A movie shown over the game goes with the application's views.
+    ForgetPresentedMovie();
     NotificationCenter::Default().RemoveObserver(this);
     SetAutoOrientationChangeHandler(nullptr);
     if (m_DisplayLink)

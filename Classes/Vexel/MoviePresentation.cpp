@@ -34,6 +34,14 @@ void DismissMoviePlayerViewController()
     PerformOnNextTurn([dismissed] { dismissed->viewDidDisappear(); });
 }
 
+void ForgetPresentedMovie()
+{
+    if (!gPresented)
+        return;
+    RemoveWindowSubview(gPresented->view());
+    gPresented.reset();
+}
+
 MoviePlayerViewController* PresentedMoviePlayerViewController() { return gPresented.get(); }
 
 bool DrawPresentedMovie(VexelDisplaySurfaceGLES& surface)

@@ -13,6 +13,9 @@ struct VexelDisplaySurfaceGLES;
 
 void PresentMoviePlayerViewController(std::shared_ptr<MoviePlayerViewController> controller);
 void DismissMoviePlayerViewController();
+// The application goes: the presented controller leaves the window and is
+// let go, its view never told it disappeared (there is no run loop left).
+void ForgetPresentedMovie();
 // The presented controller (null: none, also while one is being dismissed).
 MoviePlayerViewController* PresentedMoviePlayerViewController();
 // One frame of the presented movie on the display; false when none is.

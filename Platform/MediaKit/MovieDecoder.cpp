@@ -766,6 +766,8 @@ size_t MovieDecoder::ReadAudio(int16_t* samples, size_t count)
     const size_t channels = size_t(m->options.audioChannels);
     const size_t available = (m->sound.size() - m->soundRead) / channels * channels;
     const size_t taken = std::min(available, count / channels * channels);
+    if (taken == 0)
+        return 0;
     std::memcpy(samples, m->sound.data() + m->soundRead, taken * sizeof(int16_t));
     m->soundRead += taken;
     if (m->options.audioRate > 0)
