@@ -141,7 +141,7 @@ TEST(CaptureSessionTest, TheNewestFrameWaitsForItsReaderAndDamagedOnesAreSkipped
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.WaitForFrame(5));
     // Frames keep coming while nobody takes them: only the newest waits.
-    while (source.UseOf(0).framesGiven < 7)
+    while (source.UseOf(0).FramesGivenNow() < 7)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     session.Pause();
     const int given = source.UseOf(0).framesGiven;

@@ -36,6 +36,12 @@ struct Use
     double frameRate = 0;
     int configures = 0, starts = 0, stops = 0, opens = 0;
     int framesGiven = 0;
+    // The frames given so far, read while the camera may still give more.
+    int FramesGivenNow()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return framesGiven;
+    }
 };
 
 class Source final : public MediaKit::CaptureSource
