@@ -6,7 +6,9 @@
 // the same connection pattern and the same number of workers, which reads
 // a request to its end character and answers at once: the ratio is what
 // the game server's work (unscrambling, the store, the password hash, the
-// reply) costs over the bare round trip.
+// reply) costs over the bare round trip. Last, an honest client beside 500
+// slow-loris sockets and a connect flood from its own address, against a
+// second's budget for its slowest answers and beside the same client alone.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -28,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "Tests/Tools/GameServer/Crowd.h"
+#include "Tests/Tools/GameServer/LoopbackClient.h"
 #include "Tools/GameServer/GameServer.h"
 
 namespace
@@ -39,29 +44,7 @@ constexpr int kClients = 50;
 constexpr int kRequestsPerClient = 8;
 
 // One request over a new loopback connection: the reply up to its end.
-std::string RoundTrip(int port, const std::string& request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
-    {
-        char buffer[4096];
-        while (reply.find(kEnd) == std::string::npos)
-        {
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            reply.append(buffer, size_t(got));
-        }
-    }
-    ::close(fd);
-    return reply;
-}
+std::string RoundTrip(int port, const std::string& request) { return gameserver::RoundTrip(port, request, 30000); }
 
 // The reference: reads each request to its end character and answers "ok".
 class EchoServer
@@ -192,6 +175,8 @@ struct Fixture
         ServerOptions options;
         options.databasePath = (folder / "server.db").string();
         options.loginPort = 0;
+        // Every client signs up from loopback at once.
+        options.signUpsPerAddress = kClients;
         std::string error;
         if (!server.Start(options, error))
             throw std::runtime_error(error);
@@ -335,7 +320,7 @@ void BM_FiftyClientsAtOnce(benchmark::State& state)
 void Populate(GameServer& server, int players, int results)
 {
     Database& store = server.Store();
-    std::lock_guard<std::mutex> lock(store.Lock());
+    std::lock_guard lock(store.Lock());
     Database::Transaction transaction(store);
     int64_t firstPlayer = 0;
     for (int p = 0; p < players; ++p)
@@ -433,17 +418,70 @@ void BM_LogInAndRankingAtScale(benchmark::State& state)
     state.counters["empty_store_ms"] = Median(emptyTimes) * 1000;
 }
 
+// An honest client's ranking requests, a connection each as the game makes
+// them, beside 500 slow-loris sockets and a connect flood from its own
+// address (argument 1), and the same client alone (argument 0): the median
+// and the 99th percentile of its answer times, and the share answered
+// within a second. A request that gets no whole reply counts as answered
+// never.
+void BM_HonestClientBesideACrowd(benchmark::State& state)
+{
+    const bool crowded = state.range(0) != 0;
+    Fixture fixture(crowded ? "crowd" : "alone");
+    DescriptorRoom room(4096);
+    const int port = fixture.server.Ports().record;
+    std::unique_ptr<SlowLoris> slow;
+    std::unique_ptr<ConnectFlood> flood;
+    if (crowded)
+    {
+        slow = std::make_unique<SlowLoris>(port, 500);
+        flood = std::make_unique<ConnectFlood>(port);
+        const auto start = Clock::now();
+        while (flood->Connections() < 2000 && Seconds(start) < 5.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    constexpr double kNever = 60.0;
+    std::vector<double> times;
+    int unanswered = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string request = RankingRequest();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const std::string reply = RoundTrip(port, request);
+        const double seconds = Seconds(start);
+        const bool whole = RankingPageHolds(ReplyBody(reply), 0);
+        unanswered += whole ? 0 : 1;
+        times.push_back(whole ? seconds : kNever);
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    state.counters["median_s"] = Median(times);
+    state.counters["p99_s"] = n > 0 ? times[std::min(n - 1, (n * 99 + 99) / 100 - 1)] : kNever;
+    state.counters["within_1s_percent"] =
+        n > 0 ? 100.0 * double(std::count_if(times.begin(), times.end(), [](double t) { return t < 1.0; })) / double(n)
+              : 0.0;
+    state.counters["unanswered"] = unanswered;
+}
+
 BENCHMARK(BM_LogInRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FiftyClientsAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LogInAndRankingAtScale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_HonestClientBesideACrowd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 int main(int argc, char** argv)
 {
     const std::string scale = "BM_LogInAndRankingAtScale/iterations:50/real_time";
     const std::string fifty = "BM_FiftyClientsAtOnce/iterations:5/real_time";
+    const std::string crowd = "BM_HonestClientBesideACrowd/1/iterations:200/real_time";
+    const std::string alone = "BM_HonestClientBesideACrowd/0/iterations:200/real_time";
     return vexel::bench::RunBenchmarks(
         argc, argv,
         {{"Log-in round trip, server / echo", {"BM_LogInRoundTrip/real_time", "login_us"}, {"BM_LogInRoundTrip/real_time", "echo_us"}},
          {"50 clients at once, server / echo", {fifty, "server_ms"}, {fifty, "echo_ms"}},
-         {"Log-in and ranking, 100,000 results / empty store", {scale, "large_store_ms"}, {scale, "empty_store_ms"}}});
+         {"Log-in and ranking, 100,000 results / empty store", {scale, "large_store_ms"}, {scale, "empty_store_ms"}},
+         {"Honest client beside 500 slow-loris sockets and a connect flood, 99th percentile answer / 1 s",
+          {crowd, "p99_s"}, {"", "", 1.0}, 1.0},
+         {"Honest client beside the crowd / alone, median answer", {crowd, "median_s"}, {alone, "median_s"}}});
 }

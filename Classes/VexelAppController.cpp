@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/ConsoleLog.h"
 #include "Classes/CrashReporter.h"
 #include "Classes/IPlayerLayer.h"
 #include "Classes/ShellEntryPoints.h"
@@ -36,9 +37,12 @@ namespace
 VexelAppController* gController = nullptr;
 SystemVersionFlags gVersionFlags;
 
-// The console lines of the controller go to standard output.
-void Print(const char* text)
+// The controller's trace of the life cycle goes to standard output (and
+// to the run's log file, which alone keeps it when the console is quiet).
+void Print(const char* text, LogType type = LogType_Log)
 {
+    if (!ConsoleLogTake(ConsoleSource::kShellTrace, type, text))
+        return;
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
@@ -59,17 +63,22 @@ std::string FormatEntry(const char* format, va_list args)
 
 // The engine's log goes to the system log (standard error) instead of the
 // console file; false tells the log that the line was taken.
-bool LogToNSLogHandler(LogType, const char* format, va_list args)
+bool LogToNSLogHandler(LogType type, const char* format, va_list args)
 {
-    std::fputs(ShellConsoleText(FormatEntry(format, args)).c_str(), stderr);
+    const std::string text = ShellConsoleText(FormatEntry(format, args));
+    if (ConsoleLogTake(ConsoleSource::kEngine, type, text))
+        std::fputs(text.c_str(), stderr);
     return false;
 }
 
 // Standard output is a file: the engine's log goes there, as the console
 // would write it, in the shell's form.
-bool LogToStdoutHandler(LogType, const char* format, va_list args)
+bool LogToStdoutHandler(LogType type, const char* format, va_list args)
 {
-    std::fputs(ShellConsoleText(FormatEntry(format, args)).c_str(), stdout);
+    const std::string text = ShellConsoleText(FormatEntry(format, args));
+    if (!ConsoleLogTake(ConsoleSource::kEngine, type, text))
+        return false;
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     return false;
 }
@@ -131,7 +140,7 @@ void VexelInitTrampoline()
 {
     InitCrashHandling();
     InitSystemVersionFlags();
-    std::fputs("\n", stdout);
+    Print("\n");
     SetLogEntryHandler(std::ftell(stdout) < 0 ? &LogToNSLogHandler : &LogToStdoutHandler);
     VexelInitJoysticks();
 }
@@ -240,7 +249,7 @@ void VexelAppController::applicationWillEnterForeground()
 
 void VexelAppController::applicationDidReceiveMemoryWarning()
 {
-    Print("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    Print("WARNING -> applicationDidReceiveMemoryWarning()\n", LogType_Warning);
 }
 
 void VexelAppController::applicationWillTerminate()
@@ -258,6 +267,9 @@ void VexelAppController::startVexel()
     }
     if (!PlayerLayer().VexelInitApplicationGraphics())
         return;
+    // The engine's start report ends with its graphics: later plain lines
+    // are the run's chatter, which a quiet console leaves to the log file.
+    EndConsoleStartReport();
     DisplayManager::Instance().updateDisplayListInVexel();
     if (SplashScreenController* splash = GetSplashScreenController())
         updateOrientationFromController(splash->interfaceOrientation());

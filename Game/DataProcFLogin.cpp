@@ -49,7 +49,8 @@ const Position kTakenOver[] = {
     I(74, H::gUserCupChampCurJTotal), T(75, H::gUserCupChampJStr), I(76, H::gUserLOCID)};
 
 // Positions 1 to 63 of a known account (the credits to add at 2 and the
-// server pages at 13 and 14 are applied later).
+// server pages at 13 and 14 are applied later, the member id and password
+// at 36 and 37 only in their issued form).
 const Position kKnownAccount[] = {
     L(1, H::gCoin), I(3, D::gLoginPort), I(4, D::gBuyHorsePort), I(6, D::gRecordPort), I(7, D::gOtherPort),
     I(8, D::gRacingPort), T(9, D::gRacingIP), L(10, H::gUserRank), L(11, H::gUserJRank), L(12, H::gUserID),
@@ -58,7 +59,7 @@ const Position kKnownAccount[] = {
     I(24, H::gUserChampFirst), I(25, H::gUserChampSecond), I(26, H::gUserChampThird), I(27, H::gUserChampLost),
     I(28, H::gUserChampJINT), I(29, H::gUserChampJG1), I(30, H::gUserChampJG2), I(31, H::gUserChampJG3),
     I(32, H::gUserChampJFirst), I(33, H::gUserChampJSecond), I(34, H::gUserChampJThird),
-    I(35, H::gUserChampJLost), T(36, H::gUserLoginID), T(37, H::gUserPWD), T(38, H::gUserFacebookID),
+    I(35, H::gUserChampJLost), T(38, H::gUserFacebookID),
     T(39, PubF::gInfoLink), T(41, PubF::gNewInfoUpdateDate), T(42, PubF::gNewEventUpdateDate),
     I(43, PubF::gStopIOSZera), I(44, PubF::gStopAndroidZera), M(49, H::gUserCupChampStartDate),
     M(50, H::gUserCupChampEndDate), I(51, H::gUserCupChampINT), I(52, H::gUserCupChampG1),
@@ -72,6 +73,23 @@ int32_t* const kSilks[] = {&H::gUserCapStyle,     &H::gUserCapColour0,    &H::gU
                            &H::gUserCapColour2,   &H::gUserBodyStyle,     &H::gUserBodyColour0,
                            &H::gUserBodyColour1,  &H::gUserBodyColour2,   &H::gUserSleeveStyle,
                            &H::gUserSleeveColour0, &H::gUserSleeveColour1, &H::gUserSleeveColour2};
+
+// The longest password kept: the server issues twenty characters, and the
+// password goes back with every log-in.
+constexpr int32_t kMaxPasswordLength = 64;
+
+// Whether a member id and password are what the server issues for the
+// user id: five letters or digits, a point and the user id; a password of
+// letters and digits. A damaged one kept would fail the next log-in, or
+// make it a second account that overwrites the stable.
+bool IssuedAccount(const vx::String& member, const vx::String& password, int64_t userID)
+{
+    const vx::String number = PubF::CStr(userID);
+    return userID > 0 && PubF::CheckMemberID(member) && member.Length() <= 20 &&
+           member.Length() == 6 + number.Length() && PubF::inStr(PubF::Left(member, 5), ".") < 1 &&
+           PubF::Mid(member, 6, 1) == vx::String(".") && PubF::Mid(member, 7, number.Length()) == number &&
+           password.Length() > 0 && password.Length() <= kMaxPasswordLength && PubF::CheckPassword(password);
+}
 
 void ApplyLocation()
 {
@@ -105,6 +123,11 @@ void NewAccount(bool takenOver)
     if (!NumbersAt({1, 4, countAt}) || (takenOver && !NumbersAt({28})) || !HorseComplete(AfterEventList(countAt)))
     {
         D::RefuseReply("U01", "(a new account without its layout or its horse)");
+        return;
+    }
+    if (!IssuedAccount(D::FieldText(17), D::FieldText(18), D::FieldLong(4)))
+    {
+        D::RefuseReply("U01", "(a new account without a member id and password of the issued form)");
         return;
     }
     H::gCoin = 0;
@@ -151,6 +174,15 @@ void KnownAccount()
     }
     D::ReloadCredits();
     Apply(kKnownAccount);
+    const vx::String member = D::FieldText(36);
+    const vx::String password = D::FieldText(37);
+    if (IssuedAccount(member, password, H::gUserID))
+    {
+        H::gUserLoginID = member;
+        H::gUserPWD = password;
+    }
+    else
+        LogString("U01: the member id and password of the reply are not of the issued form; the stored ones are kept");
     H::gPostFBGetCreditsTimeBK = PlusHundred(H::gPostFBGetCreditsTime);
     ApplyLocation();
     const int64_t credits = CreditAmount(D::FieldLong(2));

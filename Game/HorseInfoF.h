@@ -681,9 +681,11 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     void InitFlag();
     void Draw_SelectFlag();
 
-    // The promotion card's download address (configuration; none opens
-    // nothing).
+    // The promotion card's download address: the setting
+    // VEXEL_PROMOTION_LINK when it is set, else this (none opens nothing).
     static inline vx::String gAdvDownloadLink = "";
+    static constexpr const char* kPromotionLinkVariable = "VEXEL_PROMOTION_LINK";
+    static vx::String PromotionLink();
 
     // The screen's instance state, rebuilt on every entry.
     float lPressHold = 500;

@@ -3,6 +3,8 @@
 // horse list and the stepping arrows, the detail window's record page, the
 // training window's lists, the rename button), at most one per call, and a
 // finger resting on an action button shows that button's hint tag.
+#include <cstdlib>
+
 #include <string>
 
 #include "Game/DataProcF.h"
@@ -53,6 +55,12 @@ void ShowWebPage(const vx::String& lAddress)
 }
 }  // namespace
 
+vx::String HorseInfoF::PromotionLink()
+{
+    const char* configured = std::getenv(kPromotionLinkVariable);
+    return configured != nullptr && configured[0] != '\0' ? vx::String(configured) : gAdvDownloadLink;
+}
+
 void HorseInfoF::MouseUp()
 {
     lButtonUp = ScreenKit::ReleasePointer(lPressPos);
@@ -80,7 +88,7 @@ void HorseInfoF::MouseUp()
     if (gDrawAdv)
     {
         button("ButAdvClose", ButAdvClose, true, [] { gDrawAdv = false; });
-        button("ButAdvDownload", ButAdvDownload, true, [] { ShowWebPage(gAdvDownloadLink); });
+        button("ButAdvDownload", ButAdvDownload, true, [] { ShowWebPage(PromotionLink()); });
         return;
     }
 

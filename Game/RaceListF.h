@@ -48,7 +48,7 @@ class RaceListF : public VexelEngine::MonoBehaviour
     VexelEngine::Rect ButJockey[3];
     int32_t lJockeyChoice[3] = {0, 0, 0};
     vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowLight, TexPrev, TexNext, TexBack, TexRide, TexAI,
-        TexJockeyBoard, TexButtonLight;
+        TexJockeyBoard, TexJockeyRow, TexButtonLight;
 
     // The class initialiser: every field to its initial value (tests run it
     // again for a clean state).

@@ -65,6 +65,7 @@ void RaceListF::LoadPrivateTexture()
     TexRide = ScreenKit::Picture("RL_btn_ride");
     TexAI = ScreenKit::Picture("RL_btn_jockey");
     TexJockeyBoard = ScreenKit::Picture("RL_jockey_board");
+    TexJockeyRow = ScreenKit::Picture("RL_jockey_row");
     TexButtonLight = ScreenKit::Picture("SC_btn_light");
 }
 
@@ -166,11 +167,13 @@ void RaceListF::Draw_ChooseJockey()
         for (int32_t i = 0; i < 3 && i < drawn->Length(); ++i)
             lJockeyChoice[i] = (*drawn)[i];
     }
+    // The offered jockeys' rows are the board's width, not the race list's:
+    // each is the rectangle its press is taken in.
     for (int32_t i = 0; i < 3; ++i)
     {
-        PubF::DrawSimpleTexture(TexRow, 290, 220 + i * 64);
+        PubF::DrawSimpleTexture(TexJockeyRow, 290, 220 + i * 64);
         const vx::String name = ScreenKit::TableText(ComHorseF::getJockeyValue(lJockeyChoice[i], PubF::gJockeyArrID));
-        PubF::DrawText(name, 300, 220 + i * 64, 360, 48, TxtF::gFont_1_1, kWhite, base, 3);
+        PubF::DrawText(name, 300, 220 + i * 64, 360, 56, TxtF::gFont_1_1, kWhite, base, 3);
     }
     if (DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar || MsgBoxF::gMessageMode != 0)
         return;

@@ -265,19 +265,19 @@ void UserInfoF::OnGUI()
 
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
 
+    // The hold-off runs down in every pass that takes no touch, whatever
+    // keeps the touch away: typing a member id outlasts it.
     if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 && !lShowKeyboard &&
-        !(lRefreshTime > 0) && !(lTempRefreshTime > 0) && HorseInfoF::gPostStatus == 0 && New_ResultLogger::gFBLoginStatus == 0)
+        !(lRefreshTime > 0) && !(lTempRefreshTime > 0) && HorseInfoF::gPostStatus == 0 &&
+        New_ResultLogger::gFBLoginStatus == 0 && !(lPressHold > 0))
     {
-        if (lPressHold > 0)
-            lPressHold -= RunV::gTimeElapsed;
-        else
-        {
-            VexelEngine::GUI::set_color(ScreenKit::kWhite);
-            if (!MouseDown())
-                MouseUp();
-            VexelEngine::GUI::set_color(PubF::gDefaultColor);
-        }
+        VexelEngine::GUI::set_color(ScreenKit::kWhite);
+        if (!MouseDown())
+            MouseUp();
+        VexelEngine::GUI::set_color(PubF::gDefaultColor);
     }
+    else if (lPressHold > 0)
+        lPressHold -= RunV::gTimeElapsed;
 
     if (RunV::gTimeElapsed > 0)
         RunV::gTimeElapsed = 0;

@@ -8,7 +8,7 @@
 # new area's library goes into the layer whose libraries it needs and no
 # higher one.
 set(VEXEL_LIBRARY_LAYERS
-  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelMediaKit VexelPhysicsKit VexelMetalShim VexelDataShaders"
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelMediaKit VexelPhysicsKit VexelMetalShim VexelOcclusionKit VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders VexelGfxDeviceMetal"

@@ -18,15 +18,9 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/Physics/DynamicsBenchmarkWorld.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Dynamics/DynamicsRegistration.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 namespace
 {
@@ -70,10 +64,7 @@ std::vector<BenchRay> MakeRays()
     // Slanted rays from above the grid, spread by a fixed sequence.
     std::vector<BenchRay> rays;
     uint32_t seed = 12345;
-    auto next = [&]() {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f;
-    };
+    auto next = [&]() { return NextBenchmarkUniform(seed); };
     for (int i = 0; i < kRays; ++i)
     {
         float dx = next() - 0.5f, dy = -1.0f, dz = next() - 0.5f;
@@ -169,29 +160,13 @@ struct DirectSide
 // collider, the manager's ray cast with the layer mask.
 struct EngineSide
 {
-    FakePersistentManager loader;
-    FakeScriptingWrappers scripting;
-    PhysicsManager* manager = nullptr;
+    DynamicsBenchmarkWorld world;
 
     explicit EngineSide(const std::vector<BenchCollider>& colliders)
     {
-        StartObjectModel(loader, scripting, [] { RegisterDynamicsModuleOnlyClasses(); });
-        Vexel::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Vexel::GameObject::InitializeMessageHandlers();
-        ComponentRequirements::StaticInitialize();
-        InitComponentRequirements();
-        manager = static_cast<PhysicsManager*>(
-            Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
         for (const BenchCollider& c : colliders)
         {
-            Vexel::GameObject& go = *static_cast<Vexel::GameObject*>(
-                Object::Produce(Vexel::GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
-            go.SetLayer(c.layer);
-            go.Activate();
-            go.QueryComponent<Transform>()->SetPosition(Vector3f(c.x, c.y, c.z));
+            Vexel::GameObject& go = world.Node(Vector3f(c.x, c.y, c.z), c.layer);
             if (c.type == PhysicsKit::kShapeBox)
                 static_cast<BoxCollider*>(Vexel::AddComponent(go, BoxCollider::kClassID, nullptr, nullptr))
                     ->SetSize(Vector3f(2.0f * c.size, 2.0f * c.size, 2.0f * c.size));
@@ -207,17 +182,11 @@ struct EngineSide
             }
         }
     }
-    ~EngineSide()
-    {
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        StopObjectModel();
-        ComponentRequirements::StaticDestroy();
-    }
     float Cast(const BenchRay& r)
     {
         RaycastHit hit;
         const Ray ray(Vector3f(r.ox, r.oy, r.oz), Vector3f(r.dx, r.dy, r.dz));
-        return manager->Raycast(ray, 100.0f, hit, static_cast<int>(kMask)) ? hit.m_Distance : -1.0f;
+        return world.manager->Raycast(ray, 100.0f, hit, static_cast<int>(kMask)) ? hit.m_Distance : -1.0f;
     }
 };
 

@@ -458,7 +458,8 @@ bool MediaPlayer::StartSound()
     info.format = AudioKit::kFormatPCM16;
     info.numchannels = 2;
     info.defaultfrequency = 44100;
-    info.decodebuffersize = 1024;
+    // Bytes: reads of 1024 frames.
+    info.decodebuffersize = 1024 * 2 * sizeof(int16_t);
     info.pcmreadcallback = &MediaPlayer::ReadSound;
     info.userdata = m_Decoder.get();
     if (m_Sound->createSound(nullptr, AudioKit::kOpenUser | AudioKit::kCreateStream | AudioKit::kMode2D, &info,

@@ -153,10 +153,20 @@ void LoadScores(const std::string&)
 }
 }
 
-void GcLeaderboard::Create(const std::vector<std::string>*) {}
-
-void GcLeaderboard::LoadScores(const std::string&, int, int, int, int)
+void GcLeaderboard::Create(const std::vector<std::string>* playerIDs)
 {
+    m_Request.limitedToPlayers = playerIDs != nullptr;
+    m_Request.playerIDs = playerIDs != nullptr ? *playerIDs : std::vector<std::string>();
+}
+
+void GcLeaderboard::LoadScores(const std::string& category, int rangeStart, int rangeLength, int playerScope,
+                               int timeScope)
+{
+    m_Request.category = category;
+    m_Request.rangeStart = rangeStart;
+    m_Request.rangeLength = rangeLength;
+    m_Request.playerScope = playerScope;
+    m_Request.timeScope = timeScope;
     printf_console("Failed to load scores %s\n", kNotAvailable);
     TriggerCallbackOnMainThread("LeaderboardCallbackWrapper", 0);
 }

@@ -67,10 +67,25 @@ void ReportScore(int64_t value, const std::string& category);
 void LoadScores(const std::string& category);
 }
 
-// The native leaderboard of a script GcLeaderboard object.
+// The native leaderboard of a script GcLeaderboard object. It keeps what
+// its load asked for, as the platform's leaderboard object holds its
+// request: the players it is limited to, the category, the range and the
+// scopes.
 class GcLeaderboard
 {
 public:
+    struct Request
+    {
+        // Without a player list the board covers every player.
+        bool limitedToPlayers = false;
+        std::vector<std::string> playerIDs;
+        std::string category;
+        int rangeStart = 0;
+        int rangeLength = 0;
+        int playerScope = 0;
+        int timeScope = 0;
+    };
+
     void Create(const std::vector<std::string>* playerIDs = nullptr);
     // The script object owns this leaderboard (through its handle) and
     // frees it when disposed, so the way back holds no count: the script
@@ -79,9 +94,11 @@ public:
     void LoadScores(const std::string& category, int rangeStart, int rangeLength, int playerScope, int timeScope);
     bool Loading() const { return false; }
     static void ShowLeaderboardUI(const std::string* category = nullptr, int timeScope = 2);
+    const Request& GetRequest() const { return m_Request; }
 
 private:
     vx::ScriptObject* m_ManagedSelf = nullptr;
+    Request m_Request;
 };
 
 // A result for the main thread: a static method of GameCenterPlatform by

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Platform/AudioKit/AudioKitDecode.h"
+#include "Platform/AudioKit/AudioKitStream.h"
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Platform/AudioKit/AudioKitOutput.h"
 
@@ -119,20 +120,11 @@ void System::Free(void* block, uint32_t type)
 
 // ---- Sound ----------------------------------------------------------------
 
-// A user stream's frames in hand: what its reads gave, as floats, from
-// the frame its voice plays next; the read's 16-bit block.
-struct Sound::UserStream
-{
-    PCMReadCallback read = nullptr;
-    unsigned int blockFrames = 0;
-    std::vector<int16_t> block;
-    std::vector<float> frames;  // interleaved, channels per frame
-    size_t available = 0;       // frames held in `frames`
-    double position = 0;        // of the voice, in frames of `frames`
-};
-
-Sound::Sound() = default;
 Sound::~Sound() = default;
+
+const float* Sound::GetSamples() const { return m_Stream ? m_Stream->Samples() : m_Samples; }
+
+uint64_t Sound::GetFrameCount() const { return m_Stream ? m_Stream->Frames() : m_Frames; }
 
 Result Sound::release()
 {
@@ -140,6 +132,16 @@ Result Sound::release()
     std::lock_guard<std::recursive_mutex> lock(system->m_Lock);
     system->ForgetSound(this);
     system->Free(m_Samples, kMemorySampledata);
+    m_Samples = nullptr;
+    if (system->m_Mixing)
+    {
+        // Released by its own stream's read: the mix still stands in the
+        // sound, which goes after the block.
+        if (m_Stream != nullptr)
+            m_Stream->End();
+        system->m_DeadSounds.push_back(this);
+        return kOK;
+    }
     delete this;
     return kOK;
 }
@@ -166,12 +168,14 @@ Result Sound::getLength(unsigned int* length, uint32_t timeUnit) const
 {
     if (length == nullptr)
         return kErrInvalidParam;
+    // A stream is as long as it announced, else as what it holds.
+    const uint64_t frames = m_Stream ? m_Stream->LengthFrames() : m_Frames;
     if (timeUnit == kTimeUnitMS)
-        *length = m_Frequency > 0 ? static_cast<unsigned int>(static_cast<double>(m_Frames) * 1000.0 / m_Frequency) : 0;
+        *length = m_Frequency > 0 ? static_cast<unsigned int>(static_cast<double>(frames) * 1000.0 / m_Frequency) : 0;
     else if (timeUnit == kTimeUnitPCM)
-        *length = static_cast<unsigned int>(m_Frames);
+        *length = static_cast<unsigned int>(frames);
     else if (timeUnit == kTimeUnitPCMBytes)
-        *length = static_cast<unsigned int>(m_Frames * m_Channels * (m_Bits / 8));
+        *length = static_cast<unsigned int>(frames * m_Channels * (m_Bits / 8));
     else
         return kErrInvalidParam;
     return kOK;
@@ -390,7 +394,10 @@ Result Channel::setPosition(unsigned int position, uint32_t timeUnit) const
         frames = position * static_cast<double>(voice->sound->m_Frequency) / 1000.0;
     else if (timeUnit != kTimeUnitPCM)
         return kErrInvalidParam;
-    if (frames >= static_cast<double>(voice->sound->m_Frames))
+    // A live stream has only the frames its voice has not passed.
+    const SoundStream* stream = voice->sound->m_Stream.get();
+    if (frames >= static_cast<double>(voice->sound->GetFrameCount()) ||
+        (stream != nullptr && frames < static_cast<double>(stream->First())))
         return kErrInvalidParam;
     voice->position = frames;
     return kOK;
@@ -984,6 +991,7 @@ Result System::init(int maxChannels, unsigned int, void*)
     for (Voice& voice : m_Voices)
         voice.generation = m_GenerationFloor;
     m_Clock = 0;
+    m_LimiterGain = 1;
     m_PumpStart = -1;
     m_Device.reset();
     if (m_Output == kOutputAutoDetect && gDeviceOutputAllowed)
@@ -1247,13 +1255,25 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     if (sound == nullptr)
         return kErrInvalidParam;
     *sound = nullptr;
+    const bool userFile = exinfo != nullptr && exinfo->useropen != nullptr;
     if (mode & kOpenUser)
-        return CreateUserStream(mode, exinfo, sound);
-    if (nameOrData == nullptr)
+        return createUserStream(mode, exinfo, sound);
+    if (userFile && (mode & kCreateStream))
+        return createFileStream(nameOrData, mode, exinfo, sound);
+    if (nameOrData == nullptr && !userFile)
         return kErrInvalidParam;
     DecodedSound decoded;
     Result result;
-    if (mode & (kOpenMemory | kOpenMemoryPoint))
+    if (userFile)
+    {
+        // A file the caller serves, read whole and decoded.
+        std::vector<unsigned char> bytes;
+        result = ReadWholeUserFile(nameOrData, *exinfo, bytes);
+        if (result == kOK)
+            result = DecodeMemory(bytes.data(), bytes.size(), (mode & kOpenRaw) != 0, exinfo->numchannels,
+                                  exinfo->defaultfrequency, exinfo->format, decoded);
+    }
+    else if (mode & (kOpenMemory | kOpenMemoryPoint))
     {
         if (exinfo == nullptr || exinfo->length == 0)
             return kErrInvalidParam;
@@ -1291,35 +1311,50 @@ Result System::createSound(const char* nameOrData, uint32_t mode, const CreateSo
     return kOK;
 }
 
-Result System::CreateUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+Sound* System::AdoptStreamSound(Sound* made, uint32_t mode, void* userData)
 {
-    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr || !(mode & kCreateStream))
-        return kErrInvalidParam;
-    if (exinfo->format != kFormatPCM16 || exinfo->numchannels < 1 || exinfo->numchannels > 8 ||
-        exinfo->defaultfrequency < 1 || exinfo->defaultfrequency > 192000 || exinfo->decodebuffersize > 65536)
-        return kErrFormat;
-    auto stream = std::make_unique<Sound::UserStream>();
-    stream->read = exinfo->pcmreadcallback;
-    stream->blockFrames = exinfo->decodebuffersize != 0 ? exinfo->decodebuffersize : 4096;
-    const size_t channels = size_t(exinfo->numchannels);
-    stream->block.resize(stream->blockFrames * channels);
-    // Room for the frame kept from the last read and a whole new read: the
-    // mixer never allocates.
-    stream->frames.resize((stream->blockFrames + 2) * channels);
+    made->m_System = this;
+    made->m_Channels = made->m_Stream->Channels();
+    made->m_Type = made->m_Stream->Type();
+    made->m_Format = made->m_Stream->Format();
+    made->m_Bits = made->m_Stream->Bits();
+    made->m_Frequency = static_cast<float>(made->m_Stream->SampleRate());
+    made->m_Mode = (mode & kLoopNormal ? kLoopNormal : kLoopOff) | (mode & kMode3D ? kMode3D : kMode2D);
+    made->m_UserData = userData;
+    m_Sounds.push_back(made);
+    return made;
+}
 
+Result System::createFileStream(const char* name, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    // The caller's open and first reads run under the lock, as its later
+    // reads do in the renders that fill the stream.
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     Sound* made = new Sound();
-    made->m_System = this;
-    made->m_Stream = std::move(stream);
-    made->m_Channels = exinfo->numchannels;
-    made->m_Type = kTypeUser;
-    made->m_Format = kFormatPCM16;
-    made->m_Bits = 16;
-    made->m_Frequency = static_cast<float>(exinfo->defaultfrequency);
-    made->m_Mode = kLoopOff | (mode & kMode3D ? kMode3D : kMode2D);
-    made->m_UserData = exinfo->userdata;
-    m_Sounds.push_back(made);
-    *sound = made;
+    const Result result = OpenFileStream(name, *exinfo, (mode & kOpenRaw) != 0, made->m_Stream);
+    if (result != kOK)
+    {
+        delete made;
+        return result;
+    }
+    *sound = AdoptStreamSound(made, mode, exinfo->userdata);
+    return kOK;
+}
+
+Result System::createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    // Only a stream of PCM from the caller's read callback is a user sound.
+    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr || !(mode & kCreateStream))
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Sound* made = new Sound();
+    const Result result = OpenPCMStream(made, *exinfo, made->m_Stream);
+    if (result != kOK)
+    {
+        delete made;
+        return result;
+    }
+    *sound = AdoptStreamSound(made, mode, exinfo->userdata);
     return kOK;
 }
 
@@ -1358,18 +1393,24 @@ Result System::StartVoice(int channelIndex, Sound* sound, DSP* dsp, bool paused,
         return kErrInvalidParam;
     if (slot < 0)
         return kErrChannelAlloc;
-    if (sound != nullptr && sound->m_Stream != nullptr)
+    SoundStream* live = sound != nullptr && sound->m_Stream != nullptr && sound->m_Stream->Live()
+                            ? sound->m_Stream.get()
+                            : nullptr;
+    if (live != nullptr)
     {
+        // A live stream has one voice: an earlier one ends, and the new
+        // one starts on what the next read gives.
         for (Voice& other : m_Voices)
             if (other.active && other.sound == sound)
                 FreeVoice(other);
-        sound->m_Stream->available = 0;
-        sound->m_Stream->position = 0;
+        live->Discard(live->Frames());
     }
     Voice& voice = m_Voices[slot];
     FreeVoice(voice);
     const uint32_t generation = voice.generation + 1;
     voice = Voice();
+    if (live != nullptr)
+        voice.position = static_cast<double>(live->First());
     voice.generation = generation;
     voice.active = true;
     voice.sound = sound;
@@ -1458,54 +1499,6 @@ void System::Update3D()
 
 // ---- mixing and pumping -----------------------------------------------------
 
-void System::MixStreamVoice(Voice& voice, float* out, unsigned int begin, unsigned int frames, float left, float right)
-{
-    Sound& sound = *voice.sound;
-    Sound::UserStream& stream = *sound.m_Stream;
-    const size_t channels = size_t(sound.m_Channels);
-    const int second = channels > 1 ? 1 : 0;
-    const double step = voice.frequency / m_SampleRate;
-    if (!(step > 0) || !std::isfinite(step))
-        return;
-    const uint32_t generation = voice.generation;
-    for (unsigned int f = begin; f < frames; ++f)
-    {
-        // Two frames in hand to blend between; else the next read.
-        while (stream.position + 1 >= double(stream.available))
-        {
-            // What the voice is past goes; the frame it stands on stays.
-            const size_t keep = stream.available > 0 ? size_t(stream.position) : 0;
-            const size_t kept = stream.available - std::min(keep, stream.available);
-            std::memmove(stream.frames.data(), stream.frames.data() + keep * channels, kept * channels * sizeof(float));
-            stream.available = kept;
-            stream.position -= double(keep);
-            const Result result = stream.read(&sound, stream.block.data(),
-                                              static_cast<unsigned int>(stream.block.size() * sizeof(int16_t)));
-            // The read may have stopped the voice or released the sound.
-            if (!voice.active || voice.generation != generation)
-                return;
-            if (result == kErrNotReady)
-                return;  // silence until the next block
-            if (result != kOK)
-            {
-                FreeVoice(voice);
-                return;
-            }
-            float* to = stream.frames.data() + stream.available * channels;
-            for (size_t i = 0; i < stream.block.size(); ++i)
-                to[i] = float(stream.block[i]) / 32768.f;
-            stream.available += stream.blockFrames;
-        }
-        const size_t i0 = size_t(stream.position);
-        const float frac = float(stream.position - double(i0));
-        const float* a = stream.frames.data() + i0 * channels;
-        const float* b = a + channels;
-        out[f * 2] += (a[0] + (b[0] - a[0]) * frac) * left;
-        out[f * 2 + 1] += (a[second] + (b[second] - a[second]) * frac) * right;
-        stream.position += step;
-    }
-}
-
 void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock)
 {
     unsigned int begin = 0;
@@ -1543,22 +1536,41 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         return;
     }
 
-    if (voice.sound->m_Stream != nullptr)
-    {
-        MixStreamVoice(voice, out, begin, frames, left, right);
-        return;
-    }
-
     Sound& sound = *voice.sound;
-    const float* samples = sound.m_Samples;
     const int channels = sound.m_Channels;
-    const double length = static_cast<double>(sound.m_Frames);
-    const bool loop = (voice.mode & kLoopNormal) != 0;
+    SoundStream* stream = sound.m_Stream.get();
+    // A live stream holds no start to go back to.
+    const bool loop = (voice.mode & kLoopNormal) != 0 && (stream == nullptr || !stream->Live());
     const double step = voice.frequency / m_SampleRate;
     double position = voice.position;
     const int second = channels > 1 ? 1 : 0;
     if (step <= 0)
         return;
+    if (stream != nullptr)
+    {
+        // What the voice has passed goes (of a live stream); then what this
+        // block reads, and the frame after it for interpolation.
+        stream->Discard(static_cast<uint64_t>(position));
+        const uint32_t generation = voice.generation;
+        stream->Fill(static_cast<uint64_t>(position + step * (frames - begin)) + 2);
+        // The read may have stopped the voice or released the sound.
+        if (!voice.active || voice.generation != generation)
+            return;
+    }
+    // Frame i of the sound is at samples + (i - first) * channels.
+    const uint64_t first = stream != nullptr ? stream->First() : 0;
+    const float* samples = sound.GetSamples();
+    const uint64_t available = sound.GetFrameCount();
+    const double length = static_cast<double>(available);
+    // A stream that has not ended waits at the end of what it holds, and
+    // goes on from there once more has arrived.
+    const bool waiting = stream != nullptr && !stream->Finished();
+    if (available <= first)
+    {
+        if (!waiting)
+            FreeVoice(voice);
+        return;
+    }
 
     unsigned int f = begin;
     if (step == 1.0 && position == std::floor(position))
@@ -1567,8 +1579,8 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         uint64_t index = static_cast<uint64_t>(position);
         while (f < frames)
         {
-            const uint64_t run = std::min<uint64_t>(frames - f, sound.m_Frames - index);
-            const float* s = samples + index * channels;
+            const uint64_t run = std::min<uint64_t>(frames - f, available - index);
+            const float* s = samples + (index - first) * channels;
             float* o = out + f * 2;
             for (uint64_t k = 0; k < run; ++k, s += channels, o += 2)
             {
@@ -1577,8 +1589,10 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
             }
             f += static_cast<unsigned int>(run);
             index += run;
-            if (index >= sound.m_Frames)
+            if (index >= available)
             {
+                if (waiting)
+                    break;
                 if (!loop)
                 {
                     FreeVoice(voice);
@@ -1595,6 +1609,8 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
     {
         if (position >= length)
         {
+            if (waiting)
+                break;
             if (!loop)
             {
                 FreeVoice(voice);
@@ -1606,25 +1622,28 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         const float frac = static_cast<float>(position - static_cast<double>(i0));
         uint64_t i1 = i0 + 1;
         bool haveNext = true;
-        if (i1 >= sound.m_Frames)
+        if (i1 >= available)
         {
+            // The next frame of a stream has not arrived: wait for it.
+            if (waiting)
+                break;
             i1 = 0;
             haveNext = loop;
         }
-        const float* a = samples + i0 * channels;
-        const float* b = samples + i1 * channels;
+        const float* a = samples + (i0 - first) * channels;
+        const float* b = samples + (i1 - first) * channels;
         const float l = a[0] + ((haveNext ? b[0] : 0.f) - a[0]) * frac;
         const float r = a[second] + ((haveNext ? b[second] : 0.f) - a[second]) * frac;
         out[f * 2] += l * left;
         out[f * 2 + 1] += r * right;
         position += step;
     }
-    if (position >= length && !loop)
+    if (position >= length && !loop && !waiting)
     {
         FreeVoice(voice);
         return;
     }
-    voice.position = loop && position >= length ? std::fmod(position, length) : position;
+    voice.position = loop && !waiting && position >= length ? std::fmod(position, length) : position;
 }
 
 void System::MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock)
@@ -1754,10 +1773,38 @@ void System::RenderBlockLocked(float* out, unsigned int frames)
     m_Mixing = false;
     m_DeadGroups.clear();
     m_DeadDSPs.clear();
+    for (Sound* sound : m_DeadSounds)
+        delete sound;
+    m_DeadSounds.clear();
     const float volume = m_Master->m_Mute ? 0.f : m_Master->m_Volume;
     const size_t samples = static_cast<size_t>(frames) * m_OutputChannels;
-    for (size_t s = 0; s < samples; ++s)
-        out[s] = m_Master->m_Mix[s] * volume;
+    // Voices that add up past full scale would clip at the device: a frame
+    // whose peak would pass it lowers the gain at once to what it allows,
+    // and the gain comes back to 1 over about 50 ms. Below full scale the
+    // output is the mix itself.
+    const float release = 1.f - std::exp(-1.f / (0.05f * static_cast<float>(m_SampleRate)));
+    const size_t channels = static_cast<size_t>(m_OutputChannels);
+    for (size_t frame = 0; frame + channels <= samples; frame += channels)
+    {
+        float peak = 0.f;
+        for (size_t c = 0; c < channels; ++c)
+        {
+            const float value = m_Master->m_Mix[frame + c] * volume;
+            out[frame + c] = Finite(value) ? value : 0.f;
+            peak = std::max(peak, std::fabs(out[frame + c]));
+        }
+        if (peak * m_LimiterGain > 1.f)
+            m_LimiterGain = 1.f / peak;
+        if (m_LimiterGain < 1.f)
+            for (size_t c = 0; c < channels; ++c)
+                out[frame + c] = std::clamp(out[frame + c] * m_LimiterGain, -1.f, 1.f);
+        if (m_LimiterGain < 1.f)
+        {
+            m_LimiterGain += (1.f - m_LimiterGain) * release;
+            if (m_LimiterGain > 0.9999f)
+                m_LimiterGain = 1.f;
+        }
+    }
     m_Clock += frames;
     if (m_Recorder != nullptr)
         m_Recorder->insert(m_Recorder->end(), out, out + samples);

@@ -6,7 +6,8 @@
 // update pumps).
 //
 // Sections: result codes and their texts; modes and time units; memory
-// hooks; Sound; Channel (a handle with a generation: a voice that ended,
+// hooks; file and PCM callbacks; Sound (decoded whole, or a stream,
+// AudioKitStream.h); Channel (a handle with a generation: a voice that ended,
 // was stopped or stolen answers kErrInvalidHandle through every old
 // handle, and a handle is never reused); ChannelGroup; DSP; System.
 //
@@ -155,12 +156,23 @@ class Effect;
 class Reverb;
 class Sound;
 
-// A user stream's read: fill dataLength bytes of interleaved 16-bit PCM.
-// kOK with the bytes written; kErrNotReady when none are there yet (the
-// voice plays silence for the block and asks again in the next one); any
-// other result ends the voice. Called on the mixer's thread with the
-// system's lock held.
-typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int dataLength);
+// A file the caller serves: open gives the file's size (as far as it is
+// known), a handle and user data, which the others receive; read copies up
+// to size bytes from the read position on and says how many it copied
+// (kErrFileEOF when fewer than asked, kErrNotReady when none are there
+// yet); seek moves the read position.
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                   void** userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                   void* userData);
+typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+// The PCM of a user-read stream: fills length bytes (whole frames of the
+// stream's format) and answers kOK; kErrNotReady gives nothing this time
+// (the voice waits and asks again in a later block); any other answer ends
+// the stream. Called on the mixing thread with the system's lock held; it
+// may stop the voice or release the sound.
+typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int length);
 
 // What createSound reads besides the mode; zero means "not given".
 struct CreateSoundExInfo
@@ -171,12 +183,23 @@ struct CreateSoundExInfo
     int numchannels = 0;
     int defaultfrequency = 0;
     int format = 0;
-    int suggestedsoundtype = 0;
-    void* userdata = nullptr;
-    // A user stream (kOpenUser): its read and the frames of one read.
-    PCMReadCallback pcmreadcallback = nullptr;
+    // Bytes a stream reads from its file, or asks of its PCM callback, at a
+    // time: always bytes (a PCM read is rounded down to whole frames, and
+    // is at most 65536 frames); the kit's own when 0.
     unsigned int decodebuffersize = 0;
+    int suggestedsoundtype = 0;
+    // With all four set, the sound's file is read through them (the name
+    // is given to open), as a whole or, with kCreateStream, while it plays.
+    FileOpenCallback useropen = nullptr;
+    FileCloseCallback userclose = nullptr;
+    FileReadCallback userread = nullptr;
+    FileSeekCallback userseek = nullptr;
+    // With kOpenUser and kCreateStream: a stream of PCM made by this.
+    PCMReadCallback pcmreadcallback = nullptr;
+    void* userdata = nullptr;
 };
+
+class SoundStream;
 
 class Sound
 {
@@ -191,22 +214,23 @@ public:
     Result getUserData(void** userData) const;
     Result setUserData(void* userData);
 
-    // Decoded PCM: 32-bit floats interleaved by channel (none for a user
-    // stream, whose length is unknown: 0).
-    const float* GetSamples() const { return m_Samples; }
+    // Decoded PCM: 32-bit floats interleaved by channel. Of a stream: what
+    // it has decoded so far, GetFrameCount() frames; a PCM stream keeps
+    // only those its voice has not passed, and GetSamples() starts at the
+    // first of them.
+    const float* GetSamples() const;
     int GetChannelCount() const { return m_Channels; }
-    uint64_t GetFrameCount() const { return m_Frames; }
-    bool IsUserStream() const { return m_Stream != nullptr; }
+    uint64_t GetFrameCount() const;
+    bool IsStream() const { return m_Stream != nullptr; }
 
 private:
     friend class System;
     friend class Channel;
-    Sound();
+    Sound() = default;
     ~Sound();
 
-    // What a user stream read and its voice has not played yet.
-    struct UserStream;
-    std::unique_ptr<UserStream> m_Stream;
+    // The PCM of a stream grows as it plays; the voice's mix asks for it.
+    std::unique_ptr<SoundStream> m_Stream;
 
     System* m_System = nullptr;
     float* m_Samples = nullptr;
@@ -482,16 +506,17 @@ public:
     Result createReverb(Reverb** reverb);
 
     // Decodes the whole file: a path (UTF-8), or memory when the mode has
-    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data). With
-    // kOpenUser (and kCreateStream) it makes a user stream instead, which
-    // its voice fills block by block through exinfo's PCM read: 16-bit
-    // (kFormatPCM16), exinfo's channels (1 to 8) and rate (1 to 192000),
-    // decodebuffersize frames a read (1 to 65536; 0 is 4096); nameOrData
-    // is not read.
+    // kOpenMemory or kOpenMemoryPoint (exinfo->length bytes at data), or a
+    // file the caller serves through exinfo's file callbacks (the name is
+    // given to them). With those callbacks and kCreateStream the sound is a
+    // stream decoded while it plays (kErrNotReady until its header has
+    // arrived); with kOpenUser and kCreateStream a live stream of the PCM
+    // that exinfo's read callback makes (exinfo's format, channels and
+    // rate; it never loops), which nameOrData plays no part in.
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     // A voice for the sound on a free slot, else on the slot of the least
     // important playing voice when that is less important than the sound
-    // (a higher priority number; the oldest among equals). A user stream
+    // (a higher priority number; the oldest among equals). A PCM stream
     // plays in one voice at a time: an earlier voice of it ends.
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
@@ -538,6 +563,12 @@ private:
     System() = default;
 
     struct Voice;
+    // Streams: a file read through the caller's callbacks as it plays, and
+    // PCM made by the caller's read callback; the made sound joins the
+    // system's list.
+    Result createFileStream(const char* name, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Result createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Sound* AdoptStreamSound(Sound* made, uint32_t mode, void* userData);
     Voice* VoiceOf(const Channel& channel, Result& result);
     Result StartVoice(int slot, Sound* sound, DSP* dsp, bool paused, Channel* channel);
     int ChooseSlot(int priority);
@@ -548,8 +579,6 @@ private:
     void RenderBlockLocked(float* out, unsigned int frames);
     void MixGroup(ChannelGroup& group, unsigned int frames, uint64_t clock);
     void MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t clock);
-    void MixStreamVoice(Voice& voice, float* out, unsigned int begin, unsigned int frames, float left, float right);
-    Result CreateUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     void MixReverbs(float* mix, unsigned int frames);
     float GroupChainVolume(const ChannelGroup* group) const;
     void* Allocate(size_t bytes, uint32_t type);
@@ -570,6 +599,9 @@ private:
     unsigned int m_BlockFrames = 1024;
     int m_BlockCount = 4;
     uint64_t m_Clock = 0;
+    // The output's limiter: the gain that keeps every sample within full
+    // scale, back at 1 once the peaks have passed.
+    float m_LimiterGain = 1;
     std::vector<Voice> m_Voices;
     // Above every generation any slot has had: an init starts its slots
     // there, so no handle given out before a close names a later voice.
@@ -593,6 +625,8 @@ private:
     bool m_Mixing = false;
     std::vector<std::unique_ptr<ChannelGroup>> m_DeadGroups;
     std::vector<std::unique_ptr<DSP>> m_DeadDSPs;
+    // Sounds released by their own stream's read, freed after the block.
+    std::vector<Sound*> m_DeadSounds;
     // 3D reverbs, and the voices' sends to them while a block is mixed.
     std::vector<std::unique_ptr<Reverb>> m_Reverbs;
     std::vector<float> m_ReverbSend;

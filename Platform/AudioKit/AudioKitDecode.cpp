@@ -89,71 +89,6 @@ sf_count_t GrowingWrite(const void* in, sf_count_t count, void* user)
 sf_count_t GrowingTell(void* user) { return static_cast<GrowingFile*>(user)->position; }
 sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
-int TypeOfMajor(int major)
-{
-    switch (major)
-    {
-    case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX:
-    case SF_FORMAT_RF64:
-        return kTypeWAV;
-    case SF_FORMAT_AIFF:
-        return kTypeAIFF;
-    case SF_FORMAT_OGG:
-        return kTypeOggVorbis;
-    case SF_FORMAT_FLAC:
-        return kTypeFLAC;
-    case SF_FORMAT_MPEG:
-        return kTypeMPEG;
-    case SF_FORMAT_RAW:
-        return kTypeRaw;
-    default:
-        return kTypeUnknown;
-    }
-}
-
-void FormatOfSubtype(int subtype, int& format, int& bits)
-{
-    switch (subtype)
-    {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        format = kFormatPCM8, bits = 8;
-        return;
-    case SF_FORMAT_PCM_24:
-        format = kFormatPCM24, bits = 24;
-        return;
-    case SF_FORMAT_PCM_32:
-        format = kFormatPCM32, bits = 32;
-        return;
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-        format = kFormatPCMFloat, bits = 32;
-        return;
-    default:
-        // 16-bit PCM, and what compressed formats decode to.
-        format = kFormatPCM16, bits = 16;
-        return;
-    }
-}
-
-int SubtypeOfFormat(int format)
-{
-    switch (format)
-    {
-    case kFormatPCM8:
-        return SF_FORMAT_PCM_S8;
-    case kFormatPCM24:
-        return SF_FORMAT_PCM_24;
-    case kFormatPCM32:
-        return SF_FORMAT_PCM_32;
-    case kFormatPCMFloat:
-        return SF_FORMAT_FLOAT;
-    default:
-        return SF_FORMAT_PCM_16;
-    }
-}
-
 Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, int rawRate, int rawFormat,
               DecodedSound& out)
 {
@@ -165,7 +100,7 @@ Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, in
             return kErrInvalidParam;
         info.channels = rawChannels;
         info.samplerate = rawRate;
-        info.format = SF_FORMAT_RAW | SubtypeOfFormat(rawFormat);
+        info.format = SF_FORMAT_RAW | FileSubtypeOfFormat(rawFormat);
     }
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (sf == nullptr)
@@ -223,11 +158,76 @@ Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, in
     out.frames = frames;
     out.channels = info.channels;
     out.sampleRate = info.samplerate;
-    out.type = TypeOfMajor(info.format & SF_FORMAT_TYPEMASK);
-    FormatOfSubtype(info.format & SF_FORMAT_SUBMASK, out.format, out.bits);
+    out.type = TypeOfFileMajor(info.format & SF_FORMAT_TYPEMASK);
+    FormatOfFileSubtype(info.format & SF_FORMAT_SUBMASK, out.format, out.bits);
     return kOK;
 }
 }  // namespace
+
+int TypeOfFileMajor(int major)
+{
+    switch (major)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+        return kTypeWAV;
+    case SF_FORMAT_AIFF:
+        return kTypeAIFF;
+    case SF_FORMAT_OGG:
+        return kTypeOggVorbis;
+    case SF_FORMAT_FLAC:
+        return kTypeFLAC;
+    case SF_FORMAT_MPEG:
+        return kTypeMPEG;
+    case SF_FORMAT_RAW:
+        return kTypeRaw;
+    default:
+        return kTypeUnknown;
+    }
+}
+
+void FormatOfFileSubtype(int subtype, int& format, int& bits)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        format = kFormatPCM8, bits = 8;
+        return;
+    case SF_FORMAT_PCM_24:
+        format = kFormatPCM24, bits = 24;
+        return;
+    case SF_FORMAT_PCM_32:
+        format = kFormatPCM32, bits = 32;
+        return;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        format = kFormatPCMFloat, bits = 32;
+        return;
+    default:
+        // 16-bit PCM, and what compressed formats decode to.
+        format = kFormatPCM16, bits = 16;
+        return;
+    }
+}
+
+int FileSubtypeOfFormat(int format)
+{
+    switch (format)
+    {
+    case kFormatPCM8:
+        return SF_FORMAT_PCM_S8;
+    case kFormatPCM24:
+        return SF_FORMAT_PCM_24;
+    case kFormatPCM32:
+        return SF_FORMAT_PCM_32;
+    case kFormatPCMFloat:
+        return SF_FORMAT_FLOAT;
+    default:
+        return SF_FORMAT_PCM_16;
+    }
+}
 
 Result DecodeMemory(const void* data, size_t size, bool raw, int rawChannels, int rawRate, int rawFormat,
                     DecodedSound& out)

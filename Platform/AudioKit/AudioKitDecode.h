@@ -37,6 +37,12 @@ Result DecodeFile(const std::string& path, size_t offset, size_t size, DecodedSo
 std::vector<unsigned char> EncodeWAV(const float* samples, uint64_t frames, int channels, int sampleRate,
                                      bool floatSamples);
 
+// libsndfile's file kinds and sample codes in the kit's numbering, and
+// back (decoding whole and streamed share them).
+int TypeOfFileMajor(int major);
+void FormatOfFileSubtype(int subtype, int& format, int& bits);
+int FileSubtypeOfFormat(int format);
+
 // The longest sound the kit decodes: one hour at the file's rate.
 constexpr uint64_t kMaxDecodedSeconds = 3600;
 }  // namespace AudioKit

@@ -289,6 +289,15 @@ void PointerPress(int pointer, Vector2f location, int tapCount)
     DeliverThrough(target, [&](TouchEventSource& source) { source.Press(pointer, inView, Now(), tapCount); });
 }
 
+bool FinishOnScreenTyping()
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr();
+    if (keyboard == nullptr || !keyboard->isInputViewStillEditing())
+        return false;
+    Key("return", true);
+    return true;
+}
+
 namespace
 {
 Vector2f InViewOf(const TouchEventSource* source, Vector2f location)

@@ -160,6 +160,12 @@ bool IsWindowSubview(const HostView& view);
 namespace HostInput
 {
 void PointerPress(int pointer, Vector2f location, int tapCount = 1);
+// Ends the on-screen keyboard as Return does (the text kept) when one is
+// being typed in; true when it did. A desktop window draws no keyboard, so
+// a player who clicks while one is open means to leave the text: the
+// window host finishes it and hands the click on a turn later, once the
+// screen has taken the text and takes touches again.
+bool FinishOnScreenTyping();
 void PointerMove(int pointer, Vector2f location);
 void PointerRelease(int pointer, Vector2f location);
 void PointerCancel(int pointer);

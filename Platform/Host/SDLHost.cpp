@@ -3,16 +3,21 @@
 
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 
 #include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/MotionSensors.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/X11DisplayWatch.h"
 
 const char* const kHostWindowDidResize = "HostWindowDidResize";
 
@@ -48,6 +53,36 @@ void ReleaseCloseSignals()
     for (int i = 0; i < 2; ++i)
         sigaction(kCloseSignals[i], &gPreviousActions[i], nullptr);
     gCloseSignal = 0;
+}
+
+// The display's going away ends the process through the handler: the
+// window system's library cannot go on without its connection. The
+// connection is also checked each refresh and before each present, which
+// on a dead connection spins in the driver.
+SDLHost::DisplayLostHandler gDisplayLostHandler = nullptr;
+
+std::atomic<bool> gDisplayLostOnce{false};
+
+[[noreturn]] void DisplayLost(const char* reason)
+{
+    // The main thread and the watch's thread may both find it: one ends
+    // the run, the other waits for the end.
+    if (gDisplayLostOnce.exchange(true))
+        for (;;)
+            pause();
+    if (SDLHost::DisplayLostHandler handler = gDisplayLostHandler)
+        handler(reason);
+    std::fprintf(stderr, "vexel-player: %s\n", reason);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+[[noreturn]] void DisplayConnectionBroke() { DisplayLost("the connection to the X display broke"); }
+
+void EndIfTheDisplayWentAway()
+{
+    if (X11DisplayHungUp())
+        DisplayLost("the X display went away");
 }
 
 class WindowContext final : public HostGLContext
@@ -98,14 +133,26 @@ public:
 
     void PresentToScreen(unsigned framebuffer, int width, int height) override
     {
-        int drawableWidth = 0, drawableHeight = 0;
+        EndIfTheDisplayWentAway();
+        int drawableWidth = 0, drawableHeight = 0, windowWidth = 0, windowHeight = 0;
         SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
+        SDL_GetWindowSize(m_Window, &windowWidth, &windowHeight);
+        // The game's area in drawable pixels (OpenGL's rows run up).
+        const GameArea area = GameAreaInWindow(windowWidth, windowHeight);
+        const double xScale = windowWidth > 0 ? double(drawableWidth) / windowWidth : 1.0;
+        const double yScale = windowHeight > 0 ? double(drawableHeight) / windowHeight : 1.0;
+        const int left = int(std::lround(area.x * xScale));
+        const int right = int(std::lround((area.x + area.width) * xScale));
+        const int top = drawableHeight - int(std::lround(area.y * yScale));
+        const int bottom = drawableHeight - int(std::lround((area.y + area.height) * yScale));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (left > 0 || bottom > 0 || right < drawableWidth || top < drawableHeight)
+            ClearToBlack();
         // A copy of the same size takes every pixel as it is; only a scaled
         // one is filtered.
-        const bool scaled = drawableWidth != width || drawableHeight != height;
-        glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+        const bool scaled = right - left != width || top - bottom != height;
+        glBlitFramebuffer(0, 0, width, height, left, bottom, right, top, GL_COLOR_BUFFER_BIT,
                           scaled ? GL_LINEAR : GL_NEAREST);
         CHECK_GLES_ERROR();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -116,6 +163,25 @@ public:
     int PresentedFrameCount() const override { return m_Presented; }
 
 private:
+    // The bars beside the game's area, on the bound draw framebuffer; the
+    // engine's clear colour, scissor and colour mask are left as they were.
+    static void ClearToBlack()
+    {
+        GLfloat clearColor[4] = {0, 0, 0, 0};
+        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+        glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+    }
+
     SDL_Window* m_Window;
     HostGLContext* m_Current = nullptr;
     int m_Presented = 0;
@@ -200,10 +266,22 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
         return nullptr;
     }
     gWindow = window;
+    WatchX11Display(window, &DisplayConnectionBroke);
     return std::unique_ptr<SDLHost>(new SDLHost(window, std::make_unique<WindowGL>(window)));
 }
 
-SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl) : m_Window(window), m_GL(std::move(gl))
+void SDLHost::SetDisplayLostHandler(DisplayLostHandler handler) { gDisplayLostHandler = handler; }
+
+void SDLHost::CheckDisplay() const { EndIfTheDisplayWentAway(); }
+
+// Pointer events held back for a turn (see HandleEvent).
+struct SDLHost::PendingPointerEvents
+{
+    std::vector<SDL_Event> events;
+};
+
+SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl)
+    : m_Window(window), m_GL(std::move(gl)), m_Pending(std::make_unique<PendingPointerEvents>())
 {
     KeyboardDelegate::SetPlatform(this);
     SetGameControllerSource(this);
@@ -223,21 +301,28 @@ SDLHost::~SDLHost()
     m_GL.reset();
     SDL_DestroyWindow(m_Window);
     gWindow = nullptr;
+    StopWatchingX11Display();
     SDL_Quit();
 }
 
-float SDLHost::ScreenWidth() const
+GameArea SDLHost::Area() const
 {
     int width = 0, height = 0;
     SDL_GetWindowSize(m_Window, &width, &height);
-    return float(width);
+    return GameAreaInWindow(width, height);
 }
 
-float SDLHost::ScreenHeight() const
+float SDLHost::ScreenWidth() const { return float(Area().width); }
+
+float SDLHost::ScreenHeight() const { return float(Area().height); }
+
+bool SDLHost::InGameArea(float windowX, float windowY, Vector2f& location) const
 {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(m_Window, &width, &height);
-    return float(height);
+    const GameArea area = Area();
+    const float x = windowX - float(area.x), y = windowY - float(area.y);
+    location = Vector2f(std::clamp(x, 0.0f, float(std::max(area.width - 1, 0))),
+                        std::clamp(y, 0.0f, float(std::max(area.height - 1, 0))));
+    return x >= 0 && y >= 0 && x < float(area.width) && y < float(area.height);
 }
 
 float SDLHost::ScreenScale() const
@@ -269,8 +354,13 @@ void SDLHost::WaitForNextRefresh()
         m_NextRefresh = now;  // fell behind (a long frame): no burst of refreshes
     if (m_Script)
         m_Script->DeliverUpTo(GetScriptFrame() + 1);
+    std::vector<SDL_Event> pending;
+    pending.swap(m_Pending->events);
+    for (const SDL_Event& event : pending)
+        HandleEvent(&event);
     for (;;)
     {
+        CheckDisplay();
         if (gCloseSignal != 0)
         {
             gCloseSignal = 0;
@@ -296,9 +386,37 @@ void SDLHost::WaitForNextRefresh()
     }
 }
 
+namespace
+{
+bool IsPointerEvent(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
 void SDLHost::HandleEvent(const void* data)
 {
     const SDL_Event& event = *static_cast<const SDL_Event*>(data);
+    // A press that ends the typing waits a turn with what follows it.
+    if (IsPointerEvent(event) && !m_Pending->events.empty())
+    {
+        m_Pending->events.push_back(event);
+        return;
+    }
+    if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) && HostInput::FinishOnScreenTyping())
+    {
+        m_Pending->events.push_back(event);
+        return;
+    }
     HostApplication* application = HostApplication::Shared();
     switch (event.type)
     {
@@ -317,26 +435,41 @@ void SDLHost::HandleEvent(const void* data)
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && application != nullptr)
                 application->SetActive(true);
             else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                NotificationCenter::Default().Post(kHostWindowDidResize, this,
-                                                   WindowSize{float(event.window.data1), float(event.window.data2)});
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
             {
-                m_MouseDown = true;
-                HostInput::PointerPress(0, Vector2f(float(event.button.x), float(event.button.y)),
-                                        std::max(1, int(event.button.clicks)));
+                // The game's screen is its area of the window.
+                const GameArea area = GameAreaInWindow(event.window.data1, event.window.data2);
+                NotificationCenter::Default().Post(kHostWindowDidResize, this,
+                                                   WindowSize{float(area.width), float(area.height)});
             }
             break;
+        // A press on the bars beside the game's area touches nothing; a
+        // finger that leaves the area stays on its edge.
+        case SDL_MOUSEBUTTONDOWN:
+        {
+            Vector2f location;
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+                InGameArea(float(event.button.x), float(event.button.y), location))
+            {
+                m_MouseDown = true;
+                HostInput::PointerPress(0, location, std::max(1, int(event.button.clicks)));
+            }
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (m_MouseDown && event.motion.which != SDL_TOUCH_MOUSEID)
-                HostInput::PointerMove(0, Vector2f(float(event.motion.x), float(event.motion.y)));
+            {
+                Vector2f location;
+                InGameArea(float(event.motion.x), float(event.motion.y), location);
+                HostInput::PointerMove(0, location);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
             {
                 m_MouseDown = false;
-                HostInput::PointerRelease(0, Vector2f(float(event.button.x), float(event.button.y)));
+                Vector2f location;
+                InGameArea(float(event.button.x), float(event.button.y), location);
+                HostInput::PointerRelease(0, location);
             }
             break;
         case SDL_FINGERDOWN:
@@ -344,9 +477,15 @@ void SDLHost::HandleEvent(const void* data)
         case SDL_FINGERUP:
         {
             const int pointer = 1 + int(event.tfinger.fingerId & 0x3FF);
-            const Vector2f location(event.tfinger.x * ScreenWidth(), event.tfinger.y * ScreenHeight());
+            int width = 0, height = 0;
+            SDL_GetWindowSize(m_Window, &width, &height);
+            Vector2f location;
+            const bool inside = InGameArea(event.tfinger.x * float(width), event.tfinger.y * float(height), location);
             if (event.type == SDL_FINGERDOWN)
-                HostInput::PointerPress(pointer, location);
+            {
+                if (inside)
+                    HostInput::PointerPress(pointer, location);
+            }
             else if (event.type == SDL_FINGERMOTION)
                 HostInput::PointerMove(pointer, location);
             else

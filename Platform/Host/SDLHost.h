@@ -4,13 +4,16 @@
 // controller's left stick as tilt, game controllers as joysticks, and SDL
 // text input as the on-screen keyboard (Return is Done, Escape is Cancel).
 // Frames are drawn into the shell's framebuffer objects and shown by
-// copying them into the window.
+// copying them into the window: into all of it when its shape is one the
+// game was made for, else into its game area (GameArea.h), which is then
+// the screen the game sees.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Host/GameArea.h"
 #include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/InputScript.h"
@@ -45,6 +48,14 @@ public:
     KeyboardPlatform& Keyboard() override { return *this; }
     double Now() const override;
 
+    // What ends the process when the display goes away under the window
+    // (its server ended, or the connection to it broke): it must not
+    // return, as the window system's library cannot go on without its
+    // connection. The player's prints its closing line; without one the
+    // process ends with status 1 after a line that says why.
+    using DisplayLostHandler = void (*)(const char* reason);
+    static void SetDisplayLostHandler(DisplayLostHandler handler);
+
     // Timed input replayed onto the window (the close request arrives as
     // the window system's close event).
     void SetInputScript(std::vector<InputScriptEvent> events);
@@ -52,6 +63,13 @@ public:
 
 private:
     SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl);
+    // Ends the process through the handler when the display is gone.
+    void CheckDisplay() const;
+    // The game's area of the window, in window points.
+    GameArea Area() const;
+    // A window point as a point of the game's screen (kept on its edge when
+    // outside it); whether it lies inside the game's area.
+    bool InGameArea(float windowX, float windowY, Vector2f& location) const;
     void HandleEvent(const void* event);
     void InputFocusChanged(KeyboardInput& input, bool focused) override;
     float GameViewHeight() const override { return ScreenHeight(); }
@@ -64,4 +82,6 @@ private:
     std::unique_ptr<InputScriptPlayer> m_Script;
     bool m_MouseDown = false;
     bool m_StickTilting = false;
+    struct PendingPointerEvents;
+    std::unique_ptr<PendingPointerEvents> m_Pending;
 };

@@ -4,10 +4,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -20,6 +23,15 @@ CURLM* gMulti = nullptr;
 const size_t kMaxInitialCapacity = 16u * 1024u * 1024u;
 // Response header text beyond this is refused as malformed.
 const size_t kMaxHeaderBytes = 256u * 1024u;
+// A body beyond the limit fails the request: the engine holds every body
+// whole in memory, and a server could send without end.
+const size_t kDefaultBodyLimit = 64u * 1024u * 1024u;
+size_t gBodyLimit = kDefaultBodyLimit;
+// Redirects followed at most, each within the request's own scheme (a
+// redirect from HTTPS to HTTP would drop the protection the request asked
+// for, one the other way would carry its credentials where it did not
+// send them).
+const long kMaxRedirects = 5;
 // Connections the engine released while their transfer's callbacks ran;
 // freed once the pump is out of the transfer library.
 int gPumping = 0;
@@ -65,6 +77,18 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 }
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// The scheme of a URL in lower case; empty when it names none.
+std::string SchemeOf(const std::string& url)
+{
+    const size_t end = url.find("://");
+    if (end == std::string::npos)
+        return std::string();
+    std::string scheme = url.substr(0, end);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
 }
 
 class VexelWWWConnectionDelegate
@@ -80,6 +104,9 @@ public:
 
     const std::vector<char>& data() const { return m_Data; }
     bool HasData() const { return m_HaveData; }
+    // Held by readers of the body on other threads, and by every change of
+    // it here.
+    std::mutex& DataLock() { return m_DataLock; }
     const std::string& url() const { return m_URL; }
     void SetShouldAbort() { m_ShouldAbort = true; }
     // No report reaches the engine any more.
@@ -96,6 +123,12 @@ private:
 
     bool HeadersComplete();
     void Report(const char* what) const;
+    // Ends the transfer with one failure report.
+    void Fail(const std::string& why);
+    // The scheme of the location a redirect names (lower case; empty when
+    // it names none that can be read).
+    std::string RedirectScheme() const;
+    std::string BodyTooLarge() const;
 
     void* m_Udata;
     CURL* m_Connection = nullptr;
@@ -111,8 +144,12 @@ private:
     int m_Status = 200;
     int m_EstimatedLength = 0;
     int m_RetryCount = 0;
+    long m_Redirects = 0;
+    // The request's scheme ("http" or "https"), which redirects keep.
+    std::string m_Scheme;
     std::vector<char> m_Data;
     bool m_HaveData = false;
+    std::mutex m_DataLock;
     bool m_ShouldAbort = false;
     // The transfer ends without further reports (status error, abort,
     // challenge handling).
@@ -132,6 +169,7 @@ VexelWWWConnectionDelegate::VexelWWWConnectionDelegate(void* request, const std:
 {
     if (!SplitURLCredentials(url, m_URL, m_User, m_Password))
         m_URL = url;
+    m_Scheme = SchemeOf(m_URL);
     if (body != nullptr && bodyLength > 0)
         m_Body.assign(static_cast<const char*>(body), static_cast<const char*>(body) + bodyLength);
     if (headers != nullptr)
@@ -170,9 +208,11 @@ void VexelWWWConnectionDelegate::Start()
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_Error);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    // The headers' callback refuses a redirect past the count or to another
+    // scheme with its own message; these hold the same for the library.
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, m_Scheme == "https" ? "https" : "http");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     if (m_Method == "POST")
@@ -205,9 +245,12 @@ void VexelWWWConnectionDelegate::cleanup()
     }
     m_URL.clear();
     m_ResponseHeaders.clear();
-    m_Data.clear();
-    m_Data.shrink_to_fit();
-    m_HaveData = false;
+    {
+        std::lock_guard<std::mutex> lock(m_DataLock);
+        m_Data.clear();
+        m_Data.shrink_to_fit();
+        m_HaveData = false;
+    }
     m_Cancelled = true;
 }
 
@@ -260,7 +303,15 @@ bool VexelWWWConnectionDelegate::HeadersComplete()
         return header.first.size() == 8 && StartsWithNoCase(header.first, "Location");
     });
     if (status >= 300 && status < 400 && status != 304 && hasLocation)
-        return true;  // followed (or refused as a failure): the new location's response counts
+    {
+        // Followed, within the count and the request's scheme: the new
+        // location's response counts.
+        if (++m_Redirects > kMaxRedirects)
+            Fail("The request failed: too many redirects (more than " + std::to_string(kMaxRedirects) + ")");
+        else if (RedirectScheme() != m_Scheme)
+            Fail("The request failed: it was redirected to another scheme");
+        return !m_Cancelled;
+    }
 
     const bool challenge = status == 401 && std::any_of(m_ResponseHeaders.begin(), m_ResponseHeaders.end(),
                                                         [](const auto& header) {
@@ -290,6 +341,11 @@ bool VexelWWWConnectionDelegate::HeadersComplete()
     m_Status = int(status);
     curl_off_t expected = -1;
     curl_easy_getinfo(m_Connection, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected > 0 && uint64_t(expected) > gBodyLimit)
+    {
+        Fail(BodyTooLarge());
+        return false;
+    }
     m_EstimatedLength = expected > 0 ? int(uint32_t(uint64_t(expected))) : 0;
     if (m_EstimatedLength < 0)
         m_EstimatedLength = 0;
@@ -314,14 +370,34 @@ size_t VexelWWWConnectionDelegate::OnBody(char* bytes, size_t size, size_t count
     if (self.m_Cancelled)
         return 0;
     self.m_LastActivity = SecondsNow();
-    if (!self.m_HaveData)
+    if (self.m_Data.size() + length > gBodyLimit)
     {
-        self.m_Data.reserve(self.m_EstimatedLength > 0 ? std::min(size_t(self.m_EstimatedLength), kMaxInitialCapacity)
-                                                       : 1024);
-        self.m_HaveData = true;
+        // What arrived is not kept: the engine gets no body cut short.
+        {
+            std::lock_guard<std::mutex> lock(self.m_DataLock);
+            self.m_Data.clear();
+            self.m_Data.shrink_to_fit();
+            self.m_HaveData = false;
+        }
+        self.Fail(self.BodyTooLarge());
+        return CURL_WRITEFUNC_ERROR;
     }
-    self.m_Data.insert(self.m_Data.end(), bytes, bytes + length);
-    const int total = self.m_Data.size() > size_t(INT_MAX) ? INT_MAX : int(self.m_Data.size());
+    int total = 0;
+    {
+        // The growth may move the body: no reader may be in it meanwhile.
+        // The reports below run without the lock (the engine takes it in
+        // them).
+        std::lock_guard<std::mutex> lock(self.m_DataLock);
+        if (!self.m_HaveData)
+        {
+            self.m_Data.reserve(self.m_EstimatedLength > 0
+                                    ? std::min(size_t(self.m_EstimatedLength), kMaxInitialCapacity)
+                                    : 1024);
+            self.m_HaveData = true;
+        }
+        self.m_Data.insert(self.m_Data.end(), bytes, bytes + length);
+        total = self.m_Data.size() > size_t(INT_MAX) ? INT_MAX : int(self.m_Data.size());
+    }
     if (gReports != nullptr && gReports->ReceivedData != nullptr)
         gReports->ReceivedData(self.m_Udata, total, self.m_EstimatedLength);
     if (self.m_ShouldAbort)
@@ -354,6 +430,44 @@ int VexelWWWConnectionDelegate::OnProgress(void* data, curl_off_t, curl_off_t, c
     return 0;
 }
 
+std::string VexelWWWConnectionDelegate::RedirectScheme() const
+{
+    // The location as the library will follow it: taken relative to the
+    // address of the response that names it.
+    const char* current = nullptr;
+    curl_easy_getinfo(m_Connection, CURLINFO_EFFECTIVE_URL, &current);
+    std::string location;
+    for (const auto& [name, value] : m_ResponseHeaders)
+        if (name.size() == 8 && StartsWithNoCase(name, "Location"))
+            location = value;
+    std::unique_ptr<CURLU, void (*)(CURLU*)> next(curl_url(), &curl_url_cleanup);
+    if (!next || current == nullptr || curl_url_set(next.get(), CURLUPART_URL, current, 0) != CURLUE_OK ||
+        curl_url_set(next.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::string();
+    char* scheme = nullptr;
+    if (curl_url_get(next.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || scheme == nullptr)
+        return std::string();
+    std::string text = scheme;
+    curl_free(scheme);
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void VexelWWWConnectionDelegate::Fail(const std::string& why)
+{
+    if (m_Cancelled)
+        return;
+    m_Cancelled = true;
+    if (gReports != nullptr && gReports->FailedWithError != nullptr)
+        gReports->FailedWithError(m_Udata, why.c_str());
+}
+
+std::string VexelWWWConnectionDelegate::BodyTooLarge() const
+{
+    return "The response body is larger than " + std::to_string(gBodyLimit) + " bytes";
+}
+
 void VexelWWWConnectionDelegate::OnDone(CURLcode result)
 {
     curl_multi_remove_handle(Multi(), m_Connection);
@@ -384,6 +498,8 @@ void VexelWWWConnectionDelegate::OnDone(CURLcode result)
 }
 
 void SetWWWReportFunctions(const WWWReportFunctions* reports) { gReports = reports; }
+
+void SetWebTransportBodyLimit(size_t bytes) { gBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit; }
 
 void SetWebTransportIdleTimeout(double seconds)
 {
@@ -431,6 +547,18 @@ extern "C" int VexelGetWWWDataLength(VexelWWWConnectionDelegate* connection)
     if (connection == nullptr)
         return 0;
     return int(std::min(connection->data().size(), size_t(INT_MAX)));
+}
+
+extern "C" void VexelLockWWWData(VexelWWWConnectionDelegate* connection)
+{
+    if (connection != nullptr)
+        connection->DataLock().lock();
+}
+
+extern "C" void VexelUnlockWWWData(VexelWWWConnectionDelegate* connection)
+{
+    if (connection != nullptr)
+        connection->DataLock().unlock();
 }
 
 extern "C" const char* VexelGetWWWURL(VexelWWWConnectionDelegate* connection)

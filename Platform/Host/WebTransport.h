@@ -8,10 +8,15 @@
 //
 // A URL with a user name and password goes out without them; an
 // authentication challenge is answered once with them (Basic), a second
-// challenge fails the request. Redirects are followed (HTTP and HTTPS
-// only); server certificates are always verified. Main thread only.
+// challenge fails the request. Redirects are followed up to five times,
+// each within the request's own scheme (HTTP or HTTPS); a body larger than
+// the limit fails the request; server certificates are always verified.
+// Main thread only, but for reading a body while it grows: a reader on
+// another thread holds the connection's data lock around its reads of the
+// data and its length.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +38,9 @@ void SetWWWReportFunctions(const WWWReportFunctions* reports);
 // with "The request timed out." (60 by default, as the platform's URL
 // loading; a value that is not above 0 puts the default back).
 void SetWebTransportIdleTimeout(double seconds);
+// A response body larger than this many bytes fails the request (64 MB by
+// default; 0 puts the default back).
+void SetWebTransportBodyLimit(size_t bytes);
 
 typedef std::map<std::string, std::string> WWWHeaders;
 
@@ -49,6 +57,10 @@ void VexelDestroyWWWConnection(VexelWWWConnectionDelegate* connection);
 // goes; null before any data.
 const void* VexelGetWWWData(VexelWWWConnectionDelegate* connection);
 int VexelGetWWWDataLength(VexelWWWConnectionDelegate* connection);
+// Keeps the body and its length as they are until the unlock (any thread;
+// not held across a pump of the transport on the same thread).
+void VexelLockWWWData(VexelWWWConnectionDelegate* connection);
+void VexelUnlockWWWData(VexelWWWConnectionDelegate* connection);
 // The URL as requested, without user and password.
 const char* VexelGetWWWURL(VexelWWWConnectionDelegate* connection);
 // The transfer stops when the next data has arrived.

@@ -1,7 +1,10 @@
 // The physics kit over the rigid-body library: a static actor is one
 // collision object per shape, a dynamic actor one rigid body whose shapes
 // are the children of one compound. Sections: error output and checks;
-// combining; shapes and actors; the scene (filter, reports, queries).
+// combining; shapes and actors; the scene; continuous collision detection
+// (the world's step); anisotropic friction (the contact solver); cloth;
+// filter, materials, shapes, actors, the step and its reports; queries;
+// joints; sweeps; wheels; body operations.
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
@@ -13,7 +16,9 @@
 #include <set>
 #include <string>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -197,6 +202,9 @@ public:
     std::vector<btVector3> vertices;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    // A smooth mesh's angles between neighbouring triangles, by which a
+    // contact on an inner edge takes the surface's normal.
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
     // A height field's heights in the library's order, and the field itself
     // inside the shape: the library centres a field on its bounds, the kit's
     // frame starts at its first sample.
@@ -209,6 +217,11 @@ public:
     WheelDesc wheel;
     float wheelRadius = 0.0f;
     float lastCompression = -1.0f;
+    uint32_t meshFlags = 0;
+    // A body's shape with a skeleton: the skeleton, and its hull that the
+    // body's motion is swept with.
+    std::shared_ptr<const CCDSkeleton> skeleton;
+    std::unique_ptr<btConvexHullShape> sweepHull;
 
     Actor& getActor() override;
     ShapeType getType() const override { return type; }
@@ -219,6 +232,8 @@ public:
     void setMaterial(int index) override { material = index; }
     Pose getGlobalPose() const override;
     void getWorldBounds(Vec3& min, Vec3& max) const override;
+    const CCDSkeleton* getCCDSkeleton() const override { return skeleton.get(); }
+    uint32_t getMeshFlags() const override { return meshFlags; }
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
 
     btTransform WorldTransform() const;
@@ -240,6 +255,9 @@ public:
     float mass = 0.0f;
     uint32_t bodyFlags = 0;
     Pose pose;  // a static actor's pose
+    // Some shape carries a skeleton: the body's motion is swept.
+    bool continuous = false;
+    float ccdMotionThreshold = 0.0f;
 
     bool isDynamic() const override { return dynamic; }
     int getNbShapes() const override { return static_cast<int>(shapes.size()); }
@@ -486,11 +504,18 @@ public:
     void releaseCloth(Cloth& cloth) override;
     int getNbCloths() const override { return static_cast<int>(m_Cloths.size()); }
     BulletShape* FindShape(uint64_t id) const { return LiveShape(id); }
+    // Bodies whose motion is swept: the world's step looks for them only
+    // while there is one.
+    bool HasContinuousBodies() const { return m_ContinuousBodies > 0; }
+    // The solver looks for anisotropic contacts only while a material in
+    // use has the flag.
+    bool HasAnisotropicMaterials() const { return m_AnisotropicMaterials > 0; }
     // The solid shapes a cloth of the group may meet inside the box, in
     // creation order: no triggers, no wheels, no group switched off.
     void ClothShapes(const btVector3& lo, const btVector3& hi, uint16_t group, std::vector<BulletShape*>& out);
 
     void DropFilteredPairs();
+    void CountAnisotropicMaterials();
     // Static objects' boxes are otherwise refreshed only by the next step:
     // a query made before it would look where the shape was.
     void ApplyMove(btCollisionObject* object) { m_World->updateSingleAabb(object); }
@@ -567,7 +592,7 @@ private:
     btDefaultCollisionConfiguration m_Config;
     btCollisionDispatcher m_Dispatcher{&m_Config};
     btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     Filter m_Filter;
     std::vector<std::unique_ptr<BulletActor>> m_Actors;
@@ -597,9 +622,262 @@ private:
     std::vector<PendingBreak> m_PendingBreaks;
     UserNotify* m_Notify = nullptr;
     std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
+    int m_ContinuousBodies = 0;
+    int m_AnisotropicMaterials = 0;
+};
+
+// --- anisotropic friction ----------------------------------------------------
+
+// The contact solver: the library's, with two friction directions at the
+// contacts of an anisotropic material, along its direction and across it,
+// each with its own combined friction.
+class KitContactSolver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    explicit KitContactSolver(const BulletScene& scene) : m_Scene(scene) {}
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
+    {
+        m_Anisotropic.clear();
+        if (!m_Scene.HasAnisotropicMaterials())
+        {
+            btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+            return;
+        }
+        // The library takes the friction directions a point was given only
+        // when told to, and the second direction only with both.
+        btContactSolverInfo twoWays = info;
+        twoWays.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        std::vector<std::pair<const btManifoldPoint*, float>> along;
+        for (int i = 0; i < count; ++i)
+        {
+            btPersistentManifold& manifold = *manifolds[i];
+            along.clear();
+            for (int c = 0; c < manifold.getNumContacts(); ++c)
+            {
+                btManifoldPoint& point = manifold.getContactPoint(c);
+                float friction = 0.0f;
+                if (AnisotropicPoint(manifold, point, friction))
+                    along.emplace_back(&point, friction);
+            }
+            if (along.empty())
+            {
+                convertContact(&manifold, info);
+                continue;
+            }
+            const int first = m_tmpSolverContactConstraintPool.size();
+            convertContact(&manifold, twoWays);
+            for (int k = first; k < m_tmpSolverContactConstraintPool.size(); ++k)
+            {
+                const btSolverConstraint& contact = m_tmpSolverContactConstraintPool[k];
+                for (const auto& [point, friction] : along)
+                {
+                    if (point != contact.m_originalContactPoint)
+                        continue;
+                    // Its first friction row runs along the material's
+                    // direction, the second across it.
+                    m_tmpSolverContactFrictionConstraintPool[contact.m_frictionIndex].m_friction = friction;
+                    m_Anisotropic.push_back(k);
+                }
+            }
+        }
+    }
+
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int count,
+                                           const btContactSolverInfo& info) override
+    {
+        // The library keeps a point's second friction impulse (for the next
+        // step's warm start and the contact report) only when every point
+        // has two directions.
+        for (int k : m_Anisotropic)
+        {
+            const btSolverConstraint& contact = m_tmpSolverContactConstraintPool[k];
+            auto* point = static_cast<btManifoldPoint*>(contact.m_originalContactPoint);
+            point->m_appliedImpulseLateral2 =
+                m_tmpSolverContactFrictionConstraintPool[contact.m_frictionIndex + 1].m_appliedImpulse;
+        }
+        m_Anisotropic.clear();
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, count, info);
+    }
+
+private:
+    // Gives an anisotropic point its two friction directions, its friction
+    // across and (in along) its friction along the direction; clears what
+    // an earlier step gave a point that is no longer one.
+    bool AnisotropicPoint(const btPersistentManifold& manifold, btManifoldPoint& point, float& along) const
+    {
+        point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        const auto* a0 = static_cast<const BulletActor*>(manifold.getBody0()->getUserPointer());
+        const auto* a1 = static_cast<const BulletActor*>(manifold.getBody1()->getUserPointer());
+        const BulletShape* s0 = KitShapeOf(manifold.getBody0(), a0 != nullptr && a0->body ? point.m_index0 : -1);
+        const BulletShape* s1 = KitShapeOf(manifold.getBody1(), a1 != nullptr && a1->body ? point.m_index1 : -1);
+        if (s0 == nullptr || s1 == nullptr)
+            return false;
+        const MaterialDesc& m0 = m_Scene.MaterialAt(s0->material);
+        const MaterialDesc& m1 = m_Scene.MaterialAt(s1->material);
+        const bool any0 = (m0.flags & kMaterialAnisotropic) != 0, any1 = (m1.flags & kMaterialAnisotropic) != 0;
+        if (!any0 && !any1)
+            return false;
+        const BulletShape& owner = any0 && (!any1 || s0->id < s1->id) ? *s0 : *s1;
+        const MaterialDesc& m = &owner == s0 ? m0 : m1;
+        const btVector3 normal = point.m_normalWorldOnB;
+        const btVector3 direction = owner.WorldTransform().getBasis() * ToBt(m.dirOfAnisotropy);
+        btVector3 first = direction - normal * direction.dot(normal);
+        if (first.length2() < 1e-6f)
+            return false;
+        first.normalize();
+        point.m_lateralFrictionDir1 = first;
+        point.m_lateralFrictionDir2 = first.cross(normal);
+        point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        if ((m0.flags | m1.flags) & kMaterialDisableFriction)
+        {
+            point.m_combinedFriction = 0.0f;
+            along = 0.0f;
+            return true;
+        }
+        point.m_combinedFriction =
+            CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
+        along = CombineMaterialValues(any0 ? m0.dynamicFrictionV : m0.dynamicFriction, m0.frictionCombine,
+                                      any1 ? m1.dynamicFrictionV : m1.dynamicFriction, m1.frictionCombine);
+        return true;
+    }
+
+    const BulletScene& m_Scene;
+    // The contact rows of this solve's anisotropic points.
+    std::vector<int> m_Anisotropic;
+};
+
+// --- continuous collision detection ------------------------------------------
+
+// The first solid shape a body's skeleton meets along the motion of its
+// centre: static shapes, and other bodies' shapes for a skeleton whose shape
+// asks for it; triggers, wheels and the groups its shape does not collide
+// with are passed.
+struct KitContinuousCallback final : btCollisionWorld::ClosestConvexResultCallback
+{
+    KitContinuousCallback(const BulletScene& scene_, const BulletShape& shape_, const btVector3& from,
+                          const btVector3& to)
+        : ClosestConvexResultCallback(from, to), scene(scene_), shape(shape_)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* owner = static_cast<const BulletActor*>(object->getUserPointer());
+        if (owner == nullptr || owner->released || owner == shape.actor || !object->hasContactResponse())
+            return false;
+        return !owner->body || (shape.flags & kDynamicDynamicCCD) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        auto* owner = static_cast<const BulletActor*>(r.m_hitCollisionObject->getUserPointer());
+        const int child = owner != nullptr && owner->body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const BulletShape* s = KitShapeOf(r.m_hitCollisionObject, child);
+        if (s == nullptr || s->IsTrigger() || s->type == kShapeWheel || !scene.ShapesCollide(shape, *s))
+            return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    const BulletScene& scene;
+    const BulletShape& shape;
+};
+
+// The rigid bodies' world: the library's step, in which a body that
+// carries skeletons is moved only as far as they sweep freely.
+class KitDynamicsWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    KitDynamicsWorld(const BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                     btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Scene(scene)
+    {
+    }
+
+protected:
+    void integrateTransforms(btScalar dt) override
+    {
+        if (!m_Scene.HasContinuousBodies())
+        {
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const auto* actor = static_cast<const BulletActor*>(body->getUserPointer());
+            if (actor == nullptr || !actor->continuous)
+            {
+                integrateTransformsInternal(&body, 1, dt);
+                continue;
+            }
+            body->setHitFraction(1.0f);
+            if (!body->isActive() || body->isStaticOrKinematicObject())
+                continue;
+            btTransform predicted;
+            body->predictIntegratedTransform(dt, predicted);
+            const float fraction = FreeFraction(*actor, *body, predicted);
+            if (fraction < 1.0f)
+                body->predictIntegratedTransform(dt * fraction, predicted);
+            body->proceedToTransform(predicted);
+        }
+    }
+
+private:
+    // How much of the step's motion the body's skeletons sweep without
+    // meeting anything (1: all of it).
+    float FreeFraction(const BulletActor& actor, const btRigidBody& body, const btTransform& predicted)
+    {
+        const btTransform& from = body.getWorldTransform();
+        const float moved = (predicted.getOrigin() - from.getOrigin()).length();
+        if (!(moved > actor.ccdMotionThreshold))
+            return 1.0f;
+        // Along the motion of the centre, as the turn within one step is
+        // small beside it.
+        btTransform to = from;
+        to.setOrigin(predicted.getOrigin());
+        float fraction = 1.0f;
+        for (const auto& shape : actor.shapes)
+        {
+            if (!shape->sweepHull)
+                continue;
+            const btTransform local = ToBt(shape->localPose);
+            const btTransform start = from * local, end = to * local;
+            KitContinuousCallback callback(m_Scene, *shape, start.getOrigin(), end.getOrigin());
+            convexSweepTest(shape->sweepHull.get(), start, end, callback, 0.0f);
+            if (callback.hasHit())
+                fraction = std::min(fraction, static_cast<float>(callback.m_closestHitFraction));
+        }
+        return fraction;
+    }
+
+    const BulletScene& m_Scene;
 };
 
 // --- cloth -------------------------------------------------------------------
+
+// Boxes sorted into the cells of a uniform grid they cover, for the boxes
+// that meet a box; one that covers very many cells (a fast part of a cloth)
+// is kept aside and found by every query, and a query over very many cells
+// finds every box.
+struct ClothBoxGrid
+{
+    static constexpr int64_t kMostCells = 512;
+    float cell = 1.0f;
+    std::vector<std::pair<int64_t, int>> entries;  // cell key, box; sorted
+    std::vector<int> large;
+
+    void Build(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi, float cellSize);
+    // The boxes, ascending, whose cells meet the box's (all: the count).
+    void Query(const btVector3& lo, const btVector3& hi, int all, std::vector<int>& out) const;
+    bool Cells(const btVector3& lo, const btVector3& hi, int64_t from[3], int64_t to[3]) const;
+    static int64_t Key(int64_t x, int64_t y, int64_t z)
+    {
+        return (x & 0x1FFFFF) | ((y & 0x1FFFFF) << 21) | ((z & 0x1FFFFF) << 42);
+    }
+};
 
 // A cloth is a soft body of the library that the scene steps itself, after
 // the rigid bodies: its vertices follow the shapes they are attached to,
@@ -690,10 +968,34 @@ private:
     // Pushes a vertex out of a shape; false when it was not within the
     // thickness of it.
     bool PushOut(int node, const btVector3& surfaceNormal, float distance, const BulletShape& shape, float dt);
-    // Vertices kept from the triangles of the cloth's other parts, the
-    // self-collision thickness apart; parts closer than that in the cooked
-    // mesh are neighbours, not layers.
+    // Self collision, the last pass of a step that moves vertices: no
+    // vertex ends the step on the other side of a triangle of the cloth's
+    // other parts when it passed through that triangle on its way from
+    // where it was at the step's start, and none ends nearer such a
+    // triangle than the self-collision thickness. Parts closer than that in
+    // the cooked mesh are neighbours, not layers.
     void CollideWithItself(float dt);
+    // The vertex and triangle pairs whose motion in the step (from the
+    // start to where they are now, grown by the thickness) may meet,
+    // neighbours and a triangle's own corners left out; by vertex, then
+    // triangle.
+    void SelfCollisionPairs(float thickness, std::vector<std::pair<int, int>>& pairs);
+    void FindRestNeighbours(float thickness);
+    // Whether the vertex passed through the triangle's inside on its way in
+    // the step and ended on the other side; when it did, side is the sign
+    // of the side it started on (against the triangle's normal as its
+    // corners run) and weights the corners' share of the point it passed.
+    bool SelfCrossing(int node, int face, float& side, btVector3& weights) const;
+    // Moves a vertex and a triangle apart: back to the side the vertex
+    // started on, or out to the thickness.
+    enum Separation
+    {
+        kApart,
+        kNear,
+        kPassed,
+    };
+    Separation SeparateFromTriangle(int node, int face, float thickness);
+    void PushApart(int node, int face, const btVector3& normal, float depth, const btVector3& weights);
     bool AttachedTo(uint64_t shape) const;
     // The momentum of the vertices no shape holds.
     btVector3 FreeMomentum() const;
@@ -734,6 +1036,15 @@ private:
     std::vector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
     std::vector<ClothConstrainCoefficients> m_Coefficients;
     std::vector<BulletShape*> m_TouchedShapes;  // scratch of the collision pass
+    std::vector<btVector3> m_Start;             // each vertex where the step found it
+    // Self collision: by mesh vertex, the triangles (ascending) within the
+    // thickness it was found for in the cooked mesh; and the scratch of the
+    // pairs' search.
+    std::vector<std::vector<int>> m_RestNeighbours;
+    float m_RestNeighboursThickness = -1.0f;
+    ClothBoxGrid m_SelfGrid;
+    std::vector<btVector3> m_FaceLo, m_FaceHi;
+    std::vector<int> m_SelfFound;
     uint32_t m_Flags = 0;
     uint16_t m_Group = 0;
     float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
@@ -1333,118 +1644,455 @@ void BulletCloth::CollideWithScene(float dt)
     }
 }
 
+namespace
+{
+// The passes that move layers apart before what is still crossed goes back
+// to where the step found it, and the rounds of that.
+constexpr int kSelfCollisionPasses = 4;
+constexpr int kSelfCollisionRevertRounds = 16;
+
+// The roots in [0, 1] of c0 + c1 t + c2 t² + c3 t³, ascending: the cubic is
+// cut at its turning points, and in each piece that changes sign the root
+// is closed in on by false position (with the stuck end's value halved, so
+// that it does not crawl).
+int ClothCubicRoots(const double c[4], double roots[3])
+{
+    auto f = [c](double t) { return ((c[3] * t + c[2]) * t + c[1]) * t + c[0]; };
+    double cuts[4] = {0.0, 1.0, 1.0, 1.0};
+    int count = 1;
+    // Turning points: 3 c3 t² + 2 c2 t + c1 = 0.
+    const double a = 3.0 * c[3], b = 2.0 * c[2];
+    if (std::fabs(a) > 1e-300)
+    {
+        const double disc = b * b - 4.0 * a * c[1];
+        if (disc >= 0.0)
+        {
+            const double r = std::sqrt(disc);
+            double t1 = (-b - r) / (2.0 * a), t2 = (-b + r) / (2.0 * a);
+            if (t1 > t2)
+                std::swap(t1, t2);
+            for (double t : {t1, t2})
+                if (t > 0.0 && t < 1.0)
+                    cuts[count++] = t;
+        }
+    }
+    else if (std::fabs(b) > 1e-300)
+    {
+        const double t = -c[1] / b;
+        if (t > 0.0 && t < 1.0)
+            cuts[count++] = t;
+    }
+    cuts[count++] = 1.0;
+    int found = 0;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        double lo = cuts[i], hi = cuts[i + 1];
+        double flo = f(lo), fhi = f(hi);
+        if (flo == 0.0)
+        {
+            if (found == 0 || roots[found - 1] != lo)
+                roots[found++] = lo;
+            continue;
+        }
+        if ((flo < 0.0) == (fhi < 0.0) && fhi != 0.0)
+            continue;
+        int stuck = 0;
+        for (int k = 0; k < 40 && hi - lo > 1e-9; ++k)
+        {
+            const double mid = fhi == flo ? 0.5 * (lo + hi) : std::clamp(lo - flo * (hi - lo) / (fhi - flo), lo, hi);
+            const double fmid = f(mid);
+            if (fmid == 0.0)
+            {
+                lo = hi = mid;
+                break;
+            }
+            if ((fmid < 0.0) == (flo < 0.0))
+            {
+                lo = mid;
+                flo = fmid;
+                if (stuck == -1)
+                    fhi *= 0.5;
+                stuck = -1;
+            }
+            else
+            {
+                hi = mid;
+                fhi = fmid;
+                if (stuck == 1)
+                    flo *= 0.5;
+                stuck = 1;
+            }
+        }
+        if (found == 0 || roots[found - 1] != hi)
+            roots[found++] = hi;
+        if (found == 3)
+            break;
+    }
+    return found;
+}
+
+// Double precision for the crossing test: the cubic of a fast vertex near a
+// large triangle loses its small roots in floats.
+struct ClothPoint
+{
+    double x, y, z;
+    ClothPoint(const btVector3& v) : x(v.x()), y(v.y()), z(v.z()) {}
+    ClothPoint(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    ClothPoint operator-(const ClothPoint& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    ClothPoint operator+(const ClothPoint& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    ClothPoint operator*(double s) const { return {x * s, y * s, z * s}; }
+    double dot(const ClothPoint& o) const { return x * o.x + y * o.y + z * o.z; }
+    ClothPoint cross(const ClothPoint& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+};
+}  // namespace
+
+void ClothBoxGrid::Build(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi, float cellSize)
+{
+    cell = cellSize;
+    entries.clear();
+    large.clear();
+    for (size_t b = 0; b < lo.size(); ++b)
+    {
+        int64_t from[3], to[3];
+        if (!Cells(lo[b], hi[b], from, to))
+        {
+            large.push_back(static_cast<int>(b));
+            continue;
+        }
+        for (int64_t x = from[0]; x <= to[0]; ++x)
+            for (int64_t y = from[1]; y <= to[1]; ++y)
+                for (int64_t z = from[2]; z <= to[2]; ++z)
+                    entries.emplace_back(Key(x, y, z), static_cast<int>(b));
+    }
+    std::sort(entries.begin(), entries.end());
+}
+
+bool ClothBoxGrid::Cells(const btVector3& lo, const btVector3& hi, int64_t from[3], int64_t to[3]) const
+{
+    int64_t cells = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        // Far-off values stay within the integers (the cells wrap in the key).
+        from[k] = static_cast<int64_t>(std::clamp(std::floor(lo[k] / cell), -1e15f, 1e15f));
+        to[k] = static_cast<int64_t>(std::clamp(std::floor(hi[k] / cell), -1e15f, 1e15f));
+        cells *= to[k] - from[k] + 1;
+        if (cells > kMostCells)
+            return false;
+    }
+    return true;
+}
+
+void ClothBoxGrid::Query(const btVector3& lo, const btVector3& hi, int all, std::vector<int>& out) const
+{
+    out = large;
+    int64_t from[3], to[3];
+    if (!Cells(lo, hi, from, to))
+    {
+        for (int b = 0; b < all; ++b)
+            out.push_back(b);
+    }
+    else
+    {
+        for (int64_t x = from[0]; x <= to[0]; ++x)
+            for (int64_t y = from[1]; y <= to[1]; ++y)
+                for (int64_t z = from[2]; z <= to[2]; ++z)
+                {
+                    const int64_t key = Key(x, y, z);
+                    auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(key, -1));
+                    for (; it != entries.end() && it->first == key; ++it)
+                        out.push_back(it->second);
+                }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void BulletCloth::FindRestNeighbours(float h)
+{
+    // Triangles of the cooked mesh within the thickness of each of its
+    // vertices: by mesh vertex and triangle, which tearing keeps.
+    const size_t points = m_Mesh->points.size();
+    const size_t faces = m_Mesh->triangles.size() / 3;
+    std::vector<btVector3> lo(faces), hi(faces);
+    float edges = 0.0f;
+    for (size_t f = 0; f < faces; ++f)
+    {
+        const btVector3 a = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f]]);
+        const btVector3 b = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f + 1]]);
+        const btVector3 c = ToBt(m_Mesh->points[m_Mesh->triangles[3 * f + 2]]);
+        lo[f] = a;
+        hi[f] = a;
+        lo[f].setMin(b);
+        lo[f].setMin(c);
+        hi[f].setMax(b);
+        hi[f].setMax(c);
+        lo[f] -= btVector3(h, h, h);
+        hi[f] += btVector3(h, h, h);
+        edges += (b - a).length() + (c - b).length() + (a - c).length();
+    }
+    ClothBoxGrid grid;
+    grid.Build(lo, hi, std::max({h, edges / (3.0f * static_cast<float>(std::max<size_t>(faces, 1))), 1e-3f}));
+    m_RestNeighbours.assign(points, {});
+    std::vector<int> found;
+    for (size_t v = 0; v < points; ++v)
+    {
+        const btVector3 p = ToBt(m_Mesh->points[v]);
+        grid.Query(p, p, static_cast<int>(faces), found);
+        for (int f : found)
+        {
+            btVector3 weights;
+            const uint32_t* t = &m_Mesh->triangles[3 * static_cast<size_t>(f)];
+            const btVector3 nearest = ClothNearestOnTriangle(p, ToBt(m_Mesh->points[t[0]]), ToBt(m_Mesh->points[t[1]]),
+                                                             ToBt(m_Mesh->points[t[2]]), weights);
+            if ((p - nearest).length2() < h * h)
+                m_RestNeighbours[v].push_back(f);
+        }
+    }
+    m_RestNeighboursThickness = h;
+}
+
+void BulletCloth::SelfCollisionPairs(float h, std::vector<std::pair<int, int>>& pairs)
+{
+    pairs.clear();
+    if (m_RestNeighboursThickness != h)
+        FindRestNeighbours(h);
+    const int count = m_Body->m_nodes.size();
+    const int faces = m_Body->m_faces.size();
+    auto swept = [this](int node, btVector3& lo, btVector3& hi) {
+        lo = m_Body->m_nodes[node].m_x;
+        hi = lo;
+        lo.setMin(m_Start[static_cast<size_t>(node)]);
+        hi.setMax(m_Start[static_cast<size_t>(node)]);
+    };
+    // Cells of the mean swept box's largest side, the thickness added: a
+    // triangle goes into the few cells its swept box covers, a vertex
+    // looks into those of its own swept box.
+    float sides = 0.0f;
+    const btVector3 grow(h, h, h);
+    m_FaceLo.resize(static_cast<size_t>(faces));
+    m_FaceHi.resize(static_cast<size_t>(faces));
+    for (int f = 0; f < faces; ++f)
+    {
+        const btSoftBody::Face& face = m_Body->m_faces[f];
+        btVector3& lo = m_FaceLo[static_cast<size_t>(f)];
+        btVector3& hi = m_FaceHi[static_cast<size_t>(f)];
+        swept(NodeIndex(face.m_n[0]), lo, hi);
+        for (int k = 1; k < 3; ++k)
+        {
+            btVector3 l, u;
+            swept(NodeIndex(face.m_n[k]), l, u);
+            lo.setMin(l);
+            hi.setMax(u);
+        }
+        lo -= grow;
+        hi += grow;
+        const btVector3 extent = hi - lo;
+        // A damaged box (a value far beyond the scene) does not set the
+        // size for the others.
+        sides += std::min(std::max({extent.x(), extent.y(), extent.z()}), 1e6f);
+    }
+    m_SelfGrid.Build(m_FaceLo, m_FaceHi, std::max(sides / static_cast<float>(faces), 1e-3f));
+    for (int i = 0; i < count; ++i)
+    {
+        btVector3 lo, hi;
+        swept(i, lo, hi);
+        m_SelfGrid.Query(lo, hi, faces, m_SelfFound);
+        const btSoftBody::Node* n = &m_Body->m_nodes[i];
+        const std::vector<int>& neighbours = m_RestNeighbours[m_Root[static_cast<size_t>(i)]];
+        for (int f : m_SelfFound)
+        {
+            const btVector3& flo = m_FaceLo[static_cast<size_t>(f)];
+            const btVector3& fhi = m_FaceHi[static_cast<size_t>(f)];
+            if (hi.x() < flo.x() || hi.y() < flo.y() || hi.z() < flo.z() || lo.x() > fhi.x() || lo.y() > fhi.y() ||
+                lo.z() > fhi.z())
+                continue;
+            const btSoftBody::Face& face = m_Body->m_faces[f];
+            if (face.m_n[0] == n || face.m_n[1] == n || face.m_n[2] == n)
+                continue;
+            if (n->m_im + face.m_n[0]->m_im + face.m_n[1]->m_im + face.m_n[2]->m_im <= 0.0f)
+                continue;
+            // Neighbours in the cooked mesh are not layers.
+            if (std::binary_search(neighbours.begin(), neighbours.end(), f))
+                continue;
+            pairs.emplace_back(i, f);
+        }
+    }
+}
+
+bool BulletCloth::SelfCrossing(int node, int face, float& side, btVector3& weights) const
+{
+    const btSoftBody::Face& f = m_Body->m_faces[face];
+    const int corner[3] = {NodeIndex(f.m_n[0]), NodeIndex(f.m_n[1]), NodeIndex(f.m_n[2])};
+    auto start = [this](int k) { return ClothPoint(m_Start[static_cast<size_t>(k)]); };
+    auto end = [this](int k) { return ClothPoint(m_Body->m_nodes[k].m_x); };
+    // Everything from the first corner: p(t) = p0 + t dp, and so on.
+    const ClothPoint a0 = start(corner[0]), da = end(corner[0]) - a0;
+    const ClothPoint p0 = start(node) - a0, dp = end(node) - a0 - da - p0;
+    const ClothPoint b0 = start(corner[1]) - a0, db = end(corner[1]) - a0 - da - b0;
+    const ClothPoint c0 = start(corner[2]) - a0, dc = end(corner[2]) - a0 - da - c0;
+    // (p − a) · ((b − a) × (c − a)) over the step.
+    const ClothPoint n0 = b0.cross(c0), n1 = b0.cross(dc) + db.cross(c0), n2 = db.cross(dc);
+    const double cubic[4] = {p0.dot(n0), p0.dot(n1) + dp.dot(n0), p0.dot(n2) + dp.dot(n1), dp.dot(n2)};
+    const double atStart = cubic[0];
+    const double atEnd = cubic[0] + cubic[1] + cubic[2] + cubic[3];
+    // On the triangle's plane at the start, or back on its side at the
+    // end: nothing passed (nearness is the thickness pass's business).
+    if (atStart == 0.0 || (atStart < 0.0) == (atEnd < 0.0))
+        return false;
+    double roots[3];
+    const int count = ClothCubicRoots(cubic, roots);
+    const double scale = std::sqrt(std::max({b0.dot(b0), c0.dot(c0), (c0 - b0).dot(c0 - b0)}));
+    for (int r = 0; r < count; ++r)
+    {
+        const double t = roots[r];
+        const ClothPoint p = p0 + dp * t, b = b0 + db * t, c = c0 + dc * t;
+        // The point on the plane at t, as weights of the corners.
+        const ClothPoint n = b.cross(c);
+        const double area = n.dot(n);
+        if (!(area > 0.0))
+            continue;
+        const double wb = p.cross(c).dot(n) / area, wc = b.cross(p).dot(n) / area, wa = 1.0 - wb - wc;
+        // Within a sliver of the edges: a vertex through the edge two
+        // triangles share is met by one of them.
+        const double slack = 1e-4 * scale / std::sqrt(area) * scale;
+        if (wa < -slack || wb < -slack || wc < -slack)
+            continue;
+        side = atStart > 0.0 ? 1.0f : -1.0f;
+        weights.setValue(static_cast<float>(std::max(wa, 0.0)), static_cast<float>(std::max(wb, 0.0)),
+                         static_cast<float>(std::max(wc, 0.0)));
+        weights /= std::max(weights.x() + weights.y() + weights.z(), 1e-12f);
+        return true;
+    }
+    return false;
+}
+
+void BulletCloth::PushApart(int node, int face, const btVector3& normal, float depth, const btVector3& weights)
+{
+    btSoftBody::Node& n = m_Body->m_nodes[node];
+    btSoftBody::Node* corner[3] = {m_Body->m_faces[face].m_n[0], m_Body->m_faces[face].m_n[1],
+                                   m_Body->m_faces[face].m_n[2]};
+    const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
+                        weights.y() * weights.y() * corner[1]->m_im + weights.z() * weights.z() * corner[2]->m_im;
+    if (share <= 0.0f)
+        return;
+    const float s = depth / share;
+    n.m_x += normal * (s * n.m_im);
+    for (int k = 0; k < 3; ++k)
+        corner[k]->m_x -= normal * (s * corner[k]->m_im * weights[k]);
+    // The speed at which they were closing is taken away the same way.
+    const btVector3 faceVelocity =
+        corner[0]->m_v * weights.x() + corner[1]->m_v * weights.y() + corner[2]->m_v * weights.z();
+    const float approach = (n.m_v - faceVelocity).dot(normal);
+    if (approach < 0.0f)
+    {
+        const float j = -approach / share;
+        n.m_v += normal * (j * n.m_im);
+        for (int k = 0; k < 3; ++k)
+            corner[k]->m_v -= normal * (j * corner[k]->m_im * weights[k]);
+    }
+}
+
+BulletCloth::Separation BulletCloth::SeparateFromTriangle(int node, int face, float h)
+{
+    const btSoftBody::Face& f = m_Body->m_faces[face];
+    const btVector3& p = m_Body->m_nodes[node].m_x;
+    const btVector3& a = f.m_n[0]->m_x;
+    btVector3 plane = (f.m_n[1]->m_x - a).cross(f.m_n[2]->m_x - a);
+    const float area = plane.length();
+    if (area < 1e-12f)
+        return kApart;
+    plane /= area;
+    float side = 0.0f;
+    btVector3 weights;
+    if (SelfCrossing(node, face, side, weights))
+    {
+        // Through the triangle: back to the side it came from, and out to
+        // the thickness there.
+        const btVector3 normal = plane * side;
+        PushApart(node, face, normal, h - (p - a).dot(normal), weights);
+        return kPassed;
+    }
+    const btVector3 nearest = ClothNearestOnTriangle(p, a, f.m_n[1]->m_x, f.m_n[2]->m_x, weights);
+    const btVector3 away = p - nearest;
+    const float distance = away.length();
+    if (!(distance < h))
+        return kApart;
+    btVector3 normal;
+    if (distance > 1e-7f)
+        normal = away / distance;
+    else
+    {
+        // On the triangle: back to the side the vertex came from.
+        const btSoftBody::Face& face0 = m_Body->m_faces[face];
+        const btVector3& s0 = m_Start[static_cast<size_t>(NodeIndex(face0.m_n[0]))];
+        const btVector3 before = (m_Start[static_cast<size_t>(NodeIndex(face0.m_n[1]))] - s0)
+                                     .cross(m_Start[static_cast<size_t>(NodeIndex(face0.m_n[2]))] - s0);
+        normal = (m_Start[static_cast<size_t>(node)] - s0).dot(before) >= 0.0f ? plane : -plane;
+    }
+    PushApart(node, face, normal, h - distance, weights);
+    return kNear;
+}
+
 void BulletCloth::CollideWithItself(float dt)
 {
     const float h = m_SelfCollisionThickness;
-    const int count = m_Body->m_nodes.size();
-    const int faces = m_Body->m_faces.size();
-    if (!(h > 0.0f) || faces == 0 || dt <= 0.0f)
+    if (!(h > 0.0f) || m_Body->m_faces.size() == 0 || dt <= 0.0f ||
+        m_Start.size() != static_cast<size_t>(m_Body->m_nodes.size()))
         return;
-    // Triangles go into the cells of a grid that their boxes, grown by
-    // the thickness, cover; a vertex looks only at those of its own cell.
-    float edges = 0.0f;
-    for (int f = 0; f < faces; ++f)
+    std::vector<std::pair<int, int>> pairs;
+    for (int pass = 0; pass < kSelfCollisionPasses; ++pass)
     {
-        const btSoftBody::Face& face = m_Body->m_faces[f];
-        edges += (face.m_n[1]->m_x - face.m_n[0]->m_x).length() + (face.m_n[2]->m_x - face.m_n[1]->m_x).length() +
-                 (face.m_n[0]->m_x - face.m_n[2]->m_x).length();
+        SelfCollisionPairs(h, pairs);
+        Separation most = kApart;
+        for (const auto& [node, face] : pairs)
+            most = std::max(most, SeparateFromTriangle(node, face, h));
+        // Nothing moved: nothing can have passed since the pairs were
+        // checked.
+        if (most == kApart)
+            return;
+        if (most == kNear)
+            break;
     }
-    const float cell = std::max({h, edges / (3.0f * static_cast<float>(faces)), 1e-3f});
-    // Far-off values stay within the integers (the cells wrap in the key).
-    auto cellOf = [cell](float v) { return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1e15f, 1e15f)); };
-    auto key = [&cellOf](const btVector3& p) {
-        return (cellOf(p.x()) & 0x1FFFFF) | ((cellOf(p.y()) & 0x1FFFFF) << 21) | ((cellOf(p.z()) & 0x1FFFFF) << 42);
-    };
-    std::map<int64_t, std::vector<int>> grid;
-    for (int f = 0; f < faces; ++f)
+    // What the passes could not part (a layer caught between two others,
+    // pushed through one by the other) stays where the step found it: a
+    // vertex and a triangle that did not move did not pass each other.
+    for (int round = 0;; ++round)
     {
-        const btSoftBody::Face& face = m_Body->m_faces[f];
-        btVector3 lo = face.m_n[0]->m_x, hi = lo;
-        for (int k = 1; k < 3; ++k)
+        SelfCollisionPairs(h, pairs);
+        std::set<int> crossed;
+        for (const auto& [node, face] : pairs)
         {
-            lo.setMin(face.m_n[k]->m_x);
-            hi.setMax(face.m_n[k]->m_x);
-        }
-        lo -= btVector3(h, h, h);
-        hi += btVector3(h, h, h);
-        const int64_t x0 = cellOf(lo.x()), x1 = cellOf(hi.x());
-        const int64_t y0 = cellOf(lo.y()), y1 = cellOf(hi.y());
-        const int64_t z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
-        // A triangle stretched over very many cells is damaged motion, not
-        // a layer; it is left out of this step's pass.
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 512)
-            continue;
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t z = z0; z <= z1; ++z)
-                    grid[(x & 0x1FFFFF) | ((y & 0x1FFFFF) << 21) | ((z & 0x1FFFFF) << 42)].push_back(f);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        btSoftBody::Node& n = m_Body->m_nodes[i];
-        auto cellIt = grid.find(key(n.m_x));
-        if (cellIt == grid.end())
-            continue;
-        const btVector3 rest = ToBt(m_Mesh->points[m_Root[static_cast<size_t>(i)]]);
-        for (int f : cellIt->second)
-        {
-            btSoftBody::Face& face = m_Body->m_faces[f];
-            btSoftBody::Node* corner[3] = {face.m_n[0], face.m_n[1], face.m_n[2]};
-            if (corner[0] == &n || corner[1] == &n || corner[2] == &n)
-                continue;
-            const float moving = n.m_im + corner[0]->m_im + corner[1]->m_im + corner[2]->m_im;
-            if (moving <= 0.0f)
-                continue;
+            float side;
             btVector3 weights;
-            // Neighbours in the cooked mesh are not layers.
-            const btVector3 restNearest = ClothNearestOnTriangle(
-                rest, ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[0]))]]),
-                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[1]))]]),
-                ToBt(m_Mesh->points[m_Root[static_cast<size_t>(NodeIndex(corner[2]))]]), weights);
-            if ((rest - restNearest).length2() < h * h)
+            if (!SelfCrossing(node, face, side, weights))
                 continue;
-            const btVector3& a = corner[0]->m_x;
-            btVector3 face3 = (corner[1]->m_x - a).cross(corner[2]->m_x - a);
-            const float area = face3.length();
-            if (area < 1e-12f)
-                continue;
-            face3 /= area;
-            const btVector3 nearest = ClothNearestOnTriangle(n.m_x, a, corner[1]->m_x, corner[2]->m_x, weights);
-            const btVector3 away = n.m_x - nearest;
-            const float distance = away.length();
-            if (!(distance < h))
-                continue;
-            btVector3 normal;
-            if (distance > 1e-7f)
-                normal = away / distance;
-            else
-            {
-                // On the triangle: back to the side the vertex came from.
-                const btVector3 before = (corner[1]->m_q - corner[0]->m_q).cross(corner[2]->m_q - corner[0]->m_q);
-                normal = (n.m_q - corner[0]->m_q).dot(before) >= 0.0f ? face3 : -face3;
-            }
-            const float share = n.m_im + weights.x() * weights.x() * corner[0]->m_im +
-                                weights.y() * weights.y() * corner[1]->m_im +
-                                weights.z() * weights.z() * corner[2]->m_im;
-            if (share <= 0.0f)
-                continue;
-            const float s = (h - distance) / share;
-            n.m_x += normal * (s * n.m_im);
+            crossed.insert(node);
             for (int k = 0; k < 3; ++k)
-                corner[k]->m_x -= normal * (s * corner[k]->m_im * weights[k]);
-            // Approaching speed between vertex and triangle is taken away
-            // the same way.
-            const btVector3 faceVelocity =
-                corner[0]->m_v * weights.x() + corner[1]->m_v * weights.y() + corner[2]->m_v * weights.z();
-            const float approach = (n.m_v - faceVelocity).dot(normal);
-            if (approach < 0.0f)
-            {
-                const float j = -approach / share;
-                n.m_v += normal * (j * n.m_im);
-                for (int k = 0; k < 3; ++k)
-                    corner[k]->m_v -= normal * (j * corner[k]->m_im * weights[k]);
-            }
+                crossed.insert(NodeIndex(m_Body->m_faces[face].m_n[k]));
         }
+        if (crossed.empty())
+            return;
+        // After as many rounds the whole cloth stays: its start had no
+        // crossing.
+        if (round == kSelfCollisionRevertRounds)
+        {
+            crossed.clear();
+            for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+                crossed.insert(i);
+        }
+        bool reverted = false;
+        for (int i : crossed)
+        {
+            btSoftBody::Node& n = m_Body->m_nodes[i];
+            if (n.m_im <= 0.0f || n.m_x == m_Start[static_cast<size_t>(i)])
+                continue;
+            n.m_x = m_Start[static_cast<size_t>(i)];
+            n.m_v.setZero();
+            reverted = true;
+        }
+        // Only held vertices moved: the shapes that hold them have the say.
+        if (!reverted)
+            return;
     }
 }
 
@@ -1799,6 +2447,9 @@ void BulletCloth::Tear()
 
 void BulletCloth::Step(float dt, const btVector3& gravity)
 {
+    m_Start.resize(static_cast<size_t>(m_Body->m_nodes.size()));
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        m_Start[static_cast<size_t>(i)] = m_Body->m_nodes[i].m_x;
     HoldAttached();
     if (m_Sleeping || (m_Flags & kClothStatic))
         return;
@@ -1843,14 +2494,15 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
                          freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
     }
-    // The scene's shapes have the last word: a layer pushed by another
-    // into a shape comes out again.
-    if (m_Flags & kClothSelfCollision)
-        CollideWithItself(dt);
     if (!(m_Flags & kClothDisableCollision))
         CollideWithScene(dt);
     HoldAttached();
     HoldConstrained();
+    // Last, as a layer carried through another cannot be taken back by a
+    // later step: what the shapes or the holds moved is checked too, and a
+    // layer pushed into a shape comes out at the next step.
+    if (m_Flags & kClothSelfCollision)
+        CollideWithItself(dt);
     ReleaseOverstretchedAttachments();
     Tear();
 }
@@ -1977,8 +2629,59 @@ bool BulletScene::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroad
     return false;
 }
 
-bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0,
-                         const btCollisionObjectWrapper* wrap1, int, int index1)
+// The library's edge adjustment takes the mesh as the point's second side;
+// for a mesh on the first side the point is seen from the other way round.
+void KitSwapContactSides(btManifoldPoint& cp)
+{
+    std::swap(cp.m_localPointA, cp.m_localPointB);
+    std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+    std::swap(cp.m_partId0, cp.m_partId1);
+    std::swap(cp.m_index0, cp.m_index1);
+    cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+}
+
+// Gives a point between a smooth mesh (its second side) and another shape
+// the surface's normal where it lies on an inner edge. For a sphere, or a
+// capsule's end, the point also moves to where that normal meets the round
+// shape, under its centre, at the distance of the centre along it: left on
+// the edge, a spinning sphere's surface would run into the mesh there and
+// be thrown up.
+void KitSmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh,
+                          const btCollisionObjectWrapper* other, int partId, int index)
+{
+    const btVector3 onMesh = cp.m_positionWorldOnB;
+    const btVector3 before = cp.m_normalWorldOnB;
+    btAdjustInternalEdgeContacts(cp, mesh, other, partId, index);
+    if (cp.m_normalWorldOnB == before)
+        return;
+    const btTransform& frame = other->getWorldTransform();
+    btVector3 centre = frame.getOrigin();
+    float radius = 0.0f;
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+    {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        btVector3 local = frame.invXform(onMesh);
+        const int axis = capsule->getUpAxis();
+        for (int k = 0; k < 3; ++k)
+            local[k] = k == axis ? std::clamp(local[k], -capsule->getHalfHeight(), capsule->getHalfHeight()) : 0.0f;
+        centre = frame(local);
+        radius = capsule->getRadius();
+    }
+    else
+        return;
+    const btVector3& normal = cp.m_normalWorldOnB;
+    cp.m_distance1 = (centre - onMesh).dot(normal) - radius;
+    cp.m_positionWorldOnA = centre - normal * radius;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - normal * cp.m_distance1;
+    cp.m_localPointA = frame.invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = mesh->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                         const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
     const BulletShape* s0 = KitShapeOf(wrap0->getCollisionObject(), index0);
     const BulletShape* s1 = KitShapeOf(wrap1->getCollisionObject(), index1);
@@ -1995,12 +2698,23 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
                                                         m1.frictionCombine);
     cp.m_combinedRestitution = CombineMaterialValues(m0.restitution, m0.restitutionCombine, m1.restitution,
                                                      m1.restitutionCombine);
+    // On a smooth mesh a point on an edge between two triangles that meet
+    // flat (or nearly) takes the normal the surface has there.
+    if (s1->edgeInfo)
+        KitSmoothMeshContact(cp, wrap1, wrap0, partId1, index1);
+    else if (s0->edgeInfo)
+    {
+        KitSwapContactSides(cp);
+        KitSmoothMeshContact(cp, wrap0, wrap1, partId0, index0);
+        KitSwapContactSides(cp);
+    }
     return true;
 }
 
 BulletScene::BulletScene(const SceneDesc& desc)
 {
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Config);
+    m_Solver = std::make_unique<KitContactSolver>(*this);
+    m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, m_Solver.get(), &m_Config);
     m_Filter.scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
     m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
@@ -2093,6 +2807,7 @@ void BulletScene::releaseMaterial(int index)
     if (index <= 0 || static_cast<size_t>(index) >= m_Materials.size())
         return;
     m_MaterialUsed[static_cast<size_t>(index)] = false;
+    CountAnisotropicMaterials();
     // The index goes to the next material made: the shapes still naming it
     // take the default rather than whatever comes to stand there.
     for (const auto& actor : m_Actors)
@@ -2131,7 +2846,15 @@ bool BulletScene::loadFromDesc(int index, const MaterialDesc& desc)
         checked.dirOfAnisotropy = Vec3{1.0f, 0.0f, 0.0f};
     }
     m_Materials[static_cast<size_t>(index)] = checked;
+    CountAnisotropicMaterials();
     return true;
+}
+
+void BulletScene::CountAnisotropicMaterials()
+{
+    m_AnisotropicMaterials = 0;
+    for (size_t i = 0; i < m_Materials.size(); ++i)
+        m_AnisotropicMaterials += m_MaterialUsed[i] && (m_Materials[i].flags & kMaterialAnisotropic) ? 1 : 0;
 }
 
 BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
@@ -2321,6 +3044,36 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         break;
     }
     }
+    if (desc.type == kShapeMesh)
+    {
+        s->meshFlags = desc.meshFlags;
+        if (desc.meshFlags & kMeshSmoothSphereCollisions)
+        {
+            s->edgeInfo = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(s->shape.get()), s->edgeInfo.get());
+        }
+    }
+    // Only a body's solid shapes sweep; a trigger or a wheel meets nothing.
+    if (dynamic && desc.ccdSkeleton && !s->IsTrigger() && desc.type != kShapeWheel)
+    {
+        const CCDSkeleton& skeleton = *desc.ccdSkeleton;
+        bool usable = !skeleton.points.empty();
+        for (const Vec3& p : skeleton.points)
+            usable = usable && KitFinite(p);
+        if (!usable)
+        {
+            KitError("Physics: a shape's skeleton has no points or one that is not finite; the shape is refused");
+            return nullptr;
+        }
+        s->skeleton = desc.ccdSkeleton;
+        s->sweepHull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& p : skeleton.points)
+            s->sweepHull->addPoint(ToBt(p), false);
+        s->sweepHull->recalcLocalAabb();
+        // The hull is swept as it is: the library's rounding would grow a
+        // skeleton by a margin larger than the shape around a small one.
+        s->sweepHull->setMargin(0.0f);
+    }
     return s.release();
 }
 
@@ -2361,6 +3114,16 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             KitError("Physics: a body's velocity is not finite; the actor is refused");
             return nullptr;
         }
+        if (!std::isfinite(body.ccdMotionThreshold))
+        {
+            KitError("Physics: a body's motion threshold is not finite; the actor is refused");
+            return nullptr;
+        }
+        actor->ccdMotionThreshold = std::max(body.ccdMotionThreshold, 0.0f);
+        for (auto& s : actor->shapes)
+            actor->continuous = actor->continuous || s->sweepHull != nullptr;
+        if (actor->continuous)
+            ++m_ContinuousBodies;
         actor->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(actor->shapes.size()));
         for (auto& s : actor->shapes)
             actor->compound->addChildShape(ToBt(s->localPose), s->shape.get());
@@ -2459,6 +3222,11 @@ void BulletScene::ReleaseNow(BulletActor& a)
     }
     if (a.body)
         m_World->removeRigidBody(a.body.get());
+    if (a.continuous)
+    {
+        a.continuous = false;
+        --m_ContinuousBodies;
+    }
     auto id = m_ActorIds.find(&a);
     if (id != m_ActorIds.end())
     {
@@ -3514,6 +4282,10 @@ bool BulletActor::setGlobalPose(const Pose& p)
     if (body)
     {
         body->setWorldTransform(t);
+        // The library's box of a moving body spans its pose before the step
+        // too: left there, a teleported body's box would cover the whole
+        // jump and pair it with everything on the way for a step.
+        body->setInterpolationWorldTransform(t);
         if (motion)
             motion->setWorldTransform(t);
         body->activate(true);

@@ -4,8 +4,8 @@
 // collect shapes in a box.
 //
 // Sections: plain values; descriptions; reports; Shape; Actor; cloth;
-// Scene; streams and mesh cooking; cloth meshes; material combining; error
-// output.
+// Scene; streams and mesh cooking; continuous collision skeletons; cloth
+// meshes; material combining; error output.
 //
 // Values from outside (poses, sizes, masses, forces) are checked where they
 // enter the kit: a non-finite value refuses the call, a size below the
@@ -73,7 +73,8 @@ enum ShapeType
 
 struct HeightField;
 
-// Shape flags.
+// Shape flags. kDynamicDynamicCCD: a skeleton's sweep also meets the
+// shapes of other bodies, not only static ones.
 enum : uint32_t
 {
     kTriggerOnEnter = 1,
@@ -82,6 +83,15 @@ enum : uint32_t
     kTriggerEnable = 7,
     kDisableRaycasting = 64,
     kDynamicDynamicCCD = 0x2000,
+};
+
+// Mesh flags of a triangle mesh shape. kMeshSmoothSphereCollisions: a
+// shape rolling or sliding over the mesh meets its inner edges as the
+// surface they join, not as edges, so it does not bump on them (a sphere,
+// or a capsule's end, also touches it right under its centre).
+enum : uint32_t
+{
+    kMeshSmoothSphereCollisions = 1,
 };
 
 // Which shapes a query looks at.
@@ -131,6 +141,7 @@ constexpr float kMaxMass = 1e9f;
 
 class Shape;
 class Actor;
+struct CCDSkeleton;
 
 // --- descriptions -------------------------------------------------------
 
@@ -141,8 +152,17 @@ enum : uint32_t
     kMaterialDisableFriction = 16,
 };
 
-// The friction along dirOfAnisotropy (the V values) is kept with the
-// material; the simulation under the kit applies the main frictions only.
+// With the anisotropic flag a material has two frictions: the V values
+// along dirOfAnisotropy (a direction in the frame of the shape that uses
+// the material, laid onto each contact's plane) and the main values across
+// it. At a contact the frictions along and across the direction are each
+// combined from the two materials (a material without the flag gives its
+// main friction both ways); when both shapes' materials are anisotropic
+// the direction of the shape made first is used. A direction that lies
+// along the contact normal leaves the contact with the main frictions.
+// Friction holds a contact while what it takes stays within the dynamic
+// friction times the push on the surface: the static frictions are kept
+// with the material.
 struct MaterialDesc
 {
     float dynamicFriction = 0.5f;
@@ -210,6 +230,10 @@ struct ShapeDesc
     std::vector<Vec3> points;          // convex hull points and mesh vertices
     std::vector<uint32_t> triangles;   // mesh: three vertex indices a triangle
     bool flipNormals = false;          // mesh
+    uint32_t meshFlags = 0;            // mesh: kMeshSmoothSphereCollisions
+    // On a body: the skeleton its motion is swept with (continuous
+    // collision detection, see Scene::simulate); none on a static shape.
+    std::shared_ptr<const CCDSkeleton> ccdSkeleton;
     // Height field: sample (row, column) sits at x = row · rowScale,
     // z = column · columnScale, y = sample · heightScale in the shape's
     // frame. Static only.
@@ -229,6 +253,9 @@ struct BodyDesc
     Vec3 linearVelocity;
     Vec3 angularVelocity;
     uint32_t flags = 0;
+    // A body whose shapes carry skeletons is swept in a step in which its
+    // centre moves further than this (0: in every step it moves).
+    float ccdMotionThreshold = 0.0f;
 };
 
 struct ActorDesc
@@ -319,6 +346,10 @@ public:
     virtual void setMaterial(int materialIndex) = 0;
     virtual Pose getGlobalPose() const = 0;
     virtual void getWorldBounds(Vec3& min, Vec3& max) const = 0;
+    // The continuous collision skeleton (null for none, and on a static
+    // shape) and the mesh flags, as described.
+    virtual const CCDSkeleton* getCCDSkeleton() const = 0;
+    virtual uint32_t getMeshFlags() const = 0;
     // This shape alone; false when the ray misses it within maxDistance.
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
 
@@ -604,9 +635,11 @@ struct ClothDesc
 // shape. With mutual collision a body's shapes are pushed back by the
 // collision response coefficient times what the cloth was given; with self
 // collision its vertices keep the self-collision thickness away from its
-// own triangles that were further than that apart in the cooked mesh. A
-// two-way attachment pulls its body by the attachment response coefficient
-// times what it takes to hold the cloth.
+// own triangles that were further than that apart in the cooked mesh, and
+// none passes through such a triangle in a step, however far they move in
+// it (what the step cannot part stays where the step found it). A two-way
+// attachment pulls its body by the attachment response coefficient times
+// what it takes to hold the cloth.
 class Cloth
 {
 public:
@@ -709,6 +742,14 @@ public:
     virtual void setUserContactReport(UserContactReport* report) = 0;
 
     // One step of dt; fetchResults delivers the step's reports.
+    // Continuous collision detection: a body moving further than its
+    // motion threshold in the step sweeps each of its shapes' skeletons
+    // along the motion of its centre, and stops for that step where the
+    // first of them meets a solid static shape (or, for a shape with
+    // kDynamicDynamicCCD, the solid shape of another body) it collides
+    // with; the next step's contact then takes its speed. A body without
+    // skeletons moves from pose to pose and passes what is thinner than
+    // its step.
     virtual void simulate(float dt) = 0;
     virtual void fetchResults() = 0;
 
@@ -889,6 +930,28 @@ struct CookedMesh
 // asked for, or a damaged one (counts beyond the limit, indices out of
 // range, values not finite).
 std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, bool convex);
+
+// --- continuous collision skeletons --------------------------------------
+
+// A closed triangle mesh inside a shape, in the shape's frame, that stands
+// for the shape when its body's motion is swept (Scene::simulate): the hull
+// of its points is swept. The smaller it is than the shape, the deeper the
+// shape may sink into what it meets before the contact takes it up; the
+// larger, the sooner a sweep meets surfaces the shape merely grazes.
+struct CCDSkeleton
+{
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangles;  // three vertex indices a triangle
+};
+
+// Made from points and triangles as a mesh is cooked from (CookMeshDesc;
+// the flip flag turns the triangles); null (with a message) for a
+// description without points or triangles, with a point that is not finite
+// or an index out of range.
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const CookMeshDesc& desc);
+// The same from points and three indices a triangle.
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& points,
+                                                     const std::vector<uint32_t>& triangles);
 
 // --- height fields ------------------------------------------------------
 

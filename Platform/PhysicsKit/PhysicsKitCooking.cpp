@@ -2,7 +2,8 @@
 // stream (kind, version, points, triangles), read back into a kit mesh. The
 // rigid-body library needs no cooking of its own; the record keeps the
 // stream's round trip that loading relies on (cook on the loading thread,
-// make the mesh on the main thread).
+// make the mesh on the main thread). Continuous collision skeletons are
+// made from the same kind of description, without a stream.
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <cmath>
@@ -193,6 +194,57 @@ std::shared_ptr<const CookedMesh> CreateMeshFromStream(const Stream& stream, boo
         mesh->triangles.push_back(index);
     }
     return mesh;
+}
+
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const CookMeshDesc& desc)
+{
+    const uint32_t indexSize = (desc.flags & kCook16BitIndices) ? 2 : 4;
+    if (desc.numVertices == 0 || !desc.points || desc.numVertices > kMaxCookedVertices ||
+        desc.pointStrideBytes < sizeof(Vec3) || desc.numTriangles == 0 || !desc.triangles ||
+        desc.numTriangles > kMaxCookedTriangles || desc.triangleStrideBytes < 3 * indexSize)
+    {
+        KitCookingError("Physics: a skeleton needs points and triangles within the limits; it is refused");
+        return nullptr;
+    }
+    auto skeleton = std::make_shared<CCDSkeleton>();
+    skeleton->points.reserve(desc.numVertices);
+    for (uint32_t i = 0; i < desc.numVertices; ++i)
+    {
+        if (!CookFinite(CookPoint(desc, i)))
+        {
+            KitCookingError("Physics: a skeleton has a point that is not finite; it is refused");
+            return nullptr;
+        }
+        skeleton->points.push_back(CookPoint(desc, i));
+    }
+    const bool flip = (desc.flags & kCookFlipNormals) != 0;
+    skeleton->triangles.reserve(static_cast<size_t>(desc.numTriangles) * 3);
+    for (uint32_t t = 0; t < desc.numTriangles; ++t)
+    {
+        for (int c : {0, flip ? 2 : 1, flip ? 1 : 2})
+        {
+            const uint32_t index = CookIndex(desc, t, c);
+            if (index >= desc.numVertices)
+            {
+                KitCookingError("Physics: a skeleton has a vertex index out of range; it is refused");
+                return nullptr;
+            }
+            skeleton->triangles.push_back(index);
+        }
+    }
+    return skeleton;
+}
+
+std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& points,
+                                                     const std::vector<uint32_t>& triangles)
+{
+    CookMeshDesc desc;
+    desc.numVertices = static_cast<uint32_t>(points.size());
+    desc.points = points.data();
+    desc.numTriangles = static_cast<uint32_t>(triangles.size() / 3);
+    desc.triangles = triangles.data();
+    desc.triangleStrideBytes = 3 * sizeof(uint32_t);
+    return CreateCCDSkeleton(desc);
 }
 
 void SetShapeMesh(ShapeDesc& shape, const CookedMesh& mesh)

@@ -94,6 +94,10 @@ std::string DescribeShape(const ShapeDesc& shape)
     }
     text += " at " + DescribeVec3(shape.localPose.position) + " group " + std::to_string(shape.group) + " flags " +
             RecHex(shape.flags) + " material " + std::to_string(shape.materialIndex);
+    if (shape.meshFlags != 0)
+        text += " meshFlags " + RecHex(shape.meshFlags);
+    if (shape.ccdSkeleton)
+        text += " skeleton " + std::to_string(shape.ccdSkeleton->points.size()) + " points";
     return text;
 }
 

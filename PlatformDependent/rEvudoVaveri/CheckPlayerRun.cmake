@@ -1,5 +1,10 @@
 # Runs the player with ARGS (a ;-list) and checks both its exit status
-# (EXPECT_RESULT) and that its output matches EXPECT_OUTPUT.
+# (EXPECT_RESULT) and that its output matches EXPECT_OUTPUT. With LOG_FILE
+# the file the run wrote must match EXPECT_LOG; with MAX_LINES the output
+# may have at most that many lines.
+if(LOG_FILE)
+  file(REMOVE ${LOG_FILE})
+endif()
 execute_process(COMMAND ${PLAYER} ${ARGS} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
                 TIMEOUT 50)
 message("${output}")
@@ -8,4 +13,20 @@ if(NOT "${result}" STREQUAL "${EXPECT_RESULT}")
 endif()
 if(NOT output MATCHES "${EXPECT_OUTPUT}")
   message(FATAL_ERROR "the output does not match: ${EXPECT_OUTPUT}")
+endif()
+if(MAX_LINES)
+  string(REGEX MATCHALL "\n" newlines "${output}")
+  list(LENGTH newlines lines)
+  if(lines GREATER MAX_LINES)
+    message(FATAL_ERROR "the output has ${lines} lines, at most ${MAX_LINES} expected")
+  endif()
+endif()
+if(LOG_FILE)
+  if(NOT EXISTS ${LOG_FILE})
+    message(FATAL_ERROR "no log file ${LOG_FILE}")
+  endif()
+  file(READ ${LOG_FILE} log)
+  if(NOT log MATCHES "${EXPECT_LOG}")
+    message(FATAL_ERROR "the log file ${LOG_FILE} does not match: ${EXPECT_LOG}")
+  endif()
 endif()

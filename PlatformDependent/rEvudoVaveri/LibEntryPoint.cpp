@@ -51,9 +51,11 @@ bool gEngineRunning = false;
 
 bool IsGLES2(int api) { return api == 1 || api == 2; }
 
+// Logged as an error: a quiet console shows why the start failed also
+// after the start report ended.
 void StartFailed(const char* what)
 {
-    printf_console("   %s\n", what);
+    InternalErrorConsole("   %s\n", what);
     RequestApplicationExit(1);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Classes/ConsoleLog.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/AudioKit/AudioKit.h"
@@ -26,7 +27,7 @@
 
 const char* const kPlayerUsage =
     "usage: vexel-player [--data DIR [--batchmode] [--mute] [--frames N] [--input FILE] [--screenshot FILE.png]\n"
-    "                    [--size WxH] [--level SCENE] [--verbose]]";
+    "                    [--size WxH] [--level SCENE] [--log FILE] [--verbose]]";
 
 namespace
 {
@@ -66,14 +67,14 @@ std::unique_ptr<HostPlatform> MakeHost(const PlayerRunOptions& options, std::vec
             window->SetInputScript(std::move(script));
             return window;
         }
-        std::fprintf(stderr, "vexel-player: %s; running headless\n", error.c_str());
+        ReportOnConsole("vexel-player: " + error + "; running headless");
     }
     AudioKit::System::SetDeviceOutputAllowed(false);
     std::unique_ptr<HeadlessHost> headless =
         HeadlessHost::Create(float(options.screenWidth), float(options.screenHeight), error);
     if (!headless)
     {
-        std::fprintf(stderr, "vexel-player: %s\n", error.c_str());
+        ReportOnConsole("vexel-player: " + error);
         return nullptr;
     }
     headless->SetInputScript(std::move(script));
@@ -97,7 +98,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             options.threadedDevice = true;
         else if (value == nullptr &&
                  (argument == "--data" || argument == "--frames" || argument == "--input" ||
-                  argument == "--screenshot" || argument == "--size" || argument == "--level"))
+                  argument == "--screenshot" || argument == "--size" || argument == "--level" ||
+                  argument == "--log"))
         {
             error = argument + " needs a value";
             return false;
@@ -121,6 +123,15 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
             if (options.screenshot.empty())
             {
                 error = "--screenshot needs a file name";
+                return false;
+            }
+        }
+        else if (argument == "--log")
+        {
+            options.logFile = argv[++i];
+            if (options.logFile.empty())
+            {
+                error = "--log needs a file name";
                 return false;
             }
         }
@@ -165,7 +176,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     std::error_code failure;
     if (!std::filesystem::is_directory(options.dataFolder, failure))
     {
-        std::fprintf(stderr, "vexel-player: the data folder '%s' does not exist\n", options.dataFolder.c_str());
+        ReportOnConsole("vexel-player: the data folder '" + options.dataFolder + "' does not exist");
         return out.status = 1;
     }
     std::vector<InputScriptEvent> script;
@@ -174,7 +185,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
         std::string error;
         if (!LoadInputScript(options.inputScript, script, error))
         {
-            std::fprintf(stderr, "vexel-player: input script '%s', %s\n", options.inputScript.c_str(), error.c_str());
+            ReportOnConsole("vexel-player: input script '" + options.inputScript + "', " + error);
             return out.status = 2;
         }
     }
@@ -183,6 +194,10 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
     while (dataFolder.size() > 1 && dataFolder.back() == '/')
         dataFolder.pop_back();
     SetPlayerDataFolder(dataFolder);
+    // The shell picks its graphics interface by the system's version: every
+    // run reads the version flags, so a run inside a test draws through the
+    // same device as the player's process does.
+    InitSystemVersionFlags();
 
     std::unique_ptr<HostPlatform> host = MakeHost(options, std::move(script));
     if (!host)
@@ -230,9 +245,13 @@ std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& 
     std::string line = "vexel-player: ran " + std::to_string(result.frames) + " frames";
     if (!result.host.empty())
         line += " in " + std::string(result.host == "window" ? "a window" : "headless mode");
+    if (result.displayLost)
+        line += "; the display went away";
     if (!options.screenshot.empty())
         line += result.screenshotWritten ? "; screenshot written to " + options.screenshot
                                          : "; no screenshot written (no frame was shown)";
+    if (!options.logFile.empty())
+        line += "; log written to " + options.logFile;
     line += "; exit status " + std::to_string(result.status);
     return line;
 }

@@ -18,7 +18,11 @@ struct PlayerRunOptions
     std::string screenshot;
     int screenWidth = 1136;
     int screenHeight = 640;
-    // The start-up report lists every OpenGL ES extension.
+    // Every line of the run goes to this file; the console keeps the start
+    // report, warnings, errors and the closing line. Empty: no log file.
+    std::string logFile;
+    // The start-up report lists every OpenGL ES extension, and the console
+    // shows every line also with a log file.
     bool verbose = false;
     // The engine draws through the threaded device: its commands are
     // replayed on the real device by a render thread.
@@ -34,10 +38,12 @@ struct PlayerRunResult
     long frames = 0;
     std::string host;
     bool screenshotWritten = false;
+    // The window's display went away under the run.
+    bool displayLost = false;
 };
 
 // Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH] [--level SCENE] [--verbose] [--threaded-device]"; false with a reason for arguments
+// [--screenshot FILE.png] [--size WxH] [--level SCENE] [--log FILE] [--verbose] [--threaded-device]"; false with a reason for arguments
 // the player does not understand.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;
@@ -47,6 +53,6 @@ extern const char* const kPlayerUsage;
 // missing or the engine cannot start, 2 for a bad input script.
 int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, PlayerRunResult* result = nullptr);
 
-// The line the player ends with: frames run, the host, the screenshot and
-// the exit status.
+// The line the player ends with: frames run, the host, the screenshot, the
+// log file and the exit status.
 std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& result);

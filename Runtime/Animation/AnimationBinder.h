@@ -76,7 +76,9 @@ struct BoundCurveDeprecated
 {
     int targetInstanceID = 0;
     void* targetPtr = nullptr;
-    // Bits 0-3 the kind; bits 4-31 the blend-shape channel for kind 7.
+    // Bits 0-3 the kind; bits 4-31 the blend-shape channel for kind 7; for
+    // the material kinds bits 4-27 the property name id and bits 28-31 the
+    // component, with the material index in place of the pointer.
     uint32_t targetType = 0;
     uint32_t stateMask = 0;
     Object* targetObject = nullptr;
@@ -105,7 +107,9 @@ public:
     static void RemoveUnboundCurves(const CurveIDLookup& lookup, dynamic_array<BoundCurveDeprecated>& bound);
     bool CalculateTargetPtr(int classID, Object* target, const char* attribute, void** targetPtr,
                             uint32_t* targetType);
-    // Kinds 5 to 8; false (nothing written) for others.
+    // Kinds 5 to 8 and the material kinds 11 to 13; false (nothing
+    // written) for others, for a material slot the renderer does not
+    // have, and for a script field whose script instance has gone.
     static bool SetFloatValue(const BoundCurveDeprecated& bound, float value);
 
     static void StaticInitialize();

@@ -67,8 +67,8 @@ struct ScriptInstanceFields
 };
 
 // Where a top-level field of the script lives in the instance, as a
-// distance from it; −1 for none. The tree's own pointers cannot say: the
-// script's fields reach the tree through temporaries.
+// distance from it; −1 for none. Found through the script class, not the
+// tree: only the script's own top-level fields count.
 int32_t ScriptFieldDistance(const ScriptInstanceFields& script, const std::string& name)
 {
     ScriptingFieldPtr field = scripting_class_get_field_from_name(script.klass, name.c_str());

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 using namespace AudioKit;
 
@@ -34,16 +38,46 @@ bool IsCompressedSampleType(int type)
 }
 
 bool NeedsAccurateTime(int type) { return type == 10 || type == 12 || type == 13 || type == 17 || type == 21; }
+
+bool IsTrackerType(int type) { return type == 10 || type == 12 || type == 17 || type == 21; }
+
+// Where the kit's reads of a download stand.
+struct WWWCursor
+{
+    WWW* www;
+    unsigned int position;
+    unsigned int estimatedSize;
+};
+
+// The URL's extension, lower-cased; a query or fragment is no part of it.
+std::string URLExtension(const std::string& url)
+{
+    std::string extension = GetPathNameExtension(url.substr(0, url.find_first_of("?#")));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
 }  // namespace
 
 AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-AudioClip::~AudioClip() { Cleanup(); }
+AudioClip::~AudioClip()
+{
+    Cleanup();
+    if (m_StreamData != nullptr)
+    {
+        m_StreamData->SetAudioClip(nullptr);
+        m_StreamData->Release();
+        m_StreamData = nullptr;
+    }
+}
 
 uint32_t AudioClip::GetMode() const
 {
     uint32_t mode = kLoopNormal | kSoftware | kMPEGSearch | kCustomRolloff3D | (m_3D ? kMode3D : kMode2D);
-    if (m_Stream == kCompressedInMemory || m_Stream == kStreamFromDisc)
+    if (m_ExternalStream)
+        mode |= kCreateStream;
+    else if (m_Stream == kCompressedInMemory || m_Stream == kStreamFromDisc)
         mode |= IsCompressedSampleType(m_Type) ? (kCreateCompressedSample | kOpenMemory) : (kOpenMemory | kCreateStream);
     else
         mode |= kOpenMemory;
@@ -64,15 +98,30 @@ CreateSoundExInfo AudioClip::GetExInfo() const
     return info;
 }
 
-Sound* AudioClip::CreateSound()
+Sound* AudioClip::CreateExternalSound()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager != nullptr && m_MoviePlayback != nullptr)
+    if (manager == nullptr)
+        return nullptr;
+    if (m_MoviePlayback != nullptr)
     {
-        m_Frequency = 22050;
+        // The sound track as the movie hands it on: mono at its rate.
+        m_Frequency = MoviePlayback::kAudioRate;
         m_Channels = 1;
-        return manager->CreateFMODSoundFromMovie(this, m_3D);
+        return manager->CreateKitSoundFromMovie(this, m_3D);
     }
+    // A clip that waits for the whole download gets its sound only then.
+    if (m_StreamData == nullptr || (!m_StreamWhileDownloading && !m_StreamData->IsDone()))
+        return nullptr;
+    return manager->CreateKitSoundFromWWW(m_StreamData, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                          m_StreamWhileDownloading, m_CompressedInMemory);
+}
+
+Sound* AudioClip::CreateSound()
+{
+    if (m_ExternalStream)
+        return CreateExternalSound();
+    AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || m_AudioData.empty())
         return nullptr;
     const uint32_t mode = GetMode();
@@ -123,7 +172,8 @@ bool AudioClip::LoadSound()
     m_Sound = sound;
     m_Loaded = true;
     const uint32_t mode = GetMode();
-    if ((mode & kCreateStream) && !m_UseHardware)
+    // A clip streaming a download makes a fresh sound for every play.
+    if ((mode & kCreateStream) && !m_UseHardware && !IsStreamingWhileDownloading())
         m_StreamInstances.emplace_back(sound, Channel());
     int type = 0, format = 0, channels = 0, bits = 0;
     sound->getFormat(&type, &format, &channels, &bits);
@@ -153,7 +203,125 @@ bool AudioClip::ReadyToPlay()
 {
     if (m_Loaded)
         return true;
+    // A clip of outside data tries again at every play: the download may
+    // have finished, or its header arrived, since.
     return LoadSound();
+}
+
+bool AudioClip::InitStream(WWW* streamData, MoviePlayback* movie, bool stream, bool compressed, int type)
+{
+    if (streamData != nullptr)
+    {
+        const std::string url = streamData->GetUrl() != nullptr ? streamData->GetUrl() : "";
+        const std::string extension = URLExtension(url);
+        if (type == 0)
+            type = GetFormatFromExtension(extension);
+        m_Type = type;
+        if (type == 0)
+        {
+            ErrorStringObject(
+                Format("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str()),
+                this);
+            return false;
+        }
+        if (stream && IsTrackerType(type))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                              "downloaded before they can play.",
+                              this);
+            return false;
+        }
+        if (type == kTypeOggVorbis)
+        {
+            ErrorStringObject(Format("Streaming of '%s' on this platform is not supported", extension.c_str()), this);
+            return false;
+        }
+        m_StreamData = streamData;
+        streamData->SetAudioClip(this);
+        streamData->Retain();
+        m_ExternalStream = true;
+        m_StreamWhileDownloading = stream;
+        m_CompressedInMemory = compressed;
+        // Whether a sound exists yet decides nothing: every play tries again.
+        LoadSound();
+    }
+    if (movie != nullptr)
+        BindMovie(movie);
+    return true;
+}
+
+Result AudioClip::WWWOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    WWW* www = reinterpret_cast<WWW*>(const_cast<char*>(name));
+    if (www == nullptr || fileSize == nullptr || handle == nullptr || userData == nullptr)
+        return kErrInvalidParam;
+    www->LockPartialData();
+    const int received = www->GetPartialSize();
+    if (received <= 0)
+    {
+        www->UnlockPartialData();
+        return kErrNotReady;
+    }
+    // The whole download's size as far as its progress tells; a progress of
+    // 0 (no length given) or anything that is no share gives the largest.
+    const double estimate = (1.0 / static_cast<double>(www->GetProgress())) * static_cast<double>(received);
+    const unsigned int size = estimate >= 0.0 && estimate < 4294967295.0 ? static_cast<unsigned int>(estimate)
+                                                                          : 4294967295u;
+    *fileSize = size;
+    *handle = www;
+    *userData = new WWWCursor{www, 0, size};
+    www->UnlockPartialData();
+    return kOK;
+}
+
+Result AudioClip::WWWClose(void* handle, void* userData)
+{
+    if (handle == nullptr)
+        return kErrInvalidParam;
+    delete static_cast<WWWCursor*>(userData);
+    return kOK;
+}
+
+Result AudioClip::WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData)
+{
+    WWWCursor* cursor = static_cast<WWWCursor*>(userData);
+    if (handle == nullptr || cursor == nullptr || bytesRead == nullptr)
+        return kErrInvalidParam;
+    *bytesRead = 0;
+    WWW& www = *cursor->www;
+    www.LockPartialData();
+    const int partial = www.GetPartialSize();
+    const unsigned int received = partial > 0 ? static_cast<unsigned int>(partial) : 0u;
+    if (received < cursor->position)
+    {
+        www.UnlockPartialData();
+        return kErrNotReady;
+    }
+    const unsigned int n = std::min(received - cursor->position, size);
+    if (n > 0)
+        std::memcpy(buffer, www.GetPartialData() + cursor->position, n);
+    cursor->position += n;
+    *bytesRead = n;
+    www.UnlockPartialData();
+    return n < size ? kErrFileEOF : kOK;
+}
+
+Result AudioClip::WWWSeek(void* handle, unsigned int position, void* userData)
+{
+    WWWCursor* cursor = static_cast<WWWCursor*>(userData);
+    if (handle == nullptr || cursor == nullptr)
+        return kErrInvalidParam;
+    WWW& www = *cursor->www;
+    www.LockPartialData();
+    const int partial = www.GetPartialSize();
+    const unsigned int received = partial > 0 ? static_cast<unsigned int>(partial) : 0u;
+    Result result = kOK;
+    if (position > received || position > cursor->estimatedSize)
+        result = kErrFileCouldNotSeek;
+    else
+        cursor->position = position;
+    www.UnlockPartialData();
+    return result;
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -185,6 +353,15 @@ Channel AudioClip::CreateChannel(AudioSource*)
     }
     else if (!(mode & kCreateStream))
     {
+        if (m_Sound != nullptr)
+            channel = manager->GetFreeChannel(m_Sound, true);
+    }
+    else if (IsStreamingWhileDownloading())
+    {
+        // Each play reads the download from its start, as far as it has come.
+        if (m_Sound != nullptr)
+            m_Sound->release();
+        m_Sound = CreateSound();
         if (m_Sound != nullptr)
             channel = manager->GetFreeChannel(m_Sound, true);
     }
@@ -233,6 +410,9 @@ Channel AudioClip::CreateChannel(AudioSource*)
 
 float AudioClip::GetLengthSec() const
 {
+    // A movie's sound track has the movie's length, not the clip's.
+    if (m_MoviePlayback != nullptr)
+        return 0;
     Sound* sound = m_Sound != nullptr ? m_Sound : (m_StreamInstances.empty() ? nullptr : m_StreamInstances[0].first);
     if (sound == nullptr)
         return 0;
@@ -254,8 +434,11 @@ void AudioClip::Set3D(bool threeD)
 
 void AudioClip::Reload()
 {
-    if (!m_AudioData.empty())
+    // A clip of outside data is on no disk: its sound is made again from
+    // the request or the movie.
+    if (!m_AudioData.empty() || m_ExternalStream)
     {
+        m_Loaded = false;
         LoadSound();
         return;
     }

@@ -3,6 +3,11 @@
 // back from the sound, and hands paused channels to the sources that play
 // it. A clip whose bytes the kit refuses has no sound: length 0, nothing
 // plays, and one error names the clip and the reason.
+//
+// A clip may instead take its data from outside its stored fields: from a
+// web request, whose bytes the kit reads through the clip's file callbacks
+// while they arrive (streaming) or once the download is done, or from a
+// movie's sound track, whose PCM the movie queues in the clip.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +21,9 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class AudioSource;
-class MoviePlayback;
 class WWW;
+// The movie playback a clip's sound track comes from (Runtime/Video).
+class MoviePlayback;
 
 class AudioClip : public NamedObject
 {
@@ -83,15 +89,31 @@ public:
     static int GetFormatFromExtension(const std::string& extension);
     static bool IsFormatSupportedByPlatform(const std::string& extension);
 
-    // ---- clips whose data come from outside their fields ----
-    // Binds the clip to a web request (when given) and to a movie (when
-    // given), whose sound track then feeds it through its PCM queue; false
-    // when the clip cannot be made from the request.
-    bool InitStream(WWW* request, MoviePlayback* movie, bool stream = false, bool compressed = false, int type = 0);
+    // Binds the clip to a web request (stream: play while it downloads;
+    // compressed: keep it compressed in memory; type 0: from the URL's
+    // extension) and, when given, to a movie. False, with an error, when
+    // the request's audio cannot be made a clip.
+    bool InitStream(WWW* streamData, MoviePlayback* movie, bool stream = false, bool compressed = false,
+                    int type = 0);
+    bool HasExternalData() const { return m_ExternalStream; }
+    WWW* GetStreamData() const { return m_StreamData; }
+    bool IsStreamingWhileDownloading() const { return m_StreamData != nullptr && m_StreamWhileDownloading; }
+
+    // The kit's file callbacks over a web request's downloaded bytes: the
+    // name open receives is the request; the handle is the request and the
+    // user data a cursor. They run on the kit's threads, holding the
+    // request's partial-data lock while they read.
+    static AudioKit::Result WWWOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                    void** userData);
+    static AudioKit::Result WWWClose(void* handle, void* userData);
+    static AudioKit::Result WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                    void* userData);
+    static AudioKit::Result WWWSeek(void* handle, unsigned int position, void* userData);
+
+    // The movie the clip's sound track comes from (null: none).
     MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
-    bool IsExternalData() const { return m_ExternalData; }
     // The movie goes: nothing more comes into the queue, and the clip's
-    // stream plays silence.
+    // stream waits in silence.
     void UnbindMovie(const MoviePlayback* movie);
     // The PCM queue (16-bit samples of the clip's rate and channels): the
     // movie appends, the kit's stream read takes exactly what it asks for
@@ -100,12 +122,17 @@ public:
     bool GetQueuedAudioData(void* data, size_t bytes);
     size_t GetQueuedAudioBytes() const;
     void ClearQueuedAudioData();
-    // The kit's read of a movie clip's stream (the clip is the sound's
-    // user data).
-    static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int length);
+    // The kit's PCM read of a movie clip's stream (the clip is the sound's
+    // user data): exactly size bytes from the front of the queue, or
+    // kErrNotReady while fewer are there.
+    static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int size);
 
 private:
     AudioKit::Sound* CreateSound();
+    // The sound of a clip bound to a request or a movie, or none yet.
+    AudioKit::Sound* CreateExternalSound();
+    // The clip's sound becomes the stream of the movie's queued sound.
+    void BindMovie(MoviePlayback* movie);
 
     int32_t m_Format = 0;
     int32_t m_Type = 0;
@@ -122,11 +149,14 @@ private:
     std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamInstances;
     bool m_Loaded = false;
 
-    // A clip fed by a movie: the movie, and the sound it sent not yet
-    // read by the stream.
-    bool m_ExternalData = false;
+    // Outside data: the request (one reference held), the movie, and the
+    // sound it queued not yet read by the stream (from m_PCMRead on).
+    bool m_ExternalStream = false;
+    WWW* m_StreamData = nullptr;
+    bool m_StreamWhileDownloading = false;
+    bool m_CompressedInMemory = false;
     MoviePlayback* m_MoviePlayback = nullptr;
-    mutable std::mutex m_PCMLock;
+    mutable std::mutex m_PCMQueueLock;
     std::vector<uint8_t> m_PCMQueue;
     size_t m_PCMRead = 0;
 };

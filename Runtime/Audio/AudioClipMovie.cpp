@@ -1,11 +1,9 @@
-// Clips whose data come from outside their fields: the binding, and the
-// movie half: a clip fed by a movie's sound track through a queue of PCM
-// bytes, which the kit's stream of the clip reads on the mixing thread.
-#include <algorithm>
+// The movie half of clips whose data come from outside their fields: a
+// clip fed by a movie's sound track through a queue of PCM bytes, which
+// the kit's stream of the clip reads on the mixing thread.
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 using namespace AudioKit;
 
@@ -16,27 +14,16 @@ namespace
 constexpr size_t kQueueReserve = 65536;
 }  // namespace
 
-bool AudioClip::InitStream(WWW* request, MoviePlayback* movie, bool, bool, int)
+void AudioClip::BindMovie(MoviePlayback* movie)
 {
     {
-        std::lock_guard<std::mutex> guard(m_PCMLock);
+        std::lock_guard<std::mutex> guard(m_PCMQueueLock);
         m_PCMQueue.reserve(kQueueReserve);
     }
-    if (request != nullptr)
-    {
-        // Clips are not made from web requests yet.
-        DebugStringToFile("Audio clips cannot be made from web requests yet.", 0, "", __LINE__, kLogModeError,
-                          GetInstanceID());
-        return false;
-    }
-    if (movie != nullptr)
-    {
-        m_MoviePlayback = movie;
-        m_ExternalData = true;
-        m_Loaded = false;
-        LoadSound();
-    }
-    return true;
+    m_MoviePlayback = movie;
+    m_ExternalStream = true;
+    m_Loaded = false;
+    LoadSound();
 }
 
 void AudioClip::UnbindMovie(const MoviePlayback* movie)
@@ -51,7 +38,7 @@ void AudioClip::QueueAudioData(const void* data, size_t bytes)
 {
     if (data == nullptr || bytes == 0)
         return;
-    std::lock_guard<std::mutex> guard(m_PCMLock);
+    std::lock_guard<std::mutex> guard(m_PCMQueueLock);
     // What the stream has read goes before the queue grows.
     if (m_PCMRead > 0)
     {
@@ -64,7 +51,7 @@ void AudioClip::QueueAudioData(const void* data, size_t bytes)
 
 bool AudioClip::GetQueuedAudioData(void* data, size_t bytes)
 {
-    std::lock_guard<std::mutex> guard(m_PCMLock);
+    std::lock_guard<std::mutex> guard(m_PCMQueueLock);
     if (m_PCMQueue.size() - m_PCMRead < bytes)
         return false;
     std::memcpy(data, m_PCMQueue.data() + m_PCMRead, bytes);
@@ -74,22 +61,22 @@ bool AudioClip::GetQueuedAudioData(void* data, size_t bytes)
 
 size_t AudioClip::GetQueuedAudioBytes() const
 {
-    std::lock_guard<std::mutex> guard(m_PCMLock);
+    std::lock_guard<std::mutex> guard(m_PCMQueueLock);
     return m_PCMQueue.size() - m_PCMRead;
 }
 
 void AudioClip::ClearQueuedAudioData()
 {
-    std::lock_guard<std::mutex> guard(m_PCMLock);
+    std::lock_guard<std::mutex> guard(m_PCMQueueLock);
     m_PCMQueue.clear();
     m_PCMRead = 0;
 }
 
-Result AudioClip::pcmread(Sound* sound, void* data, unsigned int length)
+Result AudioClip::pcmread(Sound* sound, void* data, unsigned int size)
 {
     void* user = nullptr;
     if (sound == nullptr || sound->getUserData(&user) != kOK || user == nullptr)
         return kErrInvalidParam;
     AudioClip* clip = static_cast<AudioClip*>(user);
-    return clip->GetQueuedAudioData(data, length) ? kOK : kErrNotReady;
+    return clip->GetQueuedAudioData(data, size) ? kOK : kErrNotReady;
 }

@@ -3,6 +3,7 @@
 // sources and scheduled starts, and sound and channel creation.
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -503,35 +504,69 @@ Sound* AudioManager::CreateKitSound(const char* nameOrData, CreateSoundExInfo in
     }
     if (resultOut != nullptr)
         *resultOut = result;
+    return FinishKitSound(result, sound);
+}
+
+Sound* AudioManager::CreateKitSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency, int channels,
+                                           bool stream, bool compressed)
+{
+    if (m_System == nullptr || www == nullptr)
+        return nullptr;
+    CreateSoundExInfo info;
+    info.decodebuffersize = 16384;
+    info.numchannels = channels;
+    info.defaultfrequency = frequency;
+    info.format = format;
+    info.suggestedsoundtype = type;
+    info.userdata = www;
+    info.useropen = &AudioClip::WWWOpen;
+    info.userclose = &AudioClip::WWWClose;
+    info.userread = &AudioClip::WWWRead;
+    info.userseek = &AudioClip::WWWSeek;
+    uint32_t mode = kCustomRolloff3D | kLoopNormal;
+    if (type == kTypeRaw)
+        mode |= kOpenRaw;
+    mode |= threeD ? (kSoftware | kMode3D) : (kSoftware | kMode2D);
+    mode |= type == kTypeMPEG ? kMPEGSearch : kIgnoreTags;
+    if (stream)
+        mode |= kCreateStream;
+    else
+        mode |= compressed ? kCreateCompressedSample : kCreateSample;
+    if (type == kTypeMPEG && !stream)
+        mode |= kAccurateTime;
+    Sound* sound = nullptr;
+    const Result result = m_System->createSound(reinterpret_cast<const char*>(www), mode, &info, &sound);
+    return FinishKitSound(result, sound);
+}
+
+Sound* AudioManager::CreateKitSoundFromMovie(AudioClip* clip, bool threeD)
+{
+    if (m_System == nullptr || clip == nullptr)
+        return nullptr;
+    CreateSoundExInfo info;
+    info.length = 0;
+    info.format = kFormatPCM16;
+    info.defaultfrequency = clip->GetFrequency();
+    info.numchannels = clip->GetChannelCount();
+    // Reads of 1024 frames (in bytes), about one mixing block: the movie
+    // tops the queue up every frame, well ahead of them.
+    info.decodebuffersize = 1024 * sizeof(int16_t) * static_cast<unsigned int>(std::max(1, info.numchannels));
+    info.pcmreadcallback = &AudioClip::pcmread;
+    info.userdata = clip;
+    const uint32_t mode = kCustomRolloff3D | kIgnoreTags | kOpenUser | kCreateStream | kSoftware | kLoopNormal |
+                          (threeD ? kMode3D : kMode2D);
+    Sound* sound = nullptr;
+    const Result result = m_System->createSound(nullptr, mode, &info, &sound);
+    return FinishKitSound(result, sound);
+}
+
+Sound* AudioManager::FinishKitSound(Result result, Sound* sound)
+{
     if (result == kOK)
     {
         sound->setMode(kLoopOff);
         return sound;
     }
-    std::lock_guard<std::mutex> lock(m_LastErrorLock);
-    m_LastErrorText = ResultText(result);
-    m_LastResult = result;
-    return nullptr;
-}
-
-Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)
-{
-    if (m_System == nullptr || clip == nullptr)
-        return nullptr;
-    CreateSoundExInfo info;
-    info.format = kFormatPCM16;
-    info.numchannels = clip->GetChannelCount();
-    info.defaultfrequency = clip->GetFrequency();
-    // A read of about one mixing block: the queue is topped up every frame.
-    info.decodebuffersize = 1024;
-    info.pcmreadcallback = &AudioClip::pcmread;
-    info.userdata = clip;
-    const uint32_t mode = kOpenUser | kCreateStream | kLoopOff | kSoftware |
-                          (threeD ? (kMode3D | kCustomRolloff3D) : kMode2D);
-    Sound* sound = nullptr;
-    const Result result = m_System->createSound(nullptr, mode, &info, &sound);
-    if (result == kOK)
-        return sound;
     std::lock_guard<std::mutex> lock(m_LastErrorLock);
     m_LastErrorText = ResultText(result);
     m_LastResult = result;

@@ -19,6 +19,7 @@
 class AudioClip;
 class AudioSource;
 class AudioListener;
+class WWW;
 class AudioReverbZone;
 class AudioScriptBufferManager;
 namespace Vexel
@@ -79,9 +80,15 @@ public:
     // sounds while the main thread may read the last-error fields.
     AudioKit::Sound* CreateKitSound(const char* nameOrData, AudioKit::CreateSoundExInfo info, uint32_t mode,
                                     bool hardware, int* resultOut = nullptr);
+    // A sound over a web request's download, read through the clip's file
+    // callbacks: a stream while it downloads, else a sample (compressed or
+    // not) of the whole file. Null without a system or when the kit refuses
+    // (not ready yet, among others), the kit's text kept as the last error.
+    AudioKit::Sound* CreateKitSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency, int channels,
+                                           bool stream, bool compressed);
     // The stream of a clip fed by a movie: 16-bit PCM at the clip's rate
-    // and channels, read through the clip's queue (AudioClip::pcmread).
-    AudioKit::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
+    // and channels, read from the clip's queue (AudioClip::pcmread).
+    AudioKit::Sound* CreateKitSoundFromMovie(AudioClip* clip, bool threeD);
 
     static int GetAutomaticUpdateMode(Vexel::GameObject* gameObject);
     static AudioKit::Result systemCallback(AudioKit::System* system, int type, void* data1, void* data2);
@@ -117,6 +124,9 @@ public:
     int GetOutputRate() const;
 
 private:
+    // The made sound without looping, or the kit's refusal kept as the
+    // last error.
+    AudioKit::Sound* FinishKitSound(AudioKit::Result result, AudioKit::Sound* sound);
     float m_Volume = 1;
     float m_AppliedVolume = 1;
     float m_RolloffScale = 1;

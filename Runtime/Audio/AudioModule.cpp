@@ -1,6 +1,5 @@
-// AudioModule: IAudio's operations forward to the audio manager; the
-// operations whose subsystems this system does not build (clips from web
-// requests) answer that there is nothing.
+// AudioModule: IAudio's operations forward to the audio manager and the
+// clip; the two that make clips from web requests make them here.
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
@@ -10,13 +9,25 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
+// A clip made by code: an instance id, and its defaults.
+AudioClip* NewClip()
+{
+    AudioClip* clip = static_cast<AudioClip*>(
+        Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip != nullptr)
+        clip->Reset();
+    return clip;
+}
+
 class AudioModule final : public IAudio
 {
 public:
@@ -38,9 +49,36 @@ public:
     void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
     void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
     void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
-    // Web requests do not exist in this system yet; nothing calls these.
-    AudioClip* CreateAudioClipFromWWW(WWW&, bool, bool, bool, int) override { return nullptr; }
-    AudioClip* CreateAudioClipOGGFromWWW(WWW&) override { return nullptr; }
+    AudioClip* CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, bool compressed, int soundType) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->Set3D(threeD);
+        if (!clip->InitStream(&www, nullptr, stream, compressed, soundType))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+    AudioClip* CreateAudioClipOGGFromWWW(WWW& www) override
+    {
+        AudioClip* clip = NewClip();
+        if (clip == nullptr)
+            return nullptr;
+        clip->SetName(GetLastPathNameComponent(www.GetUrl() != nullptr ? www.GetUrl() : "").c_str());
+        const int size = www.GetSize();
+        const uint8_t* data = www.GetData();
+        if (size <= 0 || data == nullptr ||
+            !clip->SetAudioData(data, static_cast<size_t>(size), false, false, AudioClip::kCompressedInMemory,
+                                AudioKit::kTypeOggVorbis, AudioKit::kFormatPCM16))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
     bool IsFormatSupportedByPlatform(const char* type) override
     {
         return type != nullptr && AudioClip::IsFormatSupportedByPlatform(type);

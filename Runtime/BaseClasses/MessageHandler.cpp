@@ -126,6 +126,20 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
     }
 }
 
+void MessageHandler::SetMessageHandled(int messageID, int classID, bool handled)
+{
+    if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
+        static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
+        return;
+    if (handled && !m_Forwarders[classID].HasMessageCallback(m_MessageIdentifiers[messageID]))
+        return;
+    const uint32_t bit = static_cast<uint32_t>(messageID * m_ClassCount + classID);
+    if (handled)
+        m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+}
+
 bool MessageHandler::WillHandleMessage(void* receiver, int classID, int messageID) const
 {
     if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||

@@ -64,6 +64,12 @@ public:
         const uint32_t bit = static_cast<uint32_t>(messageID * m_ClassCount + classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1;
     }
+    // Switches a class's acceptance of one message off or back on, for a
+    // component that announces its own change and must not hear it (the
+    // bit table is otherwise fixed once built). Ids out of range are
+    // ignored; switching on a message the class has no handler for is
+    // the caller's mistake and is ignored too.
+    void SetMessageHandled(int messageID, int classID, bool handled);
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data) const
     {
         m_Forwarders[classID].HandleMessage(receiver, messageID, data);

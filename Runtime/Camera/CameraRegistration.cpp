@@ -9,6 +9,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -23,6 +24,7 @@ void RegisterCameraClasses()
     VX_REGISTER_ENGINE_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                       &RenderSettings::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass);
+    VX_REGISTER_ENGINE_CLASS(OcclusionPortal, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(LightmapSettings, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(GUIElement, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);

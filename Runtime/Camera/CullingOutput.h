@@ -4,6 +4,11 @@
 // indices are positions inside those lists.
 #pragma once
 
+namespace OcclusionKit
+{
+class Visibility;
+}
+
 enum CullingOutputList
 {
     kStaticRenderers = 0,
@@ -29,6 +34,7 @@ struct IndexList
 struct CullingOutput
 {
     IndexList visible[kVisibleListCount];
-    // The occlusion kit's visibility object; none without the kit.
-    void* umbraVisibility = nullptr;
+    // The occlusion query's results (its visible objects share list 0's
+    // indices); none when the camera culls without occlusion data.
+    OcclusionKit::Visibility* umbraVisibility = nullptr;
 };

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/OcclusionKitConversions.h"
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
@@ -248,6 +252,50 @@ bool IsPointLightCulled(const ActiveLight& active, const AABB& worldBounds, cons
 }
 }  // namespace
 
+namespace
+{
+OcclusionKit::Sphere LightSphere(const Vector4f& sphere)
+{
+    OcclusionKit::Sphere out;
+    out.center = ToOcclusionKit(Vector3f(sphere.x, sphere.y, sphere.z));
+    out.radius = sphere.w;
+    return out;
+}
+
+// The visible local lights the camera's occlusion results can see: first
+// each light's box against the occlusion buffer, then the query's own test
+// of the spheres against the visible clusters. Off-screen lights are left
+// as they are.
+void CullLocalLightsWithOcclusion(const SceneCullingParameters& parameters, dynamic_array<LocalLight>& lights)
+{
+    const CullingOutput* output = parameters.sceneVisbilityForShadowCulling;
+    const OcclusionKit::Visibility* visibility = output != nullptr ? output->umbraVisibility : nullptr;
+    if (visibility == nullptr || parameters.umbraQuery == nullptr || lights.empty())
+        return;
+    const OcclusionKit::OcclusionBuffer& buffer = *visibility->getOutputBuffer();
+    std::vector<OcclusionKit::Sphere> spheres(lights.size());
+    std::vector<int> kept;
+    kept.reserve(lights.size());
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        spheres[i] = LightSphere(lights[i].sphere);
+        const Vector4f& sphere = lights[i].sphere;
+        const OcclusionKit::AABB box =
+            ToOcclusionKit(AABB(Vector3f(sphere.x, sphere.y, sphere.z), Vector3f(sphere.w, sphere.w, sphere.w)));
+        if (buffer.testAABBVisibility(box.min, box.max, 0))
+            kept.push_back(static_cast<int>(i));
+    }
+    OcclusionKit::IndexList list(kept.data(), static_cast<int>(kept.size()), static_cast<int>(kept.size()));
+    parameters.umbraQuery->queryLocalLights(list, 0, spheres.data(), static_cast<int>(spheres.size()),
+                                            *visibility->getOutputClusters(), buffer);
+    dynamic_array<LocalLight> visible(kMemTempAlloc);
+    visible.reserve(static_cast<size_t>(list.getSize()));
+    for (int i = 0; i < list.getSize(); ++i)
+        visible.push_back(lights[static_cast<size_t>(list[i])]);
+    lights = visible;
+}
+}  // namespace
+
 void FindAndCullActiveLights(const SceneCullingParameters& parameters, const ShadowCullData& shadowCullData,
                              ActiveLights& activeLights)
 {
@@ -298,6 +346,9 @@ void FindAndCullActiveLights(const SceneCullingParameters& parameters, const Sha
         else if (g < 2.0f * r)
             offscreenLights.push_back(LocalLight{light.light, light.sphere, 1.0f - (g - r) / r});
     }
+
+    if (parameters.useLightOcclusionCulling)
+        CullLocalLightsWithOcclusion(parameters, visibleLights);
 
     activeLights.lights.clear();
     activeLights.lights.reserve(directionalLights.size() + localLights.size());

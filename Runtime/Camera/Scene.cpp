@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Vexel
@@ -12,6 +13,12 @@ namespace Vexel
 namespace
 {
 Scene* gScene = nullptr;
+SceneOcclusionSettingsLookup gOcclusionSettings = nullptr;
+}
+
+void SetSceneOcclusionSettingsLookup(SceneOcclusionSettingsLookup lookup)
+{
+    gOcclusionSettings = lookup;
 }
 
 void Scene::InitializeClass()
@@ -160,12 +167,98 @@ void Scene::InitializeUmbra()
 {
     RecalculateDirtyBounds();
     CleanupUmbra();
-    // Without an occlusion kit no level has occlusion data to build the
-    // static block from: every node stays dynamic.
+    const SceneOcclusionSettings* settings = gOcclusionSettings != nullptr ? gOcclusionSettings() : nullptr;
+    const OcclusionKit::Tome* tome = settings != nullptr ? settings->GetUmbraTome() : nullptr;
+    if (tome == nullptr || m_PreventAddRemoveRenderer > 0)
+        return;
+
+    // Every object of the data gets its node: its renderer's, when that is
+    // in memory and not claimed by an earlier object, else a placeholder
+    // that is never visible. So the static block holds exactly one node per
+    // object whatever the tables say.
+    const uint32_t tableSize = settings->GetPVSObjectCount();
+    const int objectCount = tome->getObjectCount();
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const uint32_t userID = tome->getObjectUserID(i);
+        int handle = -1;
+        if (userID < tableSize)
+        {
+            Renderer* renderer =
+                dynamic_cast<Renderer*>(Object::IDToPointerNoThreadCheck(settings->GetPVSObjectInstanceID(userID)));
+            const int stored = renderer != nullptr ? renderer->GetSceneHandle() : -1;
+            if (stored >= 0 && stored < GetRendererCount() &&
+                m_RendererNodes[stored].renderer == static_cast<BaseRenderer*>(renderer) &&
+                m_RendererNodes[stored].occlusionObjectIndex == -1)
+                handle = stored;
+        }
+        if (handle == -1)
+        {
+            m_RendererNodes.push_back(SceneNode(nullptr, 0));
+            m_BoundingBoxes.push_back(AABB(Vector3f::zero, Vector3f::zero));
+            m_VisibilityBits.push_back(0);
+            handle = GetRendererCount() - 1;
+        }
+        m_RendererNodes[handle].occlusionObjectIndex = i;
+    }
+    // Each swap puts one node where its object index says.
+    for (int i = 0; i < GetRendererCount(); ++i)
+    {
+        for (int p = m_RendererNodes[i].occlusionObjectIndex; p != -1 && p != i;
+             p = m_RendererNodes[i].occlusionObjectIndex)
+        {
+            std::swap(m_RendererNodes[i], m_RendererNodes[p]);
+            std::swap(m_BoundingBoxes[i], m_BoundingBoxes[p]);
+            std::swap(m_VisibilityBits[i], m_VisibilityBits[p]);
+            if (BaseRenderer* renderer = m_RendererNodes[i].renderer)
+                renderer->NotifySceneHandleChange(i);
+            if (BaseRenderer* renderer = m_RendererNodes[p].renderer)
+                renderer->NotifySceneHandleChange(p);
+        }
+    }
+    m_StaticObjectCount = objectCount;
+    m_UmbraTome = tome;
+    m_UmbraQuery = std::make_unique<OcclusionKit::QueryExt>(tome);
+
+    const uint32_t portals = settings->GetPVSPortalCount();
+    if (tome->getGateCount() == 0 || portals == 0)
+        return;
+    m_GateState.assign(tome->getGateStateSize(), 0);
+    m_UmbraQuery->setGateStates(m_GateState.data());
+    for (int g = 0; g < tome->getGateCount(); ++g)
+    {
+        // Compared unsigned: a user id below the objects' is no portal.
+        const uint32_t portalIndex = tome->getGateUserID(g) - tableSize;
+        bool enabled = false;
+        if (portalIndex < portals && settings->BindPVSPortal(portalIndex, g, enabled))
+            SetGateState(g, enabled);
+    }
+}
+
+void Scene::SetGateState(int gate, bool open)
+{
+    if (gate < 0 || static_cast<size_t>(gate / 8) >= m_GateState.size())
+        return;
+    const uint8_t bit = static_cast<uint8_t>(1u << (gate % 8));
+    if (open)
+        m_GateState[static_cast<size_t>(gate / 8)] |= bit;
+    else
+        m_GateState[static_cast<size_t>(gate / 8)] &= static_cast<uint8_t>(~bit);
+}
+
+bool Scene::IsGateOpen(int gate) const
+{
+    return m_UmbraQuery != nullptr && gate >= 0 && gate < (m_UmbraTome != nullptr ? m_UmbraTome->getGateCount() : 0) &&
+           m_UmbraQuery->isGateOpen(gate);
 }
 
 void Scene::CleanupUmbra()
 {
+    // The data may be going away: it is forgotten at once, and the nodes of
+    // its static block are let go as soon as no callback holds the scene.
+    m_UmbraTome = nullptr;
+    m_UmbraQuery.reset();
+    m_GateState.clear();
     if (m_PreventAddRemoveRenderer > 0)
         return;
     m_StaticObjectCount = 0;

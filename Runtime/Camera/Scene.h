@@ -4,9 +4,13 @@
 // A renderer's handle is the index of its node; when a removal moves the
 // last node into the gap, the moved renderer is told its new handle.
 //
-// Nodes 0..S-1 would be the static block matched to baked occlusion data
-// and the rest the dynamic block; this engine has no occlusion kit, so
-// every level counts as having no occlusion data and S stays 0.
+// With the level's baked occlusion data in use (the scene settings', built
+// into the scene at the first camera after they load), nodes 0..S-1 are the
+// static block: node i stands for the data's object i (a placeholder
+// without renderer when that object's renderer is not in memory, a slot
+// emptied when it leaves) and S is the data's object count; the rest is the
+// dynamic block. Without data S is 0. The scene also keeps the data's query
+// and the gate states the level's portals drive.
 //
 // The scene is locked (SetPreventAddRemoveRenderer) while callbacks that
 // may destroy renderers run during culling: additions then fail (the
@@ -16,7 +20,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/SceneNode.h"
@@ -27,6 +34,31 @@ struct CullingOutput;
 
 namespace Vexel
 {
+// What the scene reads of the level's occlusion settings, which live a
+// layer above it (the scene settings): the baked data, and the renderers
+// and portals its object and gate user ids name.
+class SceneOcclusionSettings
+{
+public:
+    virtual const OcclusionKit::Tome* GetUmbraTome() const = 0;
+    virtual uint32_t GetPVSObjectCount() const = 0;
+    // The instance id the objects' table holds at the index (below the
+    // count).
+    virtual int GetPVSObjectInstanceID(uint32_t index) const = 0;
+    virtual uint32_t GetPVSPortalCount() const = 0;
+    // The portal at the index (below the count) takes the gate, and tells
+    // the gate's state; false when no portal of the table is in memory.
+    virtual bool BindPVSPortal(uint32_t index, int gate, bool& enabled) const = 0;
+
+protected:
+    ~SceneOcclusionSettings() = default;
+};
+
+// The current level's occlusion settings, or null; installed by their
+// class.
+typedef SceneOcclusionSettings* (*SceneOcclusionSettingsLookup)();
+void SetSceneOcclusionSettingsLookup(SceneOcclusionSettingsLookup lookup);
+
 class Scene
 {
 public:
@@ -81,6 +113,17 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     bool IsStaticRebuildRequested() const { return m_RequestStaticPVSRebuild; }
 
+    // --- occlusion ---
+    // The data the static block was built from, its query and the gate
+    // states (null when the data has no gates the level's portals drive).
+    const OcclusionKit::Tome* GetUmbraTome() const { return m_UmbraTome; }
+    OcclusionKit::QueryExt* GetUmbraQuery() const { return m_UmbraQuery.get(); }
+    const uint8_t* GetGateState() const { return m_GateState.empty() ? nullptr : m_GateState.data(); }
+    // A portal's gate opens or shuts; gates the data does not have are
+    // left alone.
+    void SetGateState(int gate, bool open);
+    bool IsGateOpen(int gate) const;
+
 private:
     void InitializeUmbra();
     void CleanupUmbra();
@@ -95,6 +138,9 @@ private:
     int m_StaticObjectCount = 0;
     int m_PreventAddRemoveRenderer = 0;
     bool m_RequestStaticPVSRebuild = false;
+    const OcclusionKit::Tome* m_UmbraTome = nullptr;
+    std::unique_ptr<OcclusionKit::QueryExt> m_UmbraQuery;
+    std::vector<uint8_t> m_GateState;
 };
 
 Scene& GetScene();

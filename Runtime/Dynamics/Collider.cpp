@@ -163,10 +163,18 @@ void Collider::Create(Rigidbody* ignoreRigidbody)
     UpdateStaticActorGroup(gameObject->GetSupportedMessages());
 }
 
+std::shared_ptr<const PhysicsKit::CCDSkeleton> Collider::CreateCCDSkeleton(float) const { return nullptr; }
+
 bool Collider::MakeShapeDescForBody(const Rigidbody& body, PhysicsKit::ShapeDesc& desc)
 {
     if (!FillShapeDesc(desc) || !FinalizeShapeDesc(desc))
         return false;
+    if (body.m_CollisionDetection != 0)
+    {
+        if (body.m_CollisionDetection == 2)
+            desc.flags |= PhysicsKit::kDynamicDynamicCCD;
+        desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+    }
     Vector3f position;
     Quaternionf rotation;
     GetWorldShapePose(position, rotation);

@@ -73,9 +73,16 @@ public:
     int GetMaterialIndex() const;
     void SetupLayer();
 
+    // The closed mesh, inside the shape and in its frame (scale times the
+    // shape's size), that a body using continuous collision detection
+    // sweeps; none by default.
+    virtual std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const;
+
     // For the rigid body that builds its actor from its colliders: the full
     // kit description of this collider's shape with its pose relative to
-    // the body's transform; false (with a message) when it has none.
+    // the body's transform, and the body's collision detection mode (a
+    // skeleton at half the shape's size, dynamic sweeps for mode 2); false
+    // (with a message) when it has none.
     bool MakeShapeDescForBody(const Rigidbody& body, PhysicsKit::ShapeDesc& desc);
     // The body made its actor again; index is this collider's shape there.
     void BodyActorRebuilt(PhysicsKit::Actor* actor, int index);

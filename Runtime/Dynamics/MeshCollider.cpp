@@ -1,4 +1,5 @@
-// Mesh colliders: the mesh cooked through the kit at the transform's scale.
+// Mesh colliders: the mesh cooked through the kit at the transform's scale,
+// and the smooth-sphere flag on its triangle mesh shape.
 #include "Runtime/Dynamics/MeshCollider.h"
 
 
@@ -79,6 +80,14 @@ void MeshCollider::SetConvex(bool convex)
         Create(nullptr);
 }
 
+void MeshCollider::SetSmoothSphereCollisions(bool smooth)
+{
+    if (smooth == m_SmoothSphereCollisions)
+        return;
+    m_SmoothSphereCollisions = smooth;
+    ReCreate();
+}
+
 bool MeshCollider::CookedMeshFits() const
 {
     if (m_Cooked == nullptr || m_UsedMesh == nullptr || m_Mesh.GetInstanceID() != m_BuiltFromMeshID ||
@@ -132,6 +141,7 @@ bool MeshCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     // Made again on the mesh it was cooked from: for ReCreate, and when its
     // rigid body makes its actor again for another collider's sake.
+    desc.meshFlags = m_SmoothSphereCollisions ? PhysicsKit::kMeshSmoothSphereCollisions : 0u;
     if ((m_ReusingCooked || !m_CreatingAnew) && CookedMeshFits())
     {
         PhysicsKit::SetShapeMesh(desc, *m_Cooked);

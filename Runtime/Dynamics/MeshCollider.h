@@ -40,6 +40,11 @@ public:
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
     void SetConvex(bool convex);
     bool GetConvex() const { return m_Convex; }
+    // A triangle mesh shape on which spheres and capsules roll over inner
+    // edges as over the surface they join. Loading alone changes it in the
+    // stored data; tests and tools set it here (the shape is made again).
+    void SetSmoothSphereCollisions(bool smooth);
+    bool GetSmoothSphereCollisions() const { return m_SmoothSphereCollisions; }
     // With a shape, makes it again on the cooked mesh it stands on, as long
     // as mesh, kind and scale are still those it was cooked for (else a
     // full rebuild): a change of rigid body pays for no new cooking.
@@ -66,7 +71,6 @@ private:
     // The cooked mesh a kit mesh handle holds (null for none).
     static std::shared_ptr<const PhysicsKit::CookedMesh> TakeKitMesh(void* kitMesh, bool convex);
 
-    // Kept for the data: the kit's mesh shapes have no such mode.
     bool m_SmoothSphereCollisions = false;
     bool m_Convex = false;
     PPtr<Mesh> m_Mesh;

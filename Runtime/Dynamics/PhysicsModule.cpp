@@ -2,11 +2,13 @@
 // meshes.
 #include "Runtime/Dynamics/PhysicsModule.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -208,10 +210,49 @@ void PhysicsModule::DeleteMemoryStream(MemoryStream* stream) { delete stream; }
 
 void PhysicsModule::ReleaseHeightField(NxHeightField& heightField) { delete &heightField; }
 
+bool ConvertHeightFieldDesc(const NxHeightFieldDesc& description, PhysicsKit::HeightFieldDesc& out)
+{
+    if (description.format != NxHeightFieldDesc::NX_HF_S16_TM || description.sampleStride != sizeof(uint32_t) ||
+        description.samples == nullptr)
+        return false;
+    out.nbRows = description.nbRows;
+    out.nbColumns = description.nbColumns;
+    const size_t count = static_cast<size_t>(description.nbRows) * description.nbColumns;
+    out.samples.resize(count);
+    // The kit's shapes carry one material each: the samples' material bits
+    // name the same one and only the heights are taken.
+    for (size_t i = 0; i < count; ++i)
+        out.samples[i] = static_cast<int16_t>(description.samples[i] & 0xFFFFu);
+    return true;
+}
+
+bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& description)
+{
+    PhysicsKit::HeightFieldDesc grid;
+    if (!ConvertHeightFieldDesc(description, grid))
+        return false;
+    std::shared_ptr<const PhysicsKit::HeightField> made = PhysicsKit::CreateHeightField(grid);
+    if (made == nullptr)
+        return false;
+    field = std::move(made);
+    return true;
+}
+
 NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc& description)
 {
-    std::shared_ptr<const PhysicsKit::HeightField> field = PhysicsKit::CreateHeightField(description.desc);
-    return field != nullptr ? new NxHeightField{std::move(field)} : nullptr;
+    NxHeightField field;
+    return field.loadFromDesc(description) ? new NxHeightField{std::move(field.field)} : nullptr;
+}
+
+bool PhysicsModule::LoadHeightFieldFromDesc(NxHeightField& heightField, NxHeightFieldDesc& description)
+{
+    return heightField.loadFromDesc(description);
+}
+
+int PhysicsModule::GetPhysicMaterialIndex(int materialInstanceID)
+{
+    const PhysicMaterial* material = PPtr<PhysicMaterial>(materialInstanceID);
+    return material != nullptr ? std::max(material->GetMaterialIndex(), 0) : 0;
 }
 
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals,

@@ -25,17 +25,23 @@ public:
     std::shared_ptr<const PhysicsKit::CookedMesh> cooked;
 };
 
-class NxHeightFieldDesc
-{
-public:
-    PhysicsKit::HeightFieldDesc desc;
-};
-
+// A height field the module made: the kit's grid, shared with the shapes
+// built on it. Reloading gives later shapes the new grid; a shape keeps the
+// grid it was built with until it is made again.
 class NxHeightField
 {
 public:
+    // False (the field unchanged) when the description holds no usable
+    // grid.
+    bool loadFromDesc(const NxHeightFieldDesc& description);
+
     std::shared_ptr<const PhysicsKit::HeightField> field;
 };
+
+// The kit's grid of a description: the heights of the 16-bit format's
+// samples. False for another format, a stride other than one sample, or no
+// samples.
+bool ConvertHeightFieldDesc(const NxHeightFieldDesc& description, PhysicsKit::HeightFieldDesc& out);
 
 class PhysicsModule final : public IPhysics
 {
@@ -59,6 +65,8 @@ public:
     void DeleteMemoryStream(MemoryStream* stream) override;
     void ReleaseHeightField(NxHeightField& heightField) override;
     NxHeightField* CreateNxHeightField(NxHeightFieldDesc& description) override;
+    bool LoadHeightFieldFromDesc(NxHeightField& heightField, NxHeightFieldDesc& description) override;
+    int GetPhysicMaterialIndex(int materialInstanceID) override;
     // Hands a skinned renderer's freshly skinned buffers (interleaved at
     // stride bytes) to its cloth; other cloths take none.
     void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals, void* tangents,

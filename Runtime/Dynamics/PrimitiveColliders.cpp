@@ -1,4 +1,5 @@
-// Box, sphere and capsule colliders: their world sizes and poses.
+// Box, sphere and capsule colliders: their world sizes and poses, and the
+// skeletons a body sweeps them with.
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 
 #include <algorithm>
@@ -85,6 +86,16 @@ void BoxCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotation) c
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
 }
 
+std::shared_ptr<const PhysicsKit::CCDSkeleton> BoxCollider::CreateCCDSkeleton(float scale) const
+{
+    const Vector3f e = GetGlobalExtents() * scale;
+    std::vector<PhysicsKit::Vec3> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back({(i & 4) == 0 ? e.x : -e.x, (i & 2) != 0 ? e.y : -e.y, (i & 1) != 0 ? e.z : -e.z});
+    return PhysicsKit::CreateCCDSkeleton(points, {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                                  4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6});
+}
+
 // ---- sphere ----
 
 void SphereCollider::Reset()
@@ -142,6 +153,13 @@ bool SphereCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 void SphereCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const
 {
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
+}
+
+std::shared_ptr<const PhysicsKit::CCDSkeleton> SphereCollider::CreateCCDSkeleton(float scale) const
+{
+    const float r = GetScaledRadius() * scale;
+    return PhysicsKit::CreateCCDSkeleton({{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}},
+                                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
 }
 
 // ---- capsule ----
@@ -219,4 +237,15 @@ void CapsuleCollider::GetWorldShapePose(Vector3f& position, Quaternionf& rotatio
 {
     CentredPose(GetTransformPtr(), m_Center, position, rotation);
     rotation = rotation * CapsuleTurn(m_Direction);
+}
+
+std::shared_ptr<const PhysicsKit::CCDSkeleton> CapsuleCollider::CreateCCDSkeleton(float scale) const
+{
+    const Vector2f extents = GetGlobalExtents();
+    const float a = extents.x * scale;
+    const float h = extents.y * scale;
+    return PhysicsKit::CreateCCDSkeleton({{0, -a - h, 0}, {-a, -h, 0}, {0, -h, -a}, {a, -h, 0}, {0, -h, a},
+                                          {-a, h, 0}, {0, h, -a}, {a, h, 0}, {0, h, a}, {0, a + h, 0}},
+                                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
+                                          3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8});
 }

@@ -28,6 +28,8 @@ public:
     const Vector3f& GetSize() const { return m_Size; }
     // The world half extents.
     Vector3f GetGlobalExtents() const;
+    // The 8 corners of the box scaled about its centre.
+    std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -61,6 +63,8 @@ public:
     void SetCenter(const Vector3f& center);
     float GetScaledRadius() const;
     Vector3f GetGlobalCenter() const;
+    // An octahedron of scale times the radius.
+    std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -101,6 +105,9 @@ public:
     void SetDirectionForLoad(int direction) { m_Direction = direction; }
     // (radius, cylinder height between the caps' centres) in world units.
     Vector2f GetGlobalExtents() const;
+    // Two squares of scale times the radius at the ends of the scaled
+    // cylinder, and a tip beyond each.
+    std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;

@@ -82,6 +82,7 @@ void Rigidbody::Reset()
     m_IsKinematic = false;
     m_Constraints = 0;
     m_CollisionDetection = 0;
+    m_AppliedCollisionDetection = 0;
     m_Interpolate = 0;
     m_DisableReadback = false;
     if (m_Actor != nullptr)
@@ -157,6 +158,7 @@ void Rigidbody::RebuildActor()
         return;
     m_Building = true;
     ReleaseActor();
+    m_AppliedCollisionDetection = m_CollisionDetection;
     PhysicsKit::Scene* scene = GetDynamicsScene();
     Vexel::GameObject* gameObject = GetGameObjectPtr();
     if (scene != nullptr && gameObject != nullptr && gameObject->IsActive())
@@ -397,6 +399,19 @@ void Rigidbody::SetConstraints(int constraints)
     // The kit simulates no frozen axes: the bits are kept for the stored
     // form only.
     m_Constraints = constraints & kConstraintsMask;
+}
+
+void Rigidbody::SetCollisionDetectionMode(int mode)
+{
+    if (mode == m_AppliedCollisionDetection)
+        return;
+    m_CollisionDetection = mode;
+    // The colliders give their shapes skeletons (or none) as the actor is
+    // made from them.
+    if (m_Actor != nullptr)
+        RebuildActor();
+    else
+        m_AppliedCollisionDetection = mode;
 }
 
 Vector3f Rigidbody::GetVelocity() const

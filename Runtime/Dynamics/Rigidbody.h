@@ -73,6 +73,13 @@ public:
     void SetUseGravity(bool useGravity);
     int GetConstraints() const { return m_Constraints; }
     void SetConstraints(int constraints);
+    // 0 discrete; 1 continuous: the body's motion is swept against static
+    // colliders, so that it cannot pass through them between two steps;
+    // 2 continuous dynamic: against other bodies as well. A mode other
+    // than the one the actor was made with makes it again (the velocities
+    // carry over).
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetCollisionDetectionMode(int mode);
 
     Vector3f GetVelocity() const;
     void SetVelocity(const Vector3f& velocity);
@@ -145,4 +152,6 @@ private:
     // Set while the actor is being made, so that colliders asked to attach
     // during it do not start another build.
     bool m_Building = false;
+    // The collision detection mode the actor was last made with.
+    int m_AppliedCollisionDetection = 0;
 };

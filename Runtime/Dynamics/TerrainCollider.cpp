@@ -10,8 +10,10 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -20,7 +22,11 @@ TerrainCollider::~TerrainCollider() { ReleaseTrees(); }
 void TerrainCollider::Create(Rigidbody* ignoreRigidbody)
 {
     Collider::Create(ignoreRigidbody);
-    if (GetShape() != nullptr && m_CreateTreeColliders && IsWorldPlaying())
+    if (GetShape() == nullptr)
+        return;
+    if (TerrainData* data = m_TerrainData)
+        data->GetHeightmap().AddTerrainCollider(m_HeightmapNode);
+    if (m_CreateTreeColliders && IsWorldPlaying())
         CreateTrees();
 }
 
@@ -28,6 +34,7 @@ void TerrainCollider::Cleanup()
 {
     Collider::Cleanup();
     ReleaseTrees();
+    m_HeightmapNode.RemoveFromList();
 }
 
 void TerrainCollider::ReleaseTrees()
@@ -139,7 +146,7 @@ bool TerrainCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
     TerrainData* data = m_TerrainData;
     if (data == nullptr)
         return false;
-    const Heightmap& heightmap = data->GetHeightmap();
+    Heightmap& heightmap = data->GetHeightmap();
     // A height map cleared for damage (or never filled) collides with
     // nothing, as it draws nothing.
     if (heightmap.GetWidth() < 2 || heightmap.GetHeight() < 2)
@@ -157,15 +164,13 @@ bool TerrainCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
                           this);
         return false;
     }
-    // Samples are stored x-major (x · height + y): rows along x, columns
-    // along z, as the kit's grid.
-    PhysicsKit::HeightFieldDesc field;
-    field.nbRows = static_cast<uint32_t>(heightmap.GetWidth());
-    field.nbColumns = static_cast<uint32_t>(heightmap.GetHeight());
-    field.samples = heightmap.m_Heights;
-    desc.heightField = PhysicsKit::CreateHeightField(field);
-    if (desc.heightField == nullptr)
+    // The field the height map shares among its colliders; its samples are
+    // x-major (x · height + y): rows along x, columns along z.
+    ITerrainManager* terrains = GetITerrainManager();
+    NxHeightField* field = terrains != nullptr ? terrains->Heightmap_GetNxHeightField(heightmap) : nullptr;
+    if (field == nullptr || field->field == nullptr)
         return false;
+    desc.heightField = field->field;
     desc.type = PhysicsKit::kShapeHeightField;
     desc.heightScale = scale.y / Heightmap::kMaxHeight;
     desc.rowScale = scale.x;

@@ -1,14 +1,17 @@
 // TerrainCollider: makes a terrain solid with one height-field shape built
-// from its terrain data's height map, posed at the transform's position
-// (the terrain is never rotated or scaled by its transform). While the world
-// plays, the trees whose prefab has a capsule collider stand as upright
-// static capsules of their own.
+// on the height field its terrain data's height map shares among its
+// colliders, posed at the transform's position (the terrain is never
+// rotated or scaled by its transform). While it has a shape the collider is
+// on the height map's list, which makes it again when the data wakes from
+// loading. While the world plays, the trees whose prefab has a capsule
+// collider stand as upright static capsules of their own.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 class TerrainCollider : public Collider
@@ -17,6 +20,7 @@ class TerrainCollider : public Collider
     VX_DECLARE_TRANSFER_REDIRECTS(TerrainCollider)
 public:
     TerrainCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode) {}
+    bool IsOnHeightmapList() const { return m_HeightmapNode.IsInList(); }
     ~TerrainCollider() override;
 
     template <class TransferFunction>
@@ -54,7 +58,17 @@ private:
     static void OnTerrainChanged(void* receiver, int messageID, MessageData& data);
     void ReleaseTrees();
 
+    // The collider's side of its height map's list.
+    struct HeightmapLink final : HeightmapCollider
+    {
+        explicit HeightmapLink(TerrainCollider& collider) : owner(collider) {}
+        void RecreateFromHeightmap() override { owner.Create(nullptr); }
+        TerrainCollider& owner;
+    };
+
     PPtr<TerrainData> m_TerrainData;
     bool m_CreateTreeColliders = true;
     std::vector<PhysicsKit::Actor*> m_TreeActors;
+    HeightmapLink m_HeightmapLink{*this};
+    HeightmapColliderNode m_HeightmapNode{&m_HeightmapLink};
 };

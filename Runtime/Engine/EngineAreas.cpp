@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Filters/Particles/ParticleCamera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -78,6 +79,7 @@ public:
         InitScreenManager();
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
+        InstallSkinnedMeshPlayerLoopServices();
         SetParticleCameraValuesFunction(&ReadParticleCameraValues);
         StartJoinedEngineAreas();
         return true;
@@ -100,6 +102,7 @@ public:
         CleanupPrePassRenderLoop();
         UninstallCameraPlayerLoopServices();
         UninstallParticleSystemPlayerLoopServices();
+        UninstallSkinnedMeshPlayerLoopServices();
         SetParticleCameraValuesFunction(nullptr);
         CleanupJoinedEngineAreas();
         CleanupGUIManager();

@@ -18,6 +18,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
+class AudioClip;
 class VexelWebStream;
 
 class WWW
@@ -41,6 +42,10 @@ public:
     int GetRefCount() const { return m_RefCount.load(); }
 
     bool IsDone() const;
+    // The audio clip made from this request, held without a reference: the
+    // clip sets it when it is made and clears it when it goes.
+    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
+    AudioClip* GetAudioClip() const { return m_AudioClip; }
     // Calls callback(object, userData) once the request is done, from the
     // first delayed-call pass after the script update of a later frame;
     // cleanup(userData) runs when the wait ends for any reason.
@@ -83,6 +88,7 @@ protected:
     VexelWebStream* m_WebStream = nullptr;
     bool m_StreamClassified = false;
     int m_BytesFed = 0;
+    AudioClip* m_AudioClip = nullptr;
     bool m_Cached;
     int m_CacheVersion;
     uint32_t m_ExpectedCrc;

@@ -60,6 +60,10 @@ int iPhoneWWW::GetPartialSize() const { return VexelGetWWWDataLength(m_Connectio
 
 double iPhoneWWW::GetETA() const { return m_Done ? 0.0 : m_Eta; }
 
+void iPhoneWWW::LockPartialData() { VexelLockWWWData(m_Connection); }
+
+void iPhoneWWW::UnlockPartialData() { VexelUnlockWWWData(m_Connection); }
+
 void iPhoneWWW::Cancel()
 {
     if (!m_Done)

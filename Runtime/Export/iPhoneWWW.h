@@ -22,10 +22,11 @@ public:
     int GetSize() override;
     int GetPartialSize() const override;
     double GetETA() const override;
-    // The body lives in the transport's buffer, which grows only on the
-    // main thread between frames: nothing to hold.
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
+    // The body lives in the transport's buffer, which grows on the main
+    // thread: readers on other threads (an audio clip streaming from the
+    // download) hold the transport's lock of it.
+    void LockPartialData() override;
+    void UnlockPartialData() override;
     void Cancel() override;
     float GetProgress() const override;
     float GetUploadProgress() const override;

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/PlayerLoop.h"
 
 void RegisterMeshClasses()
 {
@@ -14,4 +15,21 @@ void RegisterMeshClasses()
     VX_REGISTER_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass, nullptr,
                       &SkinnedMeshRenderer::CleanupClass);
+}
+
+namespace
+{
+void UpdateAllSkinnedMeshesStep() { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal); }
+}
+
+void InstallSkinnedMeshPlayerLoopServices()
+{
+    GetPlayerLoopServices().UpdateAllSkinnedMeshes = &UpdateAllSkinnedMeshesStep;
+}
+
+void UninstallSkinnedMeshPlayerLoopServices()
+{
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    if (services.UpdateAllSkinnedMeshes == &UpdateAllSkinnedMeshesStep)
+        services.UpdateAllSkinnedMeshes = nullptr;
 }

@@ -207,10 +207,11 @@ public:
     // opens a group for count meshes; SkinMesh takes the task's allocation
     // over, maps stream 0 of destination (when given) as its output and
     // queues the deform job (false, the task released, when mapping
-    // fails); EndSkinning waits for the jobs, unmaps and releases.
-    void BeginSkinning(int count);
-    bool SkinMesh(SkinMeshInfo& info, VBO* destination);
-    void EndSkinning();
+    // fails); EndSkinning waits for the jobs, unmaps and releases. The
+    // threaded device's client hands the batch to its render thread.
+    virtual void BeginSkinning(int count);
+    virtual bool SkinMesh(SkinMeshInfo& info, VBO* destination);
+    virtual void EndSkinning();
 
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;

@@ -2,6 +2,8 @@
 // physics without linking it (meshes, terrain, particles, audio).
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -18,7 +20,6 @@ class MeshCollider;
 class MemoryStream;
 class NxConvexMesh;
 class NxHeightField;
-class NxHeightFieldDesc;
 class NxStream;
 class NxTriangleMesh;
 class Rigidbody;
@@ -28,6 +29,29 @@ class ScriptObject;
 template <class T>
 class Ref;
 }  // namespace vx
+
+// What a height map hands the physics module to build a height field
+// from: nbRows x nbColumns 32-bit samples, sample (row, column) at
+// row x nbColumns + column. In the 16-bit format (NX_HF_S16_TM) a sample
+// holds the height in bits 0 to 15, material index 0 in bits 16 to 22, the
+// tessellation flag in bit 23 and material index 1 in bits 24 to 30.
+class NxHeightFieldDesc
+{
+public:
+    enum Format
+    {
+        NX_HF_S16_TM = 1,
+    };
+    Format format = NX_HF_S16_TM;
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    uint32_t sampleStride = 0;
+    const uint32_t* samples = nullptr;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 0.0f;
+    uint32_t flags = 0;
+};
 
 class IPhysics
 {
@@ -60,7 +84,13 @@ public:
     virtual MemoryStream* CreateNxStreamFromVexelMesh(Mesh& mesh, bool convex) = 0;
     virtual void DeleteMemoryStream(MemoryStream* stream) = 0;
     virtual void ReleaseHeightField(NxHeightField& heightField) = 0;
+    // Null when the description holds no usable grid.
     virtual NxHeightField* CreateNxHeightField(NxHeightFieldDesc& description) = 0;
+    // Loads the description's samples into the field in place.
+    virtual bool LoadHeightFieldFromDesc(NxHeightField& heightField, NxHeightFieldDesc& description) = 0;
+    // The kit material index of the physic material with this instance id;
+    // 0 when there is none.
+    virtual int GetPhysicMaterialIndex(int materialInstanceID) = 0;
     virtual void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth& cloth, void* vertices, void* normals,
                                                    void* tangents, int stride) = 0;
 

@@ -350,7 +350,7 @@ void NavMeshAgent::UpdateTransform(float dt)
     Transform* transform = GetGameObject().QueryComponent<Transform>();
     if (transform == nullptr)
         return;
-    m_WritingTransform = true;
+    int changed = 0;
     if (m_Flags & kUpdatePosition)
     {
         // Place the transform so that its ground point sits on the crowd
@@ -358,20 +358,35 @@ void NavMeshAgent::UpdateTransform(float dt)
         const Vector3f ground = GetGroundPosition();
         const Vector3f crowd = GetCrowdPosition();
         transform->SetPositionWithoutNotification(transform->GetPosition() + (crowd - ground));
+        changed |= Transform::kPositionChanged;
     }
-    if ((m_Flags & kUpdateRotation) && !(m_Flags & kHoldRotation))
-        UpdateRotation(*transform, dt);
-    m_WritingTransform = false;
+    if ((m_Flags & kUpdateRotation) && !(m_Flags & kHoldRotation) && UpdateRotation(*transform, dt))
+        changed |= Transform::kRotationChanged;
+    if (changed != 0)
+        SendOwnTransformChange(*transform, changed);
 }
 
-void NavMeshAgent::UpdateRotation(Transform& transform, float dt)
+void NavMeshAgent::SendOwnTransformChange(Transform& transform, int mask)
+{
+    // The switch is the class's, for the length of the announcement: an
+    // agent below this one does not hear the move either.
+    struct Deaf
+    {
+        MessageHandler& handler;
+        explicit Deaf(MessageHandler& h) : handler(h) { handler.SetMessageHandled(kTransformChanged.messageID, kClassID, false); }
+        ~Deaf() { handler.SetMessageHandled(kTransformChanged.messageID, kClassID, true); }
+    } deaf(Vexel::GameObject::GetMessageHandler());
+    transform.SendTransformChanged(mask);
+}
+
+bool NavMeshAgent::UpdateRotation(Transform& transform, float dt)
 {
     if (m_Heading == kNoHeading)
         m_Heading = QuaternionToEuler(transform.GetRotation()).y;
     const float* v = ManagerCrowd()->getAgent(m_AgentHandle)->vel;
     const float speedSqr = v[0] * v[0] + v[2] * v[2];
     if (speedSqr <= 0.001f)
-        return;
+        return false;
     const float target = std::atan2(v[0], v[2]);
     float delta = std::fmod(target - m_Heading, 2.0f * kAgentPi);
     if (delta > kAgentPi)
@@ -383,6 +398,7 @@ void NavMeshAgent::UpdateRotation(Transform& transform, float dt)
     const float step = dt * std::min(maxTurn, std::fabs(delta) * (speed + 1.0f));
     m_Heading += std::copysign(std::min(step, std::fabs(delta)), delta);
     transform.SetRotationWithoutNotification(EulerToQuaternion(Vector3f(0.0f, m_Heading, 0.0f)));
+    return true;
 }
 
 void NavMeshAgent::SetBaseOffset(float offset)
@@ -391,7 +407,10 @@ void NavMeshAgent::SetBaseOffset(float offset)
     if (m_AgentHandle == -1 || !(m_Flags & kUpdatePosition) || GetGameObjectPtr() == nullptr)
         return;
     if (Transform* transform = GetGameObject().QueryComponent<Transform>())
+    {
         transform->SetPositionWithoutNotification(transform->GetPosition() + (GetCrowdPosition() - GetGroundPosition()));
+        SendOwnTransformChange(*transform, Transform::kPositionChanged);
+    }
 }
 
 void NavMeshAgent::SetUpdatePosition(bool on)
@@ -413,7 +432,7 @@ void NavMeshAgent::SetUpdatePosition(bool on)
 void NavMeshAgent::TransformChanged(int mask)
 {
     dtCrowd* crowd = ManagerCrowd();
-    if (m_WritingTransform || m_AgentHandle == -1 || crowd == nullptr)
+    if (m_AgentHandle == -1 || crowd == nullptr)
         return;
     if (mask & Transform::kPositionChanged)
     {

@@ -98,7 +98,11 @@ private:
     void ReinstateInCrowdSystem();
     void StopOrResume(float remaining);
     void RepathIfStuck(float remaining);
-    void UpdateRotation(class Transform& transform, float dt);
+    // True when it wrote the rotation.
+    bool UpdateRotation(class Transform& transform, float dt);
+    // Announces the agent's own write of its transform to the game object
+    // and the hierarchy below, with the agent class deaf to the message.
+    void SendOwnTransformChange(class Transform& transform, int mask);
     Vector3f GetGroundPosition() const;
 
     float m_Radius = 0.5f;
@@ -122,7 +126,4 @@ private:
     int m_ManagerHandle = -1;
     long long m_TargetPolyRef = -1;
     unsigned char m_Flags = kUpdatePosition | kUpdateRotation;
-    // Set while the agent writes its own transform, so it does not react
-    // to its own write.
-    bool m_WritingTransform = false;
 };

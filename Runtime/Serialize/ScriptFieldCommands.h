@@ -33,6 +33,7 @@
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/ScriptObjectAccess.h"
@@ -272,6 +273,15 @@ struct GradientKind
     static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass);
 };
 
+// Script objects over a native float curve, stored in the curve's own form
+// (its keys and its two wrap modes).
+struct AnimationCurveKind
+{
+    typedef ::AnimationCurve Native;
+    static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr klass, Native& native);
+    static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass);
+};
+
 // Script objects that own or borrow a native record through m_Ptr (the
 // GUI style and the rectangle offset), stored in the record's own form.
 // Writing an empty field writes a default record; reading into an empty
@@ -391,6 +401,21 @@ void Transfer_Builtin([[maybe_unused]] const SerializationCommandArguments& argu
         else
         {
             void* storage = FieldAddress(info.instance, arguments.field);
+            if constexpr (kIsTypeTree<Transfer>)
+            {
+                // The field itself is the node's data, so the tree records
+                // where each value lives in the instance (the legacy curve
+                // binder writes script fields through it). The stored
+                // kinds have the script value's layout.
+                if (storage != nullptr)
+                {
+                    transfer.Transfer(*static_cast<Native*>(storage), arguments.fieldName,
+                                      arguments.metaFlags | Kind::kNodeFlags);
+                    if constexpr (kAlignsAfter<Native>)
+                        transfer.Align();
+                    return;
+                }
+            }
             Native value{};
             if (storage != nullptr)
                 Kind::ToNative(storage, value);
@@ -523,8 +548,8 @@ void Transfer_VexelEngineObject(const SerializationCommandArguments& arguments, 
     }
 }
 
-// A script object over a native value (the gradient, the GUI style, the
-// rectangle offset), in the native value's own stored form. Reading and remapping leave an object in the
+// A script object over a native value (the gradient, the curve, the GUI
+// style, the rectangle offset), in the native value's own stored form. Reading and remapping leave an object in the
 // field (a new one when it was empty); writing an empty field writes the
 // native default.
 template <class Kind, class Transfer, bool kArray>

@@ -19,6 +19,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "ScriptAPI/VexelEngine/AnimationCurve.h"
 #include "ScriptAPI/VexelEngine/Bounds.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/LayerMask.h"
@@ -127,6 +128,27 @@ void GradientKind::FromNative(const Native& native, void* script, const vx::Type
     }
     if (gradient != nullptr && gradient->m_Ptr != nullptr)
         *gradient->m_Ptr = native.value;
+}
+void AnimationCurveKind::ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr, Native& native)
+{
+    auto* curve = dynamic_cast<VexelEngine::AnimationCurve*>(ObjectHeldIn(script, type));
+    native = curve != nullptr && curve->m_Ptr != nullptr ? *curve->m_Ptr : Native();
+}
+
+void AnimationCurveKind::FromNative(const Native& native, void* script, const vx::TypeInfo& type,
+                                    ScriptingClassPtr klass)
+{
+    if (script == nullptr)
+        return;
+    auto* curve = dynamic_cast<VexelEngine::AnimationCurve*>(ObjectHeldIn(script, type));
+    if (curve == nullptr)
+    {
+        ScriptingObjectPtr made = NewConstructedObject(klass);
+        StoreObjectIn(script, type, made.Get());
+        curve = dynamic_cast<VexelEngine::AnimationCurve*>(made.Get());
+    }
+    if (curve != nullptr && curve->m_Ptr != nullptr)
+        *curve->m_Ptr = native;
 }
 }  // namespace ScriptFieldKinds
 
@@ -237,7 +259,7 @@ struct SerializationClasses
     ScriptingClassPtr callbackReceiver = nullptr;
     ScriptingClassPtr vector2 = nullptr, vector3 = nullptr, vector4 = nullptr, rect = nullptr, quaternion = nullptr,
                       matrix4x4 = nullptr, bounds = nullptr, color = nullptr, color32 = nullptr, layerMask = nullptr,
-                      gradient = nullptr, guiStyle = nullptr, rectOffset = nullptr;
+                      gradient = nullptr, animationCurve = nullptr, guiStyle = nullptr, rectOffset = nullptr;
 };
 
 // The script manager's common classes; without a manager (a tool that
@@ -267,6 +289,7 @@ SerializationClasses GetSerializationClasses()
         classes.color32 = common.color32;
         classes.layerMask = common.layerMask;
         classes.gradient = common.gradient;
+        classes.animationCurve = common.animationCurve;
         classes.guiStyle = common.guiStyle;
         classes.rectOffset = common.rectOffset;
         return classes;
@@ -291,6 +314,7 @@ SerializationClasses GetSerializationClasses()
     classes.color32 = find("VexelEngine", "Color32");
     classes.layerMask = find("VexelEngine", "LayerMask");
     classes.gradient = find("VexelEngine", "Gradient");
+    classes.animationCurve = find("VexelEngine", "AnimationCurve");
     classes.guiStyle = find("VexelEngine", "GUIStyle");
     classes.rectOffset = find("VexelEngine", "RectOffset");
     return classes;
@@ -480,6 +504,12 @@ private:
         {
             arguments.minimumSize = kArray ? 4 : 66;
             return &Transfer_SimpleNativeClass<Kinds::GradientKind, Transfer, kArray>;
+        }
+        // The smallest stored curve: its key count and its two wrap modes.
+        if (klass == m_Classes.animationCurve)
+        {
+            arguments.minimumSize = kArray ? 4 : 12;
+            return &Transfer_SimpleNativeClass<Kinds::AnimationCurveKind, Transfer, kArray>;
         }
         // The smallest stored style: its name's length, eight state colours
         // and four offsets of four ints (the references come on top).

@@ -140,6 +140,9 @@ public:
     virtual int GetRuntimeMemorySize() const = 0;
     virtual void MarkBuffersLost() {}
     virtual void UseAsStreamOutput() {}
+    // The device's per-frame buffers were reset: a buffer whose dynamic
+    // streams lived in them must be filled again.
+    virtual void ResetDynamicVB() {}
 
     // A stream with channels has mode.
     bool HasStreamWithMode(StreamMode mode) const;

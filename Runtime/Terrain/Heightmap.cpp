@@ -1,11 +1,14 @@
-// Heightmap: sampling, normals, patch errors and ranges, patch boxes.
+// Heightmap: sampling, normals, patch errors and ranges, patch boxes, and
+// the physics height field with the colliders built on it.
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -307,8 +310,141 @@ std::string Heightmap::FindDamage() const
     return {};
 }
 
+Heightmap::Heightmap(const Heightmap& other)
+    : m_TerrainData(other.m_TerrainData), m_Heights(other.m_Heights), m_PrecomputedError(other.m_PrecomputedError),
+      m_MinMaxPatchHeights(other.m_MinMaxPatchHeights), m_Width(other.m_Width), m_Height(other.m_Height),
+      m_Levels(other.m_Levels), m_Scale(other.m_Scale), m_DefaultPhysicMaterial(other.m_DefaultPhysicMaterial)
+{
+}
+
+Heightmap& Heightmap::operator=(const Heightmap& other)
+{
+    if (this == &other)
+        return *this;
+    m_TerrainData = other.m_TerrainData;
+    m_Heights = other.m_Heights;
+    m_PrecomputedError = other.m_PrecomputedError;
+    m_MinMaxPatchHeights = other.m_MinMaxPatchHeights;
+    m_Width = other.m_Width;
+    m_Height = other.m_Height;
+    m_Levels = other.m_Levels;
+    m_Scale = other.m_Scale;
+    m_DefaultPhysicMaterial = other.m_DefaultPhysicMaterial;
+    UpdateNx();
+    return *this;
+}
+
+Heightmap::~Heightmap()
+{
+    CleanupNx();
+    m_TerrainColliders.clear();
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    CreateNx();
+    // A collider's re-creation unlinks it and, when its shape is made,
+    // links it back in at the front: the successor is read first, so every
+    // collider on the list now is made again once and the walk ends.
+    HeightmapColliderNode* const end = &*m_TerrainColliders.end();
+    for (HeightmapColliderNode* node = &*m_TerrainColliders.begin(); node != end;)
+    {
+        HeightmapColliderNode* next = node->GetNext();
+        node->GetData()->RecreateFromHeightmap();
+        node = next;
+    }
+}
+
+int Heightmap::GetMaterialIndex() const
+{
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr && m_DefaultPhysicMaterial.instanceID != 0
+               ? physics->GetPhysicMaterialIndex(m_DefaultPhysicMaterial.instanceID)
+               : 0;
+}
+
+NxHeightField* Heightmap::GetNxHeightField()
+{
+    if (m_NxHeightField == nullptr)
+        CreateNx();
+    return m_NxHeightField;
+}
+
+bool Heightmap::BuildDesc(NxHeightFieldDesc& desc) const
+{
+    desc = NxHeightFieldDesc();
+    desc.format = NxHeightFieldDesc::NX_HF_S16_TM;
+    const size_t count = static_cast<size_t>(std::max(m_Width, 0)) * static_cast<size_t>(std::max(m_Height, 0));
+    // A map cleared for damage, or one whose samples do not fill its
+    // sizes, has no field: reading past its samples is never done.
+    if (m_Width < 2 || m_Height < 2 || m_Heights.size() != count)
+        return false;
+    desc.nbRows = static_cast<uint32_t>(m_Width);
+    desc.nbColumns = static_cast<uint32_t>(m_Height);
+    desc.sampleStride = sizeof(uint32_t);
+    desc.convexEdgeThreshold = 4.0f;
+    const uint32_t material = static_cast<uint32_t>(GetMaterialIndex()) & 0x7Fu;
+    const uint32_t tags = material << 16 | 1u << 23 | material << 24;
+    uint32_t* samples = static_cast<uint32_t*>(VX_MALLOC_ALIGNED(kMemTerrain, count * sizeof(uint32_t), 16));
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<uint16_t>(m_Heights[i]) | tags;
+    desc.samples = samples;
+    return true;
+}
+
+void Heightmap::FreeDescSamples(NxHeightFieldDesc& desc)
+{
+    if (desc.samples != nullptr)
+        VX_FREE(kMemTerrain, const_cast<uint32_t*>(desc.samples));
+    desc.samples = nullptr;
+}
+
+void Heightmap::CreateNx()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    if (m_NxHeightField != nullptr)
+    {
+        UpdateNx();
+        return;
+    }
+    NxHeightFieldDesc desc;
+    if (!BuildDesc(desc))
+        return;
+    m_NxHeightField = physics->CreateNxHeightField(desc);
+    FreeDescSamples(desc);
+}
+
+void Heightmap::UpdateNx()
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr || m_NxHeightField == nullptr)
+        return;
+    NxHeightFieldDesc desc;
+    // Samples that no longer make a field: the field goes, so that nothing
+    // is built on heights the map no longer has.
+    if (!BuildDesc(desc))
+    {
+        CleanupNx();
+        return;
+    }
+    physics->LoadHeightFieldFromDesc(*m_NxHeightField, desc);
+    FreeDescSamples(desc);
+}
+
+void Heightmap::CleanupNx()
+{
+    if (m_NxHeightField == nullptr)
+        return;
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseHeightField(*m_NxHeightField);
+    m_NxHeightField = nullptr;
+}
+
 void Heightmap::Clear()
 {
+    CleanupNx();
     m_Heights.clear();
     m_PrecomputedError.clear();
     m_MinMaxPatchHeights.clear();
@@ -336,6 +472,7 @@ void Heightmap::SetHeights(int resolution, const std::vector<int16_t>& heights, 
     m_MinMaxPatchHeights.assign(2 * patches, 0.0f);
     std::vector<int> recomputed;
     RecomputeInvalidPatches(recomputed);
+    UpdateNx();
 }
 
 void Heightmap::UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int y, int level, int,

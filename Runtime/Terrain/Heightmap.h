@@ -1,6 +1,7 @@
 // Heightmap: the height samples of one terrain and what is derived from
 // them: height and normal queries, the per-patch level-of-detail error and
-// height range, patch boxes and the patch index.
+// height range, patch boxes and the patch index, and the physics height
+// field that the terrain colliders on it share.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,18 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
 
+class NxHeightField;
+class NxHeightFieldDesc;
 class TerrainData;
 class TerrainRenderer;
 class VBO;
 struct SubMesh;
 
-// The height field's physics material. The 3D material class is not part of
-// this build, so the reference is kept as its stored pointer fields only.
+// The height field's physics material. The material class belongs to the
+// physics library above this one, so the reference is kept as its stored
+// pointer fields and resolved by the physics module.
 struct PhysicMaterialReference
 {
     int instanceID = 0;
@@ -29,6 +34,19 @@ struct PhysicMaterialReference
     }
 };
 
+// What the height map asks of a terrain collider built on it: the
+// colliders live in the physics library above this one.
+class HeightmapCollider
+{
+public:
+    // Makes the collider's shape again (from the height map's field).
+    virtual void RecreateFromHeightmap() = 0;
+
+protected:
+    ~HeightmapCollider() = default;
+};
+typedef ListNode<HeightmapCollider> HeightmapColliderNode;
+
 class Heightmap
 {
 public:
@@ -38,8 +56,16 @@ public:
     static constexpr int kPatchSize = 17;
 
     explicit Heightmap(TerrainData* terrainData) : m_TerrainData(terrainData) {}
-    virtual ~Heightmap() = default;
-    virtual void AwakeFromLoad() {}
+    // Releases the height field and leaves every collider on the list
+    // unlinked, so that a collider's later clean-up finds itself alone.
+    virtual ~Heightmap();
+    // A copy holds the samples and what is derived from them; it has no
+    // colliders and makes a height field of its own.
+    Heightmap(const Heightmap& other);
+    Heightmap& operator=(const Heightmap& other);
+    // After loading: the height field is made (or reloaded), then every
+    // collider on the list is made again, each once.
+    virtual void AwakeFromLoad();
 
     float GetHeight(int x, int y) const;
     float GetInterpolatedHeight(float fx, float fy) const;
@@ -71,6 +97,26 @@ public:
                          const TerrainRenderer* renderer) const;
     // The cached strip of the edge mask as the patch's indices.
     void UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int x, int y, int level, int edgeMask) const;
+
+    // --- physics ---
+    // The kit material index of m_DefaultPhysicMaterial (all of it); 0
+    // without a material or a physics module.
+    int GetMaterialIndex() const;
+    // The height field, made on the first request; null without a physics
+    // module or without samples to build it from.
+    NxHeightField* GetNxHeightField();
+    void CreateNx();
+    void UpdateNx();
+    void CleanupNx();
+    // Fills the description; its samples are a new buffer (kMemTerrain) the
+    // caller frees with FreeDescSamples. False (nothing allocated) when the
+    // samples do not fill the map's sizes.
+    bool BuildDesc(NxHeightFieldDesc& desc) const;
+    static void FreeDescSamples(NxHeightFieldDesc& desc);
+    // Colliders link themselves in at the front when they make their shape
+    // and unlink in their clean-up.
+    void AddTerrainCollider(HeightmapColliderNode& node) { m_TerrainColliders.push_front(node); }
+    size_t GetTerrainColliderCount() const { return m_TerrainColliders.size(); }
 
     // Whether the stored sizes agree with each other: square, 16 · 2^levels
     // intervals a side, every array as long as the sizes imply, a finite
@@ -114,4 +160,8 @@ public:
     int m_Levels = 0;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     PhysicMaterialReference m_DefaultPhysicMaterial;
+
+private:
+    List<HeightmapColliderNode> m_TerrainColliders;
+    NxHeightField* m_NxHeightField = nullptr;
 };

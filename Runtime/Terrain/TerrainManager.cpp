@@ -25,11 +25,13 @@ bool TerrainLayerIn(const TerrainInstance& terrain, int mask)
 }
 }
 
-// The terrain collider and the physics kit's height field are not built in
-// this engine yet: no field, and the default material.
-NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap&) { return nullptr; }
+// What terrain colliders in the physics library ask of a height map.
+NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap& heightmap)
+{
+    return heightmap.GetNxHeightField();
+}
 
-int TerrainManager::Heightmap_GetMaterialIndex(Heightmap&) { return 0; }
+int TerrainManager::Heightmap_GetMaterialIndex(Heightmap& heightmap) { return heightmap.GetMaterialIndex(); }
 
 Vector3f TerrainManager::Heightmap_GetSize(Heightmap& heightmap) { return heightmap.GetSize(); }
 

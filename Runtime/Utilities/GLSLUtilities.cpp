@@ -41,6 +41,65 @@ size_t FindToken(const std::string& src, const char* token, size_t pos)
     return std::string::npos;
 }
 
+// The name of the colour output a shading-language-3 fragment shader
+// declares itself at file scope ("out lowp vec4 name;", after any layout
+// qualifier; "name[0]" for an array); empty when it declares none.
+std::string DeclaredFragmentOutput(const std::string& src)
+{
+    int depth = 0;
+    size_t statement = 0;
+    for (size_t pos = 0; pos < src.size(); ++pos)
+    {
+        const char c = src[pos];
+        if (c == '#')
+        {
+            // A directive runs to the end of its line.
+            pos = src.find('\n', pos);
+            if (pos == std::string::npos)
+                break;
+            statement = pos + 1;
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            statement = pos + 1;
+        if (c != ';' || depth != 0)
+            continue;
+        // One file-scope statement: [layout(...)] out [precision] vec4 name [N]
+        size_t at = SkipWhitespace(src, statement);
+        statement = pos + 1;
+        if (FindToken(src, "layout", at) == at)
+        {
+            const size_t close = src.find(')', at);
+            if (close == std::string::npos || close > pos)
+                continue;
+            at = SkipWhitespace(src, close + 1);
+        }
+        if (FindToken(src, "out", at) != at)
+            continue;
+        const size_t type = FindToken(src, "vec4", at);
+        if (type == std::string::npos || type > pos)
+            continue;
+        size_t nameStart = SkipWhitespace(src, type + 4), nameEnd = nameStart;
+        while (nameEnd < pos && IsIdentifierChar(src[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == nameStart)
+            continue;
+        const bool array = SkipWhitespace(src, nameEnd) < pos && src[SkipWhitespace(src, nameEnd)] == '[';
+        return src.substr(nameStart, nameEnd - nameStart) + (array ? "[0]" : "");
+    }
+    return std::string();
+}
+
+// Replaces every whole-identifier occurrence of name from pos on.
+void ReplaceToken(std::string& target, const std::string& name, const std::string& replacement, size_t pos)
+{
+    for (pos = FindToken(target, name.c_str(), pos); pos != std::string::npos;
+         pos = FindToken(target, name.c_str(), pos + replacement.size()))
+        target.replace(pos, name.size(), replacement);
+}
+
 // Declarations of the fog interface, by form and by whether the shading
 // language has in/out (version 150 and up) or varying.
 const char* FogDeclarations(bool vertex, bool optimized, bool inOut)
@@ -186,7 +245,7 @@ bool PatchShaderFogGLES(std::string& vertexSource, std::string& fragmentSource, 
 
     static const char* const kOutputNames[] = {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]",
                                                "_glesFragColor"};
-    const char* outputName = nullptr;
+    std::string outputName;
     for (const char* name : kOutputNames)
     {
         if (fragmentSource.find(name) != std::string::npos)
@@ -195,7 +254,11 @@ bool PatchShaderFogGLES(std::string& vertexSource, std::string& fragmentSource, 
             break;
         }
     }
-    if (!outputName)
+    // A shading-language-3 shader may name its colour output as it likes.
+    const bool declaredOutput = outputName.empty() && inOut;
+    if (declaredOutput)
+        outputName = DeclaredFragmentOutput(fragmentSource);
+    if (outputName.empty())
         return false;
 
     // Without a main function and its body there is no place for the
@@ -206,14 +269,17 @@ bool PatchShaderFogGLES(std::string& vertexSource, std::string& fragmentSource, 
         return false;
     const size_t declarationPos = bodyStart + 1;
     fragmentSource.insert(declarationPos, "\nlowp vec4 _patchFragColor;\n");
-    replace_string(fragmentSource, outputName, "_patchFragColor", declarationPos);
+    if (declaredOutput && outputName.back() != ']')
+        ReplaceToken(fragmentSource, outputName, "_patchFragColor", declarationPos);
+    else
+        replace_string(fragmentSource, outputName, "_patchFragColor", declarationPos);
 
     const size_t lastBrace = fragmentSource.rfind('}');
     if (lastBrace == std::string::npos || lastBrace <= declarationPos)
         return false;
     std::string finalWrite = "\n  ";
     if (useOptimizedFogCode)
-        finalWrite += std::string(outputName) + " = _patchFragColor * _vexel_FogVar + _vexel_FogColorPreMul;\n";
+        finalWrite += outputName + " = _patchFragColor * _vexel_FogVar + _vexel_FogColorPreMul;\n";
     else
         finalWrite += std::string("_patchFragColor.rgb = mix (_vexel_FogColor.rgb, _patchFragColor.rgb, _vexel_FogVar); ") +
                       outputName + " = _patchFragColor;\n";

@@ -212,27 +212,6 @@ vx::Ref<AnimationState> AnimationEvent::get_animationState()
                                                 decltype(&AnimationEvent_Get_Custom_PropAnimationState))(this));
 }
 
-void AnimationCurve::Init(vx::Ref<vx::Array<Keyframe>> keys)
-{
-    VX_ICALL("VexelEngine.AnimationCurve::Init(VexelEngine.Keyframe[])", decltype(&AnimationCurve_CUSTOM_Init))(
-        this, std::move(keys));
-}
-
-void AnimationCurve::Cleanup()
-{
-    VX_ICALL("VexelEngine.AnimationCurve::Cleanup()", decltype(&AnimationCurve_CUSTOM_Cleanup))(this);
-}
-
-AnimationCurve::~AnimationCurve()
-{
-    try
-    {
-        Cleanup();
-    }
-    catch (...)
-    {
-    }
-}
 
 VX_REGISTER_ENUM(PlayMode, "VexelEngine", vx::kEngineAssemblyName)
 VX_REGISTER_ENUM(WrapMode, "VexelEngine", vx::kEngineAssemblyName)
@@ -292,21 +271,5 @@ VX_REGISTER_CLASS(AnimationEvent, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_messageOptions);
     VX_METHOD(set_messageOptions);
     VX_METHOD(get_animationState);
-}
-
-VX_REGISTER_CLASS(Keyframe, "VexelEngine", vx::kEngineAssemblyName)
-{
-    VX_FIELD(m_Time);
-    VX_FIELD(m_Value);
-    VX_FIELD(m_InTangent);
-    VX_FIELD(m_OutTangent);
-}
-
-VX_REGISTER_CLASS(AnimationCurve, "VexelEngine", vx::kEngineAssemblyName)
-{
-    builder.template Method<static_cast<void (Self::*)()>(&Self::Construct)>(".ctor");
-    builder.template Method<static_cast<void (Self::*)(vx::Ref<vx::Array<Keyframe>>)>(&Self::Construct)>(".ctor");
-    VX_METHOD(Init);
-    VX_METHOD(Cleanup);
 }
 }

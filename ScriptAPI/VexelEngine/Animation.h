@@ -1,17 +1,16 @@
 // The script side of the legacy animation: VexelEngine.Animation (the
 // component, enumerable over its states), AnimationState, AnimationEvent
-// and AnimationCurve with the Keyframe value type, and the PlayMode and
+// (the curve and its keys in AnimationCurve.h), and the PlayMode and
 // WrapMode enums. Every member either works in script code or calls one
 // native function of the registry.
 #pragma once
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/VexelEngine/AnimationCurve.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/TrackedReference.h"
 
 struct AnimationEvent;
-template <class T>
-class AnimationCurveTpl;
 
 namespace VexelEngine
 {
@@ -123,37 +122,4 @@ class AnimationEvent : public vx::ScriptObject
     int32_t m_OwnsData = 0;
 };
 
-// 16 bytes, the layout of the native float key.
-struct Keyframe
-{
-    VX_SCRIPT_STRUCT(Keyframe)
-
-    float m_Time = 0.0f;
-    float m_Value = 0.0f;
-    float m_InTangent = 0.0f;
-    float m_OutTangent = 0.0f;
-
-    Keyframe() = default;
-    Keyframe(float time, float value) : m_Time(time), m_Value(value) {}
-    Keyframe(float time, float value, float inTangent, float outTangent)
-        : m_Time(time), m_Value(value), m_InTangent(inTangent), m_OutTangent(outTangent)
-    {
-    }
-};
-
-class AnimationCurve : public vx::ScriptObject
-{
-    VX_SCRIPT_CLASS(AnimationCurve, vx::ScriptObject)
-    AnimationCurve() = default;
-    ~AnimationCurve() override;
-    AnimationCurve(const AnimationCurve&) = delete;
-    AnimationCurve& operator=(const AnimationCurve&) = delete;
-
-    void Construct() { Init(nullptr); }
-    void Construct(vx::Ref<vx::Array<Keyframe>> keys) { Init(std::move(keys)); }
-    void Init(vx::Ref<vx::Array<Keyframe>> keys);
-    void Cleanup();
-
-    ::AnimationCurveTpl<float>* m_Ptr = nullptr;
-};
 }

@@ -14,6 +14,31 @@ namespace
 GameCenter::GcLocalUser& LocalUser() { return GameCenter::GcLocalUser::GetInstance(); }
 
 ScriptingStringPtr ScriptText(const std::string& text) { return vx::String(text).Object(); }
+
+std::vector<std::string> PlayerIDs(const vx::Ref<vx::Array<vx::String>>& userIds)
+{
+    std::vector<std::string> ids;
+    if (userIds)
+        for (int i = 0; i < userIds->Length(); ++i)
+            if (!(*userIds)[i].IsNull())
+                ids.push_back((*userIds)[i].ToUTF8());
+    return ids;
+}
+
+// A fresh native board for the script object, limited to the players when
+// a list is given, answering to that object.
+GameCenter::GcLeaderboard& NewBoard(ScriptGcLeaderboard self, const std::vector<std::string>* playerIDs)
+{
+    vx::ScriptObject* owner = self.GetScriptingObject().Get();
+    if (owner == nullptr)
+        Scripting::RaiseNullException("GcLeaderboard");
+    GcLeaderboard_CUSTOM_Dispose(self);
+    GameCenter::GcLeaderboard* board = new GameCenter::GcLeaderboard();
+    board->Create(playerIDs);
+    board->RegisterManagedSelf(owner);
+    self.SetPtr(board);
+    return *board;
+}
 }
 
 void GameCenterPlatform_CUSTOM_Internal_Authenticate() { LocalUser().Authenticate(); }
@@ -70,12 +95,7 @@ void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI() { GameCenter::GcLead
 
 void GameCenterPlatform_CUSTOM_Internal_LoadUsers(vx::Ref<vx::Array<vx::String>> userIds)
 {
-    std::vector<std::string> ids;
-    if (userIds)
-        for (int i = 0; i < userIds->Length(); ++i)
-            if (!(*userIds)[i].IsNull())
-                ids.push_back((*userIds)[i].ToUTF8());
-    LocalUser().LoadUsers(ids);
+    LocalUser().LoadUsers(PlayerIDs(userIds));
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements() { GameCenter::GcAchievement::ResetAllAchievements(); }
@@ -94,17 +114,16 @@ void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ICallString le
 void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptGcLeaderboard self, ICallString category, int32_t from,
                                               int32_t count, int32_t playerScope, int32_t timeScope)
 {
-    vx::ScriptObject* owner = self.GetScriptingObject().Get();
-    if (owner == nullptr)
-        Scripting::RaiseNullException("GcLeaderboard");
-    GcLeaderboard_CUSTOM_Dispose(self);
-    GameCenter::GcLeaderboard* board = new GameCenter::GcLeaderboard();
-    board->Create();
-    board->RegisterManagedSelf(owner);
-    self.SetPtr(board);
     // The load's answers may run script code that disposes this object: the
     // board is not touched after the call.
-    board->LoadScores(category.AsUTF8(), from, count, playerScope, timeScope);
+    NewBoard(self, nullptr).LoadScores(category.AsUTF8(), from, count, playerScope, timeScope);
+}
+
+void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(ScriptGcLeaderboard self, ICallString category,
+                                                       int32_t timeScope, vx::Ref<vx::Array<vx::String>> userIDs)
+{
+    const std::vector<std::string> ids = PlayerIDs(userIDs);
+    NewBoard(self, &ids).LoadScores(category.AsUTF8(), 1, 10, 0, timeScope);
 }
 
 bool GcLeaderboard_CUSTOM_Loading(ScriptGcLeaderboard self)

@@ -43,6 +43,10 @@ void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ICallString le
 // leaderboard instead of losing it.
 void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptGcLeaderboard self, ICallString category, int32_t from,
                                               int32_t count, int32_t playerScope, int32_t timeScope);
+// The load of the first ten places, limited to the given players (null
+// ids are dropped; no array at all is an empty list), by the time scope.
+void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(ScriptGcLeaderboard self, ICallString category,
+                                                       int32_t timeScope, vx::Ref<vx::Array<vx::String>> userIDs);
 // Raises NullReferenceException when no load has started on the object.
 bool GcLeaderboard_CUSTOM_Loading(ScriptGcLeaderboard self);
 // Frees the native leaderboard when there is one; the handle is zero after.

@@ -35,6 +35,51 @@ TEST(LangFConfiguration, ServerAddressComesFromTheSetting)
     unsetenv(LangF::kServerAddressVariable);
 }
 
+// The port setting lays the five services out from one base as the local
+// game server does with --port; a value that names no base leaves the
+// game's own ports.
+TEST(LangFConfiguration, ServerPortsFollowTheBasePortSetting)
+{
+    struct Case
+    {
+        const char* value;  // null: unset
+        int32_t base;
+    };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0},        {"25000", 25000}, {"1", 1},     {"65506", 65506}, {"65507", 0},
+        {"0", 0},     {"-25000", 0},  {"25000x", 0},    {"x", 0},     {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+        if (c.value != nullptr)
+            setenv(LangF::kServerPortVariable, c.value, 1);
+        else
+            unsetenv(LangF::kServerPortVariable);
+        EXPECT_EQ(c.base, LangF::ServerBasePortSetting());
+        const int32_t b = c.base;
+        EXPECT_EQ(b != 0 ? b : 18001, LangF::ServerPortSetting(LangF::kLoginPortOffset, 18001));
+        EXPECT_EQ(b != 0 ? b + 10 : 18011, LangF::ServerPortSetting(LangF::kRecordPortOffset, 18011));
+        EXPECT_EQ(b != 0 ? b + 15 : 16001, LangF::ServerPortSetting(LangF::kBuyHorsePortOffset, 16001));
+        EXPECT_EQ(b != 0 ? b + 20 : 12001, LangF::ServerPortSetting(LangF::kOtherPortOffset, 12001));
+        EXPECT_EQ(b != 0 ? b + 25 : 6001, LangF::ServerPortSetting(LangF::kRacingPortOffset, 6001));
+    }
+    unsetenv(LangF::kServerPortVariable);
+    const int32_t ports[] = {LangF::gDefaultLoginPort, LangF::gDefaultRecordPort, LangF::gDefaultBuyHorsePort,
+                             LangF::gDefaultOtherPort, LangF::gDefaultRacingPort};
+    LangF::UseServerBasePort(30000);
+    EXPECT_EQ(30000, LangF::gDefaultLoginPort);
+    EXPECT_EQ(30010, LangF::gDefaultRecordPort);
+    EXPECT_EQ(30015, LangF::gDefaultBuyHorsePort);
+    EXPECT_EQ(30020, LangF::gDefaultOtherPort);
+    EXPECT_EQ(30025, LangF::gDefaultRacingPort);
+    LangF::gDefaultLoginPort = ports[0];
+    LangF::gDefaultRecordPort = ports[1];
+    LangF::gDefaultBuyHorsePort = ports[2];
+    LangF::gDefaultOtherPort = ports[3];
+    LangF::gDefaultRacingPort = ports[4];
+}
+
 // The shared state as the program starts, before any test's calls change
 // it: checked in a process of its own that runs nothing else first.
 void ExpectInitialPubFState()

@@ -176,6 +176,77 @@ TEST_F(LoginReplyTest, ASuccessTooShortForItsLayoutIsRefusedAndChangesNothing)
     }
 }
 
+// The account's member id and password come back with every log-in: one
+// damaged field must not leave the game without its own account (the next
+// log-in would fail, or make a second account and overwrite the stable).
+// Only the issued form is taken: five letters or digits, a point and the
+// account's user id; a password of letters and digits.
+TEST_F(LoginReplyTest, AKnownAccountKeepsItsMemberIdAndPasswordUnlessTheReplyHoldsTheIssuedForm)
+{
+    struct Case
+    {
+        const char* member;
+        const char* password;
+        bool taken;
+    };
+    const std::string longPassword(65, 'p');
+    const Case cases[] = {
+        {"NaN", "pw", false},          {"ZZZZZ.999", "pw", false}, {"", "pw", false},
+        {"ABCDE.77x", "pw", false},    {"ABCD.77", "pw", false},   {"ABCDEF.77", "pw", false},
+        {"ABCDE.0", "pw", false},      {"ABC.E.77", "pw", false},  {"ABCDE.77", "", false},
+        {"ABCDE.77", "bad pass", false}, {"ABCDE.77", longPassword.c_str(), false},
+        {"QWERT.77", "Fresh20", true},
+    };
+    for (const Case& c : cases)
+    {
+        H::gUserID = 77;
+        H::gUserLoginID = "ABCDE.77";
+        H::gUserPWD = "Stored123";
+        H::gCredits = 100;
+        H::SaveUserInfo();
+        H::SaveSecurityInfo();
+        H::SaveSystemInfo();
+        std::vector<std::string> fields = KnownAccountFields();
+        fields[36] = c.member;
+        fields[37] = c.password;
+        D::Result_UserLogin(Body("", fields));
+        // The rest of the reply is applied either way; what is saved is
+        // what the game holds.
+        EXPECT_EQ(H::gCoin, 12) << c.member;
+        EXPECT_EQ(H::gCredits, 350) << c.member;
+        EXPECT_EQ(H::gUserLoginID.ToUTF8(), c.taken ? c.member : "ABCDE.77") << c.member << " " << c.password;
+        EXPECT_EQ(H::gUserPWD.ToUTF8(), c.taken ? c.password : "Stored123") << c.member << " " << c.password;
+        H::gUserLoginID = "";
+        H::gUserPWD = "";
+        H::getUserInfo();
+        EXPECT_EQ(H::gUserLoginID.ToUTF8(), c.taken ? c.member : "ABCDE.77") << c.member;
+        EXPECT_EQ(H::gUserPWD.ToUTF8(), c.taken ? c.password : "Stored123") << c.member;
+    }
+}
+
+// A new account's reply whose member id or password is not in the issued
+// form is refused as a whole: taking it would make the next log-in make
+// yet another account.
+TEST_F(LoginReplyTest, ANewAccountWithADamagedMemberIdOrPasswordIsRefusedAndChangesNothing)
+{
+    for (const auto& [member, password] : {std::pair<const char*, const char*>{"NaN", "pw"}, {"", "pw"},
+                                           {"ZZZZZ.999", "pw"}, {"ABCDE.77", ""}})
+    {
+        H::gUserID = 55;
+        H::gUserLoginID = "KEEP.55";
+        H::gUserNoofHorse = 4;
+        ResetWrites();
+        std::vector<std::string> fields = NewAccountFields(false, 0);
+        fields[17] = member;
+        fields[18] = password;
+        D::Result_UserLogin(Body("N", fields));
+        EXPECT_EQ(H::gUserID, 55) << member;
+        EXPECT_EQ(H::gUserLoginID.ToUTF8(), "KEEP.55") << member;
+        EXPECT_EQ(H::gUserNoofHorse, 4) << member;
+        EXPECT_EQ(Writes(), 0) << member;
+    }
+}
+
 TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
 {
     PubF::gLang = 2;

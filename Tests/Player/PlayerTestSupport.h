@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Engine/EngineRegistration.h"
@@ -109,6 +110,22 @@ protected:
 
     bool ReadScreenshot(const std::string& path) { return ReadPNGFileAsRGBA(path, m_Pixels, m_Width, m_Height); }
 
+    // Runs the player on the data folder as the options say, reads its
+    // screenshot back (of the options' size) and keeps a copy in the
+    // test's working folder as keptAs.
+    void RunAndReadScreenshot(PlayerRunOptions options, const std::string& keptAs)
+    {
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        PlayerRunResult result;
+        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        ASSERT_TRUE(result.screenshotWritten);
+        ASSERT_TRUE(ReadScreenshot(options.screenshot));
+        ASSERT_EQ(options.screenWidth, m_Width);
+        ASSERT_EQ(options.screenHeight, m_Height);
+        std::filesystem::copy_file(options.screenshot, keptAs, std::filesystem::copy_options::overwrite_existing);
+    }
+
     Rgb At(int x, int y) const
     {
         const uint8_t* p = &m_Pixels[(size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4];
@@ -118,9 +135,16 @@ protected:
     template <class Test>
     int Count(int top, int bottom, Test test) const
     {
+        return CountIn(0, top, m_Width, bottom, test);
+    }
+    // Pixels in a box (screen pixels from the top left, right and bottom
+    // excluded) that pass the test.
+    template <class Test>
+    int CountIn(int left, int top, int right, int bottom, Test test) const
+    {
         int count = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < m_Width; ++x)
+            for (int x = left; x < right; ++x)
                 count += test(At(x, y)) ? 1 : 0;
         return count;
     }

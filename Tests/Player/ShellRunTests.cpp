@@ -6,8 +6,11 @@
 // its frame, bad input scripts are refused, and (under a display server) a
 // real window opens, draws and closes on the window system's close event.
 #include "Tests/Player/PlayerTestSupport.h"
+#include "Tests/Player/WindowPixels.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/VexelAppController.h"
+#include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/TouchInput.h"
 #include "Platform/Prefs/PlayerPrefs.h"
@@ -140,6 +144,45 @@ public:
     static inline int s_Height = 0;
 };
 
+// Clicks the window as a person would (through the window system's mouse
+// events) and keeps what the window shows and the screen size the game
+// sees, at given frames.
+class WindowShotProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(WindowShotProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        ++m_Frame;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (m_Frame == s_ClickAt || m_Frame == s_ClickAt + 2)
+        {
+            SDL_Event event = {};
+            event.type = m_Frame == s_ClickAt ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = SDL_GetWindowID(window);
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = m_Frame == s_ClickAt ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = s_ClickX;
+            event.button.y = s_ClickY;
+            SDL_PushEvent(&event);
+        }
+        if (m_Frame == s_ShotAt)
+        {
+            s_Read = ReadWindowPixels(window, s_Pixels);
+            s_ScreenWidth = VexelEngine::Screen::width();
+            s_ScreenHeight = VexelEngine::Screen::height();
+        }
+    }
+    int m_Frame = 0;
+
+public:
+    static inline int s_ClickAt = -1, s_ClickX = 0, s_ClickY = 0;
+    static inline int s_ShotAt = -1;
+    static inline bool s_Read = false;
+    static inline WindowPixels s_Pixels;
+    static inline int s_ScreenWidth = 0, s_ScreenHeight = 0;
+};
+
 // Logs how many accelerometer samples the input queue holds in each frame.
 class AccelerationProbe : public ScriptManagerTest::ScriptMonoBehaviour
 {
@@ -198,6 +241,10 @@ VX_REGISTER_CLASS(ResizeProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
+VX_REGISTER_CLASS(WindowShotProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
 VX_REGISTER_CLASS(TouchProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
@@ -239,6 +286,7 @@ const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe"
 const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kMovieProbe = {"MovieProbe", "MovieProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kWindowShotProbe = {"WindowShotProbe", "WindowShotProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
 {
@@ -321,6 +369,26 @@ protected:
         options.batchMode = true;
         options.frames = frames;
         return options;
+    }
+
+    // A window of 480 x 320 that runs the input script to its close.
+    PlayerRunOptions WindowOptions(const std::string& input)
+    {
+        PlayerRunOptions options = Options(-1);
+        options.batchMode = false;
+        options.inputScript = WriteInput(input);
+        options.screenWidth = 480;
+        options.screenHeight = 320;
+        return options;
+    }
+
+    // A run whose console is not looked at.
+    int RunQuietly(const PlayerRunOptions& options, PlayerRunResult& result)
+    {
+        testing::internal::CaptureStdout();
+        const int status = RunPlayer(options, m_Data.Path(), &result);
+        testing::internal::GetCapturedStdout();
+        return status;
     }
 
     ScopedTempFolder m_Files;
@@ -628,35 +696,110 @@ TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEv
     ExpectTouchPicture(options.screenshot, 480, 320, 20, 300);
 }
 
-// A window made wider shows the frame in its new shape, drawn at its new
-// size: the mark keeps its square and its place from the bottom-left
-// corner, and the background fills the window (the frame used to stay at
-// the size of the start and be stretched over the window).
+// A window made wider (still a shape the game was made for) shows the
+// frame in its new shape, drawn at its new size: the mark keeps its square
+// and its place from the bottom-left corner, and the background fills the
+// window (the frame used to stay at the size of the start and be
+// stretched over the window).
 TEST_F(ShellRunTest, WindowResizedDrawsTheFrameInItsNewShape)
 {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
     WriteScripts({kTouchProbe, kResizeProbe});
     ShellScripts::ResizeProbe::s_ResizeAt = 5;
-    ShellScripts::ResizeProbe::s_Width = 720;
+    ShellScripts::ResizeProbe::s_Width = 560;
     ShellScripts::ResizeProbe::s_Height = 320;
-    PlayerRunOptions options = Options(-1);
-    options.batchMode = false;
-    options.inputScript = WriteInput("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
+    PlayerRunOptions options = WindowOptions("3 touch 0 began 20 20\n5 touch 0 ended 20 20\n12 close\n");
     options.screenshot = m_Files.Path() + "/resized.png";
-    options.screenWidth = 480;
-    options.screenHeight = 320;
     PlayerRunResult result;
-    testing::internal::CaptureStdout();
-    const int status = RunPlayer(options, m_Data.Path(), &result);
-    testing::internal::GetCapturedStdout();
+    const int status = RunQuietly(options, result);
     ShellScripts::ResizeProbe::s_ResizeAt = -1;
     ASSERT_EQ(0, status);
     EXPECT_EQ(11, result.frames);
     ASSERT_TRUE(result.screenshotWritten);
     // The touch was seen at (20, 20) from the top of the 320-row window:
     // 300 rows up from its bottom, where it stays.
-    ExpectTouchPicture(options.screenshot, 720, 320, 20, 300);
+    ExpectTouchPicture(options.screenshot, 560, 320, 20, 300);
+}
+
+// What the window shows after it was resized to three shapes, read back
+// from the display: a shape the game was made for is the game's screen as
+// it is; a window wider than 16:9 or taller than 4:3 shows the game at the
+// nearest of its shapes, centred between black bars, nothing stretched.
+// The game sees that area as its screen, and a click lands where it was
+// made.
+TEST_F(ShellRunTest, WindowKeepsTheGamesShapesAndLetterboxesBeyondThem)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe, kResizeProbe, kWindowShotProbe});
+    struct Case
+    {
+        int width, height;
+        GameArea area;
+    };
+    const Case cases[] = {
+        {560, 320, {0, 0, 560, 320}},    // 7:4, inside the game's shapes
+        {720, 320, {75, 0, 569, 320}},   // 9:4, wider than 16:9
+        {400, 480, {0, 90, 400, 300}},   // 5:6, taller than 4:3
+    };
+    using Probe = ShellScripts::WindowShotProbe;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        ASSERT_EQ(c.area, GameAreaInWindow(c.width, c.height));
+        ShellScripts::ResizeProbe::s_ResizeAt = 3;
+        ShellScripts::ResizeProbe::s_Width = c.width;
+        ShellScripts::ResizeProbe::s_Height = c.height;
+        // A click 30 points right and 40 down from the game area's corner.
+        Probe::s_ClickAt = 6;
+        Probe::s_ClickX = c.area.x + 30;
+        Probe::s_ClickY = c.area.y + 40;
+        Probe::s_ShotAt = 14;
+        Probe::s_Read = false;
+        Probe::s_Pixels = WindowPixels();
+        ShellScripts::TouchProbe::s_LastX = ShellScripts::TouchProbe::s_LastY = -1;
+        PlayerRunResult result;
+        const int status = RunQuietly(WindowOptions("16 close\n"), result);
+        ShellScripts::ResizeProbe::s_ResizeAt = -1;
+        Probe::s_ClickAt = Probe::s_ShotAt = -1;
+        ASSERT_EQ(0, status);
+        ASSERT_TRUE(Probe::s_Read) << "the window's pixels could not be read";
+        EXPECT_EQ(c.area.width, Probe::s_ScreenWidth);
+        EXPECT_EQ(c.area.height, Probe::s_ScreenHeight);
+        // The click, in the game's pixels from its bottom left.
+        EXPECT_EQ(30, ShellScripts::TouchProbe::s_LastX);
+        EXPECT_EQ(c.area.height - 40, ShellScripts::TouchProbe::s_LastY);
+        const WindowPixels& pixels = Probe::s_Pixels;
+        ASSERT_EQ(c.width, pixels.width);
+        ASSERT_EQ(c.height, pixels.height);
+        int wrong = 0, marked = 0, left = pixels.width, right = -1, top = pixels.height, bottom = -1;
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                const uint8_t* p = pixels.At(x, y);
+                const bool inArea = x >= c.area.x && x < c.area.x + c.area.width && y >= c.area.y &&
+                                    y < c.area.y + c.area.height;
+                const bool isMark = p[0] == kMark[0] && p[1] == kMark[1] && p[2] == kMark[2];
+                const bool isBackground = p[0] == kBackground[0] && p[1] == kBackground[1] && p[2] == kBackground[2];
+                const bool isBlack = p[0] == 0 && p[1] == 0 && p[2] == 0;
+                if (inArea && isMark)
+                {
+                    ++marked;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                else if (inArea ? !isBackground : !isBlack)
+                    ++wrong;
+            }
+        EXPECT_EQ(0, wrong);
+        // The mark is square, where the click was.
+        EXPECT_EQ(4 * kMarkHalf * kMarkHalf, marked);
+        EXPECT_EQ(2 * kMarkHalf - 1, right - left);
+        EXPECT_EQ(2 * kMarkHalf - 1, bottom - top);
+        EXPECT_NEAR(c.area.x + 30, (left + right + 1) / 2, 1);
+        EXPECT_NEAR(c.area.y + 40, (top + bottom + 1) / 2, 1);
+    }
 }
 
 // Ctrl-C and SIGTERM close the window as its close button does: the run

@@ -36,21 +36,14 @@ TEST_F(TerrainSceneTest, TheValleyShowsSkyAboveHillsAndPaintedGround)
 {
     WriteData([](const std::string& folder) { ASSERT_EQ("", WriteDataFolder(folder, {})); });
     PlayerRunOptions options;
-    options.dataFolder = m_Data.Path();
-    options.batchMode = true;
     options.frames = 3;
     options.level = kTerrainSceneName;
     options.screenshot = m_Files.Path() + "/terrain.png";
     options.screenWidth = 320;
     options.screenHeight = 180;
-    PlayerRunResult result;
-    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
-    ASSERT_TRUE(result.screenshotWritten);
-    ASSERT_TRUE(ReadScreenshot(options.screenshot));
-    ASSERT_EQ(320, m_Width);
-    ASSERT_EQ(180, m_Height);
-    std::filesystem::copy_file(options.screenshot, std::string(kTerrainSceneName) + ".png",
-                               std::filesystem::copy_options::overwrite_existing);
+    RunAndReadScreenshot(options, std::string(kTerrainSceneName) + ".png");
+    if (HasFatalFailure())
+        return;
     const int row = m_Width;
     // Sky over the top eighth, none in the bottom half.
     EXPECT_GT(Count(0, m_Height / 8, IsSky), row * (m_Height / 8) * 9 / 10);

@@ -66,17 +66,6 @@ protected:
                 count += Near(At(x, y), 0x3F, 0xA7, 0xF0) ? 1 : 0;
         return count;
     }
-    // Pixels in a box (screen pixels from the top left, right and bottom
-    // excluded) that pass the test.
-    template <class Test>
-    int CountIn(int left, int top, int right, int bottom, Test test) const
-    {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                count += test(At(x, y)) ? 1 : 0;
-        return count;
-    }
     // Typed words are white over the field's dark ground, the placeholder
     // the form's grey blue (its blend with the ground stays bluer than
     // any grey of white's).

@@ -18,6 +18,10 @@
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/GraphicRaycaster.h"
 #include "UI/Controls/Image.h"
+#include "UI/Controls/LayoutGroup.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace UIEventTests
 {
@@ -32,6 +36,11 @@ class MeasuredImage : public UIC::Image
 
     UIC::SpriteMeasures measures;
     UIC::SpriteMeasures OverrideSpriteMeasures() override { return measures; }
+    // The serialized sprite's, for the hit test's mapping: the drawn one's
+    // unless given apart.
+    bool ownSpriteMeasures = false;
+    UIC::SpriteMeasures spriteMeasures;
+    UIC::SpriteMeasures SpriteMeasuresOfSprite() override { return ownSpriteMeasures ? spriteMeasures : measures; }
 };
 
 class SizedRawImage : public UIC::RawImage
@@ -765,6 +774,169 @@ TEST_F(UIGraphicTest, ImagePropertiesAndTheRepairAfterLoading)
     EXPECT_EQ(0.25f, host.rect->GetAnchorMax().x);
     EXPECT_EQ(128.0f, host.rect->GetSizeDelta().x);
     EXPECT_EQ(64.0f, host.rect->GetSizeDelta().y);
+}
+
+TEST_F(UIGraphicTest, AnImageAsALayoutElementPrefersItsSpritesSizeOrItsBorders)
+{
+    GraphicHost host;
+    vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
+    UIC::ILayoutElement& element = *image;
+    // Without a sprite: nothing preferred, nothing flexible.
+    EXPECT_EQ(0.0f, element.get_minWidth());
+    EXPECT_EQ(0.0f, element.get_preferredWidth());
+    EXPECT_EQ(-1.0f, element.get_flexibleWidth());
+    EXPECT_EQ(0.0f, element.get_minHeight());
+    EXPECT_EQ(0.0f, element.get_preferredHeight());
+    EXPECT_EQ(-1.0f, element.get_flexibleHeight());
+    EXPECT_EQ(0, element.get_layoutPriority());
+
+    struct Case
+    {
+        UIC::ImageType type;
+        float referencePixelsPerUnit;
+        float width, height;
+    };
+    const Case cases[] = {
+        {UIC::ImageType::Simple, 100.0f, 64, 32},
+        {UIC::ImageType::Simple, 50.0f, 32, 16},
+        {UIC::ImageType::Filled, 100.0f, 64, 32},
+        // Borders 10, 12, 14, 16: left plus right, bottom plus top.
+        {UIC::ImageType::Sliced, 100.0f, 24, 28},
+        {UIC::ImageType::Tiled, 50.0f, 12, 14},
+    };
+    image->measures.present = true;
+    image->measures.rect = VE::Rect(0, 0, 64, 32);
+    image->measures.border = VE::Vector4(10, 12, 14, 16);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        image->set_type(c.type);
+        canvas->set_referencePixelsPerUnit(c.referencePixelsPerUnit);
+        EXPECT_EQ(c.width, element.get_preferredWidth());
+        EXPECT_EQ(c.height, element.get_preferredHeight());
+        EXPECT_EQ(0.0f, element.get_minWidth());
+        EXPECT_EQ(-1.0f, element.get_flexibleHeight());
+    }
+}
+
+TEST_F(UIGraphicTest, ImagesInARowAreSizedByTheirSprites)
+{
+    vx::Ref<VE::GameObject> row = Node("Row", canvasObject);
+    canvas->set_referencePixelsPerUnit(100.0f);
+    GraphicHost first, second;
+    vx::Ref<MeasuredImage> a = MakeGraphic<MeasuredImage>("A", &first, row);
+    vx::Ref<MeasuredImage> b = MakeGraphic<MeasuredImage>("B", &second, row);
+    a->measures.present = b->measures.present = true;
+    a->measures.rect = VE::Rect(0, 0, 64, 32);
+    b->measures.rect = VE::Rect(0, 0, 20, 40);
+    vx::Ref<UIC::HorizontalLayoutGroup> layout = row->AddComponent<UIC::HorizontalLayoutGroup>();
+    layout->set_spacing(5);
+    layout->set_childForceExpandWidth(false);
+    layout->set_childForceExpandHeight(false);
+    Render();
+    EXPECT_EQ(64.0f + 5.0f + 20.0f, layout->get_preferredWidth());
+    EXPECT_EQ(40.0f, layout->get_preferredHeight());
+    EXPECT_EQ(64.0f, first.rect->GetSizeDelta().x);
+    EXPECT_EQ(32.0f, first.rect->GetSizeDelta().y);
+    EXPECT_EQ(20.0f, second.rect->GetSizeDelta().x);
+    EXPECT_EQ(40.0f, second.rect->GetSizeDelta().y);
+}
+
+TEST_F(UIGraphicTest, TheHitTestMapsARectanglePointOntoTheSpriteThroughItsGeometry)
+{
+    GraphicHost host;
+    vx::Ref<MeasuredImage> image = MakeGraphic<MeasuredImage>("I", &host);
+    canvas->set_referencePixelsPerUnit(100.0f);  // pixels per unit 1
+    // Without a serialized sprite the point stays as it is.
+    EXPECT_EQ(7.0f, image->MapCoordinate(VE::Vector2(7, 3), VE::Rect(0, 0, 90, 90)).x);
+
+    // Simple: proportional, 200 by 100 onto 100 by 50.
+    image->measures.present = true;
+    image->measures.rect = VE::Rect(0, 0, 100, 50);
+    const VE::Vector2 simple = image->MapCoordinate(VE::Vector2(100, 50), VE::Rect(0, 0, 200, 100));
+    EXPECT_EQ(50.0f, simple.x);
+    EXPECT_EQ(25.0f, simple.y);
+
+    // A 30 by 30 sprite with borders of 10 on a 90 by 90 rectangle.
+    image->measures.rect = VE::Rect(0, 0, 30, 30);
+    image->measures.border = VE::Vector4(10, 10, 10, 10);
+    struct Case
+    {
+        UIC::ImageType type;
+        float local;
+        float mapped;
+    };
+    const Case cases[] = {
+        {UIC::ImageType::Sliced, 5, 5},   {UIC::ImageType::Sliced, 85, 25}, {UIC::ImageType::Sliced, 45, 15},
+        {UIC::ImageType::Tiled, 45, 15},  {UIC::ImageType::Tiled, 25, 15},  {UIC::ImageType::Tiled, 5, 5},
+        {UIC::ImageType::Tiled, 85, 25},  {UIC::ImageType::Filled, 45, 15},
+    };
+    for (const Case& c : cases)
+    {
+        image->set_type(c.type);
+        const VE::Vector2 mapped = image->MapCoordinate(VE::Vector2(c.local, c.local), VE::Rect(0, 0, 90, 90));
+        EXPECT_EQ(c.mapped, mapped.x) << int(c.type) << " " << c.local;
+        EXPECT_EQ(c.mapped, mapped.y) << int(c.type) << " " << c.local;
+    }
+    // The mapping reads the serialized sprite, not the drawn one.
+    image->ownSpriteMeasures = true;
+    image->spriteMeasures = image->measures;
+    image->spriteMeasures.rect = VE::Rect(0, 0, 60, 60);
+    image->set_type(UIC::ImageType::Simple);
+    EXPECT_EQ(30.0f, image->MapCoordinate(VE::Vector2(45, 45), VE::Rect(0, 0, 90, 90)).x);
+}
+
+TEST_F(UIGraphicTest, TheHitTestPassesOnlyWhereTheSpritesTexelIsOpaqueEnough)
+{
+    // An 8 by 8 texture: the left half clear, the right half opaque.
+    ::Texture2D* texture = NewObject<::Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    uint8_t* texels = texture->GetRawImageData();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            uint8_t* p = texels + (y * 8 + x) * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = x < 4 ? 0 : 255;
+        }
+    texture->SetIsReadable(true);
+    ::Sprite* native = NewObject<::Sprite>();
+    native->SetRect(Rectf(0, 0, 8, 8));
+    native->GetRenderDataForPlayMode().texture = PPtr<::Texture2D>(texture);
+    native->GetRenderDataForPlayMode().textureRect = Rectf(0, 0, 8, 8);
+    native->GetRenderDataForPlayMode().settingsRaw = 0;
+    vx::Ref<VE::Sprite> sprite = vx::RefCast<VE::Sprite>(Scripting::ScriptingWrapperFor(native));
+
+    // A 100 by 100 image about its centre at (200, 200).
+    vx::Ref<UIC::Image> image = Placed("I", 200.0f, 200.0f, 50.0f);
+    const VE::Vector2 clear(180.0f, 200.0f), opaque(230.0f, 200.0f);
+    // Without a sprite, and at the default threshold, every point passes.
+    image->set_eventAlphaThreshold(0.5f);
+    EXPECT_TRUE(image->IsRaycastLocationValid(clear, nullptr));
+    image->set_sprite(sprite);
+    image->set_eventAlphaThreshold(1.0f);
+    EXPECT_TRUE(image->IsRaycastLocationValid(clear, nullptr));
+    image->set_eventAlphaThreshold(0.5f);
+    EXPECT_FALSE(image->IsRaycastLocationValid(clear, nullptr));
+    EXPECT_TRUE(image->IsRaycastLocationValid(opaque, nullptr));
+    // The graphic's own ray cast asks the image as one of its filters.
+    EXPECT_FALSE(image->Raycast(clear, nullptr));
+    EXPECT_TRUE(image->Raycast(opaque, nullptr));
+
+    // An unreadable texture: logged once a query, and the point passes.
+    texture->SetIsReadable(false);
+    ScopedLogCapture captured;
+    image->set_eventAlphaThreshold(1.0f);
+    EXPECT_TRUE(image->IsRaycastLocationValid(clear, nullptr));
+    EXPECT_EQ(0, captured.Count("Using clickAlphaThreshold lower than 1"));
+    image->set_eventAlphaThreshold(0.5f);
+    EXPECT_TRUE(image->IsRaycastLocationValid(clear, nullptr));
+    ASSERT_EQ(1u, captured.lines.size());
+    EXPECT_EQ(0u, captured.lines[0].text.find("Using clickAlphaThreshold lower than 1 on Image whose sprite texture "
+                                              "cannot be read. Texture '"))
+        << captured.lines[0].text;
+    EXPECT_EQ(1, captured.Count("is not readable"));
+    EXPECT_EQ(1, captured.Count(" Also make sure to disable sprite packing for this sprite."));
 }
 
 TEST_F(UIGraphicTest, RawImageQuadsAndNativeSize)

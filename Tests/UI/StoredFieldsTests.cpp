@@ -240,6 +240,35 @@ TEST_F(UIStoredFieldsTest, EveryStoredFieldOfAControlComesBackInAFreshComponent)
     }
 }
 
+TEST_F(UIStoredFieldsTest, ALoadedImageRepairsItsFillOriginAfterItsFieldsAreRead)
+{
+    struct Load
+    {
+        UIC::ImageFillMethod method;
+        int32_t origin;
+        int32_t repaired;
+    };
+    // One origin out of its method's range, one within (the repair's own
+    // cases are the graphic tests').
+    const Load loads[] = {{UIC::ImageFillMethod::Horizontal, 2, 0}, {UIC::ImageFillMethod::Radial90, 3, 3}};
+    for (const Load& load : loads)
+    {
+        SCOPED_TRACE(std::to_string(int(load.method)) + " " + std::to_string(load.origin));
+        MonoBehaviour& written = AddWithScript(&UIC::Image::StaticScriptClass(), "Writer");
+        vx::Ref<UIC::Image> image = Script<UIC::Image>(written);
+        image->set_fillMethod(load.method);
+        image->set_fillOrigin(load.origin);
+        image->set_fillAmount(0.25f);
+        MonoBehaviour& read = Blank();
+        ReadStoredObject(WriteStoredObject(written), read);
+        ASSERT_TRUE(read.GetInstance());
+        vx::Ref<UIC::Image> loaded = Script<UIC::Image>(read);
+        EXPECT_EQ(load.method, loaded->get_fillMethod());
+        EXPECT_EQ(load.repaired, loaded->get_fillOrigin());
+        EXPECT_EQ(0.25f, loaded->get_fillAmount());
+    }
+}
+
 TEST_F(UIStoredFieldsTest, AFreshComponentReadsBackTheConstructorsDefaults)
 {
     // The defaults survive the round trip too: nothing stored is lost or

@@ -65,7 +65,8 @@ Quaternionf QuarterTurnAboutY()
 // The screens' 2D scenes follow (ScreenKitAssets.h).
 const char* const kBuildLevels[] = {"Main",     "Paddock",  "Track",   kRaceSceneName, kStableSceneName,
                                     "Logo",     "RaceList", "RaceCard", "Setting",      "SysInfo",
-                                    "BuyHorse", "WinHorse", "UserInfo", kTerrainSceneName, kUIFormSceneName};
+                                    "BuyHorse", "WinHorse", "UserInfo", kTerrainSceneName, kUIFormSceneName,
+                                    kOcclusionSceneName};
 
 Object& ProduceDefault(int classID)
 {
@@ -497,6 +498,8 @@ const DataFolderFile kDataFolderFiles[] = {
     {"level11", [](const std::string& path, const std::vector<SceneScript>&) { return WriteScreenSceneFile(path, 7); }, true},
     {"level12", [](const std::string& path, const std::vector<SceneScript>&) { return WriteTerrainSceneFile(path); }, true},
     {"level13", [](const std::string& path, const std::vector<SceneScript>&) { return WriteUIFormSceneFile(path); }, true},
+    {"level14", [](const std::string& path, const std::vector<SceneScript>&) { return WriteOcclusionSceneFile(path); },
+     true},
     {"vexel default resources",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,

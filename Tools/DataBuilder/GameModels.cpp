@@ -346,6 +346,17 @@ void Model::Quad(int subMesh, const Vector3f& a, const Vector3f& b, const Vector
     }
 }
 
+void Model::Picture(int subMesh, const Vector3f& bottomLeft, const Vector3f& bottomRight, const Vector3f& topRight,
+                    const Vector3f& topLeft, bool bothSides, const Vector2f& uvMin, const Vector2f& uvMax)
+{
+    // A quad's face shows the picture mirrored: each face is laid from the
+    // corners its viewer sees on the right, with u running leftwards.
+    const Vector2f rightFoot(uvMax.x, uvMin.y), leftHead(uvMin.x, uvMax.y);
+    Quad(subMesh, bottomRight, bottomLeft, topLeft, topRight, false, rightFoot, leftHead);
+    if (bothSides)
+        Quad(subMesh, bottomLeft, bottomRight, topRight, topLeft, false, rightFoot, leftHead);
+}
+
 Model HorseModel()
 {
     Model m;
@@ -471,12 +482,14 @@ Model GateModel()
         m.Box(0, Vector3f(x, 2.62f, middle), Vector3f(0.16f, 0.26f, length));
         m.Box(0, Vector3f(x, 0.18f, middle), Vector3f(0.12f, 0.12f, length));
     }
-    // Stall numbers over the doors and a lamp over each.
+    // Stall numbers over the doors, read from the front (+x, where the
+    // runners leave and the cameras stand; looking along -x, +z is to the
+    // right). Nobody reads them from inside the stalls.
     for (int g = 1; g <= stalls; ++g)
     {
         const float z = firstWall - pitch * (float(g) - 0.5f);
-        m.Quad(2, Vector3f(1.39f, 2.35f, z + 0.35f), Vector3f(1.39f, 2.35f, z - 0.35f), Vector3f(1.39f, 2.85f, z - 0.35f),
-               Vector3f(1.39f, 2.85f, z + 0.35f), true, Vector2f(float(g - 1) / 8.0f, 0), Vector2f(float(g) / 8.0f, 1));
+        m.Picture(2, Vector3f(1.39f, 2.35f, z - 0.35f), Vector3f(1.39f, 2.35f, z + 0.35f), Vector3f(1.39f, 2.85f, z + 0.35f),
+                  Vector3f(1.39f, 2.85f, z - 0.35f), false, Vector2f(float(g - 1) / 8.0f, 0), Vector2f(float(g) / 8.0f, 1));
     }
     return m;
 }

@@ -46,9 +46,17 @@ struct Model
     // A cylinder standing on its base centre, sides only unless capped.
     void Cylinder(int subMesh, const Vector3f& base, float radius, float height, int segments, int bone = 0,
                   bool capped = true);
-    // A flat quad, both sides, corners in order.
+    // A flat quad, both sides, corners in order. The picture runs from a
+    // to b in u and from b to c in v: seen from the side the face shows
+    // (the one cross(b - a, c - a) points to) it reads mirrored, which a
+    // ground or a tiled surface does not mind.
     void Quad(int subMesh, const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& d, bool twoSided,
               const Vector2f& uvMin = {0, 0}, const Vector2f& uvMax = {1, 1});
+    // A picture that reads as painted (words, numbers): corners bottom
+    // left, bottom right, top right, top left as a viewer in front sees
+    // them. With bothSides it reads as painted from behind too.
+    void Picture(int subMesh, const Vector3f& bottomLeft, const Vector3f& bottomRight, const Vector3f& topRight,
+                 const Vector3f& topLeft, bool bothSides, const Vector2f& uvMin = {0, 0}, const Vector2f& uvMax = {1, 1});
     // Grows the sub-mesh list to hold index.
     std::vector<uint16_t>& Sub(int index);
 };

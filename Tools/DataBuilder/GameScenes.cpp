@@ -24,6 +24,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -49,6 +51,7 @@
 #include "Tools/DataBuilder/GameClips.h"
 #include "Tools/DataBuilder/GameModels.h"
 #include "Tools/DataBuilder/GameResources.h"
+#include "Tools/DataBuilder/OcclusionBake.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ShaderAssets.h"
 #include "UI/Controls/Button.h"
@@ -724,8 +727,8 @@ Model PostSignModel(float height)
 {
     Model m;
     Beam(m, 0, Vector3f(0, 0, 0), Vector3f(0, height, 0), 0.06f);
-    m.Quad(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
-           Vector3f(0, height + 0.7f, -0.45f), true);
+    m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
+              Vector3f(0, height + 0.7f, -0.45f), true);
     return m;
 }
 
@@ -762,6 +765,20 @@ constexpr float kBendZ = -173.812f;
 constexpr float kTurfNear = 550, kTurfFar = 1050, kTurfInner = 144, kTurfOuter = 174;
 constexpr float kDirtNear = 555, kDirtFar = 1045, kDirtInner = 102.4f, kDirtOuter = 128;
 constexpr float kFinishX = 1000;
+// How far outside the home straight's outer rail the watching camera goes.
+constexpr float kCameraCorridor = 25;
+
+// A z for scenery at (x, z) outside the oval that keeps it off the home
+// straight, its chute west of the near bend (the rings of trees round the
+// near bend cross it) and the camera's corridor outside them: beyond the
+// corridor by margin metres when it would stand in that band, else z.
+float ClearOfTheHomeStraight(float x, float z, float margin)
+{
+    const float innerRail = kBendZ + kTurfInner, corridor = kBendZ + kTurfOuter + kCameraCorridor;
+    if (x < kFinishX + 160 && z > innerRail - 8 && z < corridor + margin)
+        return corridor + margin;
+    return z;
+}
 constexpr float kHomeChuteX = -40, kBackChuteX = 1470;
 
 // The point d metres back along the oval of radius r from the finish.
@@ -1011,13 +1028,18 @@ void AddTrack(SceneWriter& w, GameObject& track)
 void AddBuildings(SceneWriter& w, GameObject& building)
 {
     const float outer = kBendZ + kTurfOuter;
+    // The watching camera stands up to kCameraCorridor metres outside the
+    // home straight's outer rail (the race camera's shots put it about 28 m
+    // from the field, towards the stands): the stand, its towers and screens
+    // stand behind that, never between the camera and the runners.
+    const float apron = kCameraCorridor + 7;
     Texture2D* concrete = w.Own("Concrete", PlainPicture(0xC8C4BC, 0.08f, 61));
     Material* seats = w.Mat("StandSeats", kLit, w.Own("StandSeats", FacadePicture(0x2A5AA8, 0x3A6AC0, 8, 1)));
     Material* crowd = w.Mat("Crowd", kCutout, w.Own("Crowd", CrowdPicture()));
     Material* roof = w.Mat("Roof", kLit, concrete, ColorRGBAf(0.9f, 0.9f, 0.92f, 1));
     Material* wall = w.Mat("StandWall", kLit, w.Own("StandWall", FacadePicture(0xD8D2C4, 0x4A6A8A, 6, 4)));
     Material* boxes = w.Mat("StandBoxes", kLit, w.Own("StandBoxes", FacadePicture(0x303840, 0x8AC0E8, 10, 1)));
-    w.Rendered("BleachersStartPoint01", building, At(kFinishX, 0, outer + 8), w.MeshOf("BleachersStartPoint01", GrandstandModel()),
+    w.Rendered("BleachersStartPoint01", building, At(kFinishX, 0, outer + apron), w.MeshOf("BleachersStartPoint01", GrandstandModel()),
                {seats, crowd, roof, wall, boxes});
     // The crowd on the tiers and the apron.
     Model crowdModel;
@@ -1026,8 +1048,8 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     std::vector<Place> places;
     for (int k = 0; k <= 47; ++k)
         places.push_back({"Spectators_" + TwoDigits(k), At(kFinishX - 92 + float(k % 24) * 8, 1.6f + float(k / 24) * 4.5f,
-                                                           outer + 11 + float(k / 24) * 7.5f)});
-    places.push_back({"Spectators_53", At(kFinishX + 40, 0, outer + 5)});
+                                                           outer + apron + 3 + float(k / 24) * 7.5f)});
+    places.push_back({"Spectators_53", At(kFinishX + 40, 0, outer + apron - 3)});
     AddGroup(w, building, places, crowdMesh, {crowd});
     // Buildings behind the stand and around it.
     Material* brick = w.Mat("Brick", kLit, w.Own("Brick", FacadePicture(0xA85A3A, 0x2A3A4A, 5, 3)));
@@ -1036,7 +1058,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     places.clear();
     const char* const hallNames[] = {"Box07", "Box11", "Box14", "Box3586", "Box3587", "Box3588", "Box3603", "Box3604", "Box3607", "Box3612"};
     for (int k = 0; k < 10; ++k)
-        places.push_back({hallNames[k], At(620 + float(k) * 40, 0, outer + 52)});
+        places.push_back({hallNames[k], At(620 + float(k) * 40, 0, outer + apron + 44)});
     AddGroup(w, building, places, hall, {white, roof});
     Mesh* kiosk = w.MeshOf("Kiosk", BuildingModel(Vector3f(6, 3.5f, 5), 1));
     places.clear();
@@ -1044,7 +1066,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
                                             {"Box3605", "Box3606", "Box3608", "Box3609", "Box3610", "Box3611", "Box3613", "Box3614",
                                              "Box3615", "Box3616", "Box3617"}});
     for (size_t k = 0; k < kiosks.size(); ++k)
-        places.push_back({kiosks[k], At(600 + float(k) * 17, 0, outer + 36)});
+        places.push_back({kiosks[k], At(600 + float(k) * 17, 0, outer + apron + 28)});
     AddGroup(w, building, places, kiosk, {brick});
     const struct
     {
@@ -1060,21 +1082,21 @@ void AddBuildings(SceneWriter& w, GameObject& building)
         std::vector<Material*> materials = {s.slots == 1 ? brick : white};
         for (int k = 1; k < s.slots; ++k)
             materials.push_back(roof);
-        w.Rendered(s.name, building, At(s.x, 0, outer + s.z), w.MeshOf(s.name, BuildingModel(s.size, s.slots)), materials);
+        w.Rendered(s.name, building, At(s.x, 0, outer + apron - 8 + s.z), w.MeshOf(s.name, BuildingModel(s.size, s.slots)), materials);
     }
     // Screens and towers.
     Material* screen = w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false));
     Material* steel = w.Mat("Steel", kLit, concrete, ColorRGBAf(0.55f, 0.58f, 0.62f, 1));
     Model screenModel;
-    screenModel.Quad(0, Vector3f(-8, 6, 0), Vector3f(8, 6, 0), Vector3f(8, 18, 0), Vector3f(-8, 18, 0), true);
+    screenModel.Picture(0, Vector3f(-8, 6, 0), Vector3f(8, 6, 0), Vector3f(8, 18, 0), Vector3f(-8, 18, 0), true);
     Beam(screenModel, 1, Vector3f(-5, 0, 0.5f), Vector3f(-5, 6, 0.5f), 0.4f);
     Beam(screenModel, 1, Vector3f(5, 0, 0.5f), Vector3f(5, 6, 0.5f), 0.4f);
     screenModel.Box(1, Vector3f(0, 12, 0.6f), Vector3f(17, 13, 1));
     Mesh* screenMesh = w.MeshOf("TV", screenModel);
-    w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + 14, 180), screenMesh, {screen, steel});
-    w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + 14, 180), screenMesh, {screen, steel});
+    w.Rendered("TV05", building, At(kFinishX - 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
+    w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
     Model infield;
-    infield.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    infield.Picture(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
     infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2));
     w.Rendered("TV07", building, At(kFinishX, 0, kBendZ + kDirtInner - 30, 180), w.MeshOf("TV07", infield), {screen});
     Model tower = BuildingModel(Vector3f(5, 12, 5), 3);
@@ -1082,7 +1104,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     Material* glass = w.Mat("TowerGlass", kLit, w.Own("TowerGlass", FacadePicture(0xF0F0F0, 0x3A6A9A, 3, 2)));
     w.Rendered("Tower01", building, At(kFinishX + 2, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
     w.Rendered("Tower04", building, At(kFinishX - 400, 0, kBendZ + kTurfInner - 6), towerMesh, {glass, roof, steel});
-    w.Rendered("Tower03", building, At(kFinishX + 2, 0, outer + 4), towerMesh, {glass, roof, steel});
+    w.Rendered("Tower03", building, At(kFinishX + 110, 0, outer + apron - 2), towerMesh, {glass, roof, steel});
     // Light towers and the distance posts that share their paint.
     Model light;
     Beam(light, 0, Vector3f(0, 0, 0), Vector3f(0, 40, 0), 0.5f);
@@ -1143,7 +1165,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     w.Rendered("SPGrasswall01", building, At(640, 0, back - 40), plant, {hedge});
     Material* boards = w.Mat("OutsideBoard", kCutout, w.Own("OutsideBoard", SignPicture("DERBY", 0x1A3A8A, 0xFFD030), false));
     Model boardModel;
-    boardModel.Quad(0, Vector3f(-6, 0.3f, 0), Vector3f(6, 0.3f, 0), Vector3f(6, 3.3f, 0), Vector3f(-6, 3.3f, 0), true);
+    boardModel.Picture(0, Vector3f(-6, 0.3f, 0), Vector3f(6, 0.3f, 0), Vector3f(6, 3.3f, 0), Vector3f(-6, 3.3f, 0), true);
     Mesh* boardMesh = w.MeshOf("OutsideBoard", boardModel);
     places.clear();
     for (const std::string& name : Join({{"OutsideBoardA01"}, Range("OutsideBoardA", 2, 10)}))
@@ -1178,7 +1200,7 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     for (const std::string& name : Join({{"BGTreeA001"}, Range("BGTreeA", 2, 6), Range("BGTreeB", 1, 28), Range("BGTreeC", 1, 3)}))
     {
         const float a = float(places.size()) * 0.17f;
-        places.push_back({name, At(800 + std::cos(a) * 420, 0, kBendZ + std::sin(a) * 300)});
+        places.push_back({name, At(800 + std::cos(a) * 420, 0, ClearOfTheHomeStraight(800 + std::cos(a) * 420, kBendZ + std::sin(a) * 300, 40))});
     }
     AddGroup(w, building, places, bgTree, {bgTrees});
 }
@@ -1208,7 +1230,8 @@ void AddTrees(SceneWriter& w, GameObject& trees)
             if (!infield && p.z > kBendZ + kTurfOuter && p.x > kFinishX - 160 && p.x < kFinishX + 160)
                 places.push_back({name, At(p.x, 0, p.z + 160, float(index * 37 % 360), 1.1f)});
             else
-                places.push_back({name, At(p.x, 0, p.z, float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
+                places.push_back({name, At(p.x, 0, infield ? p.z : ClearOfTheHomeStraight(p.x, p.z, 9 + float(index % 4) * 5),
+                                           float(index * 37 % 360), 0.85f + 0.05f * float(index % 5))});
         }
     AddGroup(w, trees, places, mesh, {material});
 }
@@ -1429,7 +1452,7 @@ void AddTrainingTrack(SceneWriter& w)
     w.Rendered("Range_Grass200", building, At(800, 0, -79), post, {paint});
     w.Rendered("Range_Grass400", building, At(600, 0, -79), post, {paint});
     Model screen;
-    screen.Quad(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
+    screen.Picture(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
     w.Rendered("TV07", building, At(850, 0, -140, 0), w.MeshOf("TV07", screen), {w.Mat("Screen", kLit, w.Own("Screen", ScreenPicture(), false))});
     GameObject& ground = w.Root("PlayGround_HK_SaiTin_OutsideGround");
     Material* field = w.Mat("OutsideGrass", kLit, w.Own("OutsideGrass", GrassPicture(false)), ColorRGBAf(0.85f, 0.95f, 0.8f, 1), Vector2f(40, 40));
@@ -1822,6 +1845,81 @@ std::string WriteTerrainSceneFile(const std::string& path)
     // its OnDestroy frees.
     w.DestroyRootWithItsBehaviours(holder);
     return error;
+}
+
+// ---- The occlusion rooms ---------------------------------------------------------
+
+const char kOcclusionSceneName[] = "OcclusionRooms";
+
+std::string WriteOcclusionSceneFile(const std::string& path)
+{
+    SceneWriter w;
+    w.Sky(ColorRGBAf(0.74f, 0.83f, 0.95f, 1), ColorRGBAf(0.25f, 0.45f, 0.9f, 1), ColorRGBAf(0.3f, 0.3f, 0.32f, 1), 200,
+          400);
+    // In the near room (z 0 to 10), looking down -z at the wall.
+    w.MainCamera("Main Camera", Vector3f(0, 1.6f, 9), Euler(0, 180, 0), 60, 100);
+    w.Sun(Vector3f(50, 150, 0));
+    Material* floorMaterial = w.Mat("Floor", kLit, nullptr, ColorRGBAf(0.55f, 0.5f, 0.45f, 1));
+    Material* wallMaterial = w.Mat("Wall", kLit, nullptr, ColorRGBAf(0.75f, 0.75f, 0.72f, 1));
+    Material* red = w.Mat("Red crate", kLit, nullptr, ColorRGBAf(0.9f, 0.1f, 0.1f, 1));
+    Material* green = w.Mat("Green crate", kLit, nullptr, ColorRGBAf(0.1f, 0.85f, 0.2f, 1));
+    Material* yellow = w.Mat("Yellow crate", kLit, nullptr, ColorRGBAf(0.9f, 0.85f, 0.1f, 1));
+    auto box = [&w](const std::string& name, const Vector3f& size) {
+        Model model;
+        model.Box(0, Vector3f::zero, size);
+        return w.MeshOf(name, model);
+    };
+    GameObject& rooms = w.Root("Rooms");
+    std::vector<Renderer*> statics;
+    auto place = [&](const std::string& name, const Vector3f& centre, const Vector3f& size, Material* material) {
+        GameObject& go = w.Rendered(name, rooms, {centre}, box(name, size), {material});
+        statics.push_back(go.QueryComponent<MeshRenderer>());
+    };
+    // The far room's floor and back wall in a half behind each doorway, so
+    // that each half is culled on its own.
+    place("Near floor", Vector3f(0, -0.05f, 5), Vector3f(10, 0.1f, 10), floorMaterial);
+    place("Far floor left", Vector3f(2.5f, -0.05f, -5), Vector3f(5, 0.1f, 10), floorMaterial);
+    place("Far floor right", Vector3f(-2.5f, -0.05f, -5), Vector3f(5, 0.1f, 10), floorMaterial);
+    place("Far wall left", Vector3f(2.5f, 2, -9.9f), Vector3f(5, 4, 0.2f), wallMaterial);
+    place("Far wall right", Vector3f(-2.5f, 2, -9.9f), Vector3f(5, 4, 0.2f), wallMaterial);
+    // The wall at z 0, 4 high, with two doorways 1.6 wide and 2.4 high: one
+    // left of the camera's view (world x 2), one right of it (world x -2).
+    place("Wall end right", Vector3f(-3.9f, 2, 0), Vector3f(2.2f, 4, 0.2f), wallMaterial);
+    place("Wall middle", Vector3f(0, 2, 0), Vector3f(2.4f, 4, 0.2f), wallMaterial);
+    place("Wall end left", Vector3f(3.9f, 2, 0), Vector3f(2.2f, 4, 0.2f), wallMaterial);
+    place("Lintel right", Vector3f(-2, 3.2f, 0), Vector3f(1.6f, 1.6f, 0.2f), wallMaterial);
+    place("Lintel left", Vector3f(2, 3.2f, 0), Vector3f(1.6f, 1.6f, 0.2f), wallMaterial);
+    // In the far room: a crate behind each doorway and one behind the wall.
+    place("Red crate", Vector3f(2, 0.5f, -3), Vector3f(1, 1, 1), red);
+    place("Green crate", Vector3f(-2, 0.5f, -3), Vector3f(1, 1, 1), green);
+    place("Yellow crate", Vector3f(0, 0.5f, -3), Vector3f(1, 1, 1), yellow);
+    GameObject& lamp = w.Node("Lamp", rooms, {Vector3f(-2, 1.8f, -3)});
+    Light& light = AddComponent<Light>(lamp);
+    light.SetType(kLightPoint);
+    light.SetRange(2.5f);
+    light.SetColor(ColorRGBAf(1.0f, 0.9f, 0.7f, 1));
+    // The left doorway's door is shut (no door is drawn: what the portal
+    // hides shows as the sky), the right one's open.
+    std::vector<OcclusionPortal*> portals;
+    for (float x : {2.0f, -2.0f})
+    {
+        GameObject& doorway = w.Node(x > 0 ? "Doorway left" : "Doorway right", rooms,
+                                     {Vector3f(x, 1.2f, 0), Quaternionf(0, 0, 0, 1), Vector3f(1.6f, 2.4f, 1)});
+        OcclusionPortal& portal = AddComponent<OcclusionPortal>(doorway);
+        portal.SetIsOpen(x < 0);
+        portals.push_back(&portal);
+    }
+    auto& settings = static_cast<SceneSettings&>(Produce(SceneSettings::kClassID));
+    settings.SetName("SceneSettings");
+    w.AddAsset(settings);
+    OcclusionBakeInput input;
+    input.cells = {AABB(Vector3f(0, 2, 5), Vector3f(5, 3, 5)), AABB(Vector3f(0, 2, -5), Vector3f(5, 3, 5))};
+    input.staticRenderers = statics;
+    input.portals = portals;
+    const std::string baked = BakeOcclusion(input, settings);
+    if (!baked.empty())
+        return path + ": " + baked;
+    return w.Write(path);
 }
 
 // ---- The UI form ----------------------------------------------------------------

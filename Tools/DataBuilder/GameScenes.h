@@ -21,6 +21,11 @@ extern const char kTerrainSceneName[];
 // scrollbar and two buttons, laid out by layout groups on a scaled overlay
 // canvas, with an event system driven by the touches.
 extern const char kUIFormSceneName[];
+// Two rooms joined by two doorways in a wall, with the occlusion data baked
+// for them: the camera in the near room sees the far room's crates through
+// the doorway whose portal is open; the one whose portal is shut shows the
+// sky, and the crate behind the wall is culled.
+extern const char kOcclusionSceneName[];
 
 namespace Art
 {
@@ -33,3 +38,4 @@ std::string WriteRaceSceneFile(const std::string& path);
 std::string WriteStableSceneFile(const std::string& path);
 std::string WriteTerrainSceneFile(const std::string& path);
 std::string WriteUIFormSceneFile(const std::string& path);
+std::string WriteOcclusionSceneFile(const std::string& path);

@@ -135,6 +135,31 @@ Canvas Board(int w, int h, const std::string& title = "", int rowPitch = 0, cons
     return c;
 }
 
+// The stable's horse list. The board hangs at (353, 29) under the horse
+// counter; the screen writes ten rows at (372, 59 + 40 k), 340 x 36 (the
+// rectangles a row is pressed in, which its light covers), and puts its
+// page and move buttons along y 460 to 502. So the title band stays above
+// the first row, each row has its slot under it, and the board reaches
+// below the buttons.
+Canvas HorseListBoard(int w, int h)
+{
+    constexpr float kLeft = 372 - 353, kFirstTop = 59 - 29, kPitch = 40, kRowWidth = 340, kRowHeight = 36, kBand = 22;
+    Canvas c = Board(w, h);
+    const Mask inside = RoundBox(w, h, 5, 5, float(w) - 10, float(h) - 10, 11);
+    const Mask strip = Intersect(inside, RoundBox(w, h, 5, 5, float(w) - 10, kBand, 4));
+    c.Fill(strip, Vertical(Lighter(kGold, 0.2f), Darker(kGold, 0.35f), 5, 5 + kBand));
+    c.Gloss(strip, 0.3f);
+    Words(c, "MY HORSES", 10, 5, float(w) - 20, kBand, 15, kWhite, kGoldDark);
+    for (int k = 0; k < 10; ++k)
+    {
+        const float top = kFirstTop + kPitch * float(k);
+        c.Fill(RoundBox(w, h, kLeft, top, kRowWidth, kRowHeight, 6), WithAlpha(kWhite, 0.08f));
+        c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, kLeft, top, kRowWidth, kRowHeight, 6); }, 0.5f),
+               WithAlpha(kGold, 0.35f));
+    }
+    return c;
+}
+
 // A strip of a long board cut into top, middle and bottom pieces.
 Canvas BoardCut(int w, int h, int part, const std::string& title = "")
 {
@@ -164,6 +189,21 @@ Canvas Bar(int w, int h, const Color& base, bool segments = false)
             c.Fill(Intersect(bar, RoundBox(w, h, x, 0, 1.5f, float(h), 0)), WithAlpha(kInk, 0.25f));
     c.Gloss(bar, 0.4f);
     c.Bevel(bar, 2, 0.3f);
+    return c;
+}
+
+// A table row the page writes its texts on, white, yellow and (for a race
+// without a time) grey: a dark recessed strip, lit only along its top edge,
+// so every one of them reads on it from end to end.
+Canvas TextRowBar(int w, int h)
+{
+    Canvas c(w, h);
+    const Mask bar = RoundBox(w, h, 0.5f, 0.5f, float(w) - 1, float(h) - 1, float(h) * 0.5f);
+    const Mask well = RoundBox(w, h, 2.5f, 2.5f, float(w) - 5, float(h) - 5, float(h) * 0.5f - 2);
+    c.Fill(bar, Vertical(Lighter(kNavy, 0.3f), Darker(kNavy, 0.2f), 0, float(h)));
+    c.Fill(well, Vertical(Darker(kNavy, 0.45f), Darker(kNavy, 0.15f), 2, float(h) - 2));
+    c.Fill(Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, float(h) * 0.5f); }, 0.6f),
+           WithAlpha(kGold, 0.45f));
     return c;
 }
 
@@ -428,6 +468,19 @@ Canvas Plate(int w, int h, const std::string& text, const Color& base, const Col
     c.Fill(plate, Vertical(Lighter(base, 0.3f), Darker(base, 0.3f), 0, float(h)));
     c.Gloss(plate, 0.25f);
     Words(c, text, 6, 2, float(w) - 12, float(h) - 4, float(h) * 0.58f, ink);
+    return c;
+}
+
+// A number-bar plate: the gate number's tile is laid over its left end
+// (kNumberTileLeft to kNumberTileLeft + kNumberTileWidth, with a rim of 2),
+// so the plate's word keeps to the right of it.
+constexpr float kNumberTileLeft = 8, kNumberTileWidth = 46;
+Canvas NumberBarPlate(const std::string& word, const Color& base, const Color& ink)
+{
+    constexpr int w = 110, h = 60;
+    Canvas c = Plate(w, h, "", base);
+    const float left = kNumberTileLeft + kNumberTileWidth + 4;
+    Words(c, word, left, 6, float(w) - left - 8, float(h) - 12, 19, ink);
     return c;
 }
 
@@ -1253,23 +1306,6 @@ Canvas Logo(int w, int h, bool square)
     return c;
 }
 
-Canvas Advert(int w, int h)
-{
-    Canvas c = Board(w, h, "SPECIAL OFFER");
-    Coin(c, float(w) * 0.25f, float(h) * 0.52f, float(h) * 0.16f);
-    Coin(c, float(w) * 0.33f, float(h) * 0.6f, float(h) * 0.16f);
-    Words(c, "+500 COINS", float(w) * 0.45f, float(h) * 0.35f, float(w) * 0.5f, float(h) * 0.3f, float(h) * 0.12f, kGold);
-    const Canvas button = Button(160, 50, "GET", kGreen);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 160; ++x)
-        {
-            const Color& p = button.At(x, y);
-            Color& d = c.At(w / 2 - 80 + x, h - 80 + y);
-            d = Mix(d, WithAlpha(p, std::max(d.a, p.a)), p.a);
-        }
-    return c;
-}
-
 // Stamps one canvas into another at (left, top).
 void Stamp(Canvas& into, const Canvas& piece, int left, int top)
 {
@@ -1279,6 +1315,33 @@ void Stamp(Canvas& into, const Canvas& piece, int left, int top)
             if (left + x >= 0 && top + y >= 0 && left + x < into.Width() && top + y < into.Height())
                 cover(left + x, top + y) = 1.0f;
     into.Fill(cover, [&](float x, float y) { return piece.At(int(x) - left, int(y) - top); });
+}
+
+// The card for another game of the maker. Its two buttons are drawn where
+// the stable screen takes their presses, relative to the card's corner
+// at (130, 125): the close mark over (558, 128, 54, 48), the download
+// button over (134, 370, 119, 81).
+Canvas Advert(int w, int h)
+{
+    Canvas c = Board(w, h, "MORE GAMES");
+    Stamp(c, Logo(150, 150, true), 40, 70);
+    Words(c, "DERBY STABLE", 205, 78, float(w) - 225, 44, 26, kGold);
+    Words(c, "ALL STARS", 205, 118, float(w) - 225, 40, 24, kWhite);
+    for (int k = 0; k < 5; ++k)
+        Star(c, 232.0f + float(k) * 46.0f, 185.0f, 15.0f, kGold);
+    const Canvas close = RoundButton(54, 48, kRed, [](Canvas& face, float cx, float cy, float r) {
+        const float a = r * 0.45f;
+        const Mask cross = Shape(face.Width(), face.Height(), [=](float x, float y) {
+            const float u = std::fabs((x - cx) + (y - cy)) * 0.7071f, v = std::fabs((x - cx) - (y - cy)) * 0.7071f;
+            const float along = std::max(std::fabs(x - cx), std::fabs(y - cy));
+            return std::min(u, v) - r * 0.13f + (along > a ? along - a : 0.0f);
+        });
+        face.Fill(Grow(cross, 1), kInk);
+        face.Fill(cross, kWhite);
+    });
+    Stamp(c, close, 428, 3);
+    Stamp(c, Button(119, 81, "GET IT", kGreen), 4, 245);
+    return c;
 }
 
 // ---- The table ----------------------------------------------------------------------
@@ -1375,10 +1438,16 @@ void AddRaceScreen(Table& t)
     }
     // Gate start control.
     t.Add("GO_ReadyStartBG", 430, 60, [] {
+        // The picture stands at (264, 200); the marker sweeps the layout's
+        // 312 to 653, and the zones that rate a stop are painted where
+        // they lie: good 572 to 616, great 587 to 601, perfect 593 to 595
+        // (here 264 less).
         Canvas c(430, 60);
         const Mask bar = RoundBox(430, 60, 2, 14, 426, 32, 16);
-        c.Fill(bar, Horizontal(kRed, kGreen, 40, 390));
-        c.Fill(RoundBox(430, 60, 170, 14, 90, 32, 0), Hex(0xFFE040));  // the target zone
+        c.Fill(bar, Horizontal(Darker(kRed, 0.15f), kRed, 40, 300));
+        c.Fill(RoundBox(430, 60, 308, 14, 44, 32, 0), Hex(0xFFE040));
+        c.Fill(RoundBox(430, 60, 323, 14, 14, 32, 0), kGreen);
+        c.Fill(RoundBox(430, 60, 329, 14, 2, 32, 0), kWhite);
         c.Gloss(bar, 0.35f);
         c.Fill(Outline(430, 60, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f), kInk);
         return c;
@@ -1437,18 +1506,22 @@ void AddRaceScreen(Table& t)
     // Watching a race.
     t.Add("GO_last_m_box", 150, 53, [] { return Button(150, 53, "LAST 400M", kPurple); });
     AddLight(t, "GO_last_m_box_light", 150, 53);
-    t.Add("RB_CPU", 110, 60, [] { return Plate(110, 60, "CPU", kGrey); });
-    t.Add("RB_Me", 110, 60, [] { return Plate(110, 60, "YOU", kGold, kInk); });
-    t.Add("RB_Other", 110, 60, [] { return Plate(110, 60, "RIVAL", kBlue); });
+    // The number bar draws a runner's plate and then its gate number at the
+    // same point: the number's tile takes the plate's left end, the plate
+    // says whose runner it is in the rest.
+    t.Add("RB_CPU", 110, 60, [] { return NumberBarPlate("CPU", kGrey, kWhite); });
+    t.Add("RB_Me", 110, 60, [] { return NumberBarPlate("YOU", kGold, kInk); });
+    t.Add("RB_Other", 110, 60, [] { return NumberBarPlate("RIVAL", kBlue, kWhite); });
     static const Color kGate[8] = {kWhite, kInk, kRed, kBlue, Hex(0xF2D22A), kGreen, kOrange, Hex(0xE860A8)};
     for (int k = 1; k <= 8; ++k)
         t.Add("RB_no" + std::to_string(k), 110, 60, [k] {
             Canvas c(110, 60);
             const Color base = kGate[k - 1];
-            const Mask plate = RoundBox(110, 60, 30, 6, 50, 48, 8);
-            c.Fill(Grow(plate, 2), kGold);
-            c.Fill(plate, Vertical(Lighter(base, 0.15f), Darker(base, 0.15f), 6, 54));
-            Words(c, std::to_string(k), 30, 6, 50, 48, 34, k == 1 || k == 5 ? kInk : kWhite, k == 1 || k == 5 ? kWhite : kInk);
+            const Mask tile = RoundBox(110, 60, kNumberTileLeft, 6, kNumberTileWidth, 48, 8);
+            c.Fill(Grow(tile, 2), kGold);
+            c.Fill(tile, Vertical(Lighter(base, 0.15f), Darker(base, 0.15f), 6, 54));
+            Words(c, std::to_string(k), kNumberTileLeft, 6, kNumberTileWidth, 48, 34, k == 1 || k == 5 ? kInk : kWhite,
+                  k == 1 || k == 5 ? kWhite : kInk);
             return c;
         });
     // Result board and common pieces.
@@ -1460,6 +1533,9 @@ void AddRaceScreen(Table& t)
         Canvas c = BoardCut(960, 150, 1);
         c.Fill(RoundBox(960, 150, 162, 10, 447, 43, 10), Hex(0x10203A));
         c.Fill(Outline(960, 150, [](float x, float y) { return RoundBoxDistance(x, y, 162, 10, 447, 43, 10); }, 1.0f), kGold);
+        // The close button has no picture of its own: the board carries it,
+        // under its pressed light "RS_back_light" (120 x 85 at (829, 7)).
+        Stamp(c, Button(120, 85, "CLOSE", kRed), 829, 7);
         return c;
     });
     t.Add("RS_result_bg2", 960, 51, [] { return BoardCut(960, 51, 2); });
@@ -1659,7 +1735,7 @@ void AddStableScreen(Table& t)
     AddLight(t, "TR_train_button_light", 284, 63);
     AddLight(t, "EQ_train_button_light", 280, 104);
     // Horse list.
-    t.Add("HL_board", 360, 440, [] { return Board(360, 440, "MY HORSES", 42); });
+    t.Add("HL_board", 376, 484, [] { return HorseListBoard(376, 484); });
     AddLight(t, "HL_board_light", 340, 36);
     t.Add("HL_horse_box", 334, 42, [] {
         Canvas c(334, 42);
@@ -1911,13 +1987,17 @@ void AddStableScreen(Table& t)
         });
     // The band carries the screen's own "select your region" line.
     t.Add("LO_flag_box", 448, 260, [] { return Board(448, 260, " "); });
-    AddButton(t, "LO_flag_confirm_btn", 98, 58, "OK", kGreen);
-    t.Add("LO_flag_frame", 128, 90, [] {
-        Canvas c(128, 90);
-        c.Fill(Outline(128, 90, [](float x, float y) { return RoundBoxDistance(x, y, 4, 4, 120, 82, 8); }, 2.5f), kGold);
+    // Blank: the screen writes its "OK" on it.
+    AddButton(t, "LO_flag_confirm_btn", 98, 58, "", kGreen);
+    // A frame holds a flag (at 24, 8 in it) and, under the flag, the
+    // country's name (the screen writes it 64 to 92 down the frame): the
+    // frame's foot runs below the name, not through it.
+    t.Add("LO_flag_frame", 128, 100, [] {
+        Canvas c(128, 100);
+        c.Fill(Outline(128, 100, [](float x, float y) { return RoundBoxDistance(x, y, 4, 4, 120, 92, 8); }, 2.5f), kGold);
         return c;
     });
-    AddLight(t, "LO_flag_selected_light", 128, 90);
+    AddLight(t, "LO_flag_selected_light", 128, 100);
     t.Add("HI_icon_hand", 64, 64, [] {
         Canvas c(64, 64);
         Hand(c, 34, 34, 26, Hex(0xF5CFA8));
@@ -2009,7 +2089,7 @@ void AddProfileScreen(Table& t)
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });
     t.Add("UD_button_name_light", 40, 38, [] { return Light(40, 38); });
     // Two columns of race rows, 42 apart, from x 17 and 433.
-    t.Add("UD_ranking2_bar", 398, 40, [] { return Bar(398, 40, kNavy); });
+    t.Add("UD_ranking2_bar", 398, 40, [] { return TextRowBar(398, 40); });
     // The race class tabs (international, G I, G II, G III), 205 apart from
     // x 18: lit on the board's top piece, these veil the ones not chosen.
     for (int k = 1; k <= 4; ++k)
@@ -2180,7 +2260,10 @@ void AddTournamentAndInfo(Table& t)
         std::vector<std::array<int, 4>> strip;
     };
     std::vector<Page> pages = {
-        {1, 92, 46, 82, "", {{14, 5, 714, 40}}},
+        // Page 1's row plate keeps clear of its strip's first 6 rows: the
+        // eleventh strip's top shows there, between the tenth row and the
+        // bottom piece (drawn at 558, 6 rows into the eleventh strip).
+        {1, 92, 46, 82, "", {{14, 7, 714, 37}}},
         {2, 89, 87, 116, "", {{74, 9, 714, 62}}},
         {3, 63, 61, 89, "", {}},
         {4, 226, 84, 247, "", {}},

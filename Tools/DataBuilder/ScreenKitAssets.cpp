@@ -99,6 +99,7 @@ std::vector<GameTexture> ScreenKitTextures()
         {"RL_btn_ride", 180, 52, [] { return P::Button(180, 52, "RIDE", kGreen); }},
         {"RL_btn_jockey", 180, 52, [] { return P::Button(180, 52, "JOCKEY", kBlue); }},
         {"RL_jockey_board", 440, 260, [] { return P::Board(440, 260, "", 0, kNavy); }},
+        {"RL_jockey_row", 380, 56, [] { return Row(380, 56, Hex(0x3A5A9A), Hex(0x223A6A)); }},
         {"RC_board", 820, 494, [] { return P::Board(820, 494, "", 0, kNavy); }},
         {"RC_row", 780, 48, [] { return Row(780, 48, Hex(0x3A5A9A), Hex(0x223A6A)); }},
         {"RC_row_mine", 780, 48, [] { return Row(780, 48, Hex(0x2FA84A), Hex(0x176A2A)); }},

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <vector>
+
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -18,12 +21,39 @@ const EmbeddedTextureSource* FindEmbeddedTextureSource(const std::string& name)
     return nullptr;
 }
 
+namespace
+{
+// The decoder gives alpha first, which the OpenGL ES devices have no
+// storage for and would convert at every load: the data folder keeps the
+// picture in the byte order they take as it is (still readable, and
+// GetPixels and SetPixels take it as well).
+bool StoreAsRGBA32(Texture2D& texture)
+{
+    if (texture.GetTextureFormat() != kTexFormatARGB32)
+        return true;
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    const uint8_t* decoded = texture.GetRawImageData();
+    if (decoded == nullptr)
+        return false;
+    std::vector<uint8_t> argb(decoded, decoded + size_t(width) * size_t(height) * 4);
+    if (!texture.InitTexture(width, height, kTexFormatRGBA32, texture.HasMipMap() ? Texture2D::kMipmapMask : 0, 1))
+        return false;
+    ImageReference destination;
+    if (!texture.GetWriteImageReference(&destination, 0, 0))
+        return false;
+    destination.BlitImage(ImageReference(width, height, width * 4, kTexFormatARGB32, argb.data()));
+    return true;
+}
+}  // namespace
+
 std::string MakeTextureFromPng(Texture2D& texture, const uint8_t* bytes, size_t size)
 {
     if (!texture.HasMipMap() && !texture.InitTexture(1, 1, kTexFormatARGB32, Texture2D::kMipmapMask, 1))
         return "cannot make the texture";
     if (!LoadPngIntoTexture(texture, bytes, size, false, nullptr))
         return "not a PNG image the decoder reads";
+    if (!StoreAsRGBA32(texture))
+        return "cannot store the picture as RGBA32";
     texture.SetIsReadable(true);
     texture.UpdateImageData();
     return std::string();

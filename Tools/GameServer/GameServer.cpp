@@ -17,16 +17,13 @@
 #include <ctime>
 #include <utility>
 
+#include "Game/LangF.h"
 #include "Game/SocketWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/Handlers.h"
 
 namespace gameserver
 {
-namespace
-{
-constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
-
 // A message the server answers: its send code, the services whose ports
 // take it, its payload's field count (0: any), check key position and the
 // position of the account it acts for (its user id, or the log-in's member
@@ -40,6 +37,10 @@ struct Message
     int accountAt;
     Reply (Handlers::*handle)(const Request&);
 };
+
+namespace
+{
+constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
 
 const Message kMessages[] = {
     {"U01L", Bit(Service::Login) | Bit(Service::Other), 38, 36, 7, &Handlers::Login},
@@ -87,21 +88,13 @@ const Message kMessages[] = {
     {"W06", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup2},
 };
 
-// The message's answer; a payload of the wrong size is a system error, and
-// so is a store that fails.
+// The message's answer; a payload of the wrong size is a system error. A
+// store that fails throws (the caller's transaction then keeps nothing).
 Reply Answer(Handlers& handlers, const Message& message, const Request& request)
 {
     if (message.fields != 0 && int(request.fields.size()) != message.fields)
         return Reply::Error("1");
-    try
-    {
-        return (handlers.*(message.handle))(request);
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("Request of ") + message.sendCode + " failed: " + failure.what());
-        return Reply::Error("1");
-    }
+    return (handlers.*(message.handle))(request);
 }
 
 const Message* FindMessage(const std::string& sendCode)
@@ -127,15 +120,16 @@ GameServer::~GameServer() { Stop(); }
 
 int64_t GameServer::Now() const { return int64_t(std::time(nullptr)) + m_ClockOffset.load(); }
 
+// The block the game's port setting lays out from the same base.
 void ServerOptions::BasePorts(int base)
 {
-    loginPort = base;
-    loginPortCount = 10;
-    recordPort = base + 10;
-    buyHorsePort = base + 15;
-    otherPort = base + 20;
-    racingPort = base + 25;
-    servicePortCount = 5;
+    loginPort = base + LangF::kLoginPortOffset;
+    loginPortCount = LangF::kRecordPortOffset - LangF::kLoginPortOffset;
+    recordPort = base + LangF::kRecordPortOffset;
+    buyHorsePort = base + LangF::kBuyHorsePortOffset;
+    otherPort = base + LangF::kOtherPortOffset;
+    racingPort = base + LangF::kRacingPortOffset;
+    servicePortCount = LangF::kBuyHorsePortOffset - LangF::kRecordPortOffset;
 }
 
 bool GameServer::Listen(Service service, int port, std::string& error)
@@ -157,7 +151,8 @@ bool GameServer::Listen(Service service, int port, std::string& error)
         error = "not an IPv4 address to listen on: " + m_Options.bindAddress;
         return false;
     }
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0)
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0)
     {
         error = std::string("cannot listen for the ") + ServiceName(service) + " service on " +
                 m_Options.bindAddress + ":" + std::to_string(port) + ": " + std::strerror(errno);
@@ -230,7 +225,7 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
-    RestoreReplays();
+    m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
     m_Running.store(true);
     for (int i = 0; i < std::max(options.workers, 1); ++i)
         m_Workers.emplace_back(&GameServer::WorkerLoop, this);
@@ -258,60 +253,9 @@ void GameServer::Stop()
     m_PerAddress.clear();
     m_Open.store(0);
     CloseListeners();
-    KeepReplays();
     delete m_Handlers;
     m_Handlers = nullptr;
     m_Database.Close();
-}
-
-void GameServer::KeepReplays()
-{
-    try
-    {
-        std::lock_guard<std::mutex> lock(m_Database.Lock());
-        Database::Transaction transaction(m_Database);
-        m_Database.Run("DELETE FROM recent_requests");
-        for (const ReplayGuard::Entry& entry : m_Replays.Entries())
-            m_Database.Run("INSERT INTO recent_requests(account, check_key, request_time) VALUES(?, ?, ?)",
-                           entry.account, entry.key, entry.time);
-        m_Database.SetSetting(kReplaysKept, "1");
-        transaction.Commit();
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("The requests taken lately were not kept: ") + failure.what());
-    }
-}
-
-void GameServer::RestoreReplays()
-{
-    // After a run that stopped cleanly its requests are known; after one
-    // that did not, any request timed before this start may have been
-    // taken, so none is.
-    m_NotBefore = Now();
-    try
-    {
-        std::lock_guard<std::mutex> lock(m_Database.Lock());
-        if (m_Database.Setting(kReplaysKept, "") == "1")
-        {
-            std::vector<ReplayGuard::Entry> entries;
-            Statement rows = m_Database.Query(
-                "SELECT account, check_key, request_time FROM recent_requests WHERE request_time >= ?",
-                Now() - m_Options.clockSkewSeconds);
-            while (rows.Step())
-                entries.push_back({rows.Text(0), rows.Text(1), rows.Int(2)});
-            m_Replays.Restore(entries);
-            m_NotBefore = INT64_MIN;
-        }
-        Database::Transaction transaction(m_Database);
-        m_Database.Run("DELETE FROM recent_requests");
-        m_Database.SetSetting(kReplaysKept, "0");
-        transaction.Commit();
-    }
-    catch (const std::exception& failure)
-    {
-        LogString(std::string("The requests taken by the last run were not read: ") + failure.what());
-    }
 }
 
 void GameServer::CloseListeners()
@@ -382,19 +326,21 @@ void GameServer::ReadLoop()
         // Wake for the next deadline: the sweep runs at least ten times a
         // second so that deadlines are kept to within 100 ms.
         const int ready = ::epoll_wait(m_Poll, events.data(), int(events.size()), 100);
+        // The bytes that arrived are read before anything is accepted: a
+        // connection is judged for room by what it has sent, not by what
+        // the server has not read yet.
         for (int i = 0; i < ready; ++i)
         {
             const uint64_t tag = events[size_t(i)].data.u64;
-            if ((tag & kListenerTag) != 0)
-            {
-                const size_t listener = size_t(tag & ~kListenerTag);
-                if (!m_ListenersPaused && listener < m_Listeners.size())
-                    AcceptFrom(m_Listeners[listener]);
-            }
-            else if (int(tag) == m_Wake[0])
-                continue;
-            else
+            if ((tag & kListenerTag) == 0 && int(tag) != m_Wake[0])
                 ReadFrom(int(tag));
+        }
+        for (int i = 0; i < ready; ++i)
+        {
+            const uint64_t tag = events[size_t(i)].data.u64;
+            const size_t listener = size_t(tag & ~kListenerTag);
+            if ((tag & kListenerTag) != 0 && !m_ListenersPaused && listener < m_Listeners.size())
+                AcceptFrom(m_Listeners[listener]);
         }
         now = MonotonicMilliseconds();
         if (now - lastSweep >= 50)
@@ -405,42 +351,98 @@ void GameServer::ReadLoop()
     }
 }
 
-bool GameServer::MakeRoom(uint32_t address)
+int64_t GameServer::Pace(const Connection& connection, int64_t now)
 {
-    int fromAddress = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_CountLock);
-        const auto found = m_PerAddress.find(address);
-        fromAddress = found == m_PerAddress.end() ? 0 : found->second;
-    }
-    const bool addressFull = fromAddress >= std::max(m_Options.maxConnectionsPerAddress, 1);
-    const bool totalFull = m_Open.load() >= ConnectionLimit();
-    if (!addressFull && !totalFull)
-        return true;
-    // The connection to close: of that address when the address is at its
-    // bound, else of any; one that has sent nothing before one that has,
-    // the oldest first.
-    const Connection* victim = nullptr;
+    // Bytes per second since the accept, with a request's worth of bytes
+    // granted to every connection: a connection just accepted whose bytes
+    // are still on their way paces far above one that has trickled for
+    // seconds, and among those that sent nothing the older paces lower.
+    const int64_t age = std::max<int64_t>(now - connection.acceptedAt, 1);
+    return (int64_t(connection.request.size()) + kGrantedBytes) * 1000 / age;
+}
+
+const GameServer::Connection* GameServer::Slowest(bool ofAddress, uint32_t address, uint64_t batch) const
+{
+    const int64_t now = MonotonicMilliseconds();
+    const Connection* slowest = nullptr;
+    int64_t slowestPace = 0;
     for (const auto& [fd, connection] : m_Reading)
     {
-        if (addressFull && connection.address != address)
+        // A connection of the batch being accepted is never the one: room
+        // made for one newcomer by closing another would close honest
+        // clients by the dozen under a connect flood.
+        if ((ofAddress && connection.address != address) || connection.batch == batch)
             continue;
-        if (victim == nullptr || (connection.request.empty() && !victim->request.empty()) ||
-            (connection.request.empty() == victim->request.empty() && connection.serial < victim->serial))
-            victim = &connection;
+        const int64_t pace = Pace(connection, now);
+        if (slowest == nullptr || pace < slowestPace || (pace == slowestPace && connection.serial < slowest->serial))
+        {
+            slowest = &connection;
+            slowestPace = pace;
+        }
     }
+    return slowest;
+}
+
+bool GameServer::EvictSlowest(bool ofAddress, uint32_t address, uint64_t batch, const char* why)
+{
+    // Each candidate's bytes are read before it is closed: a request that
+    // is all there now is served, a peer that left frees its room, and one
+    // that sent more is judged again.
+    for (int tries = 0; tries < kReadsBeforeEvicting; ++tries)
+    {
+        const Connection* victim = Slowest(ofAddress, address, batch);
+        if (victim == nullptr)
+            return false;
+        const int fd = victim->fd;
+        const size_t before = victim->request.size();
+        ReadFrom(fd);
+        const auto still = m_Reading.find(fd);
+        if (still == m_Reading.end())
+            return true;
+        if (still->second.request.size() != before)
+            continue;
+        m_Evicted.fetch_add(1);
+        Drop(fd, why);
+        return true;
+    }
+    const Connection* victim = Slowest(ofAddress, address, batch);
     if (victim == nullptr)
         return false;
     m_Evicted.fetch_add(1);
-    Drop(victim->fd, "closed to make room for another connection");
+    Drop(victim->fd, why);
     return true;
+}
+
+int GameServer::OpenFrom(uint32_t address)
+{
+    std::lock_guard<std::mutex> lock(m_CountLock);
+    const auto found = m_PerAddress.find(address);
+    return found == m_PerAddress.end() ? 0 : found->second;
+}
+
+bool GameServer::MakeRoom(uint32_t address, uint64_t batch)
+{
+    // A bounded number of closes: a connection read on the way may leave
+    // to be answered, which frees no room until its answer is sent.
+    for (int closes = 0; closes < kReadsBeforeEvicting; ++closes)
+    {
+        const bool addressFull = OpenFrom(address) >= std::max(m_Options.maxConnectionsPerAddress, 1);
+        const bool totalFull = m_Open.load() >= ConnectionLimit();
+        if (!addressFull && !totalFull)
+            return true;
+        // Of that address when the address is at its bound, else of any.
+        if (!EvictSlowest(addressFull, address, batch, "closed to make room for another connection"))
+            return false;
+    }
+    return OpenFrom(address) < std::max(m_Options.maxConnectionsPerAddress, 1) && m_Open.load() < ConnectionLimit();
 }
 
 void GameServer::AcceptFrom(const Listener& listener)
 {
+    const uint64_t batch = ++m_Batch;
     // A bounded number per wake, so that one busy port cannot starve the
     // reads of the others.
-    for (int accepted = 0; accepted < 64; ++accepted)
+    for (int accepted = 0; accepted < kAcceptBatch; ++accepted)
     {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
@@ -454,14 +456,8 @@ void GameServer::AcceptFrom(const Listener& listener)
             // for a moment instead of spinning on a listener that stays
             // readable.
             m_DescriptorShortages.fetch_add(1);
-            const Connection* oldest = nullptr;
-            for (const auto& [open, connection] : m_Reading)
-                if (oldest == nullptr || connection.serial < oldest->serial)
-                    oldest = &connection;
-            if (oldest != nullptr)
+            if (EvictSlowest(false, 0, batch, "closed for want of descriptors"))
             {
-                m_Evicted.fetch_add(1);
-                Drop(oldest->fd, "closed for want of descriptors");
                 length = sizeof peer;
                 fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
             }
@@ -486,33 +482,56 @@ void GameServer::AcceptFrom(const Listener& listener)
             return;
         if (m_Spare < 0)
             m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const uint32_t address = ntohl(peer.sin_addr.s_addr);
-        if (!MakeRoom(address))
+        const int64_t now = MonotonicMilliseconds();
+        Connection connection;
+        connection.fd = fd;
+        connection.service = listener.service;
+        connection.address = ntohl(peer.sin_addr.s_addr);
+        connection.serial = ++m_Serial;
+        connection.batch = batch;
+        connection.acceptedAt = now;
+        connection.firstByteBy = now + std::max(m_Options.firstByteMilliseconds, 1);
+        connection.completeBy = now + std::max(m_Options.requestTimeoutMilliseconds, 1);
+        // Read before making room: the game writes its request as soon as
+        // it is connected, so it is often all there; a client that closed
+        // at once needs no room at all.
+        const Progress first = ReadInto(connection);
+        if (first == Progress::Closed || first == Progress::TooLong)
+        {
+            ::close(fd);
+            m_Refused.fetch_add(1);
+            continue;
+        }
+        // A request that is all there is answered within moments and holds
+        // no room while it waits for bytes: when none can be made for it
+        // (the batch being accepted fills the address's room), it is taken
+        // past the bound, by at most one batch.
+        if (!MakeRoom(connection.address, batch) && first != Progress::Complete)
         {
             m_Refused.fetch_add(1);
             ::close(fd);
             continue;
         }
-        const int64_t now = MonotonicMilliseconds();
-        Connection connection;
-        connection.fd = fd;
-        connection.service = listener.service;
-        connection.address = address;
-        connection.serial = ++m_Serial;
-        connection.firstByteBy = now + std::max(m_Options.firstByteMilliseconds, 1);
-        connection.completeBy = now + std::max(m_Options.requestTimeoutMilliseconds, 1);
+        m_Open.fetch_add(1);
+        {
+            std::lock_guard<std::mutex> lock(m_CountLock);
+            m_PerAddress[connection.address] += 1;
+        }
+        if (first == Progress::Complete)
+        {
+            Queue(connection);
+            continue;
+        }
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.u64 = uint64_t(fd);
         if (::epoll_ctl(m_Poll, EPOLL_CTL_ADD, fd, &event) != 0)
         {
             ::close(fd);
+            Release(connection.address);
             continue;
         }
         m_Reading.emplace(fd, std::move(connection));
-        m_Open.fetch_add(1);
-        std::lock_guard<std::mutex> lock(m_CountLock);
-        m_PerAddress[address] += 1;
     }
 }
 
@@ -540,43 +559,53 @@ void GameServer::Drop(int fd, const char* why)
     LogString(std::string("Request refused on the ") + ServiceName(service) + " service: " + why);
 }
 
-void GameServer::ReadFrom(int fd)
+GameServer::Progress GameServer::ReadInto(Connection& connection)
 {
-    const auto found = m_Reading.find(fd);
-    if (found == m_Reading.end())
-        return;
-    Connection& connection = found->second;
     char buffer[4096];
     for (;;)
     {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
+            return Progress::Waiting;
         if (got <= 0)
-        {
-            Drop(fd, "no complete request");
-            return;
-        }
+            return Progress::Closed;
         connection.request.append(buffer, size_t(got));
         const size_t end = connection.request.find(kEnd);
         if (end != std::string::npos)
         {
             connection.request.resize(end);
-            ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
-            Job job{fd, connection.service, connection.address, std::move(connection.request)};
-            m_Reading.erase(found);
-            std::lock_guard<std::mutex> lock(m_QueueLock);
-            m_Queue.push_back(std::move(job));
-            m_QueueReady.notify_one();
-            return;
+            return Progress::Complete;
         }
         if (connection.request.size() > kMaxRequestBytes)
-        {
-            Drop(fd, "a request longer than the server reads");
+            return Progress::TooLong;
+    }
+}
+
+void GameServer::Queue(Connection& connection)
+{
+    Job job{connection.fd, connection.service, connection.address, std::move(connection.request)};
+    std::lock_guard<std::mutex> lock(m_QueueLock);
+    m_Queue.push_back(std::move(job));
+    m_QueueReady.notify_one();
+}
+
+void GameServer::ReadFrom(int fd)
+{
+    const auto found = m_Reading.find(fd);
+    if (found == m_Reading.end())
+        return;
+    switch (ReadInto(found->second))
+    {
+        case Progress::Waiting: return;
+        case Progress::Closed: Drop(fd, "no complete request"); return;
+        case Progress::TooLong: Drop(fd, "a request longer than the server reads"); return;
+        case Progress::Complete:
+            ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
+            Queue(found->second);
+            m_Reading.erase(found);
             return;
-        }
     }
 }
 
@@ -611,6 +640,10 @@ void GameServer::WorkerLoop()
 void GameServer::Serve(Job& job)
 {
     const std::string reply = Handle(job.service, job.request, AddressText(job.address));
+    // The connection's room is given back before its reply goes out: a
+    // client that connects again as soon as it has read its answer finds
+    // it free (only the workers' own writes are past the count, a few).
+    Release(job.address);
     if (!reply.empty())
     {
         const int flags = ::fcntl(job.fd, F_GETFL);
@@ -621,7 +654,50 @@ void GameServer::Serve(Job& job)
     }
     ::shutdown(job.fd, SHUT_RDWR);
     ::close(job.fd);
-    Release(job.address);
+}
+
+Reply GameServer::AnswerOnce(const Message& message, const Request& request, const std::string& identity,
+                             int64_t requestTime, std::string& why)
+{
+    Database& store = m_Database;
+    std::lock_guard lock(store.Lock());
+    try
+    {
+        ForgetOldRequests();
+        // The store knows every request that changed it while its time is
+        // within the window, whatever became of the run that took it.
+        if (store.QueryInt("SELECT 1 FROM taken_requests WHERE identity = ?", identity))
+        {
+            why = "a request taken before";
+            return Reply::None();
+        }
+        Database::Transaction transaction(store);
+        const int64_t before = store.TotalChanges();
+        Reply reply = Answer(*m_Handlers, message, request);
+        // Its name goes with its effect, before the reply is sent: once the
+        // change is stored, the request is known as taken.
+        if (store.TotalChanges() != before)
+            store.Run("INSERT INTO taken_requests(identity, request_time) VALUES(?, ?)", identity, requestTime);
+        transaction.Commit();
+        why = "no answer to give";
+        return reply;
+    }
+    catch (const std::exception& failure)
+    {
+        LogString(std::string("Request of ") + message.sendCode + " failed: " + failure.what());
+        return Reply::Error("1");
+    }
+}
+
+void GameServer::ForgetOldRequests()
+{
+    // A name whose time has left the window can no longer be taken: a
+    // frame of that time is refused by its time alone.
+    const int64_t now = Now();
+    if (now - m_LastForgetting < kForgetEverySeconds && now >= m_LastForgetting)
+        return;
+    m_LastForgetting = now;
+    m_Database.Run("DELETE FROM taken_requests WHERE request_time < ?", now - m_Options.clockSkewSeconds);
 }
 
 std::string GameServer::Handle(Service service, const std::string& text, const std::string& peer)
@@ -646,21 +722,17 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             why = "a request time that names no moment";
         else
         {
-            // A frame is taken once: its key, a digest of the whole frame
-            // and its time are remembered for the account it acts for while
-            // its time is within the window. The key alone does not name a
-            // frame: while an online race's seed is set the game draws its
-            // keys from the seed's rotating digits, so one device sends
-            // different requests with one key within a second.
+            // A request is taken once: its name is remembered with the
+            // address it came from while its time is within the window,
+            // and kept in the store with its effect (AnswerOnce).
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
-            switch (m_Replays.Take(account, FrameIdentity(request.key, text), requestTime, Now(),
-                                   m_Options.clockSkewSeconds, m_NotBefore))
+            const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
+            switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
             {
                 case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
                 case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
                 case ReplayGuard::Verdict::Fresh:
-                    reply = Answer(*m_Handlers, *message, request);
-                    why = "no answer to give";
+                    reply = AnswerOnce(*message, request, identity, requestTime, why);
                     break;
             }
         }

@@ -11,6 +11,8 @@
 //   ServerDatabase.cpp    the SQLite store and its schema
 //   PasswordHash.cpp      issued passwords and their salted hashes
 //   ServerHorses.cpp      horses drawn from the computer horse table
+//   ServerRaces.cpp       the programme of races, and the race model's
+//                         bounds on a result (fastest time, shortest race)
 //   HandlersAccount.cpp   log-in, refresh, name, location, events, messages
 //   HandlersHorse.cpp     horse purchase, gifts, transfer, card codes
 //   HandlersRacing.cpp    data check, online races, riding plans, results
@@ -20,8 +22,9 @@
 //                         player's cup championship
 //   HandlersFriend.cpp    friend list, best times, adding, removing, and
 //                         social-network friends
-//   ReplayGuard.cpp       requests taken once, and the exchange clock's
-//                         date texts
+//   ReplayGuard.cpp       requests taken once (their names, the memory of
+//                         them by address), and the exchange clock's date
+//                         texts
 //   ServerAdmin.cpp       the admin command: tournaments, events, card codes
 #pragma once
 
@@ -72,14 +75,25 @@ struct ServerOptions
     int requestTimeoutMilliseconds = 10000;
     int firstByteMilliseconds = 2000;
     // Connections open at once, in all and from one address; past either
-    // bound the oldest connection still reading makes room (one that has
-    // sent nothing first). The total is also kept below the descriptors the
-    // process may open.
+    // bound the connection still reading that paces slowest in bytes per
+    // second of its age makes room, once what it sent is read (never one
+    // accepted in the same batch). The total is also kept below the
+    // descriptors the process may open.
     int maxConnections = 1024;
     int maxConnectionsPerAddress = 64;
+    // New accounts made from one address within a window of seconds:
+    // at most this many (a home router or a campus behind one address
+    // signs up more than once, a script signing up thousands is refused).
+    int signUpsPerAddress = 30;
+    int64_t signUpWindowSeconds = 3600;
     // How far a request's time may lie from the server's clock (seconds);
     // a request is taken once within that window.
     int64_t clockSkewSeconds = 600;
+    // The requests the replay guard remembers in memory, in all and from
+    // one address (the requests that changed the store are also kept
+    // there, without a bound).
+    size_t replayMemory = 200000;
+    size_t replayMemoryPerAddress = 20000;
 
     // The ports of a server whose services all follow one base port: the
     // log-in service on the ten ports from base, then the record, buy-horse,
@@ -101,6 +115,7 @@ struct ServicePorts
 };
 
 class Handlers;
+struct Message;
 
 class GameServer
 {
@@ -152,16 +167,26 @@ private:
         int fd = -1;
         Service service;
     };
-    // A connection being read: its request so far and its deadlines.
+    // A connection being read: its request so far, when it was accepted
+    // and in which batch of accepts, and its deadlines.
     struct Connection
     {
         int fd = -1;
         Service service;
         uint32_t address = 0;
         uint64_t serial = 0;
+        uint64_t batch = 0;
+        int64_t acceptedAt = 0;
         int64_t firstByteBy = 0;
         int64_t completeBy = 0;
         std::string request;
+    };
+    enum class Progress
+    {
+        Waiting,
+        Complete,
+        Closed,
+        TooLong
     };
     // A complete request waiting for a worker.
     struct Job
@@ -173,16 +198,33 @@ private:
     };
 
     static constexpr uint64_t kListenerTag = uint64_t(1) << 40;
+    // Accepts per wake and listener; candidates read before one is closed.
+    static constexpr int kAcceptBatch = 64;
+    static constexpr int kReadsBeforeEvicting = 8;
+    // The bytes of a request granted to a connection when its pace is told.
+    static constexpr int64_t kGrantedBytes = 512;
 
     bool Listen(Service service, int port, std::string& error);
     void ReadLoop();
     void AcceptFrom(const Listener& listener);
     void ReadFrom(int fd);
+    // Reads what has arrived on a connection (without waiting).
+    static Progress ReadInto(Connection& connection);
+    // Hands a complete request to the workers.
+    void Queue(Connection& connection);
     // Closes a connection being read (counted as refused) and forgets it.
     void Drop(int fd, const char* why);
-    // Makes room for a connection from the address: false when none can be
-    // closed to make it.
-    bool MakeRoom(uint32_t address);
+    // Makes room for a connection from the address accepted in the batch:
+    // false when none can be closed to make it.
+    bool MakeRoom(uint32_t address, uint64_t batch);
+    // The connection being read that paces slowest (of the address, or of
+    // any), outside the batch; and closing it once its bytes are read
+    // (false when there is none).
+    static int64_t Pace(const Connection& connection, int64_t now);
+    const Connection* Slowest(bool ofAddress, uint32_t address, uint64_t batch) const;
+    bool EvictSlowest(bool ofAddress, uint32_t address, uint64_t batch, const char* why);
+    // Connections open from the address (reading or answered).
+    int OpenFrom(uint32_t address);
     void ExpireConnections();
     void PauseListeners(bool paused);
     void Release(uint32_t address);
@@ -190,10 +232,14 @@ private:
     void Serve(Job& job);
     void CloseListeners();
     int ConnectionLimit() const;
-    // The requests taken lately, kept in the store over a clean stop and
-    // read back at the start.
-    void KeepReplays();
-    void RestoreReplays();
+    // The answer to a fresh request, given under the store's lock in one
+    // transaction with the name of the request when it changed the store;
+    // no answer when the store knows the request as taken.
+    Reply AnswerOnce(const Message& message, const Request& request, const std::string& identity,
+                     int64_t requestTime, std::string& why);
+    // Drops the kept names whose time has left the window (at most once a
+    // minute; under the store's lock).
+    void ForgetOldRequests();
 
     ServerOptions m_Options;
     ServicePorts m_Ports;
@@ -212,6 +258,7 @@ private:
     // The reading thread's connections, by descriptor.
     std::map<int, Connection> m_Reading;
     uint64_t m_Serial = 0;
+    uint64_t m_Batch = 0;
     // Connections open per address, reading or answered.
     std::mutex m_CountLock;
     std::map<uint32_t, int> m_PerAddress;
@@ -219,10 +266,8 @@ private:
     std::condition_variable m_QueueReady;
     std::deque<Job> m_Queue;
     std::atomic<bool> m_Running{false};
-    // Requests timed before it are refused: the run before may have taken
-    // them (it did not stop cleanly and keep what it took).
-    int64_t m_NotBefore = 0;
-    static constexpr const char* kReplaysKept = "recent_requests_kept";
+    int64_t m_LastForgetting = 0;
+    static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     ReplayGuard m_Replays;
     std::atomic<uint64_t> m_Answered{0};

@@ -218,7 +218,7 @@ Reply Handlers::Login(const Request& request)
     PasswordHash stored;
     std::optional<Account> account;
     {
-        std::lock_guard<std::mutex> lock(Store().Lock());
+        std::lock_guard lock(Store().Lock());
         account = LoadAccountByLogin(request.At(7));
         if (account)
         {
@@ -231,16 +231,25 @@ Reply Handlers::Login(const Request& request)
         return Reply::Error("1");
     if (account->blocked)
         return Reply::Error("B");
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     return KnownAccount(request, *account);
 }
 
 Reply Handlers::NewAccount(const Request& request)
 {
+    std::lock_guard lock(Store().Lock());
+    Database& store = Store();
+    // A rate per address: the accounts made from it within the window.
+    const ServerOptions& options = m_Server.Options();
+    if (store.QueryInt("SELECT COUNT(*) FROM users WHERE signup_address = ? AND created > ?", request.peer,
+                       Now() - options.signUpWindowSeconds)
+            .value_or(0) >= options.signUpsPerAddress)
+    {
+        LogString("Log-in refused: too many new accounts from one address");
+        return Reply::Error("1");
+    }
     const std::string password = NewPassword();
     const PasswordHash stored = HashPassword(password);
-    std::lock_guard<std::mutex> lock(Store().Lock());
-    Database& store = Store();
     Database::Transaction transaction(store);
     const int64_t lang = std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5);
     const int64_t credits = SettingNumber(store, setting::kStartCredits, 3000);
@@ -252,7 +261,8 @@ Reply Handlers::NewAccount(const Request& request)
         .Bind(3, NameAt(request, 9, ""))
         .Bind(4, request.At(4))
         .Bind(5, lang)
-        .Bind(6, SettingNumber(store, setting::kStartCoins, 20))
+        // The new account's reply has no coins: the game starts it at 0.
+        .Bind(6, SettingNumber(store, setting::kStartCoins, 0))
         .Bind(7, credits)
         .Bind(8, SettingNumber(store, setting::kRegInfoCoin, 10))
         .Bind(9, SettingNumber(store, setting::kRegFbCoin, 10))
@@ -262,7 +272,8 @@ Reply Handlers::NewAccount(const Request& request)
     const int64_t id = store.LastInsertId();
     // A member id: five letters or digits, a point, the user id.
     const std::string loginId = RandomText("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 5) + "." + Text(id);
-    store.Run("UPDATE users SET login_id = ?, login_address = ? WHERE id = ?", loginId, request.peer, id);
+    store.Run("UPDATE users SET login_id = ?, login_address = ?, signup_address = ? WHERE id = ?", loginId,
+              request.peer, request.peer, id);
     const Account account = *LoadAccount(id);
     const std::vector<std::string> horse = GiveHorse(account, DrawTableHorse(3, 4));
     transaction.Commit();
@@ -328,7 +339,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
 
 Reply Handlers::Refresh(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 10, 7, refusal);
     if (!account)
@@ -350,7 +361,7 @@ Reply Handlers::Refresh(const Request& request)
 
 Reply Handlers::RegisterName(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 11, 6, refusal);
     if (!account)
@@ -365,7 +376,7 @@ Reply Handlers::RegisterName(const Request& request)
 
 Reply Handlers::Location(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 7, 4, refusal);
     if (!account)
@@ -379,7 +390,7 @@ Reply Handlers::Location(const Request& request)
 
 Reply Handlers::Events(const Request&)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply reply = Reply::Success();
     reply.Add(Store().Setting(setting::kNewsStamp, "")).Add(Store().Setting(setting::kEventStamp, ""));
     AddEventList(reply);
@@ -388,7 +399,7 @@ Reply Handlers::Events(const Request&)
 
 Reply Handlers::MessageCount(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 2, 0, refusal))
         return refusal;
@@ -398,7 +409,7 @@ Reply Handlers::MessageCount(const Request& request)
 
 Reply Handlers::MessageSend(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 2, 0, refusal))
         return refusal;
@@ -407,7 +418,7 @@ Reply Handlers::MessageSend(const Request& request)
 
 Reply Handlers::GroupOpen(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     if (!Authorise(request, 9, 5, refusal))
         return refusal;

@@ -51,7 +51,7 @@ int64_t FriendCount(Database& store, int64_t user)
 
 Reply Handlers::FriendList(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 10, 7, refusal);
     if (!account)
@@ -66,7 +66,7 @@ Reply Handlers::FriendList(const Request& request)
 
 Reply Handlers::FriendTimes(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 3, 0, refusal);
     if (!account)
@@ -99,7 +99,7 @@ Reply Handlers::FriendTimes(const Request& request)
 
 Reply Handlers::FriendAdd(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
@@ -124,7 +124,7 @@ Reply Handlers::FriendAdd(const Request& request)
 
 Reply Handlers::FriendRemove(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
@@ -138,7 +138,7 @@ Reply Handlers::FriendRemove(const Request& request)
 
 Reply Handlers::FriendRegister(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 8, 5, refusal);
     if (!account)

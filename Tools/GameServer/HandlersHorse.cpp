@@ -32,7 +32,7 @@ Reply HorseReply(size_t leading, const std::vector<std::string>& horse)
 
 Reply Handlers::BuyHorse(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 8, 6, refusal);
     if (!account)
@@ -57,7 +57,7 @@ Reply Handlers::BuyHorse(const Request& request)
 
 Reply Handlers::ClaimGift(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 8, 5, refusal);
     if (!account)
@@ -78,7 +78,7 @@ Reply Handlers::ClaimGift(const Request& request)
 
 Reply Handlers::GiftList(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 7, 0, refusal);
     if (!account)
@@ -99,7 +99,7 @@ Reply Handlers::GiftList(const Request& request)
 
 Reply Handlers::TransferGift(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 10, 7, refusal);
     if (!account)
@@ -116,7 +116,7 @@ Reply Handlers::TransferGift(const Request& request)
 
 Reply Handlers::CardCode(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 8, 6, refusal);
     if (!account)

@@ -144,7 +144,7 @@ std::vector<int64_t> Handlers::StageRunners(int64_t tournament, int stage)
 
 Reply Handlers::Schedule(const Request&)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     const int64_t now = Now();
     // Tournaments are listed until a week after their prize day.
     Statement rows = Store().Query(
@@ -187,7 +187,7 @@ Reply Handlers::Schedule(const Request&)
 
 Reply Handlers::Register(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 5, 0, refusal, Binding::Session);
     if (!account)
@@ -215,7 +215,7 @@ Reply Handlers::Register(const Request& request)
 
 Reply Handlers::KnockoutRace(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 7, 0, refusal);
     if (!account)
@@ -268,7 +268,7 @@ Reply Handlers::KnockoutRace(const Request& request)
 
 Reply Handlers::KnockoutResult(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 7, 0, refusal, Binding::Session);
     if (!account)
@@ -360,7 +360,7 @@ Reply Handlers::KnockoutResult(const Request& request)
 
 Reply Handlers::SemiGroup(const Request& request, int stage)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 5, 0, refusal);
     if (!account)

@@ -1,13 +1,15 @@
 // The game server's racing answers: the data check that issues a race's
 // result number, the online races (players wait for runners, up to eight
 // share one race, its seed and its card), the riding plans and the race
-// results, each recorded once.
+// results, each recorded once, for the race of its check as the programme
+// has it, within what the race model can run.
 #include <algorithm>
 #include <mutex>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
+#include "Tools/GameServer/ServerRaces.h"
 
 namespace gameserver
 {
@@ -17,6 +19,9 @@ constexpr int kRunners = 8;
 // A seed the game follows: at least 100 digits.
 constexpr size_t kRaceSeedDigits = 211;
 constexpr size_t kMaxHorseText = 4096;
+// How long after its data check an online entry may follow (the player
+// picks a jockey in between).
+constexpr int64_t kFreshCheckSeconds = 3600;
 
 // An online horse string: 48 fields, each followed by "/".
 bool IsHorseString(const std::string& text)
@@ -35,11 +40,18 @@ bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t hig
 {
     return request.Number(p, value) && value >= lowest && value <= highest;
 }
+
+// The refusal of a result that no honest game sends, logged.
+Reply RefusedResult(const Account& account, const char* why)
+{
+    LogString("Race result of user " + std::to_string(account.id) + " refused: " + why);
+    return Reply::Error("1");
+}
 }
 
 Reply Handlers::DataCheck(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
     if (!account)
@@ -49,6 +61,17 @@ Reply Handlers::DataCheck(const Request& request)
     const std::string& newKey = request.At(18);
     if (!RaceValueInRange(request, 8, 1, 60, race) || !RaceValueInRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
         return Reply::Error("1");
+    // The user id is public and its log-in address may be shared (a home
+    // router, a campus): the check names the current horse by its birth
+    // date and championship number, which the server gave the account and
+    // shows nobody else. A horse the account was not given is refused
+    // before the keys are looked at, so nobody else can contest them.
+    if (!Store().QueryInt("SELECT 1 FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? LIMIT 1", account->id,
+                          request.At(14), request.At(15)))
+    {
+        LogString("Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
+        return Reply::Error("1");
+    }
     // The keys move on only with an accepted check: the game offers the key
     // last accepted, or the pending one again when the acceptance was lost.
     if (!account->saveKey.empty() && oldKey != account->saveKey && newKey != account->saveKey)
@@ -70,7 +93,7 @@ Reply Handlers::DataCheck(const Request& request)
 
 Reply Handlers::OnlineEntry(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 4, 0, refusal, Binding::Session);
     if (!account)
@@ -88,6 +111,25 @@ Reply Handlers::OnlineEntry(const Request& request)
         account->id, race, now);
     if (!raceId)
     {
+        // An entry follows the account's own data check of the race (the
+        // check needs the account's horse), once, while it is fresh: the
+        // user id alone, from an address the account shares, enters it in
+        // no race.
+        std::optional<std::string> checked;
+        {
+            Statement last = store.Query(
+                "SELECT result_no, race_no, created, entered FROM race_checks WHERE user_id = ? "
+                "ORDER BY created DESC, rowid DESC LIMIT 1",
+                account->id);
+            if (last.Step() && last.Int(1) == race && last.Int(2) >= now - kFreshCheckSeconds && last.Int(3) == 0)
+                checked = last.Text(0);
+        }
+        if (!checked)
+        {
+            LogString("Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
+            return Reply::Error("1");
+        }
+        store.Run("UPDATE race_checks SET entered = 1 WHERE result_no = ?", *checked);
         raceId = store.QueryInt(
             "SELECT r.id FROM online_races r WHERE r.race_no = ? AND r.closed = 0 AND r.close_at > ? AND "
             "(SELECT COUNT(*) FROM online_entries e WHERE e.race_id = r.id) < ? ORDER BY r.id LIMIT 1",
@@ -118,7 +160,7 @@ Reply Handlers::OnlineEntry(const Request& request)
 
 Reply Handlers::OnlineCard(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 3, 0, refusal);
     if (!account)
@@ -149,7 +191,7 @@ Reply Handlers::OnlineCard(const Request& request)
 
 Reply Handlers::SavePlan(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 3, 0, refusal, Binding::Session);
     if (!account)
@@ -164,7 +206,7 @@ Reply Handlers::SavePlan(const Request& request)
 
 Reply Handlers::GetPlans(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t raceId = 0;
     if (!request.Number(3, raceId) || !Store().QueryInt("SELECT 1 FROM online_races WHERE id = ?", raceId))
         return Reply::Error("1");
@@ -173,41 +215,62 @@ Reply Handlers::GetPlans(const Request& request)
 
 Reply Handlers::RaceResult(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 4, 0, refusal);
     if (!account)
         return refusal;
     const std::string& resultNo = request.At(14);
-    const std::optional<int64_t> owner = Store().QueryInt("SELECT user_id FROM race_checks WHERE result_no = ?", resultNo);
-    int64_t race = 0, international = 0, raceClass = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
+    std::optional<int64_t> checkedRace, checkedAt;
+    {
+        Statement check = Store().Query("SELECT race_no, created FROM race_checks WHERE result_no = ? AND user_id = ?",
+                                        resultNo, account->id);
+        if (check.Step())
+            checkedRace = check.Int(0), checkedAt = check.Int(1);
+    }
+    int64_t race = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
     const std::string& rider = request.At(15);
-    if (!owner || *owner != account->id || !RaceValueInRange(request, 9, 1, 60, race) ||
-        !RaceValueInRange(request, 10, 0, 1, international) || !RaceValueInRange(request, 11, 6, 8, raceClass) ||
-        (rider != "1" && rider != "2") || !RaceValueInRange(request, 16, 1, kRunners, place) ||
-        !RaceValueInRange(request, 17, 0, 1 << 30, horse) || !RaceValueInRange(request, 18, 0, 1 << 30, jockey) ||
+    if (!checkedRace || !RaceValueInRange(request, 9, 1, 60, race) || (rider != "1" && rider != "2") ||
+        !RaceValueInRange(request, 16, 1, kRunners, place) || !RaceValueInRange(request, 17, 0, 1 << 30, horse) ||
+        !RaceValueInRange(request, 18, 0, 1 << 30, jockey) ||
         !RaceValueInRange(request, 19, 0, int64_t(1) << 40, record) ||
         !RaceValueInRange(request, 23, -kRunners, int64_t(1) << 40, time))
         return Reply::Error("1");
     // A runner the time limit stopped short of the line has minus its place
     // for a time: the race is over for it all the same, and refusing it
     // would leave the player asked to send the result again for ever. Only
-    // winners' positive times are read back as fastest times.
+    // winners' positive times are read back as fastest times; no time is
+    // faster than the race model runs the check's race.
+    const std::optional<ProgrammeRace> programme = ProgrammeRaceOf(*checkedRace);
+    if (!programme || race != *checkedRace)
+        return RefusedResult(*account, "a result of another race than its check");
+    const int64_t fastest = FastestRaceTime(programme->land, programme->distance);
+    if ((time > 0 && time < fastest) || (record != 0 && record < fastest))
+        return RefusedResult(*account, "a time faster than its race can be run");
     // A result number counts once: a result sent again (its reply was
     // lost) gets the same answer and changes nothing.
     std::optional<int64_t> doubled =
         Store().QueryInt("SELECT doubled FROM race_results WHERE result_no = ?", resultNo);
     if (!doubled)
     {
+        // No more results than races could have been run: each follows its
+        // own check by a race at least, and no check's race overlaps a race
+        // reported since.
+        if (Now() - *checkedAt < ShortestRaceSeconds())
+            return RefusedResult(*account, "a result sooner than its race can be run after its check");
+        if (Store().QueryInt("SELECT 1 FROM race_results WHERE user_id = ? AND created > ? LIMIT 1", account->id,
+                             *checkedAt))
+            return RefusedResult(*account, "a result of a race checked before the last result");
         // The result and its horse row are stored together or not at all:
-        // the horse championship reads them joined.
+        // the horse championship reads them joined. The race's class and
+        // international mark are the programme's.
         Database::Transaction transaction(Store());
         doubled = EventRunning(2) ? 1 : 0;
         Store().Run(
             "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
             "jockey_id, record_time, race_time, doubled, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            resultNo, account->id, race, international, raceClass, int64_t(rider == "1" ? 1 : 2), place, horse,
-            jockey, record, time, *doubled, Now());
+            resultNo, account->id, race, int64_t(programme->international), int64_t(programme->raceClass),
+            int64_t(rider == "1" ? 1 : 2), place, horse, jockey, record, time, *doubled, Now());
         // The horse as the horse championship names it (a text too long
         // for a name is none).
         const std::string& name = request.At(7);

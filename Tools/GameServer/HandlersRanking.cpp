@@ -73,7 +73,7 @@ int64_t PageEnd(int64_t first, int64_t pageSize, int64_t count, int64_t limit)
 
 Reply Handlers::Ranking(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t first = 0;
     if (!PageStart(request, 100, first))
         return Reply::Error("1");
@@ -93,7 +93,7 @@ Reply Handlers::Ranking(const Request& request)
 
 Reply Handlers::ChampRanking(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t first = 0;
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
@@ -113,7 +113,7 @@ Reply Handlers::ChampRanking(const Request& request)
 
 Reply Handlers::ChampHistory(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     if (!HasLocation(request, 5))
         return Reply::Error("1");
     CurrentSeason("champ");
@@ -201,7 +201,7 @@ std::vector<Handlers::CupStanding> SeasonCups(Database& store, int64_t season, i
 
 Reply Handlers::CupRanking(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t first = 0;
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
@@ -222,7 +222,7 @@ Reply Handlers::CupRanking(const Request& request)
 
 Reply Handlers::CupHistory(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     if (!HasLocation(request, 5))
         return Reply::Error("1");
     CurrentSeason("cup");
@@ -248,7 +248,7 @@ Reply Handlers::CupHistory(const Request& request)
 
 Reply Handlers::HorseChampRanking(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     int64_t first = 0;
     if (!PageStart(request, 50, first) || !HasLocation(request, 4))
         return Reply::Error("1");
@@ -282,7 +282,7 @@ Reply Handlers::HorseChampRanking(const Request& request)
 
 Reply Handlers::StartCup(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 8, 5, refusal);
     if (!account)
@@ -316,7 +316,7 @@ Reply Handlers::StartCup(const Request& request)
 
 Reply Handlers::CupRecord(const Request& request)
 {
-    std::lock_guard<std::mutex> lock(Store().Lock());
+    std::lock_guard lock(Store().Lock());
     Reply refusal;
     const std::optional<Account> account = Authorise(request, 5, 0, refusal);
     if (!account)

@@ -1,44 +1,108 @@
-// The replay guard's memory of recent requests, and the exchange clock's
-// date texts.
+// The replay guard's memory of recent requests by address, the names of
+// requests, and the exchange clock's date texts.
 #include "Tools/GameServer/ReplayGuard.h"
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <stdexcept>
 
-#include "External/MurmurHash/MurmurHash2.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
 namespace gameserver
 {
-ReplayGuard::Verdict ReplayGuard::Take(const std::string& account, const std::string& key, int64_t time, int64_t now,
-                                       int64_t window, int64_t notBefore)
+ReplayGuard::ReplayGuard(size_t capacity, size_t perAddress)
+    : m_Capacity(std::max<size_t>(capacity, 1)), m_PerAddress(std::max<size_t>(perAddress, 1))
 {
-    if (time < now - window || time > now + window || time < notBefore)
+}
+
+void ReplayGuard::SetRoom(size_t capacity, size_t perAddress)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Capacity = std::max<size_t>(capacity, 1);
+    m_PerAddress = std::max<size_t>(perAddress, 1);
+}
+
+void ReplayGuard::Count(const std::string& address, size_t before, size_t after)
+{
+    if (before > 0)
+        m_Holders.erase({before, address});
+    if (after > 0)
+        m_Holders.insert({after, address});
+}
+
+void ReplayGuard::Forget(std::unordered_map<std::string, Held>::iterator held)
+{
+    const std::string& identity = held->first;
+    const auto [timeFirst, timeLast] = m_ByTime.equal_range(held->second.time);
+    for (auto at = timeFirst; at != timeLast; ++at)
+        if (at->second == identity)
+        {
+            m_ByTime.erase(at);
+            break;
+        }
+    const auto owner = m_ByAddress.find(held->second.address);
+    if (owner != m_ByAddress.end())
+    {
+        std::multimap<int64_t, std::string>& names = owner->second;
+        const size_t before = names.size();
+        const auto [first, last] = names.equal_range(held->second.time);
+        for (auto at = first; at != last; ++at)
+            if (at->second == identity)
+            {
+                names.erase(at);
+                break;
+            }
+        Count(owner->first, before, names.size());
+        if (names.empty())
+            m_ByAddress.erase(owner);
+    }
+    m_Seen.erase(held);
+}
+
+void ReplayGuard::ForgetOldestOf(const std::string& address)
+{
+    const auto owner = m_ByAddress.find(address);
+    if (owner == m_ByAddress.end() || owner->second.empty())
+        return;
+    const auto held = m_Seen.find(owner->second.begin()->second);
+    if (held != m_Seen.end())
+        Forget(held);
+}
+
+ReplayGuard::Verdict ReplayGuard::Take(const std::string& identity, const std::string& address, int64_t time,
+                                       int64_t now, int64_t window)
+{
+    if (time < now - window || time > now + window)
         return Verdict::OutOfWindow;
     std::lock_guard<std::mutex> lock(m_Lock);
     // What lies before the window can no longer be taken: forget it.
     while (!m_ByTime.empty() && m_ByTime.begin()->first < now - window)
     {
-        m_Seen.erase(m_ByTime.begin()->second);
-        m_ByTime.erase(m_ByTime.begin());
+        const auto held = m_Seen.find(m_ByTime.begin()->second);
+        if (held == m_Seen.end())
+            m_ByTime.erase(m_ByTime.begin());
+        else
+            Forget(held);
     }
-    if (time <= m_Floor)
-        return Verdict::OutOfWindow;
-    std::string entry = account;
-    entry += kSep;
-    entry += key;
-    entry += kSep;
-    entry += std::to_string(time);
-    if (!m_Seen.insert(entry).second)
+    if (m_Seen.count(identity) != 0)
         return Verdict::Repeated;
-    m_ByTime.emplace(time, std::move(entry));
-    while (m_ByTime.size() > m_Capacity)
-    {
-        m_Floor = std::max(m_Floor, m_ByTime.begin()->first);
-        m_Seen.erase(m_ByTime.begin()->second);
-        m_ByTime.erase(m_ByTime.begin());
-    }
+    // Room for the new name: the address's own oldest past its share, the
+    // oldest of the address that holds the most past the whole room.
+    const auto own = m_ByAddress.find(address);
+    if (own != m_ByAddress.end() && own->second.size() >= m_PerAddress)
+        ForgetOldestOf(address);
+    while (m_Seen.size() >= m_Capacity && !m_Holders.empty())
+        ForgetOldestOf(std::prev(m_Holders.end())->second);
+    m_Seen.emplace(identity, Held{address, time});
+    m_ByTime.emplace(time, identity);
+    std::multimap<int64_t, std::string>& names = m_ByAddress[address];
+    const size_t before = names.size();
+    names.emplace(time, identity);
+    Count(address, before, names.size());
     return Verdict::Fresh;
 }
 
@@ -47,59 +111,44 @@ void ReplayGuard::Clear()
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Seen.clear();
     m_ByTime.clear();
-    m_Floor = INT64_MIN;
-}
-
-std::vector<ReplayGuard::Entry> ReplayGuard::Entries()
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    std::vector<Entry> entries;
-    for (const auto& [time, text] : m_ByTime)
-    {
-        const size_t first = text.find(kSep);
-        const size_t second = text.find(kSep, first + 1);
-        entries.push_back({text.substr(0, first), text.substr(first + 1, second - first - 1), time});
-    }
-    // The floor goes with the keys: without it a restart would take again
-    // the requests whose keys had to be forgotten.
-    if (m_Floor != INT64_MIN)
-        entries.push_back({"", "", m_Floor});
-    return entries;
-}
-
-void ReplayGuard::Restore(const std::vector<Entry>& entries)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    for (const Entry& entry : entries)
-    {
-        // A frame's key is never empty: an entry without one is the floor.
-        if (entry.key.empty())
-        {
-            m_Floor = std::max(m_Floor, entry.time);
-            continue;
-        }
-        std::string text = entry.account;
-        text += kSep;
-        text += entry.key;
-        text += kSep;
-        text += std::to_string(entry.time);
-        if (m_Seen.insert(text).second)
-            m_ByTime.emplace(entry.time, std::move(text));
-    }
+    m_ByAddress.clear();
+    m_Holders.clear();
 }
 
 size_t ReplayGuard::Remembered()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    return m_ByTime.size();
+    return m_Seen.size();
 }
 
-std::string FrameIdentity(const std::string& key, const std::string& frame)
+size_t ReplayGuard::RememberedFrom(const std::string& address)
 {
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016llx",
-                  static_cast<unsigned long long>(MurmurHash64A(frame.data(), frame.size(), 0x5EEDF4A3E5ull)));
-    return key + '/' + digest;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const auto owner = m_ByAddress.find(address);
+    return owner == m_ByAddress.end() ? 0 : owner->second.size();
+}
+
+std::string RequestIdentity(const std::string& sendCode, const std::string& account, const std::string& key,
+                            const std::string& time)
+{
+    // Each part is told from the next by its length, so that no two
+    // requests share a text.
+    std::string text;
+    for (const std::string* part : {&sendCode, &account, &key, &time})
+        text += std::to_string(part->size()) + ':' + *part;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("the request digest failed");
+    // 128 bits: two requests of the store's life never share one by chance.
+    static const char kHex[] = "0123456789abcdef";
+    std::string identity;
+    for (unsigned int i = 0; i < 16 && i < length; ++i)
+    {
+        identity += kHex[digest[i] >> 4];
+        identity += kHex[digest[i] & 15];
+    }
+    return identity;
 }
 
 bool ParseRequestTime(const std::string& text, int64_t& seconds)

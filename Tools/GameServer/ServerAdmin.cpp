@@ -125,7 +125,7 @@ int AddTournament(Database& store, const std::vector<std::string>& arguments, in
         error = "bad value for --prizes (up to 26 comma-separated whole numbers)";
         return 2;
     }
-    std::lock_guard<std::mutex> lock(store.Lock());
+    std::lock_guard lock(store.Lock());
     Database::Transaction transaction(store);
     if (flags.count("--unless-open") != 0 && store.QueryInt("SELECT no FROM tournaments WHERE register_at > ? LIMIT 1", now))
     {
@@ -172,7 +172,7 @@ int AddEvent(Database& store, const std::vector<std::string>& arguments, int64_t
         return 2;
     }
     const int64_t starts = now + startsIn * kMinute, ends = starts + lasts * kMinute;
-    std::lock_guard<std::mutex> lock(store.Lock());
+    std::lock_guard lock(store.Lock());
     Database::Transaction transaction(store);
     if (flags.count("--unless-open") != 0 &&
         store.QueryInt("SELECT id FROM events WHERE type = ? AND ends_at > ? LIMIT 1", type, now))
@@ -207,7 +207,7 @@ int AddCard(Database& store, const std::vector<std::string>& arguments, std::str
         error = "add-card needs --horse (a computer horse from 1 to " + std::to_string(kTableHorses) + ")";
         return 2;
     }
-    std::lock_guard<std::mutex> lock(store.Lock());
+    std::lock_guard lock(store.Lock());
     if (store.QueryInt("SELECT 1 FROM card_codes WHERE code = ?", code))
     {
         error = "card code " + code + " exists already";

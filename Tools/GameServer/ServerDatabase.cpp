@@ -42,7 +42,8 @@ CREATE TABLE IF NOT EXISTS users(
   created INTEGER NOT NULL,
   last_login INTEGER NOT NULL DEFAULT 0,
   login_address TEXT NOT NULL DEFAULT '',
-  save_key_contested INTEGER NOT NULL DEFAULT 0);
+  save_key_contested INTEGER NOT NULL DEFAULT 0,
+  signup_address TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS horses(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL,
@@ -86,7 +87,8 @@ CREATE TABLE IF NOT EXISTS race_checks(
   result_no TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL,
   race_no INTEGER NOT NULL,
-  created INTEGER NOT NULL);
+  created INTEGER NOT NULL,
+  entered INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS race_results(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   result_no TEXT NOT NULL UNIQUE,
@@ -143,12 +145,17 @@ CREATE TABLE IF NOT EXISTS tournament_reports(
   finish_order TEXT NOT NULL,
   finish_times TEXT NOT NULL,
   PRIMARY KEY(tournament_no, stage, grp, user_id));
--- The requests the last run took within the clock-skew window, kept when
--- it stopped so that a restart does not take them again.
-CREATE TABLE IF NOT EXISTS recent_requests(
-  account TEXT NOT NULL,
-  check_key TEXT NOT NULL,
+-- The names of the requests that changed the store, each written in the
+-- transaction of its change, while their time is within the clock-skew
+-- window: a request sent again is refused whatever happened to the server
+-- in between. (The table of an older kind of store that kept them only
+-- over a clean stop goes.)
+CREATE TABLE IF NOT EXISTS taken_requests(
+  identity TEXT PRIMARY KEY,
   request_time INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS taken_requests_by_time ON taken_requests(request_time);
+DROP TABLE IF EXISTS recent_requests;
+DELETE FROM settings WHERE key = 'recent_requests_kept';
 CREATE TABLE IF NOT EXISTS result_horses(
   result_no TEXT PRIMARY KEY,
   horse_name TEXT NOT NULL,
@@ -242,16 +249,19 @@ CREATE TRIGGER IF NOT EXISTS horse_standings_of_result AFTER INSERT ON result_ho
 END;
 )SQL";
 
-// Columns added to the users table after stores were first made: a store
-// made before them gets them when it is opened.
+// Columns added to tables after stores were first made: a store made
+// before them gets them when it is opened.
 struct AddedColumn
 {
+    const char* table;
     const char* column;
     const char* alter;
 };
 const AddedColumn kAddedColumns[] = {
-    {"login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
-    {"save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
+    {"users", "login_address", "ALTER TABLE users ADD COLUMN login_address TEXT NOT NULL DEFAULT ''"},
+    {"users", "save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
+    {"users", "signup_address", "ALTER TABLE users ADD COLUMN signup_address TEXT NOT NULL DEFAULT ''"},
+    {"race_checks", "entered", "ALTER TABLE race_checks ADD COLUMN entered INTEGER NOT NULL DEFAULT 0"},
 };
 }
 
@@ -381,13 +391,16 @@ bool Database::Open(const std::string& path, std::string& error)
         {
             bool present = false;
             {
-                Statement columns = Query("PRAGMA table_info(users)");
+                Statement columns = Query("SELECT name FROM pragma_table_info(?)", added.table);
                 while (columns.Step())
-                    present = present || columns.Text(1) == added.column;
+                    present = present || columns.Text(0) == added.column;
             }
             if (!present)
                 Run(added.alter);
         }
+        // After the columns: a store made before them has them only now.
+        Run("CREATE INDEX IF NOT EXISTS users_by_signup ON users(signup_address, created)");
+        Run("CREATE INDEX IF NOT EXISTS race_checks_by_user ON race_checks(user_id, created)");
         // A store made before standings were kept gets them once.
         auto seasonsOf = [this](const char* kind) {
             std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;

@@ -62,8 +62,10 @@ public:
     bool Open(const std::string& path, std::string& error);
     void Close();
 
-    // The lock every use of the connection holds.
-    std::mutex& Lock() { return m_Lock; }
+    // The lock every use of the connection holds. A request is answered
+    // under it as a whole (its name is kept in the transaction of its
+    // effect), and the handler takes it again inside.
+    std::recursive_mutex& Lock() { return m_Lock; }
 
     // A statement of sql with the values bound in order from 1.
     template <class... Values>
@@ -99,6 +101,8 @@ public:
         return statement.Text(0);
     }
     int64_t LastInsertId() const { return sqlite3_last_insert_rowid(m_Connection); }
+    // Rows changed since the connection opened (statements and triggers).
+    int64_t TotalChanges() const { return sqlite3_total_changes64(m_Connection); }
 
     // A group of changes that is stored whole or not at all.
     class Transaction
@@ -130,7 +134,7 @@ private:
     [[noreturn]] void Fail(const char* what) const;
 
     sqlite3* m_Connection = nullptr;
-    std::mutex m_Lock;
+    std::recursive_mutex m_Lock;
     // Prepared once per SQL text (the texts are the program's constants).
     std::map<const char*, sqlite3_stmt*> m_Prepared;
 };

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
@@ -27,6 +27,7 @@ namespace
 {
 // A request larger than this is refused: the game's largest is a feed post.
 constexpr size_t kSocialRequestLimit = 64 * 1024;
+// The whole of a request must arrive within this.
 constexpr int kSocialReadMilliseconds = 2000;
 
 std::string SocialJsonText(const std::string& text)
@@ -121,9 +122,12 @@ const char* SocialStatusText(int status)
         case 200: return "OK";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 413: return "Payload Too Large";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
         default: return "Error";
     }
 }
@@ -133,8 +137,6 @@ SocialService::SocialService()
 {
     m_Player = {"100001", "Local Rider", true};
     m_Friends = {{"100002", "Morning Gallop", true}, {"100003", "Quiet Stable", false}, {"100004", "Long Stride", true}};
-    std::random_device random;
-    m_TokenSalt = (uint64_t(random()) << 32) | uint64_t(random());
 }
 
 SocialService::~SocialService() { Stop(); }
@@ -165,6 +167,31 @@ std::vector<std::string> SocialService::Posts()
 
 bool SocialService::TokenAllowed(const std::string& token) { return !token.empty() && m_Sessions.count(token) != 0; }
 
+std::string SocialService::NewSessionToken()
+{
+    // 128 bits from the system's random source: one token tells nothing of
+    // any other.
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes)
+    {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::string();
+        got += size_t(n);
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes)
+    {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 15];
+    }
+    return token;
+}
+
 SocialReply SocialService::Answer(const SocialRequest& request)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -180,12 +207,12 @@ SocialReply SocialService::Answer(const SocialRequest& request)
     {
         if (!post)
             return SocialError(405, "log-in is a POST");
-        char text[40];
-        std::snprintf(text, sizeof(text), "%016llx%08llx", static_cast<unsigned long long>(m_TokenSalt),
-                      static_cast<unsigned long long>(++m_TokenCounter));
-        m_Sessions[text] = {"public_profile", "user_friends"};
+        const std::string token = NewSessionToken();
+        if (token.empty())
+            return SocialError(500, "no session token could be drawn");
+        m_Sessions[token] = {"public_profile", "user_friends"};
         return {200, "application/json",
-                "{\"access_token\":" + SocialJsonText(text) + ",\"permissions\":[\"public_profile\",\"user_friends\"]}"};
+                "{\"access_token\":" + SocialJsonText(token) + ",\"permissions\":[\"public_profile\",\"user_friends\"]}"};
     }
     // Pictures are public, as the network's are.
     const std::string pictureSuffix = "/picture";
@@ -221,6 +248,10 @@ SocialReply SocialService::Answer(const SocialRequest& request)
         const std::string permission = SocialField(request.body, "permission");
         if (permission.empty())
             return SocialError(400, "no permission named");
+        // The player grants what the game asks of it, and nothing a
+        // session names for itself.
+        if (permission != "publish_actions" && m_Sessions[token].count(permission) == 0)
+            return SocialError(403, "permission not granted: " + permission);
         m_Sessions[token].insert(permission);
         return {200, "application/json", "{\"success\":true}"};
     }
@@ -295,6 +326,11 @@ void SocialService::Stop()
     m_Stop = true;
     if (m_Thread.joinable())
         m_Thread.join();
+    // The connections' threads see the stop within a poll and end.
+    {
+        std::unique_lock<std::mutex> lock(m_ConnectionsLock);
+        m_ConnectionsDone.wait(lock, [this] { return m_Connections == 0; });
+    }
     if (m_Listener >= 0)
         ::close(m_Listener);
     m_Listener = -1;
@@ -310,13 +346,37 @@ void SocialService::Serve()
         const int fd = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        ServeConnection(fd);
-        ::close(fd);
+        // Each connection on a thread of its own, so that a client that
+        // stalls holds back nobody else; past the bound a client is told
+        // at once that the service is busy.
+        {
+            std::lock_guard<std::mutex> lock(m_ConnectionsLock);
+            if (m_Connections >= kMaxConnections)
+            {
+                const SocialReply busy = SocialError(503, "too many connections");
+                SocialSendAll(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " +
+                                      std::to_string(busy.body.size()) + "\r\nConnection: close\r\n\r\n" + busy.body);
+                ::close(fd);
+                continue;
+            }
+            ++m_Connections;
+        }
+        std::thread([this, fd] {
+            ServeConnection(fd);
+            ::close(fd);
+            std::lock_guard<std::mutex> lock(m_ConnectionsLock);
+            --m_Connections;
+            m_ConnectionsDone.notify_all();
+        }).detach();
     }
 }
 
 void SocialService::ServeConnection(int fd)
 {
+    // The reply's write is bounded too: a client that reads nothing holds
+    // its thread for the deadline at most.
+    timeval limit{kSocialReadMilliseconds / 1000, (kSocialReadMilliseconds % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSocialReadMilliseconds);
     std::string bytes;

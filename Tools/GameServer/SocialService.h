@@ -6,12 +6,16 @@
 // recorded); the profile pictures are PNGs by social id ("<id>/picture"),
 // open without a token. Replies are JSON except the pictures.
 //
-// One thread serves one connection at a time and closes it after the
-// reply; every read is bounded in bytes and time, so a client that stalls
-// or floods holds the service for one time-out at most.
+// Session tokens are 128 random bits from the system; a session holds the
+// log-in's permissions and those the player grants when the game asks
+// (publishing), none it names for itself. Each connection is served on a
+// thread of its own (a bounded number at once) and closed after the reply;
+// every read and write is bounded in bytes and time, so a client that
+// stalls or floods holds back nobody else.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -80,6 +84,11 @@ private:
     void Serve();
     void ServeConnection(int fd);
     bool TokenAllowed(const std::string& token);
+    // A new token, empty when the system's random source fails.
+    static std::string NewSessionToken();
+
+    // Connections served at once.
+    static constexpr int kMaxConnections = 64;
 
     std::mutex m_Mutex;
     SocialUser m_Player;
@@ -88,12 +97,13 @@ private:
     // Session tokens and the permissions granted to each.
     std::map<std::string, std::set<std::string>> m_Sessions;
     std::vector<std::string> m_Posts;
-    uint64_t m_TokenCounter = 0;
-    uint64_t m_TokenSalt = 0;
 
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
     std::thread m_Thread;
+    std::mutex m_ConnectionsLock;
+    std::condition_variable m_ConnectionsDone;
+    int m_Connections = 0;
 };
 }  // namespace gameserver

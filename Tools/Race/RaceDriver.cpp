@@ -235,7 +235,7 @@ void SetUp(const RaceSetup& setup)
     MainF::StartSinglePlayRun();
 }
 
-RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
+RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward, int64_t pushEveryMs)
 {
     RaceRun run;
     uint64_t hash = 1469598103934665603ull;
@@ -259,10 +259,17 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward)
     };
     int64_t lastTime = 0, lastFlag = 0;
     bool counted = false;
+    int64_t nextPush = pushEveryMs;
     while (run.frames < maxFrames)
     {
         if (fastForward && RunV::gRacStatus == 8)
             main.lLast400 = true;
+        const int32_t ridden = RunV::gRacControlView ? RunV::gRacUserControlHorse : 0;
+        if (pushEveryMs > 0 && ridden > 0 && RunV::gRacStatus == 8 && RunV::gRacTotalTime >= nextPush)
+        {
+            At(RunV::gRacUserAction, ridden) = At(RunV::gRacUserAction, ridden) + vx::String("1");
+            nextPush = RunV::gRacTotalTime + pushEveryMs;
+        }
         main.Step(frameMs);
         ++run.frames;
         if (RunV::gRacMode == 2)

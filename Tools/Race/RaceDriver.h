@@ -136,7 +136,10 @@ struct RaceRun
 // Starts the race scene and runs frames of frameMs until the finish hands
 // over to the replay (or maxFrames); fastForward asks for the skip to the
 // last 400 m as soon as the gate opens.
-RaceRun Run(MainF& main, float frameMs = 45.0f, int64_t maxFrames = 400000, bool fastForward = false);
+// A riding player (jockey 0) who presses faster every pushEveryMs of race
+// clock while the race runs; 0: never.
+RaceRun Run(MainF& main, float frameMs = 45.0f, int64_t maxFrames = 400000, bool fastForward = false,
+            int64_t pushEveryMs = 0);
 
 // The result lines: one per place with gate, horse, time and margin.
 std::vector<std::string> ResultLines();

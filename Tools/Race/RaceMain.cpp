@@ -1,9 +1,10 @@
 // vexel-race --race N --seed S [--online FILE] [--player-horse FILE]
-//            [--jockey N] [--fast-forward]
+//            [--jockey N | --ride [--push-every MS]] [--fast-forward]
 // Sets up the field of race N (single-player, or online from a race card)
 // and runs the race to its finish at the fixed tick without drawing. The
 // player's horse is ridden by a hired jockey (jockey 1 unless --jockey
-// says which): without a screen nobody could steer it. Prints
+// says which), or with --ride by the player, who presses faster every MS
+// of race clock with --push-every (else never). Prints
 // every runner's distance and lane every 10 ticks, the placings with times
 // and margins, and a digest of the whole track.
 #include <cstdio>
@@ -24,13 +25,15 @@ int Usage(const char* message)
 {
     std::fprintf(stderr, "vexel-race: %s\n", message);
     std::fprintf(stderr,
-                 "usage: vexel-race --race N --seed S [--online FILE] [--player-horse FILE] [--jockey N] "
-                 "[--fast-forward]\n"
+                 "usage: vexel-race --race N --seed S [--online FILE] [--player-horse FILE] [--jockey N | --ride "
+                 "[--push-every MS]] [--fast-forward]\n"
                  "  --online FILE        race card: \"seed DIGITS\", \"stand N\", \"gate N USERID HORSESTRING\"\n"
                  "  --player-horse FILE  the player's horse as an online horse string (48 fields)\n"
                  "  --seed S             fewer than 100 characters: spread into a seed of digits; 100 or more:\n"
                  "                       the seed itself, digits only\n"
-                 "  --jockey N           the jockey (1 to 127) who rides the player's horse; 1 by default\n");
+                 "  --jockey N           the jockey (1 to 127) who rides the player's horse; 1 by default\n"
+                 "  --ride               the player rides (no jockey), pressing faster every MS of race clock\n"
+                 "                       with --push-every MS, else never\n");
     return 2;
 }
 
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     racedriver::RaceSetup setup;
     setup.race = 0;
     bool haveSeed = false, fastForward = false;
+    int32_t pushEvery = 0;
     std::string onlinePath, horsePath;
     for (int i = 1; i < argc; ++i)
     {
@@ -84,6 +88,13 @@ int main(int argc, char** argv)
         {
             if (!ParseNumber(argv[++i], 1, 127, setup.jockey))
                 return Usage("--jockey takes a jockey number from 1 to 127");
+        }
+        else if (arg == "--ride")
+            setup.jockey = 0;
+        else if (arg == "--push-every" && hasValue)
+        {
+            if (!ParseNumber(argv[++i], 1, 600000, pushEvery))
+                return Usage("--push-every takes milliseconds from 1 to 600000");
         }
         else if (arg == "--fast-forward")
             fastForward = true;
@@ -122,9 +133,11 @@ int main(int argc, char** argv)
                 ComHorseF::getRaceListValue(setup.race, 0).ToUTF8().c_str(), double(RunV::gRacDistance),
                 RunV::gRacLand, RunV::gRacClass, RunV::gOnlineRun ? " online" : "");
     std::printf("seed %s\n", racedriver::ServerSeed(setup.online ? card.seed : setup.seed).c_str());
+    if (setup.jockey == 0)
+        std::printf("the player rides gate %d\n", RunV::gRacUserControlHorse);
 
     MainF main;
-    const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 400000, fastForward);
+    const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 400000, fastForward, pushEvery);
     for (size_t k = 0; k < run.track.size(); ++k)
     {
         std::printf("tick %zu:", (k + 1) * 10);

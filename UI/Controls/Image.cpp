@@ -1,11 +1,17 @@
-// Image's properties, native size and its four vertex generators (simple,
-// nine-sliced, tiled, filled with its radial cuts); RawImage's quad.
+// Image's properties, native size, layout sizes and alpha hit test, and
+// its four vertex generators (simple, nine-sliced, tiled, filled with its
+// radial cuts); RawImage's quad.
 #include "UI/Controls/Image.h"
 
 #include <cmath>
 
-#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/RectTransformUtility.h"
+#include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
+#include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
@@ -99,19 +105,120 @@ float Image::get_pixelsPerUnit()
     return spritePixelsPerUnit / referencePixelsPerUnit;
 }
 
-SpriteMeasures Image::OverrideSpriteMeasures()
+namespace
+{
+SpriteMeasures MeasuresOf(const vx::Ref<Sprite>& sprite)
 {
     SpriteMeasures m;
-    vx::Ref<Sprite> drawn = get_overrideSprite();
-    if (!drawn)
+    if (!sprite)
         return m;
     m.present = true;
-    m.rect = drawn->get_rect();
-    m.border = drawn->get_border();
-    m.padding = Sprites::DataUtility::GetPadding(drawn);
-    m.outerUV = Sprites::DataUtility::GetOuterUV(drawn);
-    m.innerUV = Sprites::DataUtility::GetInnerUV(drawn);
+    m.rect = sprite->get_rect();
+    m.border = sprite->get_border();
+    m.padding = Sprites::DataUtility::GetPadding(sprite);
+    m.outerUV = Sprites::DataUtility::GetOuterUV(sprite);
+    m.innerUV = Sprites::DataUtility::GetInnerUV(sprite);
     return m;
+}
+}
+
+SpriteMeasures Image::OverrideSpriteMeasures() { return MeasuresOf(get_overrideSprite()); }
+
+SpriteMeasures Image::SpriteMeasuresOfSprite() { return MeasuresOf(m_Sprite); }
+
+float Image::PreferredSize(int axis)
+{
+    const SpriteMeasures m = OverrideSpriteMeasures();
+    if (!m.present)
+        return 0.0f;
+    // Sliced and tiled images need only their borders: the sprite's
+    // minimum size, left plus right and bottom plus top.
+    float size;
+    if (m_Type == Type::Sliced || m_Type == Type::Tiled)
+        size = axis == 0 ? m.border.x + m.border.z : m.border.y + m.border.w;
+    else
+        size = axis == 0 ? m.rect.width() : m.rect.height();
+    return size / get_pixelsPerUnit();
+}
+
+float Image::get_preferredWidth() { return PreferredSize(0); }
+
+float Image::get_preferredHeight() { return PreferredSize(1); }
+
+bool Image::IsRaycastLocationValid(Vector2 screenPoint, const vx::Ref<Component>& eventCamera)
+{
+    if (m_EventAlphaThreshold >= 1.0f)
+        return true;
+    vx::Ref<Sprite> s = get_overrideSprite();
+    if (!s)
+        return true;
+    vx::Ref<RectTransform> rectTransform = get_rectTransform();
+    // A ray that misses the plane leaves the point at the origin.
+    Vector2 local(0.0f, 0.0f);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform, screenPoint,
+                                                             vx::RefCast<Camera>(eventCamera), local);
+    const Rect rect = GetPixelAdjustedRect();
+    const Vector2 pivot = rectTransform->get_pivot();
+    local.x += pivot.x * rect.width();
+    local.y += pivot.y * rect.height();
+    local = MapCoordinate(local, rect);
+    const Rect t = s->get_textureRect();
+    const Vector2 n(local.x / t.width(), local.y / t.height());
+    vx::Ref<Texture2D> texture = s->get_texture();
+    const float u = Mathf::Lerp(t.x(), t.xMax(), n.x) / float(texture->get_width());
+    const float v = Mathf::Lerp(t.y(), t.yMax(), n.y) / float(texture->get_height());
+    try
+    {
+        return texture->GetPixelBilinear(u, v).a >= m_EventAlphaThreshold;
+    }
+    catch (const vx::VexelException& e)
+    {
+        const vx::String message = vx::String("Using clickAlphaThreshold lower than 1 on Image whose sprite texture "
+                                              "cannot be read. ") +
+                                   e.GetMessage() + vx::String(" Also make sure to disable sprite packing for this sprite.");
+        Debug::LogError(message.Object(), vx::Ref<vx::ScriptObject>(this));
+        return true;
+    }
+}
+
+Vector2 Image::MapCoordinate(Vector2 local, Rect rect)
+{
+    // An override sprite without a serialized one has no rectangle to
+    // map onto here: the point stays as it is.
+    const SpriteMeasures sprite = SpriteMeasuresOfSprite();
+    if (!sprite.present)
+        return local;
+    const Rect spriteRect = sprite.rect;
+    if (m_Type == Type::Simple || m_Type == Type::Filled)
+        return Vector2(local.x * spriteRect.width() / rect.width(), local.y * spriteRect.height() / rect.height());
+    const Vector4 border = sprite.border;
+    const float ppu = get_pixelsPerUnit();
+    const Vector4 adjusted =
+        GetAdjustedBorders(Vector4(border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu), rect);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float size = i == 0 ? rect.width() : rect.height();
+        const float spriteSize = i == 0 ? spriteRect.width() : spriteRect.height();
+        if (local[i] <= adjusted[i])
+            continue;
+        if (size - local[i] <= adjusted[i + 2])
+        {
+            local[i] -= size - spriteSize;
+            continue;
+        }
+        if (m_Type == Type::Sliced)
+        {
+            const float f = Mathf::InverseLerp(adjusted[i], size - adjusted[i + 2], local[i]);
+            local[i] = Mathf::Lerp(border[i], spriteSize - border[i + 2], f);
+        }
+        else
+        {
+            local[i] -= adjusted[i];
+            local[i] = Mathf::Repeat(local[i], spriteSize - border[i] - border[i + 2]);
+            local[i] += border[i];
+        }
+    }
+    return local;
 }
 
 void Image::OnAfterDeserialize()
@@ -665,8 +772,14 @@ void RawImage::OnFillVBO(std::vector<UIVertex>& vbo)
 
 VX_REGISTER_ENUM(ImageType, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(ImageFillMethod, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(ImageOriginHorizontal, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(ImageOriginVertical, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(ImageOrigin90, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(ImageOrigin180, "VexelEngine.UI", EventSystems::kUIAssembly)
+VX_REGISTER_ENUM(ImageOrigin360, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Image, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
     VX_FIELD(m_Sprite, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Frame"));
@@ -684,8 +797,19 @@ VX_REGISTER_CLASS(Image, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD(m_FillOrigin, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_METHOD(OnBeforeSerialize);
     VX_METHOD(OnAfterDeserialize);
     VX_METHOD(SetNativeSize);
+    VX_METHOD(IsRaycastLocationValid);
+    VX_METHOD(CalculateLayoutInputHorizontal);
+    VX_METHOD(CalculateLayoutInputVertical);
+    VX_METHOD(get_minWidth);
+    VX_METHOD(get_preferredWidth);
+    VX_METHOD(get_flexibleWidth);
+    VX_METHOD(get_minHeight);
+    VX_METHOD(get_preferredHeight);
+    VX_METHOD(get_flexibleHeight);
+    VX_METHOD(get_layoutPriority);
 }
 VX_REGISTER_CLASS(RawImage, "VexelEngine.UI", EventSystems::kUIAssembly)
 {

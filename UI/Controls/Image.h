@@ -9,7 +9,9 @@
 // only; the scratch arrays of the generators are shared by all images.
 #pragma once
 
+#include "ScriptAPI/VexelEngine/CanvasGroup.h"
 #include "ScriptAPI/VexelEngine/Sprite.h"
+#include "UI/Controls/LayoutRebuilder.h"
 #include "UI/Controls/MaskableGraphic.h"
 
 namespace VexelEngine::UI
@@ -29,8 +31,46 @@ enum class ImageFillMethod : int32_t
     Radial180 = 3,
     Radial360 = 4,
 };
+// Where each fill method starts: the value of fillOrigin read through
+// the enumeration of the method.
+enum class ImageOriginHorizontal : int32_t
+{
+    Left = 0,
+    Right = 1,
+};
+enum class ImageOriginVertical : int32_t
+{
+    Bottom = 0,
+    Top = 1,
+};
+enum class ImageOrigin90 : int32_t
+{
+    BottomLeft = 0,
+    TopLeft = 1,
+    TopRight = 2,
+    BottomRight = 3,
+};
+enum class ImageOrigin180 : int32_t
+{
+    Bottom = 0,
+    Left = 1,
+    Top = 2,
+    Right = 3,
+};
+enum class ImageOrigin360 : int32_t
+{
+    Bottom = 0,
+    Right = 1,
+    Top = 2,
+    Left = 3,
+};
 VX_SCRIPT_ENUM(ImageType)
 VX_SCRIPT_ENUM(ImageFillMethod)
+VX_SCRIPT_ENUM(ImageOriginHorizontal)
+VX_SCRIPT_ENUM(ImageOriginVertical)
+VX_SCRIPT_ENUM(ImageOrigin90)
+VX_SCRIPT_ENUM(ImageOrigin180)
+VX_SCRIPT_ENUM(ImageOrigin360)
 
 // What the generators need of a sprite, in sprite pixels (UVs normalised;
 // vectors are left, bottom, right, top or min u, min v, max u, max v).
@@ -44,12 +84,20 @@ struct SpriteMeasures
     Vector4 innerUV;
 };
 
-class Image : public MaskableGraphic
+// A layout element of its sprite's size (its borders' for sliced and
+// tiled images), and a ray cast filter that passes a pointer only where
+// the sprite's texel under it is opaque enough.
+class Image : public MaskableGraphic, public ILayoutElement, public ICanvasRaycastFilter
 {
     VX_SCRIPT_CLASS(Image, MaskableGraphic)
 
     using Type = ImageType;
     using FillMethod = ImageFillMethod;
+    using OriginHorizontal = ImageOriginHorizontal;
+    using OriginVertical = ImageOriginVertical;
+    using Origin90 = ImageOrigin90;
+    using Origin180 = ImageOrigin180;
+    using Origin360 = ImageOrigin360;
 
     vx::Ref<Sprite> get_sprite() const { return m_Sprite; }
     void set_sprite(vx::Ref<Sprite> value);
@@ -82,8 +130,31 @@ class Image : public MaskableGraphic
     void OnAfterDeserialize();
     void SetNativeSize() override;
 
+    // Layout: nothing to calculate; the preferred size is the sprite's.
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() override { return 0.0f; }
+    float get_preferredWidth() override;
+    float get_flexibleWidth() override { return -1.0f; }
+    float get_minHeight() override { return 0.0f; }
+    float get_preferredHeight() override;
+    float get_flexibleHeight() override { return -1.0f; }
+    int32_t get_layoutPriority() override { return 0; }
+
+    // True where the drawn sprite's texel under the point has at least the
+    // threshold's alpha; with the threshold at 1 or without a sprite, true
+    // without reading a texture. An unreadable texture is logged and passes.
+    bool IsRaycastLocationValid(Vector2 screenPoint, const vx::Ref<Component>& eventCamera) override;
+    // A point of the rectangle (from its bottom-left corner, local units)
+    // as a point of the serialized sprite's rectangle in sprite pixels,
+    // through the image's own geometry.
+    Vector2 MapCoordinate(Vector2 local, Rect rect);
+
     // The measures of the drawn sprite; absent without one.
     virtual SpriteMeasures OverrideSpriteMeasures();
+    // The measures of the serialized sprite (the hit test's mapping reads
+    // its rectangle and borders); absent without one.
+    virtual SpriteMeasures SpriteMeasuresOfSprite();
     // The part of the rectangle (min x, min y, max x, max y) the sprite's
     // opaque texels cover.
     Vector4 GetDrawingDimensions(bool shouldPreserveAspect);
@@ -105,6 +176,8 @@ protected:
 
     void OnFillVBO(std::vector<UIVertex>& vbo) override;
     UIVertex VertexTemplate();
+    // The preferred size on one axis (0 x, 1 y).
+    float PreferredSize(int axis);
 
     vx::Ref<Sprite> m_Sprite;
     vx::Ref<Sprite> m_OverrideSprite;

@@ -150,9 +150,13 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
 {
     SceneCullingParameters& scene = results.sceneCullParameters;
     Vexel::Scene* registry = Vexel::GetScenePtr();
-    // No occlusion kit: a level never has occlusion data to hand over.
-    scene.umbraTome = nullptr;
-    scene.umbraGateState = nullptr;
+    // The scene's occlusion data once its static block is built, for a
+    // camera that culls with it.
+    const bool withOcclusion = (parameters.cullFlag & kCullWithOcclusion) != 0 && registry != nullptr &&
+                               registry->GetUmbraQuery() != nullptr;
+    scene.umbraTome = withOcclusion ? registry->GetUmbraTome() : nullptr;
+    scene.umbraGateState = withOcclusion ? registry->GetGateState() : nullptr;
+    scene.umbraQuery = withOcclusion ? registry->GetUmbraQuery() : nullptr;
 
     if (registry != nullptr)
     {
@@ -184,9 +188,9 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     results.Init(scene.umbraTome, scene.renderers);
     CalculateCullingParameters(scene);
 
-    scene.useOcclusionCulling = scene.umbraTome != nullptr;
-    scene.useShadowCasterCulling = scene.useOcclusionCulling;
-    scene.useLightOcclusionCulling = scene.useOcclusionCulling;
+    scene.useOcclusionCulling = scene.umbraTome != nullptr || scene.umbraGateState != nullptr;
+    scene.useShadowCasterCulling = scene.useOcclusionCulling && scene.umbraTome != nullptr;
+    scene.useLightOcclusionCulling = scene.useShadowCasterCulling;
     scene.passThrough[0] = parameters.passThrough[0];
     scene.passThrough[1] = parameters.passThrough[1];
     scene.sceneValue = 0;
@@ -289,6 +293,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
             shadowScene.renderers[k].size = scene.renderers[k].rendererCount;
         }
         shadowScene.excludeLightmappedShadowCasters = scene.excludeLightmappedShadowCasters;
+        // Directional shadow casters are culled with the camera's occlusion
+        // results while its culling keeps them.
+        shadowScene.cameraSceneCullParameters = scene.umbraQuery != nullptr ? &scene : nullptr;
         SetupShadowCullData(*this, GetPosition(), replace, &shadowScene, *shadowCullData);
         results.shadowCullData = shadowCullData;
     }

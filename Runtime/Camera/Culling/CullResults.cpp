@@ -3,6 +3,8 @@
 // visibility notification, will-render callbacks and transform caching.
 #include "Runtime/Camera/Culling/CullResults.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -71,20 +73,32 @@ CullResults::CullResults()
         list = IndexList();
 }
 
+OcclusionQueryResults::OcclusionQueryResults(int* staticIndices, int staticCapacity, int clusterCount)
+    : clusters(static_cast<size_t>(std::max(clusterCount, 0))), objectList(staticIndices, staticCapacity),
+      clusterList(clusters.data(), static_cast<int>(clusters.size())), visibility(&objectList, &buffer, &clusterList)
+{
+}
+
 CullResults::~CullResults()
 {
+    sceneCullingOutput.umbraVisibility = nullptr;
+    occlusionQuery.reset();
     DestroyCullingOutput(sceneCullingOutput);
     if (shadowCullData != nullptr)
         VX_DELETE(shadowCullData, kMemTempAlloc);
 }
 
-void CullResults::Init(const void* umbraTome, const RendererCullData* renderers)
+void CullResults::Init(const OcclusionKit::Tome* umbraTome, const RendererCullData* renderers)
 {
-    // Without an occlusion kit there is no query to build, whatever data
-    // the caller names.
-    (void)umbraTome;
-    occlusionQuery = nullptr;
+    sceneCullingOutput.umbraVisibility = nullptr;
+    occlusionQuery.reset();
     CreateCullingOutput(renderers, sceneCullingOutput);
+    if (umbraTome == nullptr)
+        return;
+    IndexList& statics = sceneCullingOutput.visible[kStaticRenderers];
+    occlusionQuery = std::make_unique<OcclusionQueryResults>(statics.indices, statics.reservedSize,
+                                                             umbraTome->getClusterCount());
+    sceneCullingOutput.umbraVisibility = &occlusionQuery->visibility;
 }
 
 void InitIndexList(IndexList& list, int capacity)

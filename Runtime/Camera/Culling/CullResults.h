@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingOutput.h"
@@ -33,6 +36,22 @@ struct ShadowedLight
     int lightIndex = 0;
 };
 
+// One camera's occlusion query results: the visible clusters, the visible
+// objects (over the culling output's static list), the occlusion buffer
+// and the visibility object that names them.
+struct OcclusionQueryResults
+{
+    OcclusionQueryResults(int* staticIndices, int staticCapacity, int clusterCount);
+    OcclusionQueryResults(const OcclusionQueryResults&) = delete;
+    OcclusionQueryResults& operator=(const OcclusionQueryResults&) = delete;
+
+    std::vector<int> clusters;
+    OcclusionKit::IndexList objectList;
+    OcclusionKit::IndexList clusterList;
+    OcclusionKit::OcclusionBuffer buffer;
+    OcclusionKit::Visibility visibility;
+};
+
 struct CullResults
 {
 public:
@@ -41,12 +60,13 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // One index list per renderer list, each as long as its list.
-    void Init(const void* umbraTome, const RendererCullData* renderers);
+    // One index list per renderer list, each as long as its list; with
+    // occlusion data also the query results the culling output points at.
+    void Init(const OcclusionKit::Tome* umbraTome, const RendererCullData* renderers);
 
     CullingOutput sceneCullingOutput;
-    // The occlusion kit's query; none without the kit.
-    void* occlusionQuery = nullptr;
+    // None without occlusion data.
+    std::unique_ptr<OcclusionQueryResults> occlusionQuery;
     dynamic_array<VisibleNode> nodes{kMemTempAlloc};
     ActiveLights activeLights;
     dynamic_array<unsigned int> forwardLightIndices{kMemTempAlloc};

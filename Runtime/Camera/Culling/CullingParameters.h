@@ -16,6 +16,11 @@
 class Camera;
 class Shader;
 struct CullingOutput;
+namespace OcclusionKit
+{
+class QueryExt;
+class Tome;
+}
 
 enum CullFlag
 {
@@ -99,11 +104,12 @@ struct SceneCullingParameters : CullingParameters
     int renderPath = kRenderPathForward;
     // The camera's own output; read when shadow casters are culled.
     CullingOutput* sceneVisbilityForShadowCulling = nullptr;
-    // The occlusion kit's data and its gate state: none without the kit.
-    const void* umbraTome = nullptr;
-    const void* umbraGateState = nullptr;
+    // The scene's baked occlusion data, its gate states and its query, when
+    // the camera culls with occlusion and the scene has its static block.
+    const OcclusionKit::Tome* umbraTome = nullptr;
+    const uint8_t* umbraGateState = nullptr;
     void* umbraDebugRenderer = nullptr;
-    void* umbraQuery = nullptr;
+    OcclusionKit::QueryExt* umbraQuery = nullptr;
     uint32_t umbraDebugFlags = 0;
     uint32_t passThrough[2] = {0, 0};
     uint32_t sceneValue = 0;

@@ -1,9 +1,12 @@
 // Scene culling over plain node and bounds arrays (see SceneCulling.h).
 #include "Runtime/Camera/Culling/SceneCulling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/OcclusionKitConversions.h"
 #include "Runtime/Geometry/Intersection.h"
 
 namespace
@@ -82,16 +85,151 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
     }
 }
 
-void CullSceneWithUmbra(SceneCullingParameters& parameters, CullingOutput& output)
+namespace
 {
-    // There is no occlusion kit to query: treat it as the query that gives
-    // no answer, which switches occlusion off for the rest of this camera.
+void SwitchOcclusionOff(SceneCullingParameters& parameters)
+{
     parameters.useOcclusionCulling = false;
     parameters.useShadowCasterCulling = false;
-    CullSceneWithoutUmbra(parameters, output);
+}
+}  // namespace
+
+void ExtractUmbraCameraTransformFromCullingParameters(const CullingParameters& parameters,
+                                                      OcclusionKit::CameraTransform& camera)
+{
+    if (parameters.cullingPlaneCount >= 7)
+    {
+        OcclusionKit::Plane planes[CullingParameters::kMaxPlanes - 6];
+        const int count = std::min(parameters.cullingPlaneCount, static_cast<int>(CullingParameters::kMaxPlanes)) - 6;
+        for (int i = 0; i < count; ++i)
+        {
+            planes[i].normal = ToOcclusionKit(parameters.cullingPlanes[6 + i].normal);
+            planes[i].distance = parameters.cullingPlanes[6 + i].distance;
+        }
+        camera.setUserClipPlanes(planes, count);
+    }
+    camera.set(parameters.worldToClipMatrix.GetPtr(), ToOcclusionKit(parameters.position), 0, 0);
+}
+
+void CullSceneWithUmbra(SceneCullingParameters& parameters, CullingOutput& output)
+{
+    OcclusionKit::QueryExt* query = parameters.umbraQuery;
+    OcclusionKit::Visibility* visibility = output.umbraVisibility;
+    if (query == nullptr || visibility == nullptr)
+    {
+        SwitchOcclusionOff(parameters);
+        CullSceneWithoutUmbra(parameters, output);
+        return;
+    }
+    OcclusionKit::CameraTransform camera;
+    ExtractUmbraCameraTransformFromCullingParameters(parameters, camera);
+    query->setDebugRenderer(parameters.umbraDebugRenderer);
+    const int code = query->queryPortalVisibility(parameters.umbraDebugFlags | OcclusionKit::QueryExt::QUERYFLAG_PORTAL_CULLING,
+                                                  *visibility, camera, 0.0f, -1.0f, nullptr, 0, 1);
+    // No answer for this camera (outside the data, or a query the kit
+    // refused): the frustum alone.
+    if (code != OcclusionKit::QueryExt::ERROR_OK)
+    {
+        SwitchOcclusionOff(parameters);
+        CullSceneWithoutUmbra(parameters, output);
+        return;
+    }
+    // The static block: the query's visible objects, whose indices are the
+    // block's node indices and already fill list 0.
+    IndexList& statics = output.visible[kStaticRenderers];
+    OcclusionKit::IndexList& objects = *visibility->getOutputObjects();
+    statics.size = std::min(objects.getSize(), statics.reservedSize);
+    const RendererCullData& staticData = parameters.renderers[kStaticRenderers];
+    ProcessIndexListIsNodeVisible(statics, staticData.nodes, staticData.bounds, parameters);
+    objects.setSize(statics.size);
+
+    const OcclusionKit::OcclusionBuffer& buffer = *visibility->getOutputBuffer();
+    for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)
+    {
+        const RendererCullData& data = parameters.renderers[k];
+        IndexList& list = output.visible[k];
+        int size = 0;
+        for (int i = 0; i < data.rendererCount; ++i)
+        {
+            const AABB& box = data.bounds[i];
+            if (HasNaN(box))
+                continue;
+            const OcclusionKit::AABB corners = ToOcclusionKit(box);
+            if (buffer.testAABBVisibility(corners.min, corners.max, 0))
+                list[size++] = i;
+        }
+        list.size = size;
+        ProcessIndexListIsNodeVisible(list, data.nodes, data.bounds, parameters);
+    }
 }
 
 void CullShadowCastersWithUmbra(const SceneCullingParameters& parameters, CullingOutput& output)
 {
-    CullSceneWithoutUmbra(parameters, output);
+    const CullingOutput* cameraOutput = parameters.sceneVisbilityForShadowCulling;
+    OcclusionKit::QueryExt* query = parameters.umbraQuery;
+    if (cameraOutput == nullptr || cameraOutput->umbraVisibility == nullptr || query == nullptr ||
+        parameters.umbraTome == nullptr)
+    {
+        CullSceneWithoutUmbra(parameters, output);
+        return;
+    }
+    OcclusionKit::CameraTransform camera;
+    ExtractUmbraCameraTransformFromCullingParameters(parameters, camera);
+
+    // The camera's visible dynamic objects of lists 1..4 as one list, each
+    // list's indices shifted past the capacities of the lists before it.
+    int offsets[kVisibleListCount] = {};
+    int boxCount = 0;
+    for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)
+    {
+        offsets[k] = boxCount;
+        boxCount += cameraOutput->visible[k].reservedSize;
+    }
+    std::vector<int> visibleDynamic;
+    for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)
+        for (int i = 0; i < cameraOutput->visible[k].size; ++i)
+            visibleDynamic.push_back(offsets[k] + cameraOutput->visible[k][i]);
+    const OcclusionKit::IndexList visibleList(visibleDynamic.data(), static_cast<int>(visibleDynamic.size()),
+                                              static_cast<int>(visibleDynamic.size()));
+
+    // Every object of lists 1..4 as the two corners of its box.
+    std::vector<OcclusionKit::Vector3> points(static_cast<size_t>(boxCount) * 2);
+    for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)
+    {
+        const RendererCullData& data = parameters.renderers[k];
+        const int count = std::min(data.rendererCount, cameraOutput->visible[k].reservedSize);
+        for (int i = 0; i < count; ++i)
+        {
+            const OcclusionKit::AABB corners = ToOcclusionKit(data.bounds[i]);
+            points[size_t(offsets[k] + i) * 2] = corners.min;
+            points[size_t(offsets[k] + i) * 2 + 1] = corners.max;
+        }
+    }
+    std::vector<int> dynamicResult(static_cast<size_t>(boxCount));
+    IndexList& statics = output.visible[kStaticRenderers];
+    OcclusionKit::IndexList staticList(statics.indices, std::min(statics.reservedSize, parameters.renderers[0].rendererCount));
+    OcclusionKit::IndexList dynamicList(dynamicResult.data(), boxCount);
+
+    query->setDebugRenderer(parameters.umbraDebugRenderer);
+    const OcclusionKit::ShadowCuller culler(parameters.umbraTome, cameraOutput->umbraVisibility,
+                                            ToOcclusionKit(parameters.lightDir), points.data(), boxCount, &visibleList);
+    query->queryStaticShadowCasters(culler, staticList, 0, 1);
+    query->queryDynamicShadowCasters(culler, dynamicList, points.data(), boxCount);
+
+    statics.size = staticList.getSize();
+    for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)
+        output.visible[k].size = 0;
+    for (int n = 0; n < dynamicList.getSize(); ++n)
+    {
+        const int index = dynamicList[n];
+        int k = kVisibleListCount - 1;
+        while (k > kDynamicRenderers && offsets[k] > index)
+            --k;
+        IndexList& list = output.visible[k];
+        if (list.size < list.reservedSize && index - offsets[k] < parameters.renderers[k].rendererCount)
+            list[list.size++] = index - offsets[k];
+    }
+    for (int k = 0; k < kVisibleListCount; ++k)
+        ProcessIndexListIsNodeVisible(output.visible[k], parameters.renderers[k].nodes, parameters.renderers[k].bounds,
+                                      parameters);
 }

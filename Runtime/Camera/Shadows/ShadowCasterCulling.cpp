@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -238,9 +239,24 @@ void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool 
         CalculateShadowCasterCull(cullData.shadowCullPlanes, cullData.clipToWorld, cullData.eyePos, 1.0f,
                                   cullData.farPlaneScale, type, type == kLightDirectional ? Vector3f::zAxis : Vector3f::zero,
                                   cull, s_AlreadyTestedNone);
-    // The occlusion kit is absent, so every light type takes the frustum
-    // path of scene culling.
-    CullSceneWithCustomPlanes(scene, cull.planes, cull.planeCount, output);
+    // A directional light's casters come from the camera's occlusion
+    // results while the camera's culling keeps them (those whose shadow
+    // falls into what it sees); every other light takes the frustum path.
+    const SceneCullingParameters* cameraScene = scene.cameraSceneCullParameters;
+    if (type == kLightDirectional && cameraScene != nullptr && cameraScene->useShadowCasterCulling)
+    {
+        SceneCullingParameters casters = *cameraScene;
+        const int planeCount = std::clamp(cull.planeCount, 0, static_cast<int>(CullingParameters::kMaxPlanes));
+        for (int i = 0; i < planeCount; ++i)
+            casters.cullingPlanes[i] = cull.planes[i];
+        casters.cullingPlaneCount = planeCount;
+        // The per-layer distances are the common test's below.
+        casters.layerCull = kLayerCullNone;
+        casters.lightDir = transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, -1)) : Vector3f::zAxis;
+        CullShadowCastersWithUmbra(casters, output);
+    }
+    else
+        CullSceneWithCustomPlanes(scene, cull.planes, cull.planeCount, output);
 
     const uint32_t cameraMask = cullData.camera != nullptr ? cullData.camera->GetCullingMask() : 0xFFFFFFFFu;
     const ShadowCullContext context{&cullData, excludeLightmapped, cameraMask & light.GetCullingMask()};

@@ -17,6 +17,7 @@
 
 class Camera;
 class Shader;
+struct SceneCullingParameters;
 
 // The renderer lists scene culling walks, one per culling output list.
 struct ShadowRendererList
@@ -32,6 +33,9 @@ struct ShadowSceneCullingParameters
 {
     ShadowRendererList renderers[kVisibleListCount];
     bool excludeLightmappedShadowCasters = false;
+    // The camera's scene culling parameters when it culls with occlusion
+    // data (their flag says whether shadow casters still may be).
+    const SceneCullingParameters* cameraSceneCullParameters = nullptr;
 };
 
 struct ShaderReplaceData

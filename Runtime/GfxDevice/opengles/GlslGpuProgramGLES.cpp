@@ -374,17 +374,19 @@ void GlslGpuProgramGLES::FillParams(unsigned program, GpuProgramParameters& para
 
 int GlslGpuProgramGLES::GetGLProgram(FogMode fogMode, GpuProgramParameters& params, ChannelAssigns& channels)
 {
-    if (fogMode <= kFogDisabled || fogMode >= kFogModeCount || m_FogFailed[fogMode] || m_SourceForFog.empty())
+    if (fogMode <= kFogDisabled || fogMode >= kFogModeCount)
         return 0;
+    if (m_FogFailed[fogMode] || m_SourceForFog.empty())
+        return UseFogFreeProgram(params);
     if (m_Programs[fogMode] != 0)
         return fogMode;
     std::string vertex = m_VertexSource, fragment = m_SourceForFog;
     if (!PatchShaderFogGLES(vertex, fragment, fogMode,
                             CanUseOptimizedFogCodeGLES(vertex, gGraphicsCaps.gles.maxVaryings)))
     {
-        printf_console("failed to patch fog code into shader\n");
+        printf_console("failed to patch fog code into shader; it is drawn without fog\n");
         m_FogFailed[fogMode] = true;
-        return 0;
+        return UseFogFreeProgram(params);
     }
     m_Programs[fogMode] = gGL.glCreateProgram();
     if (CompileProgram(fogMode, vertex, fragment, channels))
@@ -404,6 +406,20 @@ int GlslGpuProgramGLES::GetGLProgram(FogMode fogMode, GpuProgramParameters& para
     gGL.glDeleteProgram(m_Programs[fogMode]);
     m_Programs[fogMode] = 0;
     m_FogFailed[fogMode] = true;
+    printf_console("the fog variant of a shader did not compile; it is drawn without fog\n");
+    return UseFogFreeProgram(params);
+}
+
+int GlslGpuProgramGLES::UseFogFreeProgram(GpuProgramParameters& params)
+{
+    // The pass hands the device the parameter set of the fog mode: without
+    // the fog variant that set describes the program without fog, or the
+    // draw would run with no values at all (no matrices: nothing drawn).
+    if (m_Programs[0] != 0 && params.GetStatus() != GpuProgramParameters::kStatusReady)
+    {
+        FillParams(m_Programs[0], params, nullptr);
+        params.MakeReady();
+    }
     return 0;
 }
 

@@ -36,6 +36,8 @@ public:
     int ApplyGpuProgramGLES(const GpuProgramParameters& params, const unsigned char* buffer);
     // Builds the fog variant on first use; the fog mode when it exists, 0
     // for mode 0 and on failure (a failed variant is never tried again).
+    // A failed variant fills params from the program without fog, which
+    // the draws of that mode then use.
     int GetGLProgram(FogMode fogMode, GpuProgramParameters& params, ChannelAssigns& channels);
 
     unsigned GetProgramName(int fogMode) const { return m_Programs[fogMode]; }
@@ -47,6 +49,7 @@ public:
     static bool ParseGlslErrors(unsigned object, GLSLErrorType type, const char* source);
 
 private:
+    int UseFogFreeProgram(GpuProgramParameters& params);
     bool Create(const std::string& source, ChannelAssigns& channels);
     bool CompileProgram(int fogMode, const std::string& vertexSource, const std::string& fragmentSource,
                         ChannelAssigns& channels);

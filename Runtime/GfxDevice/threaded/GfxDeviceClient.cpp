@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/threaded/ClientGPUSkinningInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
@@ -47,6 +48,7 @@ using gfxstream::Write;
 using gfxstream::WriteBlock;
 using gfxstream::WriteCommand;
 using gfxstream::WritePointer;
+using gfxstream::WriteRaw;
 
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize, void*)
 {
@@ -908,6 +910,203 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     if (m_DynamicVBO == nullptr)
         return m_RealDevice->GetDynamicVBO();
     return *m_DynamicVBO;
+}
+
+// --- skinning ---
+
+namespace
+{
+RealVBOCell* CellOf(VBO* vbo)
+{
+    return vbo != nullptr ? static_cast<ThreadedVBO*>(vbo)->GetCell() : nullptr;
+}
+
+VBO* RealVBOOf(VBO* vbo)
+{
+    RealVBOCell* cell = CellOf(vbo);
+    return cell != nullptr ? cell->vbo : nullptr;
+}
+} // namespace
+
+void GfxDeviceClient::BeginSkinning(int count)
+{
+    if (UsesWorker())
+    {
+        WriteCommand(*m_CommandQueue, kGfxCmd_BeginSkinning);
+        Write<int32_t>(*m_CommandQueue, count);
+    }
+    // Tasks that skin on this side join the batch here.
+    GfxDevice::BeginSkinning(count);
+}
+
+bool GfxDeviceClient::SkinMesh(SkinMeshInfo& info, VBO* destination)
+{
+    if (!UsesWorker() || info.outVertices != nullptr || destination == nullptr)
+        return GfxDevice::SkinMesh(info, destination);
+    WriteCommand(*m_CommandQueue, kGfxCmd_SkinMesh);
+    WriteBlock(*m_CommandQueue, &info, sizeof(SkinMeshInfo));
+    WritePointer(*m_CommandQueue, CellOf(destination));
+    m_CommandQueue->WriteSubmitData();
+    // The allocation went with the task's bytes: the worker releases it.
+    info.allocatedBuffer = nullptr;
+    info.cachedPose = nullptr;
+    info.blendshapeWeights = nullptr;
+    return true;
+}
+
+void GfxDeviceClient::EndSkinning()
+{
+    if (UsesWorker())
+    {
+        WriteCommand(*m_CommandQueue, kGfxCmd_EndSkinning);
+        m_CommandQueue->WriteSubmitData();
+    }
+    GfxDevice::EndSkinning();
+}
+
+GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
+{
+    GPUSkinningInfo* real = m_RealDevice != nullptr ? m_RealDevice->CreateGPUSkinningInfo() : nullptr;
+    return real != nullptr ? new ClientGPUSkinningInfo(*this, *real) : nullptr;
+}
+
+void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    if (info == nullptr)
+        return;
+    GPUSkinningInfo& real = static_cast<ClientGPUSkinningInfo*>(info)->GetRealInfo();
+    if (UsesWorker())
+    {
+        WriteCommand(*m_CommandQueue, kGfxCmd_DeleteGPUSkinningInfo);
+        WritePointer(*m_CommandQueue, &real);
+        m_CommandQueue->WriteSubmitData();
+    }
+    else
+        m_RealDevice->DeleteGPUSkinningInfo(&real);
+    delete info;
+}
+
+void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info == nullptr)
+        return;
+    GPUSkinningInfo& real = static_cast<ClientGPUSkinningInfo*>(info)->GetRealInfo();
+    if (!UsesWorker())
+    {
+        real.SetDestVBO(RealVBOOf(info->GetDestVBO()));
+        return m_RealDevice->SkinOnGPU(&real, lastThisFrame);
+    }
+    WriteCommand(*m_CommandQueue, kGfxCmd_SkinOnGPU);
+    WritePointer(*m_CommandQueue, &real);
+    WritePointer(*m_CommandQueue, CellOf(info->GetDestVBO()));
+    const uint8_t last = lastThisFrame ? 1 : 0;
+    WriteRaw(*m_CommandQueue, &last, 1);
+    m_CommandQueue->WriteSubmitData();
+}
+
+void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices,
+                                           const BoneInfluence* influences, bool dirty)
+{
+    if (info == nullptr)
+        return;
+    const ClientGPUSkinningInfo& client = *static_cast<ClientGPUSkinningInfo*>(info);
+    GPUSkinningInfo& real = client.GetRealInfo();
+    if (!UsesWorker())
+    {
+        client.CopyDescriptionToReal();
+        return m_RealDevice->UpdateSkinSourceData(&real, vertices, influences, dirty);
+    }
+    // The description changes only between two of the render thread's
+    // uses of the real record: every earlier command is replayed first.
+    WaitOnCPUFence(InsertCPUFence());
+    client.CopyDescriptionToReal();
+    WriteCommand(*m_CommandQueue, kGfxCmd_UpdateSkinSourceData);
+    WritePointer(*m_CommandQueue, &real);
+    WritePointer(*m_CommandQueue, vertices);
+    WritePointer(*m_CommandQueue, influences);
+    const uint8_t flag = dirty ? 1 : 0;
+    WriteRaw(*m_CommandQueue, &flag, 1);
+    m_CommandQueue->WriteSubmitData();
+    // The worker reads the caller's arrays in place.
+    WaitOnCPUFence(InsertCPUFence());
+}
+
+void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    if (info == nullptr)
+        return;
+    GPUSkinningInfo& real = static_cast<ClientGPUSkinningInfo*>(info)->GetRealInfo();
+    if (!UsesWorker())
+        return m_RealDevice->UpdateSkinBonePoses(&real, boneCount, poses);
+    const int32_t count = poses != nullptr ? std::max(boneCount, 0) : 0;
+    WriteCommand(*m_CommandQueue, kGfxCmd_UpdateSkinBonePoses);
+    WritePointer(*m_CommandQueue, &real);
+    Write<int32_t>(*m_CommandQueue, count);
+    // A copy: the caller's matrices may change at once.
+    gfxstream::WriteBufferData(*m_CommandQueue, poses, static_cast<uint32_t>(count) * sizeof(Matrix4x4f));
+    m_CommandQueue->WriteSubmitData();
+}
+
+void ClientGPUSkinningInfo::UpdateSourceData(const void* vertices, const void* influences, bool dirty)
+{
+    m_Client.UpdateSkinSourceData(this, vertices, static_cast<const BoneInfluence*>(influences), dirty);
+}
+
+void ClientGPUSkinningInfo::UpdateSourceBones(int boneCount, const Matrix4x4f* bones)
+{
+    m_Client.UpdateSkinBonePoses(this, boneCount, bones);
+}
+
+void ClientGPUSkinningInfo::SkinMesh(bool flush)
+{
+    m_Client.SkinOnGPU(this, flush);
+}
+
+// --- CPU fences ---
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    WriteCommand(*m_CommandQueue, kGfxCmd_InsertCPUFence);
+    m_CommandQueue->WriteSubmitData();
+    return ++m_CPUFence;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    // Compared as a signed difference, so that the counters may wrap.
+    if (static_cast<int32_t>(fence - m_CPUFence) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitOnCPUFence(fence);
+}
+
+// --- device loss ---
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    if (m_Renderer == kGfxRendererOpenGLES20 || m_Renderer == kGfxRendererOpenGLES20Mobile)
+        MarkAllVBOsLost();
+    CommonReloadResources(kReleaseRenderTextures);
+    const bool insideFrame = m_InsideFrame;
+    if (insideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool handled = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (handled && insideFrame)
+    {
+        BeginFrame();
+        return true;
+    }
+    return handled;
 }
 
 // --- render surfaces ---

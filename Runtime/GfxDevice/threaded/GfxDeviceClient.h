@@ -205,12 +205,33 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
-    // The client carries no GPU skinning: the engine skins on the CPU.
-    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
-    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
-    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
-    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
-    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
+    // CPU skinning: threaded, each mesh is skinned by the render thread
+    // straight into its real buffer (the task and its allocation travel in
+    // the stream); a task that already names its output, or a client that
+    // is not threaded, skins on this side.
+    void BeginSkinning(int count) override;
+    bool SkinMesh(SkinMeshInfo& info, VBO* destination) override;
+    void EndSkinning() override;
+    // GPU skinning: a client record over the real device's (null when the
+    // real device has none); threaded, the real record is used by the
+    // render thread only.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    // The arrays are free again when this returns.
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences,
+                              bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
+
+    // CPU fences: threaded, numbered by the client and passed by the worker
+    // in stream order; 0 and no waiting otherwise.
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override { return m_Threaded ? m_CPUFence + 1 : 0; }
+    void WaitOnCPUFence(uint32_t fence) override;
+    // After a loss of the real device's context: the client's buffers are
+    // marked lost (OpenGL ES 2), its render textures released, and the real
+    // device handles the rest on this thread.
+    bool HandleInvalidState() override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  TextureDimension dimension, RenderTextureFormat format,
@@ -324,6 +345,7 @@ private:
     RenderSurfaceHandle m_ActiveColorSurfaces[4];
     RenderSurfaceHandle m_ActiveDepthSurface;
     int m_ThreadOwnershipCount = 0;
+    uint32_t m_CPUFence = 0;
     int m_PresentCount = 0;
     bool m_PresentPending = false;
     bool m_Wireframe = false;

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "External/facetry/Library/ShaderValues.h"
+#include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -65,6 +67,9 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_SetAmbient = 10043,
     kGfxCmd_EnableFog = 10044,
     kGfxCmd_DisableFog = 10045,
+    kGfxCmd_BeginSkinning = 10046,
+    kGfxCmd_SkinMesh = 10047,
+    kGfxCmd_EndSkinning = 10048,
     kGfxCmd_CreateRenderColorSurface = 10057,
     kGfxCmd_CreateRenderDepthSurface = 10058,
     kGfxCmd_DestroyRenderSurface = 10059,
@@ -83,6 +88,7 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_EndFrame = 10074,
     kGfxCmd_PresentFrame = 10075,
     kGfxCmd_FinishRendering = 10077,
+    kGfxCmd_InsertCPUFence = 10078,
     kGfxCmd_ImmediateVertex = 10079,
     kGfxCmd_ImmediateNormal = 10080,
     kGfxCmd_ImmediateColor = 10081,
@@ -118,6 +124,10 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_ReleaseThreadOwnership = 10126,
     kGfxCmd_AcquireThreadOwnership = 10127,
     kGfxCmd_InsertCustomMarker = 10137,
+    kGfxCmd_DeleteGPUSkinningInfo = 10157,
+    kGfxCmd_SkinOnGPU = 10158,
+    kGfxCmd_UpdateSkinSourceData = 10159,
+    kGfxCmd_UpdateSkinBonePoses = 10160,
     // The built-in values the engine wrote into the process's store: the
     // worker's device draws with a store of its own.
     kGfxCmd_SetBuiltinParamValues = 10164,
@@ -232,6 +242,10 @@ struct RealVBOCell
 {
     VBO* vbo = nullptr;
 };
+
+// A skinning task travels whole: its bytes as the client filled it, and
+// its allocation with them (the worker releases it).
+static_assert(std::is_standard_layout_v<SkinMeshInfo>, "a skinning task is copied as its bytes");
 
 namespace gfxstream
 {

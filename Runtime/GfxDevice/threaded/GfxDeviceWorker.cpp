@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -74,6 +75,8 @@ void GfxDeviceWorker::Run()
     while (RunCommand(m_Queue))
         m_Queue.ReadReleaseData();
     m_Queue.ReadReleaseData();
+    // A batch the client never ended still has jobs writing mapped buffers.
+    EndSkinBatch();
     if (m_Stopped)
         Drain();
     m_Device->ReleaseThreadOwnership();
@@ -139,6 +142,60 @@ void GfxDeviceWorker::Stop(const std::string& message)
     m_Stopped = true;
     m_Signal.Signal();
     m_Present.Signal();
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (m_OwnThread && !m_Stopped.load() &&
+           static_cast<int32_t>(fence - m_CurrentCPUFence.load(std::memory_order_acquire)) > 0)
+        Thread::Sleep(0.001);
+}
+
+void GfxDeviceWorker::BeginSkinBatch(int count)
+{
+    EndSkinBatch();
+    JobScheduler* scheduler = GetJobScheduler();
+    m_SkinJobGroup = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : JobScheduler::kNoGroup;
+}
+
+void GfxDeviceWorker::AddSkinTask(const void* taskBytes, RealVBOCell* destination)
+{
+    m_ActiveSkins.emplace_back();
+    SkinMeshInfo& task = m_ActiveSkins.back();
+    if (taskBytes == nullptr)
+        return;
+    // The client's task as it filled it; its allocation is this side's now.
+    std::memcpy(static_cast<void*>(&task), taskBytes, sizeof(SkinMeshInfo));
+    task.outVertices = nullptr;
+    VBO* vbo = destination != nullptr ? destination->vbo : nullptr;
+    VertexStreamData mapped;
+    if (vbo == nullptr || !vbo->MapVertexStream(mapped, 0))
+        return;
+    m_MappedSkinVBOs.push_back(vbo);
+    // A stream too small for the task's vertices is not written at all.
+    const int64_t room = static_cast<int64_t>(mapped.stride) * mapped.vertexCount;
+    const int64_t wanted = static_cast<int64_t>(std::max(task.inStride, task.outStride)) * task.vertexCount;
+    if (mapped.buffer == nullptr || task.outStride <= 0 || task.vertexCount < 0 || wanted > room)
+        return;
+    task.outVertices = mapped.buffer;
+    JobScheduler* scheduler = GetJobScheduler();
+    // More meshes than the batch was opened for, or no scheduler: the task
+    // runs here and now.
+    if (scheduler == nullptr || !scheduler->SubmitJob(m_SkinJobGroup, &DeformSkinnedMeshJob, &task, nullptr))
+        DeformSkinnedMeshJob(&task);
+}
+
+void GfxDeviceWorker::EndSkinBatch()
+{
+    if (JobScheduler* scheduler = GetJobScheduler())
+        scheduler->WaitForGroup(m_SkinJobGroup);
+    m_SkinJobGroup = JobScheduler::kNoGroup;
+    for (SkinMeshInfo& task : m_ActiveSkins)
+        task.Release();
+    m_ActiveSkins.clear();
+    for (VBO* vbo : m_MappedSkinVBOs)
+        vbo->UnmapVertexStream(0);
+    m_MappedSkinVBOs.clear();
 }
 
 GfxDeviceStats GfxDeviceWorker::GetLastFrameStats() const
@@ -666,6 +723,46 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
     case kGfxCmd_RestoreDrawStats: device.RestoreDrawStats(); break;
     case kGfxCmd_SynchronizeStats: device.SynchronizeStats(); break;
     case kGfxCmd_InsertCustomMarker: device.InsertCustomMarker(Read<int32_t>(stream)); break;
+    case kGfxCmd_BeginSkinning: BeginSkinBatch(Read<int32_t>(stream)); break;
+    case kGfxCmd_SkinMesh:
+    {
+        const void* task = ReadBlock(stream, sizeof(SkinMeshInfo));
+        AddSkinTask(task, ReadPointer<RealVBOCell>(stream));
+        break;
+    }
+    case kGfxCmd_EndSkinning: EndSkinBatch(); break;
+    case kGfxCmd_DeleteGPUSkinningInfo: device.DeleteGPUSkinningInfo(ReadPointer<GPUSkinningInfo>(stream)); break;
+    case kGfxCmd_SkinOnGPU:
+    {
+        auto* info = ReadPointer<GPUSkinningInfo>(stream);
+        auto* cell = ReadPointer<RealVBOCell>(stream);
+        const auto* last = static_cast<const uint8_t*>(gfxstream::ReadRaw(stream, 1));
+        if (info != nullptr)
+        {
+            info->SetDestVBO(cell != nullptr ? cell->vbo : nullptr);
+            device.SkinOnGPU(info, last != nullptr && *last != 0);
+        }
+        break;
+    }
+    case kGfxCmd_UpdateSkinSourceData:
+    {
+        auto* info = ReadPointer<GPUSkinningInfo>(stream);
+        const auto* vertices = ReadPointer<const void>(stream);
+        const auto* influences = ReadPointer<const BoneInfluence>(stream);
+        const auto* dirty = static_cast<const uint8_t*>(gfxstream::ReadRaw(stream, 1));
+        device.UpdateSkinSourceData(info, vertices, influences, dirty != nullptr && *dirty != 0);
+        break;
+    }
+    case kGfxCmd_UpdateSkinBonePoses:
+    {
+        auto* info = ReadPointer<GPUSkinningInfo>(stream);
+        const uint32_t count = SizeOrZero(Read<int32_t>(stream));
+        m_BonePoses.resize(std::max<uint32_t>(count, 1));
+        gfxstream::ReadBufferData(stream, m_BonePoses.data(), count * static_cast<uint32_t>(sizeof(Matrix4x4f)));
+        device.UpdateSkinBonePoses(info, static_cast<int>(count), count > 0 ? m_BonePoses.data() : nullptr);
+        break;
+    }
+    case kGfxCmd_InsertCPUFence: m_CurrentCPUFence.fetch_add(1, std::memory_order_release); break;
     case kGfxCmd_CreateVBO:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);

@@ -7,16 +7,20 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
+struct RealVBOCell;
 
 class GfxDeviceWorker
 {
@@ -32,6 +36,11 @@ public:
 
     void WaitForSignal();
     void WaitForPresent();
+    // Returns once the replay has passed the CPU fence with this number
+    // (compared as a signed difference, so that the counter may wrap), or
+    // at once when there is no render thread or the replay stopped.
+    void WaitOnCPUFence(uint32_t fence);
+    uint32_t GetCurrentCPUFence() const { return m_CurrentCPUFence.load(std::memory_order_acquire); }
     // Joins the thread once it has replayed Quit.
     void WaitForExit();
     bool IsRunning() const { return m_Running.load(); }
@@ -54,6 +63,11 @@ private:
     void Stop(uint32_t command);
     void Stop(const std::string& message);
     bool ReplayDisplayList(ThreadedDisplayList& list);
+    // The render thread's CPU skinning batch: the tasks the client sent,
+    // each skinned by a job straight into its real buffer's mapped stream.
+    void BeginSkinBatch(int count);
+    void AddSkinTask(const void* taskBytes, RealVBOCell* destination);
+    void EndSkinBatch();
     void Drain();
     RenderSurfaceHandle RealSurface(const void* record) const;
 
@@ -71,4 +85,11 @@ private:
     BuiltinShaderParamValues m_BuiltinValues;
     mutable Mutex m_StatsMutex;
     GfxDeviceStats m_LastFrameStats;
+    std::atomic<uint32_t> m_CurrentCPUFence{0};
+    // A deque: the running jobs read their tasks where they are while more
+    // are added.
+    std::deque<SkinMeshInfo> m_ActiveSkins;
+    std::vector<VBO*> m_MappedSkinVBOs;
+    std::vector<Matrix4x4f> m_BonePoses;
+    JobGroupID m_SkinJobGroup = JobScheduler::kNoGroup;
 };

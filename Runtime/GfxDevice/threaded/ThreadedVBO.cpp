@@ -1,6 +1,8 @@
 // The client's vertex buffers and the commands they write.
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,9 +14,15 @@ using gfxstream::WritePointer;
 
 ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Cell(new RealVBOCell)
 {
-    if (!m_Client.IsSerializing())
+    // A client that is not threaded, or one whose calling thread holds the
+    // device now, makes the real buffer at once.
+    if (!m_Client.IsThreaded() || !m_Client.IsSerializing())
     {
         m_Cell->vbo = m_Client.GetRealDevice()->CreateVBO();
+        // Only an unthreaded client's buffers are its own to ask later: a
+        // threaded one's belong to the render thread.
+        if (!m_Client.IsThreaded())
+            m_NonThreadedVBO = m_Cell->vbo;
         return;
     }
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
@@ -25,39 +33,51 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Cell(new
 
 ThreadedVBO::~ThreadedVBO()
 {
-    if (!m_Client.IsSerializing())
+    if (m_NonThreadedVBO != nullptr || !m_Client.IsSerializing())
     {
         m_Client.GetRealDevice()->DeleteVBO(m_Cell->vbo);
         delete m_Cell;
-        return;
     }
-    // The worker deletes the real buffer and the cell.
-    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_DeleteVBO);
-    WritePointer(m_Client.GetCommandQueue(), m_Cell);
+    else
+    {
+        // The worker deletes the real buffer and the cell, after every
+        // command before this one that names them.
+        WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_DeleteVBO);
+        WritePointer(m_Client.GetCommandQueue(), m_Cell);
+    }
+    m_Cell = nullptr;
+    m_NonThreadedVBO = nullptr;
 }
 
 void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
 {
     for (int i = 0; i < kMaxVertexStreams; ++i)
         m_Streams[i] = buffer.streams[i];
-    m_VertexCount = buffer.vertexCount;
-    m_VertexBytes = buffer.buffer != nullptr ? std::max(buffer.bufferSize, 0) : 0;
+    m_VertexBufferSize = buffer.buffer != nullptr ? std::max(buffer.bufferSize, 0) : 0;
+    m_VertexBufferLost = false;
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->UpdateVertexData(buffer);
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     VertexBufferData header = buffer;
-    header.bufferSize = m_VertexBytes;
+    header.bufferSize = m_VertexBufferSize;
     WriteCommand(stream, kGfxCmd_VBO_UpdateVertexData);
     WritePointer(stream, m_Cell);
     Write(stream, header);
-    if (m_VertexBytes > 0)
-        gfxstream::WriteBufferData(stream, buffer.buffer, static_cast<uint32_t>(m_VertexBytes));
+    if (m_VertexBufferSize > 0)
+        gfxstream::WriteBufferData(stream, buffer.buffer, static_cast<uint32_t>(m_VertexBufferSize));
+    // Streams the render thread writes (skinning) need no copy here; the
+    // others are kept so that mapping them needs no round trip.
+    if (m_MappedFromRenderThread || buffer.buffer == nullptr)
+        UnbufferVertexData();
+    else
+        BufferAccessibleVertexData(buffer);
 }
 
 void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
 {
     const int count = buffer.indices != nullptr ? std::max(buffer.count, 0) : 0;
-    m_IndexBytes = count * 2;
+    m_IndexBufferSize = count * 2;
+    m_IndexBufferLost = false;
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->UpdateIndexData(buffer);
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
@@ -114,15 +134,16 @@ void ThreadedVBO::Recreate()
 
 bool ThreadedVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
 {
-    if (stream >= kMaxVertexStreams || m_IsStreamMapped[stream] || m_VertexCount <= 0 || m_Streams[stream].stride == 0)
+    if (stream >= kMaxVertexStreams || m_IsStreamMapped[stream])
         return false;
-    m_Mapped[stream].assign(static_cast<size_t>(m_VertexCount) * m_Streams[stream].stride, 0);
-    outData.buffer = m_Mapped[stream].data();
-    outData.channelMask = m_Streams[stream].channelMask;
-    outData.stride = m_Streams[stream].stride;
-    outData.vertexCount = m_VertexCount;
-    m_IsStreamMapped[stream] = true;
-    return true;
+    if (!m_Client.IsSerializing())
+    {
+        m_IsStreamMapped[stream] = m_Cell->vbo != nullptr && m_Cell->vbo->MapVertexStream(outData, stream);
+        return m_IsStreamMapped[stream];
+    }
+    // The CPU copy, at once: only a stream that is not static and while a
+    // copy is kept.
+    return BufferedVBO::MapVertexStream(outData, stream);
 }
 
 void ThreadedVBO::UnmapVertexStream(unsigned stream)
@@ -130,25 +151,52 @@ void ThreadedVBO::UnmapVertexStream(unsigned stream)
     if (stream >= kMaxVertexStreams || !m_IsStreamMapped[stream])
         return;
     m_IsStreamMapped[stream] = false;
-    const uint32_t size = static_cast<uint32_t>(m_Mapped[stream].size());
     if (!m_Client.IsSerializing())
     {
-        VertexStreamData real;
-        if (m_Cell->vbo->MapVertexStream(real, stream))
-        {
-            std::memcpy(real.buffer, m_Mapped[stream].data(),
-                        std::min<size_t>(size, static_cast<size_t>(real.stride) * real.vertexCount));
+        if (m_Cell->vbo != nullptr)
             m_Cell->vbo->UnmapVertexStream(stream);
-        }
         return;
     }
+    BufferedVBO::UnmapVertexStream(stream);
+    // The whole stream travels: the real buffer never gets partial writes.
+    const uint32_t size = static_cast<uint32_t>(m_VertexData.vertexCount) * m_VertexData.streams[stream].stride;
     ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
     WriteCommand(queue, kGfxCmd_VBO_UnmapVertexStream);
     WritePointer(queue, m_Cell);
     const uint32_t tail[2] = {stream, size};
     WriteBlock(queue, tail, sizeof(tail));
-    queue.WriteStreamingData(m_Mapped[stream].data(), size, 4, gfxstream::kStreamChunk);
+    queue.WriteStreamingData(GetStreamBuffer(stream), size, 4, gfxstream::kStreamChunk);
     queue.WriteSubmitData();
+}
+
+bool ThreadedVBO::IsVertexBufferLost() const
+{
+    return m_NonThreadedVBO != nullptr ? m_NonThreadedVBO->IsVertexBufferLost() : m_VertexBufferLost;
+}
+
+bool ThreadedVBO::IsIndexBufferLost() const
+{
+    return m_NonThreadedVBO != nullptr ? m_NonThreadedVBO->IsIndexBufferLost() : m_IndexBufferLost;
+}
+
+int ThreadedVBO::GetRuntimeMemorySize() const
+{
+    // A worker-owned buffer is not read from this thread: what was sent.
+    return m_NonThreadedVBO != nullptr ? m_NonThreadedVBO->GetRuntimeMemorySize()
+                                       : m_VertexBufferSize + m_IndexBufferSize;
+}
+
+void ThreadedVBO::MarkBuffersLost()
+{
+    m_VertexBufferLost = true;
+    m_IndexBufferLost = true;
+}
+
+void ThreadedVBO::ResetDynamicVB()
+{
+    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+        if (GetStreamMode(stream) == kStreamModeDynamic)
+            m_VertexBufferLost = true;
 }
 
 void ThreadedVBO::SetVertexStreamMode(unsigned stream, StreamMode mode)

@@ -1,18 +1,21 @@
 // The client's vertex buffers: ThreadedVBO stands for a real VBO that the
-// worker makes and owns (its address travels in a cell), ThreadedDynamicVBO
-// for the real device's streamed buffer. Both keep what the engine writes
-// into them on the client side and send it with the command that uses it.
+// worker makes and owns (its address travels in a cell), or that the
+// client made itself when it was not threaded; ThreadedDynamicVBO for the
+// real device's streamed buffer. A ThreadedVBO keeps a CPU copy of its
+// mappable streams, so that a stream is mapped and filled without waiting
+// for the render thread and sent whole when it is unmapped; it answers for
+// the loss of a worker-owned buffer from flags of its own.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Shaders/BufferedVBO.h"
 
 class GfxDeviceClient;
 struct RealVBOCell;
 
-class ThreadedVBO : public VBO
+class ThreadedVBO : public BufferedVBO
 {
 public:
     explicit ThreadedVBO(GfxDeviceClient& client);
@@ -28,20 +31,29 @@ public:
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override;
-    bool IsVertexBufferLost() const override { return false; }
+    // The real buffer's answer when the client made it; else the flags the
+    // uploads clear and a loss or a reset of the dynamic buffers sets.
+    bool IsVertexBufferLost() const override;
+    bool IsIndexBufferLost() const override;
+    void SetMappedFromRenderThread(bool mapped) override { m_MappedFromRenderThread = mapped; }
     void SetVertexStreamMode(unsigned stream, StreamMode mode) override;
     void SetIndicesDynamic(bool dynamic) override;
-    int GetRuntimeMemorySize() const override { return m_VertexBytes + m_IndexBytes; }
+    int GetRuntimeMemorySize() const override;
+    void MarkBuffersLost() override;
+    void ResetDynamicVB() override;
 
     RealVBOCell* GetCell() const { return m_Cell; }
 
 private:
     GfxDeviceClient& m_Client;
     RealVBOCell* m_Cell;
-    int m_VertexCount = 0;
-    int m_VertexBytes = 0;
-    int m_IndexBytes = 0;
-    std::vector<uint8_t> m_Mapped[kMaxVertexStreams];
+    // The real buffer when the client was not threaded when it made it.
+    VBO* m_NonThreadedVBO = nullptr;
+    int m_VertexBufferSize = 0;
+    int m_IndexBufferSize = 0;
+    bool m_MappedFromRenderThread = false;
+    bool m_VertexBufferLost = false;
+    bool m_IndexBufferLost = false;
 };
 
 class ThreadedDynamicVBO : public DynamicVBO

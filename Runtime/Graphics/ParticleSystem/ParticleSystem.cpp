@@ -131,14 +131,6 @@ ParticleSystem::~ParticleSystem()
     CollisionModule::FreeCache(*m_State);
     std::vector<ParticleSystem*>& all = gParticleSystemManager.allSystems;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    for (ParticleSystem* other : all)
-    {
-        SubModule& sub = *other->m_SubModule;
-        for (ParticleSystem** slots : {sub.birthSubEmitters, sub.collisionSubEmitters, sub.deathSubEmitters})
-            for (int i = 0; i < SubModule::kSlotsPerType; ++i)
-                if (slots[i] == this)
-                    slots[i] = nullptr;
-    }
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -437,9 +429,12 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
         state.emitterVelocity =
             roState.useLocalSpace ? Vector3f::zero : (state.localToWorld.GetPosition() - previousPosition) / dt;
     AddStagingBuffer(system);
-    if (const ParticleSystemRenderer* renderer = system.GetRenderer())
-        if (renderer->GetData().renderMode == kParticleRenderModeMesh)
-            ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
+    const ParticleSystemRenderer* renderer = system.GetRenderer();
+    state.stretchedBillboard = renderer != nullptr && renderer->GetData().renderMode == kParticleRenderModeStretch;
+    state.stretchVelocityScale = renderer != nullptr ? renderer->GetData().velocityScale : 0.0f;
+    state.stretchLengthScale = renderer != nullptr ? renderer->GetData().lengthScale : 0.0f;
+    if (renderer != nullptr && renderer->GetData().renderMode == kParticleRenderModeMesh)
+        ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
     if (system.m_RotationModule->enabled || system.m_RotationBySpeedModule->enabled)
         system.SetUsesRotationalSpeed();
     if (system.m_SubModule->enabled)
@@ -1049,6 +1044,19 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
     {
         for (size_t i = 0; i < count; ++i)
             box.Encapsulate(particles.position[i]);
+        // A stretched billboard trails behind its particle: the tail lies
+        // along the velocity, as far as the renderer stretches it.
+        if (state.stretchedBillboard)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = particles.velocity[i] + particles.animatedVelocity[i];
+                const float speedSquared = SqrMagnitude(v);
+                if (!(speedSquared > Vector3f::epsilon))
+                    continue;
+                const float stretch =
+                    state.stretchVelocityScale + state.stretchLengthScale * particles.size[i] / std::sqrt(speedSquared);
+                box.Encapsulate(particles.position[i] - particles.velocity[i] * stretch);
+            }
     }
     float sizeMargin = system.m_InitialModule.size.FindMinMax().y * 0.71f;
     if (system.m_SizeModule->enabled)
@@ -1126,6 +1134,10 @@ void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSyst
 
 bool ParticleSystem::CheckSupportsProcedural(const ParticleSystem& system)
 {
+    // Stretched particles are drawn from their velocity, which the curve
+    // ranges do not bound.
+    if (system.m_State->stretchedBillboard)
+        return false;
     return system.m_State->supportsProcedural && !system.m_State->invalidateProcedural;
 }
 

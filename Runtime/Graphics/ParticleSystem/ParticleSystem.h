@@ -171,9 +171,10 @@ public:
 
     static const char* GetTypeString() { return "ParticleSystem"; }
 
-    // The stored form: the settings and every module's settings. Run-time
-    // state (particles, time, emission records) and the sub-emitter links
-    // are not stored; the emitting mesh's caches come from the mesh.
+    // The stored form: the settings and every module's settings, the
+    // sub-emitter links among them. Run-time state (particles, time,
+    // emission records) is not stored; the emitting mesh's caches come from
+    // the mesh.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -207,6 +208,7 @@ public:
         transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
         transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
         transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+        transfer.Transfer(*m_SubModule, "SubModule");
         if (transfer.IsReading())
             RepairSettings();
     }
@@ -283,8 +285,8 @@ struct ParticleSystemManager
 {
     ParticleSystemManager();
 
-    // Every system alive, so that a destroyed one leaves no sub-emitter
-    // reference behind.
+    // Every system alive, so that a walk over a copy of the update list
+    // can skip the systems a callback destroyed.
     std::vector<ParticleSystem*> allSystems;
     dynamic_array<ParticleSystem*> activeEmitters;
     JobGroupID firstJobGroup = JobScheduler::kNoGroup;

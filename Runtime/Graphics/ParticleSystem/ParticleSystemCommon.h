@@ -101,6 +101,12 @@ struct ParticleSystemState
     bool needsSubEmitterBuffer = false;
     bool supportsProcedural = false;
     bool invalidateProcedural = false;
+    // The renderer's stretched-billboard mode and its two stretch factors,
+    // read on the main thread in the frame's preparation: the job that
+    // bounds the particles must not walk the game object's components.
+    bool stretchedBillboard = false;
+    float stretchVelocityScale = 0.0f;
+    float stretchLengthScale = 0.0f;
     int numLoops = 0;
     Matrix4x4f localToWorld = Matrix4x4f::identity;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;

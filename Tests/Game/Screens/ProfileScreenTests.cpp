@@ -441,11 +441,12 @@ TEST_F(ProfileScreenTest, TheInputHoldCountsTheFramesTimeOnceAndBlocksTouches)
     Gui(VexelEngine::EventType_MouseUp, Centre(screen->ButMainBack));
     EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
     kit::ScriptedPointer().releasedThisFrame = false;
-    // While a question is open the hold keeps its value.
+    // While a question is open the touch goes nowhere and the hold runs
+    // down all the same.
     MsgBoxF::gMessageMode = 2;
     Frame(100);
     Gui(VexelEngine::EventType_Layout, Vector2(0, 0));
-    EXPECT_FLOAT_EQ(screen->lPressHold, 300);
+    EXPECT_FLOAT_EQ(screen->lPressHold, 200);
 }
 
 TEST_F(ProfileScreenTest, TheRefreshWaitStartsItsRequestWhenItRunsOut)

@@ -8,6 +8,7 @@
 
 #include "Game/MainF.h"
 #include "Tests/Game/ServerClient/LoopbackTestSupport.h"
+#include "Tools/GameServer/ServerRaces.h"
 #include "Tools/Race/RaceDriver.h"
 
 namespace
@@ -181,6 +182,8 @@ TEST_F(RaceRoundTripTest, ARaceResultIsRecordedOnceAndCanBeDoubled)
     RunV::gResultHORID = (*H::gHORID)[1];
     MainF::gWinActualCredits = 500;
     const int64_t credits = H::gCredits;
+    // The result comes once its race could have been run.
+    AdvanceClock(gameserver::ShortestRaceSeconds());
     ASSERT_TRUE(Exchange("D02"));
     EXPECT_EQ(MainF::gHaveCreditsX2, 1);
     EXPECT_EQ(H::gCredits, credits + 500);
@@ -219,6 +222,7 @@ TEST_F(RaceRoundTripTest, AResultOfAHorseTheTimeLimitStoppedIsRecorded)
         int64_t recorded;
     };
     const Case cases[] = {{-8, "", 1}, {-9, "System data error, update result again?", 1}};
+    AdvanceClock(gameserver::ShortestRaceSeconds());
     for (const Case& c : cases)
     {
         (*RunV::gRacRunTime)[3] = c.time;

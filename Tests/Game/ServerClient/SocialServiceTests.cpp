@@ -6,10 +6,14 @@
 // the reader and the friend-list steps, a part of it through the whole
 // path of web requests from a service that answers them damaged.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/FBF.h"
@@ -24,6 +28,7 @@
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/SocialService.h"
 
 namespace
@@ -77,6 +82,122 @@ TEST(SocialServiceAnswerTest, EachRouteChecksItsMethodAndTokenAndPostingNeedsThe
         EXPECT_NE(reply.body.find(c.bodyHolds), std::string::npos) << c.request.target << ": " << reply.body;
     }
     EXPECT_EQ(service.Posts(), (std::vector<std::string>{"access_token=" + token + "&message=Won%20the%20cup"}));
+}
+
+// Tokens are drawn from the system's random source: nothing about one
+// session's token tells another's, and a session holds only the
+// permissions the player grants when the game asks (publishing), never
+// one it names for itself.
+TEST(SocialServiceAnswerTest, TokensTellNothingOfOtherSessionsAndGrantOnlyWhatThePlayerGives)
+{
+    SocialService service;
+    std::vector<std::string> tokens;
+    for (int k = 0; k < 64; ++k)
+        tokens.push_back(SocialTokenOf(service));
+    for (const std::string& token : tokens)
+    {
+        ASSERT_GE(token.size(), 32u);
+        EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    }
+    // No two share their first or last half, and a token's neighbours in
+    // number are nobody's: the earlier user's session is not one's own
+    // token minus one.
+    for (size_t a = 0; a < tokens.size(); ++a)
+        for (size_t b = a + 1; b < tokens.size(); ++b)
+        {
+            const size_t half = tokens[a].size() / 2;
+            EXPECT_NE(tokens[a].substr(0, half), tokens[b].substr(0, half));
+            EXPECT_NE(tokens[a].substr(half), tokens[b].substr(half));
+        }
+    auto neighbour = [](std::string token, int step) {
+        for (size_t i = token.size(); i-- > 0;)
+        {
+            const int digit = token[i] <= '9' ? token[i] - '0' : token[i] - 'a' + 10;
+            const int moved = (digit + step + 16) % 16;
+            token[i] = "0123456789abcdef"[moved];
+            if ((step > 0 && moved != 0) || (step < 0 && moved != 15))
+                break;
+        }
+        return token;
+    };
+    for (const std::string& token : tokens)
+        for (int step : {-1, 1})
+            EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + neighbour(token, step), ""}).status, 401);
+    // Permissions.
+    const std::string& token = tokens.back();
+    for (const char* named : {"manage_pages", "publish_pages", "user_posts", "admin"})
+    {
+        const SocialReply reply =
+            service.Answer({"POST", "/me/permissions", "access_token=" + token + "&permission=" + named});
+        EXPECT_EQ(reply.status, 403) << named;
+        EXPECT_NE(reply.body.find("not granted"), std::string::npos) << named;
+    }
+    EXPECT_EQ(service.Answer({"POST", "/me/permissions", "access_token=" + token + "&permission=publish_actions"}).status,
+              200);
+    EXPECT_EQ(service.Answer({"POST", "/me/feed", "access_token=" + token + "&message=hi"}).status, 200);
+}
+
+// A raw HTTP exchange over loopback: the reply's status line, or "" when
+// none came within the time.
+std::string SocialExchange(int port, const std::string& request, int milliseconds)
+{
+    const int fd = gameserver::Connect(port);
+    std::string reply;
+    if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        char buffer[4096];
+        while (reply.find("\r\n\r\n") == std::string::npos)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd entry{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0)
+                break;
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, size_t(got));
+        }
+    }
+    if (fd >= 0)
+        gameserver::Reset(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST(SocialServiceListenerTest, StalledClientsHoldBackNobodyElse)
+{
+    SocialService service;
+    std::string error;
+    ASSERT_TRUE(service.Start("127.0.0.1", 0, error)) << error;
+    const std::string token = SocialTokenOf(service);
+    // Twelve clients that begin a request and stall, and twelve that say
+    // nothing at all.
+    std::vector<int> stalled;
+    for (int k = 0; k < 24; ++k)
+    {
+        const int fd = gameserver::Connect(service.Port());
+        ASSERT_GE(fd, 0);
+        if (k % 2 == 0)
+            (void)!::send(fd, "GET /me HTTP/1.1\r\nHost: x\r\n", 27, MSG_NOSIGNAL);
+        stalled.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SocialExchange(service.Port(), "GET /me?access_token=" + token + " HTTP/1.1\r\nHost: x\r\n\r\n", 5000),
+                  "HTTP/1.1 200 OK");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << k;
+    }
+    // The stalled ones are let go within their deadline.
+    for (int fd : stalled)
+    {
+        pollfd entry{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&entry, 1, 5000), 1);
+        gameserver::Reset(fd);
+    }
+    service.Stop();
 }
 
 class SocialServiceLoopbackTest : public ScriptBridgeTest

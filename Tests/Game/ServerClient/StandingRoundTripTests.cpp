@@ -42,7 +42,7 @@ protected:
     // with wins of the given race class on a side.
     int64_t StoredPlayer(const std::string& name, int side, int raceClass, int wins)
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         gameserver::Database& store = server.Store();
         store.Run("INSERT INTO users(pwd_salt, pwd_hash, name, login_id, created) VALUES(?, ?, ?, ?, 0)", "s", "h",
                   name, "Q" + name);
@@ -53,7 +53,7 @@ protected:
     }
     void Result(int64_t user, int side, int race, int raceClass, int place, int64_t time)
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         AddResult(server.Store(), user, side, race, raceClass, place, time);
     }
     void AddResult(gameserver::Database& store, int64_t user, int side, int race, int raceClass, int place,
@@ -94,7 +94,7 @@ protected:
         AdvanceClock(31 * 86400);
         int64_t winner = 0;
         {
-            std::lock_guard<std::mutex> lock(server.Store().Lock());
+            std::lock_guard lock(server.Store().Lock());
             winner = handlers.StandingPage(1, season, 1, 0, 1).front().user;
         }
         EXPECT_TRUE(Page([&] { screen.getChampHistory(); }));
@@ -115,7 +115,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
     gameserver::Handlers handlers(server);
     gameserver::Handlers::Season champ;
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         champ = handlers.CurrentSeason("champ");
         handlers.CurrentSeason("horse");
     }
@@ -124,7 +124,7 @@ TEST_F(StandingRoundTripTest, RankingPagesHoldWhatTheServerComputedAndAreFetched
         players.push_back(StoredPlayer("Rider " + std::to_string(k), 1, 6, 1 + k % 9));
     std::vector<gameserver::Handlers::Standing> standings;
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         standings = handlers.StandingPage(1, 0, 0, 0, 1000);
     }
     ASSERT_EQ(standings.size(), 120u);
@@ -250,7 +250,7 @@ TEST_F(StandingRoundTripTest, FriendsAreAddedListedWithCupTotalsFoundBySocialIdA
     // The list: the player in row 1, the friend after, with the friend's
     // cup totals computed.
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         gameserver::Handlers handlers(server);
         const auto season = handlers.CurrentSeason("cup");
         server.Store().Run("INSERT INTO cup_champs(user_id, season_id, starts_at, ends_at) VALUES(?, ?, ?, ?)", other,
@@ -302,7 +302,7 @@ TEST_F(StandingRoundTripTest, FriendsAreAddedListedWithCupTotalsFoundBySocialIdA
 // The server's friends of a user, by id.
 std::vector<int64_t> ServerFriendsOf(gameserver::GameServer& server, int64_t user)
 {
-    std::lock_guard<std::mutex> lock(server.Store().Lock());
+    std::lock_guard lock(server.Store().Lock());
     std::vector<int64_t> ids;
     for (int64_t n = 0;; ++n)
     {
@@ -320,7 +320,7 @@ TEST_F(StandingRoundTripTest, TwoHundredPlayersPageEveryTableToItsEndWithThePlay
     gameserver::Handlers handlers(server);
     gameserver::Handlers::Season champ;
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         champ = handlers.CurrentSeason("champ");
         handlers.CurrentSeason("horse");
     }
@@ -330,7 +330,7 @@ TEST_F(StandingRoundTripTest, TwoHundredPlayersPageEveryTableToItsEndWithThePlay
     Result(me, 1, 5, 6, 1, 95000);
     std::vector<gameserver::Handlers::Standing> standings;
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         standings = handlers.StandingPage(1, 0, 0, 0, 1000);
     }
     ASSERT_EQ(standings.size(), 200u);
@@ -450,7 +450,7 @@ TEST_F(StandingRoundTripTest, FriendsThatCannotBeAddedChangeNeitherTableAndEachS
 
     // Up to the server's limit of 99 friends, then one past it.
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         for (int k = 1; k < 99; ++k)
             server.Store().Run("INSERT INTO friends(user_id, friend_id, added) VALUES(?, ?, 0)", me, others[size_t(k)]);
     }

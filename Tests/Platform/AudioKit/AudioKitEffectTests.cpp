@@ -53,10 +53,10 @@ protected:
         return left;
     }
 
-    static std::vector<float> Impulse(int frames)
+    static std::vector<float> Impulse(int frames, float amplitude = 1.f)
     {
         std::vector<float> samples(frames, 0.f);
-        samples[0] = 1;
+        samples[0] = amplitude;
         return samples;
     }
 
@@ -107,7 +107,9 @@ TEST_F(AudioKitEffectTest, LowAndHighPassImpulseResponsesAtAQuarterOfTheRate)
 }
 
 // A steady level passes the low-pass whole and the high-pass not at all;
-// a sine at the cutoff comes out at the resonance times its amplitude.
+// a sine at the cutoff comes out at the resonance times its amplitude (a
+// quarter of full scale, so that a resonance of 3 stays below the output's
+// limit).
 TEST_F(AudioKitEffectTest, PassBandsStopBandsAndResonanceAtTheCutoff)
 {
     struct Case
@@ -115,7 +117,7 @@ TEST_F(AudioKitEffectTest, PassBandsStopBandsAndResonanceAtTheCutoff)
         const char* name;
         int type;
         float cutoff, resonance;
-        double frequency;  // 0: a steady level of 0.5
+        double frequency;  // 0: a steady level of 0.25
         float gain;
     };
     const Case cases[] = {
@@ -132,11 +134,12 @@ TEST_F(AudioKitEffectTest, PassBandsStopBandsAndResonanceAtTheCutoff)
         SetUp();
         AddEffect(c.type, {{0, c.cutoff}, {1, c.resonance}});
         const int frames = 8192;
-        const std::vector<float> in = c.frequency == 0 ? std::vector<float>(frames, 0.5f) : Sine(frames, c.frequency);
+        const std::vector<float> in =
+            c.frequency == 0 ? std::vector<float>(frames, 0.25f) : Sine(frames, c.frequency, 0.25f);
         const std::vector<float> out = Through(in, frames);
         // The last quarter: the filter has settled.
         const float level = c.frequency == 0 ? std::fabs(out[frames - 1]) : Peak(out, frames * 3 / 4, frames);
-        EXPECT_NEAR(level, 0.5f * c.gain, 0.5f * 0.02f * std::max(c.gain, 1.f));
+        EXPECT_NEAR(level, 0.25f * c.gain, 0.25f * 0.02f * std::max(c.gain, 1.f));
     }
 }
 
@@ -235,9 +238,10 @@ TEST_F(AudioKitEffectTest, ReverbReflectionsArriveAfterTheirDelayAtTheirLevel)
                                   {kReverbReflectionsLevel, 1000},
                                   {kReverbReflectionsDelay, 0.01f},
                                   {kReverbReverbLevel, -10000}});
-    const std::vector<float> out = Through(Impulse(1024), 1024);
-    // +1000 mB is 10^0.5.
-    EXPECT_NEAR(out[441], 3.1622777f, 1e-4f);
+    // An impulse of a quarter of full scale: the reflection at +1000 mB
+    // (10^0.5) stays below the output's limit.
+    const std::vector<float> out = Through(Impulse(1024, 0.25f), 1024);
+    EXPECT_NEAR(out[441], 0.25f * 3.1622777f, 1e-4f);
     EXPECT_NEAR(Peak(out, 0, 441) + Peak(out, 442, 1024), 0.f, 1e-5f);
 }
 

@@ -163,6 +163,32 @@ TEST_F(AudioKitRenderTest, MonoVoiceAtTheOutputRateRendersItsSamplesWithVolumeAn
         ASSERT_EQ(out[f * 2], 0.f) << f;
 }
 
+// Voices that add up past full scale never pass it at the output: the
+// loud part is held within [-1, 1] without a gap, and once it has passed
+// a quiet sound comes out as it is again.
+TEST_F(AudioKitRenderTest, VoicesAddingUpPastFullScaleStayWithinItAtTheOutput)
+{
+    const int loud = 4410, quiet = 44100;
+    std::vector<float> samples(loud + quiet);
+    for (int f = 0; f < loud + quiet; ++f)
+        samples[f] = (f < loud ? 0.75f : 0.1f) * (f % 40 < 20 ? 1.f : -1.f);
+    Sound* sound = MakeSound(samples, 1);
+    Channel first, second;
+    ASSERT_EQ(system->playSound(-1, sound, false, &first), kOK);
+    ASSERT_EQ(system->playSound(-1, sound, false, &second), kOK);
+    const std::vector<float> out = Render(loud + quiet);
+    float peak = 0.f, loudPeak = 0.f;
+    for (float s : out)
+        peak = std::max(peak, std::fabs(s));
+    for (int f = 100; f < loud; ++f)
+        loudPeak = std::max(loudPeak, std::fabs(out[f * 2]));
+    EXPECT_LE(peak, 1.f);
+    EXPECT_GT(loudPeak, 0.99f) << "the loud part is held at full scale, not silenced";
+    // Half a second after the loud part: the two quiet voices at their own sum.
+    for (int f = loud + 22050; f < loud + quiet; ++f)
+        ASSERT_FLOAT_EQ(out[f * 2], samples[f] * 2.f) << f;
+}
+
 TEST_F(AudioKitRenderTest, StereoVoiceKeepsItsSides)
 {
     const std::vector<float> ramp = Ramp(100, 2);

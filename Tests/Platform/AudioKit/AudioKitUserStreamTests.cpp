@@ -2,7 +2,8 @@
 // PCM read, at the stream's own rate blended up to the output's; reads
 // that have nothing yet (silence, then the same frames later, none lost),
 // a read that ends the voice, a read that releases its own sound, one
-// voice per stream, and the settings a stream refuses.
+// voice per stream, a stream that plays on past the longest whole sound,
+// and the settings a stream refuses.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,7 +64,8 @@ protected:
         info.numchannels = source.channels;
         info.defaultfrequency = rate;
         info.format = kFormatPCM16;
-        info.decodebuffersize = blockFrames;
+        // The read's size is in bytes.
+        info.decodebuffersize = blockFrames * unsigned(source.channels) * unsigned(sizeof(int16_t));
         info.pcmreadcallback = &Source::Read;
         info.userdata = &source;
         Sound* sound = nullptr;
@@ -85,7 +87,7 @@ TEST_F(UserStreamTest, AStreamAtHalfTheOutputRateIsBlendedUpFromItsReads)
     unsigned int length = 99;
     EXPECT_EQ(kOK, sound->getLength(&length, kTimeUnitMS));
     EXPECT_EQ(0u, length);
-    EXPECT_TRUE(sound->IsUserStream());
+    EXPECT_TRUE(sound->IsStream());
     Channel channel;
     ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
     const std::vector<float> out = Render(1000);
@@ -115,24 +117,24 @@ TEST_F(UserStreamTest, AReadWithNothingYetGivesSilenceAndLosesNoFrame)
     Channel channel;
     ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
     std::vector<float> out = Render(512);
-    // Three reads, then none: 299 frames blended at the stream's own rate
-    // (the last frame waits for the one after it), silence after them.
-    for (int k = 0; k < 299; ++k)
+    // Three reads, then none: the 300 frames they gave at the stream's own
+    // rate, silence after them.
+    for (int k = 0; k < 300; ++k)
     {
         ASSERT_FLOAT_EQ(Value(k), out[k * 2]) << k;
         ASSERT_FLOAT_EQ(-Value(k), out[k * 2 + 1]) << k;
     }
-    for (int k = 299; k < 512; ++k)
+    for (int k = 300; k < 512; ++k)
         ASSERT_EQ(0.f, out[k * 2]) << k;
     bool playing = false;
     EXPECT_EQ(kOK, channel.isPlaying(&playing));
     EXPECT_TRUE(playing);
 
-    // The frames come: the voice goes on from the frame it stood on.
+    // The frames come: the voice goes on from the frame it waited at.
     source.limit = -1;
     out = Render(10);
     for (int k = 0; k < 10; ++k)
-        ASSERT_FLOAT_EQ(Value(299 + k), out[k * 2]) << k;
+        ASSERT_FLOAT_EQ(Value(300 + k), out[k * 2]) << k;
 }
 
 TEST_F(UserStreamTest, AReadThatFailsEndsTheVoice)
@@ -183,25 +185,42 @@ TEST_F(UserStreamTest, AStreamPlaysInOneVoiceAtATime)
     EXPECT_FLOAT_EQ(Value(next), out[0]);
 }
 
+TEST_F(UserStreamTest, AStreamPlaysOnPastTheLongestWholeSound)
+{
+    // One frame a second: an hour is 3600 frames, which a voice a hundred
+    // times faster than the output passes in 36 of its frames.
+    Source source;
+    Sound* sound = MakeStream(source, 1, 1000);
+    Channel channel;
+    ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+    ASSERT_EQ(kOK, channel.setFrequency(44100.f * 100));
+    Render(100);
+    bool playing = false;
+    EXPECT_EQ(kOK, channel.isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    EXPECT_GE(source.next, 10000);
+}
+
 TEST_F(UserStreamTest, StreamsThatCannotBeMadeAreRefused)
 {
     struct Case
     {
         const char* what;
         int channels, rate, format;
-        unsigned int block;
+        unsigned int bytes;
         bool callback, stream;
         Result result;
     };
     const Case cases[] = {
-        {"no read", 1, 22050, kFormatPCM16, 100, false, true, kErrInvalidParam},
-        {"not a stream", 1, 22050, kFormatPCM16, 100, true, false, kErrInvalidParam},
-        {"float samples", 1, 22050, kFormatPCMFloat, 100, true, true, kErrFormat},
-        {"no channels", 0, 22050, kFormatPCM16, 100, true, true, kErrFormat},
-        {"nine channels", 9, 22050, kFormatPCM16, 100, true, true, kErrFormat},
-        {"no rate", 1, 0, kFormatPCM16, 100, true, true, kErrFormat},
-        {"a huge rate", 1, 1 << 30, kFormatPCM16, 100, true, true, kErrFormat},
-        {"a huge read", 1, 22050, kFormatPCM16, 1u << 20, true, true, kErrFormat},
+        {"no read", 1, 22050, kFormatPCM16, 200, false, true, kErrInvalidParam},
+        {"not a stream", 1, 22050, kFormatPCM16, 200, true, false, kErrInvalidParam},
+        {"a format of no PCM", 1, 22050, 99, 200, true, true, kErrFormat},
+        {"no channels", 0, 22050, kFormatPCM16, 200, true, true, kErrInvalidParam},
+        {"nine channels", 9, 22050, kFormatPCM16, 200, true, true, kErrInvalidParam},
+        {"no rate", 1, 0, kFormatPCM16, 200, true, true, kErrInvalidParam},
+        {"a huge rate", 1, 1 << 30, kFormatPCM16, 200, true, true, kErrInvalidParam},
+        {"a read past 65536 frames", 2, 22050, kFormatPCM16, 65537u * 4, true, true, kErrInvalidParam},
+        {"a huge read", 1, 22050, kFormatPCMFloat, 0xffffffffu, true, true, kErrInvalidParam},
     };
     for (const Case& c : cases)
     {
@@ -211,12 +230,17 @@ TEST_F(UserStreamTest, StreamsThatCannotBeMadeAreRefused)
         info.numchannels = c.channels;
         info.defaultfrequency = c.rate;
         info.format = c.format;
-        info.decodebuffersize = c.block;
+        info.decodebuffersize = c.bytes;
         info.pcmreadcallback = c.callback ? &Source::Read : nullptr;
         Sound* sound = reinterpret_cast<Sound*>(1);
         EXPECT_EQ(c.result, system->createSound(nullptr, kOpenUser | (c.stream ? kCreateStream : 0u), &info, &sound));
         EXPECT_EQ(nullptr, sound);
     }
+    // The largest read is made.
+    Source source;
+    source.channels = 2;
+    Sound* sound = MakeStream(source, 22050, 65536);
+    EXPECT_NE(nullptr, sound);
 }
 }  // namespace
 }  // namespace file_Platform_AudioKit_AudioKitUserStreamTests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Host/MainRunLoop.h"
 
@@ -107,6 +108,10 @@ TEST_F(KeyboardTest, TheFlagsFollowShowTheFinishingPathsAndTheSystemsHide)
         {"hide from the engine", [] { VexelKeyboard_Hide(); }, {false, true, false}, "initial typed"},
         {"the system takes the keyboard away", [] { KeyboardDelegate::Instance().keyboardWillHide(); },
          {true, false, false}, "initial typed"},
+        // A window draws no keyboard: a click there leaves the text as the
+        // return key does.
+        {"a click in a window", [] { EXPECT_TRUE(HostInput::FinishOnScreenTyping()); }, {false, true, false},
+         "initial typed"},
     };
     for (const Case& c : cases)
     {
@@ -122,6 +127,9 @@ TEST_F(KeyboardTest, TheFlagsFollowShowTheFinishingPathsAndTheSystemsHide)
         c.finish();
         EXPECT_EQ(c.afterFinish, Flags());
         EXPECT_EQ(c.text, Text());
+        // A finished keyboard leaves nothing to finish.
+        if (!c.afterFinish.active)
+            EXPECT_FALSE(HostInput::FinishOnScreenTyping());
         KeyboardDelegate::Destroy();
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,8 @@ std::string Base64(const std::string& text)
 }
 
 const size_t kLargeBody = 8u * 1024u * 1024u;
+// The body limit the tests of the limit set.
+const size_t kSmallLimit = 1024u * 1024u;
 
 void Serve(const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write)
 {
@@ -144,6 +148,33 @@ void Serve(const LoopbackRequest& request, const LoopbackHTTPServer::Writer& wri
         write(LoopbackHTTPServer::Response(302, "Found", {"Location: /headers"}, ""));
     else if (target == "/away")
         write(LoopbackHTTPServer::Response(302, "Found", {"Location: file:///etc/passwd"}, ""));
+    else if (target.rfind("/hop/", 0) == 0)
+    {
+        // A chain of redirects: /hop/N leads to /hop/N-1, /hop/0 to /headers.
+        const int left = std::atoi(target.c_str() + 5);
+        const std::string next = left > 0 ? "/hop/" + std::to_string(left - 1) : std::string("/headers");
+        write(LoopbackHTTPServer::Response(302, "Found", {"Location: " + next}, ""));
+    }
+    else if (target == "/secure")
+        write(LoopbackHTTPServer::Response(301, "Moved Permanently",
+                                           {"Location: https://" + request.Header("Host") + "/headers"}, ""));
+    else if (target == "/bigger")
+        write(LoopbackHTTPServer::Response(200, "OK", {}, std::string(kSmallLimit + 1, 'b')));
+    else if (target == "/boasts")
+        write("HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\nConnection: close\r\n\r\nabc");
+    else if (target == "/unending")
+    {
+        // No length, chunk after chunk.
+        if (!write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+            return;
+        const std::string chunk(65536, 'u');
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        for (size_t sent = 0; sent <= kSmallLimit && write(size + chunk + "\r\n"); sent += chunk.size())
+        {
+        }
+        write("0\r\n\r\n");
+    }
     else
         write(LoopbackHTTPServer::Response(500, "Internal Server Error", {}, ""));
 }
@@ -321,6 +352,62 @@ TEST_F(WebTransportTest, RedirectsAreFollowedOverHTTPOnlyAndTheURLStaysAsRequest
     EXPECT_TRUE(away.failed);
     EXPECT_EQ(nullptr, VexelGetWWWData(connection));
     connection.Destroy();
+}
+
+TEST_F(WebTransportTest, RedirectsAreFollowedAFewTimesAndNeverToAnotherScheme)
+{
+    // Up to the limit the chain is followed to its end.
+    Reports reports;
+    Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL("/hop/4").c_str());
+    PumpUntilDone(reports);
+    EXPECT_TRUE(reports.finished);
+    EXPECT_EQ(200, reports.status);
+    connection.Destroy();
+    // One more fails, and says why.
+    Reports far;
+    connection = VexelStartWWWConnectionGet(&far, nullptr, server.URL("/hop/5").c_str());
+    PumpUntilDone(far);
+    EXPECT_TRUE(far.failed);
+    EXPECT_NE(far.error.find("too many redirects"), std::string::npos) << far.error;
+    EXPECT_EQ(nullptr, VexelGetWWWData(connection));
+    connection.Destroy();
+    // From HTTP to HTTPS is another scheme: not followed.
+    Reports secure;
+    connection = VexelStartWWWConnectionGet(&secure, nullptr, server.URL("/secure").c_str());
+    PumpUntilDone(secure);
+    EXPECT_TRUE(secure.failed);
+    EXPECT_NE(secure.error.find("another scheme"), std::string::npos) << secure.error;
+    connection.Destroy();
+    size_t followed = 0;
+    for (const LoopbackRequest& request : server.Requests())
+        followed += request.target == "/headers" ? 1 : 0;
+    EXPECT_EQ(followed, 1u);
+}
+
+TEST_F(WebTransportTest, ABodyPastTheLimitFailsWithAClearErrorAndKeepsNothing)
+{
+    SetWebTransportBodyLimit(kSmallLimit);
+    // Known from its length before any byte, or found as it arrives.
+    for (const char* target : {"/bigger", "/boasts", "/unending"})
+    {
+        Reports reports;
+        Connection connection = VexelStartWWWConnectionGet(&reports, nullptr, server.URL(target).c_str());
+        PumpUntilDone(reports);
+        EXPECT_TRUE(reports.failed) << target;
+        EXPECT_FALSE(reports.finished) << target;
+        EXPECT_NE(reports.error.find("larger than"), std::string::npos) << target << ": " << reports.error;
+        EXPECT_LE(size_t(VexelGetWWWDataLength(connection)), kSmallLimit) << target;
+        connection.Destroy();
+    }
+    // A body of the limit itself arrives.
+    SetWebTransportBodyLimit(kSmallLimit + 1);
+    Reports whole;
+    Connection connection = VexelStartWWWConnectionGet(&whole, nullptr, server.URL("/bigger").c_str());
+    PumpUntilDone(whole);
+    EXPECT_TRUE(whole.finished);
+    EXPECT_EQ(int(kSmallLimit + 1), VexelGetWWWDataLength(connection));
+    connection.Destroy();
+    SetWebTransportBodyLimit(0);
 }
 
 TEST_F(WebTransportTest, HeaderFieldsThatBreakLinesAreDroppedAndMalformedRepliesAndBadURLsFail)

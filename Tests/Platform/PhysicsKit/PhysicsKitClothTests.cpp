@@ -2,7 +2,8 @@
 // cloth hanging from attached corners, attachments let go, tearing,
 // pressure, sleeping, refused descriptions and replay determinism; then
 // collision with each kind of shape, friction, mutual collision, self
-// collision of a folded cloth, two-way attachments, thickness clamps.
+// collision of a folded cloth at rest and dropped onto itself fast, two-way
+// attachments, thickness clamps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -842,18 +843,21 @@ TEST(PhysicsKitClothTests, MutualCollisionPushesABodyByTheCollisionResponse)
     EXPECT_LT(speeds[2], speeds[1] * 2.0f);
 }
 
-// Two layers 0.3 m apart joined at x = 1 (a cloth folded over itself),
-// 9 + 2 + 9 points along the fold by 5 across, above a floor at y = 0.
-ClothGrid FoldedGrid()
+// Two layers the gap apart joined at x = 1 (a cloth folded over itself):
+// the lower at y = 0.1, 9 points along the fold, then the strip up the fold
+// every 0.1 m, then the upper layer's 9 back along it, each by 5 across;
+// above a floor at y = 0.
+ClothGrid FoldedGrid(float gap = 0.3f)
 {
     ClothGrid grid;
     std::vector<PhysicsKit::Vec3> path;
     for (int i = 0; i <= 8; ++i)
         path.push_back({0.125f * static_cast<float>(i), 0.1f, 0});
-    path.push_back({1.0f, 0.2f, 0});
-    path.push_back({1.0f, 0.3f, 0});
+    const int strip = static_cast<int>(std::lround(gap / 0.1f)) - 1;
+    for (int k = 1; k <= strip; ++k)
+        path.push_back({1.0f, 0.1f + gap * static_cast<float>(k) / static_cast<float>(strip + 1), 0});
     for (int i = 8; i >= 0; --i)
-        path.push_back({0.125f * static_cast<float>(i), 0.4f, 0});
+        path.push_back({0.125f * static_cast<float>(i), 0.1f + gap, 0});
     const int across = 5;
     for (const auto& p : path)
         for (int j = 0; j < across; ++j)
@@ -895,6 +899,216 @@ TEST(PhysicsKitClothTests, SelfCollisionKeepsTheLayersOfAFoldedClothApart)
         else
             EXPECT_LT(nearest, 0.3f * apart);
     }
+}
+
+// The height at (x, z) of the surface between grid rows first and last (5
+// points a row) of a folded grid's vertices, where its triangles seen from
+// above cover the point; false where none does.
+bool LayerHeightAt(const ClothBuffers& b, int first, int last, float x, float z, float& height)
+{
+    for (int r = first; r < last; ++r)
+        for (int j = 0; j < 4; ++j)
+        {
+            const int a = r * 5 + j, below = a + 5;
+            const int corners[2][3] = {{a, below, a + 1}, {a + 1, below, below + 1}};
+            for (const auto& t : corners)
+            {
+                const PhysicsKit::Vec3& p0 = b.positions[static_cast<size_t>(t[0])];
+                const PhysicsKit::Vec3& p1 = b.positions[static_cast<size_t>(t[1])];
+                const PhysicsKit::Vec3& p2 = b.positions[static_cast<size_t>(t[2])];
+                const float d = (p1.x - p0.x) * (p2.z - p0.z) - (p2.x - p0.x) * (p1.z - p0.z);
+                if (std::fabs(d) < 1e-9f)
+                    continue;
+                const float u = ((x - p0.x) * (p2.z - p0.z) - (p2.x - p0.x) * (z - p0.z)) / d;
+                const float v = ((p1.x - p0.x) * (z - p0.z) - (x - p0.x) * (p1.z - p0.z)) / d;
+                if (u < 0.0f || v < 0.0f || u + v > 1.0f)
+                    continue;
+                height = p0.y + u * (p1.y - p0.y) + v * (p2.y - p0.y);
+                return true;
+            }
+        }
+    return false;
+}
+
+// The vertices that passed through one of the cloth's triangles in a step,
+// seen from their places before and after it: the vertex and the corners
+// moving straight between them, a vertex that ends on the other side of a
+// triangle's plane passed through it when, where it met the plane (found
+// by cutting the motion into 64 parts), it was inside the triangle. A
+// triangle the vertex is a corner of is its own; in the folded grids no
+// other lies within the thickness in the rest mesh.
+int PassesThrough(const std::vector<PhysicsKit::Vec3>& before, const std::vector<PhysicsKit::Vec3>& after,
+                  const std::vector<uint16_t>& triangles)
+{
+    auto at = [](const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b, float t) {
+        return PhysicsKit::Vec3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    };
+    auto cross = [](const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b) {
+        return PhysicsKit::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto dot = [](const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    // Only a triangle whose corners' paths' box meets the vertex's path can
+    // have been passed through.
+    struct Box
+    {
+        PhysicsKit::Vec3 lo, hi;
+    };
+    auto grow = [](Box& box, const PhysicsKit::Vec3& p) {
+        box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
+        box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
+    };
+    std::vector<Box> paths(before.size()), faces(triangles.size() / 3);
+    for (size_t v = 0; v < before.size(); ++v)
+    {
+        paths[v] = {before[v], before[v]};
+        grow(paths[v], after[v]);
+    }
+    for (size_t t = 0; t < faces.size(); ++t)
+    {
+        faces[t] = paths[triangles[3 * t]];
+        grow(faces[t], paths[triangles[3 * t + 1]].lo);
+        grow(faces[t], paths[triangles[3 * t + 1]].hi);
+        grow(faces[t], paths[triangles[3 * t + 2]].lo);
+        grow(faces[t], paths[triangles[3 * t + 2]].hi);
+    }
+    int passes = 0;
+    for (size_t v = 0; v < before.size(); ++v)
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const size_t c[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
+            if (c[0] == v || c[1] == v || c[2] == v)
+                continue;
+            const Box& f = faces[t / 3];
+            const Box& p = paths[v];
+            if (p.hi.x < f.lo.x || p.hi.y < f.lo.y || p.hi.z < f.lo.z || p.lo.x > f.hi.x || p.lo.y > f.hi.y ||
+                p.lo.z > f.hi.z)
+                continue;
+            // The vertex's height over the plane (times twice the area).
+            auto side = [&](float s, PhysicsKit::Vec3* weights) {
+                const PhysicsKit::Vec3 p = at(before[v], after[v], s), a = at(before[c[0]], after[c[0]], s);
+                const PhysicsKit::Vec3 b = at(before[c[1]], after[c[1]], s), d = at(before[c[2]], after[c[2]], s);
+                const PhysicsKit::Vec3 ab = ClothMinus(b, a), ad = ClothMinus(d, a), ap = ClothMinus(p, a);
+                const PhysicsKit::Vec3 n = cross(ab, ad);
+                if (weights)
+                {
+                    const float area = dot(n, n);
+                    weights->y = dot(cross(ap, ad), n) / area;
+                    weights->z = dot(cross(ab, ap), n) / area;
+                    weights->x = 1.0f - weights->y - weights->z;
+                }
+                return dot(ap, n);
+            };
+            const float start = side(0.0f, nullptr), end = side(1.0f, nullptr);
+            if (start == 0.0f || (start < 0.0f) == (end < 0.0f))
+                continue;
+            float previous = start;
+            for (int k = 1; k <= 64; ++k)
+            {
+                const float s = static_cast<float>(k) / 64.0f;
+                const float now = side(s, nullptr);
+                if ((now < 0.0f) != (previous < 0.0f))
+                {
+                    PhysicsKit::Vec3 w;
+                    side(s - 1.0f / 64.0f + (1.0f / 64.0f) * previous / (previous - now), &w);
+                    passes += w.x > -1e-3f && w.y > -1e-3f && w.z > -1e-3f;
+                    break;
+                }
+                previous = now;
+            }
+        }
+    return passes;
+}
+
+// Drops the upper layer of a cloth folded 1 m over itself onto the lower
+// one, which lies on a thick floor, with the given acceleration downwards
+// on top of gravity (the upper layer meets the lower at about
+// √(2 (g + a) · 0.9) m/s), for 30 steps; answers the number of vertices
+// that passed through one of the cloth's triangles in a step
+// (PassesThrough), and of vertex positions found on the wrong side of the
+// other layer at the end of a step (upper vertices below the lower layer's
+// surface, lower vertices above the upper's) away from the fold, where the
+// layers crumple into each other (rows that lay at x up to 0.625, against
+// the other layer's rows there).
+int FoldedDropCrossings(float acceleration, std::vector<PhysicsKit::Vec3>* final = nullptr)
+{
+    auto scene = PhysicsKit::CreateScene({});
+    PhysicsKit::ShapeDesc floor;
+    floor.halfExtents = {10.0f, 5.0f, 10.0f};
+    ClothObstacle(*scene, floor, {0, -5.0f, 0});
+    PhysicsKit::ClothDesc desc;
+    const ClothGrid grid = FoldedGrid(1.0f);
+    desc.clothMesh = CookGrid(grid);
+    desc.flags |= PhysicsKit::kClothDamping | PhysicsKit::kClothSelfCollision;
+    desc.dampingCoefficient = 0.2f;
+    desc.thickness = 0.01f;
+    desc.selfCollisionThickness = 0.05f;
+    desc.externalAcceleration = {0, -acceleration, 0};
+    ClothBuffers buffers;
+    buffers.Prepare(desc, 1);
+    if (scene->createCloth(desc) == nullptr)
+        return -1;
+    const int rows = static_cast<int>(grid.points.size() / 5);
+    // The upper layer's rows that lay at x = 0.625 down to 0.
+    const int upper = rows - 6;
+    int crossings = 0;
+    std::vector<PhysicsKit::Vec3> before(desc.clothMesh->points.begin(), desc.clothMesh->points.end());
+    for (int step = 0; step < 30; ++step)
+    {
+        StepCloth(*scene, 1);
+        const std::vector<PhysicsKit::Vec3> after(buffers.positions.begin(),
+                                                  buffers.positions.begin() + buffers.vertexCount);
+        const int passed = PassesThrough(before, after, grid.triangles);
+        crossings += passed;
+        before = after;
+        for (int r = 0; r < rows; ++r)
+        {
+            const bool inUpper = r >= upper;
+            if (!inUpper && r > 5)
+                continue;
+            for (int j = 0; j < 5; ++j)
+            {
+                const PhysicsKit::Vec3& p = buffers.positions[static_cast<size_t>(r * 5 + j)];
+                float height = 0.0f;
+                if (!LayerHeightAt(buffers, inUpper ? 0 : upper, inUpper ? 5 : rows - 1, p.x, p.z, height))
+                    continue;
+                crossings += inUpper ? (p.y < height) : (p.y > height);
+            }
+        }
+    }
+    if (final)
+        final->assign(buffers.positions.begin(), buffers.positions.begin() + buffers.vertexCount);
+    return crossings;
+}
+
+TEST(PhysicsKitClothTests, AClothDroppedFoldedOntoItselfNeverPassesThroughItsOwnSurface)
+{
+    // The upper layer meets the lower at 10, 19 and 38 m/s: 0.2 to 0.76 m
+    // a step, against a self-collision thickness of 0.05 (at these speeds
+    // the layers passed through each other when only nearness kept them
+    // apart; the slower drop of gravity alone is the test above's).
+    for (const float acceleration : {40.0f, 190.0f, 790.0f})
+    {
+        std::vector<PhysicsKit::Vec3> final;
+        EXPECT_EQ(FoldedDropCrossings(acceleration, &final), 0) << acceleration;
+        ASSERT_FALSE(final.empty());
+        // It did come down: the upper layer's far edge (the last row, from
+        // 1.1 m) lies over the lower layer (at 0.1, pressed towards the
+        // floor) and has come most of the way.
+        for (size_t j = final.size() - 5; j < final.size(); ++j)
+        {
+            EXPECT_LT(final[j].y, 0.5f) << acceleration;
+            EXPECT_GT(final[j].y, 0.0f) << acceleration;
+        }
+    }
+}
+
+TEST(PhysicsKitClothTests, TheSameFoldedDropSteppedTwiceGivesIdenticalVertices)
+{
+    std::vector<PhysicsKit::Vec3> first, second;
+    FoldedDropCrossings(40.0f, &first);
+    FoldedDropCrossings(40.0f, &second);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(PhysicsKit::Vec3)), 0);
 }
 
 // A weightless bar of the given mass along the near edge (z = 0) of a

@@ -54,6 +54,24 @@ TEST(RecordingSceneTests, RecordsCallsInOrderWithTheirValues)
     EXPECT_EQ(scene.getNbActors(), 0);
 }
 
+TEST(RecordingSceneTests, ShapesWriteTheirSkeletonAndMeshFlagsWhenTheyHaveThem)
+{
+    PhysicsKit::ShapeDesc mesh;
+    mesh.type = PhysicsKit::kShapeMesh;
+    mesh.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh.triangles = {0, 2, 1};
+    mesh.meshFlags = PhysicsKit::kMeshSmoothSphereCollisions;
+    EXPECT_EQ(PhysicsKit::DescribeShape(mesh),
+              "mesh(3 points,1 triangles) at (0,0,0) group 0 flags 0x0 material 0 meshFlags 0x1");
+    PhysicsKit::ShapeDesc ball;
+    ball.type = PhysicsKit::kShapeSphere;
+    ball.flags = PhysicsKit::kDynamicDynamicCCD;
+    ball.ccdSkeleton = PhysicsKit::CreateCCDSkeleton({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                                     {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    EXPECT_EQ(PhysicsKit::DescribeShape(ball),
+              "sphere(0.5) at (0,0,0) group 0 flags 0x2000 material 0 skeleton 4 points");
+}
+
 TEST(RecordingSceneTests, RecordsJointsAndSweepsAndPassesThemOn)
 {
     PhysicsKit::RecordingScene scene;

@@ -52,9 +52,14 @@
 #include "Game/TxtF.h"
 #include "Game/UserInfoF.h"
 #include "Game/WinHorseF.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/KeyboardDelegate.h"
+#include "Platform/Host/OpenURL.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "ScriptAPI/VexelEngine/Application.h"
@@ -113,6 +118,60 @@ int FirstFrameWith(const std::string& name)
         if (("," + gSeen[i] + ",").find("," + name + ",") != std::string::npos)
             return int(i) + 1;
     return 0;
+}
+
+// Whether the segment from a to b passes through the box (slab test).
+bool SegmentCrossesBox(const Vector3f& a, const Vector3f& b, const AABB& box)
+{
+    float enter = 0.0f, leave = 1.0f;
+    const Vector3f lo = box.GetMin(), hi = box.GetMax();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float d = b[axis] - a[axis];
+        if (std::fabs(d) < 1e-6f)
+        {
+            if (a[axis] < lo[axis] || a[axis] > hi[axis])
+                return false;
+            continue;
+        }
+        float t0 = (lo[axis] - a[axis]) / d, t1 = (hi[axis] - a[axis]) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+void CollectSceneryBetween(Transform& node, const Vector3f& a, const Vector3f& b, std::vector<std::string>& out)
+{
+    Vexel::GameObject& go = node.GetGameObject();
+    if (go.IsActive())
+        if (Renderer* renderer = go.QueryComponent<Renderer>())
+        {
+            // Posts and poles thinner than a metre hide the runners for a
+            // frame as the camera passes them, as at any course.
+            const AABB& box = renderer->GetWorldAABB();
+            const bool thin = box.m_Extent.x < 0.5f && box.m_Extent.z < 0.5f;
+            if (renderer->GetEnabled() && !thin && SegmentCrossesBox(a, b, box))
+                out.push_back(go.GetName());
+        }
+    for (int i = 0; i < node.GetChildrenCount(); ++i)
+        CollectSceneryBetween(*node.GetChild(i), a, b, out);
+}
+
+// The racecourse's buildings and trees whose boxes the sight line from a
+// to b crosses, by name.
+std::vector<std::string> SceneryBetween(const Vector3f& a, const Vector3f& b)
+{
+    std::vector<std::string> names;
+    for (const char* root : {"PlayGround_HK_SaiTin_Building", "PlayGround_HK_SaiTin_Tree"})
+        if (Vexel::GameObject* go = FindGameObject(root))
+            if (Transform* transform = go->QueryComponent<Transform>())
+                CollectSceneryBetween(*transform, a, b, names);
+    return names;
 }
 
 struct Rgb
@@ -331,6 +390,147 @@ TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
     });
 }
 
+// The stable's horse is alive: two pictures of the stable two seconds
+// apart differ on the horse (its idle breathes, looks about, swishes its
+// tail), while the building behind it stays as it was.
+TEST_F(GameScreenTest, TheStableHorseMovesBetweenTwoFramesTwoSecondsApart)
+{
+    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
+    gScenario = [&](int frame) {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        if (frame == 60)
+            QueueScreenshotPath(first, 1);
+        // Two seconds of the game's thirty frames a second.
+        if (frame == 120)
+            QueueScreenshotPath(second, 1);
+    };
+    InChild([&] { ASSERT_NO_FATAL_FAILURE(Run(124)); });
+    std::vector<uint8_t> a, b;
+    int width = 0, height = 0, width2 = 0, height2 = 0;
+    ASSERT_TRUE(ReadPNGFileAsRGBA(first, a, width, height));
+    ASSERT_TRUE(ReadPNGFileAsRGBA(second, b, width2, height2));
+    ASSERT_EQ(width, width2);
+    ASSERT_EQ(height, height2);
+    // The horse stands in the middle of the stable's view, left of the
+    // action column; the column's buttons blink and are left out.
+    int changed = 0;
+    for (int y = height / 8; y < height * 7 / 8; ++y)
+        for (int x = width / 5; x < width * 7 / 10; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            changed += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                               std::abs(int(a[i + 2]) - int(b[i + 2])) > 24
+                           ? 1
+                           : 0;
+        }
+    EXPECT_GT(changed, 200) << "the stable horse stood still for two seconds";
+}
+
+// A finger held on the stable horse's head for two seconds: the horse
+// answers with one of its head actions (idle A's second, third or fourth
+// clip). Its first random idle, taken as the screen starts, has ended
+// before the finger comes (the clips last at most three seconds).
+TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
+{
+    const std::string log = m_Files.Path() + "/reaction.txt";
+    InChild([&] {
+        int reacted = 0;
+        bool idleBefore = true;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            auto body = VexelEngine::GameObject::Find(vx::String("StableHorseBody"));
+            auto animation = body ? vx::RefCast<VexelEngine::AnimationComponent>(body->get_animation()) : nullptr;
+            bool headAction = false;
+            for (const char* clip : {"idleA02", "idleA03", "idleA04"})
+                headAction = headAction || (animation && animation->IsPlaying(vx::String(clip)));
+            if (frame == 119)
+                idleBefore = !headAction;
+            if (frame >= 120 && headAction && reacted == 0)
+                reacted = frame;
+        };
+        // The head's touch area in the 960 x 640 layout, held from frame 120
+        // for 60 frames (two seconds at thirty frames a second).
+        ASSERT_NO_FATAL_FAILURE(Run(200, "120 touch 0 began 350 232\n180 touch 0 ended 350 232\n"));
+        std::ofstream(log) << idleBefore << " " << reacted << "\n";
+    });
+    bool idleBefore = false;
+    int reacted = 0;
+    std::ifstream(log) >> idleBefore >> reacted;
+    ASSERT_TRUE(idleBefore) << "the horse's first random idle still played when the finger came";
+    // The first reaction needs a second of touching.
+    EXPECT_GT(reacted, 145) << "the horse did not answer the touch on its head";
+    EXPECT_LT(reacted, 185);
+}
+
+// The first detail press of a run also brings the promotion card: its
+// close mark and its download button are drawn where they are pressed;
+// the download button opens the configured page and leaves the card up,
+// the close mark takes it down. While the card is up the detail window's
+// RECORD tab does nothing; once it is down the tab turns the page.
+std::vector<std::string> gOpenedPages;
+void RecordOpenedPage(const std::string& url) { gOpenedPages.push_back(url); }
+
+TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
+{
+    const std::string log = m_Files.Path() + "/promotion.txt";
+    ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
+    InChild([&] {
+        SetURLOpener(&RecordOpenedPage);
+        bool shown = false, afterDownload = false, afterClose = true;
+        int pageUnderCard = 0, pageAfter = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 45)
+            {
+                shown = HorseInfoF::gDrawAdv;
+                QueueScreenshotPath(m_Files.Path() + "/promotion.png", 1);
+            }
+            if (frame == 70)
+                afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 70)
+                pageUnderCard = HorseInfoF::gHorseDetailScreen;
+            if (frame == 95)
+                afterClose = HorseInfoF::gDrawAdv;
+            if (frame == 115)
+                pageAfter = HorseInfoF::gHorseDetailScreen;
+        };
+        // DETAIL, then the card's download button, the RECORD tab under the
+        // card, the card's close mark and the RECORD tab again.
+        ASSERT_NO_FATAL_FAILURE(Run(120, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(62, 253, 512) + Tap(80, 585, 152) +
+                                             Tap(100, 253, 512)));
+        std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
+                           << "\n";
+        SetURLOpener(nullptr);
+    });
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
+        << "card shown, up after the download button, down after the close mark; the page opened once; the "
+           "record page only once the card is down";
+    ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
+    // The red close mark over (558, 128, 54, 48) and the green download
+    // button over (134, 370, 119, 81).
+    EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
+    EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
+}
+
 TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
 {
     int accepted = 0;
@@ -364,6 +564,37 @@ TEST_F(GameScreenTest, TheRaceListOffersTheProgrammeAndLeadsToTheRaceCard)
         }
         EXPECT_EQ(mine, 1);
         EXPECT_GT(Count(40, 110, 820, 520, Navy), 40000);
+    });
+}
+
+// The hired jockey's picker: its three rows lie on its board, so the race
+// list beside the board stays in view, the chosen race's gold row among it.
+TEST_F(GameScreenTest, TheJockeyPickersRowsStayOnItsBoard)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveHorse();
+            Load("RaceList");
+        }
+        // The racing server accepts the entry's data check.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+        {
+            DataProcF::gShowConnectBar = false;
+            RaceListF::ConfirmCheckData();
+        }
+    };
+    InChild([&] {
+        // Race 5 (its row at 300 to 348, under the picker's second row),
+        // then JOCKEY: a jockey is hired.
+        ASSERT_NO_FATAL_FAILURE(Run(16, Tap(5, 400, 324) + Tap(9, 730, 534), "jockey-picker"));
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 5);
+        ASSERT_TRUE(RaceListF::gSelectChooseJockey);
+        // The picker's rows with the jockeys' names, on the board.
+        EXPECT_GT(Count(300, 224, 660, 400, Navy), 40000);
+        EXPECT_GT(Count(300, 224, 660, 400, Bright), 300);
+        // Right of the board (which ends at 700) the chosen race's row.
+        EXPECT_GT(Count(710, 304, 810, 344, Gold), 3000);
     });
 }
 
@@ -540,6 +771,37 @@ TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
     });
 }
 
+// A member id typed for longer than the screen's input hold, finished
+// with Return, and OK tapped at once: the add request goes out. (The hold
+// that opening the box set runs down while the keyboard is up.)
+TEST_F(GameScreenTest, OKRightAfterTypingAMemberIdSendsTheFriendRequest)
+{
+    const std::string log = m_Files.Path() + "/invite.txt";
+    InChild([&] {
+        std::string sent;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam Rider";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                Load("UserInfo");
+            }
+            if (DataProcF::gShowConnectBar && frame > 100)
+                sent += DataProcF::gConnectType.ToUTF8();
+            // No server here: a request ends as a lost connection would.
+            DataProcF::gShowConnectBar = false;
+        };
+        // The friends page, INVITE, the id typed over a second, Return and
+        // OK two frames later.
+        const std::string typing = Tap(30, 911, 300) + Tap(60, 911, 238) + "70 text \"ZZZZZ\"\n" +
+                                   "100 text \".9\"\n" + "102 key return down\n103 key return up\n" + Tap(105, 699, 287);
+        ASSERT_NO_FATAL_FAILURE(Run(120, typing));
+        std::ofstream(log) << sent << " " << UserInfoF::gInputMemberID.ToUTF8() << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "G03 ZZZZZ.9\n") << "the request of the typed member id";
+}
+
 TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
 {
     gScenario = [](int frame) {
@@ -705,6 +967,26 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
     // Half the layout's size, with pictures of the race (the software
     // renderer's time grows with the pixels).
     InChild([&] { RideOnce(first.Path(), a, true, 0.5f); });
+    {
+        // The gate's timing bar shows its zones where they rate a stop:
+        // red where a stop is bad, yellow from 572 (good), green from 587
+        // (great) round the perfect 593 to 595 the pointer shows; the bar
+        // lies in the layout's rows 214 to 246. Here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-countdown.png", m_Pixels, m_Width, m_Height));
+        const auto yellow = [](const Rgb& c) { return c.r > 170 && c.g > 150 && c.b < 120; };
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+        const auto red = [](const Rgb& c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+        EXPECT_GT(Count(160, 110, 280, 120, red), 120 * 10 * 3 / 4) << "the bad zone";
+        EXPECT_GT(Count(287, 110, 292, 120, yellow), 5 * 10 * 3 / 4) << "the good zone below 587";
+        EXPECT_GT(Count(294, 110, 300, 120, green), 6 * 10 / 2) << "the great zone round the perfect stop";
+    }
+    {
+        // The board's close button is drawn where it is pressed: a red
+        // button in the layout's (829, 7, 120, 85), here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-result.png", m_Pixels, m_Width, m_Height));
+        const int red = Count(416, 5, 474, 45, [](const Rgb& c) { return c.r > 150 && c.g < 110 && c.b < 110; });
+        EXPECT_GT(red, 58 * 40 / 4) << "no close button on the result board";
+    }
     // Again on a screen of three eighths of the layout's size: the same race.
     InChild([&] { RideOnce(second.Path(), b, false, 0.375f); });
     const std::string resultA = Read(a);
@@ -852,6 +1134,411 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
         EXPECT_LT(shots[name].cameraToLeader, 150) << name << ": the camera lost the field";
     }
 }
+
+// The watching camera keeps the leader in sight: in every frame of the
+// race and of its replay (where the finish photo is taken) the line from
+// the camera to the leading horse passes no building and no tree of the
+// course: the straight 1000 m down the chute and past the stands, and
+// 2000 m round the whole course.
+TEST_F(GameScreenTest, TheWatchingCameraSeesTheLeaderPastEveryBuildingAndTree)
+{
+    const std::string log = m_Files.Path() + "/sight.txt";
+    for (const float distance : {1000.0f, 2000.0f})
+    {
+        SCOPED_TRACE(testing::Message() << distance << " m");
+        InChild([&] {
+            m_ScreenWidth = 240;
+            m_ScreenHeight = 160;
+            int raceScene = 0, checked = 0, replayed = 0;
+            std::map<std::string, int> blocked;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    GiveRacingHorse();
+                    PubF::gLang = 1;
+                    HorseInfoF::ChangeLang();
+                    ComHorseF::LoadAll();
+                    RunV::gRaceListSelectJockeyAI = 1;
+                    for (int32_t race = 1; race <= 60; ++race)
+                    {
+                        RunV::gRacNo = race;
+                        RaceListF::gRaceNoListValue = race;
+                        MainF::StartSinglePlayRun();
+                        if (RunV::gRacDistance == distance && RunV::gRacLand == 1)
+                            break;
+                    }
+                    PubF::gRndSeed = vx::String(std::string(120, '3'));
+                    MainF::StartSinglePlayRun();
+                    Load("RaceCard");
+                }
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                if (raceScene == 0 || RunV::gRacStatus != 8 || RunV::gRacControlView)
+                    return;
+                const int32_t leader = std::max((*RunV::gRacRunSortHor)[1], 1);
+                auto horse = VexelEngine::GameObject::Find(vx::String("Horse_Model" + std::to_string(leader)));
+                if (!horse)
+                    return;
+                const VexelEngine::Vector3 h = horse->get_transform()->get_position();
+                const VexelEngine::Vector3 c = RunV::gMainCamPos;
+                for (const std::string& name : SceneryBetween(Vector3f(c.x, c.y, c.z), Vector3f(h.x, h.y + 1.2f, h.z)))
+                    ++blocked[name + (RunV::gRacMode == 2 ? " (replay)" : "")];
+                ++checked;
+                replayed += RunV::gRacMode == 2 ? 1 : 0;
+            };
+            // The card's start, on a screen of a quarter of the layout.
+            ASSERT_NO_FATAL_FAILURE(Run(distance > 1500 ? 4800 : 3400, Tap(5, 182, 134)));
+            std::ofstream out(log);
+            out << checked << " " << replayed << "\n";
+            for (const auto& [name, frames] : blocked)
+                out << name << ": " << frames << " frames\n";
+        });
+        std::ifstream in(log);
+        int checked = 0, replayed = 0;
+        in >> checked >> replayed;
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(checked, 600) << "the race was not watched";
+        EXPECT_GT(replayed, 30) << "no replay was watched";
+        EXPECT_EQ(rest, "\n") << "scenery in the way of the watching camera:" << rest;
+    }
+}
+
+// ---- The player in a window, against the headless player ----------------
+
+// The window host and the headless host draw the same game: a race watched
+// from the card, started by a tap on the card's START at the default
+// 1136 x 640, at both display levels, on the game's clock of a thirtieth
+// of a second a frame. At a frame at the gate and one in the running,
+// each picture is taken twice: as it is, and on the next frame with the
+// clock held and the runners hidden. What differs between the two is what
+// each runner covers; in the window every runner covers what it covers
+// headless, and the two hosts' pictures agree over the runners' boxes.
+double gWindowClock = 0;
+double WindowClock() { return gWindowClock; }
+
+class WindowPlayTest : public GameScreenTest
+{
+protected:
+    struct Box
+    {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Empty() const { return right <= left || bottom <= top; }
+    };
+    struct Shot
+    {
+        std::string path, hiddenPath;
+        std::vector<Box> runners;  // gates 1 to 8
+    };
+
+    // The screen box of the horse and rider of gate g (y from the top).
+    static Box RunnerBox(int32_t g, int width, int height)
+    {
+        Box box{width, height, 0, 0};
+        Vexel::GameObject* cameraObject = FindGameObject("Main Camera");
+        Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+        if (camera == nullptr)
+            return Box();
+        for (const std::string& name : {"Horse" + std::to_string(g), "Ridder" + std::to_string(g)})
+        {
+            Vexel::GameObject* go = FindGameObject(name);
+            Renderer* renderer = go != nullptr ? go->QueryComponent<Renderer>() : nullptr;
+            if (renderer == nullptr)
+                continue;
+            Vector3f corners[8];
+            renderer->GetWorldAABB().GetVertices(corners);
+            for (const Vector3f& corner : corners)
+            {
+                bool ok = false;
+                const Vector3f p = camera->WorldToScreenPoint(corner, &ok);
+                if (!ok || p.z <= 0)
+                    return Box();
+                box.left = std::min(box.left, int(p.x));
+                box.right = std::max(box.right, int(p.x) + 1);
+                box.top = std::min(box.top, height - 1 - int(p.y));
+                box.bottom = std::max(box.bottom, height - int(p.y));
+            }
+        }
+        box.left = std::max(box.left, 0);
+        box.top = std::max(box.top, 0);
+        box.right = std::min(box.right, width);
+        box.bottom = std::min(box.bottom, height);
+        return box;
+    }
+
+    static void ShowRunners(bool shown)
+    {
+        for (int32_t g = 1; g <= 8; ++g)
+            for (const std::string& name : {"Horse" + std::to_string(g), "Ridder" + std::to_string(g)})
+                if (Vexel::GameObject* go = FindGameObject(name))
+                    if (Renderer* renderer = go->QueryComponent<Renderer>())
+                        renderer->SetEnabled(shown);
+    }
+
+    // One watched race in a child process on the given host; its pictures
+    // in folder, the runners' boxes in the file boxes.
+    void WatchOnce(bool window, int displayLevel, const std::string& folder, const std::string& boxes)
+    {
+        InChild([&] {
+            m_BatchMode = !window;
+            m_ScreenWidth = 1136;
+            m_ScreenHeight = 640;
+            SetTimeSinceStartupFunction(&WindowClock);
+            int raceScene = 0, held = 0;
+            std::ofstream out(boxes);
+            gScenario = [&](int frame) {
+                if (held == 0)
+                    gWindowClock = frame / 30.0;
+                if (frame == 1)
+                {
+                    GiveRacingHorse();
+                    PubF::gLang = 1;
+                    PubF::gDisplayLevel = displayLevel;
+                    HorseInfoF::ChangeLang();
+                    ComHorseF::LoadAll();
+                    RunV::gRaceListSelectJockeyAI = 1;
+                    RunV::gRacNo = 3;
+                    RaceListF::gRaceNoListValue = 3;
+                    PubF::gRndSeed = vx::String(std::string(120, '5'));
+                    MainF::StartSinglePlayRun();
+                    Load("RaceCard");
+                }
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                if (raceScene == 0)
+                    return;
+                for (int at : {raceScene + 40, raceScene + 200})
+                {
+                    if (frame == at)
+                    {
+                        const std::string name = folder + "/shot-" + std::to_string(at - raceScene);
+                        QueueScreenshotPath(name + ".png", 1);
+                        out << name;
+                        for (int32_t g = 1; g <= 8; ++g)
+                        {
+                            const Box b = RunnerBox(g, m_ScreenWidth, m_ScreenHeight);
+                            out << " " << b.left << " " << b.top << " " << b.right << " " << b.bottom;
+                        }
+                        out << "\n";
+                        // The next frame: the clock held, the runners hidden.
+                        held = frame;
+                    }
+                    else if (frame == at + 1)
+                    {
+                        ShowRunners(false);
+                        QueueScreenshotPath(folder + "/shot-" + std::to_string(at - raceScene) + "-hidden.png", 1);
+                    }
+                    else if (frame == at + 2)
+                    {
+                        ShowRunners(true);
+                        held = 0;
+                    }
+                }
+            };
+            // The card's START in the 1136 x 640 layout.
+            ASSERT_NO_FATAL_FAILURE(Run(300, Tap(5, 862, 537)));
+            EXPECT_GT(raceScene, 0) << "the card's start did not load the race";
+            EXPECT_EQ(m_Host, window ? "window" : "headless");
+        });
+    }
+
+    static std::vector<Shot> ReadShots(const std::string& boxes)
+    {
+        std::vector<Shot> shots;
+        std::istringstream in(ReadWholeFile(boxes));
+        for (std::string line; std::getline(in, line);)
+        {
+            std::istringstream fields(line);
+            Shot shot;
+            fields >> shot.path;
+            shot.hiddenPath = shot.path + "-hidden.png";
+            shot.path += ".png";
+            for (int g = 0; g < 8; ++g)
+            {
+                Box b;
+                fields >> b.left >> b.top >> b.right >> b.bottom;
+                shot.runners.push_back(b);
+            }
+            shots.push_back(shot);
+        }
+        return shots;
+    }
+
+    struct Picture
+    {
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        bool Read(const std::string& path) { return ReadPNGFileAsRGBA(path, pixels, width, height); }
+        const uint8_t* At(int x, int y) const { return &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4]; }
+    };
+
+    static int Difference(const uint8_t* a, const uint8_t* b)
+    {
+        return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+    }
+
+    // The pixels of the box that the runners make: those that differ from
+    // the picture without them.
+    static int Covered(const Picture& shown, const Picture& hidden, const Box& box)
+    {
+        int covered = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                covered += Difference(shown.At(x, y), hidden.At(x, y)) > 30 ? 1 : 0;
+        return covered;
+    }
+
+    void CompareHosts(int displayLevel)
+    {
+        ScopedTempFolder headlessFolder, windowFolder;
+        const std::string headlessBoxes = m_Files.Path() + "/headless.txt", windowBoxes = m_Files.Path() + "/window.txt";
+        WatchOnce(false, displayLevel, headlessFolder.Path(), headlessBoxes);
+        WatchOnce(true, displayLevel, windowFolder.Path(), windowBoxes);
+        const std::vector<Shot> headless = ReadShots(headlessBoxes), window = ReadShots(windowBoxes);
+        ASSERT_EQ(headless.size(), 2u);
+        ASSERT_EQ(window.size(), 2u);
+        int runnersSeen = 0;
+        for (size_t k = 0; k < headless.size(); ++k)
+        {
+            SCOPED_TRACE(headless[k].path);
+            Picture hShown, hHidden, wShown, wHidden;
+            ASSERT_TRUE(hShown.Read(headless[k].path) && hHidden.Read(headless[k].hiddenPath));
+            ASSERT_TRUE(wShown.Read(window[k].path) && wHidden.Read(window[k].hiddenPath));
+            ASSERT_EQ(hShown.width, 1136);
+            ASSERT_EQ(wShown.width, 1136);
+            // The window's pictures stay beside the other screens' pictures.
+            std::filesystem::copy_file(window[k].path,
+                                       "screen-window-level" + std::to_string(displayLevel) + "-" + std::to_string(k) + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+            long differenceSum = 0, boxPixels = 0;
+            for (int g = 0; g < 8; ++g)
+            {
+                const Box& box = headless[k].runners[size_t(g)];
+                const Box& windowBox = window[k].runners[size_t(g)];
+                EXPECT_EQ(box.left, windowBox.left) << "gate " << g + 1 << ": the hosts ran another race";
+                if (box.Empty())
+                    continue;
+                const int headlessCover = Covered(hShown, hHidden, box);
+                const int windowCover = Covered(wShown, wHidden, box);
+                if (headlessCover < 100)
+                    continue;  // hidden behind another runner, or far away
+                ++runnersSeen;
+                EXPECT_GE(windowCover, headlessCover * 9 / 10) << "gate " << g + 1 << " is missing in the window";
+                for (int y = box.top; y < box.bottom; ++y)
+                    for (int x = box.left; x < box.right; ++x, ++boxPixels)
+                        differenceSum += Difference(hShown.At(x, y), wShown.At(x, y));
+            }
+            if (boxPixels > 0)
+                EXPECT_LT(double(differenceSum) / double(boxPixels), 6.0) << "the hosts' pictures differ over the runners";
+        }
+        EXPECT_GE(runnersSeen, 6) << "the runners were not in the pictures";
+    }
+};
+
+// In the window: the stable's horse moves between two pictures two
+// seconds apart, and a watched race skipped to its last 400 m ends on the
+// result board, whose close button is drawn and leads to the stable.
+TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButton)
+{
+    const std::string first = m_Files.Path() + "/stable-1.png", second = m_Files.Path() + "/stable-2.png";
+    InChild([&] {
+        m_BatchMode = false;
+        m_ScreenWidth = 1136;
+        m_ScreenHeight = 640;
+        SetTimeSinceStartupFunction(&WindowClock);
+        gScenario = [&](int frame) {
+            gWindowClock = frame / 30.0;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 60)
+                QueueScreenshotPath(first, 1);
+            if (frame == 120)
+                QueueScreenshotPath(second, 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(124));
+        EXPECT_EQ(m_Host, "window");
+    });
+    Picture a, b;
+    ASSERT_TRUE(a.Read(first) && b.Read(second));
+    int changed = 0;
+    for (int y = a.height / 8; y < a.height * 7 / 8; ++y)
+        for (int x = a.width / 5; x < a.width * 7 / 10; ++x)
+            changed += Difference(a.At(x, y), b.At(x, y)) > 24 ? 1 : 0;
+    EXPECT_GT(changed, 200) << "the stable horse stood still in the window";
+
+    const std::string board = m_Files.Path() + "/board.png", log = m_Files.Path() + "/board.txt";
+    InChild([&] {
+        m_BatchMode = false;
+        m_ScreenWidth = 1136;
+        m_ScreenHeight = 640;
+        SetTimeSinceStartupFunction(&WindowClock);
+        int raceScene = 0, result = 0, stable = 0;
+        gScenario = [&](int frame) {
+            gWindowClock = frame / 30.0;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                ComHorseF::LoadAll();
+                RunV::gRaceListSelectJockeyAI = 1;
+                RunV::gRacNo = 1;
+                RaceListF::gRaceNoListValue = 1;
+                PubF::gRndSeed = vx::String(std::string(120, '5'));
+                MainF::StartSinglePlayRun();
+                Load("RaceCard");
+            }
+            if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                raceScene = frame;
+            // LAST 400M once the field runs, in the 1136 x 640 layout.
+            if (raceScene > 0 && frame == raceScene + 100)
+                HostInput::PointerPress(0, Vector2f(1035, 41));
+            if (raceScene > 0 && frame == raceScene + 101)
+                HostInput::PointerRelease(0, Vector2f(1035, 41));
+            // No server here: the result's request ends as a lost reply would.
+            if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02") && result == 0)
+                result = frame;
+            DataProcF::gShowConnectBar = false;
+            if (result > 0 && frame == result + 30)
+                QueueScreenshotPath(board, 1);
+            // The board's close button, in the 1136 x 640 layout.
+            if (result > 0 && frame == result + 40)
+                HostInput::PointerPress(0, Vector2f(1050, 51));
+            if (result > 0 && frame == result + 41)
+                HostInput::PointerRelease(0, Vector2f(1050, 51));
+            if (result > 0 && stable == 0 && frame > result + 41 && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stable = frame;
+            if (stable > 0 && frame == stable + 1)
+                RequestApplicationExit(0);
+        };
+        // The card's START in the 1136 x 640 layout.
+        ASSERT_NO_FATAL_FAILURE(Run(2400, Tap(5, 862, 537)));
+        std::ofstream(log) << raceScene << " " << result << " " << stable << "\n";
+    });
+    int raceScene = 0, result = 0, stable = 0;
+    std::istringstream(ReadWholeFile(log)) >> raceScene >> result >> stable;
+    ASSERT_GT(raceScene, 0) << "the card's start did not load the race";
+    ASSERT_GT(result, raceScene) << "the race did not reach its result board";
+    EXPECT_GT(stable, result + 41) << "the close button did not lead to the stable";
+    Picture shot;
+    ASSERT_TRUE(shot.Read(board));
+    std::filesystem::copy_file(board, "screen-window-result.png", std::filesystem::copy_options::overwrite_existing);
+    int red = 0;
+    for (int y = 10; y < 90; ++y)
+        for (int x = 985; x < 1120; ++x)
+        {
+            const uint8_t* p = shot.At(x, y);
+            red += p[0] > 150 && p[1] < 110 && p[2] < 110 ? 1 : 0;
+        }
+    EXPECT_GT(red, 135 * 80 / 4) << "no close button on the result board";
+}
+
+TEST_F(WindowPlayTest, WindowRunnersAreDrawnAsTheHeadlessPlayerDrawsThemAtTheHighDisplayLevel) { CompareHosts(1); }
+TEST_F(WindowPlayTest, WindowRunnersAreDrawnAsTheHeadlessPlayerDrawsThemAtTheLowDisplayLevel) { CompareHosts(0); }
 
 // The stable of three horses tapped through in one run: the horse list,
 // the detail window's three pages, the training and equipment windows,
@@ -1025,6 +1712,9 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
         const auto navy = [](const Rgb& c) { return Navy(c); };
         const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
         const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
+        // The boards' gold: their frames and title bands (not the light
+        // yellow of a name, nor the pale gold of a light).
+        const auto ochre = [](const Rgb& c) { return c.r > 120 && c.b < 110 && c.r > c.b + 60 && c.g < 215; };
         // Each picture's regions, with the pixels of a kind they must hold
         // at least (or, with a negative bound, at most) many of.
         struct Check
@@ -1042,6 +1732,10 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             {"stable-list", 403, 182, 618, 212, yellow, -0},
             // The horse counter's light box above it.
             {"stable-list", 380, 4, 500, 38, white, 2000},
+            // The board's title band ends above the first row (59 to 95),
+            // and the board reaches below its foot buttons (460 to 502).
+            {"stable-list", 665, 60, 705, 94, ochre, -0},
+            {"stable-list", 365, 503, 715, 508, navy, 1200},
             // The detail window in place at the left, its labels.
             {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-1", 4, 60, 110, 480, white, 800},
@@ -1081,6 +1775,15 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
             // The picker's box in the middle; no window at the left.
             {"stable-flags", 206, 175, 650, 440, navy, 30000},
             {"stable-flags", 10, 60, 200, 520, navy, -2000},
+            // The side flags' frames run round their names (278 to 306),
+            // their feet below the names, not through them.
+            {"stable-flags", 246, 280, 354, 306, ochre, -20},
+            {"stable-flags", 502, 280, 610, 306, ochre, -20},
+            {"stable-flags", 246, 307, 354, 315, ochre, 150},
+            {"stable-flags", 502, 307, 610, 315, ochre, 150},
+            // One "OK" on the confirm button: the screen's, in yellow.
+            {"stable-flags", 388, 370, 468, 410, yellow, 60},
+            {"stable-flags", 388, 370, 468, 410, white, -10},
             // The detail window again, its labels now in the other script.
             {"stable-detail-zh", 10, 60, 330, 520, navy, 60000},
             {"stable-detail-zh", 4, 60, 60, 480, white, 800},
@@ -1138,6 +1841,8 @@ bool PageLight(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 bool PageGreen(const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }
 bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
 bool PageBlue(const Rgb& c) { return c.b > 180 && c.r < 140 && c.g > 100; }
+// A pale bluish grey: a bar's sheen, on which grey text is lost.
+bool PageSheen(const Rgb& c) { return c.b > 140 && c.b > c.r + 15 && c.r > 90; }
 // The gold band under the player's own row.
 bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
 // A strong colour that no board, text or button of the page has: the
@@ -1419,6 +2124,10 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
             {"wh-list", 74, 99, 386, 236, PageWhite, 400},
             {"wh-list", 740, 100, 830, 230, PageGreen, 1500},
             {"wh-list", 740, 236, 830, 275, PageGreen, -0},
+            // Below the tenth row's place (511 to 551) and above the bottom
+            // piece (558): no part of a row.
+            {"wh-list", 20, 552, 720, 558, PageGold, -0},
+            {"wh-list", 20, 552, 720, 558, PageBlue, -0},
             {"wh-list", 8, 8, 833, 45, PageRed, 150},
             {"wh-list", 870, 15, 952, 65, PageRed, 500},
             // Registration open: its row lit with the fee in its box,
@@ -1600,6 +2309,10 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             {"ui-cupwin", 223, 50, 422, 120, PagePurple, -50},
             {"ui-cupwin", 58, 133, 342, 555, PageYellow, 600},
             {"ui-cupwin", 329, 133, 432, 555, PageWhite, 200},
+            // Race 48, first of the left column, has no time: its name in
+            // grey, on a bar dark from end to end.
+            {"ui-cupwin", 58, 136, 190, 168, PageGrey, 60},
+            {"ui-cupwin", 240, 136, 320, 168, PageSheen, -0},
             {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 500},
             {"ui-cupchamp", 273, 100, 344, 517, PageYellow, 150},
             {"ui-cupchamp", 630, 518, 832, 555, PageGreen, 3000},

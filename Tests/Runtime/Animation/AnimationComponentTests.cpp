@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
@@ -47,6 +49,18 @@ void MakeLinear(AnimationCurveTpl<T>& curve)
     }
     curve.InvalidateCache();
 }
+
+// A script whose float and bool fields, and a vector's components, curves
+// may drive; an int field they may not.
+class Gait : public VexelEngine::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Gait, VexelEngine::MonoBehaviour)
+public:
+    float stride = -1.0f;
+    bool galloping = false;
+    int32_t laps = 3;
+    VexelEngine::Vector3 offset;
+};
 
 class HorseRigTest : public AnimationFixture
 {
@@ -100,6 +114,14 @@ protected:
     Transform* neck = nullptr;
     Transform* legFL = nullptr;
 };
+
+VX_REGISTER_CLASS(Gait, "Tests", "AnimationTests.dll")
+{
+    VX_FIELD(stride);
+    VX_FIELD(galloping);
+    VX_FIELD(laps);
+    VX_FIELD(offset);
+}
 
 void ExpectRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-4f)
 {
@@ -324,8 +346,8 @@ TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
     MakeLinear(active.curve);
     props.GetFloatCurves().push_back(active);
     props.GetFloatCurves().push_back(ValueCurve("Body", 4, "m_NoSuchField", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
-    // A script field: the foal's receiver script has a component, but its
-    // fields are not bound.
+    // The enabled flag of the foal's script component, a field of the
+    // component itself.
     props.GetFloatCurves().push_back(ValueCurve("", 114, "m_Enabled", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
     Awake(props);
     Animation& fresh = NewAnimated("Foal", {&props});
@@ -345,9 +367,207 @@ TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
         ++kinds[bound.GetKind()];
     EXPECT_EQ(1, kinds[kBindFloat]);
     EXPECT_EQ(1, kinds[kBindGameObjectActive]);
-    EXPECT_EQ(2, kinds[kUnbound]);
-    // The script component kept its enabled flag.
-    EXPECT_TRUE(fresh.GetGameObject().QueryComponent<MonoBehaviour>()->GetEnabled());
+    EXPECT_EQ(1, kinds[kBindFloatToBool]);
+    EXPECT_EQ(1, kinds[kUnbound]);
+    // The curve reached 0 at its end: the script component is off.
+    EXPECT_FALSE(fresh.GetGameObject().QueryComponent<MonoBehaviour>()->GetEnabled());
+}
+
+TEST_F(HorseRigTest, ScriptFieldCurvesWriteTheFloatAndBoolFieldsOfTheirScript)
+{
+    AnimationClip& sway = NewClip("Sway", AnimationState::kWrapOnce);
+    Animation& riding = NewAnimated("Rider", {&sway});
+    Vexel::GameObject& rider = riding.GetGameObject();
+    MonoBehaviour& behaviour = AddScript(rider, &Gait::StaticScriptClass());
+    Gait& gait = *static_cast<Gait*>(behaviour.GetInstance().Get());
+    AnimationBinder& binder = GetAnimationBinder();
+    struct Case
+    {
+        const char* attribute;
+        int kind;
+    };
+    const Case cases[] = {
+        {"stride", kBindFloat},  {"galloping", kBindFloatToBool}, {"offset.y", kBindFloat},
+        {"laps", kUnbound},      {"missing", kUnbound},           {"offset", kUnbound},
+        {"m_Enabled", kBindFloatToBool},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        void* pointer = nullptr;
+        uint32_t type = kUnbound;
+        EXPECT_EQ(c.kind != kUnbound, binder.CalculateTargetPtr(114, &behaviour, c.attribute, &pointer, &type));
+        EXPECT_EQ(uint32_t(c.kind), type);
+    }
+
+    // Played: the fields follow the curves, the int field is left alone.
+    FloatCurve stride = ValueCurve("", 114, "stride", {{0.0f, 1.0f}, {1.0f, 3.0f}});
+    MakeLinear(stride.curve);
+    sway.GetFloatCurves().push_back(stride);
+    FloatCurve lift = ValueCurve("", 114, "offset.y", {{0.0f, 0.0f}, {1.0f, 4.0f}});
+    MakeLinear(lift.curve);
+    sway.GetFloatCurves().push_back(lift);
+    sway.GetFloatCurves().push_back(ValueCurve("", 114, "galloping", {{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    sway.GetFloatCurves().push_back(ValueCurve("", 114, "laps", {{0.0f, 0.0f}, {1.0f, 9.0f}}));
+    Awake(sway);
+    riding.Play("Sway", Animation::kStopSameLayer);
+    FrameAt(0.5);
+    EXPECT_NEAR(2.0f, gait.stride, 1e-5f);
+    EXPECT_NEAR(2.0f, gait.offset.y, 1e-5f);
+    EXPECT_EQ(0.0f, gait.offset.x);
+    EXPECT_TRUE(gait.galloping);
+    EXPECT_EQ(3, gait.laps);
+    FrameAt(0.0);
+    EXPECT_FALSE(gait.galloping);
+    // The script component is still on.
+    EXPECT_TRUE(behaviour.GetEnabled());
+}
+
+TEST_F(HorseRigTest, ACurveOfAnotherScriptOrOfAComponentWithoutInstanceStaysUnbound)
+{
+    Vexel::GameObject& rider = horse->GetGameObject();
+    MonoBehaviour& empty = *NewObject<MonoBehaviour>();
+    rider.AddComponentInternal(&empty);
+    void* pointer = nullptr;
+    uint32_t type = kUnbound;
+    // No script instance: nothing of it can be written.
+    EXPECT_FALSE(GetAnimationBinder().CalculateTargetPtr(114, &empty, "stride", &pointer, &type));
+    EXPECT_EQ(nullptr, pointer);
+
+    // Ids that differ only in their script are two entries of equal hash.
+    CurveIDLookup lookup;
+    AnimationBinder::InitCurveIDLookup(lookup);
+    CurveID mine("", 114, "stride", 0, 0), other("", 114, "stride", 77, 0);
+    mine.CalculateHash();
+    other.CalculateHash();
+    EXPECT_EQ(mine.hash, other.hash);
+    EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, mine));
+    EXPECT_EQ(1u, AnimationBinder::InsertCurveIDIntoLookup(lookup, other));
+    EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, mine));
+
+    // A field bound in a script instance that the component has since
+    // replaced is not written.
+    MonoBehaviour& behaviour = AddScript(rider, &Gait::StaticScriptClass());
+    BoundCurveDeprecated bound;
+    ASSERT_TRUE(GetAnimationBinder().CalculateTargetPtr(114, &behaviour, "stride", &bound.targetPtr, &bound.targetType));
+    bound.targetObject = &behaviour;
+    EXPECT_TRUE(AnimationBinder::SetFloatValue(bound, 5.0f));
+    EXPECT_EQ(5.0f, static_cast<Gait*>(behaviour.GetInstance().Get())->stride);
+    behaviour.SetClass(&EventReceiver::StaticScriptClass());
+    EXPECT_FALSE(AnimationBinder::SetFloatValue(bound, 6.0f));
+}
+
+TEST_F(HorseRigTest, MaterialAttributesBindTheirSlotPropertyAndComponent)
+{
+    Vexel::GameObject& skin = Vexel::CreateGameObject("Skin", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Renderer& renderer = *skin.QueryComponent<Renderer>();
+    struct Case
+    {
+        const char* attribute;
+        int kind;
+        const char* property;
+        uint32_t component;
+        int materialIndex;
+    };
+    const Case cases[] = {
+        {"_Gloss", kBindMaterialFloat, "_Gloss", 0, 0},
+        {"_Color.a", kBindMaterialColor, "_Color", 3, 0},
+        {"[2]._Color.a", kBindMaterialColor, "_Color", 3, 2},
+        {"[1]._Gloss", kBindMaterialFloat, "_Gloss", 0, 1},
+        {"_Color.r", kBindMaterialColor, "_Color", 0, 0},
+        {"_Color.g", kBindMaterialColor, "_Color", 1, 0},
+        {"_Params.y", kBindMaterialColor, "_Params", 1, 0},
+        {"_Color.b", kBindMaterialColor, "_Color", 2, 0},
+        {"_Params.z", kBindMaterialColor, "_Params", 2, 0},
+        {"_Params.w", kBindMaterialColor, "_Params", 3, 0},
+        // "x" and more letters is still the first component.
+        {"_Params.xy", kBindMaterialColor, "_Params", 0, 0},
+        {"_MainTex.scale.x", kBindMaterialScaleAndOffset, "_MainTex", 0, 0},
+        {"_MainTex.scale.y", kBindMaterialScaleAndOffset, "_MainTex", 1, 0},
+        {"_MainTex.offset.x", kBindMaterialScaleAndOffset, "_MainTex", 2, 0},
+        {"_MainTex.offset.y", kBindMaterialScaleAndOffset, "_MainTex", 3, 0},
+        // "r" followed by another letter, a letter of no component, a
+        // name ending in its dot and a slot without a dot bind nothing.
+        {"_Color.rg", kUnbound, "", 0, 0},
+        {"_Color.q", kUnbound, "", 0, 0},
+        {"_Color.", kUnbound, "", 0, 0},
+        {"[2]_Color", kUnbound, "", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        void* pointer = reinterpret_cast<void*>(intptr_t(-1));
+        uint32_t type = 0xFFFFFFFFu;
+        const bool bound = GetAnimationBinder().CalculateTargetPtr(21, &renderer, c.attribute, &pointer, &type);
+        EXPECT_EQ(c.kind != kUnbound, bound);
+        EXPECT_EQ(uint32_t(c.kind), type & kBindKindMask);
+        if (!bound)
+            continue;
+        EXPECT_EQ(uint32_t(Facetry::FastPropertyName(c.property).index), (type >> 4) & 0xFFFFFFu);
+        EXPECT_EQ(c.component, type >> 28);
+        EXPECT_EQ(c.materialIndex, int(reinterpret_cast<intptr_t>(pointer)));
+    }
+}
+
+TEST_F(HorseRigTest, MaterialCurvesWriteTheRenderersOwnCopiesOfItsMaterials)
+{
+    AnimationClip& tint = NewClip("Tint", AnimationState::kWrapOnce);
+    Animation& tinted = NewAnimated("Tinted", {&tint});
+    Vexel::GameObject& skin = Vexel::CreateGameObject("Skin", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    skin.QueryComponent<Transform>()->SetParent(tinted.GetGameObject().QueryComponent<Transform>(), 0);
+    Renderer& renderer = *skin.QueryComponent<Renderer>();
+    const Facetry::FastPropertyName gloss("_Gloss"), color("_Color"), mainTex("_MainTex");
+    Vexel::Material* shared[2] = {NewObject<Vexel::Material>(), NewObject<Vexel::Material>()};
+    for (Vexel::Material* m : shared)
+    {
+        m->GetWritableSavedProperties().m_Floats[gloss] = 0.5f;
+        m->GetWritableSavedProperties().m_Colors[color] = {1, 1, 1, 1};
+        m->GetWritableSavedProperties().m_TexEnvs[mainTex] = {};
+    }
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(PPtr<Vexel::Material>(shared[0]), 0);
+    renderer.SetMaterial(PPtr<Vexel::Material>(shared[1]), 1);
+
+    const std::pair<const char*, float> targets[] = {
+        {"_Gloss", 4.0f}, {"_Color.g", 2.0f}, {"_MainTex.offset.x", 6.0f}, {"[1]._Gloss", 8.0f}, {"[2]._Gloss", 9.0f}};
+    for (const auto& [attribute, end] : targets)
+    {
+        FloatCurve curve = ValueCurve("Skin", 21, attribute, {{0.0f, 0.0f}, {1.0f, end}});
+        MakeLinear(curve.curve);
+        tint.GetFloatCurves().push_back(curve);
+    }
+    Awake(tint);
+    tinted.Play("Tint", Animation::kStopSameLayer);
+    FrameAt(0.5);
+
+    // Each slot holds the renderer's own copy now; the shared ones are as
+    // they were.
+    ASSERT_EQ(2, renderer.GetMaterialCount());
+    Vexel::Material* own0 = renderer.GetMaterial(0);
+    Vexel::Material* own1 = renderer.GetMaterial(1);
+    ASSERT_NE(nullptr, own0);
+    ASSERT_NE(nullptr, own1);
+    EXPECT_NE(shared[0], own0);
+    EXPECT_NE(shared[1], own1);
+    EXPECT_NEAR(2.0f, own0->GetSavedProperties().m_Floats.at(gloss), 1e-5f);
+    EXPECT_NEAR(1.0f, own0->GetSavedProperties().m_Colors.at(color).g, 1e-5f);
+    EXPECT_EQ(1.0f, own0->GetSavedProperties().m_Colors.at(color).r);
+    EXPECT_NEAR(3.0f, own0->GetSavedProperties().m_TexEnvs.at(mainTex).m_Offset.x, 1e-5f);
+    EXPECT_NEAR(4.0f, own1->GetSavedProperties().m_Floats.at(gloss), 1e-5f);
+    EXPECT_EQ(0.5f, shared[0]->GetSavedProperties().m_Floats.at(gloss));
+    EXPECT_EQ(0.5f, shared[1]->GetSavedProperties().m_Floats.at(gloss));
+    // A second frame writes the same copies.
+    FrameAt(0.75);
+    EXPECT_EQ(own0, static_cast<Vexel::Material*>(renderer.GetMaterial(0)));
+    EXPECT_NEAR(3.0f, own0->GetSavedProperties().m_Floats.at(gloss), 1e-5f);
+
+    // The third slot does not exist: the curve writes nothing and makes no
+    // slot.
+    BoundCurveDeprecated third;
+    ASSERT_TRUE(GetAnimationBinder().CalculateTargetPtr(21, &renderer, "[2]._Gloss", &third.targetPtr, &third.targetType));
+    third.targetObject = &renderer;
+    EXPECT_FALSE(AnimationBinder::SetFloatValue(third, 1.0f));
+    EXPECT_EQ(2, renderer.GetMaterialCount());
 }
 
 TEST_F(HorseRigTest, ADestroyedTargetIsUnboundBeforeTheNextBlend)

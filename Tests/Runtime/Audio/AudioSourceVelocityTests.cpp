@@ -3,11 +3,10 @@
 // physics is there; otherwise the move since the last update, per second.
 #include <gtest/gtest.h>
 
-#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Input/TimeSinceStartup.h"
-#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
+#include "Tests/Support/NullPhysics.h"
 
 namespace AudioSourceVelocityTests
 {
@@ -21,32 +20,15 @@ public:
 
 // Answers a fixed velocity for the body it is asked about, and remembers
 // which one that was.
-class VelocityPhysics final : public IPhysics
+class VelocityPhysics final : public NullPhysics
 {
 public:
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
-    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
     Vector3f GetRigidBodyVelocity(Rigidbody& rigidbody) override
     {
         asked = &rigidbody;
         ++calls;
         return velocity;
     }
-    Vector3f GetGravity() override { return Vector3f::zero; }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override {}
-    void ReleaseNxConvexMesh(NxConvexMesh&) override {}
-    void CapsuleColliderSetHeight(Collider&, float) override {}
-    vx::Ref<vx::ScriptObject> ConvertContactToMono(Collision*) override { return {}; }
-    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
-    bool CreateNxStreamFromVexelMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-    void* CreateNxMeshFromVexelMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
-    MemoryStream* CreateNxStreamFromVexelMesh(Mesh&, bool) override { return nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override {}
-    void ReleaseHeightField(NxHeightField&) override {}
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
-    void SetUpSkinnedBuffersOnSkinnedCloth(Vexel::Cloth&, void*, void*, void*, int) override {}
 
     Vector3f velocity = Vector3f(3, 0, -4);
     const void* asked = nullptr;

@@ -158,8 +158,7 @@ TEST_F(DynamicsComponentTest, StaticColliderWithoutHandlersReportsNothing)
 
 TEST_F(DynamicsComponentTest, TheSameSceneSteppedTwiceGivesIdenticalPoses)
 {
-    auto run = [this]() {
-        std::vector<float> poses;
+    const std::vector<float> first = ExpectTheSameTwice([this]() {
         MakeBox("Ground", Vector3f(0, -0.5f, 0), Vector3f(20, 1, 20));
         std::vector<Rigidbody*> bodies;
         for (int i = 0; i < 6; ++i)
@@ -169,23 +168,10 @@ TEST_F(DynamicsComponentTest, TheSameSceneSteppedTwiceGivesIdenticalPoses)
             bodies.push_back(&body);
         }
         Step(120);
-        for (Rigidbody* body : bodies)
-        {
-            const Vector3f p = TransformOf(*body).GetPosition();
-            const Quaternionf q = TransformOf(*body).GetRotation();
-            poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-        }
-        return poses;
-    };
-    const std::vector<float> first = run();
-    // A fresh engine scene for the second run.
-    TearDown();
-    SetUp();
-    const std::vector<float> second = run();
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(first[i], second[i]) << i;
+        return bodies;
+    });
     // The bodies did move and tumble.
+    ASSERT_GT(first.size(), 1u);
     EXPECT_LT(first[1], 7.0f);
 }
 

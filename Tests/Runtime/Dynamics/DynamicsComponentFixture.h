@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,32 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             manager->FixedUpdate();
+    }
+
+    // Runs a scene twice, each time in a fresh engine scene (run makes and
+    // steps it and answers its bodies), and expects the bodies' transform
+    // poses after the second run to equal the first's bit for bit; answers
+    // the first run's poses, seven floats a body (position, rotation).
+    std::vector<float> ExpectTheSameTwice(const std::function<std::vector<Rigidbody*>()>& run)
+    {
+        auto poses = [this](const std::vector<Rigidbody*>& bodies) {
+            std::vector<float> out;
+            for (Rigidbody* body : bodies)
+            {
+                const Vector3f p = TransformOf(*body).GetPosition();
+                const Quaternionf q = TransformOf(*body).GetRotation();
+                out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            }
+            return out;
+        };
+        const std::vector<float> first = poses(run());
+        TearDown();
+        SetUp();
+        const std::vector<float> second = poses(run());
+        EXPECT_EQ(first.size(), second.size());
+        for (size_t i = 0; i < first.size() && i < second.size(); ++i)
+            EXPECT_EQ(first[i], second[i]) << i;
+        return first;
     }
 
     PhysicsManager* manager = nullptr;

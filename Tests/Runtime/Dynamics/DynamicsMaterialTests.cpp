@@ -1,5 +1,7 @@
 // Physic materials: their values in the kit, the default material, the
-// combine modes two touching materials give, and the manager's settings.
+// combine modes two touching materials give, the manager's settings, and
+// a box whose material grips across its friction direction and slides
+// along it.
 #include <cmath>
 
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
@@ -124,4 +126,41 @@ TEST_F(DynamicsComponentTest, ManagerSettingsReachTheScene)
     manager->m_SolverIterationCount = 1000;
     manager->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(manager->GetSolverIterationCount(), 100);
+}
+
+TEST_F(DynamicsComponentTest, AGrainedBoxSlidesDownASlopeOnlyAlongItsMaterialsFrictionDirection)
+{
+    // A slope of tan 0.4 under the default material (0.6); a 0.5 m box with
+    // friction 0.8, and 0.1 along its local x, combined by the smaller:
+    // down the slope along its grain it slides at g (sin θ − 0.1 cos θ),
+    // a dt² n (n + 1) / 2 in n steps; turned a quarter it holds (0.6 >
+    // 0.4).
+    const float slope = std::atan(0.4f);
+    const float slide = 0.02f * 0.02f * 50.0f * 51.0f / 2.0f * 9.81f * (std::sin(slope) - 0.1f * std::cos(slope));
+    const Quaternionf tilt(0, 0, std::sin(0.5f * slope), std::cos(0.5f * slope));
+    for (const float yaw : {0.0f, 0.5f * 3.14159265f})
+    {
+        TearDown();
+        SetUp();
+        BoxCollider& ground = MakeBox("Ground", Vector3f(0, 0, 0), Vector3f(10, 1, 10));
+        TransformOf(ground).SetRotation(tilt);
+        PhysicMaterial& grain = *NewObject<PhysicMaterial>();
+        grain.Reset();
+        grain.GetValues().dynamicFriction = 0.8f;
+        grain.GetValues().dynamicFriction2 = 0.1f;
+        grain.GetValues().frictionCombine = PhysicsKit::kCombineMin;
+        grain.SetFrictionDirection2(Vector3f(2, 0, 0));
+        grain.AwakeFromLoad(kDefaultAwakeFromLoad);
+        BoxCollider& box = MakeBox("Box", RotateVectorByQuat(tilt, Vector3f(0, 0.75f, 0)), Vector3f(0.5f, 0.5f, 0.5f));
+        TransformOf(box).SetRotation(tilt * Quaternionf(0, std::sin(0.5f * yaw), 0, std::cos(0.5f * yaw)));
+        box.SetMaterial(&grain);
+        Add<Rigidbody>(box.GetGameObject());
+        const Vector3f start = TransformOf(box).GetPosition();
+        Step(50);
+        const float down = Dot(TransformOf(box).GetPosition() - start, RotateVectorByQuat(tilt, Vector3f(-1, 0, 0)));
+        if (yaw == 0.0f)
+            EXPECT_NEAR(down, slide, 0.01f * slide);
+        else
+            EXPECT_LT(std::fabs(down), 0.002f);
+    }
 }

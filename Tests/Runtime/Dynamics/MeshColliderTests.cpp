@@ -2,7 +2,9 @@
 // a mesh, against hand-computed hits; the transform's scale cooked in; no
 // mesh or an empty one giving no shape; the mesh's deletion releasing the
 // shape; damaged vertices refused with a message; a change of rigid body
-// making the shape again on the mesh it was cooked for.
+// making the shape again on the mesh it was cooked for; the smooth-sphere
+// flag on the shape, and a ball rolled over a tessellated floor with it and
+// without it.
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -284,5 +286,55 @@ TEST_F(MeshColliderTest, AChangeOfBodyMakesTheShapeAgainOnTheMeshItWasCookedFor)
     EXPECT_FALSE(hull.UsesSharedKitMesh());
     EXPECT_TRUE(CastDown(3.9f, 0.0f, hit));
     EXPECT_FALSE(CastDown(4.5f, 0.0f, hit));
+}
+
+TEST_F(MeshColliderTest, TheSmoothSphereFlagKeepsARollingBallFromJumpingOnTheFloorsInnerEdges)
+{
+    // A 20 m floor of 0.5 m cells, two triangles each; a ball of radius
+    // 0.5 rolling across it at 10 m/s, slanting over edges and corners.
+    const int n = 40;
+    std::vector<Vector3f> points;
+    std::vector<uint16_t> indices;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            points.emplace_back(-10.0f + 0.5f * i, 0.0f, -10.0f + 0.5f * j);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = static_cast<uint16_t>(j * (n + 1) + i), b = static_cast<uint16_t>(a + 1),
+                       c = static_cast<uint16_t>(a + n + 1), d = static_cast<uint16_t>(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    Mesh& floor = MakeMesh(points, indices);
+    for (const bool smooth : {false, true})
+    {
+        MeshCollider& collider = MakeMeshCollider("floor", Vector3f(0, 0, 0), &floor);
+        collider.SetSmoothSphereCollisions(smooth);
+        ASSERT_NE(nullptr, collider.GetShape());
+        EXPECT_EQ(smooth ? uint32_t{PhysicsKit::kMeshSmoothSphereCollisions} : 0u, collider.GetShape()->getMeshFlags());
+        Rigidbody& ball = MakeBall("ball", Vector3f(-8, 0.5f, 0.13f), 0.5f);
+        ball.SetVelocity(Vector3f(10, 0, 3));
+        ball.SetAngularVelocity(Vector3f(6, 0, -20));
+        float rise = 0.0f;
+        for (int i = 0; i < 80; ++i)
+        {
+            Step();
+            rise = std::max(rise, TransformOf(ball).GetPosition().y - 0.5f);
+        }
+        if (smooth)
+            EXPECT_LT(rise, 1e-3f);
+        else
+            EXPECT_GT(rise, 0.03f);
+        Vexel::DestroyObjectHighLevel(&ball.GetGameObject());
+        Vexel::DestroyObjectHighLevel(&collider.GetGameObject());
+    }
+    // A convex shape has no inner edges; the flag stays with the collider
+    // and comes back on the triangle mesh.
+    MeshCollider& collider = MakeMeshCollider("floor", Vector3f(0, 0, 0), &floor);
+    collider.SetSmoothSphereCollisions(true);
+    collider.SetConvex(true);
+    EXPECT_EQ(0u, collider.GetShape()->getMeshFlags());
+    collider.SetConvex(false);
+    EXPECT_EQ(uint32_t{PhysicsKit::kMeshSmoothSphereCollisions}, collider.GetShape()->getMeshFlags());
 }
 }  // namespace MeshColliderTests

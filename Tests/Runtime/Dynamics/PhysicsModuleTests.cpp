@@ -232,18 +232,36 @@ TEST_F(PhysicsModuleTest, CookingDoublesALoneTriangleMirrorsTheWindingAndIgnores
 TEST_F(PhysicsModuleTest, HeightFieldsAreMadeAndReleasedThroughTheInterface)
 {
     IPhysics& physics = *GetIPhysics();
+    // 16-bit heights with material and tessellation bits above them: the
+    // kit's grid takes the heights.
+    const uint32_t tags = 5u << 16 | 1u << 23 | 5u << 24;
+    std::vector<uint32_t> samples = {0 | tags, 1 | tags, 2 | tags, 3 | tags, 4 | tags, 32766 | tags};
     NxHeightFieldDesc desc;
-    desc.desc.nbRows = 2;
-    desc.desc.nbColumns = 3;
-    desc.desc.samples = {0, 1, 2, 3, 4, 5};
+    desc.nbRows = 2;
+    desc.nbColumns = 3;
+    desc.sampleStride = 4;
+    desc.samples = samples.data();
     NxHeightField* field = physics.CreateNxHeightField(desc);
     ASSERT_NE(nullptr, field);
     EXPECT_EQ(3u, field->field->nbColumns);
+    EXPECT_EQ((std::vector<int16_t>{0, 1, 2, 3, 4, 32766}), field->field->samples);
+
+    // Reloaded in place: later shapes take the new grid.
+    samples[0] = 700 | tags;
+    EXPECT_TRUE(physics.LoadHeightFieldFromDesc(*field, desc));
+    EXPECT_EQ(700, field->field->samples[0]);
+    desc.sampleStride = 2;
+    EXPECT_FALSE(physics.LoadHeightFieldFromDesc(*field, desc)) << "a stride other than one sample";
+    EXPECT_EQ(700, field->field->samples[0]) << "the field stays as it was";
     physics.ReleaseHeightField(*field);
 
     ScopedLogCapture log;
-    desc.desc.samples.pop_back();
-    EXPECT_EQ(nullptr, physics.CreateNxHeightField(desc));
+    desc.sampleStride = 4;
+    desc.nbRows = 1;
+    EXPECT_EQ(nullptr, physics.CreateNxHeightField(desc)) << "one row";
+    desc.nbRows = 2;
+    desc.samples = nullptr;
+    EXPECT_EQ(nullptr, physics.CreateNxHeightField(desc)) << "no samples";
 }
 
 TEST_F(PhysicsModuleTest, UnscaledCollidersOfOneMeshShareItsCookedMeshAndReleasingOneLeavesTheOther)

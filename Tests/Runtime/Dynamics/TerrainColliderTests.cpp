@@ -2,12 +2,15 @@
 // height there; the field sits at the transform's position unrotated; the
 // same data twice builds once; new heights reach the shape; destroyed or
 // damaged data leaves no shape, the damage with a message.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "Runtime/Dynamics/KitConversions.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/Heightmap.h"
@@ -112,6 +115,49 @@ TEST_F(TerrainColliderTest, TheSameDataTwiceBuildsOnceAndNewHeightsReachTheShape
     collider.SetTerrainData(PPtr<TerrainData>());
     EXPECT_EQ(nullptr, collider.GetShape());
     EXPECT_FALSE(CastDown(5.0f, 5.0f, hit));
+}
+
+TEST_F(TerrainColliderTest, CollidersShareTheHeightMapsFieldAndAreMadeAgainWhenTheDataWakes)
+{
+    TerrainData& data = MakeData();
+    Heightmap& heightmap = data.GetHeightmap();
+    TerrainCollider& first = MakeTerrain(Vector3f(0, 0, 0), &data);
+    TerrainCollider& second = MakeTerrain(Vector3f(40, 0, 0), &data);
+    ASSERT_NE(nullptr, first.GetShape());
+    ASSERT_NE(nullptr, second.GetShape());
+    EXPECT_TRUE(first.IsOnHeightmapList());
+    EXPECT_EQ(2u, heightmap.GetTerrainColliderCount());
+    ITerrainManager& terrains = *GetITerrainManager();
+    NxHeightField* field = terrains.Heightmap_GetNxHeightField(heightmap);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(field, terrains.Heightmap_GetNxHeightField(heightmap)) << "one field for the height map";
+
+    // Heights changed behind the colliders' backs reach both shapes when the
+    // data wakes: the field is reloaded, then each collider made again.
+    std::fill(heightmap.m_Heights.begin(), heightmap.m_Heights.end(), int16_t(32766));
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(5.0f, 5.0f, hit));
+    EXPECT_GT(10.0f - hit.m_Point.y, 0.5f) << "the shape still holds the heights it was made with";
+    data.AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (const float x : {5.0f, 45.0f})
+    {
+        ASSERT_TRUE(CastDown(x, 5.0f, hit));
+        EXPECT_NEAR(10.0f, hit.m_Point.y, 1e-3f) << x;
+    }
+    EXPECT_EQ(2u, heightmap.GetTerrainColliderCount());
+
+    // A collider without a shape is off the list.
+    second.SetEnabled(false);
+    EXPECT_FALSE(second.IsOnHeightmapList());
+    EXPECT_EQ(1u, heightmap.GetTerrainColliderCount());
+
+    // The default physic material's kit index, all of it.
+    PhysicMaterial& material = *NewObject<PhysicMaterial>();
+    material.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_GT(material.GetMaterialIndex(), 0);
+    EXPECT_EQ(0, terrains.Heightmap_GetMaterialIndex(heightmap));
+    heightmap.m_DefaultPhysicMaterial.instanceID = material.GetInstanceID();
+    EXPECT_EQ(material.GetMaterialIndex(), terrains.Heightmap_GetMaterialIndex(heightmap));
 }
 
 TEST_F(TerrainColliderTest, DestroyedDataReleasesTheShapeAndADisabledColliderHasNone)

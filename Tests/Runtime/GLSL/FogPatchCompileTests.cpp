@@ -46,6 +46,16 @@ const ShaderPair kExamples[] = {
      "void main ()\n{\n  uv = _glesVertex.xy;\n  gl_Position = vexel_MatrixMVP * _glesVertex;\n}\n",
      "#version 300 es\nprecision mediump float;\nin mediump vec2 uv;\nout mediump vec4 _glesFragColor;\n"
      "void main ()\n{\n  _glesFragColor = vec4(uv, 0.0, 1.0);\n}\n"},
+    {"300 es, an output of its own name, a variable whose name begins with it", 3,
+     "#version 300 es\nin vec4 _glesVertex;\nout highp vec2 xlv_uv;\n"
+     "void main ()\n{\n  gl_Position = _glesVertex;\n  xlv_uv = _glesVertex.xy;\n}\n",
+     "#version 300 es\nuniform lowp sampler2D _MainTex;\nin highp vec2 xlv_uv;\nout lowp vec4 xlv_color;\n"
+     "void main ()\n{\n  lowp vec4 xlv_colorScale = vec4(0.5);\n"
+     "  xlv_color = texture(_MainTex, xlv_uv) * xlv_colorScale;\n}\n"},
+    {"300 es, a located array output of its own name", 3,
+     "#version 300 es\nin vec4 _glesVertex;\nvoid main ()\n{\n  gl_Position = _glesVertex;\n}\n",
+     "#version 300 es\nprecision mediump float;\nlayout(location = 0) out mediump vec4 outColors[1];\n"
+     "void main ()\n{\n  outColors[0] = vec4(1.0);\n}\n"},
     {"300 es, _glesFragData", 3,
      "#version 300 es\nin vec4 _glesVertex;\nvoid main ()\n{\n  gl_Position = _glesVertex;\n}\n",
      "#version 300 es\nprecision mediump float;\nlayout(location = 0) out mediump vec4 _glesFragData[1];\n"

@@ -276,6 +276,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "#version 300 es\n" + std::string(kFragmentPlainInOut) +
                       "precision mediump float;\nout vec4 _glesFragColor;\nvoid main()\n{" + kPatchDeclaration +
                       "\n  _patchFragColor = vec4(1.0);" + PlainWrite("_glesFragColor") + "\n}"},
+        // A shading-language-3 output of the shader's own name: only whole
+        // uses of the name are redirected, not names that begin with it,
+        // and an input of another stage's name is left alone.
+        PatchCase{"PlainInOutDeclaredOutput",
+                  kVertex300 + "}\n",
+                  "#version 300 es\nin lowp vec4 xlv_uv;\nlayout(location = 0) out lowp vec4 xlv_color;\n"
+                  "void main() {\n  lowp vec4 xlv_color2 = xlv_uv;\n  xlv_color = xlv_color2;\n}\n",
+                  1, false,
+                  "#version 300 es\n" + std::string(kVertexPlainInOut) +
+                      "in vec4 pos;\nvoid main() {\n  gl_Position = pos;\n" + kLinearPlain + "}\n",
+                  "#version 300 es\n" + std::string(kFragmentPlainInOut) +
+                      "in lowp vec4 xlv_uv;\nlayout(location = 0) out lowp vec4 xlv_color;\nvoid main() {" +
+                      kPatchDeclaration + "\n  lowp vec4 xlv_color2 = xlv_uv;\n  _patchFragColor = xlv_color2;" +
+                      PlainWrite("xlv_color") + "\n}\n"},
         PatchCase{"PlainVaryingSquaredExponential",
                   kVertex100 + "}\n",
                   "void main() {\n  gl_FragData[0] = vec4(1.0);\n}\n",
@@ -401,6 +415,11 @@ TEST(PatchShaderFog, FailsWhenTheSourcesCannotBePatched)
         {"only line breaks after gl_Position", "gl_Position = p;\r\n\n", goodFragment},
         {"gl_Position statement never ends", "void main() {\n  gl_Position = p\n", goodFragment},
         {"no output name", goodVertex, "void main() {\n  gl_FragDepth = 1.0;\n}\n"},
+        {"300 es without a colour output", "#version 300 es\nvoid main() {\n  gl_Position = vec4(0.0);\n}\n",
+         "#version 300 es\nout highp float depthOut;\nvoid main() {\n  depthOut = 1.0;\n}\n"},
+        {"an output declared in a function is no file-scope output",
+         "#version 300 es\nvoid main() {\n  gl_Position = vec4(0.0);\n}\n",
+         "#version 300 es\nvoid f() { out lowp vec4 c; }\nvoid main() {\n  f();\n}\n"},
         {"no main function", goodVertex, "void domain() {\n  gl_FragColor = vec4(1.0);\n}\n"},
         {"main without a body", goodVertex, "void main();\ngl_FragColor"},
         {"main body never closed", goodVertex, "void f() {}\nvoid main() {\n  gl_FragColor = vec4(1.0);\n"},

@@ -102,6 +102,13 @@ protected:
         return agent;
     }
 
+    static void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
+    {
+        EXPECT_NEAR(expected.x, actual.x, tolerance);
+        EXPECT_NEAR(expected.y, actual.y, tolerance);
+        EXPECT_NEAR(expected.z, actual.z, tolerance);
+    }
+
     static Transform& TransformOf(Behaviour& component)
     {
         return *component.GetGameObject().QueryComponent<Transform>();
@@ -568,6 +575,42 @@ TEST_F(NavEngineTest, AgentParametersFollowSettingsAndScale)
     ScopedLogCapture log;
     EXPECT_FALSE(agent.SetDestination(Vector3f(10, 0, 10)));
     EXPECT_EQ(log.Count("\"SetDestination\" can only be called on an active agent that has been placed on a NavMesh."), 1);
+}
+
+TEST_F(NavEngineTest, AgentMovesAnnounceTheirTransformChangeToTheHierarchyBelow)
+{
+    MakeRoomScene();
+    NavMeshManager& manager = *GetNavMeshManager();
+    dtCrowd& crowd = *manager.GetCrowd();
+    NavMeshAgent& agent = MakeAgent(Vector3f(3, 0, 3.5f));
+    Transform& body = TransformOf(agent);
+    Transform& rider = MakePoint(Vector3f(3, 1.5f, 3.5f));
+    rider.SetParent(&body, Transform::kWorldPositionStays);
+    // Both world matrices are cached before the agent moves.
+    EXPECT_EQ(body.GetLocalToWorldMatrix().GetPosition().x, 3.0f);
+    EXPECT_EQ(rider.GetLocalToWorldMatrix().GetPosition().x, 3.0f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(12, 0, 3.5f)));
+    for (int i = 0; i < 5; ++i)
+        manager.Update(0.1f);
+    const Vector3f moved = body.GetPosition();
+    ASSERT_GT(moved.x, 3.5f);
+    ExpectNear(moved, body.GetLocalToWorldMatrix().GetPosition());
+    ExpectNear(rider.GetPosition(), rider.GetLocalToWorldMatrix().GetPosition());
+    ExpectNear(moved + Vector3f(0, 1.5f, 0), rider.GetLocalToWorldMatrix().GetPosition());
+    // The agent class hears transform changes again after its own: a move
+    // by hand takes the crowd agent along.
+    EXPECT_TRUE(Vexel::GameObject::GetMessageHandler().HasMessageCallback(kTransformChanged.messageID,
+                                                                           NavMeshAgent::kClassID));
+    body.SetPosition(Vector3f(5, 0, 6));
+    const float* position = crowd.getAgent(agent.GetCrowdHandle())->npos;
+    EXPECT_NEAR(position[0], 5.0f, 1e-3f);
+    EXPECT_NEAR(position[2], 6.0f, 1e-3f);
+    // A base offset lifts the transform above the crowd position, matrices
+    // and the rider with it.
+    agent.SetBaseOffset(0.75f);
+    EXPECT_NEAR(body.GetPosition().y, position[1] + 0.75f, 1e-4f);
+    ExpectNear(body.GetPosition(), body.GetLocalToWorldMatrix().GetPosition());
+    ExpectNear(body.GetPosition() + Vector3f(0, 1.5f, 0), rider.GetLocalToWorldMatrix().GetPosition());
 }
 
 TEST_F(NavEngineTest, AgentWithoutAMeshStaysOutsideTheCrowd)

@@ -145,11 +145,6 @@ int Second() { return ++gSecondCalls; }
 class IcallCaller : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(IcallCaller, vx::ScriptObject)
-    static int32_t UnbuiltCall()
-    {
-        return VX_ICALL("VexelEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers()",
-                        int32_t (*)())();
-    }
     static int32_t CachedCounter()
     {
         return VX_ICALL("Tests.IcallCaller::CachedCounter()", int (*)())();
@@ -160,7 +155,6 @@ class IcallCaller : public vx::ScriptObject
 
 VX_REGISTER_CLASS(IcallCaller, "Tests", "ScriptingTests.dll")
 {
-    VX_METHOD(UnbuiltCall);
     VX_METHOD(CachedCounter);
     VX_METHOD(Missing);
 }
@@ -315,18 +309,6 @@ TEST_F(InternalCallRegistryTest, AMissingFunctionRaisesInsteadOfCallingNull)
     EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
 }
 
-TEST_F(InternalCallRegistryTest, AnUnbuiltBodyEndsTheScriptCallWithItsName)
-{
-    ScriptingInvocation invocation(&IcallCaller::StaticScriptClass(), "UnbuiltCall");
-    ScriptingExceptionPtr raised;
-    invocation.Invoke(&raised);
-    ASSERT_TRUE(raised);
-    EXPECT_EQ(&vx::VexelException::StaticScriptClass(), &raised->GetScriptClass());
-    EXPECT_EQ("not implemented: VexelEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers",
-              raised->GetMessage().ToUTF8());
-    EXPECT_EQ(1, CountOfType(LogType_Exception));
-}
-
 TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
 {
     int implemented = 0;
@@ -355,12 +337,14 @@ TEST_F(InternalCallRegistryTest, EveryUnbuiltBodyRaisesWithItsOwnName)
     // Texture2D, RenderTexture, Sprite and DataUtility's 27; WWW's 8;
     // RectTransform's 11 and RectTransformUtility's 3;
     // CanvasGroup's 3; Terrain's 49 and TerrainData's 1; the Animator's 4;
-    // GameCenterPlatform's 18 and GcLeaderboard's 3; Physics's 2, Collider's
+    // GameCenterPlatform's 18 and GcLeaderboard's 4; Physics's 2, Collider's
     // 1 and TerrainCollider's 1; Canvas's 13 and CanvasRenderer's 8;
     // Physics2D's 3 and Collider2D's 1.
     EXPECT_EQ(13 + 47 + 25 + 11 + 15 + 4 + 9 + 7 + 1 + 2 + 20 + 18 + 79 + 1 + 14 + 3 + 32 + 9 + 18 + 8 + 7 + 27 + 8 +
-                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 3 + 2 + 1 + 1 + 13 + 8 + 3 + 1,
+                  11 + 3 + 3 + 49 + 1 + 4 + 18 + 4 + 2 + 1 + 1 + 13 + 8 + 3 + 1,
               implemented);
+    // Every registered name has its body.
+    EXPECT_EQ(Rows().size(), size_t(implemented));
 }
 
 TEST_F(InternalCallRegistryTest, MathBodiesAnswerThroughTheRegistry)

@@ -11,9 +11,13 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
 #include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/BoneWeight.h"
+#include "ScriptAPI/VexelEngine/CacheIndex.h"
 #include "ScriptAPI/VexelEngine/Color.h"
+#include "ScriptAPI/VexelEngine/GradientKey.h"
 #include "ScriptAPI/VexelEngine/LayerMask.h"
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
+#include "ScriptAPI/VexelEngine/Particle.h"
 #include "ScriptAPI/VexelEngine/Physics.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
@@ -127,8 +131,15 @@ TEST_F(ScriptManagerTest, CommonClassesAreFoundWhereTheyExist)
     EXPECT_EQ(&vx::ByteClass(), common.byteClass);
     EXPECT_EQ(&vx::IntPtrClass(), common.intPtr);
     EXPECT_EQ("Dispose", common.iDisposable_Dispose.method->name);
-    // Missing entries stay null.
-    EXPECT_EQ(nullptr, common.particle);
+    // Missing entries stay null: the GUI's event class is not linked here.
+    EXPECT_EQ(nullptr, common.event);
+    EXPECT_EQ(nullptr, common.guiEvent);
+    // The scene value types of the engine assembly.
+    EXPECT_EQ(&VexelEngine::Particle::StaticScriptClass(), common.particle);
+    EXPECT_EQ(&VexelEngine::BoneWeight::StaticScriptClass(), common.boneWeight);
+    EXPECT_EQ(&VexelEngine::CacheIndex::StaticScriptClass(), common.cacheIndex);
+    EXPECT_EQ(&VexelEngine::GradientColorKey::StaticScriptClass(), common.gradientColorKey);
+    EXPECT_EQ(&VexelEngine::GradientAlphaKey::StaticScriptClass(), common.gradientAlphaKey);
     EXPECT_EQ(&VexelEngine::RaycastHit::StaticScriptClass(), common.raycastHit);
     EXPECT_EQ(&VexelEngine::RaycastHit2D::StaticScriptClass(), common.raycastHit2D);
     EXPECT_EQ(&VexelEngine::SocialPlatforms::GameCenter::GcScoreData::StaticScriptClass(), common.gcScoreData);
@@ -143,10 +154,14 @@ TEST_F(ScriptManagerTest, MissingCommonEntriesAreLoggedOnceAsTheirLookupSays)
         int count;
     };
     const Case cases[] = {
-        // Required classes, in the engine assembly and the core library.
-        {"Unable to find type [VexelEngine.dll]VexelEngine.Particle", 1},
-        // Event is listed twice.
+        // A required class missing (the GUI's event class is not linked
+        // here); it is listed twice.
         {"Unable to find type [VexelEngine.dll]VexelEngine.Event", 2},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.Particle", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.BoneWeight", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.CacheIndex", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.GradientColorKey", 0},
+        {"Unable to find type [VexelEngine.dll]VexelEngine.GradientAlphaKey", 0},
         // Optional classes are silent.
         {"Unable to find type [VexelEngine.dll]VexelEngine.RaycastHit", 0},
         {"Unable to find type [VexelEngine.dll]VexelEngine.BitStream", 0},

@@ -1,10 +1,13 @@
 // The height map: sampling and clamping, the two-triangle interpolation,
-// Sobel normals, the patch index, patch errors, ranges and boxes, and the
-// checks of damaged stored sizes. Expected values are worked by hand.
+// Sobel normals, the patch index, patch errors, ranges and boxes, the
+// checks of damaged stored sizes, and the height field it hands the physics
+// module with the colliders built on it. Expected values are worked by hand.
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "Tests/Runtime/Terrain/TerrainTestSupport.h"
+#include "Tests/Support/NullPhysics.h"
 
 namespace
 {
@@ -230,4 +233,167 @@ TEST(HeightmapTest, DamagedSizesAreFound)
     Heightmap empty(nullptr);
     EXPECT_EQ(empty.FindDamage(), "");
     EXPECT_EQ(empty.GetHeight(3, 3), 0.0f);
+}
+
+// --- the height field and the colliders built on it ---
+
+namespace
+{
+// A physics module that records the descriptions it is handed and answers
+// a fixed material index; its fields are plain tokens.
+class HeightFieldPhysics final : public NullPhysics
+{
+public:
+    void ReleaseHeightField(NxHeightField& field) override { released.push_back(&field); }
+    NxHeightField* CreateNxHeightField(NxHeightFieldDesc& desc) override
+    {
+        Keep(desc);
+        ++created;
+        return reinterpret_cast<NxHeightField*>(&token);
+    }
+    bool LoadHeightFieldFromDesc(NxHeightField&, NxHeightFieldDesc& desc) override
+    {
+        Keep(desc);
+        ++reloaded;
+        return true;
+    }
+    int GetPhysicMaterialIndex(int instanceID) override { return instanceID == 77 ? materialIndex : 0; }
+
+    void Keep(const NxHeightFieldDesc& desc)
+    {
+        last = desc;
+        samples.assign(desc.samples, desc.samples + size_t(desc.nbRows) * desc.nbColumns);
+        last.samples = nullptr;
+    }
+
+    int materialIndex = 130;
+    int created = 0;
+    int reloaded = 0;
+    int token = 0;
+    std::vector<NxHeightField*> released;
+    NxHeightFieldDesc last;
+    std::vector<uint32_t> samples;
+};
+
+class HeightmapPhysicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetIPhysics(&physics); }
+    void TearDown() override { SetIPhysics(nullptr); }
+    HeightFieldPhysics physics;
+};
+
+// A collider as the physics library's does it: its re-creation leaves the
+// list and, with a shape made, joins it again at the front.
+struct CountingCollider final : HeightmapCollider
+{
+    explicit CountingCollider(Heightmap& on) : map(on) { map.AddTerrainCollider(node); }
+    void RecreateFromHeightmap() override
+    {
+        ++recreated;
+        node.RemoveFromList();
+        map.AddTerrainCollider(node);
+    }
+    Heightmap& map;
+    HeightmapColliderNode node{this};
+    int recreated = 0;
+};
+}
+
+TEST_F(HeightmapPhysicsTest, DescriptionSamplesCarryTheHeightTheTessellationFlagAndTheMaterialTwice)
+{
+    Heightmap map = MakeMap(17, [](int x, int y) { return 1000 * x + y; });
+    map.m_DefaultPhysicMaterial.instanceID = 77;
+    EXPECT_EQ(130, map.GetMaterialIndex()) << "the full index";
+    NxHeightField* field = map.GetNxHeightField();
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(field, map.GetNxHeightField()) << "made on the first request only";
+    EXPECT_EQ(1, physics.created);
+    EXPECT_EQ(NxHeightFieldDesc::NX_HF_S16_TM, physics.last.format);
+    EXPECT_EQ(17u, physics.last.nbRows);
+    EXPECT_EQ(17u, physics.last.nbColumns);
+    EXPECT_EQ(4u, physics.last.sampleStride);
+    EXPECT_EQ(4.0f, physics.last.convexEdgeThreshold);
+    EXPECT_EQ(0.0f, physics.last.verticalExtent);
+    EXPECT_EQ(0.0f, physics.last.thickness);
+    EXPECT_EQ(0u, physics.last.flags);
+    ASSERT_EQ(size_t(17 * 17), physics.samples.size());
+    // Sample (3, 5) at 3 x 17 + 5: height 3005; 130 keeps its low 7 bits, 2.
+    const uint32_t sample = physics.samples[3 * 17 + 5];
+    EXPECT_EQ(3005u, sample & 0xFFFFu);
+    EXPECT_EQ(2u, (sample >> 16) & 0x7Fu);
+    EXPECT_EQ(1u, (sample >> 23) & 1u);
+    EXPECT_EQ(2u, (sample >> 24) & 0x7Fu);
+    EXPECT_EQ(0u, sample >> 31);
+
+    // Without a material every sample names material 0.
+    map.m_DefaultPhysicMaterial.instanceID = 0;
+    EXPECT_EQ(0, map.GetMaterialIndex());
+    NxHeightFieldDesc desc;
+    ASSERT_TRUE(map.BuildDesc(desc));
+    EXPECT_EQ(1u << 23 | 16u, desc.samples[16]);
+    Heightmap::FreeDescSamples(desc);
+    EXPECT_EQ(nullptr, desc.samples);
+}
+
+TEST_F(HeightmapPhysicsTest, AwakeMakesTheFieldOnceThenReloadsAndRecreatesEachColliderOnce)
+{
+    Heightmap map = MakeMap(17, [](int x, int y) { return x + y; });
+    CountingCollider first(map), second(map);
+    ASSERT_EQ(2u, map.GetTerrainColliderCount());
+    map.AwakeFromLoad();
+    EXPECT_EQ(1, physics.created);
+    EXPECT_EQ(1, first.recreated);
+    EXPECT_EQ(1, second.recreated);
+    EXPECT_EQ(2u, map.GetTerrainColliderCount());
+    map.AwakeFromLoad();
+    EXPECT_EQ(1, physics.created);
+    EXPECT_EQ(1, physics.reloaded) << "an existing field is reloaded in place";
+    EXPECT_EQ(2, first.recreated);
+    EXPECT_EQ(2, second.recreated);
+
+    // New heights reach the field.
+    map.SetHeights(17, MakeHeights(17, [](int, int) { return 500; }), Vector3f(1, 10, 1));
+    EXPECT_EQ(2, physics.reloaded);
+    EXPECT_EQ(500u, physics.samples[40] & 0xFFFFu);
+}
+
+TEST_F(HeightmapPhysicsTest, DestructionReleasesTheFieldAndLeavesTheCollidersUnlinked)
+{
+    auto map = std::make_unique<Heightmap>(nullptr);
+    map->SetHeights(17, MakeHeights(17, [](int, int) { return 1; }), Vector3f(1, 1, 1));
+    CountingCollider collider(*map);
+    NxHeightField* field = map->GetNxHeightField();
+    ASSERT_NE(nullptr, field);
+    map.reset();
+    ASSERT_EQ(1u, physics.released.size());
+    EXPECT_EQ(field, physics.released[0]);
+    EXPECT_FALSE(collider.node.IsInList()) << "its later clean-up finds itself alone";
+}
+
+TEST_F(HeightmapPhysicsTest, NoFieldWithoutAPhysicsModuleOrWithDamagedSamples)
+{
+    Heightmap damaged = MakeMap(17, [](int, int) { return 1; });
+    damaged.m_Heights.resize(100);
+    EXPECT_EQ(nullptr, damaged.GetNxHeightField()) << "samples that do not fill the sizes are never read";
+    NxHeightFieldDesc desc;
+    EXPECT_FALSE(damaged.BuildDesc(desc));
+    EXPECT_EQ(nullptr, desc.samples);
+    Heightmap cleared(nullptr);
+    EXPECT_EQ(nullptr, cleared.GetNxHeightField());
+    EXPECT_EQ(0, physics.created);
+
+    Heightmap map = MakeMap(17, [](int, int) { return 1; });
+    ASSERT_NE(nullptr, map.GetNxHeightField());
+    map.Clear();
+    EXPECT_EQ(1u, physics.released.size()) << "a cleared map has no field";
+
+    SetIPhysics(nullptr);
+    Heightmap alone = MakeMap(17, [](int, int) { return 1; });
+    alone.m_DefaultPhysicMaterial.instanceID = 77;
+    EXPECT_EQ(nullptr, alone.GetNxHeightField());
+    EXPECT_EQ(0, alone.GetMaterialIndex());
+    CountingCollider collider(alone);
+    alone.AwakeFromLoad();
+    EXPECT_EQ(1, collider.recreated) << "colliders are made again even without a field";
 }

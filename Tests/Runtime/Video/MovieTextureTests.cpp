@@ -172,7 +172,7 @@ TEST_F(MovieTextureTest, TheSoundTrackIsQueuedAheadOfTheMovieAndStopDropsIt)
     AudioClip* clip = texture.GetAudioClip();
     ASSERT_NE(nullptr, clip);
     EXPECT_EQ(&texture.GetMovie(), clip->GetMoviePlayback());
-    EXPECT_TRUE(clip->IsExternalData());
+    EXPECT_TRUE(clip->HasExternalData());
     EXPECT_EQ(22050, clip->GetFrequency());
     EXPECT_EQ(1, clip->GetChannelCount());
     EXPECT_EQ(0.f, clip->GetLengthSec());

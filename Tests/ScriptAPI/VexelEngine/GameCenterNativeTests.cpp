@@ -107,7 +107,7 @@ protected:
 };
 }
 
-TEST_F(GameCenterNativeTest, EveryNativeOfThePlatformAndItsLeaderboardIsBuiltButTheUserFilteredLoad)
+TEST_F(GameCenterNativeTest, EveryNativeOfThePlatformAndItsLeaderboardIsBuilt)
 {
     size_t count = 0;
     const EngineInternalCall* rows = GetEngineInternalCalls(count);
@@ -121,13 +121,13 @@ TEST_F(GameCenterNativeTest, EveryNativeOfThePlatformAndItsLeaderboardIsBuiltBut
         if (!isPlatform && !isBoard)
             continue;
         SCOPED_TRACE(name);
-        EXPECT_EQ(name != std::string(kBoard) + "Internal_LoadScoresWithUsers", rows[i].implemented);
+        EXPECT_TRUE(rows[i].implemented);
         EXPECT_NE(nullptr, ResolveInternalCallOrRaise(name.c_str()));
         platform += isPlatform && rows[i].implemented;
         board += isBoard && rows[i].implemented;
     }
     EXPECT_EQ(18, platform);
-    EXPECT_EQ(3, board);
+    EXPECT_EQ(4, board);
 }
 
 TEST_F(GameCenterNativeTest, TheLocalPlayerIsRefusedAtOnceAndReadsAsNobody)
@@ -255,6 +255,51 @@ TEST_F(GameCenterNativeTest, ALeaderboardGetsItsNativeBoardAtItsLoadAndDisposing
     EXPECT_EQ(nullptr, board->m_Ptr);
     EXPECT_EQ(2, DeliverQueuedResults());
     EXPECT_EQ((std::vector<std::string>{"leaderboard False", "leaderboard False"}), GcNativeCalls());
+}
+
+TEST_F(GameCenterNativeTest, TheLoadLimitedToPlayersAsksForTheFirstTenPlacesOfEveryoneByItsTimeScope)
+{
+    typedef void (*LoadWithUsers)(ScriptGcLeaderboard, ICallString, int32_t, vx::Ref<vx::Array<vx::String>>);
+    auto load = VX_ICALL("VexelEngine.SocialPlatforms.GameCenter.GcLeaderboard::Internal_LoadScoresWithUsers(System."
+                         "String,System.Int32,System.String[])",
+                         LoadWithUsers);
+    vx::Ref<GcNativeTestBoard> board = vx::New<GcNativeTestBoard>();
+    // A null id among the players is dropped.
+    vx::Ref<vx::Array<vx::String>> ids = vx::New<vx::Array<vx::String>>(3);
+    (*ids)[0] = vx::String("G:1");
+    (*ids)[2] = vx::String("G:3");
+    load(ScriptGcLeaderboard(ScriptingObjectPtr(board)), ICallString(vx::String("wins").Object()), 1, ids);
+    const auto* native = static_cast<GameCenter::GcLeaderboard*>(board->m_Ptr);
+    ASSERT_NE(nullptr, native);
+    const GameCenter::GcLeaderboard::Request& request = native->GetRequest();
+    EXPECT_TRUE(request.limitedToPlayers);
+    EXPECT_EQ((std::vector<std::string>{"G:1", "G:3"}), request.playerIDs);
+    EXPECT_EQ("wins", request.category);
+    EXPECT_EQ(1, request.rangeStart);
+    EXPECT_EQ(10, request.rangeLength);
+    EXPECT_EQ(0, request.playerScope);
+    EXPECT_EQ(1, request.timeScope);
+    // A second load replaces the first board; no list limits it to nobody,
+    // and a null category is the empty one.
+    load(ScriptGcLeaderboard(ScriptingObjectPtr(board)), ICallString(), 2, nullptr);
+    const auto* second = static_cast<GameCenter::GcLeaderboard*>(board->m_Ptr);
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(second->GetRequest().limitedToPlayers);
+    EXPECT_TRUE(second->GetRequest().playerIDs.empty());
+    EXPECT_EQ("", second->GetRequest().category);
+    EXPECT_EQ(2, second->GetRequest().timeScope);
+    // The plain load is not limited to players and asks for its own range.
+    LoadBoard(board.Get());
+    const auto* plain = static_cast<GameCenter::GcLeaderboard*>(board->m_Ptr);
+    EXPECT_FALSE(plain->GetRequest().limitedToPlayers);
+    EXPECT_EQ(2, plain->GetRequest().timeScope);
+    // Each load answers as failed, one queued result a frame.
+    EXPECT_EQ(3, DeliverQueuedResults());
+    EXPECT_EQ((std::vector<std::string>{"leaderboard False", "leaderboard False", "leaderboard False"}),
+              GcNativeCalls());
+    // A null script object raises before any board is made.
+    EXPECT_THROW(load(ScriptGcLeaderboard(ScriptingObjectPtr()), ICallString(), 0, nullptr), vx::NullReferenceException);
+    DisposeBoard(board.Get());
 }
 
 TEST_F(GameCenterNativeTest, ALoadCallbackThatDropsTheLastReferenceToItsBoardFreesItOnce)

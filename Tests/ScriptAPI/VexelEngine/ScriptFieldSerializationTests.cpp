@@ -10,10 +10,12 @@
 #include <set>
 #include <thread>
 
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "ScriptAPI/VexelEngine/AnimationCurve.h"
 #include "ScriptAPI/VexelEngine/Bounds.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
@@ -217,6 +219,16 @@ class Silks : public VE::MonoBehaviour
     vx::Ref<vx::Array<vx::Ref<VE::RectOffset>>> pads;
 };
 
+// Curve fields: set, empty, and an array of them; a plain value beside.
+class Pace : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Pace, VE::MonoBehaviour)
+    vx::Ref<VE::AnimationCurve> curve;
+    vx::Ref<VE::AnimationCurve> unset;
+    vx::Ref<vx::Array<vx::Ref<VE::AnimationCurve>>> curves;
+    float tempo = 0.0f;
+};
+
 // Small values, strings and arrays, for the exact stored bytes.
 class Packed : public VE::MonoBehaviour
 {
@@ -382,6 +394,13 @@ VX_REGISTER_CLASS(Silks, "FieldTests", "ScriptAPITests.dll")
     VX_FIELD(margin);
     VX_FIELD(unset);
     VX_FIELD(pads);
+}
+VX_REGISTER_CLASS(Pace, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_FIELD(curve);
+    VX_FIELD(unset);
+    VX_FIELD(curves);
+    VX_FIELD(tempo);
 }
 }  // namespace FieldTests
 
@@ -1227,5 +1246,110 @@ TEST_F(ScriptFieldTest, GUIStyleAndRectOffsetFieldsRoundTripInTheirNativeForm)
     const Bytes cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
     MonoBehaviour& truncated = Blank("Cut");
     EXPECT_GE(cut.size(), Read(cut, truncated));
+}
+
+namespace
+{
+::AnimationCurve MakeCurve(std::initializer_list<std::pair<float, float>> points, int pre, int post)
+{
+    ::AnimationCurve curve;
+    for (const auto& [time, value] : points)
+        curve.AddKey(::AnimationCurve::Keyframe(time, value));
+    curve.SetPreInfinity(pre);
+    curve.SetPostInfinity(post);
+    return curve;
+}
+
+vx::Ref<VE::AnimationCurve> ScriptCurve(const ::AnimationCurve& native)
+{
+    vx::Ref<VE::AnimationCurve> curve = vx::New<VE::AnimationCurve>();
+    curve->Construct();
+    *curve->m_Ptr = native;
+    return curve;
+}
+
+void ExpectSameCurve(const ::AnimationCurve& expected, const vx::Ref<VE::AnimationCurve>& actual)
+{
+    ASSERT_FALSE(actual.IsNull());
+    ASSERT_NE(nullptr, actual->m_Ptr);
+    const ::AnimationCurve& curve = *actual->m_Ptr;
+    ASSERT_EQ(expected.GetKeyCount(), curve.GetKeyCount());
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        EXPECT_EQ(expected.GetKey(i).time, curve.GetKey(i).time) << i;
+        EXPECT_EQ(expected.GetKey(i).value, curve.GetKey(i).value) << i;
+        EXPECT_EQ(expected.GetKey(i).inSlope, curve.GetKey(i).inSlope) << i;
+        EXPECT_EQ(expected.GetKey(i).outSlope, curve.GetKey(i).outSlope) << i;
+    }
+    EXPECT_EQ(expected.GetPreInfinity(), curve.GetPreInfinity());
+    EXPECT_EQ(expected.GetPostInfinity(), curve.GetPostInfinity());
+}
+}
+
+TEST_F(ScriptFieldTest, CurveFieldsRoundTripInTheCurvesOwnForm)
+{
+    MonoScript& script = ScriptFor(&Pace::StaticScriptClass());
+    MonoBehaviour& written = AddWithScript(script, "Writer");
+    Pace& source = Instance<Pace>(written);
+    const ::AnimationCurve stride = MakeCurve({{0.0f, 1.0f}, {0.5f, 3.0f}, {2.0f, -1.0f}}, kCurvePingPong, kCurveRepeat);
+    const ::AnimationCurve single = MakeCurve({{1.0f, 7.0f}}, kCurveClamp, kCurvePingPong);
+    source.curve = ScriptCurve(stride);
+    source.curves = ArrayOf<vx::Ref<VE::AnimationCurve>>({ScriptCurve(single), nullptr});
+    source.tempo = 1.5f;
+
+    const Bytes bytes = Write(written);
+    MonoBehaviour& read = Blank();
+    EXPECT_EQ(bytes.size(), Read(bytes, read));
+    const Pace& copy = Instance<Pace>(read);
+    EXPECT_NE(source.curve.Get(), copy.curve.Get());
+    ExpectSameCurve(stride, copy.curve);
+    // The read curve evaluates as the written one.
+    EXPECT_EQ(stride.Evaluate(0.25f), copy.curve->m_Ptr->Evaluate(0.25f));
+    // An empty field and an empty element read as new curves without keys.
+    ExpectSameCurve(::AnimationCurve(), copy.unset);
+    ASSERT_FALSE(copy.curves.IsNull());
+    ASSERT_EQ(2, copy.curves->Length());
+    ExpectSameCurve(single, (*copy.curves)[0]);
+    ExpectSameCurve(::AnimationCurve(), (*copy.curves)[1]);
+    EXPECT_EQ(1.5f, copy.tempo);
+
+    // A short buffer is refused, not read past.
+    for (size_t cut : {size_t(0), bytes.size() / 3, bytes.size() - 4})
+    {
+        const Bytes part(bytes.begin(), bytes.begin() + cut);
+        MonoBehaviour& truncated = Blank("Cut");
+        EXPECT_GE(part.size(), Read(part, truncated)) << cut;
+    }
+}
+
+TEST_F(ScriptFieldTest, CurveFieldsAreDescribedAsCurvesAndHoldNoReferenceToRemap)
+{
+    MonoBehaviour& behaviour = AddWithScript(ScriptFor(&Pace::StaticScriptClass()));
+    Pace& pace = Instance<Pace>(behaviour);
+    TypeTree tree;
+    GenerateTypeTree(behaviour, &tree);
+    const TypeTree& curve = Child(tree, "curve");
+    EXPECT_EQ("AnimationCurve", curve.m_Type);
+    EXPECT_EQ(2, curve.m_Version);
+    EXPECT_EQ((std::vector<std::string>{"m_Curve", "m_PreInfinity", "m_PostInfinity"}), ChildNames(curve));
+    const TypeTree& curves = Child(tree, "curves");
+    EXPECT_EQ("vector", curves.m_Type);
+    EXPECT_EQ("AnimationCurve", curves.m_Children.front().m_Children.back().m_Type);
+    // A plain value's node is the field itself, so the tree says where the
+    // value lives in the instance.
+    EXPECT_EQ(static_cast<void*>(&pace.tempo), Child(tree, "tempo").m_DirectPtr);
+    // Describing left the empty field empty.
+    EXPECT_TRUE(pace.unset.IsNull());
+
+    // A curve holds no engine object: the remap leaves the fields as they are.
+    pace.curve = ScriptCurve(MakeCurve({{0.0f, 2.0f}}, kCurveClamp, kCurveClamp));
+    VE::AnimationCurve* const before = pace.curve.Get();
+    RemapPPtrTransfer remap(kNoTransferInstructionFlags, true);
+    RecordingFunctor functor;
+    remap.SetGenerateIDFunctor(&functor);
+    behaviour.VirtualRedirectTransfer(remap);
+    EXPECT_TRUE(pace.unset.IsNull());
+    EXPECT_EQ(before, pace.curve.Get());
+    EXPECT_EQ(2.0f, pace.curve->m_Ptr->GetKey(0).value);
 }
 }  // namespace file_ScriptAPI_VexelEngine_ScriptFieldSerializationTests

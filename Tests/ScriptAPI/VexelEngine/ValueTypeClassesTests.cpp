@@ -9,12 +9,16 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/BoneWeight.h"
 #include "ScriptAPI/VexelEngine/Bounds.h"
+#include "ScriptAPI/VexelEngine/CacheIndex.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Display.h"
+#include "ScriptAPI/VexelEngine/GradientKey.h"
 #include "ScriptAPI/VexelEngine/LayerMask.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/Matrix4x4.h"
+#include "ScriptAPI/VexelEngine/Particle.h"
 #include "ScriptAPI/VexelEngine/Plane.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
@@ -69,6 +73,17 @@ TEST(ValueTypeClasses, AreFoundByNameWithTheirNativeLayout)
         {"LayerMask", &LayerMask::StaticScriptClass, 4, {{"m_Mask", 0}}},
         {"Resolution", &Resolution::StaticScriptClass, 12, {{"m_Width", 0}, {"m_Height", 4}, {"m_RefreshRate", 8}}},
         {"RenderBuffer", &RenderBuffer::StaticScriptClass, 16, {{"m_RenderTextureInstanceID", 0}, {"m_BufferPtr", 8}}},
+        {"BoneWeight", &BoneWeight::StaticScriptClass, 32,
+         {{"m_Weight0", 0}, {"m_Weight1", 4}, {"m_Weight2", 8}, {"m_Weight3", 12},
+          {"m_BoneIndex0", 16}, {"m_BoneIndex1", 20}, {"m_BoneIndex2", 24}, {"m_BoneIndex3", 28}}},
+        {"Particle", &Particle::StaticScriptClass, 60,
+         {{"m_Position", 0}, {"m_Velocity", 12}, {"m_Size", 24}, {"m_Rotation", 28}, {"m_AngularVelocity", 32},
+          {"m_Energy", 36}, {"m_StartEnergy", 40}, {"m_Color", 44}}},
+        {"GradientColorKey", &GradientColorKey::StaticScriptClass, 20, {{"color", 0}, {"time", 16}}},
+        {"GradientAlphaKey", &GradientAlphaKey::StaticScriptClass, 8, {{"alpha", 0}, {"time", 4}}},
+        {"CacheIndex", &CacheIndex::StaticScriptClass, sizeof(CacheIndex),
+         {{"name", offsetof(CacheIndex, name)}, {"bytesUsed", offsetof(CacheIndex, bytesUsed)},
+          {"expires", offsetof(CacheIndex, expires)}}},
     };
     alignas(16) unsigned char storage[64] = {};
     for (const LayoutCase& c : cases)

@@ -353,6 +353,126 @@ TEST(GameModelTest, TrianglesFaceOutwards)
     EXPECT_EQ(total, agree);
 }
 
+// Checks that each triangle of the sub-mesh shows its picture as painted
+// from the side it faces (the side its winding's normal points to): across
+// the face u grows to the viewer's right and v upwards (y is up; looking
+// along -normal, the right is up x -normal). Gives the faces' normals.
+std::vector<Vector3f> ExpectPicturesReadAsPainted(const Model& model, int subMesh)
+{
+    const auto cross = [](const Vector3f& a, const Vector3f& b) {
+        return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    const auto dot = [](const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    std::vector<Vector3f> faces;
+    const std::vector<uint16_t>& indices = model.subMeshes[size_t(subMesh)];
+    for (size_t t = 0; t + 2 < indices.size(); t += 3)
+    {
+        SCOPED_TRACE("triangle " + std::to_string(t / 3));
+        const ModelVertex* v[3] = {&model.vertices[indices[t]], &model.vertices[indices[t + 1]],
+                                   &model.vertices[indices[t + 2]]};
+        const Vector3f face = cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+        faces.push_back(face);
+        const Vector3f right = cross(Vector3f(0, 1, 0), face * -1.0f);
+        int across = 0, up = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+            {
+                const float dr = dot(v[j]->position - v[i]->position, right), dy = v[j]->position.y - v[i]->position.y;
+                const float du = v[j]->uv.x - v[i]->uv.x, dv = v[j]->uv.y - v[i]->uv.y;
+                EXPECT_GE(du * dr, 0.0f) << "u grows to the right";
+                EXPECT_GE(dv * dy, 0.0f) << "v grows upwards";
+                across += du * dr > 0 ? 1 : 0;
+                up += dv * dy > 0 ? 1 : 0;
+            }
+        EXPECT_GT(across, 0);
+        EXPECT_GT(up, 0);
+    }
+    return faces;
+}
+
+// A picture on a board standing any way round reads as painted from its
+// front and, when asked, from behind.
+TEST(GameModelTest, APictureReadsAsPaintedFromEachSideItShows)
+{
+    struct Case
+    {
+        Vector3f foot, across;  // the bottom left corner; bottom left to bottom right
+        bool bothSides;
+    };
+    const Case cases[] = {{Vector3f(-6, 0, 0), Vector3f(12, 0, 0), true},
+                          {Vector3f(0, 1, -0.45f), Vector3f(0, 0, 0.9f), true},
+                          {Vector3f(1, 0, 1), Vector3f(-2, 0, 2), false},
+                          {Vector3f(1.39f, 2.35f, -3.85f), Vector3f(0, 0, 0.7f), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.across.x) + "," + std::to_string(c.across.z));
+        Model m;
+        const Vector3f up(0, 0.5f, 0);
+        m.Picture(0, c.foot, c.foot + c.across, c.foot + c.across + up, c.foot + up, c.bothSides, Vector2f(0.25f, 0),
+                  Vector2f(0.5f, 1));
+        const std::vector<Vector3f> faces = ExpectPicturesReadAsPainted(m, 0);
+        ASSERT_EQ(c.bothSides ? 4u : 2u, faces.size());
+        // The front faces the viewer who sees the corners as given: the
+        // foot runs to his right.
+        const Vector3f front = faces[0];
+        const Vector3f right(-front.z, 0, front.x);
+        EXPECT_GT(right.x * c.across.x + right.z * c.across.z, 0.0f);
+        if (c.bothSides)
+        {
+            EXPECT_LT(front.x * faces[2].x + front.z * faces[2].z, 0.0f) << "the other face looks the other way";
+        }
+    }
+}
+
+// The starting gate's stall numbers read from the front, where the runners
+// leave and the cameras stand.
+TEST(GameModelTest, TheGatesNumbersReadUnmirroredFromTheFront)
+{
+    const Model gate = GateModel();
+    ASSERT_EQ(3u, gate.subMeshes.size());
+    ASSERT_EQ(8u * 6u, gate.subMeshes[2].size()) << "two triangles per stall, the front's";
+    for (const Vector3f& face : ExpectPicturesReadAsPainted(gate, 2))
+        EXPECT_GT(face.x, 0.0f) << "faces the front (+x)";
+}
+
+// The race's number bar draws a runner's plate and then the runner's gate
+// number at the same point: the plate's word (its dark letters or their
+// dark rims) lies wholly beside the number's tile, and is there.
+TEST(GamePictureTableTest, TheNumberBarPlatesWordsLieBesideTheGateNumber)
+{
+    for (const char* plateName : {"RB_CPU", "RB_Me", "RB_Other"})
+    {
+        const GameTexture* plateEntry = FindGameTexture(plateName);
+        ASSERT_NE(nullptr, plateEntry) << plateName;
+        const Art::Canvas plate = plateEntry->paint();
+        for (int gate = 1; gate <= 8; ++gate)
+        {
+            const std::string numberName = "RB_no" + std::to_string(gate);
+            SCOPED_TRACE(std::string(plateName) + " under " + numberName);
+            const GameTexture* numberEntry = FindGameTexture(numberName);
+            ASSERT_NE(nullptr, numberEntry);
+            const Art::Canvas number = numberEntry->paint();
+            ASSERT_EQ(plate.Width(), number.Width());
+            ASSERT_EQ(plate.Height(), number.Height());
+            int covered = 0, beside = 0;
+            for (int y = 0; y < plate.Height(); ++y)
+                for (int x = 0; x < plate.Width(); ++x)
+                {
+                    const Art::Color& p = plate.At(x, y);
+                    const bool ink = p.a > 0.8f && std::max({p.r, p.g, p.b}) < 0.2f;
+                    if (!ink)
+                        continue;
+                    if (number.At(x, y).a > 0.1f)
+                        ++covered;
+                    else
+                        ++beside;
+                }
+            EXPECT_EQ(0, covered);
+            EXPECT_GT(beside, 40);
+        }
+    }
+}
+
 class GameContentFolderTest : public DataBuilderTest
 {
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -46,9 +47,22 @@ TEST_F(TextureSourceTest, EveryPngSourceBecomesAReadableTextureOfItsSize)
         PngSize(sources[i], width, height);
         EXPECT_EQ(width, texture.GetDataWidth());
         EXPECT_EQ(height, texture.GetDataHeight());
-        EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
+        // The byte order the OpenGL ES devices store as it is: nothing is
+        // converted when the player loads it.
+        EXPECT_EQ(kTexFormatRGBA32, texture.GetTextureFormat());
         EXPECT_TRUE(texture.GetIsReadable());
         EXPECT_GT(texture.CountDataMipmaps(), 1);
+        // The pixels are the decoder's, channel for channel.
+        Texture2D& decoded = NewTexture();
+        ASSERT_TRUE(LoadPngIntoTexture(decoded, sources[i].bytes, sources[i].size, false, nullptr));
+        ASSERT_EQ(kTexFormatARGB32, decoded.GetTextureFormat());
+        std::vector<ColorRGBA32> expected(size_t(width) * size_t(height)), stored(expected.size());
+        ASSERT_TRUE(decoded.GetPixels32(0, expected.data()));
+        ASSERT_TRUE(texture.GetPixels32(0, stored.data()));
+        size_t differing = 0;
+        for (size_t p = 0; p < expected.size(); ++p)
+            differing += std::memcmp(&expected[p], &stored[p], sizeof(ColorRGBA32)) != 0 ? 1 : 0;
+        EXPECT_EQ(0u, differing);
     }
 }
 
@@ -86,8 +100,8 @@ TEST_F(TextureSourceTest, TheBuiltinResourceTexturesAreMadeOrLeftToTheirOwners)
     const Case cases[] = {
         {"Soft.psd", true, 64, 64, kTexFormatAlpha8},
         {"WarningSign.psd", true, 32, 32, kTexFormatRGBA32},
-        {"GameSkin/window.png", true, 32, 32, kTexFormatARGB32},
-        {"GameSkin/horizontalslider.png", true, 16, 4, kTexFormatARGB32},
+        {"GameSkin/window.png", true, 32, 32, kTexFormatRGBA32},
+        {"GameSkin/horizontalslider.png", true, 16, 4, kTexFormatRGBA32},
         {"Arial.ttf", false, 0, 0, kTexFormatARGB32},
         {"GameSkin/missing.png", false, 0, 0, kTexFormatARGB32},
     };

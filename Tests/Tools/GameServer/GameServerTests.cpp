@@ -143,11 +143,37 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
                                             9));
     };
     EXPECT_EQ(buy("device-2").fields, std::vector<std::string>{"1"});
+    // A new account has no coins; these pay for the horse.
+    {
+        std::lock_guard<std::recursive_mutex> lock(server.Store().Lock());
+        server.Store().Run("UPDATE users SET coins = 20 WHERE id = ?", player.id);
+    }
     const Answer bought = buy("device-1");
     EXPECT_EQ(bought.status, "");
     EXPECT_EQ(bought.fields.size(), 36u);
     server.Store().Run("UPDATE users SET blocked = 1 WHERE id = ?", player.id);
     EXPECT_EQ(buy("device-1").fields, std::vector<std::string>{"B"});
+}
+
+// A new account's reply carries no coins, so the game starts the account
+// at 0; the account holds 0 as well, and the next log-in says so (it said
+// 20, which appeared from nowhere after the first restart).
+TEST_F(ServerTest, ANewAccountHoldsTheCoinsItsFirstLogInShowed)
+{
+    const NewPlayer player = LogIn("device-1");
+    std::vector<std::string> fields(36, "0");
+    fields[1] = "2.09";
+    fields[3] = "device-1";
+    fields[6] = player.login;
+    fields[7] = player.password;
+    fields[8] = "Player";
+    fields[10] = "Start";
+    fields[34] = "End";
+    const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
+    ASSERT_EQ(known.status, "");
+    ASSERT_GT(known.fields.size(), 2u);
+    EXPECT_EQ(known.fields[1], "0") << "the coins of a new account";
+    EXPECT_EQ(*server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", player.id), 0);
 }
 
 TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
@@ -156,8 +182,12 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
     for (int k = 0; k < 48; ++k)
         horse += "1/";
     std::vector<int64_t> users;
+    // Each player enters after a data check of the race.
     for (int i = 0; i < 9; ++i)
+    {
         users.push_back(LogIn("device-" + std::to_string(i)).id);
+        ASSERT_EQ(DataCheck(users.back(), "", "KEY000000" + std::to_string(i)).status, "");
+    }
     auto enter = [&](int64_t user, const std::string& race) {
         return Ask(Service::Racing,
                    Frame("R11A", {"ab", "ab", race, std::to_string(user), "0", horse, "ab", "ab"}, 8));
@@ -193,6 +223,7 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
     EXPECT_EQ(card(users[8]).fields, std::vector<std::string>{"1"});  // not a runner of that race
     // The race took its card: a new entry goes to another race.
     const int64_t late = LogIn("device-late").id;
+    ASSERT_EQ(DataCheck(late, "", "KEYLATE001").status, "");
     EXPECT_NE(enter(late, "12").fields[3], firstRace);
 }
 

@@ -25,97 +25,12 @@
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/ServerRaces.h"
 
 namespace gameserver
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-// A loopback connection to port, or -1.
-int Connect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// What comes back on fd up to the end character, the peer's close or the
-// time limit.
-std::string ReadReply(int fd, int milliseconds)
-{
-    std::string reply;
-    char buffer[4096];
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (reply.find(kEnd) == std::string::npos)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd entry{fd, POLLIN, 0};
-        if (::poll(&entry, 1, int(left)) <= 0)
-            break;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        reply.append(buffer, size_t(got));
-    }
-    return reply;
-}
-
-// One request over a new connection; the reply (empty when none came in
-// time).
-std::string RoundTrip(int port, const std::string& request, int milliseconds)
-{
-    const int fd = Connect(port);
-    if (fd < 0)
-        return "";
-    std::string reply;
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
-        reply = ReadReply(fd, milliseconds);
-    ::close(fd);
-    return reply;
-}
-
-// The status of a framed reply, or "<none>".
-std::string StatusOf(std::string reply)
-{
-    if (reply.empty() || reply.back() != kEnd)
-        return "<none>";
-    reply.pop_back();
-    const std::vector<std::string> body = SplitFields(Unscramble(reply.substr(reply.find(kSep) + 1)));
-    return body.size() >= 3 ? body[2] : "<none>";
-}
-
-// The process may open at least this many descriptors while it lives.
-class DescriptorRoom
-{
-public:
-    explicit DescriptorRoom(rlim_t wanted)
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_Saved);
-        rlimit raised = m_Saved;
-        if (raised.rlim_cur < wanted)
-            raised.rlim_cur = std::min(wanted, raised.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &raised);
-        ::getrlimit(RLIMIT_NOFILE, &raised);
-        m_Room = raised.rlim_cur;
-    }
-    ~DescriptorRoom() { ::setrlimit(RLIMIT_NOFILE, &m_Saved); }
-    rlim_t Room() const { return m_Room; }
-
-private:
-    rlimit m_Saved{};
-    rlim_t m_Room = 0;
-};
-
 class HostileClientTest : public ServerTest
 {
 protected:
@@ -173,6 +88,37 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
     EXPECT_GT(server.Evicted(), 0u);
     for (int fd : idle)
         ::close(fd);
+}
+
+TEST_F(HostileClientTest, SignUpsFromOneAddressAreBoundedByARate)
+{
+    ScopedLogCapture log;
+    const std::string script = "10.1.2.3";
+    auto signUp = [&](const std::string& from, int k) {
+        return Ask(Service::Login, Frame("U01L", LogInFields("device-" + std::to_string(k)), 36), from);
+    };
+    for (int k = 0; k < options.signUpsPerAddress; ++k)
+        ASSERT_EQ(signUp(script, k).status, "N") << k;
+    const int64_t accounts = *server.Store().QueryInt("SELECT COUNT(*) FROM users");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(signUp(script, 100 + k).fields, std::vector<std::string>{"1"}) << k;
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM users"), accounts);
+    EXPECT_EQ(log.Count("too many new accounts from one address"), 5);
+    // Another address signs up, and an account signed up before logs in
+    // from the busy one.
+    const NewPlayer elsewhere = LogIn("device-elsewhere");
+    EXPECT_GT(elsewhere.id, 0);
+    EXPECT_EQ(Ask(Service::Login, Frame("U01L", LogInFields("device-elsewhere", elsewhere.login, elsewhere.password), 36),
+                  script)
+                  .status,
+              "");
+    // The bound holds over a restart and lifts as the window moves on.
+    server.Stop();
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    EXPECT_EQ(signUp(script, 200).fields, std::vector<std::string>{"1"});
+    server.AdvanceClock(options.signUpWindowSeconds + 1);
+    EXPECT_EQ(signUp(script, 201).status, "N");
 }
 
 TEST_F(HostileClientTest, AConnectionThatSendsNothingIsClosedSoon)
@@ -338,6 +284,51 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
               "");
 }
 
+// Behind the victim's own address (a home router, a campus, loopback) the
+// address binds nothing: the data check needs the horse the server gave
+// the account (its birth date and championship number, which no reply
+// shows anyone else), an online entry needs the account's own fresh check
+// of that race, and a result needs the check's result number.
+TEST_F(HostileClientTest, BehindTheVictimsAddressItsRacingNeedsWhatOnlyItsGameHolds)
+{
+    ScopedLogCapture log;
+    const NewPlayer victim = LogIn("device-victim");
+    const NewPlayer stranger = LogIn("device-stranger");
+    ASSERT_GT(stranger.id, 0);
+    const std::string id = std::to_string(victim.id);
+    auto check = [&](const std::string& born, const std::string& champNo, const std::string& race) {
+        return Ask(Service::Racing, Frame("D01B", {"ab", "2.09", "1", "ab", "ab", id, "ab", race, "0", "8", "1", "1600",
+                                                   "1", born, champNo, "2", "", "SAVEKEY001", "ab", "ab"},
+                                              20));
+    };
+    auto enter = [&](const std::string& race) {
+        return Ask(Service::Racing, Frame("R11A", {"ab", "ab", race, id, "0", HorseString(), "ab", "ab"}, 8));
+    };
+    Statement horse = server.Store().Query("SELECT born, champ_no FROM horses WHERE user_id = ?", victim.id);
+    ASSERT_TRUE(horse.Step());
+    const std::string born = horse.Text(0), champNo = horse.Text(1);
+    // The stranger knows the public user id and guesses the rest.
+    for (const auto& [guessBorn, guessNo] : {std::pair<std::string, std::string>{born, "12345678"},
+                                             {"2024/01/01 00:00:00", champNo}, {"", ""}})
+        EXPECT_EQ(check(guessBorn, guessNo, "12").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(enter("12").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM race_checks"), 0);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_entries"), 0);
+    EXPECT_EQ(*server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", victim.id), "");
+    EXPECT_GE(log.Count("a horse the account does not hold"), 3);
+    // The victim's own game sends its horse: checked, and entered once for
+    // the race checked.
+    ASSERT_EQ(check(born, champNo, "12").status, "");
+    EXPECT_EQ(enter("13").fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(enter("12").status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_entries"), 1);
+    EXPECT_GE(log.Count("no fresh data check of the race"), 1);
+    // A check is good for one entry, while it is fresh.
+    ASSERT_EQ(check(born, champNo, "14").status, "");
+    server.AdvanceClock(3 * 3600);
+    EXPECT_EQ(enter("14").fields, std::vector<std::string>{"1"});
+}
+
 TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)
 {
     // A game without a device identifier sends an empty one: its account's
@@ -375,7 +366,8 @@ TEST_F(HostileClientTest, ADataCheckKeySetByAStrangerLocksTheOwnerOutOnlyUntilTh
     auto check = [&](const std::string& oldKey, const std::string& newKey) {
         return DataCheck(owner.id, oldKey, newKey);
     };
-    // The stranger (behind the owner's address) is first to name a key.
+    // A stranger behind the owner's address who holds a copy of the owner's
+    // horse (its store copied) is first to name a key.
     EXPECT_EQ(check("", "STRANGER01").status, "");
     EXPECT_EQ(check("", "OWNERKEY01").fields, std::vector<std::string>{"2"});
     EXPECT_EQ(log.Count("a key the account does not hold"), 1);
@@ -426,43 +418,56 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     EXPECT_FALSE(timed("2024/02/30 10:00:00").answered);
     EXPECT_EQ(log.Count("a request time far from the server's clock"), 4);
     EXPECT_EQ(Coins(player.id), 80);
-    // Within the window a clock behind the server's is taken (once the
-    // server has run longer than the clock is behind: what was timed
-    // before its start may have been taken by the run before).
-    EXPECT_FALSE(timed(RequestTimeText(server.Now() - 300)).answered);
+    // Within the window a clock behind the server's is taken, right after
+    // the start too: what the run before took is known to the store.
+    EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
     server.AdvanceClock(window);
     EXPECT_TRUE(timed(RequestTimeText(server.Now() - 300)).answered);
 }
 
 // A device drawing its keys from an online race's seed sends different
-// requests with one key within one second: each is a request of its own,
-// and only the same frame again is refused.
-TEST_F(HostileClientTest, DifferentFramesWithOneKeyInOneSecondAreEachTaken)
+// requests with one key within one second: each message is a request of
+// its own, and only the same message of the same account with that key and
+// time again is refused, whatever else its frame carries.
+TEST_F(HostileClientTest, DifferentMessagesWithOneKeyInOneSecondAreEachTaken)
 {
     ScopedLogCapture log;
     const NewPlayer player = LogIn("device-1");
-    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    const NewPlayer other = LogIn("device-2");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id IN (?, ?)", player.id, other.id);
     const std::string time = RequestTimeText(server.Now());
-    auto buy = [&](const std::string& noise) {
+    auto frame = [&](const std::string& code, std::vector<std::string> fields, int keyAt) {
+        fields.insert(fields.begin() + keyAt - 1, time);
+        fields.insert(fields.begin() + keyAt - 1, "jtrSZtk");
         std::string payload;
-        for (const std::string& field : {noise, std::string("ab"), std::string("ab"), std::string("2.09"),
-                                         std::string("1"), std::string("device-1"), std::string("model"),
-                                         std::to_string(player.id), std::string("jtrSZtk"), time, std::string("ab")})
+        for (const std::string& field : fields)
             payload += field + kSep;
-        return "B01F" + std::string(1, kSep) + Scramble(payload);
+        return code + kSep + Scramble(payload);
     };
-    const std::string first = buy("Qx"), second = buy("Rw");
-    EXPECT_EQ(Ask(Service::BuyHorse, first).status, "");
-    EXPECT_EQ(Ask(Service::BuyHorse, second).status, "");
-    EXPECT_EQ(Coins(player.id), 80);
-    EXPECT_FALSE(Ask(Service::BuyHorse, first).answered);
-    EXPECT_FALSE(Ask(Service::BuyHorse, second).answered);
+    auto buy = [&](const NewPlayer& who, const std::string& device, const std::string& noise) {
+        return frame("B01F", {noise, "ab", "ab", "2.09", "1", device, "model", std::to_string(who.id), "ab"}, 9);
+    };
+    const std::string gifts =
+        frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id), "ab", "ab", "ab"}, 10);
+    EXPECT_EQ(Ask(Service::BuyHorse, buy(player, "device-1", "Qx")).status, "");
+    EXPECT_EQ(Ask(Service::Other, gifts).status, "");
+    // Another account drawing the same key (the seed is the race's) sends
+    // its own request.
+    EXPECT_EQ(Ask(Service::BuyHorse, buy(other, "device-2", "Qx")).status, "");
+    EXPECT_FALSE(Ask(Service::BuyHorse, buy(player, "device-1", "Rw")).answered);
+    EXPECT_FALSE(Ask(Service::Other, gifts).answered);
     EXPECT_EQ(log.Count("a request taken before"), 2);
-    EXPECT_EQ(Coins(player.id), 80);
-    // The identity is the same text in every run (kept over a restart).
-    EXPECT_EQ(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", first));
-    EXPECT_NE(FrameIdentity("jtrSZtk", first), FrameIdentity("jtrSZtk", second));
-    EXPECT_EQ(FrameIdentity("jtrSZtk", "B01F"), "jtrSZtk/" + FrameIdentity("", "B01F").substr(1));
+    EXPECT_EQ(Coins(player.id), 90);
+    EXPECT_EQ(Coins(other.id), 90);
+    // A name is the same text in every run, and each of its parts counts.
+    const std::string name = RequestIdentity("B01F", "7", "jtrSZtk", time);
+    EXPECT_EQ(name, RequestIdentity("B01F", "7", "jtrSZtk", time));
+    EXPECT_EQ(name.size(), 32u);
+    for (const std::string& different :
+         {RequestIdentity("B02B", "7", "jtrSZtk", time), RequestIdentity("B01F", "8", "jtrSZtk", time),
+          RequestIdentity("B01F", "7", "jtrSZtK", time), RequestIdentity("B01F", "7", "jtrSZtk", "2024/01/01 00:00:00"),
+          RequestIdentity("B01F7", "", "jtrSZtk", time)})
+        EXPECT_NE(name, different);
 }
 
 TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
@@ -482,51 +487,34 @@ TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
     EXPECT_EQ(Coins(player.id), 80);
 }
 
-TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesWhatItHadToForget)
+TEST(ReplayGuardTest, ForgetsWhatLeavesTheWindowAndRefusesNothingForWantOfRoom)
 {
-    ReplayGuard guard(3);
+    ReplayGuard guard(3, 3);
     using V = ReplayGuard::Verdict;
     const int64_t now = 1'000'000;
-    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Fresh);
-    EXPECT_EQ(guard.Take("7", "Abc", now, now, 600, 0), V::Repeated);
-    // Another account, or another time, is another request.
-    EXPECT_EQ(guard.Take("8", "Abc", now, now, 600, 0), V::Fresh);
-    EXPECT_EQ(guard.Take("7", "Abc", now + 1, now, 600, 0), V::Fresh);
-    // Past its room the oldest is forgotten, and its time is refused.
-    EXPECT_EQ(guard.Take("7", "Def", now + 2, now, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("8/Abc", "a", now, now, 600), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Def", "b", now + 2, now, 600), V::Fresh);
+    // Past its room the oldest of the address that holds the most is
+    // forgotten, and nothing is refused for it.
+    EXPECT_EQ(guard.Take("9/Xyz", "c", now - 5, now, 600), V::Fresh);
     EXPECT_EQ(guard.Remembered(), 3u);
-    EXPECT_EQ(guard.Take("9", "Xyz", now, now, 600, 0), V::OutOfWindow);
-    EXPECT_EQ(guard.Take("9", "Xyz", now + 3, now, 600, 0), V::Fresh);
-    // Before the run's start, or outside the window.
-    EXPECT_EQ(guard.Take("7", "New", now - 5, now, 600, now - 4), V::OutOfWindow);
-    EXPECT_EQ(guard.Take("7", "New", now + 601, now, 600, 0), V::OutOfWindow);
+    EXPECT_EQ(guard.RememberedFrom("a"), 1u);
+    EXPECT_EQ(guard.Take("8/Abc", "a", now, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("7/Abc", "a", now, now, 600), V::Fresh);
+    // Outside the window either way.
+    EXPECT_EQ(guard.Take("7/New", "a", now + 601, now, 600), V::OutOfWindow);
+    EXPECT_EQ(guard.Take("7/Old", "a", now - 601, now, 600), V::OutOfWindow);
     // Time moves on: what left the window is forgotten.
-    EXPECT_EQ(guard.Take("7", "Late", now + 1000, now + 1000, 600, 0), V::Fresh);
+    EXPECT_EQ(guard.Take("7/Late", "a", now + 1000, now + 1000, 600), V::Fresh);
     EXPECT_EQ(guard.Remembered(), 1u);
+    EXPECT_EQ(guard.RememberedFrom("b"), 0u);
     int64_t seconds = 0;
     EXPECT_TRUE(ParseRequestTime("2024/02/29 23:59:59", seconds));
     EXPECT_EQ(RequestTimeText(seconds), "2024/02/29 23:59:59");
     for (const char* bad : {"2023/02/29 10:00:00", "2024/13/01 00:00:00", "2024/01/01 24:00:00", "2024-01-01 00:00:00"})
         EXPECT_FALSE(ParseRequestTime(bad, seconds)) << bad;
-}
-
-TEST(ReplayGuardTest, AGuardRestoredFromAnothersEntriesRefusesWhatThatOneHadToForget)
-{
-    using V = ReplayGuard::Verdict;
-    const int64_t now = 1'000'000;
-    ReplayGuard before(2);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(before.Take("7", "Key" + std::to_string(k), now + k, now, 600, 0), V::Fresh);
-    EXPECT_EQ(before.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
-    // What the run kept, taken back by the next: the frame forgotten for
-    // want of room is still refused, the remembered ones are repeats, and
-    // the restored guard has its room for new ones.
-    ReplayGuard after(2);
-    after.Restore(before.Entries());
-    EXPECT_EQ(after.Remembered(), 2u);
-    EXPECT_EQ(after.Take("7", "Key0", now, now, 600, 0), V::OutOfWindow);
-    EXPECT_EQ(after.Take("7", "Key1", now + 1, now, 600, 0), V::Repeated);
-    EXPECT_EQ(after.Take("7", "Key3", now + 3, now, 600, 0), V::Fresh);
 }
 
 TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
@@ -573,6 +561,9 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
     const Answer check = DataCheck(player.id, "", "SAVEKEY001");
     ASSERT_EQ(check.status, "");
     const std::string resultNo = check.fields.at(0);
+    // Reported once its race could have been run, in a time it can be run.
+    server.AdvanceClock(ShortestRaceSeconds());
+    const std::string time = std::to_string(FastestRaceTime(ProgrammeRaceOf(12)->land, ProgrammeRaceOf(12)->distance));
     auto result = [&] {
         std::vector<std::string> fields(25, "1");
         fields[3] = id;
@@ -584,8 +575,8 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
         fields[13] = resultNo;
         fields[14] = "1";
         fields[15] = "1";
-        fields[18] = "9000";
-        fields[22] = "9000";
+        fields[18] = time;
+        fields[22] = time;
         return Ask(Service::Racing, Frame("D02C", fields, 25));
     };
     // The horse row cannot be stored (a crash between the two inserts

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Tests/Tools/GameServer/LoopbackClient.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
@@ -127,12 +127,20 @@ protected:
         return player;
     }
 
-    // The data check of a user in race 12, offering the old and new keys.
+    // The data check of a user in race 12 with the first horse the server
+    // gave the account, offering the old and new keys.
     Answer DataCheck(int64_t user, const std::string& oldKey, const std::string& newKey)
     {
+        std::string born, champNo;
+        {
+            Statement horse =
+                server.Store().Query("SELECT born, champ_no FROM horses WHERE user_id = ? ORDER BY id", user);
+            if (horse.Step())
+                born = horse.Text(0), champNo = horse.Text(1);
+        }
         return Ask(Service::Racing,
                    Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(user), "ab", "12", "1", "8", "1",
-                                  "1600", "1", "2024/01/01 00:00:00", "1", "2", oldKey, newKey, "ab", "ab"},
+                                  "1600", "1", born, champNo, "2", oldKey, newKey, "ab", "ab"},
                          20));
     }
 

@@ -22,7 +22,7 @@ protected:
     // A player stored without the log-in (for tables of many players).
     int64_t Player(const std::string& name)
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         server.Store().Run(
             "INSERT INTO users(pwd_salt, pwd_hash, name, login_id, coins, credits, created) VALUES(?, ?, ?, ?, 3, 40, 0)",
             "s", "h", name, "P" + name);
@@ -32,7 +32,7 @@ protected:
     void Result(int64_t user, int side, int race, int raceClass, int international, int place, int64_t time = 90000,
                 const std::string& champNo = "C1")
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         const std::string number = "N" + std::to_string(++m_Results);
         server.Store().Run(
             "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
@@ -155,7 +155,7 @@ TEST_F(StandingTest, ChampionshipSeasonsFollowOneAnotherAndTheirWinnersMakeTheHi
 
     // Horse championships cycle through their types.
     Handlers handlers(server);
-    std::lock_guard<std::mutex> lock(server.Store().Lock());
+    std::lock_guard lock(server.Store().Lock());
     const int32_t type = handlers.CurrentSeason("horse").type;
     EXPECT_EQ(type, 9);
     server.AdvanceClock(15 * kDay);
@@ -204,7 +204,7 @@ TEST_F(StandingTest, APlayersCupChampionshipStartsOnceAndItsRecordComesFromItsRe
     server.AdvanceClock(8 * kDay);
     EXPECT_EQ(start().fields, std::vector<std::string>{"4"});
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         server.Store().Run("INSERT INTO seasons(kind, type, starts_at, ends_at) VALUES('cup', 0, ?, ?)",
                            server.Now() + kDay, server.Now() + 30 * kDay);
     }
@@ -268,7 +268,7 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
 
     // The social registration: coins for it once, friends by their ids.
     {
-        std::lock_guard<std::mutex> lock(server.Store().Lock());
+        std::lock_guard lock(server.Store().Lock());
         server.Store().Run("UPDATE users SET fb_id = 'fb-third' WHERE id = ?", third.id);
     }
     auto social = [&](std::vector<std::string> ids, const std::string& count) {
@@ -280,10 +280,10 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
     const Answer registered = social({"fb-third", "fb-nobody", "x'--"}, "3");
     ASSERT_EQ(registered.status, "");
     ASSERT_EQ(registered.fields.size(), 2u + 23u);
-    EXPECT_EQ(registered.fields[0], "30");  // 20 to start, 10 for the registration
+    EXPECT_EQ(registered.fields[0], "10");  // none to start, 10 for the registration
     EXPECT_EQ(registered.fields[2], Id(third.id));
     EXPECT_EQ(registered.fields[3], "fb-third");
-    EXPECT_EQ(social({}, "0").fields[0], "30");
+    EXPECT_EQ(social({}, "0").fields[0], "10");
     for (const auto& [ids, count] : {std::pair<std::vector<std::string>, std::string>{{"a"}, "2"},
                                      {{"a", "b"}, "1"},
                                      {{}, "-1"},

@@ -7,12 +7,12 @@
 
 namespace
 {
-int PackSubEmitters(ParticleSystem* const* slots, ParticleSystem** out)
+int PackSubEmitters(const PPtr<ParticleSystem>* slots, ParticleSystem** out)
 {
     int count = 0;
     for (int i = 0; i < SubModule::kSlotsPerType; ++i)
-        if (slots[i] != nullptr)
-            out[count++] = slots[i];
+        if (ParticleSystem* system = slots[i])
+            out[count++] = system;
     return count;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 // emission goes through the sub-emitter command buffer.
 #pragma once
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 
 class ParticleSystem;
@@ -20,11 +21,12 @@ struct SubModule
 {
     enum { kSlotsPerType = 2 };
     bool enabled = false;
-    // Empty slots are null; a system's destructor clears the slots that
-    // name it (see ParticleSystem::~ParticleSystem), so none dangles.
-    ParticleSystem* birthSubEmitters[kSlotsPerType] = {};
-    ParticleSystem* collisionSubEmitters[kSlotsPerType] = {};
-    ParticleSystem* deathSubEmitters[kSlotsPerType] = {};
+    // Persistent pointers: an empty slot holds id 0, and a slot is resolved
+    // afresh each time it is asked for, so a destroyed sub-emitter simply
+    // drops out.
+    PPtr<ParticleSystem> birthSubEmitters[kSlotsPerType];
+    PPtr<ParticleSystem> collisionSubEmitters[kSlotsPerType];
+    PPtr<ParticleSystem> deathSubEmitters[kSlotsPerType];
 
     int GetSubEmitterPtrsBirth(ParticleSystem** out) const;
     int GetSubEmitterPtrsCollision(ParticleSystem** out) const;
@@ -33,4 +35,19 @@ struct SubModule
 
     void Update(const ParticleSystemReadOnlyState& roState, ParticleSystemState& state,
                 ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt) const;
+
+    static const char* GetTypeString() { return "SubModule"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(birthSubEmitters[0], "birthSubEmitters[0]");
+        transfer.Transfer(birthSubEmitters[1], "birthSubEmitters[1]");
+        transfer.Transfer(collisionSubEmitters[0], "collisionSubEmitters[0]");
+        transfer.Transfer(collisionSubEmitters[1], "collisionSubEmitters[1]");
+        transfer.Transfer(deathSubEmitters[0], "deathSubEmitters[0]");
+        transfer.Transfer(deathSubEmitters[1], "deathSubEmitters[1]");
+    }
 };

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
 {
@@ -67,6 +69,19 @@ std::string TintText(int version)
            "#endif\n";
 }
 
+// A tint pass whose fog variant cannot be built: its fragment stage's main
+// declares a local of the name the fog patch declares there, so the patched
+// pair does not compile. The shader itself is sound.
+std::string FoglessTintText(int version)
+{
+    std::string text = TintText(version);
+    const std::string write = version == 3 ? "_glesFragData[0] = v_color * _Tint;" : "gl_FragColor = v_color * _Tint;";
+    const std::string local = version == 3 ? "lowp vec4 _patchFragColor = _Tint; _glesFragData[0] = v_color * _patchFragColor;"
+                                           : "lowp vec4 _patchFragColor = _Tint; gl_FragColor = v_color * _patchFragColor;";
+    text.replace(text.find(write), write.size(), local);
+    return text;
+}
+
 class GlslProgramTest : public InFrame<GLESDeviceTest>
 {
 protected:
@@ -77,10 +92,11 @@ protected:
         InFrame<GLESDeviceTest>::TearDown();
     }
 
-    GlslGpuProgramGLES* Build()
+    GlslGpuProgramGLES* Build() { return Build(TintText(Version())); }
+    GlslGpuProgramGLES* Build(const std::string& text)
     {
         m_Output = std::make_unique<CreateGpuProgramOutput>();
-        m_Program.reset(CreateGpuProgram(TintText(Version()), *m_Output));
+        m_Program.reset(CreateGpuProgram(text, *m_Output));
         return static_cast<GlslGpuProgramGLES*>(m_Program.get());
     }
 
@@ -197,6 +213,80 @@ TEST_P(GlslProgramTest, FogModesGetTheirOwnProgram)
     ASSERT_FALSE(uses.empty());
     EXPECT_EQ(uses.back().Int(0), program->GetProgramName(kFogLinear));
     Device().DisableFog();
+}
+
+// A pass draws with the parameter set of the current fog mode: when that
+// mode's variant cannot be built, the set must describe the program without
+// fog, or the draw runs without its matrix and values and shows nothing.
+TEST_P(GlslProgramTest, AFogVariantThatCannotBeBuiltDrawsWithoutFogAndSaysSoOnce)
+{
+    GlslGpuProgramGLES* program = Build(FoglessTintText(Version()));
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(program->GetProgramName(0), 0u);
+    GpuProgramParameters linearParams;
+    ChannelAssigns& channels = *m_Output->GetChannelAssigns();
+    ScopedLogCapture log;
+    EXPECT_EQ(program->GetGLProgram(kFogLinear, linearParams, channels), 0);
+    // The driver's compile error of the variant, and only that.
+    for (const std::string& error : Context().TakeErrors())
+        EXPECT_NE(error.find("_patchFragColor"), std::string::npos) << error;
+    EXPECT_EQ(program->GetGLProgram(kFogLinear, linearParams, channels), 0);
+    EXPECT_EQ(program->GetProgramName(kFogLinear), 0u);
+    EXPECT_EQ(linearParams.GetStatus(), GpuProgramParameters::kStatusReady);
+    EXPECT_NE(linearParams.FindParam(Facetry::FastPropertyName("_Tint")), nullptr);
+    EXPECT_EQ(log.Count("drawn without fog"), 1) << testing::PrintToString(log.Lines());
+    GfxFogParams fog = {};
+    fog.mode = kFogLinear;
+    fog.start = 0.0f;
+    fog.end = 10.0f;
+    Device().EnableFog(fog);
+    SheetPtr sheet = NewSheet();
+    sheet->SetVector(Facetry::FastPropertyName("_Tint"), 0.0f, 1.0f, 1.0f, 1.0f);
+    Use(*sheet, &linearParams);
+    DrawImmediateQuad(1.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(ReadBackBuffer(20, 20).Near(Pixel(0, 255, 255, 255), 1)) << ReadBackBuffer(20, 20);
+    Device().DisableFog();
+}
+
+// The program texts of one version in a shader file: the quoted strings
+// that open with the version's marker.
+std::vector<std::string> ProgramTexts(const std::string& shader, int version)
+{
+    const std::string marker = version == 3 ? "\"!!GLES3" : "\"!!GLES\n";
+    std::vector<std::string> texts;
+    for (size_t at = shader.find(marker); at != std::string::npos; at = shader.find(marker, at + 1))
+    {
+        const size_t end = shader.find('"', at + 1);
+        if (end == std::string::npos)
+            break;
+        texts.push_back(shader.substr(at + 1, end - at - 1));
+    }
+    return texts;
+}
+
+// Every program of the data folder's shaders has its variant for each fog
+// mode: a scene with fog draws each of them fogged, none falls back.
+TEST_P(GlslProgramTest, EveryDataFolderProgramHasItsFogVariants)
+{
+    int programs = 0;
+    for (size_t i = 0; i < kDataFolderShaderCount; ++i)
+    {
+        for (const std::string& text : ProgramTexts(kDataFolderShaders[i].text, Version()))
+        {
+            SCOPED_TRACE(kDataFolderShaders[i].path);
+            CreateGpuProgramOutput output;
+            std::unique_ptr<GpuProgram> program(CreateGpuProgram(text, output));
+            ASSERT_NE(program, nullptr) << text;
+            auto& glsl = static_cast<GlslGpuProgramGLES&>(*program);
+            for (FogMode mode : {kFogLinear, kFogExp, kFogExp2})
+            {
+                GpuProgramParameters params;
+                EXPECT_EQ(glsl.GetGLProgram(mode, params, *output.GetChannelAssigns()), mode) << text;
+            }
+            ++programs;
+        }
+    }
+    EXPECT_GT(programs, 20);
 }
 
 TEST_P(GlslProgramTest, ASecondBuildLoadsTheCachedBinary)

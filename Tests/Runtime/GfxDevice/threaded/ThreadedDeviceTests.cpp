@@ -4,18 +4,24 @@
 // client and its worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <pthread.h>
 #include <vector>
 
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
@@ -242,6 +248,458 @@ TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
     }
     EXPECT_EQ(log.Count("Gfx command not handled: 4242 (Last command: 10024)"), 1);
     EXPECT_EQ(recording.calls, std::vector<std::string>{"color"});
+}
+
+// --- skinning, fences and lost buffers over a recording device ---
+
+namespace
+{
+// A real buffer in memory: stream 0 kept as uploaded, mappable unless told
+// not to, remembering on which thread it was mapped.
+class MemoryVBO : public VBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        vertexCount = buffer.vertexCount;
+        stride = buffer.streams[0].stride;
+        bytes.assign(buffer.buffer, buffer.buffer + static_cast<size_t>(stride) * vertexCount);
+        ++uploads;
+    }
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void DrawVBO(const ChannelAssigns&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const ChannelAssigns&, void*, uint32_t, GfxPrimitiveType, uint32_t, uint32_t,
+                           uint32_t) override
+    {
+    }
+    bool MapVertexStream(VertexStreamData& out, unsigned stream) override
+    {
+        mapThread = pthread_self();
+        if (!mappable || stream != 0)
+            return false;
+        out.buffer = bytes.data();
+        out.stride = stride;
+        out.vertexCount = vertexCount;
+        ++maps;
+        return true;
+    }
+    void UnmapVertexStream(unsigned) override { ++unmaps; }
+    bool IsVertexBufferLost() const override { return lost; }
+    int GetRuntimeMemorySize() const override { return static_cast<int>(bytes.size()); }
+    void MarkBuffersLost() override { lost = true; }
+
+    std::vector<uint8_t> bytes;
+    int vertexCount = 0;
+    int stride = 0;
+    bool mappable = true;
+    bool lost = false;
+    int uploads = 0;
+    int maps = 0;
+    int unmaps = 0;
+    pthread_t mapThread = {};
+};
+
+// What the real device's GPU skinning record is asked, and on which thread.
+class RecordingSkinInfo : public GPUSkinningInfo
+{
+public:
+    void UpdateSourceData(const void* vertices, const void*, bool dirty) override
+    {
+        sourceVertexCount = m_VertexCount;
+        sourceStride = m_Stride;
+        sourceBones = m_BonesPerVertex;
+        firstSourceFloat = static_cast<const float*>(vertices)[0];
+        sourceDirty = dirty;
+        thread = pthread_self();
+    }
+    void UpdateSourceBones(int count, const Matrix4x4f* bones) override { poses.assign(bones, bones + count); }
+    void SkinMesh(bool flush) override
+    {
+        skinnedInto = m_DestVBO;
+        skinFlush = flush;
+        ++skins;
+    }
+    int sourceVertexCount = 0, sourceStride = 0, sourceBones = 0, skins = 0;
+    float firstSourceFloat = 0.0f;
+    bool sourceDirty = false, skinFlush = false;
+    std::vector<Matrix4x4f> poses;
+    VBO* skinnedInto = nullptr;
+    pthread_t thread = {};
+};
+
+class SkinRecordingDevice : public UploadRecordingDevice
+{
+public:
+    explicit SkinRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES30) { m_Renderer = renderer; }
+    ~SkinRecordingDevice() override
+    {
+        for (MemoryVBO* vbo : vbos)
+            delete vbo;
+    }
+    VBO* CreateVBO() override
+    {
+        vbos.push_back(new MemoryVBO);
+        return vbos.back();
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        vbos.erase(std::remove(vbos.begin(), vbos.end(), vbo), vbos.end());
+        delete vbo;
+    }
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return &skinInfo; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override { deletedInfo = info; }
+    void SkinOnGPU(GPUSkinningInfo* info, bool last) override { info->SkinMesh(last); }
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences,
+                              bool dirty) override
+    {
+        info->UpdateSourceData(vertices, influences, dirty);
+    }
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int count, const Matrix4x4f* poses) override
+    {
+        info->UpdateSourceBones(count, poses);
+    }
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        handledOnThread = pthread_self();
+        valid = true;
+        return true;
+    }
+
+    std::vector<MemoryVBO*> vbos;
+    RecordingSkinInfo skinInfo;
+    GPUSkinningInfo* deletedInfo = nullptr;
+    bool valid = true;
+    pthread_t handledOnThread = {};
+};
+
+class ThreadedSkinningTest : public ::testing::Test
+{
+protected:
+    void Start(bool threaded, GfxDeviceRenderer renderer = kGfxRendererOpenGLES30)
+    {
+        m_Recording = std::make_unique<SkinRecordingDevice>(renderer);
+        m_Client = std::make_unique<GfxDeviceClient>(threaded, 1u << 16);
+        ASSERT_EQ(m_Client->StartWorker(m_Recording.get(), threaded), m_Recording.get());
+        m_Client->SetRealGfxDevice(m_Recording.get());
+    }
+    void TearDown() override
+    {
+        m_Client.reset();
+        m_Recording.reset();
+    }
+    // A buffer of count positions at (i, 0, 0).
+    VBO* MakePositions(int count)
+    {
+        m_Source.clear();
+        for (int i = 0; i < count; ++i)
+            m_Source.insert(m_Source.end(), {float(i), 0.0f, 0.0f});
+        VBO* vbo = m_Client->CreateVBO();
+        vbo->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+        vbo->SetMappedFromRenderThread(true);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.buffer = reinterpret_cast<uint8_t*>(m_Source.data());
+        data.bufferSize = count * 12;
+        data.vertexCount = count;
+        vbo->UpdateVertexData(data);
+        return vbo;
+    }
+    // One bone lifting every vertex by lift.
+    void FillTask(SkinMeshInfo& task, int count, float lift)
+    {
+        m_Influences.assign(static_cast<size_t>(count), 0);
+        task.bonesPerVertex = 1;
+        task.compactSkin = m_Influences.data();
+        task.boneCount = 1;
+        task.inVertices = m_Source.data();
+        task.inStride = task.outStride = 12;
+        task.vertexCount = count;
+        task.Allocate();
+        task.cachedPose->SetTranslate(Vector3f(0.0f, lift, 0.0f));
+    }
+
+    std::unique_ptr<SkinRecordingDevice> m_Recording;
+    std::unique_ptr<GfxDeviceClient> m_Client;
+    std::vector<float> m_Source;
+    std::vector<int32_t> m_Influences;
+};
+
+float FloatAt(const MemoryVBO& vbo, int index)
+{
+    float value = 0.0f;
+    std::memcpy(&value, vbo.bytes.data() + index * 4, 4);
+    return value;
+}
+} // namespace
+
+TEST_F(ThreadedSkinningTest, TheRenderThreadSkinsTheTaskIntoTheRealBuffer)
+{
+    Start(true);
+    VBO* vbo = MakePositions(5);
+    m_Client->BeginSkinning(1);
+    SkinMeshInfo task;
+    FillTask(task, 5, 2.5f);
+    EXPECT_TRUE(m_Client->SkinMesh(task, vbo));
+    EXPECT_EQ(nullptr, task.allocatedBuffer) << "the allocation went to the render thread";
+    EXPECT_EQ(nullptr, task.cachedPose);
+    m_Client->EndSkinning();
+    m_Client->FinishRendering();
+    ASSERT_EQ(1u, m_Recording->vbos.size());
+    const MemoryVBO& real = *m_Recording->vbos[0];
+    EXPECT_EQ(1, real.maps);
+    EXPECT_EQ(1, real.unmaps);
+    EXPECT_FALSE(pthread_equal(real.mapThread, pthread_self())) << "mapped on the render thread";
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(float(i), FloatAt(real, i * 3)) << i;
+        EXPECT_EQ(2.5f, FloatAt(real, i * 3 + 1)) << i;
+    }
+    m_Client->DeleteVBO(vbo);
+}
+
+TEST_F(ThreadedSkinningTest, TasksWithTheirOwnOutputOrAnUnthreadedClientSkinOnThisSide)
+{
+    Start(true);
+    VBO* vbo = MakePositions(3);
+    std::vector<float> out(9, -1.0f);
+    m_Client->BeginSkinning(1);
+    SkinMeshInfo task;
+    FillTask(task, 3, 1.0f);
+    task.outVertices = out.data();
+    EXPECT_TRUE(m_Client->SkinMesh(task, nullptr));
+    m_Client->EndSkinning();
+    EXPECT_EQ(1.0f, out[4]) << "skinned here, before the batch ended";
+    m_Client->FinishRendering();
+    EXPECT_EQ(0, m_Recording->vbos[0]->maps);
+    m_Client->DeleteVBO(vbo);
+    m_Client.reset();
+
+    // Not threaded: mapped and skinned on the calling thread, into the real
+    // buffer the client made itself.
+    Start(false);
+    vbo = MakePositions(3);
+    m_Client->BeginSkinning(1);
+    SkinMeshInfo direct;
+    FillTask(direct, 3, 4.0f);
+    EXPECT_TRUE(m_Client->SkinMesh(direct, vbo));
+    m_Client->EndSkinning();
+    const MemoryVBO& real = *m_Recording->vbos[0];
+    EXPECT_TRUE(pthread_equal(real.mapThread, pthread_self()));
+    EXPECT_EQ(4.0f, FloatAt(real, 4));
+    m_Client->DeleteVBO(vbo);
+}
+
+TEST_F(ThreadedSkinningTest, GPUSkinningReachesTheRealRecordOnTheRenderThread)
+{
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded);
+        Start(threaded);
+        VBO* vbo = MakePositions(4);
+        GPUSkinningInfo* info = m_Client->CreateGPUSkinningInfo();
+        ASSERT_NE(nullptr, info);
+        EXPECT_NE(&m_Recording->skinInfo, info) << "a client record over the real one";
+        EXPECT_EQ(nullptr, info->GetDestVBO());
+        EXPECT_EQ(4, info->GetBonesPerVertex());
+        info->SetVertexCount(4);
+        info->SetStride(12);
+        info->SetBonesPerVertex(2);
+        info->SetDestVBO(vbo);
+        std::vector<float> source = {7.0f, 0.0f, 0.0f};
+        std::vector<BoneInfluence2> influences(4);
+        m_Client->UpdateSkinSourceData(info, source.data(), reinterpret_cast<const BoneInfluence*>(influences.data()),
+                                       true);
+        // Free again at once: the render thread has read it.
+        source[0] = -1.0f;
+        const RecordingSkinInfo& real = m_Recording->skinInfo;
+        EXPECT_EQ(7.0f, real.firstSourceFloat);
+        EXPECT_EQ(4, real.sourceVertexCount);
+        EXPECT_EQ(12, real.sourceStride);
+        EXPECT_EQ(2, real.sourceBones);
+        EXPECT_TRUE(real.sourceDirty);
+        EXPECT_EQ(threaded, !pthread_equal(real.thread, pthread_self()));
+        std::vector<Matrix4x4f> poses(3, Matrix4x4f::identity);
+        poses[2].SetTranslate(Vector3f(1, 2, 3));
+        m_Client->UpdateSkinBonePoses(info, 3, poses.data());
+        poses[2].SetIdentity();
+        m_Client->SkinOnGPU(info, true);
+        m_Client->FinishRendering();
+        ASSERT_EQ(3u, real.poses.size());
+        EXPECT_EQ(3.0f, real.poses[2].Get(2, 3)) << "the poses were copied when sent";
+        EXPECT_EQ(1, real.skins);
+        EXPECT_TRUE(real.skinFlush);
+        ASSERT_EQ(1u, m_Recording->vbos.size());
+        EXPECT_EQ(m_Recording->vbos[0], real.skinnedInto) << "the real buffer, not the client's";
+        m_Client->DeleteGPUSkinningInfo(info);
+        m_Client->FinishRendering();
+        EXPECT_EQ(&m_Recording->skinInfo, m_Recording->deletedInfo);
+        m_Client->DeleteVBO(vbo);
+        TearDown();
+    }
+}
+
+TEST_F(ThreadedSkinningTest, CPUFencesArePassedInStreamOrder)
+{
+    Start(true);
+    EXPECT_EQ(1u, m_Client->GetNextCPUFence());
+    {
+        ScopedLogCapture log;
+        m_Client->WaitOnCPUFence(m_Client->GetNextCPUFence());
+        EXPECT_EQ(1, log.Count("CPU fence is invalid or very old!")) << "a fence not inserted yet";
+    }
+    // Hold the render thread before the fence: the fence is not passed
+    // until it goes on.
+    m_Recording->holdInDepthState = true;
+    GfxDepthState depth = {};
+    depth.depthFunc = kFuncLess;
+    m_Client->SetDepthState(m_Client->CreateDepthState(depth));
+    const uint32_t fence = m_Client->InsertCPUFence();
+    EXPECT_EQ(1u, fence);
+    m_Recording->holding.WaitForSignal();
+    EXPECT_EQ(0u, m_Client->GetWorker()->GetCurrentCPUFence());
+    m_Recording->held.Signal();
+    m_Client->WaitOnCPUFence(fence);
+    EXPECT_EQ(1u, m_Client->GetWorker()->GetCurrentCPUFence());
+    EXPECT_EQ(2u, m_Client->InsertCPUFence());
+    m_Client->WaitOnCPUFence(1);
+    m_Client->FinishRendering();
+
+    // Not threaded: no fences and no waiting.
+    TearDown();
+    Start(false);
+    EXPECT_EQ(0u, m_Client->InsertCPUFence());
+    EXPECT_EQ(0u, m_Client->GetNextCPUFence());
+    m_Client->WaitOnCPUFence(5);
+}
+
+TEST_F(ThreadedSkinningTest, LostBuffersAreTrackedAndUploadedAgain)
+{
+    Start(true);
+    VBO* vbo = MakePositions(2);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    m_Client->MarkAllVBOsLost();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(vbo->IsIndexBufferLost());
+    // The owner's answer to a lost buffer: it uploads again.
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<uint8_t*>(m_Source.data());
+    data.bufferSize = 24;
+    data.vertexCount = 2;
+    vbo->UpdateVertexData(data);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(vbo->IsIndexBufferLost()) << "until its indices come again too";
+    uint16_t indices[2] = {0, 1};
+    IndexBufferData indexData;
+    indexData.indices = indices;
+    indexData.count = 2;
+    vbo->UpdateIndexData(indexData);
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    EXPECT_EQ(24 + 4, vbo->GetRuntimeMemorySize());
+
+    // A reset of the per-frame buffers loses only dynamic streams.
+    vbo->ResetDynamicVB();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    VBO* fixed = m_Client->CreateVBO();
+    fixed->ResetDynamicVB();
+    EXPECT_FALSE(fixed->IsVertexBufferLost());
+    m_Client->DeleteVBO(fixed);
+    m_Client->DeleteVBO(vbo);
+    m_Client->FinishRendering();
+
+    // Not threaded: the real buffer answers.
+    TearDown();
+    Start(false);
+    vbo = MakePositions(2);
+    MemoryVBO& real = *m_Recording->vbos.back();
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    real.lost = true;
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_EQ(24, vbo->GetRuntimeMemorySize());
+    m_Client->DeleteVBO(vbo);
+}
+
+TEST_F(ThreadedSkinningTest, AnInvalidStateMarksTheBuffersLostAndIsHandledOnTheCallingThread)
+{
+    Start(true, kGfxRendererOpenGLES20);
+    VBO* vbo = MakePositions(2);
+    EXPECT_TRUE(m_Client->HandleInvalidState());
+    EXPECT_FALSE(vbo->IsVertexBufferLost()) << "a valid device changes nothing";
+    m_Recording->valid = false;
+    m_Client->BeginFrame();
+    EXPECT_TRUE(m_Client->HandleInvalidState());
+    EXPECT_TRUE(pthread_equal(m_Recording->handledOnThread, pthread_self()));
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(m_Client->IsSerializing()) << "the render thread has the device back";
+    m_Client->EndFrame();
+    m_Client->DeleteVBO(vbo);
+    m_Client->FinishRendering();
+
+    // OpenGL ES 3 buffers survive a context reset on their own.
+    TearDown();
+    Start(true, kGfxRendererOpenGLES30);
+    vbo = MakePositions(2);
+    m_Recording->valid = false;
+    EXPECT_TRUE(m_Client->HandleInvalidState());
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    m_Client->DeleteVBO(vbo);
+    m_Client->FinishRendering();
+}
+
+TEST(ThreadedWorkerDamageTest, SkinTasksWhoseBufferCannotTakeThemAreReleasedUnskinned)
+{
+    SkinRecordingDevice recording;
+    {
+        GfxDeviceClient client(true, 1u << 16);
+        ASSERT_EQ(client.StartWorker(&recording, true), &recording);
+        client.SetRealGfxDevice(&recording);
+        std::vector<float> source(3 * 8, 1.0f);
+        std::vector<int32_t> influences(8, 0);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.buffer = reinterpret_cast<uint8_t*>(source.data());
+        data.vertexCount = 4;
+        data.bufferSize = 48;
+        VBO* refusing = client.CreateVBO();
+        VBO* small = client.CreateVBO();
+        refusing->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+        small->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+        refusing->UpdateVertexData(data);
+        small->UpdateVertexData(data);
+        client.FinishRendering();
+        recording.vbos[0]->mappable = false;
+        client.BeginSkinning(2);
+        for (VBO* destination : {refusing, small})
+        {
+            // Eight vertices for buffers of four: never written past.
+            SkinMeshInfo task;
+            task.bonesPerVertex = 1;
+            task.compactSkin = influences.data();
+            task.boneCount = 1;
+            task.inVertices = source.data();
+            task.inStride = task.outStride = 12;
+            task.vertexCount = 8;
+            task.Allocate();
+            task.cachedPose->SetTranslate(Vector3f(0, 9, 0));
+            EXPECT_TRUE(client.SkinMesh(task, destination));
+        }
+        client.EndSkinning();
+        client.FinishRendering();
+        EXPECT_EQ(0, recording.vbos[0]->maps);
+        EXPECT_EQ(1, recording.vbos[1]->maps);
+        EXPECT_EQ(1, recording.vbos[1]->unmaps) << "a buffer mapped for the batch is unmapped at its end";
+        EXPECT_EQ(1.0f, FloatAt(*recording.vbos[1], 1)) << "not skinned";
+        client.DeleteVBO(refusing);
+        client.DeleteVBO(small);
+    }
 }
 
 // --- display lists ---
@@ -1054,6 +1512,184 @@ TEST_P(ThreadedDeviceGLESTest, ListReplayedWithNewCutoffsHasTheDirectPixels)
             client.FinishRendering();
         }
         SetGfxDevice(&real);
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// --- skinned meshes, directly and through the worker ---
+
+namespace
+{
+// A band of quads from x 0.1 to 0.9 whose vertices follow two bones by
+// their x: bone 0 holds the left end, bone 1 the right.
+struct SkinnedBand
+{
+    SkinnedBand(float y0, float y1)
+    {
+        for (int i = 0; i <= kColumns; ++i)
+        {
+            const float t = float(i) / kColumns;
+            for (float y : {y0, y1})
+            {
+                positions.push_back({0.1f + 0.8f * t, y, 0.0f});
+                BoneInfluence influence = {};
+                influence.weight[0] = 1.0f - t;
+                influence.weight[1] = t;
+                influence.boneIndex[0] = 0;
+                influence.boneIndex[1] = 1;
+                influences.push_back(influence);
+                colors.push_back({uint8_t(255 * t), uint8_t(255 - 255 * t), 200, 255});
+            }
+        }
+    }
+    static constexpr int kColumns = 8;
+    int VertexCount() const { return static_cast<int>(positions.size()); }
+
+    // Stream 0 the positions (dynamic: the skinning writes them), stream 1
+    // the colours.
+    VBO* MakeBuffer(GfxDevice& device, bool mappedFromRenderThread)
+    {
+        VBO* vbo = device.CreateVBO();
+        vbo->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+        vbo->SetMappedFromRenderThread(mappedFromRenderThread);
+        bytes.resize(positions.size() * 12 + colors.size() * 4);
+        std::memcpy(bytes.data(), positions.data(), positions.size() * 12);
+        std::memcpy(bytes.data() + positions.size() * 12, colors.data(), colors.size() * 4);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = ChannelInfo{1, 0, kChannelFormatColor, 1};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.streams[1].channelMask = 1u << kShaderChannelColor;
+        data.streams[1].stride = 4;
+        data.streams[1].offset = static_cast<uint32_t>(positions.size() * 12);
+        data.buffer = bytes.data();
+        data.bufferSize = static_cast<int>(bytes.size());
+        data.vertexCount = VertexCount();
+        vbo->UpdateVertexData(data);
+        // One triangle strip along the band.
+        indices.resize(positions.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint16_t>(i);
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = static_cast<int>(indices.size());
+        vbo->UpdateIndexData(indexData);
+        return vbo;
+    }
+
+    std::vector<std::array<float, 3>> positions;
+    std::vector<BoneInfluence> influences;
+    std::vector<std::array<uint8_t, 4>> colors;
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> indices;
+};
+
+std::array<Matrix4x4f, 2> BandPose(float lift)
+{
+    std::array<Matrix4x4f, 2> pose;
+    pose[0].SetIdentity();
+    pose[1].SetTranslate(Vector3f(0.0f, lift, 0.0f));
+    return pose;
+}
+
+// The two bands skinned, the top one on the CPU as a batch of the device,
+// the bottom one on the GPU where the device skins there; then both drawn
+// and the back buffer read.
+std::vector<uint8_t> DrawSkinnedFrame(GfxDevice& device, int size)
+{
+    TextureCombinersHandle combiners;
+    BeginColumnsFrame(device, combiners);
+    device.SetBlendState(device.CreateBlendState(OpaqueBlend()), 0.0f);
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    device.Clear(kGfxClearAll, background, 1.0f, 0);
+    const int strip = SkinnedBand::kColumns * 2 + 2;
+
+    SkinnedBand top(0.6f, 0.7f);
+    VBO* topBuffer = top.MakeBuffer(device, true);
+    const std::array<Matrix4x4f, 2> topPose = BandPose(0.2f);
+    device.BeginSkinning(1);
+    {
+        SkinMeshInfo task;
+        task.bonesPerVertex = 4;
+        task.compactSkin = top.influences.data();
+        task.boneCount = 2;
+        task.inVertices = top.positions.data();
+        task.inStride = task.outStride = 12;
+        task.vertexCount = top.VertexCount();
+        task.Allocate();
+        std::memcpy(static_cast<void*>(task.cachedPose), topPose.data(), sizeof(topPose));
+        EXPECT_TRUE(device.SkinMesh(task, topBuffer));
+    }
+    device.EndSkinning();
+    topBuffer->DrawVBO(PositionAndColorChannels(), 0, strip, kPrimitiveTriangleStrip, 0, strip);
+
+    SkinnedBand bottom(0.1f, 0.2f);
+    VBO* bottomBuffer = bottom.MakeBuffer(device, true);
+    GPUSkinningInfo* gpu = device.CreateGPUSkinningInfo();
+    if (gpu != nullptr)
+    {
+        gpu->SetVertexCount(bottom.VertexCount());
+        gpu->SetChannelMap(1u << kShaderChannelVertex);
+        gpu->SetStride(12);
+        gpu->SetDestVBO(bottomBuffer);
+        gpu->SetBonesPerVertex(4);
+        device.UpdateSkinSourceData(gpu, bottom.positions.data(), bottom.influences.data(), true);
+        const std::array<Matrix4x4f, 2> bottomPose = BandPose(0.15f);
+        device.UpdateSkinBonePoses(gpu, 2, bottomPose.data());
+        device.SkinOnGPU(gpu, true);
+        bottomBuffer->DrawVBO(PositionAndColorChannels(), 0, strip, kPrimitiveTriangleStrip, 0, strip);
+    }
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, size, size, pixels.data()));
+    device.DeleteGPUSkinningInfo(gpu);
+    device.DeleteVBO(topBuffer);
+    device.DeleteVBO(bottomBuffer);
+    EndColumnsFrame(device, combiners);
+    return pixels;
+}
+
+PixelRGBA PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * GLESDeviceFixture::kBackBufferSize + x) * 4;
+    return Pixel(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]);
+}
+} // namespace
+
+TEST_P(ThreadedDeviceGLESTest, SkinnedMeshesThroughTheWorkerHaveTheDirectPixels)
+{
+    const std::vector<uint8_t> direct = DrawSkinnedFrame(Device(), kBackBufferSize);
+    // The frame is skinned: the top band's left end stays, its right end is
+    // lifted by 0.2; on OpenGL ES 3 the bottom band's right end by 0.15.
+    const PixelRGBA black = Pixel(0, 0, 0, 255);
+    EXPECT_NE(PixelAt(direct, 8, 41), black) << "the top band's left end in place";
+    EXPECT_EQ(PixelAt(direct, 55, 41), black) << "its right end moved away";
+    EXPECT_NE(PixelAt(direct, 55, 54), black) << "to here";
+    const bool gpuSkinning = GetParam() == 3;
+    ASSERT_EQ(gpuSkinning, gGraphicsCaps.gles.hasTransformFeedbackSkinning);
+    EXPECT_EQ(PixelAt(direct, 8, 9) != black, gpuSkinning);
+    EXPECT_EQ(PixelAt(direct, 55, 18) != black, gpuSkinning);
+    EXPECT_EQ(PixelAt(direct, 55, 9), black);
+
+    GfxThreadableDevice& real = static_cast<GfxThreadableDevice&>(Device());
+    for (bool threaded : {true, false})
+    {
+        std::vector<uint8_t> through;
+        {
+            GfxDeviceClient client(threaded, 0);
+            ASSERT_EQ(client.StartWorker(&real, threaded), &real);
+            client.SetRealGfxDevice(&real);
+            SetGfxDevice(&client);
+            through = DrawSkinnedFrame(client, kBackBufferSize);
+            client.FinishRendering();
+        }
+        SetGfxDevice(&real);
+        ASSERT_EQ(direct.size(), through.size());
+        int differing = 0;
+        for (size_t i = 0; i < direct.size(); ++i)
+            differing += direct[i] != through[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "threaded " << threaded;
     }
     EXPECT_TRUE(CheckNoGLErrors());
 }

@@ -836,11 +836,24 @@ TEST_F(ParticleRayBudgets, RayCastingSystemsFinishBeforeTheFrameGoesOn)
     ParticleSystem::EndUpdateAll(0.02f);
 }
 
-TEST(ParticleCollisionSubEmitters, CollisionSubEmittersBurstWhereParticlesHit)
+namespace
+{
+// Sub-emitters are named by persistent pointer: the systems live in the
+// object table.
+class ParticleCollisionSubEmitters : public ComponentSceneTest
+{
+protected:
+    void RegisterTestClasses() override { RegisterParticleSystemClasses(); }
+};
+}  // namespace
+
+TEST_F(ParticleCollisionSubEmitters, CollisionSubEmittersBurstWhereParticlesHit)
 {
     BoxRaycaster box(Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 101, 202);
     RaycasterScope scope(&box);
-    ParticleSystem parent, child, unused;
+    ParticleSystem& parent = *NewObject<ParticleSystem>();
+    ParticleSystem& child = *NewObject<ParticleSystem>();
+    ParticleSystem& unused = *NewObject<ParticleSystem>();
     ParticleSystemEmissionData& e = child.GetEmissionModule().emissionData;
     e.rate.scalar = 0.0f;
     e.burstCount = 1;

@@ -99,6 +99,9 @@ TEST_F(ParticleStoredForm, SettingsComeBackAndSimulateTheSameParticles)
     source.GetColorModule().enabled = true;
     source.GetColorModule().gradient.maxGradient.m_Keys[1] = ColorRGBA32(255, 0, 0, 128);
     source.GetClampVelocityModule().dampen = 0.25f;
+    // Sub-emitter links are persistent pointers: ids here (no file).
+    source.GetSubModule().birthSubEmitters[1] = PPtr<ParticleSystem>(1234);
+    source.GetSubModule().deathSubEmitters[0] = PPtr<ParticleSystem>(-56);
 
     const std::vector<uint8_t> bytes = Store(source);
     ParticleSystem loaded;
@@ -119,6 +122,11 @@ TEST_F(ParticleStoredForm, SettingsComeBackAndSimulateTheSameParticles)
     EXPECT_EQ(1, loaded.GetUVModule().rowIndex);
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 128), loaded.GetColorModule().gradient.maxGradient.m_Keys[1]);
     EXPECT_EQ(0.25f, loaded.GetClampVelocityModule().dampen);
+    EXPECT_FALSE(loaded.GetSubModule().enabled);
+    EXPECT_EQ(0, loaded.GetSubModule().birthSubEmitters[0].GetInstanceID());
+    EXPECT_EQ(1234, loaded.GetSubModule().birthSubEmitters[1].GetInstanceID());
+    EXPECT_EQ(-56, loaded.GetSubModule().deathSubEmitters[0].GetInstanceID());
+    EXPECT_EQ(0, loaded.GetSubModule().collisionSubEmitters[1].GetInstanceID());
 
     source.Play();
     loaded.Play();

@@ -3,8 +3,6 @@
 // destroyed or self-referencing sub-emitter.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
@@ -34,34 +32,47 @@ void MakeChild(ParticleSystem& child, uint16_t burst, float rate)
     child.GetInitialModule().speed.scalar = 0.0f;
 }
 
-class ParticleSubEmitters : public ::testing::Test
+// Sub-emitters are named by persistent pointer: the systems live in the
+// object table.
+class ParticleSubEmitters : public ComponentSceneTest
 {
 protected:
+    void RegisterTestClasses() override { RegisterParticleSystemClasses(); }
     void TearDown() override
     {
         while (!gParticleSystemManager.activeEmitters.empty())
             gParticleSystemManager.activeEmitters.back()->RemoveFromManager();
         gParticleSystemManager.needSync = false;
+        ComponentSceneTest::TearDown();
     }
+    ParticleSystem& System() { return *NewObject<ParticleSystem>(); }
 };
 }  // namespace
 
 TEST_F(ParticleSubEmitters, SlotsPackAndCount)
 {
-    ParticleSystem parent, child;
+    ParticleSystem& parent = System();
+    ParticleSystem& child = System();
     SubModule& sub = parent.GetSubModule();
+    EXPECT_EQ(0, sub.birthSubEmitters[0].GetInstanceID()) << "an empty slot holds id 0";
     sub.birthSubEmitters[1] = &child;
+    EXPECT_EQ(child.GetInstanceID(), sub.birthSubEmitters[1].GetInstanceID());
     ParticleSystem* found[2] = {};
     EXPECT_EQ(1, sub.GetSubEmitterPtrsBirth(found));
     EXPECT_EQ(&child, found[0]);
     EXPECT_EQ(1, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeBirth));
     EXPECT_EQ(0, sub.GetSubEmitterTypeCount(kParticleSystemSubTypeDeath));
     EXPECT_EQ(0, sub.GetSubEmitterTypeCount(7));
+    // An id of an object that is not a particle system resolves to nothing.
+    Vexel::GameObject& other = *NewObject<Vexel::GameObject>();
+    sub.deathSubEmitters[0] = PPtr<ParticleSystem>(other.GetInstanceID());
+    EXPECT_EQ(0, sub.GetSubEmitterPtrsDeath(found));
 }
 
 TEST_F(ParticleSubEmitters, DeathSubEmitterBurstsWhereTheParentDies)
 {
-    ParticleSystem parent, child;
+    ParticleSystem& parent = System();
+    ParticleSystem& child = System();
     MakeChild(child, 3, 0.0f);
     parent.GetEmissionModule().emissionData.rate.scalar = 0.0f;
     parent.GetEmissionModule().emissionData.burstCount = 1;
@@ -90,7 +101,9 @@ TEST_F(ParticleSubEmitters, DeathSubEmitterBurstsWhereTheParentDies)
 
 TEST_F(ParticleSubEmitters, BirthSubEmitterFollowsTheParentsAgeAndDelay)
 {
-    ParticleSystem parent, child, delayed;
+    ParticleSystem& parent = System();
+    ParticleSystem& child = System();
+    ParticleSystem& delayed = System();
     MakeChild(child, 0, 0.5f);
     MakeChild(delayed, 1, 0.0f);
     delayed.GetReadOnlyState().startDelay = 1.0f;
@@ -123,19 +136,21 @@ TEST_F(ParticleSubEmitters, BirthSubEmitterFollowsTheParentsAgeAndDelay)
 
 TEST_F(ParticleSubEmitters, DestroyedSubEmitterDropsOut)
 {
-    ParticleSystem parent;
-    auto child = std::make_unique<ParticleSystem>();
+    ParticleSystem& parent = System();
+    ParticleSystem* child = &System();
     MakeChild(*child, 2, 0.0f);
     parent.GetInitialModule().lifetime.scalar = 0.02f;
     parent.GetEmissionModule().emissionData.rate.scalar = 64.0f;
     parent.GetSubModule().enabled = true;
-    parent.GetSubModule().deathSubEmitters[0] = child.get();
+    parent.GetSubModule().deathSubEmitters[0] = child;
     parent.Play();
     for (int i = 0; i < 4; ++i)
         SubFrame();
     EXPECT_GT(child->GetParticleCount(), 0u);
-    child.reset();
-    EXPECT_EQ(nullptr, parent.GetSubModule().deathSubEmitters[0]);
+    DestroySingleObject(child);
+    EXPECT_EQ(nullptr, static_cast<ParticleSystem*>(parent.GetSubModule().deathSubEmitters[0]));
+    ParticleSystem* found[2] = {};
+    EXPECT_EQ(0, parent.GetSubModule().GetSubEmitterPtrsDeath(found));
     for (int i = 0; i < 4; ++i)
         SubFrame();
     EXPECT_EQ(1u, gParticleSystemManager.activeEmitters.size());
@@ -145,7 +160,7 @@ TEST_F(ParticleSubEmitters, SelfReferenceAndImmediateChainsStayBounded)
 {
     // Its own death sub-emitter: every death records one command, played
     // back on the main thread; the buffer never passes 1024 commands.
-    ParticleSystem looped;
+    ParticleSystem& looped = System();
     MakeChild(looped, 2, 0.0f);
     looped.GetInitialModule().lifetime.scalar = 0.01f;
     looped.GetInitialModule().maxNumParticles = 5000;
@@ -168,7 +183,8 @@ TEST_F(ParticleSubEmitters, SelfReferenceAndImmediateChainsStayBounded)
     // the first die inside their own share of that step. The chain a -> b ->
     // a ends where it would start particles into a buffer whose start loop
     // is still running, so nothing is lost under that loop.
-    ParticleSystem a, b;
+    ParticleSystem& a = System();
+    ParticleSystem& b = System();
     for (ParticleSystem* s : {&a, &b})
     {
         MakeChild(*s, 0, 30000.0f);
@@ -231,7 +247,8 @@ TEST_F(ParticleSubEmittersOnAFixedStep, AHugeWaitInTheBufferStillEndsTheFrame)
     for (const float speed : {1.0f, 1e6f, 1e30f})
     {
         SCOPED_TRACE(speed);
-        ParticleSystem parent, child;
+        ParticleSystem& parent = *NewObject<ParticleSystem>();
+        ParticleSystem& child = *NewObject<ParticleSystem>();
         MakeChild(child, 1, 0.0f);
         // Alive past any catch-up: the particles started are still there.
         child.GetInitialModule().lifetime.scalar = 1e9f;

@@ -170,9 +170,6 @@ void GUIScreenTest::ExpectNothingLogged()
 {
     for (const auto& line : host->log.lines)
     {
-        // The skin's textures are stored as ARGB and uploaded as RGBA.
-        if (line.text.find("no native support for texture format") != std::string::npos)
-            continue;
         // The fixture's resources list no skin object: the screens set the
         // built-in skin made by the data builder's maker themselves.
         if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)

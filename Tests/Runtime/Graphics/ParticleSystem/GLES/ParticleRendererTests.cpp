@@ -270,6 +270,49 @@ TEST_P(ParticleRendererTest, ChildSystemsWithoutARendererAreDrawnAndCountedByThe
     EXPECT_EQ(black, At(0.75f, 0.25f));
 }
 
+// The stretched-billboard mode of the system's renderer: its tails are in
+// the bounds, and the bounds come from the particles even where the curve
+// ranges could give them.
+TEST_P(ParticleRendererTest, StretchedParticlesBoundTheirTails)
+{
+    GameObject& go = MakeSystem();
+    ParticleSystem& system = SystemOf(go);
+    ParticleSystemRenderer& renderer = RendererOf(go);
+    ParticleSystemState& state = system.GetState();
+    state.supportsProcedural = true;
+    system.GetInitialModule().size.scalar = 1.0f;
+    const float margin = 0.71f;
+    const auto prepare = [&](int mode) {
+        renderer.GetData().renderMode = mode;
+        renderer.GetData().velocityScale = 0.5f;
+        renderer.GetData().lengthScale = 1.0f;
+        ParticleSystem::Update0(system, system.GetReadOnlyState(), state, 0.02f, false);
+    };
+    prepare(kParticleRenderModeBillboard);
+    EXPECT_TRUE(ParticleSystem::CheckSupportsProcedural(system));
+    prepare(kParticleRenderModeStretch);
+    EXPECT_FALSE(ParticleSystem::CheckSupportsProcedural(system)) << "stretched particles take no procedural path";
+
+    // At the origin moving along +x: the tail at 2 x (0.5 + 1 x 1 / 2) behind.
+    AddParticle(system, Vector3f::zero, 1.0f, ColorRGBA32(255, 255, 255, 255), Vector3f(2, 0, 0));
+    // Speed squared 0.000009: no tail (it would reach 1 unit along +z).
+    AddParticle(system, Vector3f(0, 5, 0), 1.0f, ColorRGBA32(255, 255, 255, 255), Vector3f(0, 0, -0.003f));
+    ParticleSystem::UpdateBounds(system, system.GetParticles(), state);
+    EXPECT_NEAR(-2.0f - margin, state.emitterBounds.m_Min.x, 1e-5f);
+    EXPECT_NEAR(0.0f + margin, state.emitterBounds.m_Max.x, 1e-5f);
+    EXPECT_NEAR(0.0f + margin, state.emitterBounds.m_Max.z, 1e-5f);
+    EXPECT_NEAR(5.0f + margin, state.emitterBounds.m_Max.y, 1e-5f);
+
+    // The same particles under plain billboards take the curve ranges: at
+    // speed 0 from a point, the margin around the origin.
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().speed.scalar = 0.0f;
+    prepare(kParticleRenderModeBillboard);
+    ParticleSystem::UpdateBounds(system, system.GetParticles(), state);
+    EXPECT_NEAR(-margin, state.emitterBounds.m_Min.x, 1e-5f);
+    EXPECT_NEAR(margin, state.emitterBounds.m_Max.y, 1e-5f);
+}
+
 TEST_P(ParticleRendererTest, TheFrameHandsTheParticleBoundsToTheRenderer)
 {
     GameObject& go = MakeSystem();

@@ -1,0 +1,20 @@
+// The pixels a desktop window shows, read back from its X display (the
+// virtual display of the window tests): what a person sees of the window,
+// bars and all, not the frame the engine drew.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+struct WindowPixels
+{
+    int width = 0, height = 0;
+    // Red, green, blue per pixel, rows from the top.
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+// False when the window is not on an X display or cannot be read.
+bool ReadWindowPixels(SDL_Window* window, WindowPixels& pixels);

@@ -1,0 +1,170 @@
+// Race results against a forging client: a result names the race of its
+// data check and takes its class from the server's programme, no time is
+// faster than the race model can run, and no more results are taken than
+// races could have been run.
+#include <string>
+#include <vector>
+
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/ServerRaces.h"
+
+namespace gameserver
+{
+namespace
+{
+class RaceResultTest : public ServerTest
+{
+protected:
+    // The result of the check's race as the game reports it: the race
+    // number, international mark and class, the place, the record time and
+    // the race time.
+    struct Reported
+    {
+        std::string race = "12";
+        std::string international = "0";
+        std::string raceClass = "8";
+        std::string place = "1";
+        int64_t record = 0;
+        int64_t time = 0;
+    };
+    Answer Result(int64_t user, const std::string& resultNo, const Reported& reported)
+    {
+        std::vector<std::string> fields(25, "1");
+        fields[0] = "ab";
+        fields[3] = std::to_string(user);
+        fields[5] = "12345678";
+        fields[6] = "1Star";
+        fields[8] = reported.race;
+        fields[9] = reported.international;
+        fields[10] = reported.raceClass;
+        fields[13] = resultNo;
+        fields[14] = "2";
+        fields[15] = reported.place;
+        fields[18] = std::to_string(reported.record);
+        fields[22] = std::to_string(reported.time);
+        fields[23] = "ab";
+        return Ask(Service::Racing, Frame("D02C", fields, 25));
+    }
+    // A data check of race 12; its result number.
+    std::string Check(const NewPlayer& player)
+    {
+        const std::string key = "K" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9);
+        const std::string held =
+            server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", player.id).value_or("");
+        const Answer check = DataCheck(player.id, held, key);
+        EXPECT_EQ(check.status, "") << (check.fields.empty() ? "" : check.fields[0]);
+        return check.fields.empty() ? std::string() : check.fields[0];
+    }
+    int64_t Results(int64_t user)
+    {
+        return *server.Store().QueryInt("SELECT COUNT(*) FROM race_results WHERE user_id = ?", user);
+    }
+    // The fastest the model runs race 12.
+    static int64_t Fastest()
+    {
+        const ProgrammeRace race = *ProgrammeRaceOf(12);
+        return FastestRaceTime(race.land, race.distance);
+    }
+};
+
+TEST_F(RaceResultTest, AResultTakesItsRaceFromItsCheckAndItsClassFromTheProgramme)
+{
+    ScopedLogCapture log;
+    const NewPlayer player = LogIn("device-1");
+    const ProgrammeRace race = *ProgrammeRaceOf(12);
+    // Race 12 of the programme is no international race.
+    ASSERT_EQ(race.international, 0);
+    std::string resultNo = Check(player);
+    server.AdvanceClock(ShortestRaceSeconds());
+    // Another race than the check's.
+    Reported other;
+    other.race = "13";
+    other.time = Fastest() + 5000;
+    EXPECT_EQ(Result(player.id, resultNo, other).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(log.Count("another race than its check"), 1);
+    // The check's race reported as an international G1: stored as the
+    // programme has it.
+    Reported forged;
+    forged.international = "1";
+    forged.raceClass = "8";
+    forged.time = Fastest() + 5000;
+    EXPECT_EQ(Result(player.id, resultNo, forged).status, "");
+    Statement row = server.Store().Query("SELECT race_no, race_int, race_class FROM race_results WHERE result_no = ?",
+                                         resultNo);
+    ASSERT_TRUE(row.Step());
+    EXPECT_EQ(row.Int(0), 12);
+    EXPECT_EQ(row.Int(1), race.international);
+    EXPECT_EQ(row.Int(2), race.raceClass);
+}
+
+TEST_F(RaceResultTest, NoTimeIsFasterThanTheRaceModelRunsTheRace)
+{
+    const NewPlayer player = LogIn("device-1");
+    const int64_t fastest = Fastest();
+    // A race of metres run at no more than 22 metres a second, and at more
+    // than 18: the bound is the model's, not a guess far from it.
+    const ProgrammeRace race = *ProgrammeRaceOf(12);
+    EXPECT_GT(fastest, race.distance * 1000 / 22);
+    EXPECT_LT(fastest, race.distance * 1000 / 18);
+    struct Case
+    {
+        int64_t record, time;
+        bool taken;
+    };
+    const Case cases[] = {{0, 1, false},           {1, fastest, false},      {0, fastest - 1, false},
+                          {fastest - 1, fastest, false}, {0, fastest, true}, {fastest, fastest + 3, true},
+                          {0, -8, true},           {0, 0, true}};
+    for (const Case& c : cases)
+    {
+        const std::string resultNo = Check(player);
+        server.AdvanceClock(ShortestRaceSeconds());
+        Reported reported;
+        reported.record = c.record;
+        reported.time = c.time;
+        const Answer answer = Result(player.id, resultNo, reported);
+        EXPECT_EQ(answer.status, c.taken ? "" : "E") << c.record << " " << c.time;
+    }
+    EXPECT_EQ(Results(player.id), 4);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT MIN(race_time) FROM race_results WHERE race_time > 0"), fastest);
+}
+
+TEST_F(RaceResultTest, NoMoreResultsAreTakenThanRacesCouldHaveBeenRun)
+{
+    ScopedLogCapture log;
+    const NewPlayer player = LogIn("device-1");
+    Reported won;
+    won.time = Fastest() + 2000;
+    // Checks by the dozen, then their results at once: one race could be
+    // run meanwhile.
+    std::vector<std::string> checks;
+    for (int k = 0; k < 20; ++k)
+        checks.push_back(Check(player));
+    server.AdvanceClock(ShortestRaceSeconds());
+    int taken = 0;
+    for (const std::string& resultNo : checks)
+        taken += Result(player.id, resultNo, won).status == "" ? 1 : 0;
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(Results(player.id), 1);
+    // A result sooner after its check than a race takes.
+    const std::string soon = Check(player);
+    server.AdvanceClock(ShortestRaceSeconds() - 1);
+    EXPECT_EQ(Result(player.id, soon, won).fields, std::vector<std::string>{"1"});
+    EXPECT_GE(log.Count("sooner than its race"), 1);
+    // In time it is taken, and sent again (its reply was lost) it gets the
+    // same answer and counts once.
+    server.AdvanceClock(1);
+    EXPECT_EQ(Result(player.id, soon, won).status, "");
+    EXPECT_EQ(Result(player.id, soon, won).status, "");
+    EXPECT_EQ(Results(player.id), 2);
+    // A race a minute: sixty results take an hour, not a second.
+    for (int k = 0; k < 5; ++k)
+    {
+        const std::string resultNo = Check(player);
+        server.AdvanceClock(60);
+        EXPECT_EQ(Result(player.id, resultNo, won).status, "") << k;
+    }
+    EXPECT_EQ(Results(player.id), 7);
+}
+}
+}

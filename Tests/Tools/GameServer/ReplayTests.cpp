@@ -1,0 +1,183 @@
+// Requests taken once against a replaying client: a flood of frames timed
+// ahead from a few addresses, a captured purchase sent again scrambled
+// anew or with its ignored fields changed, and a frame sent again after
+// the server was killed in the middle of its run.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Tools/GameServer/ServerTestSupport.h"
+
+namespace gameserver
+{
+namespace
+{
+class ReplayTest : public ServerTest
+{
+protected:
+    // A frame of the fields with the key and time given at keyAt.
+    static std::string FrameWith(const std::string& sendCode, std::vector<std::string> fields, int keyAt,
+                                 const std::string& key, int64_t time)
+    {
+        fields.insert(fields.begin() + keyAt - 1, RequestTimeText(time));
+        fields.insert(fields.begin() + keyAt - 1, key);
+        std::string payload;
+        for (const std::string& field : fields)
+            payload += field + kSep;
+        return sendCode + kSep + Scramble(payload);
+    }
+    // The purchase of a horse by the user from device-1, before its key.
+    static std::vector<std::string> PurchaseFields(int64_t user, const std::string& model = "model")
+    {
+        return {"ab", "ab", "ab", "2.09", "1", "device-1", model, std::to_string(user), "ab"};
+    }
+    int64_t Coins(int64_t user) { return *server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", user); }
+    int64_t Horses(int64_t user)
+    {
+        return *server.Store().QueryInt("SELECT COUNT(*) FROM horses WHERE user_id = ?", user);
+    }
+    void Restart()
+    {
+        server.Stop();
+        std::string error;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+    }
+};
+
+TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestart)
+{
+    ScopedLogCapture log;
+    options.replayMemory = 400;
+    options.replayMemoryPerAddress = 40;
+    Restart();
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
+    const std::string honest = FrameWith("B01F", PurchaseFields(player.id), 9, "HonestKey", server.Now());
+    EXPECT_EQ(Ask(Service::BuyHorse, honest).status, "");
+    // Frames of no account timed just inside the window ahead, each new,
+    // from ten addresses: more than the guard has room for, and more than
+    // one address's share from each.
+    const int64_t ahead = server.Now() + options.clockSkewSeconds - 10;
+    for (int k = 0; k < 600; ++k)
+    {
+        const std::string flood =
+            FrameWith("R01", {"ab", "cd", "1"}, 4, "Flood" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10), ahead);
+        Ask(Service::Record, flood, "10.66.0." + std::to_string(k % 10 + 1));
+    }
+    EXPECT_LE(log.Count("a request time far from the server's clock"), 0);
+    // An honest request of now, of a clock behind and of no account is
+    // taken, and the honest frame is still known.
+    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Later", server.Now())).status,
+              "");
+    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Behind", server.Now() - 300))
+                  .status,
+              "");
+    EXPECT_TRUE(Ask(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4)).answered);
+    EXPECT_FALSE(Ask(Service::BuyHorse, honest).answered);
+    EXPECT_EQ(Coins(player.id), 70);
+    // So after a clean restart.
+    Restart();
+    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Restarted", server.Now()))
+                  .status,
+              "");
+    EXPECT_FALSE(Ask(Service::BuyHorse, honest).answered);
+    EXPECT_EQ(Coins(player.id), 60);
+}
+
+TEST(ReplayGuardTest, OneAddressKeepsNoMoreThanItsShareAndForgetsOnlyItsOwn)
+{
+    ReplayGuard guard(10, 4);
+    using V = ReplayGuard::Verdict;
+    const int64_t now = 1'000'000;
+    EXPECT_EQ(guard.Take("honest", "1.1.1.1", now, now, 600), V::Fresh);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(guard.Take("flood" + std::to_string(k), "6.6.6.6", now + 590, now, 600), V::Fresh) << k;
+    EXPECT_LE(guard.Remembered(), 10u);
+    // The flood took nobody's room but its own, and the honest name stays.
+    EXPECT_EQ(guard.Take("honest", "1.1.1.1", now, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("flood39", "6.6.6.6", now + 590, now, 600), V::Repeated);
+    EXPECT_EQ(guard.Take("fresh", "1.1.1.1", now - 300, now, 600), V::Fresh);
+}
+
+TEST_F(ReplayTest, ACapturedPurchaseSentAgainInAnyFormIsRefused)
+{
+    ScopedLogCapture log;
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 20 WHERE id = ?", player.id);
+    const std::string bought = FrameWith("B01F", PurchaseFields(player.id), 9, "CapturedKey", server.Now());
+    ASSERT_EQ(Ask(Service::BuyHorse, bought).status, "");
+    EXPECT_EQ(Coins(player.id), 10);
+    EXPECT_EQ(Horses(player.id), 2);
+    // The scrambler's tables ship with the game: the payload scrambled
+    // again under another key and start, and with the fields the server
+    // does not act on changed (the noise and the device model).
+    const std::string payload = Unscramble(bought.substr(bought.find(kSep) + 1));
+    ASSERT_FALSE(payload.empty());
+    std::vector<std::string> fields = SplitFields(payload);
+    std::vector<std::string> replays;
+    for (int k = 0; k < 4; ++k)
+    {
+        std::string again = "B01F" + std::string(1, kSep) + Scramble(payload);
+        ASSERT_NE(again, bought);
+        replays.push_back(again);
+    }
+    for (size_t position : {size_t(0), size_t(6), size_t(10)})
+    {
+        std::vector<std::string> changed = fields;
+        changed[position] = position == 6 ? "another model" : "Zq";
+        std::string text;
+        for (const std::string& field : changed)
+            text += field + kSep;
+        replays.push_back("B01F" + std::string(1, kSep) + Scramble(text));
+    }
+    for (const std::string& replay : replays)
+        EXPECT_FALSE(Ask(Service::BuyHorse, replay).answered);
+    EXPECT_EQ(log.Count("a request taken before"), int(replays.size()));
+    EXPECT_EQ(Coins(player.id), 10);
+    EXPECT_EQ(Horses(player.id), 2);
+}
+
+TEST_F(ReplayTest, AFrameTakenBeforeTheServerWasKilledIsRefusedAfterIt)
+{
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 30 WHERE id = ?", player.id);
+    // Timed ahead of the clock, within the window.
+    const std::string bought = FrameWith("B01F", PurchaseFields(player.id), 9, "BeforeTheKill", server.Now() + 300);
+    server.Stop();
+    // Another run takes the frame and is killed without stopping: no clean
+    // end keeps anything for the next.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        GameServer run;
+        std::string error;
+        if (!run.Start(options, error))
+            ::_exit(3);
+        const std::string reply = run.Handle(Service::BuyHorse, bought);
+        ::raise(reply.empty() ? SIGTERM : SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run before did not take the frame";
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    EXPECT_EQ(Coins(player.id), 20);
+    EXPECT_FALSE(Ask(Service::BuyHorse, bought).answered);
+    EXPECT_EQ(Coins(player.id), 20);
+    EXPECT_EQ(Horses(player.id), 2);
+    // A new request of the same device is taken at once, a clock behind
+    // the server's included.
+    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "AfterTheKill",
+                                                server.Now() - 200))
+                  .status,
+              "");
+    EXPECT_EQ(Coins(player.id), 10);
+}
+}
+}
