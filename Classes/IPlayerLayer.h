@@ -2,12 +2,14 @@
 // entry points the shell calls to start and stop the engine, run its
 // frames, pause it, ask about the rendering interface and the player
 // settings, hand over its drawing surfaces and report resizes, ads and
-// touches (their meaning: PlatformDependent/rEvudoVaveri/LibEntryPoint.h).
+// touches, and hand over camera frames (their meaning:
+// PlatformDependent/rEvudoVaveri/LibEntryPoint.h).
 // The shell lies below the player layer and reaches it only through this
 // interface; the player layer implements it and installs it while the
 // program's static objects are made, wherever it is linked.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class HostView;
@@ -93,6 +95,10 @@ public:
                                            const std::vector<PlatformTouch>& all) = 0;
     virtual void VexelSendTouchesMoved(const std::vector<PlatformTouch>& touches,
                                        const std::vector<PlatformTouch>& all) = 0;
+
+    // Camera frames: the native texture of a captured frame (0 when none
+    // could be made) for the engine's capture record.
+    virtual void VexelDidCaptureVideoFrame(intptr_t frame, void* captureRecord) = 0;
 
 protected:
     ~IPlayerLayer() = default;

@@ -17,6 +17,8 @@
 #include "Classes/Vexel/DeviceSettings.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/GlesHelper.h"
+#include "Classes/Vexel/MoviePlayerContext.h"
+#include "Classes/Vexel/MoviePresentation.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostGL.h"
@@ -94,6 +96,13 @@ int VexelViewController::interfaceOrientation() const
     return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
 }
 
+void VexelViewController::presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller)
+{
+    PresentMoviePlayerViewController(std::move(controller));
+}
+
+void VexelViewController::dismissMoviePlayerViewControllerAnimated() { DismissMoviePlayerViewController(); }
+
 std::string ShellConsoleText(const std::string& text)
 {
     // "message\n \n(location)\n\n": the line of a single space is the empty
@@ -155,6 +164,8 @@ VexelAppController::VexelAppController(HostPlatform& host, std::string bundlePat
 
 VexelAppController::~VexelAppController()
 {
+    // A movie shown over the game goes with the application's views.
+    ForgetPresentedMovie();
     NotificationCenter::Default().RemoveObserver(this);
     SetAutoOrientationChangeHandler(nullptr);
     if (m_DisplayLink)
@@ -221,6 +232,7 @@ void VexelAppController::applicationWillResignActive()
     {
         PlayerLayer().VexelSetPlayerFocus(false);
         PlayerLayer().VexelPause(true);
+        VexelStopVideoIfPlaying();
         VexelForcedRepaint();
     }
     m_DidResignActive = true;
@@ -377,6 +389,11 @@ void VexelAppController::OnWindowResized(float width, float height)
     // another size: the shell asks for that size's target resolution, so
     // the frame is drawn in the window's shape instead of being stretched
     // to it. A resolution a script asked for is left as it is.
+    // A movie shown over the game turns with the screen's new shape.
+    const int fromOrientation = ScreenInterfaceOrientation();
+    const int toOrientation = width > height ? 3 : 1;
+    if (PresentedMoviePlayerViewController() != nullptr && fromOrientation != toOrientation)
+        RotatePresentedMovie(fromOrientation, toOrientation);
     int oldWidth = 0, oldHeight = 0;
     QueryTargetResolution(&oldWidth, &oldHeight);
     unsigned requestedWidth = 0, requestedHeight = 0;

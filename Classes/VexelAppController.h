@@ -24,6 +24,7 @@
 #include "Platform/Host/HostApplication.h"
 
 class HostGLContext;
+class MoviePlayerViewController;
 class RenderPluginDelegate;
 class VexelView;
 struct FrameStatisticsRecord;
@@ -40,6 +41,10 @@ public:
     int supportedInterfaceOrientations() const;
     // The engine orientation it shows (the screen's shape when it rotates).
     int interfaceOrientation() const;
+    // A movie view controller over it (one at a time), and its dismissal
+    // (its view disappears on the next turn).
+    void presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller);
+    void dismissMoviePlayerViewControllerAnimated();
 
 private:
     int m_FixedOrientation;

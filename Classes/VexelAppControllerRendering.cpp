@@ -9,6 +9,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/DeviceSettings.h"
 #include "Classes/Vexel/GlesHelper.h"
+#include "Classes/Vexel/MoviePresentation.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
@@ -115,6 +116,14 @@ void VexelAppController::repaint()
 {
     checkOrientationRequest();
     m_VexelView->recreateGLESSurfaceIfNeeded();
+    // A movie presented over the game is what the screen shows.
+    DisplayConnection* main = DisplayManager::InstancePtr() != nullptr ? DisplayManager::Instance().mainDisplay() : nullptr;
+    if (PresentedMoviePlayerViewController() != nullptr && main != nullptr && main->surfaceGLES() != nullptr)
+    {
+        DrawPresentedMovie(*main->surfaceGLES());
+        CountFrameSkipped();
+        return;
+    }
     if (!PlayerLayer().VexelIsPaused())
         VexelRepaint();
     else

@@ -8,7 +8,7 @@
 # new area's library goes into the layer whose libraries it needs and no
 # higher one.
 set(VEXEL_LIBRARY_LAYERS
-  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelPhysicsKit VexelMetalShim VexelOcclusionKit VexelDataShaders"
+  "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelMediaKit VexelPhysicsKit VexelMetalShim VexelOcclusionKit VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
   "platform: VexelHost VexelPrefs VexelKinetra"
   "device: VexelGfxDevice VexelFacetry VexelShaders VexelGfxDeviceMetal"
@@ -19,7 +19,7 @@ set(VEXEL_LIBRARY_LAYERS
   "shell: VexelShell VexelPlayerLayer"
   "game: VexelGame"
   "tools: VexelDataBuilder VexelGameServer VexelRaceDriver VexelShaderCheck"
-  "test support: VexelFakeNeighbours VexelGLESTestSupport VexelBenchmarkSupport VexelBenchmarkFonts VexelGUIBenchReference")
+  "test support: VexelFakeNeighbours VexelGLESTestSupport VexelMediaTestSupport VexelBenchmarkSupport VexelBenchmarkFonts VexelGUIBenchReference")
 
 # Links that still run against the order or close a cycle, each as
 # "Library -> Linked", and libraries that still set a link multiplicity, as

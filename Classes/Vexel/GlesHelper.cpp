@@ -379,6 +379,18 @@ void PresentGLES(VexelDisplaySurfaceGLES* s)
     ShellGL().PresentToScreen(s->systemFramebuffer, int(s->systemWidth), int(s->systemHeight));
 }
 
+void ShowSystemFramebufferGLES(VexelDisplaySurfaceGLES* s)
+{
+    if (s->context == nullptr || s->systemColorRenderbuffer == 0)
+        return;
+    {
+        ScopedGLContext current(ShellGL(), s->context);
+        if (gKeepLastFrame && s->allowScreenshot)
+            KeepFrame(*s);
+    }
+    PresentGLES(s);
+}
+
 void SetKeepLastFrame(bool keep) { gKeepLastFrame = keep; }
 
 bool GetLastFrame(std::vector<uint8_t>& rgba, int& width, int& height)

@@ -47,6 +47,10 @@ bool EngineOwnsHandedBuffersGLES(const VexelDisplaySurfaceGLES& surface);
 void PrepareFrameRenderingGLES();
 void PreparePresentGLES(VexelDisplaySurfaceGLES* surface);
 void PresentGLES(VexelDisplaySurfaceGLES* surface);
+// Shows what is in the system framebuffer now (a frame the shell drew
+// itself, over the game: a full-screen movie), kept for the player's
+// screenshot like any frame shown.
+void ShowSystemFramebufferGLES(VexelDisplaySurfaceGLES* surface);
 
 // The framebuffer the engine renders into: the multisampled one, else the
 // target's, else the system framebuffer.

@@ -132,6 +132,16 @@ Result Sound::release()
     std::lock_guard<std::recursive_mutex> lock(system->m_Lock);
     system->ForgetSound(this);
     system->Free(m_Samples, kMemorySampledata);
+    m_Samples = nullptr;
+    if (system->m_Mixing)
+    {
+        // Released by its own stream's read: the mix still stands in the
+        // sound, which goes after the block.
+        if (m_Stream != nullptr)
+            m_Stream->End();
+        system->m_DeadSounds.push_back(this);
+        return kOK;
+    }
     delete this;
     return kOK;
 }
@@ -384,7 +394,10 @@ Result Channel::setPosition(unsigned int position, uint32_t timeUnit) const
         frames = position * static_cast<double>(voice->sound->m_Frequency) / 1000.0;
     else if (timeUnit != kTimeUnitPCM)
         return kErrInvalidParam;
-    if (frames >= static_cast<double>(voice->sound->GetFrameCount()))
+    // A live stream has only the frames its voice has not passed.
+    const SoundStream* stream = voice->sound->m_Stream.get();
+    if (frames >= static_cast<double>(voice->sound->GetFrameCount()) ||
+        (stream != nullptr && frames < static_cast<double>(stream->First())))
         return kErrInvalidParam;
     voice->position = frames;
     return kOK;
@@ -1380,10 +1393,24 @@ Result System::StartVoice(int channelIndex, Sound* sound, DSP* dsp, bool paused,
         return kErrInvalidParam;
     if (slot < 0)
         return kErrChannelAlloc;
+    SoundStream* live = sound != nullptr && sound->m_Stream != nullptr && sound->m_Stream->Live()
+                            ? sound->m_Stream.get()
+                            : nullptr;
+    if (live != nullptr)
+    {
+        // A live stream has one voice: an earlier one ends, and the new
+        // one starts on what the next read gives.
+        for (Voice& other : m_Voices)
+            if (other.active && other.sound == sound)
+                FreeVoice(other);
+        live->Discard(live->Frames());
+    }
     Voice& voice = m_Voices[slot];
     FreeVoice(voice);
     const uint32_t generation = voice.generation + 1;
     voice = Voice();
+    if (live != nullptr)
+        voice.position = static_cast<double>(live->First());
     voice.generation = generation;
     voice.active = true;
     voice.sound = sound;
@@ -1511,23 +1538,34 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
 
     Sound& sound = *voice.sound;
     const int channels = sound.m_Channels;
-    const bool loop = (voice.mode & kLoopNormal) != 0;
+    SoundStream* stream = sound.m_Stream.get();
+    // A live stream holds no start to go back to.
+    const bool loop = (voice.mode & kLoopNormal) != 0 && (stream == nullptr || !stream->Live());
     const double step = voice.frequency / m_SampleRate;
     double position = voice.position;
     const int second = channels > 1 ? 1 : 0;
     if (step <= 0)
         return;
-    SoundStream* stream = sound.m_Stream.get();
     if (stream != nullptr)
-        // What this block reads, and the frame after it for interpolation.
+    {
+        // What the voice has passed goes (of a live stream); then what this
+        // block reads, and the frame after it for interpolation.
+        stream->Discard(static_cast<uint64_t>(position));
+        const uint32_t generation = voice.generation;
         stream->Fill(static_cast<uint64_t>(position + step * (frames - begin)) + 2);
+        // The read may have stopped the voice or released the sound.
+        if (!voice.active || voice.generation != generation)
+            return;
+    }
+    // Frame i of the sound is at samples + (i - first) * channels.
+    const uint64_t first = stream != nullptr ? stream->First() : 0;
     const float* samples = sound.GetSamples();
     const uint64_t available = sound.GetFrameCount();
     const double length = static_cast<double>(available);
     // A stream that has not ended waits at the end of what it holds, and
     // goes on from there once more has arrived.
     const bool waiting = stream != nullptr && !stream->Finished();
-    if (available == 0)
+    if (available <= first)
     {
         if (!waiting)
             FreeVoice(voice);
@@ -1542,7 +1580,7 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
         while (f < frames)
         {
             const uint64_t run = std::min<uint64_t>(frames - f, available - index);
-            const float* s = samples + index * channels;
+            const float* s = samples + (index - first) * channels;
             float* o = out + f * 2;
             for (uint64_t k = 0; k < run; ++k, s += channels, o += 2)
             {
@@ -1592,8 +1630,8 @@ void System::MixVoice(Voice& voice, float* out, unsigned int frames, uint64_t cl
             i1 = 0;
             haveNext = loop;
         }
-        const float* a = samples + i0 * channels;
-        const float* b = samples + i1 * channels;
+        const float* a = samples + (i0 - first) * channels;
+        const float* b = samples + (i1 - first) * channels;
         const float l = a[0] + ((haveNext ? b[0] : 0.f) - a[0]) * frac;
         const float r = a[second] + ((haveNext ? b[second] : 0.f) - a[second]) * frac;
         out[f * 2] += l * left;
@@ -1735,6 +1773,9 @@ void System::RenderBlockLocked(float* out, unsigned int frames)
     m_Mixing = false;
     m_DeadGroups.clear();
     m_DeadDSPs.clear();
+    for (Sound* sound : m_DeadSounds)
+        delete sound;
+    m_DeadSounds.clear();
     const float volume = m_Master->m_Mute ? 0.f : m_Master->m_Volume;
     const size_t samples = static_cast<size_t>(frames) * m_OutputChannels;
     // Voices that add up past full scale would clip at the device: a frame

@@ -167,8 +167,11 @@ typedef Result (*FileCloseCallback)(void* handle, void* userData);
 typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
                                    void* userData);
 typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
-// The PCM of a user-read stream: fills length bytes, or answers
-// kErrNotReady to give nothing this time.
+// The PCM of a user-read stream: fills length bytes (whole frames of the
+// stream's format) and answers kOK; kErrNotReady gives nothing this time
+// (the voice waits and asks again in a later block); any other answer ends
+// the stream. Called on the mixing thread with the system's lock held; it
+// may stop the voice or release the sound.
 typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int length);
 
 // What createSound reads besides the mode; zero means "not given".
@@ -180,8 +183,9 @@ struct CreateSoundExInfo
     int numchannels = 0;
     int defaultfrequency = 0;
     int format = 0;
-    // Bytes a stream reads from its file (or asks of its PCM callback) at
-    // a time; the kit's own when 0.
+    // Bytes a stream reads from its file, or asks of its PCM callback, at a
+    // time: always bytes (a PCM read is rounded down to whole frames, and
+    // is at most 65536 frames); the kit's own when 0.
     unsigned int decodebuffersize = 0;
     int suggestedsoundtype = 0;
     // With all four set, the sound's file is read through them (the name
@@ -210,8 +214,10 @@ public:
     Result getUserData(void** userData) const;
     Result setUserData(void* userData);
 
-    // Decoded PCM: 32-bit floats interleaved by channel (of a stream: what
-    // it has decoded so far).
+    // Decoded PCM: 32-bit floats interleaved by channel. Of a stream: what
+    // it has decoded so far, GetFrameCount() frames; a PCM stream keeps
+    // only those its voice has not passed, and GetSamples() starts at the
+    // first of them.
     const float* GetSamples() const;
     int GetChannelCount() const { return m_Channels; }
     uint64_t GetFrameCount() const;
@@ -504,12 +510,14 @@ public:
     // file the caller serves through exinfo's file callbacks (the name is
     // given to them). With those callbacks and kCreateStream the sound is a
     // stream decoded while it plays (kErrNotReady until its header has
-    // arrived); with kOpenUser and kCreateStream a stream of the PCM that
-    // exinfo's read callback makes.
+    // arrived); with kOpenUser and kCreateStream a live stream of the PCM
+    // that exinfo's read callback makes (exinfo's format, channels and
+    // rate; it never loops), which nameOrData plays no part in.
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     // A voice for the sound on a free slot, else on the slot of the least
     // important playing voice when that is less important than the sound
-    // (a higher priority number; the oldest among equals).
+    // (a higher priority number; the oldest among equals). A PCM stream
+    // plays in one voice at a time: an earlier voice of it ends.
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
     Result getChannelsPlaying(int* count);
@@ -617,6 +625,8 @@ private:
     bool m_Mixing = false;
     std::vector<std::unique_ptr<ChannelGroup>> m_DeadGroups;
     std::vector<std::unique_ptr<DSP>> m_DeadDSPs;
+    // Sounds released by their own stream's read, freed after the block.
+    std::vector<Sound*> m_DeadSounds;
     // 3D reverbs, and the voices' sends to them while a block is mixed.
     std::vector<std::unique_ptr<Reverb>> m_Reverbs;
     std::vector<float> m_ReverbSend;

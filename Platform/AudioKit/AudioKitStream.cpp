@@ -298,6 +298,7 @@ class PCMStream final : public SoundStream
 public:
     PCMStream(Sound* sound, const CreateSoundExInfo& info) : m_Sound(sound), m_Read(info.pcmreadcallback)
     {
+        m_Live = true;
         m_Channels = info.numchannels;
         m_SampleRate = info.defaultfrequency;
         m_Type = kTypeUser;
@@ -306,23 +307,36 @@ public:
         // Whole frames a read.
         const unsigned int asked = info.decodebuffersize > 0 ? info.decodebuffersize : 1024 * frameBytes;
         m_BlockBytes = std::max(frameBytes, asked - asked % frameBytes);
-        m_Limit = kMaxDecodedSeconds * static_cast<uint64_t>(m_SampleRate);
+        // The buffers of a read, and room for what a voice holds across a
+        // few of them, are made here: the mixing thread seldom allocates.
+        m_Bytes.resize(m_BlockBytes);
+        m_Block.resize(m_BlockBytes / static_cast<unsigned int>(m_Bits / 8));
+        m_Samples.reserve(m_Block.size() * 4);
     }
 
     void Fill(uint64_t frames) override
     {
-        std::vector<unsigned char> bytes(m_BlockBytes);
         const unsigned int sampleBytes = static_cast<unsigned int>(m_Bits / 8);
-        std::vector<float> block(m_BlockBytes / sampleBytes);
         while (!m_Finished && m_Frames < frames)
         {
-            if (m_Read(m_Sound, bytes.data(), m_BlockBytes) != kOK)
+            const Result result = m_Read(m_Sound, m_Bytes.data(), m_BlockBytes);
+            // The read may have released the sound, which ended the stream:
+            // nothing of it is touched but this object, kept to the block's
+            // end.
+            if (m_Finished)
                 return;
-            for (size_t i = 0; i < block.size(); ++i)
-                block[i] = Sample(bytes.data() + i * sampleBytes);
-            Append(block.data(), block.size() / static_cast<size_t>(m_Channels));
-            if (m_Frames > m_Limit)
+            if (result == kErrNotReady)
+                return;
+            if (result != kOK)
+            {
+                // The source has ended or failed: the voice plays what it
+                // holds and ends.
                 m_Finished = true;
+                return;
+            }
+            for (size_t i = 0; i < m_Block.size(); ++i)
+                m_Block[i] = Sample(m_Bytes.data() + i * sampleBytes);
+            Append(m_Block.data(), m_Block.size() / static_cast<size_t>(m_Channels));
         }
     }
 
@@ -363,7 +377,8 @@ private:
     Sound* m_Sound;
     PCMReadCallback m_Read;
     unsigned int m_BlockBytes = 0;
-    uint64_t m_Limit = 0;
+    std::vector<unsigned char> m_Bytes;
+    std::vector<float> m_Block;
 };
 }  // namespace
 
@@ -371,6 +386,15 @@ void SoundStream::Append(const float* samples, uint64_t frames)
 {
     m_Samples.insert(m_Samples.end(), samples, samples + frames * static_cast<uint64_t>(m_Channels));
     m_Frames += frames;
+}
+
+void SoundStream::Discard(uint64_t before)
+{
+    if (!m_Live || before <= m_First)
+        return;
+    const uint64_t drop = std::min(before, m_Frames) - m_First;
+    m_Samples.erase(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(drop * m_Channels));
+    m_First += drop;
 }
 
 Result OpenFileStream(const char* name, const CreateSoundExInfo& info, bool raw, std::unique_ptr<SoundStream>& out)
@@ -415,6 +439,15 @@ Result OpenPCMStream(Sound* sound, const CreateSoundExInfo& info, std::unique_pt
 {
     if (sound == nullptr || info.pcmreadcallback == nullptr || info.numchannels < 1 || info.numchannels > 8 ||
         info.defaultfrequency < 1 || info.defaultfrequency > 384000)
+        return kErrInvalidParam;
+    // Not given is 16-bit; a code beyond the kit's PCM formats is none.
+    if (info.format < kFormatNone || info.format > kFormatPCMFloat)
+        return kErrFormat;
+    int format = 0, bits = 0;
+    FormatOfFileSubtype(FileSubtypeOfFormat(info.format), format, bits);
+    // A read is made once, here: no more than its frames' limit.
+    if (info.decodebuffersize / (static_cast<unsigned int>(info.numchannels) * static_cast<unsigned int>(bits / 8)) >
+        kMaxPCMReadFrames)
         return kErrInvalidParam;
     out = std::make_unique<PCMStream>(sound, info);
     return kOK;

@@ -1,8 +1,12 @@
 // Streamed sounds: PCM that a sound receives while it plays, read through
 // the caller's file callbacks (a file that may still be arriving, such as
-// a download) or produced by the caller's PCM read callback. A stream
+// a download) or produced by the caller's PCM read callback. A file stream
 // keeps what it decoded, so a voice can seek back; a voice that catches up
 // with the end of what arrived waits there and goes on when more comes.
+// A PCM stream is live: it keeps only the frames its voice has not passed
+// (its memory stays that of a few reads however long it plays), it plays
+// in one voice at a time, and a new voice starts on what the next read
+// gives.
 //
 // A stream is filled under the system's lock by the render that mixes its
 // voice (the device's thread, or the update of the no-sound output): the
@@ -26,11 +30,18 @@ public:
     // yet, or the stream has ended.
     virtual void Fill(uint64_t frames) = 0;
 
+    // The frames held: from frame First() (0 unless the stream is live) up
+    // to Frames(), the count made so far.
     const float* Samples() const { return m_Samples.data(); }
+    uint64_t First() const { return m_First; }
     uint64_t Frames() const { return m_Frames; }
     // Nothing more will come: the file ended, was damaged, or its length
-    // reached the kit's limit.
+    // reached the kit's limit; a PCM read failed; the sound was released.
     bool Finished() const { return m_Finished; }
+    void End() { m_Finished = true; }
+    // A live stream lets go of the frames before this one; others keep all.
+    bool Live() const { return m_Live; }
+    void Discard(uint64_t before);
     // The length the stream announced (its header's), else what it holds.
     uint64_t LengthFrames() const { return m_AnnouncedFrames > 0 ? m_AnnouncedFrames : m_Frames; }
     int Channels() const { return m_Channels; }
@@ -43,9 +54,11 @@ protected:
     void Append(const float* samples, uint64_t frames);
 
     std::vector<float> m_Samples;
+    uint64_t m_First = 0;
     uint64_t m_Frames = 0;
     uint64_t m_AnnouncedFrames = 0;
     bool m_Finished = false;
+    bool m_Live = false;
     int m_Channels = 0;
     int m_SampleRate = 0;
     int m_Type = kTypeUnknown;
@@ -64,9 +77,13 @@ Result OpenFileStream(const char* name, const CreateSoundExInfo& info, bool raw,
 // when it has not all arrived.
 Result ReadWholeUserFile(const char* name, const CreateSoundExInfo& info, std::vector<unsigned char>& bytes);
 
-// A stream of PCM in info's format (8, 16, 24, 32-bit integers or floats),
-// channels and rate, asked of the PCM read callback for sound in blocks of
-// info.decodebuffersize bytes (one kit block when 0); a read that answers
-// anything but kOK gives nothing this time.
+// A live stream of PCM in info's format (8, 16, 24, 32-bit integers or
+// floats), channels (1 to 8) and rate (1 to 384000), asked of the PCM read
+// callback for sound in reads of info.decodebuffersize bytes, rounded down
+// to whole frames (1024 frames when 0, at most kMaxPCMReadFrames). A read
+// that answers kErrNotReady gives nothing this time (its voice waits); any
+// other answer but kOK ends the stream. Channels, rate or a read outside
+// these are kErrInvalidParam; a format that is no PCM is kErrFormat.
+constexpr unsigned int kMaxPCMReadFrames = 65536;
 Result OpenPCMStream(Sound* sound, const CreateSoundExInfo& info, std::unique_ptr<SoundStream>& out);
 }  // namespace AudioKit

@@ -37,6 +37,54 @@ TouchEventSource& GameViewTouches()
     return source;
 }
 
+// The views over the window, bottom first. A view taken off keeps its
+// touch source until no event is being delivered through it.
+struct WindowSubview
+{
+    HostView* view;
+    std::unique_ptr<TouchEventSource> touches;
+};
+std::vector<WindowSubview> gSubviews;
+std::vector<std::unique_ptr<TouchEventSource>> gRetiredSources;
+int gDelivering = 0;
+// Where each live pointer's touch began (null: the game view's).
+std::vector<std::pair<int, TouchEventSource*>> gPointerTargets;
+
+TouchEventSource* TargetOf(int pointer, bool forget)
+{
+    for (auto it = gPointerTargets.begin(); it != gPointerTargets.end(); ++it)
+        if (it->first == pointer)
+        {
+            TouchEventSource* target = it->second;
+            if (forget)
+                gPointerTargets.erase(it);
+            return target;
+        }
+    return &GameViewTouches();
+}
+
+bool IsLiveSource(const TouchEventSource* source)
+{
+    if (source == &GameViewTouches())
+        return true;
+    for (const WindowSubview& subview : gSubviews)
+        if (subview.touches.get() == source)
+            return true;
+    return false;
+}
+
+// Delivers through a source that a handler may take off the window.
+template <class Deliver>
+void DeliverThrough(TouchEventSource* source, Deliver deliver)
+{
+    if (source == nullptr || !IsLiveSource(source))
+        return;
+    ++gDelivering;
+    deliver(*source);
+    if (--gDelivering == 0)
+        gRetiredSources.clear();
+}
+
 double Now() { return gShared != nullptr ? gShared->Host().Now() : 0.0; }
 
 // The arrow keys tilt the device by 30 degrees about each of the screen's
@@ -189,11 +237,56 @@ void RequestApplicationExit(int status)
         gShared->RequestExit(status);
 }
 
+void AddWindowSubview(HostView& view)
+{
+    if (IsWindowSubview(view))
+        return;
+    gSubviews.push_back({&view, std::make_unique<TouchEventSource>(view)});
+}
+
+void RemoveWindowSubview(const HostView& view)
+{
+    for (auto it = gSubviews.begin(); it != gSubviews.end(); ++it)
+        if (it->view == &view)
+        {
+            TouchEventSource* source = it->touches.get();
+            gPointerTargets.erase(std::remove_if(gPointerTargets.begin(), gPointerTargets.end(),
+                                                 [source](const auto& target) { return target.second == source; }),
+                                  gPointerTargets.end());
+            if (gDelivering > 0)
+                gRetiredSources.push_back(std::move(it->touches));
+            gSubviews.erase(it);
+            return;
+        }
+}
+
+bool IsWindowSubview(const HostView& view)
+{
+    return std::any_of(gSubviews.begin(), gSubviews.end(),
+                       [&view](const WindowSubview& subview) { return subview.view == &view; });
+}
+
 namespace HostInput
 {
 void PointerPress(int pointer, Vector2f location, int tapCount)
 {
-    GameViewTouches().Press(pointer, location, Now(), tapCount);
+    TouchEventSource* target = &GameViewTouches();
+    Vector2f inView = location;
+    for (auto it = gSubviews.rbegin(); it != gSubviews.rend(); ++it)
+    {
+        const HostView& view = *it->view;
+        if (location.x >= view.X() && location.x < view.X() + view.Width() && location.y >= view.Y() &&
+            location.y < view.Y() + view.Height())
+        {
+            target = it->touches.get();
+            inView = Vector2f(location.x - view.X(), location.y - view.Y());
+            break;
+        }
+    }
+    TargetOf(pointer, true);
+    if (target != &GameViewTouches())
+        gPointerTargets.emplace_back(pointer, target);
+    DeliverThrough(target, [&](TouchEventSource& source) { source.Press(pointer, inView, Now(), tapCount); });
 }
 
 bool FinishOnScreenTyping()
@@ -205,13 +298,43 @@ bool FinishOnScreenTyping()
     return true;
 }
 
-void PointerMove(int pointer, Vector2f location) { GameViewTouches().Move(pointer, location, Now()); }
+namespace
+{
+Vector2f InViewOf(const TouchEventSource* source, Vector2f location)
+{
+    for (const WindowSubview& subview : gSubviews)
+        if (subview.touches.get() == source)
+            return Vector2f(location.x - subview.view->X(), location.y - subview.view->Y());
+    return location;
+}
+}  // namespace
 
-void PointerRelease(int pointer, Vector2f location) { GameViewTouches().Release(pointer, location, Now()); }
+void PointerMove(int pointer, Vector2f location)
+{
+    TouchEventSource* target = TargetOf(pointer, false);
+    DeliverThrough(target, [&](TouchEventSource& source) { source.Move(pointer, InViewOf(target, location), Now()); });
+}
 
-void PointerCancel(int pointer) { GameViewTouches().Cancel(pointer, Now()); }
+void PointerRelease(int pointer, Vector2f location)
+{
+    TouchEventSource* target = TargetOf(pointer, true);
+    const Vector2f inView = InViewOf(target, location);
+    DeliverThrough(target, [&](TouchEventSource& source) { source.Release(pointer, inView, Now()); });
+}
 
-void CancelAllPointers() { GameViewTouches().CancelAll(Now()); }
+void PointerCancel(int pointer)
+{
+    TouchEventSource* target = TargetOf(pointer, true);
+    DeliverThrough(target, [&](TouchEventSource& source) { source.Cancel(pointer, Now()); });
+}
+
+void CancelAllPointers()
+{
+    gPointerTargets.clear();
+    for (size_t i = 0; i < gSubviews.size(); ++i)
+        DeliverThrough(gSubviews[i].touches.get(), [](TouchEventSource& source) { source.CancelAll(Now()); });
+    DeliverThrough(&GameViewTouches(), [](TouchEventSource& source) { source.CancelAll(Now()); });
+}
 
 void Key(const std::string& name, bool down)
 {
@@ -261,7 +384,7 @@ void ReportMotion()
 
 void Reset()
 {
-    GameViewTouches().CancelAll(Now());
+    CancelAllPointers();
     gTilt = TiltState();
 }
 }  // namespace HostInput

@@ -19,6 +19,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class HostGLBackend;
+class HostView;
 class KeyboardPlatform;
 class GameControllerSource;
 
@@ -142,8 +143,18 @@ void RequestApplicationExit(int status);
 // largest long without a limit or an application).
 long FramesLeftInRun();
 
+// Views laid over the window, above the game view (a presented view, a
+// view that catches touches): a press goes to the topmost one whose frame
+// holds the point, else to the game view, and the rest of that touch goes
+// where it began. A view may take itself off the window from inside its
+// own touch handler; its touches then end with it.
+void AddWindowSubview(HostView& view);
+void RemoveWindowSubview(const HostView& view);
+bool IsWindowSubview(const HostView& view);
+
 // The host's input, routed as the game's platform routes it: pointers
-// become touches on the game view, the arrow keys tilt the device, Return,
+// become touches on the game view (or a view over the window, above), the
+// arrow keys tilt the device, Return,
 // Escape and Backspace and typed text go to the on-screen keyboard while
 // it is shown.
 namespace HostInput

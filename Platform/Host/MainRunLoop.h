@@ -7,6 +7,10 @@
 #include <functional>
 
 void PerformOnNextTurn(std::function<void()> work);
+// From any thread: the work joins the main thread's queue, to run on its
+// next turn after what the main thread queued for it (what a completion
+// handler hands back to the main queue).
+void PerformOnMainThread(std::function<void()> work);
 // Runs the work queued before this call; returns how many ran.
 int RunPendingTurnWork();
 int PendingTurnWorkCount();

@@ -3,9 +3,11 @@
 // it wherever the player layer is linked (the library makes every program
 // that links it take this file).
 #include "Classes/IPlayerLayer.h"
+#include "PlatformDependent/rEvudoVaveri/CameraCaptureEntryPoints.h"
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "PlatformDependent/rEvudoVaveri/MetalDeviceHost.h"
+#include "Runtime/Video/WebCamTexture.h"
 
 namespace
 {
@@ -126,6 +128,10 @@ public:
     {
         ::VexelSendTouchesMoved(touches, all);
     }
+    void VexelDidCaptureVideoFrame(intptr_t frame, void* captureRecord) override
+    {
+        ::VexelDidCaptureVideoFrame(frame, static_cast<CameraCaptureRecord*>(captureRecord));
+    }
 };
 
 PlayerLayerEntryPoints gPlayerLayerEntryPoints;
@@ -137,6 +143,8 @@ void InstallPlayerLayer()
     // The graphics devices below reach the player's contexts the same way.
     InstallPlayerContextGLES();
     InstallPlayerMetalDeviceHost();
+    // The engine's camera texture reaches the shell's cameras.
+    InstallPlayerCameraCapture();
 }
 
 namespace

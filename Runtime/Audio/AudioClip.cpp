@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-
 #include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 using namespace AudioKit;
 
@@ -105,7 +105,8 @@ Sound* AudioClip::CreateExternalSound()
         return nullptr;
     if (m_MoviePlayback != nullptr)
     {
-        m_Frequency = 22050;
+        // The sound track as the movie hands it on: mono at its rate.
+        m_Frequency = MoviePlayback::kAudioRate;
         m_Channels = 1;
         return manager->CreateKitSoundFromMovie(this, m_3D);
     }
@@ -209,7 +210,6 @@ bool AudioClip::ReadyToPlay()
 
 bool AudioClip::InitStream(WWW* streamData, MoviePlayback* movie, bool stream, bool compressed, int type)
 {
-    m_PCMQueue.reserve(65536);
     if (streamData != nullptr)
     {
         const std::string url = streamData->GetUrl() != nullptr ? streamData->GetUrl() : "";
@@ -246,11 +246,7 @@ bool AudioClip::InitStream(WWW* streamData, MoviePlayback* movie, bool stream, b
         LoadSound();
     }
     if (movie != nullptr)
-    {
-        m_MoviePlayback = movie;
-        m_ExternalStream = true;
-        LoadSound();
-    }
+        BindMovie(movie);
     return true;
 }
 
@@ -328,24 +324,6 @@ Result AudioClip::WWWSeek(void* handle, unsigned int position, void* userData)
     return result;
 }
 
-Result AudioClip::pcmread(Sound* sound, void* data, unsigned int size)
-{
-    void* userData = nullptr;
-    if (sound == nullptr || sound->getUserData(&userData) != kOK || userData == nullptr)
-        return kErrNotReady;
-    return static_cast<AudioClip*>(userData)->GetQueuedAudioData(data, size) ? kOK : kErrNotReady;
-}
-
-bool AudioClip::GetQueuedAudioData(void* buffer, unsigned int size)
-{
-    std::lock_guard<std::mutex> lock(m_PCMQueueLock);
-    if (m_PCMQueue.size() < size)
-        return false;
-    std::memcpy(buffer, m_PCMQueue.data(), size);
-    m_PCMQueue.erase(m_PCMQueue.begin(), m_PCMQueue.begin() + size);
-    return true;
-}
-
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
@@ -367,7 +345,13 @@ Channel AudioClip::CreateChannel(AudioSource*)
         return Channel();
     const uint32_t mode = GetMode();
     Channel channel;
-    if (!(mode & kCreateStream))
+    if (m_MoviePlayback != nullptr)
+    {
+        // The movie's one stream: a new channel takes it over.
+        if (m_Sound != nullptr)
+            channel = manager->GetFreeChannel(m_Sound, true);
+    }
+    else if (!(mode & kCreateStream))
     {
         if (m_Sound != nullptr)
             channel = manager->GetFreeChannel(m_Sound, true);

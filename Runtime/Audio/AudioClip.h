@@ -22,7 +22,7 @@
 
 class AudioSource;
 class WWW;
-// The movie playback a clip's sound track comes from: the video side's.
+// The movie playback a clip's sound track comes from (Runtime/Video).
 class MoviePlayback;
 
 class AudioClip : public NamedObject
@@ -109,15 +109,30 @@ public:
     static AudioKit::Result WWWRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
                                     void* userData);
     static AudioKit::Result WWWSeek(void* handle, unsigned int position, void* userData);
-    // The kit's PCM reads of a movie clip: exactly size bytes from the front
-    // of the queue, or none yet.
+
+    // The movie the clip's sound track comes from (null: none).
+    MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
+    // The movie goes: nothing more comes into the queue, and the clip's
+    // stream waits in silence.
+    void UnbindMovie(const MoviePlayback* movie);
+    // The PCM queue (16-bit samples of the clip's rate and channels): the
+    // movie appends, the kit's stream read takes exactly what it asks for
+    // or nothing. Any thread; the clip's mutex guards it.
+    void QueueAudioData(const void* data, size_t bytes);
+    bool GetQueuedAudioData(void* data, size_t bytes);
+    size_t GetQueuedAudioBytes() const;
+    void ClearQueuedAudioData();
+    // The kit's PCM read of a movie clip's stream (the clip is the sound's
+    // user data): exactly size bytes from the front of the queue, or
+    // kErrNotReady while fewer are there.
     static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int size);
-    bool GetQueuedAudioData(void* buffer, unsigned int size);
 
 private:
     AudioKit::Sound* CreateSound();
     // The sound of a clip bound to a request or a movie, or none yet.
     AudioKit::Sound* CreateExternalSound();
+    // The clip's sound becomes the stream of the movie's queued sound.
+    void BindMovie(MoviePlayback* movie);
 
     int32_t m_Format = 0;
     int32_t m_Type = 0;
@@ -135,12 +150,13 @@ private:
     bool m_Loaded = false;
 
     // Outside data: the request (one reference held), the movie, and the
-    // movie's PCM, front first.
+    // sound it queued not yet read by the stream (from m_PCMRead on).
     bool m_ExternalStream = false;
     WWW* m_StreamData = nullptr;
     bool m_StreamWhileDownloading = false;
     bool m_CompressedInMemory = false;
     MoviePlayback* m_MoviePlayback = nullptr;
+    mutable std::mutex m_PCMQueueLock;
     std::vector<uint8_t> m_PCMQueue;
-    std::mutex m_PCMQueueLock;
+    size_t m_PCMRead = 0;
 };

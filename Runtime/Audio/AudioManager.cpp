@@ -3,6 +3,7 @@
 // sources and scheduled starts, and sound and channel creation.
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -544,10 +545,12 @@ Sound* AudioManager::CreateKitSoundFromMovie(AudioClip* clip, bool threeD)
         return nullptr;
     CreateSoundExInfo info;
     info.length = 0;
-    info.decodebuffersize = 4096;
     info.format = kFormatPCM16;
     info.defaultfrequency = clip->GetFrequency();
     info.numchannels = clip->GetChannelCount();
+    // Reads of 1024 frames (in bytes), about one mixing block: the movie
+    // tops the queue up every frame, well ahead of them.
+    info.decodebuffersize = 1024 * sizeof(int16_t) * static_cast<unsigned int>(std::max(1, info.numchannels));
     info.pcmreadcallback = &AudioClip::pcmread;
     info.userdata = clip;
     const uint32_t mode = kCustomRolloff3D | kIgnoreTags | kOpenUser | kCreateStream | kSoftware | kLoopNormal |

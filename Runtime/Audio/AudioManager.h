@@ -86,8 +86,8 @@ public:
     // (not ready yet, among others), the kit's text kept as the last error.
     AudioKit::Sound* CreateKitSoundFromWWW(WWW* www, bool threeD, int type, int format, int frequency, int channels,
                                            bool stream, bool compressed);
-    // A stream of the PCM a movie clip has queued (16-bit, the clip's rate
-    // and channels).
+    // The stream of a clip fed by a movie: 16-bit PCM at the clip's rate
+    // and channels, read from the clip's queue (AudioClip::pcmread).
     AudioKit::Sound* CreateKitSoundFromMovie(AudioClip* clip, bool threeD);
 
     static int GetAutomaticUpdateMode(Vexel::GameObject* gameObject);

@@ -13,6 +13,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/WebCamTexture.h"
 
 namespace
@@ -111,8 +112,8 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The filters, the reverb zone and the camera texture register beside
-// their classes.
+// The filters, the reverb zone and the movie and camera textures register
+// beside their classes.
 void RegisterAudioClasses()
 {
     VX_REGISTER_ENGINE_CLASS(AudioManager, nullptr, nullptr, nullptr);
@@ -122,6 +123,7 @@ void RegisterAudioClasses()
     VX_REGISTER_ENGINE_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
     RegisterAudioEffectClasses();
     RegisterClass_WebCamTexture();
+    RegisterClass_MovieTexture();
 }
 
 void RegisterAudioICallModule() {}

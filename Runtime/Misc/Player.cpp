@@ -35,10 +35,12 @@ bool (*gPlayerPrefsSync)() = nullptr;
 // Data built by engines up to this version gets no focus messages.
 const char* const kFirstVersionWithoutFocusMessages = "2.6.1f3";
 
+// The pause and focus messages carry a bool: a script method that takes
+// one is called with it.
 void SendToEveryone(MessageIdentifier& message, bool value)
 {
     MessageData data;
-    data.SetInt(value ? 1 : 0);
+    data.SetBool(value);
     Vexel::SendMessageToEveryone(message, data);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Classes/ShellEntryPoints.h"
+#include "Tests/Classes/HeadlessShellFixture.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
@@ -32,52 +33,9 @@
 
 namespace
 {
-class DisplaySurfaceTest : public ::testing::Test
+class DisplaySurfaceTest : public HeadlessShellTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        m_Host = HeadlessHost::Create(64, 32, error);
-        ASSERT_TRUE(m_Host) << error;
-        ResetViewInfo();
-        InitScreenManager();
-        InitSystemVersionFlags();
-        m_Controller = std::make_unique<VexelAppController>(*m_Host, "");
-        m_Controller->selectRenderingAPI();
-        ASSERT_EQ(apiOpenGLES3, m_Controller->renderingAPI());
-        DisplayManager::Initialize(&m_Controller->mainScreen());
-        main = DisplayManager::Instance().mainDisplay();
-        main->createView(true, false);
-        m_Log = std::make_unique<ScopedLogCapture>();
-        // The device sets up the main display's rendering and context.
-        ASSERT_TRUE(InitializePlayerGfxDevice());
-        ASSERT_TRUE(IsGfxDevice());
-        InitRenderingGLES();
-    }
-    void TearDown() override
-    {
-        if (main != nullptr && main->surfaceGLES() != nullptr)
-        {
-            ScopedGLContext current(ShellGL(), main->surfaceGLES()->context);
-            EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-        }
-        // The displays give their surfaces back before the device goes.
-        VexelDestroyDisplayRenderBuffers();
-        ShutdownPlayerGfxDevice();
-        m_Controller.reset();
-        ReleaseScreenManager();
-        ResetViewInfo();
-        m_Host.reset();
-        if (m_Log)
-        {
-            EXPECT_EQ(0, m_Log->Count("OpenGLES error"));
-        }
-        m_Log.reset();
-    }
-
-    VexelDisplaySurfaceGLES& Record() { return *main->surfaceGLES(); }
-
     static RenderingSurfaceParams Params(int samples, int width, int height, bool color32 = true, bool depth24 = true)
     {
         RenderingSurfaceParams params;
@@ -98,11 +56,6 @@ protected:
     {
         return {r.systemFramebuffer, r.targetFramebuffer, r.msaaFramebuffer};
     }
-
-    std::unique_ptr<HeadlessHost> m_Host;
-    std::unique_ptr<VexelAppController> m_Controller;
-    std::unique_ptr<ScopedLogCapture> m_Log;
-    DisplayConnection* main = nullptr;
 };
 }
 

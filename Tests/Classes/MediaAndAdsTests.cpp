@@ -1,56 +1,15 @@
-// Video, camera and ads on a host that has none of them: the paths the
-// platform takes without a decoder, a camera or an ad network, and the
-// rules that hold whatever the host (camera rotation, preset choice, the
-// banner's layout).
+// The rules of the camera and the ads that hold whatever the host: camera
+// rotation, the preset and frame-rate choices, the banner's layout; and the
+// ads' path without an ad network.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "Classes/Vexel/AdViews.h"
-#include "Classes/Vexel/VideoCapture.h"
+#include "Classes/Vexel/CameraCapture.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
-
-TEST(VideoCaptureTest, NoMovieLoadsNoCameraIsListedAndSamplingGivesNoTexture)
-{
-    VideoPlayer player;
-    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file:///movies/intro.mp4"));
-    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://host/intro.mp4"));
-    EXPECT_FALSE(player.loadVideo("file:///movies/intro.mp4"));
-    EXPECT_FALSE(player.readyToPlay());
-    EXPECT_FALSE(player.setAudioVolume(0.5f));
-    EXPECT_FALSE(player.playToTexture());
-    EXPECT_EQ(0u, player.curFrameTexture());
-
-    int devices = 0;
-    VexelEnumVideoCaptureDevices(&devices, [](void* count, const char*, int) { ++*static_cast<int*>(count); });
-    EXPECT_EQ(0, devices);
-    EXPECT_EQ(nullptr, VexelInitCameraCapture(0, 640, 480, 30, nullptr));
-    int width = -1, height = -1;
-    VexelCameraCaptureExtents(nullptr, &width, &height);
-    EXPECT_EQ(0, width);
-    EXPECT_EQ(0, height);
-    const int permissions[][2] = {{1, 0}, {2, 0}, {0, 2}, {3, 2}, {-1, 2}};
-    for (const auto& p : permissions)
-        EXPECT_EQ(p[1], VexelGetAVCapturePermission(p[0])) << p[0];
-
-    CMVideoSampling sampling;
-    CMVideoSampling_Initialize(&sampling);
-    EXPECT_EQ(nullptr, sampling.cvTextureCache);
-    EXPECT_EQ(0u, CMVideoSampling_LastSampledTexture(&sampling));
-    VideoSampleBuffer frame;
-    frame.width = 320;
-    frame.height = 240;
-    unsigned long w = 0, h = 0;
-    EXPECT_EQ(0u, CMVideoSampling_SampleBuffer(&sampling, frame, &w, &h));
-    EXPECT_EQ(320u, w);
-    EXPECT_EQ(240u, h);
-    CMVideoSampling_Uninitialize(&sampling);
-    CMVideoSampling_Uninitialize(&sampling);
-    EXPECT_FALSE(MoviePlayerContext::isPlaying());
-    VexelStopVideoIfPlaying();
-}
 
 TEST(VideoCaptureTest, CameraRotationAndPresetChoice)
 {
@@ -68,6 +27,15 @@ TEST(VideoCaptureTest, CameraRotationAndPresetChoice)
         EXPECT_EQ(w[1], PickPresetWidth(w[0], all)) << w[0];
     EXPECT_EQ(1280, PickPresetWidth(5000, noFullHD));
     EXPECT_EQ(-1, PickPresetWidth(640, none));
+
+    // 60 a second: the range that holds it wins, the first of several;
+    // with none, the nearest reachable rate.
+    const std::vector<MediaKit::FrameRateRange> both = {{2, 30}, {2, 60}, {15, 60}};
+    EXPECT_EQ(1, PickFrameRateRange(60, both));
+    EXPECT_EQ(0, PickFrameRateRange(60, {{2, 30}}));
+    EXPECT_EQ(1, PickFrameRateRange(24, {{30, 30}, {25, 25}, {15, 15}}));
+    EXPECT_EQ(2, PickFrameRateRange(5, {{30, 60}, {15, 15}, {1, 10}}));
+    EXPECT_EQ(-1, PickFrameRateRange(30, {}));
 }
 
 namespace

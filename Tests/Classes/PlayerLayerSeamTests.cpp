@@ -101,6 +101,8 @@ public:
         Note("TouchesMoved");
     }
 
+    void VexelDidCaptureVideoFrame(intptr_t, void*) override { Note("CaptureFrame"); }
+
 private:
     void Note(const std::string& call) { calls.push_back(call); }
 };

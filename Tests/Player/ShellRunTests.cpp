@@ -1,7 +1,8 @@
 // Whole runs of the player through the application shell: scripted touches
 // reach a behaviour, the frame the engine's device draws reaches the
 // player's screenshot and a script's screenshot, losing the focus pauses
-// the engine and writes the preferences, a script's quit ends the run after
+// the engine and writes the preferences, a full-screen movie pauses the
+// game while it shows and gives it back, a script's quit ends the run after
 // its frame, bad input scripts are refused, and (under a display server) a
 // real window opens, draws and closes on the window system's close event.
 #include "Tests/Player/PlayerTestSupport.h"
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Vexel/GlesHelper.h"
+#include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
@@ -32,6 +35,7 @@
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "Tests/Runtime/Scripting/ScriptManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/Media/MovieMaker.h"
 
 namespace ShellScripts
 {
@@ -187,6 +191,44 @@ class AccelerationProbe : public ScriptManagerTest::ScriptMonoBehaviour
     int m_Frame = 0;
 };
 
+// Logs each frame and each pause message, starts a full-screen movie in a
+// given frame, and from then on counts the refreshes whose shown frame is
+// one of the movie's pictures.
+class MovieProbe : public ScriptManagerTest::ScriptMonoBehaviour
+{
+    VX_SCRIPT_CLASS(MovieProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        Trace("frame " + std::to_string(++m_Frame));
+        if (m_Frame != s_MovieAt)
+            return;
+        s_Watch = std::make_unique<DisplayLink>([] {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            if (!GetLastFrame(rgba, width, height))
+                return;
+            const uint8_t* middle = &rgba[(size_t(height / 2) * size_t(width) + size_t(width / 2)) * 4];
+            if (moviemaker::FrameFromColour(middle[0], middle[1], middle[2]) >= 0)
+                ++s_MovieFramesShown;
+        });
+        s_Watch->AddToRunLoop();
+        MoviePlayerContext::initAndPlay("file://" + s_Movie, ColorRGBAf(0, 0, 0, 1), 0, 1, false);
+    }
+    void OnApplicationPause(bool paused) { Trace(paused ? "pause true" : "pause false"); }
+    int m_Frame = 0;
+
+public:
+    static inline int s_MovieAt = -1;
+    static inline std::string s_Movie;
+    static inline int s_MovieFramesShown = 0;
+    static inline std::unique_ptr<DisplayLink> s_Watch;
+};
+
+VX_REGISTER_CLASS(MovieProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+    VX_METHOD(OnApplicationPause);
+}
 VX_REGISTER_CLASS(AccelerationProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
@@ -243,6 +285,7 @@ const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts:
 const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kMovieProbe = {"MovieProbe", "MovieProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kWindowShotProbe = {"WindowShotProbe", "WindowShotProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
@@ -454,6 +497,45 @@ TEST_F(ShellRunTest, LosingTheFocusPausesAfterWritingThePreferencesAndRegainingI
     EXPECT_NE(std::string::npos, printed.find("-> applicationDidBecomeActive()", resign));
     EXPECT_EQ(3, GetFramesSkipped());
     PlayerPrefs::StaticDestroy();
+}
+
+TEST_F(ShellRunTest, AFullScreenMoviePausesTheGameWhileItShowsAndGivesItBack)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 10;  // one second
+    ShellScripts::MovieProbe::s_Movie = m_Files.Path() + "/intro.mkv";
+    ASSERT_EQ("", moviemaker::MakeMovie(ShellScripts::MovieProbe::s_Movie, spec));
+    ShellScripts::MovieProbe::s_MovieAt = 3;
+    ShellScripts::MovieProbe::s_MovieFramesShown = 0;
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    WriteScripts({kMovieProbe});
+    PlayerRunOptions options = Options(6);
+    options.screenshot = m_Files.Path() + "/shot.png";
+    options.screenWidth = 160;
+    options.screenHeight = 120;
+    ScopedLogCapture log;
+    PlayerRunResult result;
+    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    ShellScripts::MovieProbe::s_Watch.reset();
+    // The game stops in its third frame as the movie starts, and goes on
+    // from its fourth once the movie's view has gone.
+    EXPECT_EQ((std::vector<std::string>{"frame 1", "frame 2", "frame 3", "pause true", "pause false", "frame 4",
+                                        "frame 5", "frame 6"}),
+              Trace(log));
+    EXPECT_EQ(6, result.frames);
+    // The second of the movie is what the screen showed meanwhile: the
+    // game's frame rate (30) of skipped frames, and each refresh a picture.
+    EXPECT_GE(GetFramesSkipped(), 28);
+    EXPECT_GE(ShellScripts::MovieProbe::s_MovieFramesShown, 50);
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(0, log.Count("OpenGLES error"));
+    // The game's own frame is the last one shown.
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNGFileAsRGBA(options.screenshot, rgba, width, height));
+    ASSERT_EQ(160, width);
+    EXPECT_EQ(kBackground[2], rgba[(60 * 160 + 80) * 4 + 2]);
+    EXPECT_EQ(kBackground[1], rgba[(60 * 160 + 80) * 4 + 1]);
 }
 
 TEST_F(ShellRunTest, TheIdleGuardWaitsForScriptedInputAndEndsAStalledRunAsAFailure)

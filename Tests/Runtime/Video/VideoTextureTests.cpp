@@ -58,7 +58,6 @@ protected:
     {
         RegisterInitializeClassCallback(FrameTexture::kClassID, &FrameTexture::RegisterClass, nullptr, nullptr,
                                         nullptr);
-        RegisterClass_WebCamTexture();
     }
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
+#include "Tests/Runtime/Video/GLES/VideoDeviceFixture.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
 namespace
@@ -46,24 +47,9 @@ protected:
     }
 };
 
-class VideoDeviceTest : public InFrame<GLESDeviceTest>
+class VideoDeviceTest : public VideoDeviceFixture<VideoObjects>
 {
 protected:
-    void SetUp() override
-    {
-        InFrame<GLESDeviceTest>::SetUp();
-        if (HasFatalFailure())
-            return;
-        objects.Up();
-        savedNPOT = gGraphicsCaps.npotSupport;
-    }
-    void TearDown() override
-    {
-        gGraphicsCaps.npotSupport = savedNPOT;
-        objects.Down();
-        InFrame<GLESDeviceTest>::TearDown();
-    }
-
     // Texel (x, y) of the device texture, drawn over the back buffer.
     PixelRGBA Texel(TextureID texture, int width, int height, int x, int y)
     {
@@ -78,8 +64,6 @@ protected:
         return ReadBackBuffer(10, 10);
     }
 
-    VideoObjects objects;
-    int savedNPOT = 0;
 };
 
 TEST_P(VideoDeviceTest, PaddedPictureReachesThePowerOfTwoTextureEveryFrame)

@@ -1,0 +1,211 @@
+// The full-screen movie's drawing (see MovieDrawing.h).
+#include "Classes/Vexel/MovieDrawing.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/ShellEntryPoints.h"
+#include "Classes/Vexel/DisplayManager.h"
+#include "Classes/Vexel/GlesHelper.h"
+#include "Platform/Host/HostGL.h"
+
+MovieRect PlaceMovie(int scalingMode, float pictureWidth, float pictureHeight, float viewWidth, float viewHeight)
+{
+    MovieRect rect;
+    if (!(pictureWidth > 0) || !(pictureHeight > 0) || !(viewWidth > 0) || !(viewHeight > 0))
+        return rect;
+    float width = viewWidth, height = viewHeight;
+    switch (scalingMode)
+    {
+    case MPMovieScalingModeNone:
+        width = pictureWidth;
+        height = pictureHeight;
+        break;
+    case MPMovieScalingModeFill:
+        break;
+    case MPMovieScalingModeAspectFill:
+    {
+        const float scale = std::max(viewWidth / pictureWidth, viewHeight / pictureHeight);
+        width = pictureWidth * scale;
+        height = pictureHeight * scale;
+        break;
+    }
+    default:
+    {
+        const float scale = std::min(viewWidth / pictureWidth, viewHeight / pictureHeight);
+        width = pictureWidth * scale;
+        height = pictureHeight * scale;
+        break;
+    }
+    }
+    rect.width = width;
+    rect.height = height;
+    rect.x = (viewWidth - width) / 2;
+    rect.y = (viewHeight - height) / 2;
+    return rect;
+}
+
+namespace
+{
+const char* const kVertexShader =
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_uv;\n"
+    "varying vec2 v_uv;\n"
+    "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_uv = a_uv; }\n";
+const char* const kFragmentShader =
+    "precision mediump float;\n"
+    "uniform sampler2D u_texture;\n"
+    "uniform vec4 u_color;\n"
+    "uniform float u_textured;\n"
+    "varying vec2 v_uv;\n"
+    "void main() { gl_FragColor = mix(u_color, texture2D(u_texture, v_uv), u_textured); }\n";
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled)
+    {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}  // namespace
+
+struct MovieDrawer::GL
+{
+    std::unique_ptr<HostGLContext> context;
+    HostGLContext* parent = nullptr;
+    GLuint program = 0;
+    GLint position = -1, uv = -1, color = -1, textured = -1, sampler = -1;
+    GLuint framebuffer = 0;
+    GLuint attached = 0;
+
+    bool Ready(VexelDisplaySurfaceGLES& surface)
+    {
+        if (context && parent == surface.context)
+            return program != 0;
+        Release();
+        parent = surface.context;
+        context = ShellGL().CreateContext(surface.context->API(), surface.context);
+        if (!context)
+            return false;
+        ScopedGLContext current(ShellGL(), context.get());
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        if (vertex != 0 && fragment != 0)
+        {
+            program = glCreateProgram();
+            glAttachShader(program, vertex);
+            glAttachShader(program, fragment);
+            glLinkProgram(program);
+            GLint linked = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (!linked)
+            {
+                glDeleteProgram(program);
+                program = 0;
+            }
+        }
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        if (program == 0)
+            return false;
+        position = glGetAttribLocation(program, "a_position");
+        uv = glGetAttribLocation(program, "a_uv");
+        color = glGetUniformLocation(program, "u_color");
+        textured = glGetUniformLocation(program, "u_textured");
+        sampler = glGetUniformLocation(program, "u_texture");
+        glGenFramebuffers(1, &framebuffer);
+        return true;
+    }
+
+    void Release()
+    {
+        if (!context)
+            return;
+        {
+            ScopedGLContext current(ShellGL(), context.get());
+            if (program != 0)
+                glDeleteProgram(program);
+            if (framebuffer != 0)
+                glDeleteFramebuffers(1, &framebuffer);
+        }
+        program = framebuffer = attached = 0;
+        context.reset();
+    }
+
+    // A rectangle of the view (pixels, origin top left) as two triangles.
+    void Quad(const MovieRect& rect, float viewWidth, float viewHeight, const float colour[4], bool withTexture)
+    {
+        const float x0 = 2 * rect.x / viewWidth - 1, x1 = 2 * (rect.x + rect.width) / viewWidth - 1;
+        const float y0 = 1 - 2 * rect.y / viewHeight, y1 = 1 - 2 * (rect.y + rect.height) / viewHeight;
+        // The texture's first row is the picture's top: v 0 at the top.
+        const GLfloat positions[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+        const GLfloat uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
+        glVertexAttribPointer(GLuint(uv), 2, GL_FLOAT, GL_FALSE, 0, uvs);
+        glUniform4fv(color, 1, colour);
+        glUniform1f(textured, withTexture ? 1.0f : 0.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+};
+
+MovieDrawer::MovieDrawer() : m(std::make_unique<GL>()) {}
+
+MovieDrawer::~MovieDrawer() { m->Release(); }
+
+void MovieDrawer::Draw(VexelDisplaySurfaceGLES& surface, const float background[4], unsigned texture,
+                       const MovieRect& picture, const std::vector<MovieOverlay>& overlays)
+{
+    if (surface.context == nullptr || surface.systemColorRenderbuffer == 0 || !m->Ready(surface))
+        return;
+    const float width = float(surface.systemWidth), height = float(surface.systemHeight);
+    {
+        ScopedGLContext current(ShellGL(), m->context.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, m->framebuffer);
+        if (m->attached != surface.systemColorRenderbuffer)
+        {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      surface.systemColorRenderbuffer);
+            m->attached = surface.systemColorRenderbuffer;
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        {
+            glViewport(0, 0, GLsizei(width), GLsizei(height));
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_CULL_FACE);
+            glClearColor(background[0], background[1], background[2], background[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glUseProgram(m->program);
+            glEnableVertexAttribArray(GLuint(m->position));
+            glEnableVertexAttribArray(GLuint(m->uv));
+            glUniform1i(m->sampler, 0);
+            glActiveTexture(GL_TEXTURE0);
+            const float white[4] = {1, 1, 1, 1};
+            if (texture != 0 && picture.width > 0 && picture.height > 0)
+            {
+                glDisable(GL_BLEND);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                m->Quad(picture, width, height, white, true);
+                glBindTexture(GL_TEXTURE_2D, 0);
+            }
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            for (const MovieOverlay& overlay : overlays)
+                m->Quad(overlay.rect, width, height, overlay.color, false);
+            glDisable(GL_BLEND);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // The display's context reads the buffer next.
+        glFinish();
+    }
+    ShowSystemFramebufferGLES(&surface);
+}

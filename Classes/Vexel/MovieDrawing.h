@@ -1,0 +1,61 @@
+// Drawing a full-screen movie over the game's frame: the background colour,
+// the movie's picture where the scaling mode puts it, and the player's
+// controls as plain bars and buttons, into the main display's colour
+// buffer, which is then shown. The drawing has an OpenGL ES context of its
+// own in the display's share group, so the engine's device finds its own
+// context's state as it left it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class HostGLContext;
+struct VexelDisplaySurfaceGLES;
+
+// The scaling modes of a movie view.
+enum MovieScalingMode
+{
+    MPMovieScalingModeNone = 0,
+    MPMovieScalingModeAspectFit = 1,
+    MPMovieScalingModeAspectFill = 2,
+    MPMovieScalingModeFill = 3,
+};
+
+// A rectangle in the view's pixels, origin top left.
+struct MovieRect
+{
+    float x = 0, y = 0, width = 0, height = 0;
+    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// Where a picture of that size goes in a view of that size: its natural
+// size centred (none), the largest that fits whole (fit), the smallest
+// that covers the view (fill, cropped at the view's edges), or the view
+// itself (stretched). An unknown mode is aspect fit.
+MovieRect PlaceMovie(int scalingMode, float pictureWidth, float pictureHeight, float viewWidth, float viewHeight);
+
+struct MovieOverlay
+{
+    MovieRect rect;
+    float color[4];
+};
+
+class MovieDrawer
+{
+public:
+    MovieDrawer();
+    ~MovieDrawer();
+    MovieDrawer(const MovieDrawer&) = delete;
+    MovieDrawer& operator=(const MovieDrawer&) = delete;
+
+    // Clears the surface's colour buffer to the background, draws the
+    // texture (rows top first) in the picture's rectangle and the overlays
+    // blended over it, and shows the buffer. Nothing when the surface has
+    // no colour buffer or no context can be made.
+    void Draw(VexelDisplaySurfaceGLES& surface, const float background[4], unsigned texture, const MovieRect& picture,
+              const std::vector<MovieOverlay>& overlays);
+
+private:
+    struct GL;
+    std::unique_ptr<GL> m;
+};

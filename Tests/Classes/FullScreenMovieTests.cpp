@@ -1,0 +1,297 @@
+// The full-screen movie on the headless host's clock: the engine's pause
+// begins before the movie shows and ends only once its view has gone; the
+// frames drawn over the game (the background around the picture the
+// scaling mode placed, the movie's frame in it); the ends: the movie's
+// end, a touch on the cancel view, the done control, the application
+// resigning, a movie that cannot be loaded; a stop while the start is
+// pending; the game view turning behind the movie; where the scaling modes
+// put a picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/UI/VexelView.h"
+#include "Classes/Vexel/MoviePlayerContext.h"
+#include "Classes/Vexel/MoviePresentation.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/TouchInput.h"
+#include "Tests/Classes/ForwardingPlayerLayer.h"
+#include "Tests/Classes/HeadlessShellFixture.h"
+#include "Tests/Support/Media/MovieMaker.h"
+#include "Tests/Support/ScopedTempFolder.h"
+
+namespace
+{
+// The real player layer, with its resumes counted.
+class PauseWatcher final : public ForwardingPlayerLayer
+{
+public:
+    using ForwardingPlayerLayer::ForwardingPlayerLayer;
+    void VexelPause(bool pause) override
+    {
+        resumes += pause ? 0 : 1;
+        ForwardingPlayerLayer::VexelPause(pause);
+    }
+    int resumes = 0;
+};
+
+class FullScreenMovieTest : public HeadlessShellRunLoopTest
+{
+protected:
+    FullScreenMovieTest() : HeadlessShellRunLoopTest(480, 240) {}
+
+    void SetUp() override
+    {
+        HeadlessShellRunLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Watcher = std::make_unique<PauseWatcher>(GetIPlayerLayer());
+        SetIPlayerLayer(m_Watcher.get());
+        Record().allowScreenshot = 1;
+        m_Controller->transitionToViewController(std::make_unique<VexelViewController>());
+        SetKeepLastFrame(true);
+        moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+        spec.frames = 10;
+        m_Path = m_Folder / "movie.mkv";
+        ASSERT_EQ("", moviemaker::MakeMovie(m_Path, spec));
+    }
+    void TearDown() override
+    {
+        VexelStopVideoIfPlaying();
+        for (int i = 0; i < 4; ++i)
+            RunPendingTurnWork();
+        HostInput::Reset();
+        SetKeepLastFrame(false);
+        if (m_Watcher)
+            SetIPlayerLayer(m_Watcher->Inner());
+        HeadlessShellRunLoopTest::TearDown();
+    }
+
+    // Refreshes of the screen, each drawing the presented movie.
+    void RefreshShowing(int count)
+    {
+        Refresh(count, [this] { DrawPresentedMovie(Record()); });
+    }
+
+    // The shown frame's pixel (x from the left, y from the top).
+    std::vector<uint8_t> Shown(int x, int y)
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        if (!GetLastFrame(rgba, width, height))
+            return {};
+        const uint8_t* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    MoviePlayerContext* Start(bool cancelOnTouch, int controlStyle = MPMovieControlStyleNone,
+                              const std::string& url = std::string())
+    {
+        MoviePlayerContext* context = MoviePlayerContext::initAndPlay(
+            url.empty() ? "file://" + m_Path : url, ColorRGBAf(0, 0, 1, 1), controlStyle,
+            MPMovieScalingModeAspectFit, cancelOnTouch);
+        return context;
+    }
+
+    // The engine was given back (its pause ended) this many times.
+    int Resumes() const { return m_Watcher->resumes; }
+
+    std::unique_ptr<PauseWatcher> m_Watcher;
+    ScopedTempFolder m_Folder;
+    ScopedEnvironment m_Preferences{"VEXEL_PERSISTENT_DATA_PATH", m_Folder.Path().c_str()};
+    std::string m_Path;
+};
+
+TEST_F(FullScreenMovieTest, TheEnginePausesBeforeTheMovieShowsAndResumesOnceItsViewHasGone)
+{
+    MoviePlayerContext* context = Start(false);
+    // Paused at once; nothing shown until the next turn.
+    EXPECT_EQ(0, Resumes());
+    EXPECT_TRUE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(context, MoviePlayerContext::currentPlayingContext());
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_EQ(nullptr, context->moviePlayer());
+    RunPendingTurnWork();
+    ASSERT_NE(nullptr, PresentedMoviePlayerViewController());
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_NE(nullptr, player);
+    EXPECT_EQ(MPMovieControlStyleNone, player->controlStyle());
+    EXPECT_EQ(MPMovieScalingModeAspectFit, player->scalingMode());
+    EXPECT_EQ(nullptr, context->auxView());
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+
+    // The 64 x 48 picture fits the 480 x 240 screen in its middle 320
+    // pixels; blue on either side.
+    RefreshShowing(19);  // 0.32 s: frame 3
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(40, 120));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(440, 120));
+    const std::vector<uint8_t> middle = Shown(240, 200);
+    ASSERT_EQ(3u, middle.size());
+    EXPECT_EQ(3, moviemaker::FrameFromColour(middle[0], middle[1], middle[2]));
+    EXPECT_EQ(0, Resumes());
+
+    // Its end: everything goes, and the engine comes back a turn later.
+    for (int i = 0; i < 100 && PresentedMoviePlayerViewController() != nullptr; ++i)
+    {
+        m_Host->WaitForNextRefresh();
+        RefreshDisplayLinks();
+    }
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(nullptr, MoviePlayerContext::currentPlayingContext());
+    EXPECT_FALSE(IsStatusBarHidden());
+    EXPECT_EQ(0, Resumes());
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+}
+
+TEST_F(FullScreenMovieTest, ATouchThatEndsOnTheCancelViewStopsTheMovie)
+{
+    MoviePlayerContext* context = Start(true);
+    RunPendingTurnWork();
+    ASSERT_NE(nullptr, context->auxView());
+    EXPECT_TRUE(IsWindowSubview(*context->auxView()));
+    EXPECT_EQ(context, context->auxView()->moviePlayerContext);
+    RefreshShowing(3);
+    HostInput::PointerPress(0, Vector2f(10, 10));
+    EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
+    HostInput::PointerRelease(0, Vector2f(10, 10));
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_EQ(nullptr, context->auxView());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(0, Resumes());
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+}
+
+TEST_F(FullScreenMovieTest, TheDoneControlLeavesFullScreenAndEndsTheMovie)
+{
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleFullscreen);
+    RunPendingTurnWork();
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    EXPECT_FALSE(player->ControlsShown());
+    // A tap on the movie shows the controls; a tap on the play button pauses.
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    ASSERT_TRUE(player->ControlsShown());
+    const MovieRect done = player->DoneButton();
+    const MovieRect playPause = player->PlayPauseButton();
+    ASSERT_GT(done.width, 0);
+    HostInput::PointerPress(0, Vector2f(playPause.x + 2, playPause.y + 2));
+    HostInput::PointerRelease(0, Vector2f(playPause.x + 2, playPause.y + 2));
+    EXPECT_FALSE(player->isPlaying());
+    // The controls go after three seconds; a new tap brings them back.
+    RefreshShowing(200);
+    EXPECT_FALSE(player->ControlsShown());
+    EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    HostInput::PointerPress(0, Vector2f(done.x + 2, done.y + 2));
+    HostInput::PointerRelease(0, Vector2f(done.x + 2, done.y + 2));
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+}
+
+TEST_F(FullScreenMovieTest, WithoutAControlStyleATapDoesNothing)
+{
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleNone);
+    RunPendingTurnWork();
+    HostInput::PointerPress(0, Vector2f(8, 8));
+    HostInput::PointerRelease(0, Vector2f(8, 8));
+    EXPECT_FALSE(context->moviePlayer()->ControlsShown());
+    EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
+}
+
+TEST_F(FullScreenMovieTest, TheApplicationResigningStopsTheMovie)
+{
+    VexelStopVideoIfPlaying();  // none: nothing
+    Start(false);
+    RunPendingTurnWork();
+    ASSERT_NE(nullptr, PresentedMoviePlayerViewController());
+    VexelStopVideoIfPlaying();
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+}
+
+TEST_F(FullScreenMovieTest, AStopWhileTheStartIsPendingClearsTheContextAndTheStartStillRuns)
+{
+    Start(false);
+    VexelStopVideoIfPlaying();
+    EXPECT_EQ(nullptr, MoviePlayerContext::currentPlayingContext());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(0, Resumes());
+    RunPendingTurnWork();
+    // Shown though stopped: it ends by itself, and the engine comes back.
+    EXPECT_NE(nullptr, PresentedMoviePlayerViewController());
+    ASSERT_TRUE(TurnUntil([] { return PresentedMoviePlayerViewController() == nullptr ||
+                                      PresentedMoviePlayerViewController()->moviePlayer()->isPlaying(); }));
+    RefreshShowing(80);
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+}
+
+TEST_F(FullScreenMovieTest, AMovieThatCannotBeLoadedEndsAndGivesTheEngineBack)
+{
+    int expected = 0;
+    for (const std::string& url : {"file://" + m_Folder / "missing.mkv", std::string("no movie here")})
+    {
+        SCOPED_TRACE(url);
+        ++expected;
+        Start(false, MPMovieControlStyleNone, url);
+        RunPendingTurnWork();
+        ASSERT_TRUE(TurnUntil([] { return PresentedMoviePlayerViewController() == nullptr; }));
+        EXPECT_FALSE(MoviePlayerContext::isPlaying());
+        RunPendingTurnWork();
+        EXPECT_EQ(expected, Resumes());
+    }
+}
+
+TEST_F(FullScreenMovieTest, TheGameViewTurnsBehindTheMovie)
+{
+    m_Controller->initVexelView();
+    Start(false);
+    RunPendingTurnWork();
+    ASSERT_NE(nullptr, PresentedMoviePlayerViewController());
+    VexelGetGLView()->SetContentOrientation(3);
+    RotatePresentedMovie(3, 1);
+    EXPECT_EQ(1, VexelGetGLView()->ContentOrientation());
+}
+
+TEST(MoviePlacementTest, TheScalingModesPlaceAPictureInAView)
+{
+    struct Case
+    {
+        int mode;
+        float x, y, width, height;
+    };
+    // A 64 x 48 picture in a 128 x 48 view.
+    const Case cases[] = {
+        {MPMovieScalingModeNone, 32, 0, 64, 48},
+        {MPMovieScalingModeAspectFit, 32, 0, 64, 48},
+        {MPMovieScalingModeAspectFill, 0, -24, 128, 96},
+        {MPMovieScalingModeFill, 0, 0, 128, 48},
+        {99, 32, 0, 64, 48},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        const MovieRect rect = PlaceMovie(c.mode, 64, 48, 128, 48);
+        EXPECT_FLOAT_EQ(c.x, rect.x);
+        EXPECT_FLOAT_EQ(c.y, rect.y);
+        EXPECT_FLOAT_EQ(c.width, rect.width);
+        EXPECT_FLOAT_EQ(c.height, rect.height);
+    }
+    EXPECT_EQ(0, PlaceMovie(MPMovieScalingModeFill, 0, 48, 128, 48).width);
+    EXPECT_EQ(0, PlaceMovie(MPMovieScalingModeFill, 64, 48, -1, 48).width);
+}
+}  // namespace

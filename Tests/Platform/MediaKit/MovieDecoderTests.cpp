@@ -1,0 +1,299 @@
+// The movie decoder over movies the tests make: pictures in order with
+// their times and colours, either way up; the sound track at the asked
+// rate; rewinding; a lossy movie in another container; the files it
+// refuses and why; and a decoder destroyed while its thread waits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/MediaKit/MovieDecoder.h"
+#include "Tests/Support/Media/MovieMaker.h"
+#include "Tests/Support/ScopedTempFolder.h"
+
+namespace
+{
+using MediaKit::DecodeOptions;
+using MediaKit::MovieDecoder;
+using MediaKit::VideoFrame;
+
+// The colour of a picture's pixel (B, G, R, A bytes).
+struct Bgra
+{
+    int b, g, r, a;
+};
+Bgra PixelAt(const VideoFrame& frame, int x, int y)
+{
+    const uint8_t* p = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+class MovieDecoderTest : public ::testing::Test
+{
+protected:
+    std::string Make(const moviemaker::MovieSpec& spec, const std::string& name = "movie.mkv")
+    {
+        const std::string path = m_Folder / name;
+        const std::string error = moviemaker::MakeMovie(path, spec);
+        EXPECT_EQ("", error);
+        return path;
+    }
+
+    ScopedTempFolder m_Folder;
+};
+
+TEST_F(MovieDecoderTest, PicturesComeInOrderWithTheirTimesAndColoursEitherWayUp)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 20;
+    spec.topBand = true;
+    const std::string path = Make(spec);
+    for (bool bottomFirst : {false, true})
+    {
+        SCOPED_TRACE(bottomFirst ? "bottom row first" : "top row first");
+        MovieDecoder decoder;
+        DecodeOptions options;
+        options.bottomRowFirst = bottomFirst;
+        ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+        EXPECT_EQ(64, decoder.Info().width);
+        EXPECT_EQ(48, decoder.Info().height);
+        EXPECT_NEAR(2.0, decoder.Info().duration, 0.01);
+        EXPECT_NEAR(10.0, decoder.Info().frameRate, 0.01);
+        EXPECT_TRUE(decoder.Info().hasAudio);
+        decoder.Start();
+        VideoFrame frame;
+        int n = 0;
+        for (; decoder.NextFrame(frame); ++n)
+        {
+            ASSERT_EQ(64, frame.width);
+            ASSERT_EQ(64u * 48u * 4u, frame.pixels.size());
+            EXPECT_NEAR(n / 10.0, frame.time, 1e-6);
+            // The band is over the picture's top rows: the first rows or
+            // the last ones of the buffer.
+            const Bgra band = PixelAt(frame, 10, bottomFirst ? 47 : 0);
+            const Bgra body = PixelAt(frame, 10, bottomFirst ? 0 : 47);
+            EXPECT_EQ(255, band.r);
+            EXPECT_EQ(255, band.b);
+            EXPECT_EQ(n, moviemaker::FrameFromColour(body.r, body.g, body.b)) << body.r << " " << body.g;
+            const moviemaker::Colour colour = moviemaker::FrameColour(n);
+            EXPECT_EQ(colour.r, body.r);
+            EXPECT_EQ(colour.g, body.g);
+            EXPECT_EQ(255, body.a);
+        }
+        EXPECT_EQ(20, n);
+        EXPECT_TRUE(decoder.Finished());
+        EXPECT_EQ("", decoder.Error());
+    }
+}
+
+TEST_F(MovieDecoderTest, TheSoundTrackComesAtTheAskedRateAndChannels)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 10;
+    spec.audioChannels = 2;
+    const std::string path = Make(spec);
+    struct Case
+    {
+        int rate, channels;
+    };
+    for (const Case& c : {Case{22050, 1}, Case{48000, 2}})
+    {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+        MovieDecoder decoder;
+        DecodeOptions options;
+        options.audioRate = c.rate;
+        options.audioChannels = c.channels;
+        ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+        decoder.Start();
+        std::vector<int16_t> sound;
+        VideoFrame frame;
+        EXPECT_EQ(0.0, decoder.NextAudioTime());
+        while (decoder.NextFrame(frame))
+        {
+            int16_t chunk[1000];
+            for (size_t got; (got = decoder.ReadAudio(chunk, 999)) > 0;)
+            {
+                EXPECT_EQ(0u, got % size_t(c.channels));
+                sound.insert(sound.end(), chunk, chunk + got);
+            }
+        }
+        int16_t rest[4096];
+        for (size_t got; (got = decoder.ReadAudio(rest, 4096)) > 0;)
+            sound.insert(sound.end(), rest, rest + got);
+        ASSERT_EQ("", decoder.Error());
+        const size_t frames = sound.size() / size_t(c.channels);
+        EXPECT_NEAR(double(c.rate), double(frames), c.rate * 0.02);
+        EXPECT_NEAR(double(frames) / c.rate, decoder.NextAudioTime(), 1e-3);
+        // A 440 Hz tone at half of full scale: 880 sign changes a second.
+        int crossings = 0, peak = 0;
+        for (size_t i = 1; i < frames; ++i)
+        {
+            const int a = sound[(i - 1) * size_t(c.channels)], b = sound[i * size_t(c.channels)];
+            crossings += (a < 0) != (b < 0) ? 1 : 0;
+            peak = std::max(peak, std::abs(b));
+            if (c.channels == 2)
+            {
+                ASSERT_EQ(sound[i * 2], sound[i * 2 + 1]);
+            }
+        }
+        EXPECT_NEAR(880.0, crossings * double(c.rate) / double(frames), 10);
+        EXPECT_NEAR(16384, peak, 600);
+    }
+}
+
+TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 8;
+    const std::string path = Make(spec);
+    MovieDecoder decoder;
+    DecodeOptions options;
+    options.audioRate = 22050;
+    ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        decoder.Start();
+        VideoFrame frame;
+        // The second pass is cut short: rewinding mid-movie.
+        const int last = pass == 1 ? 3 : 8;
+        int n = 0;
+        while (n < last && decoder.NextFrame(frame))
+        {
+            const Bgra body = PixelAt(frame, 1, 1);
+            EXPECT_EQ(n, moviemaker::FrameFromColour(body.r, body.g, body.b));
+            EXPECT_NEAR(n / 10.0, frame.time, 1e-6);
+            ++n;
+        }
+        EXPECT_EQ(last, n);
+        ASSERT_TRUE(decoder.Rewind()) << decoder.Error();
+        EXPECT_FALSE(decoder.Finished());
+        EXPECT_EQ(0u, decoder.QueuedAudioSamples());
+    }
+}
+
+TEST_F(MovieDecoderTest, ASeekGivesThePictureShownAtTheTimeFirstAndTheSoundFromIt)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 30;
+    const std::string path = Make(spec);
+    for (bool pictures : {true, false})
+    {
+        SCOPED_TRACE(pictures ? "pictures and sound" : "sound only");
+        MovieDecoder decoder;
+        DecodeOptions options;
+        options.audioRate = 22050;
+        options.pictures = pictures;
+        ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+        for (double at : {1.25, 0.4, 2.0})
+        {
+            SCOPED_TRACE(at);
+            ASSERT_TRUE(decoder.Seek(at)) << decoder.Error();
+            decoder.Start();
+            ASSERT_TRUE(decoder.WaitForAudio(at + 0.1));
+            EXPECT_NEAR(at, decoder.NextAudioTime(), 1e-3);
+            VideoFrame frame;
+            if (!pictures)
+            {
+                EXPECT_FALSE(decoder.NextFrame(frame, 1.0));
+                continue;
+            }
+            ASSERT_TRUE(decoder.NextFrame(frame));
+            const int shown = int(std::floor(at * 10 + 1e-9));
+            EXPECT_NEAR(shown / 10.0, frame.time, 1e-6);
+            const Bgra body = PixelAt(frame, 1, 1);
+            EXPECT_EQ(shown, moviemaker::FrameFromColour(body.r, body.g, body.b));
+            ASSERT_TRUE(decoder.NextFrame(frame));
+            EXPECT_NEAR((shown + 1) / 10.0, frame.time, 1e-6);
+        }
+        EXPECT_EQ("", decoder.Error());
+    }
+}
+
+TEST_F(MovieDecoderTest, ALossyMovieInAnotherContainerKeepsItsColoursNearly)
+{
+    moviemaker::MovieSpec spec;
+    spec.container = "mp4";
+    spec.videoCodec = "mpeg4";
+    spec.audioCodec = "aac";
+    spec.frames = 12;
+    const std::string path = Make(spec, "movie.mp4");
+    MovieDecoder decoder;
+    DecodeOptions options;
+    options.audioRate = 22050;
+    ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+    decoder.Start();
+    VideoFrame frame;
+    int n = 0;
+    for (; decoder.NextFrame(frame); ++n)
+    {
+        const Bgra body = PixelAt(frame, 30, 20);
+        EXPECT_EQ(n, moviemaker::FrameFromColour(body.r, body.g, body.b)) << body.r << " " << body.g << " " << body.b;
+    }
+    EXPECT_EQ(12, n);
+    EXPECT_EQ("", decoder.Error());
+    EXPECT_GT(decoder.QueuedAudioSamples(), 20000u);
+}
+
+TEST_F(MovieDecoderTest, FilesThatCannotBePlayedAreRefusedWithTheReason)
+{
+    moviemaker::MovieSpec tooWide = moviemaker::LosslessMovie();
+    tooWide.width = MediaKit::kMaxPictureSide + 4;
+    tooWide.height = 2;
+    tooWide.frames = 1;
+    tooWide.toneHz = 0;
+    tooWide.videoOptions.clear();
+    const std::string wide = Make(tooWide, "wide.mkv");
+    const std::string text = m_Folder / "notes.mkv";
+    std::ofstream(text) << "these are notes, not a movie\n";
+    const std::string empty = m_Folder / "empty.mkv";
+    std::ofstream(empty).flush();
+
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {m_Folder / "missing.mkv", "cannot be played: No such file or directory."},
+        {text, "cannot be played: Invalid data found when processing input."},
+        {empty, "cannot be played: Invalid data found when processing input."},
+        {wide, "cannot be played: its picture of 4100 x 2 pixels is larger than 4096 on a side."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        MovieDecoder decoder;
+        EXPECT_FALSE(decoder.Open(c.path, DecodeOptions()));
+        EXPECT_EQ("The movie file '" + c.path + "' " + c.reason, decoder.Error());
+        EXPECT_FALSE(decoder.IsOpen());
+        decoder.Start();
+        VideoFrame frame;
+        EXPECT_FALSE(decoder.NextFrame(frame, 0.1));
+        EXPECT_TRUE(decoder.Finished());
+    }
+}
+
+TEST_F(MovieDecoderTest, ADecoderGoesAtOnceWhileItsThreadWaitsForRoom)
+{
+    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
+    spec.frames = 40;
+    const std::string path = Make(spec);
+    const auto start = std::chrono::steady_clock::now();
+    for (int taken : {0, 1, 5})
+    {
+        MovieDecoder decoder;
+        ASSERT_TRUE(decoder.Open(path, DecodeOptions()));
+        decoder.Start();
+        VideoFrame frame;
+        for (int i = 0; i < taken; ++i)
+            ASSERT_TRUE(decoder.NextFrame(frame));
+        // The queue fills and the thread waits; the decoder is destroyed.
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+}  // namespace
