@@ -290,17 +290,6 @@ void Heart(Canvas& c, float cx, float cy, float r, const Color& color)
     c.Bevel(m, 3, 0.4f);
 }
 
-void Coin(Canvas& c, float cx, float cy, float r)
-{
-    const Mask outer = Circle(c.Width(), c.Height(), cx, cy, r);
-    const Mask inner = Circle(c.Width(), c.Height(), cx, cy, r * 0.78f);
-    c.DropShadow(outer, 1, 2, 1, WithAlpha(kInk, 0.5f));
-    c.Fill(outer, Vertical(Lighter(kGold, 0.4f), kGoldDark, cy - r, cy + r));
-    c.Fill(inner, Vertical(kGold, Darker(kGold, 0.2f), cy - r, cy + r));
-    c.Bevel(inner, 2, -0.4f);
-    Words(c, "$", cx - r, cy - r, 2 * r, 2 * r, r * 1.2f, Lighter(kGold, 0.5f), kGoldDark);
-}
-
 // A hand with the index finger pointing up.
 void Hand(Canvas& c, float cx, float cy, float s, const Color& skin)
 {

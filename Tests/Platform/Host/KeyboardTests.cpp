@@ -129,7 +129,9 @@ TEST_F(KeyboardTest, TheFlagsFollowShowTheFinishingPathsAndTheSystemsHide)
         EXPECT_EQ(c.text, Text());
         // A finished keyboard leaves nothing to finish.
         if (!c.afterFinish.active)
+        {
             EXPECT_FALSE(HostInput::FinishOnScreenTyping());
+        }
         KeyboardDelegate::Destroy();
     }
 }

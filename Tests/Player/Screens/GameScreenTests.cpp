@@ -1568,7 +1568,9 @@ protected:
                         differenceSum += Difference(hShown.At(x, y), wShown.At(x, y));
             }
             if (boxPixels > 0)
+            {
                 EXPECT_LT(double(differenceSum) / double(boxPixels), 6.0) << "the hosts' pictures differ over the runners";
+            }
         }
         EXPECT_GE(runnersSeen, 6) << "the runners were not in the pictures";
     }
