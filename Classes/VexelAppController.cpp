@@ -330,7 +330,8 @@ void VexelAppController::createViewHierarchy()
     m_RootController = createRootViewController();
     m_Host.ShowWindow();
     ShowSplashScreen();
-    // No activity indicator style is configured on this host.
+    // This host's bundle names no indicator style (its information key is
+    // absent): the launch image shows without one.
     ShowActivityIndicator(-1);
 }
 

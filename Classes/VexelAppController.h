@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/DisplayManager.h"
@@ -100,6 +101,11 @@ public:
     VexelViewController* rootViewController() const { return m_RootController.get(); }
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     HostPlatform& host() const { return m_Host; }
+    const std::string& bundlePath() const { return m_BundlePath; }
+    // The folder the engine reads its data from, when the run names one
+    // other than the bundle's (empty: the bundle's own).
+    const std::string& dataFolder() const { return m_DataFolder; }
+    void setDataFolder(std::string folder) { m_DataFolder = std::move(folder); }
     HostScreen& mainScreen() { return m_MainScreen; }
     // The engine orientation of the screen's shape: landscape left when it
     // is wider than high, else portrait.
@@ -126,6 +132,7 @@ private:
 
     HostPlatform& m_Host;
     std::string m_BundlePath;
+    std::string m_DataFolder;
     HostScreen m_MainScreen;
     std::unique_ptr<VexelView> m_VexelView;
     std::unique_ptr<VexelViewController> m_RootController;

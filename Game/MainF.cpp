@@ -8,6 +8,7 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/SoundF.h"
 
 namespace
 {
@@ -122,7 +123,8 @@ void RecordingRaceScene::TakeFinishPhoto() { calls.push_back("TakeFinishPhoto");
 MainF::MainF()
     : lHorsePos(size_t(RunV::RunnerSlots())), lHorseRot(size_t(RunV::RunnerSlots())),
       lHorseCamRot(size_t(RunV::RunnerSlots())),
-      lHorseLRRotY(size_t(RunV::RunnerSlots()), 0.0f)
+      lHorseLRRotY(size_t(RunV::RunnerSlots()), 0.0f), lHorseLRRotZ(size_t(RunV::RunnerSlots()), 0.0f),
+      lHorseLRBoomMoveZ(size_t(RunV::RunnerSlots()), 0.0f), lHorseLRBoomZ(size_t(RunV::RunnerSlots()), 0.0f)
 {
 }
 
@@ -178,10 +180,13 @@ void MainF::FillActionTables()
 
 void MainF::Init_Variable()
 {
+    RunV::gFirstLoad = true;
     RunV::gTimeElapsed = 0;
+    RunV::gRacStartTime = "";
     RunV::gRacCountDown = 0;
     lGateControlTop = 200;
     RunV::gGateOpen = false;
+    SoundF::gGateOpenSound = false;
     lGateDelateOK = false;
     lGateDelateCount = 0;
     lRunCountDownFlag = 0;
@@ -200,7 +205,8 @@ void MainF::Init_Variable()
     lHorsePos.assign(slots, VexelEngine::Vector3());
     lHorseRot.assign(slots, VexelEngine::Vector3());
     lHorseCamRot.assign(slots, VexelEngine::Vector3());
-    lHorseLRRotY.assign(slots, 0.0f);
+    for (auto* lane : {&lHorseLRRotY, &lHorseLRRotZ, &lHorseLRBoomMoveZ, &lHorseLRBoomZ})
+        lane->assign(slots, 0.0f);
     for (int32_t g = 1; g < RunV::RunnerSlots(); ++g)
     {
         lHorsePos[size_t(g)] = VexelEngine::Vector3(float(g) * 150.0f + 200.0f, 32.0f, 0.0f);
@@ -213,7 +219,10 @@ void MainF::Init_Variable()
     lScreenUpDown = 0;
     lScreenUpDownMove = 1;
     lLast400CamMove = 0;
+    lRunCurCamMove = lRunCamMove = lRunCamRotY = 0;
     lRunViewerFocusHorse = 0;
+    lControlHorseCamNo = 1;
+    RunV::gRunTempInterval = 45.0f;
     lLastPeopleSoundVolume = lLastPeopleSoundVolume2 = lLastPeopleSoundUpDown = lLastPeopleRandomInterval = 0;
     lSendResultToServer = false;
     gSendTry5Time = 0;

@@ -216,6 +216,21 @@ class MainF : public VexelEngine::MonoBehaviour
                                        const std::vector<int64_t>& lUserIDs,
                                        const std::vector<vx::String>& lHorseStrings);
 
+    // --- The field's hand-over (MainFHandOver.cpp) -------------------------
+    // The end of every field set-up: each runner's entrant values written
+    // into its hand-over text, gRacHORCheckStr, in the scrambled form.
+    static void setRacingHorseToCheckStr();
+    // The race scene's start: every runner's entrant values taken back from
+    // its hand-over text, so that values changed in memory since the set-up
+    // do not run. All or nothing: a text that is missing, does not
+    // unscramble, belongs to another gate or does not read as the runner's
+    // values is logged with its gate, and then no gate is changed and the
+    // result is false.
+    static bool getRacingHorseFromCheckStr();
+    // The hand-over texts emptied: a set-up that failed leaves no field
+    // of an earlier race to be run.
+    static void ClearRacingHorseCheckStr();
+
     // --- The scene's start and per-frame update --------------------------
     // The race scene's start as far as the race goes (the headless race):
     // the gate, the course marks and lanes, every gate's start values, the
@@ -234,6 +249,9 @@ class MainF : public VexelEngine::MonoBehaviour
     // behaviour drives the loaded scene through the engine's seam unless
     // it was given another.
     void Start();
+    // The loading bar to the screen the race was entered from: the stable,
+    // or the tournament screen after a tournament race.
+    void LeaveRaceScene();
     // One frame at the engine's frame time.
     void Update();
     // One GUI pass: the race displays (or the result board and its result
@@ -398,7 +416,7 @@ class MainF : public VexelEngine::MonoBehaviour
     std::vector<VexelEngine::Vector3> lHorsePos;
     std::vector<VexelEngine::Vector3> lHorseRot;
     std::vector<VexelEngine::Vector3> lHorseCamRot;
-    std::vector<float> lHorseLRRotY;
+    std::vector<float> lHorseLRRotY, lHorseLRRotZ, lHorseLRBoomMoveZ, lHorseLRBoomZ;
     VexelEngine::Vector3 lGatePos;
     GameObjectRef ObjLugger_W_Race1000, ObjLugger_W_Race1800;
     // The starting gate.
@@ -411,6 +429,10 @@ class MainF : public VexelEngine::MonoBehaviour
     float lScreenUpDown = 0;
     int32_t lScreenUpDownMove = 1;
     float lLast400CamMove = 0;
+    // Reset with the race's variables; no shot of this camera director
+    // reads them.
+    float lRunCurCamMove = 0, lRunCamMove = 0, lRunCamRotY = 0;
+    int32_t lControlHorseCamNo = 0;
     float lRunCamPosX = 0;
     float lPlayWhipInterval = 0;
     int32_t lCCHorSortNo = 1;

@@ -71,14 +71,7 @@ void MainF::MouseUp()
         if (take(ButCloseResult, "ButCloseResult"))
         {
             ReleaseTexture();
-            vx::String next = "HorseInfo";
-            if (WinHorseF::gWinHorseRun)
-            {
-                WinHorseF::gWinHorseRun = false;
-                next = "WinHorse";
-            }
-            MsgBoxF::gShowLoadingBar = true;
-            MsgBoxF::gLoadingScene = next;
+            LeaveRaceScene();
             SoundF::SoundPlay(1, SoundF::AudBETSelect, 1.0f, false);
             lPressHold = 500;
         }

@@ -1,5 +1,6 @@
 // MainF as the race scene's behaviour: the scene's start in the order the
-// race screen needs it, the frame step at the engine's frame time, and the
+// race screen needs it (the field taken over from the set-up's hand-over
+// texts first), the frame step at the engine's frame time, and the
 // GUI pass (the race displays or the result board, the result request, the
 // overlays and the input).
 #include "Game/MainF.h"
@@ -37,9 +38,15 @@ void MainF::Start()
     AdmobF::Admob_destroyBanner();
     if (scene->SupportsGyroscope())
         scene->EnableGyroscope();
-    // The field set up by the race list, the race card or a server reply
-    // is in RunV's class-level arrays, which the scene change keeps: there
-    // is nothing to hand over in between.
+    // The field as the set-up handed it over; one that cannot be taken
+    // over is not raced, and the scene is left as the result board's close
+    // button leaves it. The entry stays open: the horse's racing mark
+    // settles it as an abandoned race when the horse is next loaded.
+    if (!getRacingHorseFromCheckStr())
+    {
+        LeaveRaceScene();
+        return;
+    }
     for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
         RunF::CalHorseRunningValue(g);
     SetDisplayLevel();
@@ -58,6 +65,18 @@ void MainF::Start()
     MsgBoxF::gShowLoadingBar = false;
     RunV::gRacMode = 1;
     RunV::gRacStatus = 6;
+}
+
+void MainF::LeaveRaceScene()
+{
+    vx::String next = "HorseInfo";
+    if (WinHorseF::gWinHorseRun)
+    {
+        WinHorseF::gWinHorseRun = false;
+        next = "WinHorse";
+    }
+    MsgBoxF::gShowLoadingBar = true;
+    MsgBoxF::gLoadingScene = next;
 }
 
 void MainF::Update()

@@ -1,7 +1,8 @@
 // MainF field set-up: the single-player field (the player's gate drawn by
 // the payment total, the rider, the handicap, the player's horse), the
 // online field from the racing server's card, the tournament field from
-// the schedule, and the favourite rating. Every draw goes through PubF.Rnd
+// the schedule, and the favourite rating; each ends in the field's
+// hand-over texts (MainFHandOver.cpp). Every draw goes through PubF.Rnd
 // in the order given, so a seeded race gives the same field everywhere.
 #include <algorithm>
 #include <string>
@@ -290,6 +291,7 @@ void MainF::StartSinglePlayRun()
     getRaceComputerHorse();
     SinglePlayAdjustComputerHorse();
     getHorseChance();
+    setRacingHorseToCheckStr();
 }
 
 void MainF::StartOnlineRun()
@@ -331,6 +333,7 @@ void MainF::StartOnlineRun()
     RunV::gRacUserControlHorse = stand;
     getRaceComputerHorse();
     getHorseChance();
+    setRacingHorseToCheckStr();
 }
 
 void MainF::StartOnlineRunFromCard(const vx::String& lSeed, int32_t lStandNo, const std::vector<int64_t>& lUserIDs,
@@ -395,6 +398,7 @@ void MainF::StartWinHorse()
     if (!fault.empty())
     {
         ErrorString("Tournament race not set up: " + fault);
+        ClearRacingHorseCheckStr();
         return;
     }
     RunV::gOnlineRun = true;
@@ -421,6 +425,7 @@ void MainF::StartWinHorse()
     RunV::gRacUserControlHorse = RaceListF::gServerStandNo;
     getRaceComputerHorse();
     getHorseChance();
+    setRacingHorseToCheckStr();
 }
 
 int32_t MainF::SortHorseChance(int32_t lHorseNo)

@@ -17,6 +17,39 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
+// The entrants' per-runner arrays that the race set-up writes and that the
+// race scene takes back from each runner's hand-over text (MainFHandOver.cpp);
+// gRacHORCheckStr, the text itself, lies between the two lists.
+#define VX_RUNV_ENTRANTS(RUNNER) \
+    RUNNER(bool, gRacComputerControl) RUNNER(int64_t, gRacUserID) RUNNER(vx::String, gRacUserName) \
+    RUNNER(int64_t, gRacUserJockeyID) RUNNER(vx::String, gRacUserJockeyName) RUNNER(int32_t, gRacUserJockeyGrade) \
+    RUNNER(int32_t, gRacUserJockeyRM1) RUNNER(int32_t, gRacUserJockeyRM2) RUNNER(int32_t, gRacUserJockeyRM3) \
+    RUNNER(int32_t, gRacUserJockeyRM4) RUNNER(int64_t, gRacHORID) RUNNER(vx::String, gRacHORName) \
+    RUNNER(int32_t, gRacHORClass) RUNNER(vx::String, gRacHORSex) RUNNER(int32_t, gRacHORGrade) \
+    RUNNER(int32_t, gRacHORPoint) RUNNER(int32_t, gRacHORWT) RUNNER(int32_t, gRacHORRunningMethod) \
+    RUNNER(vx::String, gRacHORBRunningMethod) RUNNER(int32_t, gRacHORRMPos) RUNNER(int32_t, gRacHORFoot) \
+    RUNNER(int32_t, gRacHORBlueFire) RUNNER(float, gRacHORDistance) RUNNER(int32_t, gRacHORMinDistance) \
+    RUNNER(int32_t, gRacHORMaxDistance) RUNNER(int32_t, gRacHORMaxSpeed) RUNNER(int32_t, gRacHORBMaxSpeed) \
+    RUNNER(int32_t, gRacHORTopPower) RUNNER(int32_t, gRacHORBTopPower) RUNNER(float, gRacHORMaxPower) \
+    RUNNER(int32_t, gRacHORAge) RUNNER(vx::String, gRacHORPeriod) RUNNER(int32_t, gRacHORWeight) \
+    RUNNER(int32_t, gRacHORBWeight1) RUNNER(int32_t, gRacHORBWeight2) RUNNER(int32_t, gRacHORNoofRace) \
+    RUNNER(int32_t, gRacHORG1) RUNNER(int32_t, gRacHORG2) RUNNER(int32_t, gRacHORG3) \
+    RUNNER(int32_t, gRacHORStarting) RUNNER(int32_t, gRacHORControl) RUNNER(int32_t, gRacHORTurnRound) \
+    RUNNER(int32_t, gRacHORBoomLR) RUNNER(int32_t, gRacHORAcceptHit) RUNNER(int32_t, gRacHORGreen) \
+    RUNNER(int32_t, gRacHORDirt) RUNNER(int32_t, gRacHORRain) RUNNER(vx::String, gRacHORGoodGreenDistance) \
+    RUNNER(vx::String, gRacHORGoodDirtDistance) RUNNER(vx::String, gRacHORGoodRaceNo) \
+    RUNNER(int32_t, gRacHORHR) RUNNER(int32_t, gRacHORHair) RUNNER(int32_t, gRacHORHA) RUNNER(int32_t, gRacHORHB) \
+    RUNNER(int32_t, gRacHORHC) RUNNER(int32_t, gRacHORHD) RUNNER(int32_t, gRacHORChance) \
+    RUNNER(int32_t, gRacUserBodyStyle) RUNNER(int32_t, gRacUserBodyColour0) RUNNER(int32_t, gRacUserBodyColour1) \
+    RUNNER(int32_t, gRacUserBodyColour2) RUNNER(int32_t, gRacUserCapStyle) RUNNER(int32_t, gRacUserCapColour0) \
+    RUNNER(int32_t, gRacUserCapColour1) RUNNER(int32_t, gRacUserCapColour2) RUNNER(int32_t, gRacUserSleeveStyle) \
+    RUNNER(int32_t, gRacUserSleeveColour0) RUNNER(int32_t, gRacUserSleeveColour1) \
+    RUNNER(int32_t, gRacUserSleeveColour2)
+#define VX_RUNV_RIDING_PLAN(RUNNER) \
+    RUNNER(int32_t, gRacRunFirst400Pos) RUNNER(int32_t, gRacRunLast800Pos) RUNNER(int32_t, gRacRunTRPos) \
+    RUNNER(int32_t, gRacRunLast400Click) RUNNER(int32_t, gRacRunLast300Click) RUNNER(int32_t, gRacRunLast200Click) \
+    RUNNER(int32_t, gRacRunLast100Click)
+
 // The record's fields in declaration order, by kind:
 //   SCALAR(type, name, initial)   a class-level value
 //   UNSET(name)                   a text, unset until written
@@ -53,34 +86,8 @@
     /* Course sections */ \
     ARRAY(float, gRacFirstDistance, 11) ARRAY(float, gRacLastDistance, 11) ARRAY(float, gRacRunDistance, 5) \
     ARRAY(float, gRacRoundDistance, 5) SCALAR(float, gRacControlLFStart, 0.0f) SCALAR(float, gRacControlLFEnd, 0.0f) \
-    /* Entrants */ \
-    RUNNER(bool, gRacComputerControl) RUNNER(int64_t, gRacUserID) RUNNER(vx::String, gRacUserName) \
-    RUNNER(int64_t, gRacUserJockeyID) RUNNER(vx::String, gRacUserJockeyName) RUNNER(int32_t, gRacUserJockeyGrade) \
-    RUNNER(int32_t, gRacUserJockeyRM1) RUNNER(int32_t, gRacUserJockeyRM2) RUNNER(int32_t, gRacUserJockeyRM3) \
-    RUNNER(int32_t, gRacUserJockeyRM4) RUNNER(int64_t, gRacHORID) RUNNER(vx::String, gRacHORName) \
-    RUNNER(int32_t, gRacHORClass) RUNNER(vx::String, gRacHORSex) RUNNER(int32_t, gRacHORGrade) \
-    RUNNER(int32_t, gRacHORPoint) RUNNER(int32_t, gRacHORWT) RUNNER(int32_t, gRacHORRunningMethod) \
-    RUNNER(vx::String, gRacHORBRunningMethod) RUNNER(int32_t, gRacHORRMPos) RUNNER(int32_t, gRacHORFoot) \
-    RUNNER(int32_t, gRacHORBlueFire) RUNNER(float, gRacHORDistance) RUNNER(int32_t, gRacHORMinDistance) \
-    RUNNER(int32_t, gRacHORMaxDistance) RUNNER(int32_t, gRacHORMaxSpeed) RUNNER(int32_t, gRacHORBMaxSpeed) \
-    RUNNER(int32_t, gRacHORTopPower) RUNNER(int32_t, gRacHORBTopPower) RUNNER(float, gRacHORMaxPower) \
-    RUNNER(int32_t, gRacHORAge) RUNNER(vx::String, gRacHORPeriod) RUNNER(int32_t, gRacHORWeight) \
-    RUNNER(int32_t, gRacHORBWeight1) RUNNER(int32_t, gRacHORBWeight2) RUNNER(int32_t, gRacHORNoofRace) \
-    RUNNER(int32_t, gRacHORG1) RUNNER(int32_t, gRacHORG2) RUNNER(int32_t, gRacHORG3) \
-    RUNNER(int32_t, gRacHORStarting) RUNNER(int32_t, gRacHORControl) RUNNER(int32_t, gRacHORTurnRound) \
-    RUNNER(int32_t, gRacHORBoomLR) RUNNER(int32_t, gRacHORAcceptHit) RUNNER(int32_t, gRacHORGreen) \
-    RUNNER(int32_t, gRacHORDirt) RUNNER(int32_t, gRacHORRain) RUNNER(vx::String, gRacHORGoodGreenDistance) \
-    RUNNER(vx::String, gRacHORGoodDirtDistance) RUNNER(vx::String, gRacHORGoodRaceNo) \
-    RUNNER(int32_t, gRacHORHR) RUNNER(int32_t, gRacHORHair) RUNNER(int32_t, gRacHORHA) RUNNER(int32_t, gRacHORHB) \
-    RUNNER(int32_t, gRacHORHC) RUNNER(int32_t, gRacHORHD) RUNNER(int32_t, gRacHORChance) \
-    RUNNER(int32_t, gRacUserBodyStyle) RUNNER(int32_t, gRacUserBodyColour0) RUNNER(int32_t, gRacUserBodyColour1) \
-    RUNNER(int32_t, gRacUserBodyColour2) RUNNER(int32_t, gRacUserCapStyle) RUNNER(int32_t, gRacUserCapColour0) \
-    RUNNER(int32_t, gRacUserCapColour1) RUNNER(int32_t, gRacUserCapColour2) RUNNER(int32_t, gRacUserSleeveStyle) \
-    RUNNER(int32_t, gRacUserSleeveColour0) RUNNER(int32_t, gRacUserSleeveColour1) \
-    RUNNER(int32_t, gRacUserSleeveColour2) RUNNER(vx::String, gRacHORCheckStr) \
-    RUNNER(int32_t, gRacRunFirst400Pos) RUNNER(int32_t, gRacRunLast800Pos) RUNNER(int32_t, gRacRunTRPos) \
-    RUNNER(int32_t, gRacRunLast400Click) RUNNER(int32_t, gRacRunLast300Click) RUNNER(int32_t, gRacRunLast200Click) \
-    RUNNER(int32_t, gRacRunLast100Click) \
+    /* Entrants: the runner, its hand-over text from the set-up, its computer rider's plan */ \
+    VX_RUNV_ENTRANTS(RUNNER) RUNNER(vx::String, gRacHORCheckStr) VX_RUNV_RIDING_PLAN(RUNNER) \
     /* Rider's action queue and rider state */ \
     RUNNER(vx::String, gRacUserAction) RUNNER(vx::String, gRacUserActionPrev) RUNNER(vx::String, gRacUserActionClick) \
     RUNNER(int32_t, gRacUserActionLRClick) RUNNER(float, gRacUserActionClickFlag) RUNNER(int32_t, gRacUserActionStopLR) \
@@ -131,6 +138,8 @@
     SCALAR(int32_t, gRacMode, 0) SCALAR(int32_t, gRacStatus, 0) SCALAR(bool, gRacControlView, false) \
     SCALAR(int32_t, gRacCountDown, 0) SCALAR(bool, gGateOpen, false) SCALAR(int32_t, gViewerMode, 0) \
     SCALAR(bool, gMainViewOpen, false) SCALAR(float, gTimeElapsed, 0.0f) \
+    /* Set at every race scene start and read by nothing of the race */ \
+    SCALAR(bool, gFirstLoad, false) EMPTY(gRacStartTime) SCALAR(float, gRunTempInterval, 0.0f) \
     /* Race scene values */ \
     NATIVE(VexelEngine::Vector3, gMainCamPos, VexelEngine::Vector3()) \
     NATIVE(VexelEngine::Vector3, gMainCamRot, VexelEngine::Vector3()) \

@@ -22,6 +22,9 @@ class SoundF : public vx::ScriptObject
     // Defined beside the registration, so that every user of the field
     // links the class in.
     static int32_t gSoundOpen;
+    // The gate-opening sound has been played in this race; the race scene
+    // clears it at every start.
+    static inline bool gGateOpenSound = false;
 
     // The scene's "AudioChannel" object, and its channels: channel n is
     // AudSource[n]; only the first count the scene prepared are valid.

@@ -1,11 +1,16 @@
 // The launch image shown between launch and the game's first frame, with
 // an optional activity indicator, chosen by device, system version, screen
-// size, scale and orientation. This host ships no launch images: the name
-// is worked out (and a missing file shows nothing), the controller gives
-// the game its first orientation, and both go when the game is shown.
+// size, scale and orientation. The image is the bundle's PNG file of the
+// chosen name; it fills the main screen, drawn into a framebuffer of its
+// own that the host shows in the window, until the game view replaces it.
+// A missing file shows an empty (black) screen. The controller gives the
+// game its first orientation; image, indicator and controller all go when
+// the game is shown.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // What the launch image's name depends on.
 struct LaunchImageQuery
@@ -36,15 +41,27 @@ class SplashScreenController
 public:
     // The engine orientation the launch image is shown in.
     int interfaceOrientation() const;
+    // The interface-orientation mask of the can-rotate flags.
+    int supportedInterfaceOrientations() const;
 };
 
+// Shows the launch image on the application controller's main screen,
+// looked up in the bundle folder and then in the data folder (this host's
+// bundle keeps its resources with its data). First call only.
 void ShowSplashScreen();
 void HideSplashScreen();
 // The one controller while the launch image is shown, else null.
 SplashScreenController* GetSplashScreenController();
 bool IsSplashScreenShown();
+// The name of the launch image shown (also when its file is missing).
+std::string ShownLaunchImageName();
+// The pixels the launch image's framebuffer holds (RGBA, rows from the
+// bottom), read back from it; false when none is shown.
+bool ReadSplashScreenPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
-// A style of 0 or more shows the indicator; a negative one shows none.
+// A style of 0 or more shows the indicator, centred on the launch image
+// (0: large and white, 1: white, 2: grey); a negative one shows none, and
+// a second call while one is shown changes nothing.
 void ShowActivityIndicator(int style);
 void HideActivityIndicator();
 bool IsActivityIndicatorShown();

@@ -219,6 +219,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
             ~CameraPassesOut() { UninstallCameraPlayerLoopServices(); }
         } cameraPassesOut;
         VexelAppController controller(*host, bundlePath);
+        controller.setDataFolder(dataFolder);
         HostApplication application(*host, controller);
         application.SetFrameLimit(options.frames);
         out.status = application.Run();

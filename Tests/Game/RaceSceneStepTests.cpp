@@ -16,6 +16,7 @@
 #include "Game/MainFFieldMap.h"
 #include "Game/MainFRecording.h"
 #include "Game/RaceListF.h"
+#include "Game/SoundF.h"
 #include "Tests/Game/RaceTestSupport.h"
 #include "Tools/Race/RaceDriver.h"
 
@@ -1956,6 +1957,38 @@ TEST_F(RaceSceneRecord, ThePlainRecordingSceneRecordsEveryFrameAsTheSceneInterfa
             ASSERT_EQ(plain[k], counted[k]) << r.race << " frame " << k;
         EXPECT_EQ(8 * countedFrames, counting->places) << r.race;
         EXPECT_EQ(8 * countedFrames, counting->asked) << r.race;
+    }
+}
+
+// Every race start resets what the scene's last race left, the race's own
+// class-level values among them, not only the runners' places.
+TEST_F(RaceSceneStep, EveryRaceStartResetsWhatTheLastRaceLeft)
+{
+    RunV::gFirstLoad = false;
+    RunV::gRunTempInterval = 7.0f;
+    RunV::gRacStartTime = "12:00:00";
+    RunV::gRacCountDown = 3;
+    SoundF::gGateOpenSound = true;
+    main.lControlHorseCamNo = 4;
+    main.lRunCurCamMove = main.lRunCamMove = main.lRunCamRotY = 9.0f;
+    for (auto* lane : {&main.lHorseLRRotY, &main.lHorseLRRotZ, &main.lHorseLRBoomMoveZ, &main.lHorseLRBoomZ})
+        lane->assign(9, 5.0f);
+    main.Init_Variable();
+    EXPECT_TRUE(RunV::gFirstLoad);
+    EXPECT_EQ(RunV::gRunTempInterval, 45.0f);
+    EXPECT_EQ(U8(RunV::gRacStartTime), "");
+    EXPECT_FALSE(RunV::gRacStartTime.IsNull());
+    EXPECT_EQ(RunV::gRacCountDown, 0);
+    EXPECT_FALSE(SoundF::gGateOpenSound);
+    EXPECT_EQ(main.lControlHorseCamNo, 1);
+    EXPECT_EQ(main.lRunCurCamMove, 0.0f);
+    EXPECT_EQ(main.lRunCamMove, 0.0f);
+    EXPECT_EQ(main.lRunCamRotY, 0.0f);
+    for (const auto* lane : {&main.lHorseLRRotY, &main.lHorseLRRotZ, &main.lHorseLRBoomMoveZ, &main.lHorseLRBoomZ})
+    {
+        ASSERT_EQ(lane->size(), 9u);
+        for (float value : *lane)
+            EXPECT_EQ(value, 0.0f);
     }
 }
 }  // namespace

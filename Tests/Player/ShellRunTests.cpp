@@ -11,17 +11,21 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/SDLHost.h"
 #include "Platform/Host/TouchInput.h"
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
@@ -391,6 +395,23 @@ protected:
         return status;
     }
 
+    // The bundle's launch image as a screen of width x height pixels shows
+    // it: stretched over the screen, rows from the bottom.
+    std::vector<uint8_t> LaunchPictureOnScreen(int width, int height)
+    {
+        const std::string name = GetSystemVersionFlags().ios70orNewer ? "LaunchImage-700" : "LaunchImage";
+        std::vector<uint8_t> image, screen(size_t(width) * size_t(height) * 4);
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPNGFileAsRGBA(m_Data.Path() + "/" + name + ".png", image, w, h)) << name;
+        for (int y = 0; y < height && w > 0; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* from = &image[(size_t(y * h / height) * size_t(w) + size_t(x * w / width)) * 4];
+                std::copy(from, from + 4, &screen[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+            }
+        return screen;
+    }
+
     ScopedTempFolder m_Files;
 };
 }
@@ -666,6 +687,122 @@ TEST_F(ShellRunTest, ABadInputScriptStopsTheRunWithStatusTwoBeforeTheEngineStart
     PlayerRunResult result;
     EXPECT_EQ(0, RunPlayer(empty, m_Data.Path(), &result));
     EXPECT_EQ(3, result.frames);
+}
+
+// From the launch to the game's first frame the screen shows the bundle's
+// launch image, stretched over it: read back from its framebuffer when the
+// application has finished launching (before the engine loads its first
+// scene). An indicator shown on it draws its spokes in the middle, white
+// or grey by its style; the picture elsewhere stays as it is. Image and
+// indicator are gone once the game is shown.
+TEST_F(ShellRunTest, TheLaunchImageCoversTheScreenUntilTheGameIsShown)
+{
+    WriteScripts({kTouchProbe});
+    const int width = 480, height = 320, box = 40;
+    const std::vector<uint8_t> expected = LaunchPictureOnScreen(width, height);
+    struct Case
+    {
+        int style;
+        uint8_t shade;  // of the spokes
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 0xFF}, Case{2, 0x80}})
+    {
+        SCOPED_TRACE(testing::Message() << "indicator style " << c.style);
+        std::string name;
+        std::vector<uint8_t> shown;
+        int w = 0, h = 0;
+        bool read = false, indicator = false;
+        NotificationCenter::Default().AddObserver(this, UIApplicationDidFinishLaunchingNotification, [&](const Notification&) {
+            name = ShownLaunchImageName();
+            ShowActivityIndicator(c.style);
+            indicator = IsActivityIndicatorShown();
+            read = ReadSplashScreenPixels(shown, w, h);
+        });
+        PlayerRunOptions options = Options(3);
+        options.screenWidth = width;
+        options.screenHeight = height;
+        PlayerRunResult result;
+        ASSERT_EQ(0, RunQuietly(options, result));
+        EXPECT_EQ(name, GetSystemVersionFlags().ios70orNewer ? "LaunchImage-700" : "LaunchImage");
+        EXPECT_EQ(indicator, c.style >= 0);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        // The spokes reach 18.5 pixels from the middle at style 0 (37
+        // points), 10 at the others (20 points), on a screen of one pixel
+        // per point.
+        const float reach = c.style == 0 ? 18.5f : 10.0f;
+        int wrong = 0, spokes = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                const bool middle = std::abs(x - w / 2) < box && std::abs(y - h / 2) < box;
+                const bool same = std::equal(&shown[at], &shown[at] + 3, &expected[at]) && shown[at + 3] == 255;
+                if (same || !middle || c.style < 0)
+                {
+                    wrong += same ? 0 : 1;
+                    continue;
+                }
+                // A spoke's pixel: the picture laid over with the shade,
+                // within the indicator's reach.
+                bool towards = std::hypot(float(x - w / 2) + 0.5f, float(y - h / 2) + 0.5f) <= reach + 1.5f;
+                for (size_t k = 0; k < 3; ++k)
+                    towards = towards && std::abs(int(shown[at + k]) - c.shade) <= std::abs(int(expected[at + k]) - c.shade);
+                spokes += towards ? 1 : 0;
+                wrong += towards ? 0 : 1;
+            }
+        EXPECT_EQ(0, wrong);
+        if (c.style >= 0)
+        {
+            EXPECT_GT(spokes, c.style == 0 ? 100 : 30);
+        }
+        EXPECT_FALSE(IsSplashScreenShown());
+        EXPECT_FALSE(IsActivityIndicatorShown());
+        EXPECT_EQ(nullptr, GetSplashScreenController());
+    }
+}
+
+// What the window shows, read back from its display: the launch image from
+// the launch, and the game's frame instead once the game is shown.
+TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe, kWindowShotProbe});
+    const std::vector<uint8_t> expected = LaunchPictureOnScreen(480, 320);
+    WindowPixels launch;
+    bool read = false;
+    NotificationCenter::Default().AddObserver(this, UIApplicationDidFinishLaunchingNotification, [&](const Notification&) {
+        auto* host = dynamic_cast<SDLHost*>(&HostApplication::Shared()->Host());
+        read = host != nullptr && ReadWindowPixels(host->Window(), launch);
+    });
+    using Probe = ShellScripts::WindowShotProbe;
+    Probe::s_ShotAt = 4;
+    Probe::s_Read = false;
+    Probe::s_Pixels = WindowPixels();
+    PlayerRunResult result;
+    const int status = RunQuietly(WindowOptions("8 close\n"), result);
+    Probe::s_ShotAt = -1;
+    ASSERT_EQ(0, status);
+    ASSERT_TRUE(read) << "the window's pixels could not be read at the launch";
+    ASSERT_EQ(480, launch.width);
+    ASSERT_EQ(320, launch.height);
+    // The window's rows run from the top.
+    int wrong = 0;
+    for (int y = 0; y < launch.height; ++y)
+        for (int x = 0; x < launch.width; ++x)
+            wrong += std::equal(launch.At(x, y), launch.At(x, y) + 3,
+                                &expected[(size_t(launch.height - 1 - y) * 480 + size_t(x)) * 4])
+                         ? 0
+                         : 1;
+    EXPECT_EQ(0, wrong);
+    ASSERT_TRUE(Probe::s_Read);
+    int background = 0;
+    for (int y = 0; y < Probe::s_Pixels.height; ++y)
+        for (int x = 0; x < Probe::s_Pixels.width; ++x)
+            background += std::equal(Probe::s_Pixels.At(x, y), Probe::s_Pixels.At(x, y) + 3, kBackground) ? 1 : 0;
+    EXPECT_GT(background, 480 * 320 * 9 / 10);
 }
 
 // Runs only under a display server (the window test's CTest entry starts

@@ -42,6 +42,7 @@
 #include "Tools/DataBuilder/GameResources.h"
 #include "Tools/DataBuilder/GameScenes.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
+#include "Tools/DataBuilder/LaunchImages.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ScreenKitAssets.h"
@@ -504,6 +505,12 @@ const DataFolderFile kDataFolderFiles[] = {
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteBuiltinResourcesFile(path); }},
     {kLanguageSkinsFile,
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteLanguageSkinsFile(path); }, true},
+    {"LaunchImage.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteLaunchImageFile(path); },
+     true},
+    {"LaunchImage-700.png",
+     [](const std::string& path, const std::vector<SceneScript>&) { return WriteLaunchImageFile(path); }, true},
+    {"LaunchImage-700@2x.png",
+     [](const std::string& path, const std::vector<SceneScript>&) { return WriteLaunchImageFile(path); }, true},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

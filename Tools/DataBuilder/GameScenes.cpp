@@ -233,6 +233,20 @@ public:
         return holder;
     }
 
+    // The game's far-scenery behaviour on go; one script asset serves every
+    // object that carries it.
+    void FarScenery(GameObject& go)
+    {
+        if (!m_Scripts)
+            m_Scripts = std::make_unique<ScopedScriptManager>();
+        if (m_FarScenery == nullptr)
+        {
+            m_FarScenery = &MakeGameScript("ObjShowF");
+            m_Assets.push_back(m_FarScenery);
+        }
+        AttachScript(go, *m_FarScenery);
+    }
+
     // The game's per-frame services (AttachGameServices) on a root.
     GameObject& Services()
     {
@@ -450,6 +464,7 @@ private:
     std::vector<ShaderAsset> m_ShaderAssets;
     std::vector<Shader*> m_Shaders;
     std::vector<Object*> m_Assets;
+    MonoScript* m_FarScenery = nullptr;
     std::vector<GameObject*> m_Roots;
     std::map<const std::vector<GameClip>*, std::vector<AnimationClip*>> m_Clips;
     std::string m_Error;
@@ -1217,6 +1232,27 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     AddGroup(w, building, places, bgTree, {bgTrees});
 }
 
+// The scenery beyond the course, which the low graphics level shows only
+// while the camera is near it: the background trees, the skyline, and the
+// buildings, boards and high rails beyond the back straight.
+void MarkFarScenery(SceneWriter& w, GameObject& building)
+{
+    static const char* const kStems[] = {"BGTree",        "SPBuilding",       "OutsideBdg_Brown", "OutsideBgd_White",
+                                         "OutsideBoardA", "RotateHighLugger", "SHighLugger"};
+    Transform& group = TransformOf(building);
+    for (int i = 0; i < group.GetChildrenCount(); ++i)
+    {
+        GameObject& go = group.GetChild(i)->GetGameObject();
+        const std::string name = go.GetName();
+        for (const char* stem : kStems)
+            if (name.rfind(stem, 0) == 0)
+            {
+                w.FarScenery(go);
+                break;
+            }
+    }
+}
+
 void AddTrees(SceneWriter& w, GameObject& trees)
 {
     const uint32_t leaves[] = {0x3A7A2E, 0x2E6A3A, 0x4A8A2A, 0x2A5A2A, 0x5A8A3A, 0x3A6A22, 0x2E7A4A};
@@ -1296,6 +1332,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     GameObject& track = w.Root("PlayGround_HK_SaiTin_Track");
     AddTrack(w, track);
     AddBuildings(w, building);
+    MarkFarScenery(w, building);
     AddTrees(w, trees);
     AddOutsideGround(w, ground);
     Model hole;

@@ -62,18 +62,29 @@ void DestroyHierarchy(GameObject& root)
     UnlockObjectCreation();
 }
 
-MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className)
+MonoScript& MakeGameScript(const std::string& className)
 {
     auto& script = static_cast<MonoScript&>(*Object::Produce(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     script.Reset();
     script.SetName(className.c_str());
     script.Init(std::string(), className, std::string(), kScriptAssemblyNames[1], false);
     script.AwakeFromLoad(kDefaultAwakeFromLoad);
+    return script;
+}
+
+void AttachScript(Vexel::GameObject& holder, MonoScript& script)
+{
     auto& behaviour =
         static_cast<MonoBehaviour&>(*Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour.Reset();
     holder.AddComponentInternal(&behaviour);
     behaviour.SetScript(PPtr<MonoScript>(&script));
+}
+
+MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className)
+{
+    MonoScript& script = MakeGameScript(className);
+    AttachScript(holder, script);
     return script;
 }
 

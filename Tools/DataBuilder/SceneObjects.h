@@ -38,6 +38,11 @@ void DestroyHierarchy(Vexel::GameObject& root);
 // frees it after the hierarchy. Binding needs a script manager in the
 // context (ScopedScriptManager).
 MonoScript& AttachGameScript(Vexel::GameObject& holder, const std::string& className);
+// The two halves of it, for a script asset that many behaviours share: the
+// asset of the game's script class (the caller's, as above), and a
+// behaviour on holder bound to it.
+MonoScript& MakeGameScript(const std::string& className);
+void AttachScript(Vexel::GameObject& holder, MonoScript& script);
 
 // The name of the object that carries the game's per-frame services in
 // every game scene, and those services' classes: the server transport,

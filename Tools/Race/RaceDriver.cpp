@@ -239,6 +239,10 @@ RaceRun Run(MainF& main, float frameMs, int64_t maxFrames, bool fastForward, int
 {
     RaceRun run;
     uint64_t hash = 1469598103934665603ull;
+    // The field as the race scene takes it over from the set-up; one that
+    // cannot be taken over is not run.
+    if (!MainF::getRacingHorseFromCheckStr())
+        return run;
     main.StartRace();
     int64_t recorded = 0;
     // A record is due once the ticks reach the next tens: with a positive

@@ -133,9 +133,11 @@ struct RaceRun
     uint64_t digest = 0;  // of every float of the track, bit for bit
 };
 
-// Starts the race scene and runs frames of frameMs until the finish hands
-// over to the replay (or maxFrames); fastForward asks for the skip to the
-// last 400 m as soon as the gate opens.
+// Takes the field over from its hand-over texts (a field that cannot be
+// taken over runs no frame), starts the race scene and runs frames of
+// frameMs until the finish hands over to the replay (or maxFrames);
+// fastForward asks for the skip to the last 400 m as soon as the gate
+// opens.
 // A riding player (jockey 0) who presses faster every pushEveryMs of race
 // clock while the race runs; 0: never.
 RaceRun Run(MainF& main, float frameMs = 45.0f, int64_t maxFrames = 400000, bool fastForward = false,

@@ -15,6 +15,7 @@
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/SoundF.h"
+#include "Game/WinHorseF.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Tests/Runtime/Camera/ScriptSceneTestSupport.h"
 
@@ -61,6 +62,8 @@ protected:
         RunV::gRacMode = 2;
         MsgBoxF::gShowLoadingBar = true;
         m_DisplayLevel = PubF::gDisplayLevel;
+        // The set-up's last step: the field handed over to the scene.
+        MainF::setRacingHorseToCheckStr();
     }
     void TearDown() override
     {
@@ -69,6 +72,8 @@ protected:
             GetGameEngine() = m_Saved;
             RunV::ClassInit();
             MsgBoxF::gShowLoadingBar = false;
+            MsgBoxF::gLoadingScene = "";
+            WinHorseF::gWinHorseRun = false;
             PubF::gDisplayLevel = m_DisplayLevel;
             for (int32_t i = 0; i < SoundF::AudSource->Length(); ++i)
                 (*SoundF::AudSource)[i] = nullptr;
@@ -167,6 +172,42 @@ TEST_P(RaceScreenStartTest, ARaceSceneWithoutItsAudioChannelStillStartsWithoutSo
     scene->deltaTime = 0.02f;
     main->Update();
     EXPECT_EQ(RunV::gRacStatus, 6);
+}
+
+// A field whose hand-over text was changed after the set-up is not raced:
+// the scene is left for the screen the race was entered from, as its result
+// board's close button leaves it, and nothing of the race is set up.
+TEST_P(RaceScreenStartTest, AFieldThatCannotBeTakenOverIsNotRacedAndTheSceneIsLeft)
+{
+    struct Case
+    {
+        bool tournament;
+        const char* next;
+    };
+    for (const Case& c : {Case{false, "HorseInfo"}, Case{true, "WinHorse"}})
+    {
+        SCOPED_TRACE(c.next);
+        MainF::setRacingHorseToCheckStr();
+        (*RunV::gRacHORCheckStr)[4] = (*RunV::gRacHORCheckStr)[5];
+        WinHorseF::gWinHorseRun = c.tournament;
+        MsgBoxF::gShowLoadingBar = false;
+        const int before = AudioSources();
+        auto scene = std::make_shared<StatusNotingScene>();
+        auto main = std::make_unique<MainF>();
+        main->scene = scene;
+        main->Start();
+        EXPECT_EQ(m_Log.Count("the hand-over text of gate 4 is the text of another gate"), c.tournament ? 2 : 1);
+        EXPECT_EQ(RunV::gRacStatus, 0);
+        EXPECT_EQ(AudioSources(), before);
+        EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
+        EXPECT_EQ(MsgBoxF::gLoadingScene.ToUTF8(), c.next);
+        EXPECT_FALSE(WinHorseF::gWinHorseRun);
+        // No scene update runs on the frames until the next scene loads.
+        scene->deltaTime = 0.02f;
+        main->Update();
+        EXPECT_FLOAT_EQ(main->lGateDelateCount, 0.0f);
+        EXPECT_EQ(RunV::gRacStatus, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RaceScreenStartTest, ::testing::Values(3));

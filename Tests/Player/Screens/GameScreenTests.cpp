@@ -642,6 +642,82 @@ TEST_F(GameScreenTest, TheRaceCardStartsTheRaceSceneOrSaysItIsMissing)
     });
 }
 
+// The scenery beyond the course (the background trees, the skyline, the
+// buildings and boards beyond the back straight) shows on the low display
+// level only while it is within 250 metres of the camera, and always on the
+// high level.
+TEST_F(GameScreenTest, TheLowDisplayLevelHidesTheFarSceneryAndTheHighLevelShowsIt)
+{
+    static const char* const kFar[] = {"BGTree",        "SPBuilding",       "OutsideBdg_Brown", "OutsideBgd_White",
+                                       "OutsideBoardA", "RotateHighLugger", "SHighLugger"};
+    for (const int32_t level : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "display level " << level);
+        InChild([&] {
+            m_ScreenWidth = 480;
+            m_ScreenHeight = 320;
+            int raceScene = 0, far = 0, hidden = 0, wrong = 0;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    GiveHorse();
+                    RunV::gRacNo = 1;
+                    RaceListF::gRaceNoListValue = 1;
+                    RunV::gRaceListSelectJockeyAI = 2;
+                    PubF::gLang = 1;
+                    HorseInfoF::ChangeLang();
+                    ComHorseF::LoadAll();
+                    MainF::StartSinglePlayRun();
+                    Load("RaceCard");
+                }
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                // The card's start takes the device's level; the player's
+                // choice replaces it until the race, as the settings do.
+                if (raceScene == 0)
+                    PubF::gDisplayLevel = level;
+                if (raceScene == 0 || frame != raceScene + 3)
+                    return;
+                Vexel::GameObject* building = FindGameObject("PlayGround_HK_SaiTin_Building");
+                ASSERT_NE(building, nullptr);
+                const Transform& group = *building->QueryComponent<Transform>();
+                const Vector3f camera(RunV::gMainCamPos.x, RunV::gMainCamPos.y, RunV::gMainCamPos.z);
+                for (int i = 0; i < group.GetChildrenCount(); ++i)
+                {
+                    Vexel::GameObject& go = group.GetChild(i)->GetGameObject();
+                    const std::string name = go.GetName();
+                    bool isFar = false;
+                    for (const char* stem : kFar)
+                        isFar = isFar || name.rfind(stem, 0) == 0;
+                    Renderer* renderer = go.QueryComponent<Renderer>();
+                    if (!isFar || renderer == nullptr)
+                        continue;
+                    ++far;
+                    hidden += renderer->GetEnabled() ? 0 : 1;
+                    // The camera moves in the frame: at about 250 m either
+                    // state is the rule's.
+                    const float d = Magnitude(group.GetChild(i)->GetPosition() - camera);
+                    const bool shown = level != 0 || d < 245;
+                    if (std::fabs(d - 250) > 5 && renderer->GetEnabled() != shown)
+                    {
+                        ++wrong;
+                        ADD_FAILURE() << name << " at " << d << " m is " << (renderer->GetEnabled() ? "shown" : "hidden");
+                    }
+                }
+            };
+            // The card's start, on a screen of half the layout's size.
+            ASSERT_NO_FATAL_FAILURE(Run(24, Tap(5, 365, 269)));
+            ASSERT_GT(raceScene, 0) << "the race scene did not start";
+            EXPECT_GT(far, 60);
+            EXPECT_EQ(wrong, 0);
+            if (level == 0)
+                EXPECT_GT(hidden, far / 2);
+            else
+                EXPECT_EQ(hidden, 0);
+        });
+    }
+}
+
 TEST_F(GameScreenTest, AMessageBoxInEachLanguage)
 {
     const char* const names[] = {"english", "traditional-chinese", "japanese", "simplified-chinese"};
