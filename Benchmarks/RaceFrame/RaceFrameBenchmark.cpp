@@ -1,20 +1,25 @@
-// One frame of the race scene "PlayGround_HK_SaiTin" as the headless
+// One whole frame of the race scene "PlayGround_HK_SaiTin" as the headless
 // player on the Mesa OpenGL ES device draws it at 1136x640: a field of
-// eight set up for a single player (race 3, 1,200 m of turf with a bend, a
-// fixed seed), the scene loaded by the name the race card starts, run by
-// the player until the field is running. Then, from inside a player frame
-// (the player's loop times none of its stages on its own), each iteration
-// runs one frame's stages as the loop does and times each:
+// eight set up for a single player who rides (race 3, 1,200 m of turf with
+// a bend, a fixed seed), the scene loaded by the name the race card
+// starts, run by the player until the field is running. Then, from inside
+// a player frame (the player's loop times none of its stages on its own),
+// each iteration runs one frame's stages as the loop does and times each:
 //   model      the race behaviour's step (its state machine, the model's
 //              ticks, the runners placed and their actions chosen);
 //   animation  the engine's animation pass (eight horses, eight riders);
 //   culling    the renderers brought up to date and each camera's cull;
-//   drawing    each camera's render, the driver waited for (glFinish).
+//   drawing    each camera's render and the overlays, as the main thread
+//              hands them to the rasteriser;
+//   gui        the GUI pass (the race's buttons, bars and plates);
+//   present    the device frame ended and presented;
+//   raster     the wait for the rasteriser's threads to finish the frame.
 // Before timing, the run checks that the race moves, that every horse is
 // placed apart from the others and that the frame drawn is not only the
 // clear colour. Counters: each stage's mean in milliseconds per
-// repetition; the program prints each stage's median of the repetitions
-// and the whole frame's median against the 30 frames a second budget.
+// repetition, the repetition's median and 90th-percentile frame and its
+// frames per second; the program prints the medians of the repetitions
+// and the 90th-percentile frame against the 30 frames a second budget.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -56,15 +61,14 @@ namespace
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
 constexpr int kRace = 3;
-// One frame at 30 frames a second: the budget, and the time each frame
-// advances the race by (the animation pass takes the player frame's own
-// time, which stays as it was while the frames are timed).
-constexpr double kBudgetSeconds = 1.0 / 30.0;
-constexpr float kFrameMilliseconds = float(kBudgetSeconds * 1000.0);
+// The time each frame advances the race by: one frame at 30 frames a
+// second (the animation pass takes the player frame's own time, which
+// stays as it was while the frames are timed).
+constexpr float kFrameMilliseconds = float(playerframe::kFrameBudgetSeconds * 1000.0);
 // Frames the player may take to load the scene and reach the running
 // field before the run counts as stuck.
 constexpr long kMaxFrames = 3000;
-constexpr int kIterations = 20;
+constexpr int kIterations = 30;
 
 MainF* gMain = nullptr;
 
@@ -120,11 +124,13 @@ void SetUpField()
 
 struct StageTimes
 {
-    double model = 0, animation = 0, culling = 0, drawing = 0;
+    double model = 0, animation = 0;
+    playerframe::RenderTimes render;
+    double Frame() const { return model + animation + render.Sum(); }
 };
 
-// One frame's stages after the behaviours' update, as the player's loop
-// runs them (without the GUI pass and the present).
+// One whole frame's stages after the behaviours' update, as the player's
+// loop runs them.
 StageTimes RunFrame(MainF& main)
 {
     StageTimes times;
@@ -132,9 +138,7 @@ StageTimes RunFrame(MainF& main)
     main.Step(kFrameMilliseconds);
     times.model = Seconds(start);
     times.animation = playerframe::TimeAnimationPass();
-    const playerframe::CameraTimes cameras = playerframe::TimeCameras();
-    times.culling = cameras.culling;
-    times.drawing = cameras.drawing;
+    times.render = playerframe::TimeRender();
     return times;
 }
 
@@ -255,22 +259,31 @@ void BM_RaceFrame(benchmark::State& state)
     }
     MainF& main = *gMain;
     StageTimes total;
+    std::vector<double> frames;
     int32_t running = 0;
     for (auto _ : state)
     {
         const StageTimes times = RunFrame(main);
         total.model += times.model;
         total.animation += times.animation;
-        total.culling += times.culling;
-        total.drawing += times.drawing;
+        total.render.culling += times.render.culling;
+        total.render.drawing += times.render.drawing;
+        total.render.gui += times.render.gui;
+        total.render.present += times.render.present;
+        total.render.raster += times.render.raster;
+        frames.push_back(times.Frame());
         running += RunV::gRacStatus == 8 ? 1 : 0;
-        state.SetIterationTime(times.model + times.animation + times.culling + times.drawing);
+        state.SetIterationTime(times.Frame());
     }
     const double milliseconds = 1e3 / double(state.iterations());
     state.counters["model_ms"] = total.model * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
-    state.counters["culling_ms"] = total.culling * milliseconds;
-    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    state.counters["culling_ms"] = total.render.culling * milliseconds;
+    state.counters["drawing_ms"] = total.render.drawing * milliseconds;
+    state.counters["gui_ms"] = total.render.gui * milliseconds;
+    state.counters["present_ms"] = total.render.present * milliseconds;
+    state.counters["raster_ms"] = total.render.raster * milliseconds;
+    playerframe::SetFrameCounters(state, frames);
     if (running != int32_t(state.iterations()))
         state.SkipWithError("the field stopped running while it was timed");
 }
@@ -320,14 +333,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
         return exitCode == 0 && ran && checked;
     };
-    return vexel::bench::RunHostedBenchmarks(
-        argc, argv, host,
-        {{"Model step", {"BM_RaceFrame/iterations:20/manual_time", "model_ms"}, "ms"},
-         {"Animation", {"BM_RaceFrame/iterations:20/manual_time", "animation_ms"}, "ms"},
-         {"Culling", {"BM_RaceFrame/iterations:20/manual_time", "culling_ms"}, "ms"},
-         {"Drawing", {"BM_RaceFrame/iterations:20/manual_time", "drawing_ms"}, "ms"}},
-        {{"Race frame of eight at 1136x640 / 33.3 ms of 30 frames a second",
-          {"BM_RaceFrame/iterations:20/manual_time", ""},
-          {"", "", kBudgetSeconds},
-          1.0}});
+    const char* const kRun = "BM_RaceFrame/iterations:30/manual_time";
+    return vexel::bench::RunHostedBenchmarks(argc, argv, host, playerframe::StageMedians(kRun, {
+                                                 {"Model step", "model_ms"},
+                                                 {"Animation", "animation_ms"},
+                                                 {"Culling", "culling_ms"},
+                                                 {"Drawing (main thread)", "drawing_ms"},
+                                                 {"GUI pass", "gui_ms"},
+                                                 {"Present", "present_ms"},
+                                                 {"Rasteriser wait", "raster_ms"},
+                                             }),
+                                             playerframe::FrameBudgets(kRun, "Race frame of eight at 1136x640"));
 }
