@@ -8,6 +8,7 @@
 //   model      the race behaviour's step (its state machine, the model's
 //              ticks, the runners placed and their actions chosen);
 //   animation  the engine's animation pass (eight horses, eight riders);
+//   skinning   the particle systems' update and the skinned meshes';
 //   culling    the renderers brought up to date and each camera's cull;
 //   drawing    each camera's render and the overlays, as the main thread
 //              hands them to the rasteriser;
@@ -266,6 +267,7 @@ void BM_RaceFrame(benchmark::State& state)
         const StageTimes times = RunFrame(main);
         total.model += times.model;
         total.animation += times.animation;
+        total.render.skinning += times.render.skinning;
         total.render.culling += times.render.culling;
         total.render.drawing += times.render.drawing;
         total.render.gui += times.render.gui;
@@ -278,6 +280,7 @@ void BM_RaceFrame(benchmark::State& state)
     const double milliseconds = 1e3 / double(state.iterations());
     state.counters["model_ms"] = total.model * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
+    state.counters["skinning_ms"] = total.render.skinning * milliseconds;
     state.counters["culling_ms"] = total.render.culling * milliseconds;
     state.counters["drawing_ms"] = total.render.drawing * milliseconds;
     state.counters["gui_ms"] = total.render.gui * milliseconds;
@@ -337,6 +340,7 @@ int main(int argc, char** argv)
     return vexel::bench::RunHostedBenchmarks(argc, argv, host, playerframe::StageMedians(kRun, {
                                                  {"Model step", "model_ms"},
                                                  {"Animation", "animation_ms"},
+                                                 {"Particles and skinning", "skinning_ms"},
                                                  {"Culling", "culling_ms"},
                                                  {"Drawing (main thread)", "drawing_ms"},
                                                  {"GUI pass", "gui_ms"},

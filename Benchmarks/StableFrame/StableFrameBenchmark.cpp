@@ -11,6 +11,7 @@
 //   update     the screen's Update (the stable's models and camera, the
 //              training runs, the shirt texture);
 //   animation  the engine's animation pass;
+//   skinning   the particle systems' update and the skinned meshes';
 //   culling    the renderers brought up to date and each camera's cull;
 //   drawing    each camera's render and the overlays, as the main thread
 //              hands them to the rasteriser;
@@ -375,6 +376,7 @@ void BM_StableFrame(benchmark::State& state)
         total.scroll += times.scroll;
         total.update += times.update;
         total.animation += times.animation;
+        total.render.skinning += times.render.skinning;
         total.render.culling += times.render.culling;
         total.render.drawing += times.render.drawing;
         total.render.gui += times.render.gui;
@@ -389,6 +391,7 @@ void BM_StableFrame(benchmark::State& state)
     state.counters["scroll_ms"] = total.scroll * milliseconds;
     state.counters["update_ms"] = total.update * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
+    state.counters["skinning_ms"] = total.render.skinning * milliseconds;
     state.counters["culling_ms"] = total.render.culling * milliseconds;
     state.counters["drawing_ms"] = total.render.drawing * milliseconds;
     state.counters["gui_ms"] = total.render.gui * milliseconds;
@@ -456,6 +459,7 @@ int main(int argc, char** argv)
                                                  {"List step", "scroll_ms"},
                                                  {"Screen update", "update_ms"},
                                                  {"Animation", "animation_ms"},
+                                                 {"Particles and skinning", "skinning_ms"},
                                                  {"Culling", "culling_ms"},
                                                  {"Drawing (main thread)", "drawing_ms"},
                                                  {"GUI pass (layout and repaint)", "gui_ms"},

@@ -68,13 +68,25 @@ RenderTimes TimeRender()
     RenderTimes times;
     PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
     const PlayerLoopServices& services = GetPlayerLoopServices();
-    // The renderers are brought up to date before the drawing step, as
-    // the loop's update half does.
+    // The update half's last steps come before the drawing step, as in
+    // the loop.
     auto start = std::chrono::steady_clock::now();
+    for (void (*update)() : {services.BeginUpdateAllParticleSystems, services.UpdateAllLegacyParticleSystems,
+                             services.EndUpdateAllParticleSystems})
+        if (update != nullptr)
+            update();
+    times.skinning = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
     Vexel::Scene& scene = Vexel::GetScene();
     scene.NotifyInvisible();
     RenderManager::UpdateAllRenderers();
     times.culling = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    if (services.UpdateAllSkinnedMeshes != nullptr)
+        services.UpdateAllSkinnedMeshes();
+    times.skinning += Seconds(start);
 
     start = std::chrono::steady_clock::now();
     if (device != nullptr && !device->IsInsideFrame())

@@ -47,10 +47,14 @@ double Seconds(std::chrono::steady_clock::time_point start);
 // The legacy animation pass; its seconds.
 double TimeAnimationPass();
 
-// The drawing half of a player frame, in the order of the player's
-// drawing step (a device frame begun when none is, the off-screen cameras,
-// the on-screen ones, the overlay canvases, the GUI pass, the device frame
-// ended and presented), each stage's seconds:
+// The end of a player frame's update and its drawing half, in the order
+// of the player's loop (the particle systems' update, the renderers
+// brought up to date, the skinned meshes; then the drawing step: a device
+// frame begun when none is, the off-screen cameras, the on-screen ones,
+// the overlay canvases, the GUI pass, the device frame ended and
+// presented), each stage's seconds:
+//   skinning the particle systems' update and the skinned meshes' (the
+//            horses' and riders' skins, made on the device);
 //   culling  the renderers brought up to date and each on-screen camera's
 //            cull;
 //   drawing  the cameras' render calls (off-screen ones with their cull),
@@ -63,8 +67,8 @@ double TimeAnimationPass();
 //            meet at the next frame's first wait.
 struct RenderTimes
 {
-    double culling = 0, drawing = 0, gui = 0, present = 0, raster = 0;
-    double Sum() const { return culling + drawing + gui + present + raster; }
+    double skinning = 0, culling = 0, drawing = 0, gui = 0, present = 0, raster = 0;
+    double Sum() const { return skinning + culling + drawing + gui + present + raster; }
 };
 RenderTimes TimeRender();
 
