@@ -25,6 +25,7 @@
 
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
+#include "Benchmarks/RaceFrame/RaceField.h"
 
 #include <chrono>
 #include <cmath>
@@ -61,7 +62,6 @@ namespace
 {
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
-constexpr int kRace = 3;
 // The time each frame advances the race by: one frame at 30 frames a
 // second (the animation pass takes the player frame's own time, which
 // stays as it was while the frames are timed).
@@ -74,54 +74,6 @@ constexpr int kIterations = 30;
 MainF* gMain = nullptr;
 
 using playerframe::Seconds;
-
-// The player's horse, ready to race, and the field of race kRace drawn
-// from a fixed seed, as the race list sets it up once the entry is
-// accepted.
-void SetUpField()
-{
-    using H = HorseInfoF;
-    H::ClassInit();
-    PubF::gDeviceType = 1;
-    H::gCurHORNo = 1;
-    H::gUserID = 4242;
-    H::gUserName = "1Rider";
-    H::gCredits = 100000;
-    (*H::gHORName)[1] = "1Thunder Bolt";
-    (*H::gHORID)[1] = 77;
-    (*H::gHORAge)[1] = 3;
-    (*H::gHORGrade)[1] = 4;
-    (*H::gHORPoint)[1] = 80;
-    (*H::gHORStarting)[1] = 70;
-    (*H::gHORTurnRound)[1] = 60;
-    (*H::gHORControl)[1] = 70;
-    (*H::gHORBMaxSpeed)[1] = 1150;
-    (*H::gHORMaxSpeed)[1] = 1140;
-    (*H::gHORBTopPower)[1] = 450;
-    (*H::gHORTopPower)[1] = 440;
-    (*H::gHORMinDistance)[1] = 1000;
-    (*H::gHORMaxDistance)[1] = 1600;
-    (*H::gHORDistance)[1] = 1200;
-    (*H::gHORRunningMethod)[1] = 2;
-    (*H::gHORGoodRM)[1] = "23";
-    (*H::gHORRMPos)[1] = 4;
-    (*H::gHORHR)[1] = 3;
-    (*H::gHORHair)[1] = 2;
-    (*H::gHORBWeight1)[1] = 450;
-    (*H::gHORBWeight2)[1] = 480;
-    (*H::gHORWeight)[1] = 465;
-    H::gUserNoofHorse = 1;
-    PubF::gLang = 1;
-    H::ChangeLang();
-    ComHorseF::LoadAll();
-    RunV::gRacNo = kRace;
-    RaceListF::gRaceNoListValue = kRace;
-    RunV::gRacClass = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 6)));
-    RunV::gRacINT = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 7)));
-    RunV::gRaceListSelectJockeyAI = 2;
-    PubF::gRndSeed = vx::String(std::string(120, '7'));
-    MainF::StartSinglePlayRun();
-}
 
 struct StageTimes
 {
@@ -143,17 +95,15 @@ StageTimes RunFrame(MainF& main)
     return times;
 }
 
-float Lead() { return (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]]; }
-
 // The checks of the running scene before anything is timed: the race
 // moves, every horse is placed and apart from the others, and the frame
 // drawn holds more than the clear colour. False with the reason printed.
 bool CheckScene(MainF& main)
 {
-    const float before = Lead();
+    const float before = racefield::Lead();
     for (int i = 0; i < 10; ++i)
         RunFrame(main);
-    const float after = Lead();
+    const float after = racefield::Lead();
     if (!(after > before) || !std::isfinite(after))
     {
         std::fprintf(stderr, "the race did not move in ten frames (lead %g, then %g)\n", before, after);
@@ -301,7 +251,7 @@ int main(int argc, char** argv)
         const auto onFrame = [&](int frame) {
             if (frame == 1)
             {
-                SetUpField();
+                racefield::SetUpField();
                 VexelEngine::Application::LoadLevel(vx::String("RaceCard"));
                 return;
             }
@@ -314,7 +264,7 @@ int main(int argc, char** argv)
                 return;
             }
             const vx::Ref<VexelEngine::GameObject> scene = VexelEngine::GameObject::Find(vx::String("MainF"));
-            if (ran || !scene || RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !(Lead() > 0.0f))
+            if (ran || !scene || RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !(racefield::Lead() > 0.0f))
                 return;
             ran = true;
             const vx::Ref<MainF> main = scene->GetComponent<MainF>();

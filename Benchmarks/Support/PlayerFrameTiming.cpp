@@ -177,7 +177,8 @@ std::vector<vexel::bench::MedianRatio> FrameBudgets(const char* run, const std::
 }
 
 std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frames, int width, int height,
-                                           const std::function<void(int frame)>& frame)
+                                           const std::function<void(int frame)>& frame, bool window,
+                                           std::string* host)
 {
     std::string pattern = folderPattern;
     if (mkdtemp(pattern.data()) == nullptr)
@@ -208,11 +209,15 @@ std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frame
         InitSystemVersionFlags();
         PlayerRunOptions options;
         options.dataFolder = data;
-        options.batchMode = true;
+        options.batchMode = !window;
+        options.mute = true;
         options.frames = frames;
         options.screenWidth = width;
         options.screenHeight = height;
-        exitCode = RunPlayer(options, data);
+        PlayerRunResult result;
+        exitCode = RunPlayer(options, data, &result);
+        if (host != nullptr)
+            *host = result.host;
     }
     PlayerFrameScripts::gFrame = nullptr;
     std::error_code ignored;

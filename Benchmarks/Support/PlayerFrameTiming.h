@@ -106,6 +106,12 @@ std::vector<vexel::bench::MedianRatio> FrameBudgets(const char* run, const std::
 // The folder is removed afterwards. The player's exit code; none when the
 // folder or the data folder could not be written (what failed is printed)
 // and the player did not run.
+//
+// With window set the player runs as `./run` starts it on a display: in a
+// window (SDL host), with its sound off; without a display it runs
+// headless, and host (when given) names the host it ran on ("window" or
+// "headless").
 std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frames, int width, int height,
-                                           const std::function<void(int frame)>& frame);
+                                           const std::function<void(int frame)>& frame, bool window = false,
+                                           std::string* host = nullptr);
 }  // namespace playerframe
