@@ -217,12 +217,7 @@ void BM_RaceFrame(benchmark::State& state)
         const StageTimes times = RunFrame(main);
         total.model += times.model;
         total.animation += times.animation;
-        total.render.skinning += times.render.skinning;
-        total.render.culling += times.render.culling;
-        total.render.drawing += times.render.drawing;
-        total.render.gui += times.render.gui;
-        total.render.present += times.render.present;
-        total.render.raster += times.render.raster;
+        total.render += times.render;
         frames.push_back(times.Frame());
         running += RunV::gRacStatus == 8 ? 1 : 0;
         state.SetIterationTime(times.Frame());
@@ -230,12 +225,7 @@ void BM_RaceFrame(benchmark::State& state)
     const double milliseconds = 1e3 / double(state.iterations());
     state.counters["model_ms"] = total.model * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
-    state.counters["skinning_ms"] = total.render.skinning * milliseconds;
-    state.counters["culling_ms"] = total.render.culling * milliseconds;
-    state.counters["drawing_ms"] = total.render.drawing * milliseconds;
-    state.counters["gui_ms"] = total.render.gui * milliseconds;
-    state.counters["present_ms"] = total.render.present * milliseconds;
-    state.counters["raster_ms"] = total.render.raster * milliseconds;
+    playerframe::SetRenderCounters(state, total.render);
     playerframe::SetFrameCounters(state, frames);
     if (running != int32_t(state.iterations()))
         state.SkipWithError("the field stopped running while it was timed");

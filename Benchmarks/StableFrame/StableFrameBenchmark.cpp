@@ -376,12 +376,7 @@ void BM_StableFrame(benchmark::State& state)
         total.scroll += times.scroll;
         total.update += times.update;
         total.animation += times.animation;
-        total.render.skinning += times.render.skinning;
-        total.render.culling += times.render.culling;
-        total.render.drawing += times.render.drawing;
-        total.render.gui += times.render.gui;
-        total.render.present += times.render.present;
-        total.render.raster += times.render.raster;
+        total.render += times.render;
         frames.push_back(times.Frame());
         horses.insert(HorseInfoF::gCurHORNo);
         atRest = atRest && NotAtRest().empty();
@@ -391,12 +386,7 @@ void BM_StableFrame(benchmark::State& state)
     state.counters["scroll_ms"] = total.scroll * milliseconds;
     state.counters["update_ms"] = total.update * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
-    state.counters["skinning_ms"] = total.render.skinning * milliseconds;
-    state.counters["culling_ms"] = total.render.culling * milliseconds;
-    state.counters["drawing_ms"] = total.render.drawing * milliseconds;
-    state.counters["gui_ms"] = total.render.gui * milliseconds;
-    state.counters["present_ms"] = total.render.present * milliseconds;
-    state.counters["raster_ms"] = total.render.raster * milliseconds;
+    playerframe::SetRenderCounters(state, total.render);
     playerframe::SetFrameCounters(state, frames);
     if (!atRest)
         state.SkipWithError("the list closed or the screen left its rest while it was timed");

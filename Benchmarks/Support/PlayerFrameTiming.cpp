@@ -136,6 +136,28 @@ RenderTimes TimeRender()
     return times;
 }
 
+RenderTimes& RenderTimes::operator+=(const RenderTimes& other)
+{
+    skinning += other.skinning;
+    culling += other.culling;
+    drawing += other.drawing;
+    gui += other.gui;
+    present += other.present;
+    raster += other.raster;
+    return *this;
+}
+
+void SetRenderCounters(benchmark::State& state, const RenderTimes& total)
+{
+    const double milliseconds = 1e3 / double(state.iterations());
+    state.counters["skinning_ms"] = total.skinning * milliseconds;
+    state.counters["culling_ms"] = total.culling * milliseconds;
+    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    state.counters["gui_ms"] = total.gui * milliseconds;
+    state.counters["present_ms"] = total.present * milliseconds;
+    state.counters["raster_ms"] = total.raster * milliseconds;
+}
+
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())

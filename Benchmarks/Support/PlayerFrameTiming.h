@@ -69,8 +69,14 @@ struct RenderTimes
 {
     double skinning = 0, culling = 0, drawing = 0, gui = 0, present = 0, raster = 0;
     double Sum() const { return skinning + culling + drawing + gui + present + raster; }
+    RenderTimes& operator+=(const RenderTimes& other);
 };
 RenderTimes TimeRender();
+
+// The stages' total over a repetition as its counters, each the mean in
+// milliseconds per iteration: skinning_ms, culling_ms, drawing_ms, gui_ms,
+// present_ms and raster_ms.
+void SetRenderCounters(benchmark::State& state, const RenderTimes& total);
 
 // The p-th percentile (0 to 100) of values by the nearest rank (0 for
 // none): of 30 frames the 90th is the fourth slowest.
