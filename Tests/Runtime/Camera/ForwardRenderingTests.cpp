@@ -227,12 +227,14 @@ TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsCoveredLitPassWithItsUn
             material->SetTexture(Facetry::FastPropertyName("_MainTex"), white);
             renderers[i]->SetMaterial(material, 0);
         }
+        // The data folder's shader draws one pass, the one it stands for
+        // two, the lit one alone one.
+        ASSERT_EQ(renderers[0]->GetMaterial(0)->GetPassCount(), variant == 1 ? 2 : 1) << texts[variant];
         RenderFrame();
         for (int y = 0; y < kBackBufferSize; ++y)
             for (int x = 0; x < kBackBufferSize; ++x)
                 pictures[variant].push_back(ReadBackBuffer(x, y));
     }
-    ASSERT_EQ(renderers[0]->GetMaterial(0)->GetPassCount(), 1);
     int same = 0, lighter = 0;
     std::set<uint32_t> colours0;
     for (size_t k = 0; k < pictures[0].size(); ++k)
