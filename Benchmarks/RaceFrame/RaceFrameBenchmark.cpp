@@ -1,24 +1,31 @@
-// One frame of the race scene "PlayGround_HK_SaiTin" as the headless
+// One whole frame of the race scene "PlayGround_HK_SaiTin" as the headless
 // player on the Mesa OpenGL ES device draws it at 1136x640: a field of
-// eight set up for a single player (race 3, 1,200 m of turf with a bend, a
-// fixed seed), the scene loaded by the name the race card starts, run by
-// the player until the field is running. Then, from inside a player frame
-// (the player's loop times none of its stages on its own), each iteration
-// runs one frame's stages as the loop does and times each:
+// eight set up for a single player who rides (race 3, 1,200 m of turf with
+// a bend, a fixed seed), the scene loaded by the name the race card
+// starts, run by the player until the field is running. Then, from inside
+// a player frame (the player's loop times none of its stages on its own),
+// each iteration runs one frame's stages as the loop does and times each:
 //   model      the race behaviour's step (its state machine, the model's
 //              ticks, the runners placed and their actions chosen);
 //   animation  the engine's animation pass (eight horses, eight riders);
+//   skinning   the particle systems' update and the skinned meshes';
 //   culling    the renderers brought up to date and each camera's cull;
-//   drawing    each camera's render, the driver waited for (glFinish).
+//   drawing    each camera's render and the overlays, as the main thread
+//              hands them to the rasteriser;
+//   gui        the GUI pass (the race's buttons, bars and plates);
+//   present    the device frame ended and presented;
+//   raster     the wait for the rasteriser's threads to finish the frame.
 // Before timing, the run checks that the race moves, that every horse is
 // placed apart from the others and that the frame drawn is not only the
 // clear colour. Counters: each stage's mean in milliseconds per
-// repetition; the program prints each stage's median of the repetitions
-// and the whole frame's median against the 30 frames a second budget.
+// repetition, the repetition's median and 90th-percentile frame and its
+// frames per second; the program prints the medians of the repetitions
+// and the 90th-percentile frame against the 30 frames a second budget.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
+#include "Benchmarks/RaceFrame/RaceField.h"
 
 #include <chrono>
 #include <cmath>
@@ -55,76 +62,28 @@ namespace
 {
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
-constexpr int kRace = 3;
-// One frame at 30 frames a second: the budget, and the time each frame
-// advances the race by (the animation pass takes the player frame's own
-// time, which stays as it was while the frames are timed).
-constexpr double kBudgetSeconds = 1.0 / 30.0;
-constexpr float kFrameMilliseconds = float(kBudgetSeconds * 1000.0);
+// The time each frame advances the race by: one frame at 30 frames a
+// second (the animation pass takes the player frame's own time, which
+// stays as it was while the frames are timed).
+constexpr float kFrameMilliseconds = float(playerframe::kFrameBudgetSeconds * 1000.0);
 // Frames the player may take to load the scene and reach the running
 // field before the run counts as stuck.
 constexpr long kMaxFrames = 3000;
-constexpr int kIterations = 20;
+constexpr int kIterations = 30;
 
 MainF* gMain = nullptr;
 
 using playerframe::Seconds;
 
-// The player's horse, ready to race, and the field of race kRace drawn
-// from a fixed seed, as the race list sets it up once the entry is
-// accepted.
-void SetUpField()
-{
-    using H = HorseInfoF;
-    H::ClassInit();
-    PubF::gDeviceType = 1;
-    H::gCurHORNo = 1;
-    H::gUserID = 4242;
-    H::gUserName = "1Rider";
-    H::gCredits = 100000;
-    (*H::gHORName)[1] = "1Thunder Bolt";
-    (*H::gHORID)[1] = 77;
-    (*H::gHORAge)[1] = 3;
-    (*H::gHORGrade)[1] = 4;
-    (*H::gHORPoint)[1] = 80;
-    (*H::gHORStarting)[1] = 70;
-    (*H::gHORTurnRound)[1] = 60;
-    (*H::gHORControl)[1] = 70;
-    (*H::gHORBMaxSpeed)[1] = 1150;
-    (*H::gHORMaxSpeed)[1] = 1140;
-    (*H::gHORBTopPower)[1] = 450;
-    (*H::gHORTopPower)[1] = 440;
-    (*H::gHORMinDistance)[1] = 1000;
-    (*H::gHORMaxDistance)[1] = 1600;
-    (*H::gHORDistance)[1] = 1200;
-    (*H::gHORRunningMethod)[1] = 2;
-    (*H::gHORGoodRM)[1] = "23";
-    (*H::gHORRMPos)[1] = 4;
-    (*H::gHORHR)[1] = 3;
-    (*H::gHORHair)[1] = 2;
-    (*H::gHORBWeight1)[1] = 450;
-    (*H::gHORBWeight2)[1] = 480;
-    (*H::gHORWeight)[1] = 465;
-    H::gUserNoofHorse = 1;
-    PubF::gLang = 1;
-    H::ChangeLang();
-    ComHorseF::LoadAll();
-    RunV::gRacNo = kRace;
-    RaceListF::gRaceNoListValue = kRace;
-    RunV::gRacClass = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 6)));
-    RunV::gRacINT = int32_t(PubF::Val(ComHorseF::getRaceListValue(kRace, 7)));
-    RunV::gRaceListSelectJockeyAI = 2;
-    PubF::gRndSeed = vx::String(std::string(120, '7'));
-    MainF::StartSinglePlayRun();
-}
-
 struct StageTimes
 {
-    double model = 0, animation = 0, culling = 0, drawing = 0;
+    double model = 0, animation = 0;
+    playerframe::RenderTimes render;
+    double Frame() const { return model + animation + render.Sum(); }
 };
 
-// One frame's stages after the behaviours' update, as the player's loop
-// runs them (without the GUI pass and the present).
+// One whole frame's stages after the behaviours' update, as the player's
+// loop runs them.
 StageTimes RunFrame(MainF& main)
 {
     StageTimes times;
@@ -132,23 +91,19 @@ StageTimes RunFrame(MainF& main)
     main.Step(kFrameMilliseconds);
     times.model = Seconds(start);
     times.animation = playerframe::TimeAnimationPass();
-    const playerframe::CameraTimes cameras = playerframe::TimeCameras();
-    times.culling = cameras.culling;
-    times.drawing = cameras.drawing;
+    times.render = playerframe::TimeRender();
     return times;
 }
-
-float Lead() { return (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]]; }
 
 // The checks of the running scene before anything is timed: the race
 // moves, every horse is placed and apart from the others, and the frame
 // drawn holds more than the clear colour. False with the reason printed.
 bool CheckScene(MainF& main)
 {
-    const float before = Lead();
+    const float before = racefield::Lead();
     for (int i = 0; i < 10; ++i)
         RunFrame(main);
-    const float after = Lead();
+    const float after = racefield::Lead();
     if (!(after > before) || !std::isfinite(after))
     {
         std::fprintf(stderr, "the race did not move in ten frames (lead %g, then %g)\n", before, after);
@@ -255,22 +210,23 @@ void BM_RaceFrame(benchmark::State& state)
     }
     MainF& main = *gMain;
     StageTimes total;
+    std::vector<double> frames;
     int32_t running = 0;
     for (auto _ : state)
     {
         const StageTimes times = RunFrame(main);
         total.model += times.model;
         total.animation += times.animation;
-        total.culling += times.culling;
-        total.drawing += times.drawing;
+        total.render += times.render;
+        frames.push_back(times.Frame());
         running += RunV::gRacStatus == 8 ? 1 : 0;
-        state.SetIterationTime(times.model + times.animation + times.culling + times.drawing);
+        state.SetIterationTime(times.Frame());
     }
     const double milliseconds = 1e3 / double(state.iterations());
     state.counters["model_ms"] = total.model * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
-    state.counters["culling_ms"] = total.culling * milliseconds;
-    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    playerframe::SetRenderCounters(state, total.render);
+    playerframe::SetFrameCounters(state, frames);
     if (running != int32_t(state.iterations()))
         state.SkipWithError("the field stopped running while it was timed");
 }
@@ -285,7 +241,7 @@ int main(int argc, char** argv)
         const auto onFrame = [&](int frame) {
             if (frame == 1)
             {
-                SetUpField();
+                racefield::SetUpField();
                 VexelEngine::Application::LoadLevel(vx::String("RaceCard"));
                 return;
             }
@@ -298,7 +254,7 @@ int main(int argc, char** argv)
                 return;
             }
             const vx::Ref<VexelEngine::GameObject> scene = VexelEngine::GameObject::Find(vx::String("MainF"));
-            if (ran || !scene || RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !(Lead() > 0.0f))
+            if (ran || !scene || RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !(racefield::Lead() > 0.0f))
                 return;
             ran = true;
             const vx::Ref<MainF> main = scene->GetComponent<MainF>();
@@ -320,14 +276,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the field was not running after %ld player frames\n", kMaxFrames);
         return exitCode == 0 && ran && checked;
     };
-    return vexel::bench::RunHostedBenchmarks(
-        argc, argv, host,
-        {{"Model step", {"BM_RaceFrame/iterations:20/manual_time", "model_ms"}, "ms"},
-         {"Animation", {"BM_RaceFrame/iterations:20/manual_time", "animation_ms"}, "ms"},
-         {"Culling", {"BM_RaceFrame/iterations:20/manual_time", "culling_ms"}, "ms"},
-         {"Drawing", {"BM_RaceFrame/iterations:20/manual_time", "drawing_ms"}, "ms"}},
-        {{"Race frame of eight at 1136x640 / 33.3 ms of 30 frames a second",
-          {"BM_RaceFrame/iterations:20/manual_time", ""},
-          {"", "", kBudgetSeconds},
-          1.0}});
+    const char* const kRun = "BM_RaceFrame/iterations:30/manual_time";
+    return vexel::bench::RunHostedBenchmarks(argc, argv, host, playerframe::StageMedians(kRun, {
+                                                 {"Model step", "model_ms"},
+                                                 {"Animation", "animation_ms"},
+                                                 {"Particles and skinning", "skinning_ms"},
+                                                 {"Culling", "culling_ms"},
+                                                 {"Drawing (main thread)", "drawing_ms"},
+                                                 {"GUI pass", "gui_ms"},
+                                                 {"Present", "present_ms"},
+                                                 {"Rasteriser wait", "raster_ms"},
+                                             }),
+                                             playerframe::FrameBudgets(kRun, "Race frame of eight at 1136x640"));
 }

@@ -1,4 +1,4 @@
-// One frame of the stable screen "HorseInfo" as the headless player on the
+// One whole frame of the stable screen "HorseInfo" as the headless player on the
 // Mesa OpenGL ES device draws it at 1136x640: a stable of fifty horses
 // (slots 1 to 50, each with a name, all idle), the scene loaded by its
 // name, its behaviour started, the horse list opened as its button opens
@@ -11,19 +11,23 @@
 //   update     the screen's Update (the stable's models and camera, the
 //              training runs, the shirt texture);
 //   animation  the engine's animation pass;
+//   skinning   the particle systems' update and the skinned meshes';
 //   culling    the renderers brought up to date and each camera's cull;
-//   drawing    each camera's render and the wait for the driver
-//              (glFinish), which comes after the GUI pass as the frame's
-//              end does and so also waits for the GUI's draws;
+//   drawing    each camera's render and the overlays, as the main thread
+//              hands them to the rasteriser;
 //   gui        the GUI pass: OnGUI for the layout event, then for the
-//              repaint event, which draws the screen and the open list.
+//              repaint event, which draws the screen and the open list;
+//   present    the device frame ended and presented;
+//   raster     the wait for the rasteriser's threads to finish the frame
+//              (the cameras', the GUI's and the present's draws).
 // Before timing, the run checks that the fifty horses are in the stable,
 // that the list is open and down, that the steps visit every horse and
 // every page, and that the frame drawn holds more than the clear colour,
 // with the list's names drawn and another page drawing other names.
-// Counters: each stage's mean in milliseconds per repetition; the program
-// prints each stage's median of the repetitions and the whole frame's
-// median against the 30 frames a second budget.
+// Counters: each stage's mean in milliseconds per repetition, the
+// repetition's median and 90th-percentile frame and its frames per second;
+// the program prints the medians of the repetitions and the
+// 90th-percentile frame against the 30 frames a second budget.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -61,7 +65,6 @@ namespace
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
 constexpr int32_t kHorses = 50;
-constexpr double kBudgetSeconds = 1.0 / 30.0;
 // Frames the player may take to load the scene, start the screen and let
 // the list slide down before the run counts as stuck.
 constexpr long kMaxFrames = 600;
@@ -151,11 +154,12 @@ void ScrollStep()
 
 struct StageTimes
 {
-    double scroll = 0, update = 0, animation = 0, culling = 0, drawing = 0, gui = 0;
-    double Frame() const { return scroll + update + animation + culling + drawing + gui; }
+    double scroll = 0, update = 0, animation = 0;
+    playerframe::RenderTimes render;
+    double Frame() const { return scroll + update + animation + render.Sum(); }
 };
 
-// One frame's stages as the player's loop runs them (without the present).
+// One whole frame's stages as the player's loop runs them.
 StageTimes RunFrame(HorseInfoF& screen)
 {
     StageTimes times;
@@ -167,15 +171,7 @@ StageTimes RunFrame(HorseInfoF& screen)
     screen.Update();
     times.update = Seconds(start);
     times.animation = playerframe::TimeAnimationPass();
-    // The GUI pass runs after the cameras, before the GPU is waited for.
-    const playerframe::CameraTimes cameras = playerframe::TimeCameras([&times] {
-        const auto gui = std::chrono::steady_clock::now();
-        if (GetPlayerLoopServices().RepaintGUI != nullptr)
-            GetPlayerLoopServices().RepaintGUI();
-        times.gui = Seconds(gui);
-    });
-    times.culling = cameras.culling;
-    times.drawing = cameras.drawing;
+    times.render = playerframe::TimeRender();
     return times;
 }
 
@@ -371,6 +367,7 @@ void BM_StableFrame(benchmark::State& state)
     }
     HorseInfoF& screen = *gScreen;
     StageTimes total;
+    std::vector<double> frames;
     std::set<int32_t> horses;
     bool atRest = true;
     for (auto _ : state)
@@ -379,9 +376,8 @@ void BM_StableFrame(benchmark::State& state)
         total.scroll += times.scroll;
         total.update += times.update;
         total.animation += times.animation;
-        total.culling += times.culling;
-        total.drawing += times.drawing;
-        total.gui += times.gui;
+        total.render += times.render;
+        frames.push_back(times.Frame());
         horses.insert(HorseInfoF::gCurHORNo);
         atRest = atRest && NotAtRest().empty();
         state.SetIterationTime(times.Frame());
@@ -389,10 +385,9 @@ void BM_StableFrame(benchmark::State& state)
     const double milliseconds = 1e3 / double(state.iterations());
     state.counters["scroll_ms"] = total.scroll * milliseconds;
     state.counters["update_ms"] = total.update * milliseconds;
-    state.counters["gui_ms"] = total.gui * milliseconds;
     state.counters["animation_ms"] = total.animation * milliseconds;
-    state.counters["culling_ms"] = total.culling * milliseconds;
-    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    playerframe::SetRenderCounters(state, total.render);
+    playerframe::SetFrameCounters(state, frames);
     if (!atRest)
         state.SkipWithError("the list closed or the screen left its rest while it was timed");
     else if (horses.size() != size_t(std::min<int64_t>(state.iterations(), kHorses)))
@@ -450,16 +445,16 @@ int main(int argc, char** argv)
         return exitCode == 0 && ran && checked;
     };
     const char* const kRun = "BM_StableFrame/iterations:50/manual_time";
-    return vexel::bench::RunHostedBenchmarks(argc, argv, host,
-                                             {{"List step", {kRun, "scroll_ms"}, "ms"},
-                                              {"Screen update", {kRun, "update_ms"}, "ms"},
-                                              {"GUI pass (layout and repaint)", {kRun, "gui_ms"}, "ms"},
-                                              {"Animation", {kRun, "animation_ms"}, "ms"},
-                                              {"Culling", {kRun, "culling_ms"}, "ms"},
-                                              {"Drawing", {kRun, "drawing_ms"}, "ms"}},
-                                             {{"Stable frame of 50 horses, list open, at 1136x640 / 33.3 ms of 30 "
-                                               "frames a second",
-                                               {kRun, ""},
-                                               {"", "", kBudgetSeconds},
-                                               1.0}});
+    return vexel::bench::RunHostedBenchmarks(argc, argv, host, playerframe::StageMedians(kRun, {
+                                                 {"List step", "scroll_ms"},
+                                                 {"Screen update", "update_ms"},
+                                                 {"Animation", "animation_ms"},
+                                                 {"Particles and skinning", "skinning_ms"},
+                                                 {"Culling", "culling_ms"},
+                                                 {"Drawing (main thread)", "drawing_ms"},
+                                                 {"GUI pass (layout and repaint)", "gui_ms"},
+                                                 {"Present", "present_ms"},
+                                                 {"Rasteriser wait", "raster_ms"},
+                                             }),
+                                             playerframe::FrameBudgets(kRun, "Stable frame of 50 horses, list open, at 1136x640"));
 }

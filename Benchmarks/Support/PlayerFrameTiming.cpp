@@ -4,6 +4,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -60,18 +63,37 @@ double TimeAnimationPass()
     return Seconds(start);
 }
 
-CameraTimes TimeCameras(const std::function<void()>& beforeFinish)
+RenderTimes TimeRender()
 {
-    CameraTimes times;
+    RenderTimes times;
     PlayerLoopGfxDevice* device = GetPlayerLoopGfxDevice();
-    const bool beganFrame = device != nullptr && !device->IsInsideFrame();
-    if (beganFrame)
-        device->BeginFrame();
+    const PlayerLoopServices& services = GetPlayerLoopServices();
+    // The update half's last steps come before the drawing step, as in
+    // the loop.
     auto start = std::chrono::steady_clock::now();
+    for (void (*update)() : {services.BeginUpdateAllParticleSystems, services.UpdateAllLegacyParticleSystems,
+                             services.EndUpdateAllParticleSystems})
+        if (update != nullptr)
+            update();
+    times.skinning = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
     Vexel::Scene& scene = Vexel::GetScene();
     scene.NotifyInvisible();
     RenderManager::UpdateAllRenderers();
     times.culling = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    if (services.UpdateAllSkinnedMeshes != nullptr)
+        services.UpdateAllSkinnedMeshes();
+    times.skinning += Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    if (device != nullptr && !device->IsInsideFrame())
+        device->BeginFrame();
+    if (services.RenderOffscreenCameras != nullptr)
+        services.RenderOffscreenCameras();
+    times.drawing = Seconds(start);
     RenderManager& manager = GetRenderManager();
     for (const PPtr<Camera>& entry : manager.GetOnscreenCameras())
     {
@@ -90,20 +112,95 @@ CameraTimes TimeCameras(const std::function<void()>& beforeFinish)
     }
     start = std::chrono::steady_clock::now();
     manager.EndCameraPass();
+    if (gPlayerLoopCallbacks.CanvasManagerRenderOverlays != nullptr)
+        gPlayerLoopCallbacks.CanvasManagerRenderOverlays();
     times.drawing += Seconds(start);
-    if (beforeFinish)
-        beforeFinish();
+
+    start = std::chrono::steady_clock::now();
+    if (services.RepaintGUI != nullptr)
+        services.RepaintGUI();
+    times.gui = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    if (device != nullptr)
+    {
+        device->EndFrame();
+        device->PresentFrame();
+    }
+    times.present = Seconds(start);
+
     start = std::chrono::steady_clock::now();
     gGL.glFinish();
-    times.drawing += Seconds(start);
+    times.raster = Seconds(start);
     scene.ClearIntermediateRenderers();
-    if (beganFrame)
-        device->EndFrame();
     return times;
 }
 
+RenderTimes& RenderTimes::operator+=(const RenderTimes& other)
+{
+    skinning += other.skinning;
+    culling += other.culling;
+    drawing += other.drawing;
+    gui += other.gui;
+    present += other.present;
+    raster += other.raster;
+    return *this;
+}
+
+void SetRenderCounters(benchmark::State& state, const RenderTimes& total)
+{
+    const double milliseconds = 1e3 / double(state.iterations());
+    state.counters["skinning_ms"] = total.skinning * milliseconds;
+    state.counters["culling_ms"] = total.culling * milliseconds;
+    state.counters["drawing_ms"] = total.drawing * milliseconds;
+    state.counters["gui_ms"] = total.gui * milliseconds;
+    state.counters["present_ms"] = total.present * milliseconds;
+    state.counters["raster_ms"] = total.raster * milliseconds;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const double rank = std::ceil(p / 100.0 * double(values.size()));
+    const size_t index = rank < 1.0 ? 0 : std::min(values.size() - 1, size_t(rank) - 1);
+    return values[index];
+}
+
+void SetFrameCounters(benchmark::State& state, const std::vector<double>& frames)
+{
+    double total = 0.0;
+    for (double frame : frames)
+        total += frame;
+    const double p90 = Percentile(frames, 90.0);
+    state.counters["frame_p50_ms"] = Percentile(frames, 50.0) * 1e3;
+    state.counters["frame_p90_ms"] = p90 * 1e3;
+    state.counters["frame_p90_s"] = p90;
+    state.counters["fps"] = total > 0.0 ? double(frames.size()) / total : 0.0;
+}
+
+std::vector<vexel::bench::MedianValue> StageMedians(const char* run, const std::vector<Stage>& stages)
+{
+    std::vector<vexel::bench::MedianValue> medians;
+    for (const Stage& stage : stages)
+        medians.push_back({stage.label, {run, stage.counter}, "ms"});
+    medians.push_back({"Frame, median", {run, "frame_p50_ms"}, "ms"});
+    medians.push_back({"Frame, 90th percentile", {run, "frame_p90_ms"}, "ms"});
+    medians.push_back({"Frames per second", {run, "fps"}, "fps"});
+    return medians;
+}
+
+std::vector<vexel::bench::MedianRatio> FrameBudgets(const char* run, const std::string& label)
+{
+    const vexel::bench::Measure budget("", "", kFrameBudgetSeconds);
+    return {{label + ", 90th-percentile frame / 33.3 ms of 30 frames a second", {run, "frame_p90_s"}, budget, 1.0},
+            {label + ", mean frame / 33.3 ms of 30 frames a second", {run, ""}, budget, 1.0}};
+}
+
 std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frames, int width, int height,
-                                           const std::function<void(int frame)>& frame)
+                                           const std::function<void(int frame)>& frame, bool window,
+                                           std::string* host)
 {
     std::string pattern = folderPattern;
     if (mkdtemp(pattern.data()) == nullptr)
@@ -134,11 +231,15 @@ std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frame
         InitSystemVersionFlags();
         PlayerRunOptions options;
         options.dataFolder = data;
-        options.batchMode = true;
+        options.batchMode = !window;
+        options.mute = true;
         options.frames = frames;
         options.screenWidth = width;
         options.screenHeight = height;
-        exitCode = RunPlayer(options, data);
+        PlayerRunResult result;
+        exitCode = RunPlayer(options, data, &result);
+        if (host != nullptr)
+            *host = result.host;
     }
     PlayerFrameScripts::gFrame = nullptr;
     std::error_code ignored;

@@ -393,8 +393,9 @@ public:
         Light& light = AddComponent<Light>(go);
         light.SetType(kLightDirectional);
         light.SetColor(ColorRGBAf(1.0f, 0.97f, 0.9f, 1.0f));
-        // The lit shader doubles ambient plus light: these keep a surface
-        // facing the sun just over its picture's own colours.
+        // For a shader lit per vertex, which doubles ambient plus light:
+        // these keep a surface facing the sun just over its picture's own
+        // colours. The scenes' own materials draw unlit.
         light.SetIntensity(0.42f);
     }
 

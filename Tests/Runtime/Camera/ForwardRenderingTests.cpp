@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
@@ -178,6 +181,72 @@ TEST_P(ForwardRenderingTest, TheSkyFillsWhatNoObjectCoversAndFollowsTheView)
     camera.SetClearFlags(kCameraClearSolidColor);
     RenderFrame();
     EXPECT_EQ(Centre(), Pixel(0, 0, 0, 255));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The data folder's diffuse shader is one unlit pass. The lit pass that
+// stood before it was drawn by the loop as well and then covered, at the
+// same depth, by the unlit one: overlapping objects under a light look the
+// same with the one pass as with the two, and not as with the lit pass
+// alone (which the light does reach).
+TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsCoveredLitPassWithItsUnlitPassDrew)
+{
+    const std::string lit = "Pass { Tags { \"LightMode\" = \"Vertex\" } Material { Diffuse [_Color] Ambient [_Color] } "
+                            "Lighting On SetTexture [_MainTex] { combine texture * primary double, texture * primary } }";
+    const std::string unlit = "Pass { Tags { \"LightMode\" = \"Always\" } Lighting Off SetTexture [_MainTex] { "
+                              "constantColor [_Color] combine texture * constant, texture * constant } }";
+    const auto shader = [](const std::string& name, const std::string& passes) {
+        return "Shader \"" + name + "\" { Properties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) _MainTex "
+               "(\"Base (RGB)\", 2D) = \"white\" {} } SubShader { Tags { \"RenderType\" = \"Opaque\" } " +
+               passes + " } Fallback Off }";
+    };
+    const std::string texts[3] = {FindDataFolderShader("Normal-Diffuse.shader")->text,
+                                  shader("Test/DiffuseLitThenUnlit", lit + unlit), shader("Test/DiffuseLit", lit)};
+    const ColorRGBAf colours[3] = {ColorRGBAf(1, 0.5f, 0.25f, 1), ColorRGBAf(0.25f, 1, 0.5f, 1),
+                                   ColorRGBAf(0.5f, 0.25f, 1, 1)};
+    // Three quads, each nearer than the last and partly over it.
+    Mesh* quad = MakeQuadMesh(2.5f);
+    MeshRenderer* renderers[3];
+    for (int i = 0; i < 3; ++i)
+        renderers[i] = &MakeRenderer("quad", quad, nullptr, Vector3f(float(i) - 1.0f, float(i) * 0.5f - 0.5f, float(i)));
+    MakeCamera("camera", Vector3f(0, 0, 6));
+    MakeLight("sun", kLightDirectional, Vector3f(0, 220, 0), Vector3f::zero);
+    m_Settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    // A white texture (the quads have no texture coordinates: every texel
+    // is the one).
+    Texture2D* white = m_Objects->Make<Texture2D>();
+    ASSERT_TRUE(white->InitTexture(1, 1, kTexFormatRGBA32, 0, 1));
+    std::memset(white->GetRawImageData(), 255, 4);
+    white->UpdateImageData();
+    std::vector<PixelRGBA> pictures[3];
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            Vexel::Material* material = MaterialFromText(texts[variant], colours[i]);
+            material->SetTexture(Facetry::FastPropertyName("_MainTex"), white);
+            renderers[i]->SetMaterial(material, 0);
+        }
+        // The data folder's shader draws one pass, the one it stands for
+        // two, the lit one alone one.
+        ASSERT_EQ(renderers[0]->GetMaterial(0)->GetPassCount(), variant == 1 ? 2 : 1) << texts[variant];
+        RenderFrame();
+        for (int y = 0; y < kBackBufferSize; ++y)
+            for (int x = 0; x < kBackBufferSize; ++x)
+                pictures[variant].push_back(ReadBackBuffer(x, y));
+    }
+    int same = 0, lighter = 0;
+    std::set<uint32_t> colours0;
+    for (size_t k = 0; k < pictures[0].size(); ++k)
+    {
+        const PixelRGBA& a = pictures[0][k];
+        same += a == pictures[1][k] ? 1 : 0;
+        lighter += a == pictures[2][k] ? 0 : 1;
+        colours0.insert(uint32_t(a.r) << 16 | uint32_t(a.g) << 8 | a.b);
+    }
+    EXPECT_EQ(same, kBackBufferSize * kBackBufferSize) << "the one pass draws otherwise than the two did";
+    EXPECT_GT(lighter, kBackBufferSize * kBackBufferSize / 4) << "the lit pass alone draws the same: the test shows nothing";
+    EXPECT_GE(colours0.size(), 4u) << "the three quads and the background are not all in the picture";
     EXPECT_TRUE(CheckNoGLErrors());
 }
 

@@ -200,8 +200,9 @@ TEST_P(MaterialPixelTest, TheDiffuseShaderWithoutLightsTintsItsTexture)
     ASSERT_TRUE(material->GetShader()->IsSupported());
     BindTexture(*material, "_MainTex", 1, 1, {Pixel(255, 128, 0, 255)});
     material->SetColor(FastPropertyName("_Color"), ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
-    // The second pass is the one for drawing without lights.
-    DrawWith(*material, 1);
+    // Its one pass draws without lights.
+    ASSERT_EQ(material->GetPassCount(), 1);
+    DrawWith(*material);
     EXPECT_TRUE(ReadBackBuffer(10, 50).Near(Pixel(255, 64, 0, 255), 2)) << ReadBackBuffer(10, 50);
 }
 

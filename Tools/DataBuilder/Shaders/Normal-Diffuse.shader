@@ -1,5 +1,8 @@
-// The default lit shader: per-vertex lighting of "_Color" times the base
-// texture.
+// The default diffuse shader: the base texture tinted by "_Color", unlit.
+// One pass only: a lit pass ahead of it would be drawn by the render loops
+// too (they draw every pass whose light mode fits) and then covered, at the
+// same depth, by this one, costing a whole draw of every object that shows
+// nowhere.
 Shader "Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -8,13 +11,6 @@ Shader "Diffuse" {
     SubShader {
         Tags { "RenderType" = "Opaque" }
         LOD 200
-        Pass {
-            Tags { "LightMode" = "Vertex" }
-            Material { Diffuse [_Color] Ambient [_Color] }
-            Lighting On
-            SetTexture [_MainTex] { combine texture * primary double, texture * primary }
-        }
-        // Without lights the base texture tinted by "_Color".
         Pass {
             Tags { "LightMode" = "Always" }
             Lighting Off

@@ -1,0 +1,192 @@
+// The ridden race's frames in a real window, as a person plays it: the
+// player as `./run` starts it on a display (the SDL host at the default
+// 1136x640, sound off), on the data folder the build writes, the same
+// field and seed as the headless race frame benchmark (RaceField.h),
+// started from the race card. Run it on a display; without one, under a
+// virtual display:
+//   xvfb-run -a -s "-screen 0 1280x800x24" taskset -c 8-11 RaceWindowFrameBenchmark
+// Once the field runs and a second has passed, two things are sampled for
+// each player frame:
+//   interval  the time from one player frame's start to the next: what the
+//             window shows, paced by the display link to the game's own
+//             30 frames a second when the work fits;
+//   work      the time from the frame's start to the end of its present
+//             into the window (which waits for the rasteriser): the
+//             scripts, the race, animation, skinning, culling, drawing,
+//             the GUI pass and the present, without the wait for the next
+//             tick. Work over 33.3 ms makes the window miss a tick.
+// Five repetitions of 30 frames are sampled inside the player (the
+// player's loop cannot run inside the benchmark's), each repetition
+// reporting its 30 frames as its iterations' times, its median and
+// 90th-percentile frame and its frames per second. Before the numbers
+// count, the run checks that the player ran in a window and that the field
+// was running in every sampled frame. The program prints the medians and
+// the 90th-percentile and mean frames of both against the 30 frames a
+// second budget.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/RaceFrame/RaceField.h"
+#include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/PlayerFrameTiming.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Classes/VexelAppController.h"
+#include "Game/RaceCardF.h"
+#include "Game/RunV.h"
+#include "Game/ScreenKit.h"
+#include "Platform/Host/HostApplication.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "ScriptAPI/VexelEngine/Application.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
+
+namespace
+{
+constexpr int kWidth = 1136;
+constexpr int kHeight = 640;
+constexpr int kSamples = 30;
+constexpr int kRepetitions = 5;
+// Frames of the running field before sampling: the first ones after the
+// gate opens still load and make shader variants.
+constexpr int kSettleFrames = 30;
+// Frames the player may take to load the scene and sample the field.
+constexpr long kMaxFrames = 3000;
+
+// Each player frame's start and the end of its present; the samples of
+// both measures, kRepetitions * kSamples each once sampled.
+using Clock = std::chrono::steady_clock;
+Clock::time_point gFrameStart, gPresentEnd;
+bool gSampling = false;
+std::vector<double> gIntervals, gWork;
+int gRepetition[2] = {};
+
+// The loop's first step of a frame marks its start.
+void RecordStep(const char* step)
+{
+    if (std::string_view(step) == "TimeManager::Update")
+    {
+        const Clock::time_point now = Clock::now();
+        if (gSampling && gIntervals.size() < gWork.size())
+            gIntervals.push_back(std::chrono::duration<double>(now - gFrameStart).count());
+        gFrameStart = now;
+    }
+}
+
+void AroundPresent(int beforePresent)
+{
+    if (beforePresent != 0)
+        return;
+    gPresentEnd = Clock::now();
+    if (gSampling)
+        gWork.push_back(std::chrono::duration<double>(gPresentEnd - gFrameStart).count());
+}
+
+void BM_RaceWindowFrame(benchmark::State& state)
+{
+    const int measure = int(state.range(0));
+    const std::vector<double>& samples = measure == 0 ? gIntervals : gWork;
+    const size_t first = size_t(gRepetition[measure]++ % kRepetitions) * kSamples;
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        const size_t next = first + frames.size();
+        frames.push_back(next < samples.size() ? samples[next] : 0.0);
+        state.SetIterationTime(frames.back());
+    }
+    playerframe::SetFrameCounters(state, frames);
+    if (samples.size() < size_t(kRepetitions * kSamples))
+        state.SkipWithError("the field's frames were not all sampled");
+}
+}  // namespace
+
+BENCHMARK(BM_RaceWindowFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    {
+        std::fprintf(stderr, "no display: run it on one, or under a virtual one (xvfb-run -a -s \"-screen 0 "
+                             "1280x800x24\" %s)\n",
+                     argv[0]);
+        return 1;
+    }
+    const auto host = [](const std::function<void()>& run) {
+        bool started = false, ran = false, checked = true;
+        int running = 0;
+        const auto onFrame = [&](int frame) {
+            if (frame == 1)
+            {
+                racefield::SetUpField();
+                VexelEngine::Application::LoadLevel(vx::String("RaceCard"));
+            }
+            // The card's run button, pressed once the card is up: its
+            // loading bar loads the race scene.
+            if (!started && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
+            {
+                started = true;
+                ScreenKit::GoTo(RaceCardF::gRaceScene);
+            }
+            const bool fieldRuns = VexelEngine::GameObject::Find(vx::String("MainF")) && RunV::gRacMode == 1 &&
+                                   RunV::gRacStatus == 8 && racefield::Lead() > 0.0f;
+            if (running > 0 || fieldRuns)
+                ++running;
+            if (running == kSettleFrames)
+                gSampling = true;
+            if (gSampling && !fieldRuns && checked)
+            {
+                std::fprintf(stderr, "the field stopped running at player frame %d\n", frame);
+                checked = false;
+            }
+            if (gSampling && !ran && gIntervals.size() >= size_t(kRepetitions * kSamples))
+            {
+                ran = true;
+                gSampling = false;
+                std::printf("race %d: %g m, %d runners; %zu frames sampled up to player frame %d in a window\n",
+                            RunV::gRacNo, double(RunV::gRacDistance), RunV::gNoofRacingHorse, gIntervals.size(),
+                            frame);
+                if (checked)
+                    run();
+                RequestApplicationExit(0);
+            }
+        };
+        SetPlayerLoopRecorder(&RecordStep);
+        g_PresentCallback = &AroundPresent;
+        std::string kind;
+        const std::optional<int> exitCode = playerframe::RunPlayerOverDataFolder(
+            "/tmp/vexel-race-window-XXXXXX", kMaxFrames, kWidth, kHeight, onFrame, true, &kind);
+        SetPlayerLoopRecorder(nullptr);
+        g_PresentCallback = nullptr;
+        if (exitCode && kind != "window")
+            std::fprintf(stderr, "the player ran %s, not in a window\n", kind.c_str());
+        else if (exitCode && !ran)
+            std::fprintf(stderr, "the field was not sampled after %ld player frames\n", kMaxFrames);
+        return exitCode == 0 && ran && checked && kind == "window";
+    };
+    const char* const kInterval = "BM_RaceWindowFrame/0/iterations:30/manual_time";
+    const char* const kWorkRun = "BM_RaceWindowFrame/1/iterations:30/manual_time";
+    std::vector<vexel::bench::MedianValue> medians;
+    for (const auto& [run, label] : {std::pair{kInterval, "Interval: "}, std::pair{kWorkRun, "Work: "}})
+        for (vexel::bench::MedianValue value : playerframe::StageMedians(run, {}))
+        {
+            value.label = label + value.label;
+            medians.push_back(value);
+        }
+    // The interval is paced to the budget itself while the work fits, so
+    // it is shown against the budget without a goal: the goal is the work's.
+    std::vector<vexel::bench::MedianRatio> ratios =
+        playerframe::FrameBudgets(kInterval, "Ridden race in a 1136x640 window, interval");
+    for (vexel::bench::MedianRatio& ratio : ratios)
+        ratio.goal = 0.0;
+    for (const vexel::bench::MedianRatio& ratio :
+         playerframe::FrameBudgets(kWorkRun, "Ridden race in a 1136x640 window, work"))
+        ratios.push_back(ratio);
+    return vexel::bench::RunHostedBenchmarks(argc, argv, host, medians, ratios);
+}
