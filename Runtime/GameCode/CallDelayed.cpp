@@ -227,10 +227,6 @@ const DelayedCallManager::Callback* DelayedCallManager::FollowingCall(const Mode
 
 void DelayedCallManager::Update(int mask)
 {
-    double clockTime;
-    int frame;
-    ReadClock(clockTime, frame);
-    const float now = static_cast<float>(clockTime);
     // The counter wraps instead of overflowing; stamps are compared by their
     // distance to the pass.
     m_PassCounter = static_cast<int>(static_cast<unsigned>(m_PassCounter) + 1u);
@@ -239,6 +235,12 @@ void DelayedCallManager::Update(int mask)
     Walk walk(m_Modes, mask);
     if (walk.count == 0)
         return;
+    // Finding the clock is a cross-cast that costs many times a pass with
+    // no call of its phases, so only a pass with calls to walk reads it.
+    double clockTime;
+    int frame;
+    ReadClock(clockTime, frame);
+    const float now = static_cast<float>(clockTime);
     RunningWalk running(m_Walks, walk);
     // "Not due" is written so that a NaN due time also ends the pass.
     for (int h = walk.Earliest(); h >= 0 && walk[h].next->dueTime <= now; h = walk.Earliest())
