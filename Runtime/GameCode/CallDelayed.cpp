@@ -232,11 +232,13 @@ void DelayedCallManager::Update(int mask)
     m_PassCounter = static_cast<int>(static_cast<unsigned>(m_PassCounter) + 1u);
     const int pass = m_PassCounter;
 
-    Walk walk(m_Modes, mask);
-    if (walk.count == 0)
+    // Most passes find no call of their phases: they leave before setting up
+    // a walk, and before finding the clock, a cross-cast that costs many
+    // times such a pass.
+    const auto ofThePass = [mask](const std::unique_ptr<ModeCalls>& calls) { return (calls->mode & mask) != 0; };
+    if (std::none_of(m_Modes.begin(), m_Modes.end(), ofThePass))
         return;
-    // Finding the clock is a cross-cast that costs many times a pass with
-    // no call of its phases, so only a pass with calls to walk reads it.
+    Walk walk(m_Modes, mask);
     double clockTime;
     int frame;
     ReadClock(clockTime, frame);
