@@ -1,19 +1,23 @@
 // Read throughput of a serialized file of 10,000 objects (5,000 game
 // objects with a transform each, written by the data builder): opening it
 // through the player's serialized-file reader and reading every object,
-// beside two references: reading the same file's bytes raw into memory, and
-// making the same objects through the class registry and setting their
-// fields directly (names, the component list, local poses, parents).
-// The reader's run reports how many times the raw read its time is
-// (vs_raw) and how many times the direct creation, run in the same
-// iterations, its time is (vs_direct).
+// against its peer, making the same objects through the class registry and
+// setting their fields directly (names, the component list, local poses,
+// parents), timed in the same iterations; the ratio is of the two sides'
+// medians. Reading the file's bytes raw is timed beside them to show the
+// share of the file system (vs_raw), not as a peer. Before timing, the
+// objects read and the objects made must agree in classes, names, local
+// positions and children.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,6 +134,80 @@ void DeleteObjects(std::vector<Object*>& objects)
     objects.clear();
 }
 
+// Reads every object of the file; false when the reader refused it.
+bool ReadAll(const SampleFile& sample, std::vector<Object*>& objects)
+{
+    SerializedFile file;
+    ResourceImageGroup images;
+    if (!file.InitializeRead(sample.path, images, 7168, 2, 0))
+        return false;
+    for (const auto& entry : file.GetObjectTable())
+    {
+        Object* object = nullptr;
+        bool typeTreeChanged = false;
+        file.ReadObject(entry.first, 0, kCreateObjectDefault, false, nullptr, &typeTreeChanged, object);
+        objects.push_back(object);
+    }
+    return true;
+}
+
+// What both sides must agree on, in an order of its own: each object's
+// class, a game object's name, and a transform's local x and number of
+// children.
+typedef std::vector<std::tuple<int, std::string, float, int>> Summary;
+
+Summary Summarize(const std::vector<Object*>& objects)
+{
+    Summary summary;
+    for (const Object* object : objects)
+    {
+        if (object == nullptr)
+        {
+            summary.emplace_back(-1, "", 0.0f, 0);
+            continue;
+        }
+        float x = 0.0f;
+        int children = 0;
+        if (object->GetClassID() == Transform::kClassID)
+        {
+            const Transform& transform = *static_cast<const Transform*>(object);
+            x = transform.GetLocalPosition().x;
+            children = transform.GetChildrenCount();
+        }
+        const bool named = object->GetClassID() == Vexel::GameObject::kClassID;
+        summary.emplace_back(object->GetClassID(), named ? object->GetName() : "", x, children);
+    }
+    std::sort(summary.begin(), summary.end());
+    return summary;
+}
+
+bool SameObjects()
+{
+    SampleFile& sample = Sample();
+    if (!sample.error.empty())
+    {
+        std::printf("The sample file was not written: %s\n", sample.error.c_str());
+        return false;
+    }
+    std::vector<Object*> objects;
+    if (!ReadAll(sample, objects))
+    {
+        std::printf("The reader refused the sample file\n");
+        return false;
+    }
+    const Summary read = Summarize(objects);
+    DeleteObjects(objects);
+    DirectObjects().Create(objects);
+    const Summary made = Summarize(objects);
+    DeleteObjects(objects);
+    if (read.size() != size_t(2 * kGameObjectCount) || read != made)
+    {
+        std::printf("The file gave %zu objects and the direct creation %zu, or others\n", read.size(), made.size());
+        return false;
+    }
+    return true;
+}
+
 void SerializedFileReadAllObjects(benchmark::State& state)
 {
     SampleFile& sample = Sample();
@@ -146,19 +224,10 @@ void SerializedFileReadAllObjects(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        SerializedFile file;
-        ResourceImageGroup images;
-        if (!file.InitializeRead(sample.path, images, 7168, 2, 0))
+        if (!ReadAll(sample, objects))
         {
             state.SkipWithError("the reader refused the file");
             return;
-        }
-        for (const auto& entry : file.GetObjectTable())
-        {
-            Object* object = nullptr;
-            bool typeTreeChanged = false;
-            file.ReadObject(entry.first, 0, kCreateObjectDefault, false, nullptr, &typeTreeChanged, object);
-            objects.push_back(object);
         }
         elapsed += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
@@ -180,6 +249,9 @@ void SerializedFileReadAllObjects(benchmark::State& state)
     if (gRawNanosecondsPerRead > 0)
         state.counters["vs_raw"] = elapsed.count() / double(state.iterations()) / gRawNanosecondsPerRead;
     state.counters["vs_direct"] = elapsed / directElapsed;
+    // The two sides' times per iteration, for the ratio of their medians.
+    state.counters["read_ms"] = elapsed.count() * 1e-6 / double(state.iterations());
+    state.counters["direct_ms"] = directElapsed.count() * 1e-6 / double(state.iterations());
     state.counters["ns_per_object"] = elapsed.count() / double(state.iterations() * 2 * kGameObjectCount);
 }
 BENCHMARK(SerializedFileReadAllObjects)->Unit(benchmark::kMillisecond);
@@ -189,5 +261,8 @@ int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
         argc, argv,
-        {{"Reading 10,000 serialized objects / reading the bytes raw", {"SerializedFileReadAllObjects"}, {"RawFileRead"}}});
+        {{"Reading 10,000 serialized objects / making them directly",
+          {"SerializedFileReadAllObjects", "read_ms"},
+          {"SerializedFileReadAllObjects", "direct_ms"}}},
+        SameObjects);
 }

@@ -393,13 +393,19 @@ public:
     bool IsNull() const { return m_InstanceID == 0; }
 
     // An object of another class reads as null; the id is dropped then, so
-    // the error comes once per pointer.
+    // the error comes once per pointer. The object found tells that apart
+    // from a missing one, so a missing one costs one table look-up, not two.
     operator T*() const
     {
-        T* object = PersistentIDToObjectOfClass<T>(m_InstanceID);
-        if (object == nullptr && m_InstanceID != 0 && Object::IDToPointerNoThreadCheck(m_InstanceID) != nullptr)
+        if (m_InstanceID == 0)
+            return nullptr;
+        Object* found = PersistentIDToObject(m_InstanceID);
+        Object* object = found;
+        if constexpr (T::kClassID != 0)
+            object = CheckReferencedClass(found, T::kClassID);
+        if (object == nullptr && found != nullptr)
             m_InstanceID = 0;
-        return object;
+        return static_cast<T*>(object);
     }
     T* operator->() const { return *this; }
     T& operator*() const { return *static_cast<T*>(*this); }

@@ -227,18 +227,22 @@ const DelayedCallManager::Callback* DelayedCallManager::FollowingCall(const Mode
 
 void DelayedCallManager::Update(int mask)
 {
-    double clockTime;
-    int frame;
-    ReadClock(clockTime, frame);
-    const float now = static_cast<float>(clockTime);
     // The counter wraps instead of overflowing; stamps are compared by their
     // distance to the pass.
     m_PassCounter = static_cast<int>(static_cast<unsigned>(m_PassCounter) + 1u);
     const int pass = m_PassCounter;
 
-    Walk walk(m_Modes, mask);
-    if (walk.count == 0)
+    // Most passes find no call of their phases: they leave before setting up
+    // a walk, and before finding the clock, a cross-cast that costs many
+    // times such a pass.
+    const auto ofThePass = [mask](const std::unique_ptr<ModeCalls>& calls) { return (calls->mode & mask) != 0; };
+    if (std::none_of(m_Modes.begin(), m_Modes.end(), ofThePass))
         return;
+    Walk walk(m_Modes, mask);
+    double clockTime;
+    int frame;
+    ReadClock(clockTime, frame);
+    const float now = static_cast<float>(clockTime);
     RunningWalk running(m_Walks, walk);
     // "Not due" is written so that a NaN due time also ends the pass.
     for (int h = walk.Earliest(); h >= 0 && walk[h].next->dueTime <= now; h = walk.Earliest())
