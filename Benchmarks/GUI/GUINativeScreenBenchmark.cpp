@@ -13,13 +13,18 @@
 // Before timing both sides draw one frame, checked: the engine's draws
 // hold exactly one quad per inked glyph and nine per button, Dear ImGui's
 // vertices one quad per inked glyph and one per button, the glyphs
-// counted from the texts. The program prints each size's ratio and the
-// growth from 100 to 1,000 controls of each side.
+// counted from the texts. The frame runs a second time on a device that
+// draws nothing but still writes every vertex the GUI hands it into one
+// frame buffer (as Dear ImGui writes its draw lists), which leaves out the
+// driver: the engine's own CPU cost, checked the same way. The program
+// prints each size's ratio on both devices and the growth from 100 to
+// 1,000 controls of each side.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +34,7 @@
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -36,6 +42,7 @@
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tools/DataBuilder/FontAssets.h"
 
 namespace
@@ -74,6 +81,91 @@ int ExpectedQuads(int controls, int backgroundQuads)
                  backgroundQuads;
     return quads;
 }
+
+// A device that draws nothing and keeps no record of state calls, but
+// writes every vertex and index of each dynamic chunk into one frame
+// buffer and counts what is drawn. Installed for its lifetime.
+class WritingGfxDevice : public RecordingGfxDevice
+{
+public:
+    WritingGfxDevice() { m_Writer.frame.resize(size_t(64) << 20); }
+
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        currentBlend = state;
+        currentAlphaRef = alphaRef;
+    }
+    void SetDepthState(const DeviceDepthState* state) override { currentDepth = state; }
+    void SetRasterState(const DeviceRasterState* state) override { currentRaster = state; }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        currentStencil = state;
+        currentStencilRef = stencilRef;
+    }
+    void SetColor(const float* color) override { std::memcpy(currentColor, color, sizeof(currentColor)); }
+    void SetTextureCombiners(TextureCombinersHandle, const Facetry::PropertySheet*) override {}
+    void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
+                              const GpuProgramParameters* params[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override
+    {
+        lastProgramChannels = channels;
+        for (int i = 0; i < kShaderTypeCount; ++i)
+        {
+            lastPrograms[i] = programs[i];
+            lastParams[i] = params[i];
+        }
+    }
+    DynamicVBO& GetDynamicVBO() override { return m_Writer; }
+
+    // Starts a frame's buffer and counts.
+    void StartFrame() { m_Writer.used = m_Writer.vertices = m_Writer.triangles = m_Writer.draws = 0; }
+    int Vertices() const { return m_Writer.vertices; }
+    int Triangles() const { return m_Writer.triangles; }
+    bool Overflowed() const { return m_Writer.overflowed; }
+
+private:
+    class Writer : public DynamicVBO
+    {
+    public:
+        bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode, void** outVertices,
+                      void** outIndices) override
+        {
+            stride = 0;
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+                if (channelMask & (1u << channel))
+                    stride += size_t(VBO::GetDefaultChannelByteSize(channel));
+            const size_t bytes = stride * maxVertices + sizeof(uint16_t) * maxIndices;
+            if (used + bytes > frame.size())
+            {
+                overflowed = true;
+                return false;
+            }
+            *outVertices = frame.data() + used;
+            *outIndices = maxIndices != 0 ? frame.data() + used + stride * maxVertices : nullptr;
+            chunkStart = used;
+            chunkVertices = maxVertices;
+            return true;
+        }
+        void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
+        {
+            used = chunkStart + stride * chunkVertices + sizeof(uint16_t) * actualIndices;
+            vertices += int(actualVertices);
+            lastIndices = int(actualIndices);
+        }
+        void DrawChunk(const ChannelAssigns&) override
+        {
+            triangles += lastIndices / 3;
+            ++draws;
+        }
+
+        std::vector<uint8_t> frame;
+        size_t used = 0, chunkStart = 0, stride = 0;
+        uint32_t chunkVertices = 0;
+        int vertices = 0, triangles = 0, draws = 0, lastIndices = 0;
+        bool overflowed = false;
+    };
+    Writer m_Writer;
+};
 
 // The GUI screen fixture of the GUI tests, run by hand: the device, the
 // object model with script components, the GUI shaders, the built-in font
@@ -247,6 +339,63 @@ std::string CheckFrame(int controls)
     return std::string();
 }
 
+// One checked frame on the writing device: empty, or what is wrong.
+std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
+{
+    NativeScreen& screen = GetBench().screen;
+    screen.layoutEvents = screen.repaintEvents = 0;
+    device.StartFrame();
+    GUIFrame();
+    if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
+        return "a frame on the writing device did not send one Layout and one Repaint event, or saw a click";
+    const int expected = ExpectedQuads(controls, 9);
+    // A text mesh keeps four corners for each character and one more
+    // (spaces and the end have no triangles); a nine-sliced background has
+    // sixteen.
+    int corners = 0;
+    for (int pair = 0; pair < controls / 2; ++pair)
+        corners += 4 * (int(guibench::LabelText(pair).size()) + 1) + 4 * (int(guibench::ButtonText(pair).size()) + 1) + 16;
+    if (device.Overflowed() || device.Triangles() != 2 * expected || device.Vertices() != corners)
+        return "on the writing device the engine drew " + std::to_string(device.Triangles()) + " triangles of " +
+               std::to_string(device.Vertices()) + " vertices where its " + std::to_string(controls) +
+               " controls make " + std::to_string(2 * expected) + " of " + std::to_string(corners);
+    return std::string();
+}
+
+void EngineFrameWritingDevice(benchmark::State& state)
+{
+    const int controls = int(state.range(0));
+    std::string problem = CheckFrame(controls);
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    {
+        WritingGfxDevice device;
+        problem = CheckWritingFrame(controls, device);
+        if (problem.empty())
+        {
+            NativeScreen& screen = GetBench().screen;
+            screen.layoutEvents = screen.repaintEvents = 0;
+            for (auto _ : state)
+            {
+                const double start = ThreadCPUNanoseconds();
+                device.StartFrame();
+                GUIFrame();
+                state.SetIterationTime((ThreadCPUNanoseconds() - start) * 1e-9);
+            }
+            if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
+                screen.repaintEvents != int(state.iterations()))
+                problem = "a frame did not send one Layout and one Repaint event, or saw a click";
+            state.counters["vertices"] = double(device.Vertices());
+        }
+    }
+    if (!problem.empty())
+        state.SkipWithError(problem.c_str());
+}
+BENCHMARK(EngineFrameWritingDevice)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void DearImGuiFrame(benchmark::State& state)
 {
     guibench::DearImGuiScreenFrames(state, Layout(int(state.range(0))), true);
@@ -288,7 +437,14 @@ int main(int argc, char** argv)
           {"DearImGuiFrame/100/manual_time"}, 2.0},
          {"GUI frame of 1,000 controls, engine on the GL ES 3 device / Dear ImGui", {"EngineFrame/1000/manual_time"},
           {"DearImGuiFrame/1000/manual_time"}, 2.0},
-         {"Growth 100 -> 1,000 controls, engine", {"EngineFrame/1000/manual_time"}, {"EngineFrame/100/manual_time"}},
+         {"GUI frame of 100 controls, engine on a device writing every vertex / Dear ImGui",
+          {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 2.0},
+         {"GUI frame of 1,000 controls, engine on a device writing every vertex / Dear ImGui",
+          {"EngineFrameWritingDevice/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}, 2.0},
+         {"Growth 100 -> 1,000 controls, engine on the GL ES 3 device", {"EngineFrame/1000/manual_time"},
+          {"EngineFrame/100/manual_time"}},
+         {"Growth 100 -> 1,000 controls, engine on the writing device", {"EngineFrameWritingDevice/1000/manual_time"},
+          {"EngineFrameWritingDevice/100/manual_time"}},
          {"Growth 100 -> 1,000 controls, Dear ImGui", {"DearImGuiFrame/1000/manual_time"},
           {"DearImGuiFrame/100/manual_time"}}},
         [] {
