@@ -268,14 +268,17 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
         return;
     static const Facetry::CachedPropertyName colorName("_Color");
     static const Facetry::CachedPropertyName mainTexName("_MainTex");
-    material->BuildProperties();
-    Facetry::PropertySheet* sheet = material->GetWritableProperties();
+    Font* font = GetCurrentFont();
+    Texture* texture = font != nullptr ? font->GetTexture() : nullptr;
+    // Without a texture of its own the text draws with the material's
+    // saved one, not the last text's.
+    if (texture == nullptr)
+        ForgetGUISheet(*material);
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(*material);
     if (sheet == nullptr)
         return;
     sheet->SetVector(colorName, 1, 1, 1, 1);
-    if (Font* font = GetCurrentFont())
-        if (Texture* texture = font->GetTexture())
-            HandleGUITextureProps(*sheet, texture);
+    const bool overridden = texture != nullptr && HandleGUITextureProps(*sheet, texture);
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f view, world;
     std::copy(device.GetViewMatrix(), device.GetViewMatrix() + 16, view.GetPtr());
@@ -289,6 +292,8 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
             generator.RenderRaw(*channels);
     device.SetViewMatrix(view.GetPtr());
     device.SetWorldMatrix(world.GetPtr());
+    if (overridden)
+        ForgetGUISheet(*material);
 }
 
 void GUIStyle::SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf&)
