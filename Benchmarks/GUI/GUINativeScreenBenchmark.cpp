@@ -103,6 +103,13 @@ public:
         currentStencilRef = stencilRef;
     }
     void SetColor(const float* color) override { std::memcpy(currentColor, color, sizeof(currentColor)); }
+    void SetFFLighting(bool on, bool, ColorMaterialMode) override { lighting = on; }
+    void SetMaterial(const float*, const float* diffuse, const float*, const float*, float) override
+    {
+        std::memcpy(materialDiffuse, diffuse, sizeof(materialDiffuse));
+    }
+    void EnableFog(const GfxFogParams& params) override { m_FogParams = params; }
+    void DisableFog() override { m_FogParams.mode = kFogDisabled; }
     void SetTextureCombiners(TextureCombinersHandle, const Facetry::PropertySheet*) override {}
     void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
