@@ -197,7 +197,9 @@ void DrawGrid(const float xs[4], const float us[4], const float ys[4], const flo
     if (sheet == nullptr)
         return;
     const bool overridden = HandleGUITextureProps(*sheet, texture);
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    // Asked once: each ask finds the material's shader again.
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, 0, false))
             vbo.DrawChunk(*channels);
     if (overridden)

@@ -287,7 +287,8 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     Matrix4x4f translation;
     translation.SetTranslate(Vector3f(offset.x, offset.y, 0));
     device.SetViewMatrix(translation.GetPtr());
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, 0, true))
             generator.RenderRaw(*channels);
     device.SetViewMatrix(view.GetPtr());
