@@ -4,9 +4,11 @@
 // Each iteration runs the frame in its stages: culling, sorting (the draw
 // lists, each entry's lights and passes, the step order) and draw
 // submission (the sorted steps drawn and the driver waited for); then the
-// reference, a hand-written loop that sorts the same visible renderers by
-// material and draws them with one pass set-up per material (the sort is
-// part of its time). The argument is the OpenGL ES version. Counters: the
+// reference, a hand-written loop that culls the scene's renderers itself
+// (each world box against the six planes of the camera's world-to-clip
+// matrix), sorts the visible ones by material and draws them with one pass
+// set-up per material, all inside its time. Both sides must find the same
+// visible renderers. The argument is the OpenGL ES version. Counters: the
 // mean time of each stage in milliseconds per repetition and the visible
 // renderers; the program prints the ratio of the medians of the whole
 // frame's and the reference's times.
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ObjectMatrix.h"
@@ -36,6 +40,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -69,6 +74,8 @@ public:
     }
     const std::string& Error() const { return m_Setup.Error(); }
     Camera& GetCamera() { return *m_Camera; }
+    // Every renderer of the scene, for the reference's own culling.
+    const std::vector<BaseRenderer*>& Renderers() const { return m_Renderers; }
 
 private:
     void BuildScene()
@@ -92,6 +99,7 @@ private:
                 MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
                 renderer.SetMaterialCount(1);
                 renderer.SetMaterial(materials[(row + column) % 4], 0);
+                m_Renderers.push_back(&renderer);
                 go.QueryComponent<Transform>()->SetPosition(
                     Vector3f((column - kColumns / 2) * 2.0f, 0.0f, row * 2.0f));
             }
@@ -110,29 +118,67 @@ private:
 
     CameraSceneSetup m_Setup;
     Camera* m_Camera = nullptr;
+    std::vector<BaseRenderer*> m_Renderers;
 };
 
-// The visible renderers grouped by material (sorted, as a renderer that
-// knows its scene would), each material's pass set up once, then a direct
-// draw of each.
-double DirectFrame(Camera& camera, const CullResults& results, std::vector<const VisibleNode*>& order)
+// The renderers whose world boxes are not wholly outside one plane.
+void CullByHand(const std::vector<BaseRenderer*>& renderers, const Matrix4x4f& worldToClip,
+                std::vector<BaseRenderer*>& visible)
+{
+    Plane planes[6];
+    ExtractProjectionPlanes(worldToClip, planes);
+    visible.clear();
+    for (BaseRenderer* renderer : renderers)
+    {
+        const AABB& box = renderer->GetTransformInfo().worldAABB;
+        const Vector3f& center = box.m_Center;
+        const Vector3f& extent = box.m_Extent;
+        bool inside = true;
+        for (const Plane& plane : planes)
+        {
+            const Vector3f& n = plane.normal;
+            const float reach = extent.x * std::fabs(n.x) + extent.y * std::fabs(n.y) + extent.z * std::fabs(n.z);
+            if (Dot(n, center) + plane.distance + reach < 0.0f)
+            {
+                inside = false;
+                break;
+            }
+        }
+        if (inside)
+            visible.push_back(renderer);
+    }
+}
+
+// Whether the hand culling finds exactly the renderers the camera's culling
+// found.
+bool SameVisibleSet(const std::vector<BaseRenderer*>& byHand, const CullResults& results)
+{
+    std::vector<const BaseRenderer*> a(byHand.begin(), byHand.end()), b;
+    for (const VisibleNode& node : results.nodes)
+        b.push_back(node.renderer);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// The scene culled by hand, the visible renderers grouped by material
+// (sorted, as a renderer that knows its scene would), each material's pass
+// set up once, then a direct draw of each.
+double DirectFrame(Camera& camera, const std::vector<BaseRenderer*>& renderers, std::vector<BaseRenderer*>& order)
 {
     GfxDevice& device = GetGfxDevice();
     const auto start = std::chrono::steady_clock::now();
-    order.clear();
-    for (const VisibleNode& node : results.nodes)
-        order.push_back(&node);
-    std::sort(order.begin(), order.end(), [](const VisibleNode* a, const VisibleNode* b) {
-        return a->renderer->GetMaterial(0) < b->renderer->GetMaterial(0);
+    CullByHand(renderers, camera.GetWorldToClipMatrix(), order);
+    std::sort(order.begin(), order.end(), [](const BaseRenderer* a, const BaseRenderer* b) {
+        return a->GetMaterial(0) < b->GetMaterial(0);
     });
     camera.SetupRender(kRenderFlagSetTarget);
     camera.ClearNoSkybox(false);
     Vexel::Material* current = nullptr;
     const ChannelAssigns* channels = nullptr;
-    for (const VisibleNode* visible : order)
+    for (BaseRenderer* renderer : order)
     {
-        const VisibleNode& node = *visible;
-        Vexel::Material* material = node.renderer->GetMaterial(0);
+        Vexel::Material* material = renderer->GetMaterial(0);
         if (material != current)
         {
             current = material;
@@ -141,8 +187,9 @@ double DirectFrame(Camera& camera, const CullResults& results, std::vector<const
         }
         if (channels == nullptr)
             continue;
-        SetupObjectMatrix(node.worldMatrix, node.transformType);
-        node.renderer->Render(0, *channels);
+        const TransformInfo& info = renderer->GetTransformInfo();
+        SetupObjectMatrix(info.worldMatrix, info.transformType);
+        renderer->Render(0, *channels);
     }
     gGL.glFinish();
     return Seconds(start);
@@ -160,7 +207,8 @@ void BM_CameraFrame(benchmark::State& state)
     GfxDevice& device = GetGfxDevice();
     double total[5] = {0, 0, 0, 0, 0};  // cull, sort, submit, frame, direct
     size_t visible = 0;
-    std::vector<const VisibleNode*> order;
+    std::vector<BaseRenderer*> order;
+    bool sameSet = true;
     for (auto _ : state)
     {
         device.BeginFrame();
@@ -197,7 +245,8 @@ void BM_CameraFrame(benchmark::State& state)
         gGL.glFinish();
         const double frame = Seconds(start);
 
-        const double direct = DirectFrame(camera, results, order);
+        const double direct = DirectFrame(camera, bench.Renderers(), order);
+        sameSet = sameSet && SameVisibleSet(order, results);
         device.EndFrame();
         const double times[5] = {cull, sort, submit, frame, direct};
         for (int i = 0; i < 5; ++i)
@@ -213,6 +262,8 @@ void BM_CameraFrame(benchmark::State& state)
     state.counters["visible"] = static_cast<double>(visible);
     if (visible == 0)
         state.SkipWithError("no renderer was visible: the frame drew nothing");
+    else if (!sameSet)
+        state.SkipWithError("the hand-written culling and the camera's found different renderers");
 }
 }  // namespace
 

@@ -1,104 +1,220 @@
-// CPU cost of one frame of the screen of 50 rows of a label and a button
-// (100 controls) as the player runs it: the GUI manager's repaint, which
-// sends the Layout event and then the Repaint event through a GUI client's
-// OnGUI, with the script GUI classes over their real native bodies, styles
-// with margins and padding, and a dynamic font read from an installed face
-// (text measured and meshed by the text mesh cache). Against Dear ImGui
-// building the same screen and its draw lists. No device is started: the
-// text meshes are made and found, not sent to a GPU, as the reference
-// writes its draw lists without rendering them.
+// CPU cost of one GUI frame as the player runs it, against Dear ImGui
+// building the same screen and its draw lists, at 100 and at 1,000
+// controls (rows of label-and-button pairs, every control on screen): the
+// GUI manager's repaint (the Layout event, then the Repaint event, through
+// a GUI client's OnGUI) with the script GUI classes over their real native
+// bodies, the built-in skin as the data builder makes it (buttons with
+// nine-sliced backgrounds), the built-in font (a dynamic font over an
+// installed face with its atlas texture) and the real OpenGL ES 3 device
+// on a headless context, drawing into a render texture. Dear ImGui uses the
+// same face at the same size. The time of each side is the CPU time of its
+// thread over the frame (the driver's own threads, which rasterise, do not
+// count; the device's and the driver's work on the calling thread does).
+// Before timing both sides draw one frame, checked: the engine's draws
+// hold exactly one quad per inked glyph and nine per button, Dear ImGui's
+// vertices one quad per inked glyph and one per button, the glyphs
+// counted from the texts. The frame runs a second time on a device that
+// draws nothing but still writes every vertex the GUI hands it into one
+// frame buffer (as Dear ImGui writes its draw lists), which leaves out the
+// driver: the engine's own CPU cost, checked the same way. The program
+// prints each size's ratio on both devices and the growth from 100 to
+// 1,000 controls of each side.
 #include <benchmark/benchmark.h>
 
-#include "Benchmarks/Support/BenchmarkFonts.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DearImGuiScreen.h"
 
-#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/Font.h"
-#include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/IMGUI/GUIBindings.h"
+#include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/GUIStyle.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUILayout.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
-#include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+#include "Tools/DataBuilder/FontAssets.h"
 
 namespace
 {
 namespace VE = VexelEngine;
-using guibench::kRows;
 using guibench::ThreadCPUNanoseconds;
 
-double gImGuiNanosecondsPerFrame = 0;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1400;
+constexpr float kFontSize = 16.0f;
 
-void DearImGuiFrame(benchmark::State& state) { gImGuiNanosecondsPerFrame = guibench::DearImGuiScreenFrames(state); }
-BENCHMARK(DearImGuiFrame)->Unit(benchmark::kMicrosecond);
+// 100 controls: 5 rows of 10 pairs; 1,000: 50 rows of 10 pairs.
+constexpr int kPairsPerRow = 10;
+int RowsFor(int controls) { return controls / (2 * kPairsPerRow); }
 
-// A skin made in the benchmark has no engine object: an instance id makes
-// its wrapper live, as a loaded skin's is.
-bool LiveByInstanceID(const vx::ScriptWrapper& wrapper) { return wrapper.m_VexelRuntimeReferenceData.instanceID > 0; }
-
-void SetOffset(VE::RectOffset& offset, int32_t left, int32_t right, int32_t top, int32_t bottom)
+guibench::ReferenceLayout Layout(int controls)
 {
-    offset.set_left(left);
-    offset.set_right(right);
-    offset.set_top(top);
-    offset.set_bottom(bottom);
+    guibench::ReferenceLayout layout;
+    layout.rows = RowsFor(controls);
+    layout.pairsPerRow = kPairsPerRow;
+    layout.width = float(kWidth);
+    layout.height = float(kHeight);
+    layout.fontPath = kBuiltinFontFace;
+    layout.fontSize = kFontSize;
+    return layout;
 }
+
+// The quads one frame of the screen must draw: one per inked glyph, and
+// per button its background (9 for the engine's nine-sliced skin, 1 for
+// Dear ImGui's frame).
+int ExpectedQuads(int controls, int backgroundQuads)
+{
+    int quads = 0;
+    for (int pair = 0; pair < controls / 2; ++pair)
+        quads += guibench::InkedGlyphs(guibench::LabelText(pair)) + guibench::InkedGlyphs(guibench::ButtonText(pair)) +
+                 backgroundQuads;
+    return quads;
+}
+
+// A device that draws nothing and keeps no record of state calls, but
+// writes every vertex and index of each dynamic chunk into one frame
+// buffer and counts what is drawn. Installed for its lifetime.
+class WritingGfxDevice : public RecordingGfxDevice
+{
+public:
+    WritingGfxDevice() { m_Writer.frame.resize(size_t(64) << 20); }
+
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        currentBlend = state;
+        currentAlphaRef = alphaRef;
+    }
+    void SetDepthState(const DeviceDepthState* state) override { currentDepth = state; }
+    void SetRasterState(const DeviceRasterState* state) override { currentRaster = state; }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        currentStencil = state;
+        currentStencilRef = stencilRef;
+    }
+    void SetColor(const float* color) override { std::memcpy(currentColor, color, sizeof(currentColor)); }
+    void SetFFLighting(bool on, bool, ColorMaterialMode) override { lighting = on; }
+    void SetMaterial(const float*, const float* diffuse, const float*, const float*, float) override
+    {
+        std::memcpy(materialDiffuse, diffuse, sizeof(materialDiffuse));
+    }
+    void EnableFog(const GfxFogParams& params) override { m_FogParams = params; }
+    void DisableFog() override { m_FogParams.mode = kFogDisabled; }
+    void SetTextureCombiners(TextureCombinersHandle, const Facetry::PropertySheet*) override {}
+    void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
+                              const GpuProgramParameters* params[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override
+    {
+        lastProgramChannels = channels;
+        for (int i = 0; i < kShaderTypeCount; ++i)
+        {
+            lastPrograms[i] = programs[i];
+            lastParams[i] = params[i];
+        }
+    }
+    DynamicVBO& GetDynamicVBO() override { return m_Writer; }
+
+    // Starts a frame's buffer and counts.
+    void StartFrame() { m_Writer.used = m_Writer.vertices = m_Writer.triangles = m_Writer.draws = 0; }
+    int Vertices() const { return m_Writer.vertices; }
+    int Triangles() const { return m_Writer.triangles; }
+    bool Overflowed() const { return m_Writer.overflowed; }
+
+private:
+    class Writer : public DynamicVBO
+    {
+    public:
+        bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode, void** outVertices,
+                      void** outIndices) override
+        {
+            stride = 0;
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+                if (channelMask & (1u << channel))
+                    stride += size_t(VBO::GetDefaultChannelByteSize(channel));
+            const size_t bytes = stride * maxVertices + sizeof(uint16_t) * maxIndices;
+            if (used + bytes > frame.size())
+            {
+                overflowed = true;
+                return false;
+            }
+            *outVertices = frame.data() + used;
+            *outIndices = maxIndices != 0 ? frame.data() + used + stride * maxVertices : nullptr;
+            chunkStart = used;
+            chunkVertices = maxVertices;
+            return true;
+        }
+        void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
+        {
+            used = chunkStart + stride * chunkVertices + sizeof(uint16_t) * actualIndices;
+            vertices += int(actualVertices);
+            lastIndices = int(actualIndices);
+        }
+        void DrawChunk(const ChannelAssigns&) override
+        {
+            triangles += lastIndices / 3;
+            ++draws;
+        }
+
+        std::vector<uint8_t> frame;
+        size_t used = 0, chunkStart = 0, stride = 0;
+        uint32_t chunkVertices = 0;
+        int vertices = 0, triangles = 0, draws = 0, lastIndices = 0;
+        bool overflowed = false;
+    };
+    Writer m_Writer;
+};
+
+// The GUI screen fixture of the GUI tests, run by hand: the device, the
+// object model with script components, the GUI shaders, the built-in font
+// and skin, and the render texture the GUI draws on.
+class ScreenHost : public GUIScreenTest
+{
+public:
+    void TestBody() override {}
+    bool Start()
+    {
+        SetUp();
+        if (::testing::Test::HasFailure())
+            return false;
+        StartScreen(kWidth, kHeight);
+        return !::testing::Test::HasFailure();
+    }
+    void Stop() { TearDown(); }
+    GfxDevice& GetDevice() { return Device(); }
+    RenderTexture* Screen() { return screen; }
+};
 
 // The screen as a GUI client of the manager, run as a behaviour's OnGUI is.
 struct NativeScreen
 {
-    Font* font = nullptr;
     vx::Ref<VE::GUISkin> skin;
     ObjectGUIState objectState;
     std::vector<vx::String> labels, buttons;
+    int rows = 0;
     int clicks = 0;
     int layoutEvents = 0;
     int repaintEvents = 0;
 
-    NativeScreen()
+    void Install(int controls)
     {
-        vexel::bench::StartObjectModel();
-        RegisterAllStrippedInternalCalls();
-        vx::SetWrapperLivenessTest(&LiveByInstanceID);
-        SetFontDirs({"/usr/share/fonts/truetype/liberation"});
-        Font::s_FrameCount = 1;
-        font = vexel::bench::MakeDynamicFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-
-        InitScreenManager();
-        GetScreenManagerPtr()->SetupScreenManagerEditor(960.0f, 640.0f);
-        InitGUIManager();
-        VE::InstallGUINativeHooks();
-        GUIStyle::SetDefaultFont(font);
-
-        skin = vx::New<VE::GUISkin>();
-        skin->m_VexelRuntimeReferenceData.instanceID = 1;
-        skin->BuildStyleCache();
-        // The two styles carry the face (a skin's font would reach them as
-        // the default; the benchmark links no script class for fonts).
-        for (const vx::Ref<VE::GUIStyle>* style : {&skin->label(), &skin->button()})
-            GetNativeStyleOfScriptStyle(ScriptingObjectPtr(style->Get()))->m_Font = PPtr<Font>(font);
-        // Spacing as a game's skin has it.
-        SetOffset(*skin->label()->padding(), 3, 3, 3, 3);
-        SetOffset(*skin->label()->margin(), 4, 4, 4, 4);
-        SetOffset(*skin->button()->padding(), 6, 6, 3, 3);
-        SetOffset(*skin->button()->margin(), 4, 4, 3, 3);
-        skin->label()->set_stretchWidth(false);
-        skin->button()->set_stretchWidth(false);
-        for (int i = 0; i < kRows; ++i)
+        rows = RowsFor(controls);
+        skin = ScreenSkin();
+        labels.clear();
+        buttons.clear();
+        for (int i = 0; i < controls / 2; ++i)
         {
-            labels.push_back(vx::String("Label " + std::to_string(i)));
-            buttons.push_back(vx::String("Button " + std::to_string(i)));
+            labels.push_back(vx::String(guibench::LabelText(i)));
+            buttons.push_back(vx::String(guibench::ButtonText(i)));
         }
         GUIManager::GUIObjectWrapper client;
         client.object = this;
@@ -112,11 +228,15 @@ struct NativeScreen
     void OnGUI()
     {
         VE::GUI::set_skin(skin);
-        for (int i = 0; i < kRows; ++i)
+        size_t pair = 0;
+        for (int row = 0; row < rows; ++row)
         {
             VE::GUILayout::BeginHorizontal(nullptr);
-            VE::GUILayout::Label(labels[size_t(i)], nullptr);
-            clicks += VE::GUILayout::Button(buttons[size_t(i)], nullptr) ? 1 : 0;
+            for (int column = 0; column < kPairsPerRow; ++column, ++pair)
+            {
+                VE::GUILayout::Label(labels[pair], nullptr);
+                clicks += VE::GUILayout::Button(buttons[pair], nullptr) ? 1 : 0;
+            }
             VE::GUILayout::EndHorizontal();
         }
     }
@@ -138,86 +258,218 @@ struct NativeScreen
         state.GetClipState().EndOnGUI(state.GetCurrentEvent());
         return state.GetCurrentEvent().type == InputEvent::kUsed;
     }
-
-    // The placed screen: 50 rows under each other, each a label left of its
-    // button, both as wide as their text in the font with padding, and one
-    // cached text mesh per text (the repaint finds what the layout made).
-    std::string Check()
-    {
-        if (clicks != 0)
-            return "the screen saw a click";
-        const vx::Ref<VE::GUILayoutGroup> root = VE::GUILayoutUtility::current()->topLevel;
-        if (root.IsNull() || root->entries.size() != size_t(kRows))
-            return "the layout has no row per label and button";
-        float lastY = -1.0f;
-        for (const vx::Ref<VE::GUILayoutEntry>& entry : root->entries)
-        {
-            auto* row = vx::CastSelf<VE::GUILayoutGroup>(entry.Get());
-            if (row == nullptr || row->entries.size() != 2)
-                return "a row is not a label and a button";
-            const VE::Rect label = row->entries[0]->rect;
-            const VE::Rect button = row->entries[1]->rect;
-            // "Label 10" in a 16-pixel face is wider than its padding alone.
-            if (!(label.width() > 30.0f && button.width() > label.width() && button.x() > label.xMax()))
-                return "a row's controls are not measured in the font";
-            if (!(row->rect.y() > lastY))
-                return "the rows are not placed under each other";
-            lastY = row->rect.y();
-        }
-        if (TextMeshGenerator2::GetCacheSize() != size_t(2 * kRows))
-            return "the text mesh cache does not hold one mesh per text (" +
-                   std::to_string(TextMeshGenerator2::GetCacheSize()) + ")";
-        return std::string();
-    }
 };
 
-NativeScreen& GetScreen()
+// One process-wide host: the fixture starts the object model once.
+struct Bench
 {
-    static NativeScreen screen;
-    return screen;
+    ScreenHost host;
+    NativeScreen screen;
+    bool started = false;
+    int controls = 0;
+};
+
+Bench& GetBench()
+{
+    static Bench* bench = new Bench;
+    return *bench;
 }
 
-void NativeLayoutFrame(benchmark::State& state)
+// The screen of the given size installed (the only GUI client).
+bool UseSize(int controls)
 {
-    NativeScreen& screen = GetScreen();
-    screen.layoutEvents = screen.repaintEvents = 0;
-    const double start = ThreadCPUNanoseconds();
-    for (auto _ : state)
+    Bench& bench = GetBench();
+    if (!bench.started)
     {
-        // The player's repaint step: a Layout event, then the Repaint.
-        GetGUIManager().Repaint();
+        if (!bench.host.Start())
+            return false;
+        bench.started = true;
     }
-    const double elapsed = ThreadCPUNanoseconds() - start;
-    const std::string problem = screen.Check();
+    if (bench.controls != controls)
+    {
+        if (bench.controls != 0)
+            GetGUIManager().RemoveGUIScript(&bench.screen);
+        bench.screen.Install(controls);
+        bench.controls = controls;
+    }
+    return true;
+}
+
+// What the player does around the GUI's repaint that is not the GUI's:
+// the target bound and cleared.
+void PrepareTarget()
+{
+    Bench& bench = GetBench();
+    RenderTexture::SetActive(bench.host.Screen());
+    const float clear[4] = {0.2f, 0.3f, 0.5f, 1.0f};
+    bench.host.GetDevice().Clear(kGfxClearAll, clear, 1.0f, 0);
+}
+
+// The GUI's part of a player frame: the frame count the text mesh cache
+// ages by, the repaint and the cache's upkeep.
+void GUIFrame()
+{
+    ++Font::s_FrameCount;
+    GetGUIManager().Repaint();
+    TextMeshGenerator2::GarbageCollect();
+}
+
+// One checked frame: empty, or what is wrong.
+std::string CheckFrame(int controls)
+{
+    if (!UseSize(controls))
+        return "the GUI screen set-up failed";
+    NativeScreen& screen = GetBench().screen;
+    PrepareTarget();
+    screen.layoutEvents = screen.repaintEvents = 0;
+    int triangles = 0;
+    {
+        GLESRecorder recorder;
+        GUIFrame();
+        for (const GLESCall& call : recorder.Calls("glDrawElements"))
+            if (call.Int(0) == GL_TRIANGLES)
+                triangles += int(call.Int(1)) / 3;
+    }
+    gGL.glFinish();
+    if (screen.clicks != 0)
+        return "the screen saw a click";
+    if (screen.layoutEvents != 1 || screen.repaintEvents != 1)
+        return "a frame did not send one Layout and one Repaint event";
+    const int expected = ExpectedQuads(controls, 9);
+    if (triangles != 2 * expected)
+        return "the engine drew " + std::to_string(triangles) + " triangles where its " + std::to_string(controls) +
+               " controls make " + std::to_string(2 * expected);
+    const int vertices = guibench::DearImGuiScreenVertices(Layout(controls));
+    if (vertices != 4 * ExpectedQuads(controls, 1))
+        return "Dear ImGui wrote " + std::to_string(vertices) + " vertices where its " + std::to_string(controls) +
+               " controls make " + std::to_string(4 * ExpectedQuads(controls, 1));
+    return std::string();
+}
+
+// One checked frame on the writing device: empty, or what is wrong.
+std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
+{
+    NativeScreen& screen = GetBench().screen;
+    screen.layoutEvents = screen.repaintEvents = 0;
+    device.StartFrame();
+    GUIFrame();
+    if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
+        return "a frame on the writing device did not send one Layout and one Repaint event, or saw a click";
+    const int expected = ExpectedQuads(controls, 9);
+    // A text mesh keeps four corners for each character and one more
+    // (spaces and the end have no triangles); a nine-sliced background has
+    // sixteen.
+    int corners = 0;
+    for (int pair = 0; pair < controls / 2; ++pair)
+        corners += 4 * (int(guibench::LabelText(pair).size()) + 1) + 4 * (int(guibench::ButtonText(pair).size()) + 1) + 16;
+    if (device.Overflowed() || device.Triangles() != 2 * expected || device.Vertices() != corners)
+        return "on the writing device the engine drew " + std::to_string(device.Triangles()) + " triangles of " +
+               std::to_string(device.Vertices()) + " vertices where its " + std::to_string(controls) +
+               " controls make " + std::to_string(2 * expected) + " of " + std::to_string(corners);
+    return std::string();
+}
+
+void EngineFrameWritingDevice(benchmark::State& state)
+{
+    const int controls = int(state.range(0));
+    std::string problem = CheckFrame(controls);
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    {
+        WritingGfxDevice device;
+        problem = CheckWritingFrame(controls, device);
+        if (problem.empty())
+        {
+            NativeScreen& screen = GetBench().screen;
+            screen.layoutEvents = screen.repaintEvents = 0;
+            for (auto _ : state)
+            {
+                const double start = ThreadCPUNanoseconds();
+                device.StartFrame();
+                GUIFrame();
+                state.SetIterationTime((ThreadCPUNanoseconds() - start) * 1e-9);
+            }
+            if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
+                screen.repaintEvents != int(state.iterations()))
+                problem = "a frame did not send one Layout and one Repaint event, or saw a click";
+            state.counters["vertices"] = double(device.Vertices());
+        }
+    }
     if (!problem.empty())
         state.SkipWithError(problem.c_str());
-    else if (screen.layoutEvents != int(state.iterations()) || screen.repaintEvents != int(state.iterations()))
-        state.SkipWithError("a frame did not send one Layout and one Repaint event");
-    if (gImGuiNanosecondsPerFrame > 0)
-        state.counters["vs_dear_imgui"] = elapsed / double(state.iterations()) / gImGuiNanosecondsPerFrame;
 }
-BENCHMARK(NativeLayoutFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineFrameWritingDevice)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void DearImGuiFrame(benchmark::State& state)
+{
+    guibench::DearImGuiScreenFrames(state, Layout(int(state.range(0))), true);
+}
+BENCHMARK(DearImGuiFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void EngineFrame(benchmark::State& state)
+{
+    const int controls = int(state.range(0));
+    const std::string problem = CheckFrame(controls);
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    NativeScreen& screen = GetBench().screen;
+    screen.layoutEvents = screen.repaintEvents = 0;
+    for (auto _ : state)
+    {
+        PrepareTarget();
+        const double start = ThreadCPUNanoseconds();
+        GUIFrame();
+        state.SetIterationTime((ThreadCPUNanoseconds() - start) * 1e-9);
+        // The driver drains outside the frame's time.
+        gGL.glFinish();
+    }
+    if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
+        screen.repaintEvents != int(state.iterations()))
+        state.SkipWithError("a frame did not send one Layout and one Repaint event, or saw a click");
+}
+BENCHMARK(EngineFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
+    const int result = vexel::bench::RunBenchmarks(
         argc, argv,
-        {{"GUI frame of 100 controls, native side and a real font / Dear ImGui", {"NativeLayoutFrame"},
-          {"DearImGuiFrame"}, 2.0}},
+        {{"GUI frame of 100 controls, engine on the GL ES 3 device / Dear ImGui", {"EngineFrame/100/manual_time"},
+          {"DearImGuiFrame/100/manual_time"}, 2.0},
+         {"GUI frame of 1,000 controls, engine on the GL ES 3 device / Dear ImGui", {"EngineFrame/1000/manual_time"},
+          {"DearImGuiFrame/1000/manual_time"}, 2.0},
+         {"GUI frame of 100 controls, engine on a device writing every vertex / Dear ImGui",
+          {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 2.0},
+         {"GUI frame of 1,000 controls, engine on a device writing every vertex / Dear ImGui",
+          {"EngineFrameWritingDevice/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}, 2.0},
+         {"Growth 100 -> 1,000 controls, engine on the GL ES 3 device", {"EngineFrame/1000/manual_time"},
+          {"EngineFrame/100/manual_time"}},
+         {"Growth 100 -> 1,000 controls, engine on the writing device", {"EngineFrameWritingDevice/1000/manual_time"},
+          {"EngineFrameWritingDevice/100/manual_time"}},
+         {"Growth 100 -> 1,000 controls, Dear ImGui", {"DearImGuiFrame/1000/manual_time"},
+          {"DearImGuiFrame/100/manual_time"}}},
         [] {
-            // One frame of each side before timing: the reference must draw,
-            // the screen must be placed and meshed.
-            if (!guibench::DearImGuiScreenDraws())
+            // One checked frame of each size before timing.
+            if (!guibench::DearImGuiScreenDraws(Layout(100)))
             {
                 std::fprintf(stderr, "the reference screen drew nothing or saw a click\n");
                 return false;
             }
-            NativeScreen& screen = GetScreen();
-            GetGUIManager().Repaint();
-            const std::string problem = screen.Check();
-            if (!problem.empty())
-                std::fprintf(stderr, "GUI screen: %s\n", problem.c_str());
-            return problem.empty();
+            for (int controls : {100, 1000})
+            {
+                const std::string problem = CheckFrame(controls);
+                if (!problem.empty())
+                {
+                    std::fprintf(stderr, "GUI screen: %s\n", problem.c_str());
+                    return false;
+                }
+            }
+            return true;
         });
 }

@@ -1,14 +1,18 @@
-// 10,000 draws of one small quad per frame, each with another blend state
-// and world matrix, submitted through the OpenGL ES device (state objects,
-// redundancy rules, generated fixed-function program, vertex buffer) and,
-// as the reference, as the GL calls a hand-written renderer would make for
-// the same frame (one program, the blend switch and the matrix upload per
-// draw). Both wait for the driver at the end of a frame. The argument is
-// the OpenGL ES version. Before timing, both paths draw a frame each whose
-// pictures must agree, and a frame each under the call recorder, which
-// gives the GL calls per draw of each path; each repetition reports the
-// mean frame time of each path, and the program prints the ratios of the
-// medians (time and GL calls per draw, device over direct).
+// 10,000 draws of one small quad per frame, each quad in one of four
+// corners with that corner's blend state and world matrix, submitted
+// through the OpenGL ES device (state objects, redundancy rules, generated
+// fixed-function program, vertex buffer) and, as the reference, as the
+// fewest GL calls a hand-written renderer would make for the same frame
+// (one program, the blend function set once, per draw only the state that
+// changed and the draw). The draws come in one of two orders, the same
+// picture either way: the corners in turn (blend and matrix change at every
+// draw) or in runs of one corner (nothing but the draw is needed after a
+// run's first). The arguments are the OpenGL ES version and the order.
+// Before timing, both paths draw a frame each whose pictures must agree,
+// and a frame each under the call recorder, which gives the GL calls per
+// draw of each path; each repetition reports the mean frame time of each
+// path, and the program prints the ratios of the medians (time and GL
+// calls per draw, device over direct).
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -66,6 +70,12 @@ struct Target
     std::string failure;
 };
 
+// Which corner draw i of a frame covers: in turn, or in runs of a quarter
+// of the frame.
+int Corner(int i, bool runs) { return runs ? i / (kDraws / 4) : i & 3; }
+// Corners 1 and 3 blend, 0 and 2 are opaque.
+bool Blends(int corner) { return (corner & 1) != 0; }
+
 Matrix4x4f World(int i)
 {
     Matrix4x4f world = Matrix4x4f::identity;
@@ -78,7 +88,7 @@ Matrix4x4f World(int i)
 class DevicePath
 {
 public:
-    DevicePath(int version, Target& target) : m_Version(version), m_Target(target)
+    DevicePath(int version, bool runs, Target& target) : m_Version(version), m_Runs(runs), m_Target(target)
     {
         testshell::Reset();
         testshell::SetSelectedGLESVersion(version);
@@ -147,8 +157,9 @@ public:
         static_cast<GfxThreadableDevice&>(device).SetTextureCombinersThreadable(m_Combiners, nullptr, nullptr);
         for (int i = 0; i < kDraws; ++i)
         {
-            device.SetBlendState(m_Blends[i & 1], 0.0f);
-            device.SetWorldMatrix(m_Worlds[i & 3].GetPtr());
+            const int corner = Corner(i, m_Runs);
+            device.SetBlendState(m_Blends[Blends(corner) ? 1 : 0], 0.0f);
+            device.SetWorldMatrix(m_Worlds[corner].GetPtr());
             m_VBO->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
         }
         device.EndFrame();
@@ -157,6 +168,7 @@ public:
 
 private:
     int m_Version;
+    bool m_Runs;
     Target& m_Target;
     GfxDevice* m_Device = nullptr;
     VBO* m_VBO = nullptr;
@@ -177,11 +189,12 @@ GLuint Compile(GLenum kind, const char* source)
 }
 
 // The same frames by hand: one program with a matrix uniform, the vertex
-// layout set at the frame start, per draw the blend switch and the matrix.
+// layout and the blend function set at the frame start, per draw the blend
+// switch and the matrix only when they change.
 class DirectPath
 {
 public:
-    explicit DirectPath(const Target& target) : m_Framebuffer(target.backBuffer.Framebuffer())
+    DirectPath(bool runs, const Target& target) : m_Runs(runs), m_Framebuffer(target.backBuffer.Framebuffer())
     {
         m_Program = gGL.glCreateProgram();
         m_Shaders[0] = Compile(GL_VERTEX_SHADER, "attribute vec4 position; attribute vec4 color;\n"
@@ -228,16 +241,26 @@ public:
         gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         gGL.glEnableVertexAttribArray(1);
         gGL.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gGL.glDisable(GL_BLEND);
+        bool blending = false;
+        int matrix = -1;
         for (int i = 0; i < kDraws; ++i)
         {
-            if (i & 1)
+            const int corner = Corner(i, m_Runs);
+            if (Blends(corner) != blending)
             {
-                gGL.glEnable(GL_BLEND);
-                gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                blending = Blends(corner);
+                if (blending)
+                    gGL.glEnable(GL_BLEND);
+                else
+                    gGL.glDisable(GL_BLEND);
             }
-            else
-                gGL.glDisable(GL_BLEND);
-            gGL.glUniformMatrix4fv(m_MVP, 1, GL_FALSE, m_Worlds[i & 3].GetPtr());
+            if (corner != matrix)
+            {
+                matrix = corner;
+                gGL.glUniformMatrix4fv(m_MVP, 1, GL_FALSE, m_Worlds[corner].GetPtr());
+            }
             gGL.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
         gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -246,6 +269,7 @@ public:
     }
 
 private:
+    bool m_Runs;
     GLuint m_Framebuffer;
     GLuint m_Program = 0;
     GLuint m_Shaders[2] = {};
@@ -309,6 +333,7 @@ double Seconds(const std::function<void()>& frame)
 void BM_DeviceOverDirect(benchmark::State& state)
 {
     const int version = static_cast<int>(state.range(0));
+    const bool runs = state.range(1) != 0;
     Target target(version);
     if (!target.IsValid())
     {
@@ -316,8 +341,8 @@ void BM_DeviceOverDirect(benchmark::State& state)
         return;
     }
     {
-        DirectPath direct(target);
-        DevicePath device(version, target);
+        DirectPath direct(runs, target);
+        DevicePath device(version, runs, target);
         device.Frame();  // programs and buffers made outside the timing
         direct.Frame();
 
@@ -357,17 +382,26 @@ void BM_DeviceOverDirect(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_DeviceOverDirect)->Arg(2)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceOverDirect)
+    ->ArgsProduct({{2, 3}, {0, 1}})
+    ->ArgNames({"es", "runs"})
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
-    const std::string es2 = "BM_DeviceOverDirect/2/iterations:30/manual_time";
-    const std::string es3 = "BM_DeviceOverDirect/3/iterations:30/manual_time";
-    return vexel::bench::RunBenchmarks(
-        argc, argv,
-        {{"OpenGL ES 2, 10,000 draws, device / direct GL, frame time", {es2, "device_ms"}, {es2, "direct_ms"}},
-         {"OpenGL ES 3, 10,000 draws, device / direct GL, frame time", {es3, "device_ms"}, {es3, "direct_ms"}},
-         {"OpenGL ES 2, device / direct GL, GL calls per draw", {es2, "device_gl_calls_per_draw"},
-          {es2, "direct_gl_calls_per_draw"}, 1.2},
-         {"OpenGL ES 3, device / direct GL, GL calls per draw", {es3, "device_gl_calls_per_draw"},
-          {es3, "direct_gl_calls_per_draw"}, 1.2}});
+    std::vector<vexel::bench::MedianRatio> ratios;
+    for (const int version : {2, 3})
+        for (const int runs : {0, 1})
+        {
+            const std::string name = "BM_DeviceOverDirect/es:" + std::to_string(version) +
+                                     "/runs:" + std::to_string(runs) + "/iterations:30/manual_time";
+            const std::string what = "OpenGL ES " + std::to_string(version) + ", 10,000 draws " +
+                                     (runs ? "in runs of one state" : "changing state at every draw") +
+                                     ", device / direct GL";
+            ratios.push_back({what + ", frame time", {name, "device_ms"}, {name, "direct_ms"}});
+            ratios.push_back({what + ", GL calls per draw", {name, "device_gl_calls_per_draw"},
+                              {name, "direct_gl_calls_per_draw"}, 1.2});
+        }
+    return vexel::bench::RunBenchmarks(argc, argv, ratios);
 }

@@ -121,15 +121,26 @@ Vector2f GUITextureUnscaledShare(const Texture& texture)
     return UnscaledShare(texture);
 }
 
-void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
+bool HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
 {
     const float uvX = texture->GetUVScaleX(), uvY = texture->GetUVScaleY();
     Facetry::TexEnv* env = BindMainTexture(sheet, *texture, uvX, uvY);
     if (env == nullptr || !DrawsFromUnscaledCopy(*texture, texture->GetDataWidth(), texture->GetDataHeight()))
-        return;
+        return false;
     const Vector2f share = UnscaledShare(*texture);
     UseUnscaledCopy(sheet, *env, *texture, share.x * uvX, share.y * uvY);
+    // The override reaches past what binding a texture sets again.
+    return true;
 }
+
+Facetry::PropertySheet* GUIMaterialSheet(Vexel::Material& material)
+{
+    // Rebuilding the sheet for every draw cost more than the draw itself;
+    // a draw binds its texture (and the text its colour) over the last one.
+    return material.GetWritableProperties();
+}
+
+void ForgetGUISheet(Vexel::Material& material) { material.ClearProperties(); }
 
 namespace
 {
@@ -182,14 +193,17 @@ void DrawGrid(const float xs[4], const float us[4], const float ys[4], const flo
     if (!FillGrid(xs, us, ys, vs, bordered, c))
         return;
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    material->BuildProperties();
-    Facetry::PropertySheet* sheet = material->GetWritableProperties();
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(*material);
     if (sheet == nullptr)
         return;
-    HandleGUITextureProps(*sheet, texture);
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    const bool overridden = HandleGUITextureProps(*sheet, texture);
+    // Asked once: each ask finds the material's shader again.
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, 0, false))
             vbo.DrawChunk(*channels);
+    if (overridden)
+        ForgetGUISheet(*material);
 }
 }
 

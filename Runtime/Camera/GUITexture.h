@@ -32,8 +32,15 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color
 // size the device cannot take as it is (not both sides powers of two, no
 // support for such sizes, not padded in place) is drawn from its unscaled
 // copy, whose pixels sit in a corner of a larger texture: the scale then
-// covers only that corner.
-void HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
+// covers only that corner, and the result is true.
+bool HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
+// The writable sheet of a GUI material for one more draw: the sheet it has
+// (every draw sets what it uses), made anew only when it has none or a
+// draw left the texture pointing at an unscaled copy (ForgetGUISheet).
+Facetry::PropertySheet* GUIMaterialSheet(Vexel::Material& material);
+// After a draw whose HandleGUITextureProps returned true: the next draw of
+// the material starts from its saved properties again.
+void ForgetGUISheet(Vexel::Material& material);
 // The share of the device texture that the texture's own pixels cover when
 // it is drawn from its unscaled copy (1 when it is drawn as it is).
 Vector2f GUITextureUnscaledShare(const Texture& texture);

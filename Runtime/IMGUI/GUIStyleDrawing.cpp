@@ -268,14 +268,17 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
         return;
     static const Facetry::CachedPropertyName colorName("_Color");
     static const Facetry::CachedPropertyName mainTexName("_MainTex");
-    material->BuildProperties();
-    Facetry::PropertySheet* sheet = material->GetWritableProperties();
+    Font* font = GetCurrentFont();
+    Texture* texture = font != nullptr ? font->GetTexture() : nullptr;
+    // Without a texture of its own the text draws with the material's
+    // saved one, not the last text's.
+    if (texture == nullptr)
+        ForgetGUISheet(*material);
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(*material);
     if (sheet == nullptr)
         return;
     sheet->SetVector(colorName, 1, 1, 1, 1);
-    if (Font* font = GetCurrentFont())
-        if (Texture* texture = font->GetTexture())
-            HandleGUITextureProps(*sheet, texture);
+    const bool overridden = texture != nullptr && HandleGUITextureProps(*sheet, texture);
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f view, world;
     std::copy(device.GetViewMatrix(), device.GetViewMatrix() + 16, view.GetPtr());
@@ -284,11 +287,14 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     Matrix4x4f translation;
     translation.SetTranslate(Vector3f(offset.x, offset.y, 0));
     device.SetViewMatrix(translation.GetPtr());
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass, 0, true))
             generator.RenderRaw(*channels);
     device.SetViewMatrix(view.GetPtr());
     device.SetWorldMatrix(world.GetPtr());
+    if (overridden)
+        ForgetGUISheet(*material);
 }
 
 void GUIStyle::SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf&)

@@ -45,11 +45,11 @@ void ScaleUpper3x3(Matrix4x4f& m, float scale)
 // program's uniform blocks (written into the device's buffer for it).
 void UploadUniformMatrix4(const BuiltinShaderParamIndices::MatrixParamData& param,
                           const std::vector<GpuProgramParameters::ConstantBuffer>* buffers,
-                          ConstantBuffersGLES& constantBuffers, const Matrix4x4f& matrix)
+                          ConstantBuffersGLES& constantBuffers, UniformCacheGLES* cache, const Matrix4x4f& matrix)
 {
     if (param.cbID == -1)
     {
-        gGL.glUniformMatrix4fv(param.location, 1, GL_FALSE, matrix.GetPtr());
+        CachedUniformMatrix4(cache, param.location, matrix.GetPtr());
         return;
     }
     if (buffers == nullptr)
@@ -100,6 +100,7 @@ void GfxDeviceGLES::InvalidateState()
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
 
     m_State.Invalidate();
+    ForgetAllUniformCaches();
     gles::ApplyBackfaceMode(m_State);
     m_ImmediateVertices.clear();
     std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
@@ -943,15 +944,15 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
     const float inverseScale = values.GetInstanceVectorParam(kShaderInstanceVecScale).w;
     const bool scaled = state.normalization == kNormalizationScale;
     if (matrixParam(kShaderInstanceMatMVP).location >= 0)
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatMVP), buffers, state.constantBuffers,
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatMVP), buffers, state.constantBuffers, cache,
                              Multiply(values.GetMatrixParam(kShaderMatProj), modelView));
     if (matrixParam(kShaderInstanceMatMV).location >= 0)
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatMV), buffers, state.constantBuffers, modelView);
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatMV), buffers, state.constantBuffers, cache, modelView);
     if (matrixParam(kShaderInstanceMatTransMV).location >= 0)
     {
         Matrix4x4f transposed;
         TransposeMatrix4x4_NEON(modelView.GetPtr(), transposed.GetPtr());
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatTransMV), buffers, state.constantBuffers, transposed);
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatTransMV), buffers, state.constantBuffers, cache, transposed);
     }
     if (matrixParam(kShaderInstanceMatInvTransMV).location >= 0)
     {
@@ -961,17 +962,17 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
         Matrix4x4f inverse, transposed;
         InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
         TransposeMatrix4x4_NEON(inverse.GetPtr(), transposed.GetPtr());
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatInvTransMV), buffers, state.constantBuffers, transposed);
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatInvTransMV), buffers, state.constantBuffers, cache, transposed);
     }
     if (matrixParam(kShaderInstanceMatM).location >= 0)
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatM), buffers, state.constantBuffers, state.worldMatrix);
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatM), buffers, state.constantBuffers, cache, state.worldMatrix);
     if (matrixParam(kShaderInstanceMatInvM).location >= 0)
     {
         Matrix4x4f m = state.worldMatrix, inverse;
         if (scaled)
             ScaleUpper3x3(m, inverseScale);
         InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
-        UploadUniformMatrix4(matrixParam(kShaderInstanceMatInvM), buffers, state.constantBuffers, inverse);
+        UploadUniformMatrix4(matrixParam(kShaderInstanceMatInvM), buffers, state.constantBuffers, cache, inverse);
     }
     const BuiltinShaderParamIndices::MatrixParamData& normalParam = matrixParam(kShaderInstanceMatNormalMatrix);
     if (normalParam.location >= 0)
@@ -1038,7 +1039,7 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
             }
             }
         }
-        UploadUniformMatrix4(param, buffers, state.constantBuffers, matrix);
+        UploadUniformMatrix4(param, buffers, state.constantBuffers, cache, matrix);
     }
 
     SetValuesFunctorGLES functor(*this, cache);

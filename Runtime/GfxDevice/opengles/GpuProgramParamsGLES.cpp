@@ -212,7 +212,7 @@ void ApplyValuesBaseGLES(UniformCacheGLES* cache, const GpuProgramParameters& pa
             gGL.glUniformMatrix3fv(param.m_Index, 1, GL_FALSE, upperLeft);
         }
         else
-            gGL.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, matrix);
+            CachedUniformMatrix4(cache, param.m_Index, matrix);
     }
 }
 
@@ -223,7 +223,9 @@ void SetValuesFunctorGLES::SetVectorVal(ShaderParamType type, int location, cons
 
 void SetValuesFunctorGLES::SetMatrixVal(int location, const Matrix4x4f* matrix, int)
 {
-    gGL.glUniformMatrix4fv(location, 1, GL_FALSE, matrix->GetPtr());
+    // Through the cache, so that the material's own value, sent next, is
+    // not taken for what the program already holds.
+    CachedUniformMatrix4(m_Cache, location, matrix->GetPtr());
 }
 
 void SetValuesFunctorGLES::SetTextureVal(ShaderType shaderType, int unit, int samplerUnit, TextureDimension dimension,

@@ -7,6 +7,58 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 
+namespace
+{
+// Bumped by ForgetAllUniformCaches; a cache filled under an older one is
+// stale.
+unsigned sGeneration = 0;
+}
+
+void ForgetAllUniformCaches() { ++sGeneration; }
+
+void UniformCacheGLES::ForgetIfStale()
+{
+    if (m_Generation == sGeneration)
+        return;
+    m_Generation = sGeneration;
+    if (m_Values != nullptr)
+        std::memset(m_Values, 0xFF, sizeof(float) * 4 * m_Count);
+    m_Matrices.clear();
+}
+
+float* UniformCacheGLES::Entry(int location)
+{
+    ForgetIfStale();
+    return m_Values + location * 4;
+}
+
+bool UniformCacheGLES::MatrixUnchanged(int location, const float* matrix)
+{
+    ForgetIfStale();
+    for (MatrixEntry& entry : m_Matrices)
+        if (entry.location == location)
+        {
+            if (std::memcmp(entry.values, matrix, sizeof(entry.values)) == 0)
+                return true;
+            std::memcpy(entry.values, matrix, sizeof(entry.values));
+            return false;
+        }
+    MatrixEntry entry;
+    entry.location = location;
+    std::memcpy(entry.values, matrix, sizeof(entry.values));
+    m_Matrices.push_back(entry);
+    return false;
+}
+
+void CachedUniformMatrix4(UniformCacheGLES* cache, int location, const float* matrix)
+{
+    if (location < 0)
+        return;
+    if (cache != nullptr && cache->MatrixUnchanged(location, matrix))
+        return;
+    gGL.glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
+}
+
 void UniformCacheGLES::Create(const GpuProgramParameters* params, int extra1, int extra2)
 {
     Destroy();
@@ -18,6 +70,7 @@ void UniformCacheGLES::Create(const GpuProgramParameters* params, int extra1, in
     m_Count = largest + 1;
     m_Values = static_cast<float*>(VX_MALLOC(kMemShader, sizeof(float) * 4 * m_Count));
     std::memset(m_Values, 0xFF, sizeof(float) * 4 * m_Count);
+    m_Generation = sGeneration;
 }
 
 void UniformCacheGLES::Destroy()
@@ -25,6 +78,7 @@ void UniformCacheGLES::Destroy()
     VX_FREE(kMemShader, m_Values);
     m_Values = nullptr;
     m_Count = 0;
+    m_Matrices.clear();
 }
 
 void CachedUniform(UniformCacheGLES* cache, ShaderParamType type, int location, const float* values, int count)

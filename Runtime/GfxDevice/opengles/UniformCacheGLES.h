@@ -1,7 +1,11 @@
 // UniformCacheGLES: the last value uploaded to each uniform location of one
 // GL program, so that an unchanged value costs no GL call. A fresh cache is
-// filled with the byte 0xFF, which no real upload equals.
+// filled with the byte 0xFF, which no real upload equals. Every cache
+// forgets what it holds once the device is told its GL state may have been
+// changed behind its back (ForgetAllUniformCaches, from InvalidateState).
 #pragma once
+
+#include <vector>
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
@@ -18,12 +22,33 @@ public:
     void Create(const GpuProgramParameters* params, int extra1, int extra2);
     void Destroy();
     int GetCount() const { return m_Count; }
-    float* Entry(int location) { return m_Values + location * 4; }
+    // The cached vector of a location below GetCount(), emptied first when
+    // the caches were told to forget since the last look.
+    float* Entry(int location);
+    // Whether the 4x4 matrix at location equals its last upload; when not,
+    // it is remembered as uploaded (the caller uploads it).
+    bool MatrixUnchanged(int location, const float* matrix);
 
 private:
+    struct MatrixEntry
+    {
+        int location;
+        float values[16];
+    };
+    void ForgetIfStale();
+
     float* m_Values = nullptr;
     int m_Count = 0;
+    unsigned m_Generation = 0;
+    std::vector<MatrixEntry> m_Matrices;
 };
+
+// Every program's cache forgets its values (uniforms may have been set
+// past the device).
+void ForgetAllUniformCaches();
+
+// A 4x4 matrix through the cache: nothing when it equals the cached one.
+void CachedUniformMatrix4(UniformCacheGLES* cache, int location, const float* matrix);
 
 // Upload 1 to 4 components through the cache: nothing when the bytes equal
 // the cached ones; integers and booleans are truncated toward zero.

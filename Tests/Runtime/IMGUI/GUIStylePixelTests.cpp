@@ -724,6 +724,39 @@ TEST_F(NPOTTexturePixelTest, TheTextureDrawShowsTheUnscaledPixels)
     EXPECT_EQ(Vector2f(1.0f, 1.0f), GUITextureUnscaledShare(*MakeColumns(nullptr, 4)));
 }
 
+// The GUI materials keep their sheet from draw to draw; a draw from an
+// unscaled copy must not leave the next draws pointing at that copy or its
+// scale, in either order, and the same texture drawn twice shows twice.
+TEST_F(NPOTTexturePixelTest, DrawsAfterAnUnscaledCopyShowTheirOwnTextures)
+{
+    Texture2D* odd = MakeColumns(nullptr, 5);
+    Texture2D* even = MakeColumns(nullptr, 4);
+    ASSERT_TRUE(odd->IsUnscaledUploaded());
+    InternalDrawTextureArguments arguments;
+    arguments.sourceRect = Rectf(0, 0, 1, 1);
+    arguments.color = ColorRGBA32(255, 255, 255, 255);
+    const struct
+    {
+        Texture2D* texture;
+        int columns;
+        int y;
+    } draws[] = {{even, 4, 2}, {odd, 5, 14}, {even, 4, 26}, {even, 4, 38}, {odd, 5, 50}};
+    BeginRepaint(-100, -100);
+    for (const auto& draw : draws)
+    {
+        arguments.screenRect = Rectf(4, float(draw.y), 40, 8);
+        arguments.texture = Wrap(draw.texture);
+        Graphics_CUSTOM_DrawTexture(arguments);
+    }
+    EndRepaint();
+    ASSERT_TRUE(CheckNoGLErrors());
+    for (const auto& draw : draws)
+    {
+        SCOPED_TRACE(draw.y);
+        ExpectColumns(4, 40, draw.columns, [this, &draw](int x) { return At(x, draw.y + 4); });
+    }
+}
+
 TEST_F(NPOTTexturePixelTest, AnElementDrawsWithItsOwnSheetWhichFollowsTheTextureSize)
 {
     static const Facetry::FastPropertyName mainTex("_MainTex");

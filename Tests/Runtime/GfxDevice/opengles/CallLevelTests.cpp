@@ -253,6 +253,64 @@ TEST_F(GLES2CallLevelTest, TargetsAreBoundAtTheFirstClearOrDrawAndNotAgain)
     Device().EndFrame();
 }
 
+// The matrices of a program live in plain uniforms on OpenGL ES 2: one the
+// program already holds is not sent again.
+TEST_F(GLES2CallLevelTest, AnUnchangedMatrixIsNotSentAgain)
+{
+    Device().BeginFrame();
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kRed);
+    GLESRecorder recorder;
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kRed);
+    EXPECT_EQ(recorder.Count("glUniformMatrix4fv"), 0) << recorder.Describe();
+    recorder.Clear();
+    Matrix4x4f moved = Matrix4x4f::identity;
+    moved.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    Device().SetWorldMatrix(moved.GetPtr());
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kRed);
+    EXPECT_EQ(recorder.Count("glUniformMatrix4fv"), 1) << recorder.Describe();
+    Device().EndFrame();
+    EXPECT_EQ(ReadBackBuffer(48, 48), Pixel(255, 0, 0, 255));
+}
+
+// Matrices set on the device's program past the device: once told its
+// state may have changed, the device must send its own again, not believe
+// the values it sent before.
+TEST_F(GLES2CallLevelTest, AMatrixSetPastTheDeviceIsSentAgainAfterInvalidation)
+{
+    Device().BeginFrame();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Device().Clear(kGfxClearAll, black, 1.0f, 0);
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kRed);
+    GLint program = 0;
+    gGL.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    ASSERT_NE(program, 0);
+    GLint uniforms = 0;
+    gGL.glGetProgramiv(GLuint(program), GL_ACTIVE_UNIFORMS, &uniforms);
+    const float zero[16] = {};
+    int zeroed = 0;
+    for (GLint i = 0; i < uniforms; ++i)
+    {
+        char name[64];
+        GLint size = 0;
+        GLenum type = 0;
+        gGL.glGetActiveUniform(GLuint(program), GLuint(i), sizeof(name), nullptr, &size, &type, name);
+        if (type != GL_FLOAT_MAT4)
+            continue;
+        gGL.glUniformMatrix4fv(gGL.glGetUniformLocation(GLuint(program), name), 1, GL_FALSE, zero);
+        ++zeroed;
+    }
+    ASSERT_GT(zeroed, 0);
+    Device().InvalidateState();
+    SetUp2D();
+    SetDefaultStates();
+    ClearTextureStages();
+    Device().Clear(kGfxClearAll, black, 1.0f, 0);
+    DrawQuad(0.0f, 0.0f, 0.5f, 0.5f, kRed);
+    Device().EndFrame();
+    EXPECT_EQ(ReadBackBuffer(16, 16), Pixel(255, 0, 0, 255));
+    EXPECT_EQ(ReadBackBuffer(48, 48), Pixel(0, 0, 0, 255));
+}
+
 TEST_F(GLES2CallLevelTest, AlphaGreaterWithAReferenceNearZeroIsNotTested)
 {
     gGraphicsCaps.gles.hasAlphaTestQCOM = true;
