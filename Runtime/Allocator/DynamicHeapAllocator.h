@@ -9,10 +9,18 @@
 // spend most of their time waiting. A block is freed in the arena whose
 // pool (or large-block list) holds it, from any thread. A heap without
 // locking has one thread and uses the first arena only.
+//
+// Each pool keeps the small blocks freed into it on lists by exact size, a
+// few of each size, and hands them out again before asking its heap: most
+// small blocks are freed and asked for again at the same size, and a list
+// costs a few instructions where the heap's split and merge cost a hundred.
+// Those blocks go back to the heap whenever it has to see all its free
+// space: when it cannot serve a request, before a resize, before a walk.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -118,10 +126,11 @@ public:
                 while (PoolElement* pool = list->front)
                 {
                     list->Unlink(pool);
-                    LLAllocator::Free(pool->memory);
-                    LLAllocator::Free(pool);
+                    DestroyPool(pool);
                 }
             }
+            if (arena.spare != nullptr)
+                DestroyPool(arena.spare);
         }
     }
 
@@ -158,6 +167,8 @@ public:
             PoolElement* pool = FindPool(arena, oldRaw);
             if (pool == nullptr)
                 continue;
+            // The block may grow into a neighbour only the heap knows free.
+            pool->ReturnKept();
             if (void* raw = tlsf_realloc(pool->tlsf, oldRaw, rawSize))
             {
                 arena.Deregister(oldSize);
@@ -215,6 +226,7 @@ public:
     {
         bool sound = true;
         ForEachPool([&sound](PoolElement* pool) {
+            pool->ReturnKept();
             sound = tlsf_check_heap(pool->tlsf) == 0 && sound;
             tlsf_walk_heap(pool->tlsf, [](void*, size_t, int, void*) {}, nullptr);
         });
@@ -255,6 +267,21 @@ public:
     }
 
 private:
+    // Freed blocks kept by exact heap block size, one list per 8 bytes up
+    // to 1 KB; a list is capped so that a burst of frees of one size ends
+    // up in the heap, where it can merge.
+    static constexpr size_t kKeptBlockLimit = 1024;
+    static constexpr int kKeptListCount = int(kKeptBlockLimit / TlsfLimits::kAlignSize) + 1;
+    static constexpr unsigned char kKeptPerList = 16;
+
+    // The heap block size a request of realSize bytes gets, when small
+    // enough to be kept; 0 otherwise.
+    static size_t KeptBlockSize(size_t realSize)
+    {
+        const size_t aligned = (realSize + TlsfLimits::kAlignSize - 1) & ~(TlsfLimits::kAlignSize - 1);
+        return aligned <= kKeptBlockLimit ? std::max(aligned, TlsfLimits::kSmallestBlock) : 0;
+    }
+
     struct PoolElement
     {
         PoolElement* prev;
@@ -264,11 +291,78 @@ private:
         size_t size;
         size_t liveCount;
         size_t requestedBytes;
+        // Blocks freed and kept, by heap block size / 8; each holds the
+        // next one's address in its first word.
+        size_t keptCount;
+        void* kept[kKeptListCount];
+        unsigned char keptLength[kKeptListCount];
 
         bool Holds(const void* p) const
         {
             const char* begin = static_cast<const char*>(memory);
             return p >= begin && p < begin + size;
+        }
+
+        // A kept block of exactly blockSize bytes, or null.
+        void* TakeKept(size_t blockSize)
+        {
+            const size_t list = blockSize / TlsfLimits::kAlignSize;
+            void* raw = kept[list];
+            if (raw == nullptr)
+                return nullptr;
+            memcpy(&kept[list], raw, sizeof(void*));
+            keptLength[list] -= 1;
+            keptCount -= 1;
+            return raw;
+        }
+
+        // Keeps a freed block when its list has room; false otherwise.
+        bool Keep(void* raw)
+        {
+            const size_t blockSize = tlsf_block_size(raw);
+            if (blockSize > kKeptBlockLimit)
+                return false;
+            const size_t list = blockSize / TlsfLimits::kAlignSize;
+            if (keptLength[list] == kKeptPerList)
+                return false;
+            memcpy(raw, &kept[list], sizeof(void*));
+            kept[list] = raw;
+            keptLength[list] += 1;
+            keptCount += 1;
+            return true;
+        }
+
+        // Gives every kept block back to the heap.
+        void ReturnKept()
+        {
+            if (keptCount == 0)
+                return;
+            for (int list = 0; list < kKeptListCount; ++list)
+            {
+                while (void* raw = kept[list])
+                {
+                    memcpy(&kept[list], raw, sizeof(void*));
+                    tlsf_free(tlsf, raw);
+                }
+                keptLength[list] = 0;
+            }
+            keptCount = 0;
+        }
+
+        // A block of realSize bytes from the kept ones or the heap, which
+        // first takes the kept ones back when it has no block to give.
+        void* Take(size_t realSize)
+        {
+            if (const size_t blockSize = KeptBlockSize(realSize))
+                if (void* raw = TakeKept(blockSize))
+                    return raw;
+            void* raw = tlsf_malloc(tlsf, realSize);
+            if (raw == nullptr && keptCount != 0)
+            {
+                ReturnKept();
+                raw = tlsf_malloc(tlsf, realSize);
+            }
+            return raw;
         }
     };
 
@@ -309,6 +403,12 @@ private:
         PoolList smallPools;
         PoolList largePools;
         LargeAllocation* large = nullptr;
+        // The last pool released, kept for the next one needed: a thread
+        // that frees all it holds and allocates again would otherwise
+        // return a pool to the platform and ask for one each time. The
+        // statistics count it as released, as they did when it was
+        // returned.
+        PoolElement* spare = nullptr;
         // Every block carries the same bookkeeping, so its total follows
         // from the count.
         AllocatorStatistic requested;
@@ -366,13 +466,13 @@ private:
         void* raw = nullptr;
         PoolElement* pool = list.front;
         if (pool != nullptr)
-            raw = tlsf_malloc(pool->tlsf, realSize);
+            raw = pool->Take(realSize);
 
         if (raw == nullptr && size < m_PoolSize / 4)
         {
             for (pool = list.back; pool != nullptr; pool = pool->prev)
             {
-                raw = tlsf_malloc(pool->tlsf, realSize);
+                raw = pool->Take(realSize);
                 if (raw != nullptr)
                 {
                     DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
@@ -409,7 +509,8 @@ private:
             arena.Deregister(size);
             pool->liveCount -= 1;
             pool->requestedBytes -= size;
-            tlsf_free(pool->tlsf, raw);
+            if (!pool->Keep(raw))
+                tlsf_free(pool->tlsf, raw);
             if (pool->liveCount == 0)
                 ReleasePool(arena, pool);
             return true;
@@ -433,6 +534,16 @@ private:
 
     PoolElement* AddPool(Arena& arena, PoolList& list, size_t size)
     {
+        // The arena's last released pool serves any request a new pool
+        // of its size could.
+        if (PoolElement* spare = arena.spare; spare != nullptr && spare->size > size * 2)
+        {
+            arena.spare = nullptr;
+            arena.reserved.Add(spare->size);
+            DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+            list.PushFront(spare);
+            return spare;
+        }
         size_t poolSize = m_PoolSize;
         void* memory = nullptr;
         while ((memory = LLAllocator::Malloc(poolSize)) == nullptr)
@@ -449,7 +560,7 @@ private:
             LLAllocator::Free(memory);
             return nullptr;
         }
-        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0};
+        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, 0, {}, {}};
         arena.reserved.Add(poolSize);
         DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
         list.PushFront(pool);
@@ -462,9 +573,19 @@ private:
             DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
             ListOf(arena, pool).Unlink(pool);
         }
+        arena.reserved.Subtract(pool->size);
+        if (arena.spare == nullptr)
+        {
+            arena.spare = pool;
+            return;
+        }
+        DestroyPool(pool);
+    }
+
+    static void DestroyPool(PoolElement* pool)
+    {
         tlsf_destroy(pool->tlsf);
         LLAllocator::Free(pool->memory);
-        arena.reserved.Subtract(pool->size);
         LLAllocator::Free(pool);
     }
 
@@ -525,6 +646,7 @@ private:
             bool used;
         } tally{counts, n, used};
         ForEachPool([&tally](PoolElement* pool) {
+            pool->ReturnKept();
             tlsf_walk_heap(pool->tlsf, [](void*, size_t size, int isUsed, void* user) {
                 Tally* t = static_cast<Tally*>(user);
                 if ((isUsed != 0) == t->used)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -401,5 +402,85 @@ TEST(DynamicHeapAllocator, ABlockOfAnotherThreadIsResizedAndFreedWhereItLies)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
     EXPECT_EQ(heap.GetPoolCount(), 0u);
     EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+}
+// Small blocks freed are kept for the next request of their size; the heap
+// takes them back whenever it must see all its free space.
+TEST(DynamicHeapAllocator, AFreedSmallBlockServesTheNextRequestOfItsSize)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* keeper = heap.Allocate(64, 16);
+    void* a = heap.Allocate(100, 16);
+    void* between = heap.Allocate(64, 16);
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.Allocate(100, 16), a);
+    heap.Deallocate(a);
+
+    // Walks see the kept block as free.
+    int used[32] = {};
+    heap.GetUsedBlockCount(used, 32);
+    int total = 0;
+    for (int count : used)
+        total += count;
+    EXPECT_EQ(total, 2);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(between);
+    heap.Deallocate(keeper);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, KeptBlocksMergeWhenTheHeapCannotServeOrAResizeGrows)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    // Fill the first pool with 1000-byte blocks; the one that needed a
+    // second pool goes again.
+    std::vector<char*> blocks;
+    while (heap.GetPoolCount() < 2)
+        blocks.push_back(static_cast<char*>(heap.Allocate(1000, 16)));
+    heap.Deallocate(blocks.back());
+    blocks.pop_back();
+    ASSERT_EQ(heap.GetPoolCount(), 1u);
+    ASSERT_GT(blocks.size(), 20u);
+
+    // Ten neighbours freed (and kept) hold the only room for 5000 bytes.
+    for (size_t i = 5; i < 15; ++i)
+        heap.Deallocate(blocks[i]);
+    char* big = static_cast<char*>(heap.Allocate(5000, 16));
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    EXPECT_GE(big, blocks[5]);
+    EXPECT_LT(big, blocks[15]);
+
+    // A block grows in place into a kept neighbour.
+    heap.Deallocate(blocks[17]);
+    EXPECT_EQ(heap.Reallocate(blocks[16], 1500, 16), blocks[16]);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    heap.Deallocate(big);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if ((i < 5 || i >= 15) && i != 17)
+            heap.Deallocate(blocks[i]);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// A thread that frees all it holds and allocates again reuses its pool,
+// while the statistics show the pool released.
+TEST(DynamicHeapAllocator, AReleasedPoolIsReusedWithoutThePlatform)
+{
+    FailingLowLevelAllocator::Scope counting;
+    {
+        FailingHeap heap(128 * KB, 0, true, "test");
+        for (int round = 0; round < 10; ++round)
+        {
+            void* a = heap.Allocate(100, 16);
+            void* b = heap.Allocate(3000, 16);
+            EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB);
+            heap.Deallocate(b);
+            heap.Deallocate(a);
+            EXPECT_EQ(heap.GetPoolCount(), 0u);
+            EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+        }
+        // The pool's memory and its record.
+        EXPECT_EQ(FailingLowLevelAllocator::s_MallocCalls, 2);
+    }
 }
 }  // namespace file_Runtime_Allocator_DynamicHeapAllocatorTests
