@@ -1,6 +1,7 @@
 // Transforms: hierarchy links, change announcement, the world-matrix
 // cache, world-space getters and setters, load-time repair and path search.
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,16 +294,34 @@ void Transform::ForEachChildWhileSending(Visit visit)
     const int count = GetChildrenCount();
     if (count == 0)
         return;
-    dynamic_array<int> children(kMemTempAlloc);
-    children.reserve(static_cast<size_t>(count));
+    // Ids are kept beside the pointers: a receiver may have destroyed a
+    // child, and this transform too, by the time the child's turn comes.
+    // While no object has left the table since the list was taken, every
+    // pointer is still its id's object and the table need not be asked.
+    struct Entry
+    {
+        Transform* child;
+        int instanceID;
+    };
+    constexpr int kInlineChildren = 16;
+    Entry inlineEntries[kInlineChildren];
+    dynamic_array<Entry> heapEntries(kMemTempAlloc);
+    Entry* entries = inlineEntries;
+    if (count > kInlineChildren)
+    {
+        heapEntries.resize_uninitialized(static_cast<size_t>(count));
+        entries = heapEntries.data();
+    }
+    int taken = 0;
     for (int i = 0; i < count; ++i)
         if (Transform* child = OwnChild(i))
-            children.push_back(child->GetInstanceID());
-    // Only ids are kept: a receiver may have destroyed a child, and this
-    // transform too, by the time the child's turn comes.
-    for (int instanceID : children)
+            entries[taken++] = Entry{child, child->GetInstanceID()};
+    const uint64_t epoch = GetObjectTableEpoch();
+    for (int i = 0; i < taken; ++i)
     {
-        Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
+        Transform* child = entries[i].child;
+        if (GetObjectTableEpoch() != epoch)
+            child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(entries[i].instanceID));
         if (child != nullptr && child->m_Father == this)
             visit(*child);
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -600,6 +602,37 @@ TEST_F(TransformTest, AReceiverDestroyingASiblingEndsTheWalkSafely)
         EXPECT_EQ(1, std::count_if(SceneEventLog().begin(), SceneEventLog().end(), [&](const std::string& event) {
                       return event.rfind(std::string("c:") + message + "(", 0) == 0;
                   }));
+    }
+}
+
+// More children than the walk keeps on the stack: a move reaches each of
+// them once, and the one a receiver destroyed before its turn is skipped.
+TEST_F(TransformTest, AMoveOfAParentOfManyChildrenReachesEachOnceButTheDestroyed)
+{
+    gReactTo = "OnTransformChanged";
+    gActed = false;
+    Transform& parent = Node("p");
+    std::vector<Transform*> children;
+    for (int i = 0; i < 40; ++i)
+        children.push_back(&Recorded(("c" + std::to_string(i)).c_str(), &parent));
+    for (Transform* child : children)
+        child->GetLocalToWorldMatrix();
+    static_cast<RecordingComponent&>(children[20]->GetGameObject().GetComponentAtIndex(1)).onMessage =
+        &DestroyNextSibling;
+    const int destroyedID = children[21]->GetGameObject().GetInstanceID();
+    SceneEventLog().clear();
+    parent.SetLocalPosition(Vector3f(3, 0, 0));
+    EXPECT_TRUE(gActed);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(destroyedID));
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 21)
+            continue;
+        const std::string tag = "c" + std::to_string(i) + ":OnTransformChanged(";
+        EXPECT_EQ(1, std::count_if(SceneEventLog().begin(), SceneEventLog().end(),
+                                   [&](const std::string& event) { return event.rfind(tag, 0) == 0; }))
+            << tag;
+        ExpectNear(Vector3f(3, 0, 0), children[i]->GetLocalToWorldMatrix().GetPosition());
     }
 }
 
