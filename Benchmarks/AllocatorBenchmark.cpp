@@ -355,7 +355,7 @@ int main(int argc, char** argv)
          OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 4, 0.0),
          OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
          OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 0.0),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 0.0)},
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0)},
         EverySideIsSound);
 }

@@ -13,8 +13,6 @@
 
 #include "Benchmarks/Support/MedianRatio.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -71,9 +69,11 @@ struct Jobs
     std::vector<void*> results;
 };
 
+// As many workers as the process scheduler has: one fewer than the
+// processors the benchmark may run on.
 int AllWorkers()
 {
-    return JobWorkerCountForProcessors(static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    return JobWorkerCountForProcessors(ProcessorsAvailableToProcess());
 }
 
 // The machine's own share: the same jobs on plain threads (as many as the

@@ -2,7 +2,9 @@
 // driver per iteration: on the job scheduler (one job per system) against
 // the same frames with no scheduler, every system simulated inline on the
 // main thread. The check before timing runs both for the same frames and
-// requires identical particles. Below 1: the scheduler finishes first.
+// requires identical particles. Below 1: the scheduler finishes first; the
+// goal (0.6) is for a run on four processors, whose scheduler has three
+// workers beside the main thread.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -138,6 +140,6 @@ BENCHMARK(ParticlesInline)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
-        argc, argv, {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}}},
+        argc, argv, {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}, 0.6}},
         BothSidesAgree);
 }

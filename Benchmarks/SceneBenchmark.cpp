@@ -2,11 +2,14 @@
 // (against a plain loop of ten virtual calls, the reference), and setting
 // local positions on a 1000-node transform hierarchy and then reading every
 // world matrix (against building the same products with plain matrix
-// multiplications over a parent index array, the reference).
+// multiplications over a parent index array, the reference). Before timing,
+// both sides' world matrices are compared; the goal of each ratio is 3.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "Runtime/Engine/EngineRegistration.h"
@@ -125,9 +128,9 @@ BENCHMARK(ReferenceTenVirtualCalls);
 constexpr int kNodeCount = 1000;
 int ParentOf(int i) { return i == 0 ? -1 : i / 3; }
 
-void SetLocalPositionsAndReadWorldMatrices(benchmark::State& state)
+// The engine's tree of kNodeCount transforms.
+std::vector<Transform*> MakeTransformTree()
 {
-    Engine engine;
     std::vector<Transform*> nodes;
     for (int i = 0; i < kNodeCount; ++i)
     {
@@ -139,6 +142,25 @@ void SetLocalPositionsAndReadWorldMatrices(benchmark::State& state)
             t.SetParent(nodes[ParentOf(i)], Transform::kNoParentOptions);
         nodes.push_back(&t);
     }
+    return nodes;
+}
+
+// The reference's world matrices for the local position of one step.
+void ReferenceWorldMatrices(float step, std::vector<Matrix4x4f>& local, std::vector<Matrix4x4f>& world)
+{
+    for (int i = 0; i < kNodeCount; ++i)
+        local[i].SetTR(Vector3f(step, 1, 0), Quaternionf::identity());
+    for (int i = 0; i < kNodeCount; ++i)
+    {
+        world[i] = ParentOf(i) >= 0 ? world[ParentOf(i)] : Matrix4x4f::identity;
+        world[i] *= local[i];
+    }
+}
+
+void SetLocalPositionsAndReadWorldMatrices(benchmark::State& state)
+{
+    Engine engine;
+    const std::vector<Transform*> nodes = MakeTransformTree();
     float step = 0;
     for (auto _ : state)
     {
@@ -159,24 +181,46 @@ void ReferencePlainMatrixProducts(benchmark::State& state)
     for (auto _ : state)
     {
         step += 0.001f;
-        for (int i = 0; i < kNodeCount; ++i)
-            local[i].SetTR(Vector3f(step, 1, 0), Quaternionf::identity());
-        for (int i = 0; i < kNodeCount; ++i)
-        {
-            world[i] = ParentOf(i) >= 0 ? world[ParentOf(i)] : Matrix4x4f::identity;
-            world[i] *= local[i];
-        }
+        ReferenceWorldMatrices(step, local, world);
         benchmark::DoNotOptimize(world.data());
     }
     state.SetItemsProcessed(state.iterations() * kNodeCount);
 }
 BENCHMARK(ReferencePlainMatrixProducts);
+
+// Both sides' world matrices after two steps of local positions agree.
+bool WorldMatricesAgree()
+{
+    Engine engine;
+    const std::vector<Transform*> nodes = MakeTransformTree();
+    std::vector<Matrix4x4f> local(kNodeCount), world(kNodeCount);
+    for (float step : {0.25f, 0.5f})
+    {
+        for (Transform* t : nodes)
+            t->SetLocalPosition(Vector3f(step, 1, 0));
+        ReferenceWorldMatrices(step, local, world);
+        for (int i = 0; i < kNodeCount; ++i)
+        {
+            const Matrix4x4f engineMatrix = nodes[i]->GetLocalToWorldMatrix();
+            for (int e = 0; e < 16; ++e)
+            {
+                if (std::fabs(engineMatrix.m_Data[e] - world[i].m_Data[e]) > 1e-4f)
+                {
+                    std::fprintf(stderr, "world matrix %d differs from the reference at element %d\n", i, e);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 }
 
 int main(int argc, char** argv)
 {
     return vexel::bench::RunBenchmarks(
         argc, argv,
-        {{"A message to ten components, engine / ten virtual calls", {"SendMessageOverTenComponents"}, {"ReferenceTenVirtualCalls"}},
-         {"Local positions and world matrices, engine / plain matrix products", {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferencePlainMatrixProducts"}}});
+        {{"A message to ten components, engine / ten virtual calls", {"SendMessageOverTenComponents"}, {"ReferenceTenVirtualCalls"}, 3.0},
+         {"Local positions and world matrices, engine / plain matrix products", {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferencePlainMatrixProducts"}, 3.0}},
+        &WorldMatricesAgree);
 }

@@ -1,9 +1,13 @@
-// Loading a level of 10,000 objects (5,000 game objects with a transform
-// each, written by the data builder) the way the player does: the preload
-// manager reads the file on the loading thread while the main thread runs
-// player frames, each integrating loaded objects within its time budget.
-// Reports the wall time of the load and the frames it took (load_ms,
-// frames); both are also printed once.
+// Loading a level of 1,000, 10,000 and 100,000 objects (half game objects,
+// half their transforms, every node a child of one root, written by the
+// data builder) the way the player does: the preload manager reads the file
+// on the loading thread while the main thread runs player frames, each
+// integrating loaded objects within its time budget; loading the level
+// again unloads the one before, so each load pays for that too. Reports
+// the wall time of a load and the frames it took (load_ms, frames) and the
+// time per object (us_per_object), and prints the growth: the time per
+// object at 10,000 and 100,000 objects over that at 1,000. A loading path
+// that grows linearly keeps these near 1.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "Runtime/Engine/EngineRegistration.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -26,15 +31,14 @@
 
 namespace
 {
-constexpr int kGameObjectCount = 5000;
 // A load that has not finished after this many frames is reported as stuck.
-constexpr int kMaxFrames = 100000;
+constexpr int kMaxFrames = 1000000;
 
 // A data folder whose "level1" is the large level, and the player started
 // on it with its first scene loaded.
 struct RunningPlayer
 {
-    RunningPlayer()
+    explicit RunningPlayer(int gameObjectCount)
     {
         char pattern[] = "/tmp/vexel-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
@@ -47,7 +51,7 @@ struct RunningPlayer
             ScopedToolEngine engine;
             error = WriteDataFolder(folder);
             if (error.empty())
-                error = WriteGameObjectRowFile(folder + "/level1", kGameObjectCount);
+                error = WriteGameObjectRowFile(folder + "/level1", gameObjectCount);
         }
         RuntimeInitialize();
         InstallEngineAreas();
@@ -69,9 +73,31 @@ struct RunningPlayer
     std::string error;
 };
 
+// Empty when the loaded level is the row the data builder wrote: a root
+// with every other node as its child, in the order written.
+std::string CheckLoadedRow(int gameObjectCount)
+{
+    Transform* root = FindActiveTransformWithPath("/Root");
+    if (root == nullptr)
+        return "the loaded level has no root";
+    if (root->GetChildrenCount() != gameObjectCount - 1)
+        return "the root has " + std::to_string(root->GetChildrenCount()) + " children, not " +
+               std::to_string(gameObjectCount - 1);
+    for (int i = 0; i < root->GetChildrenCount(); ++i)
+    {
+        Transform* child = root->GetChild(i);
+        if (child == nullptr || child->GetParent() != root || child->GetLocalPosition().x != float(i + 1))
+            return "child " + std::to_string(i) + " of the root is not the node written there";
+    }
+    return std::string();
+}
+
+// Argument: the objects of the level (game objects and transforms).
 void LoadLevelOnLoadingThread(benchmark::State& state)
 {
-    RunningPlayer player;
+    const int objects = int(state.range(0));
+    const int gameObjects = objects / 2;
+    RunningPlayer player(gameObjects);
     if (!player.error.empty())
     {
         state.SkipWithError(player.error.c_str());
@@ -100,19 +126,36 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
         elapsed += std::chrono::steady_clock::now() - start;
         frames += frame;
     }
+    const std::string problem = CheckLoadedRow(gameObjects);
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
     const double iterations = double(state.iterations());
     state.counters["load_ms"] = elapsed.count() / iterations;
     state.counters["frames"] = double(frames) / iterations;
-    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kGameObjectCount);
-    static bool printed = false;
-    if (!printed)
-    {
-        printed = true;
-        printf("Loading %d objects: %.2f ms over %.1f frames on average\n", 2 * kGameObjectCount,
-               elapsed.count() / iterations, double(frames) / iterations);
-    }
+    state.counters["us_per_object"] = elapsed.count() * 1e3 / iterations / double(objects);
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
 }
-BENCHMARK(LoadLevelOnLoadingThread)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LoadLevelOnLoadingThread)
+    ->ArgName("objects")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+vexel::bench::MedianRatio Growth(const char* size, double goal)
+{
+    return {std::string("Loading, time per object at ") + size + " objects / at 1,000",
+            {std::string("LoadLevelOnLoadingThread/objects:") + size + "/iterations:5", "us_per_object"},
+            {"LoadLevelOnLoadingThread/objects:1000/iterations:5", "us_per_object"},
+            goal};
+}
 }
 
-int main(int argc, char** argv) { return vexel::bench::RunBenchmarks(argc, argv, {}); }
+int main(int argc, char** argv)
+{
+    return vexel::bench::RunBenchmarks(argc, argv, {Growth("10000", 0.0), Growth("100000", 1.5)});
+}

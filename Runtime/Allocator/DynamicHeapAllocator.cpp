@@ -1,5 +1,8 @@
-// Size rounding of the pool heap.
+// The pool heap's size rounding, its arena lock and the dealing of arenas
+// to threads.
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+
+#include <sched.h>
 
 namespace DynamicHeap
 {
@@ -19,14 +22,35 @@ int HighestBit(size_t value)
     return gHighestBitLut[value & 15] + (value ? base : 0);
 }
 
-size_t RealSizeFor(size_t size, int align)
+void ArenaLock::LockContended()
 {
-    size_t realSize = AllocationHeader::RawSizeFor(size, align);
-    if (realSize > 32)
+    // The holder leaves within a few dozen instructions unless it was
+    // preempted: spin on a read for a while, then let it run.
+    for (;;)
     {
-        const size_t granule = size_t(1) << (HighestBit(realSize) - 5);
-        realSize = (realSize + granule - 1) & ~(granule - 1);
+        for (int spin = 0; spin < 128; ++spin)
+        {
+            if (!m_Taken.load(std::memory_order_relaxed) && !m_Taken.exchange(true, std::memory_order_acquire))
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
+        sched_yield();
     }
-    return realSize;
+}
+
+namespace
+{
+std::atomic<int> gNextArena{0};
+}
+
+int DealThreadArena()
+{
+    const int arena = gNextArena.fetch_add(1, std::memory_order_relaxed) % kArenaCount;
+    tThreadArena = arena;
+    return arena;
 }
 }

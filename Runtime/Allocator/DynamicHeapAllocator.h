@@ -1,14 +1,30 @@
 // DynamicHeapAllocator: a heap over fixed-size pools, each a two-level
 // segregated-fit heap, plus platform blocks of their own for requests too
 // large for a pool. The memory manager's fallback heap ("ALLOC_FALLBACK").
+//
+// The heap is divided into arenas, each a complete heap of its own (pool
+// lists, large blocks, statistics) under its own lock, and each thread
+// allocates from one arena: threads that allocate at once then rarely wait
+// for each other, where one lock for the whole heap made four threads
+// spend most of their time waiting. A block is freed in the arena whose
+// pool (or large-block list) holds it, from any thread. A heap without
+// locking has one thread and uses the first arena only.
+//
+// Each pool keeps the small blocks freed into it on lists by exact size, a
+// few of each size, and hands them out again before asking its heap: most
+// small blocks are freed and asked for again at the same size, and a list
+// costs a few instructions where the heap's split and merge cost a hundred.
+// Those blocks go back to the heap whenever it has to see all its free
+// space: when it cannot serve a request, before a resize, before a walk.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -21,19 +37,72 @@ int HighestBit(size_t value);
 
 // size + align + 3, rounded above 32 bytes up to a multiple of
 // 1 << (floor(log2) - 5); 0 when the size cannot be served.
-size_t RealSizeFor(size_t size, int align);
+inline size_t RealSizeFor(size_t size, int align)
+{
+    size_t realSize = AllocationHeader::RawSizeFor(size, align);
+    if (realSize > 32)
+    {
+        const size_t granule = size_t(1) << (63 - __builtin_clzll(realSize) - 5);
+        realSize = (realSize + granule - 1) & ~(granule - 1);
+    }
+    return realSize;
+}
 
-class ScopedOptionalLock
+// The lock of one arena: held for a few dozen instructions, so a waiter
+// spins briefly before it yields. Not re-entrant: nothing that may
+// allocate (logging) runs under it.
+class ArenaLock
 {
 public:
-    ScopedOptionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr) { if (m_Mutex) m_Mutex->Lock(); }
-    ~ScopedOptionalLock() { if (m_Mutex) m_Mutex->Unlock(); }
-    ScopedOptionalLock(const ScopedOptionalLock&) = delete;
-    ScopedOptionalLock& operator=(const ScopedOptionalLock&) = delete;
+    void Lock()
+    {
+        if (!m_Taken.exchange(true, std::memory_order_acquire))
+            return;
+        LockContended();
+    }
+    void Unlock() { m_Taken.store(false, std::memory_order_release); }
 
 private:
-    Mutex* m_Mutex;
+    void LockContended();
+    std::atomic<bool> m_Taken{false};
 };
+
+// Takes the lock for a scope when asked to.
+class ScopedArenaLock
+{
+public:
+    ScopedArenaLock(ArenaLock& lock, bool take) : m_Lock(take ? &lock : nullptr)
+    {
+        if (m_Lock)
+            m_Lock->Lock();
+    }
+    ~ScopedArenaLock()
+    {
+        if (m_Lock)
+            m_Lock->Unlock();
+    }
+    ScopedArenaLock(const ScopedArenaLock&) = delete;
+    ScopedArenaLock& operator=(const ScopedArenaLock&) = delete;
+
+private:
+    ArenaLock* m_Lock;
+};
+
+constexpr int kArenaCount = 8;
+
+// The calling thread's arena, -1 until the thread first allocates;
+// constant-initialised, so it is usable before any constructor runs and
+// while the thread ends.
+inline thread_local int tThreadArena = -1;
+int DealThreadArena();
+
+// The calling thread's arena: threads are dealt arenas in turn as they
+// first allocate.
+inline int ThreadArena()
+{
+    const int arena = tThreadArena;
+    return __builtin_expect(arena >= 0, 1) ? arena : DealThreadArena();
+}
 }
 
 template <class LLAllocator>
@@ -49,60 +118,36 @@ public:
 
     ~DynamicHeapAllocator() override
     {
-        Mutex::AutoLock lock(m_Mutex);
-        for (PoolList* list : {&m_SmallPools, &m_LargePools})
+        for (Arena& arena : m_Arenas)
         {
-            while (PoolElement* pool = list->front)
+            DynamicHeap::ScopedArenaLock lock(arena.lock, true);
+            for (PoolList* list : {&arena.smallPools, &arena.largePools})
             {
-                list->Unlink(pool);
-                LLAllocator::Free(pool->memory);
-                LLAllocator::Free(pool);
+                while (PoolElement* pool = list->front)
+                {
+                    list->Unlink(pool);
+                    DestroyPool(pool);
+                }
             }
+            if (arena.spare != nullptr)
+                DestroyPool(arena.spare);
         }
     }
 
     void* Allocate(size_t size, int align) override
     {
-        DynamicHeap::ScopedOptionalLock lock(m_Mutex, m_UseLocking);
         const size_t realSize = DynamicHeap::RealSizeFor(size, align);
         if (realSize == 0)
             return nullptr;
-
-        PoolList& list = realSize < m_SplitSize ? m_SmallPools : m_LargePools;
-        void* raw = nullptr;
-        PoolElement* pool = list.front;
-        if (pool != nullptr)
-            raw = tlsf_malloc(pool->tlsf, realSize);
-
-        if (raw == nullptr && size < m_PoolSize / 4)
+        Arena& arena = OwnArena();
+        void* user = nullptr;
         {
-            for (pool = list.back; pool != nullptr; pool = pool->prev)
-            {
-                raw = tlsf_malloc(pool->tlsf, realSize);
-                if (raw != nullptr)
-                {
-                    Mutex::AutoLock listLock(m_Mutex);
-                    list.Unlink(pool);
-                    list.PushFront(pool);
-                    break;
-                }
-            }
+            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
+            user = AllocateInArena(arena, size, align, realSize);
         }
-
-        if (raw == nullptr && size * 2 < m_PoolSize)
-        {
-            pool = AddPool(list, size);
-            if (pool != nullptr)
-                raw = tlsf_malloc(pool->tlsf, realSize);
-        }
-
-        if (raw != nullptr)
-        {
-            pool->liveCount += 1;
-            pool->requestedBytes += size;
-            return FinishAllocation(raw, size, align);
-        }
-        return AllocateLarge(size, align, realSize);
+        if (user == nullptr)
+            printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        return user;
     }
 
     void* Reallocate(void* p, size_t size, int align) override
@@ -112,26 +157,31 @@ public:
         const size_t rawSize = AllocationHeader::RawSizeForResize(p, size, align);
         if (rawSize == 0)
             return nullptr;
+        const size_t oldSize = AllocationHeader::GetSize(p);
+        const size_t oldPadding = AllocationHeader::GetPadding(p);
+        void* oldRaw = AllocationHeader::GetRaw(p);
+        for (int step = 0; step < DynamicHeap::kArenaCount; ++step)
         {
-            DynamicHeap::ScopedOptionalLock lock(m_Mutex, m_UseLocking);
-            const size_t oldSize = AllocationHeader::GetSize(p);
-            const size_t oldPadding = AllocationHeader::GetPadding(p);
-            void* oldRaw = AllocationHeader::GetRaw(p);
-            if (PoolElement* pool = FindPool(oldRaw))
+            Arena& arena = ArenaAtStep(step);
+            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
+            PoolElement* pool = FindPool(arena, oldRaw);
+            if (pool == nullptr)
+                continue;
+            // The block may grow into a neighbour only the heap knows free.
+            pool->ReturnKept();
+            if (void* raw = tlsf_realloc(pool->tlsf, oldRaw, rawSize))
             {
-                if (void* raw = tlsf_realloc(pool->tlsf, oldRaw, rawSize))
-                {
-                    RegisterDeallocationData(oldSize, kBlockOverhead);
-                    pool->requestedBytes = pool->requestedBytes - oldSize + size;
-                    RegisterAllocationData(size, kBlockOverhead);
-                    return AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, align);
-                }
+                arena.Deregister(oldSize);
+                pool->requestedBytes = pool->requestedBytes - oldSize + size;
+                arena.Register(size);
+                return AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, align);
             }
+            break;
         }
         void* moved = Allocate(size, align);
         if (moved == nullptr)
             return nullptr;
-        memcpy(moved, p, std::min(AllocationHeader::GetSize(p), size));
+        memcpy(moved, p, std::min(oldSize, size));
         Deallocate(p);
         return moved;
     }
@@ -140,54 +190,43 @@ public:
     {
         if (p == nullptr)
             return;
-        DynamicHeap::ScopedOptionalLock lock(m_Mutex, m_UseLocking);
         const size_t size = AllocationHeader::GetSize(p);
         void* raw = AllocationHeader::GetRaw(p);
-        if (PoolElement* pool = FindPool(raw))
+        // The own arena first: most blocks are freed by the thread that
+        // allocated them.
+        for (int step = 0; step < DynamicHeap::kArenaCount; ++step)
         {
-            RegisterDeallocationData(size, kBlockOverhead);
-            pool->liveCount -= 1;
-            pool->requestedBytes -= size;
-            tlsf_free(pool->tlsf, raw);
-            if (pool->liveCount == 0)
-                ReleasePool(pool);
-            return;
-        }
-
-        Mutex::AutoLock listLock(m_Mutex);
-        for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
-        {
-            LargeAllocation* node = *link;
-            if (node->raw != raw)
-                continue;
-            RegisterDeallocationData(size, kBlockOverhead);
-            m_TotalReservedMemory.Subtract(node->size);
-            *link = node->next;
-            LLAllocator::Free(node);
-            return;
+            Arena& arena = ArenaAtStep(step);
+            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
+            if (FreeInArena(arena, raw, size))
+                return;
         }
         ErrorString("Could not find reallocpointer in LargeAllocationlist");
     }
 
     bool Contains(const void* p) override
     {
-        DynamicHeap::ScopedOptionalLock lock(m_Mutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
-        for (const PoolList* list : {&m_SmallPools, &m_LargePools})
-            for (const PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
-                if (pool->Holds(p))
+        const bool take = m_UseLocking || !Thread::CurrentThreadIsMainThread();
+        for (Arena& arena : m_Arenas)
+        {
+            DynamicHeap::ScopedArenaLock lock(arena.lock, take);
+            for (const PoolList* list : {&arena.smallPools, &arena.largePools})
+                for (const PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
+                    if (pool->Holds(p))
+                        return true;
+            for (const LargeAllocation* node = arena.large; node != nullptr; node = node->next)
+                if (node->user == p)
                     return true;
-        for (const LargeAllocation* node = m_LargeAllocations; node != nullptr; node = node->next)
-            if (node->user == p)
-                return true;
+        }
         return false;
     }
 
     // Checks every pool's heap; false when a pool is inconsistent.
     bool CheckIntegrity() override
     {
-        Mutex::AutoLock lock(m_Mutex);
         bool sound = true;
         ForEachPool([&sound](PoolElement* pool) {
+            pool->ReturnKept();
             sound = tlsf_check_heap(pool->tlsf) == 0 && sound;
             tlsf_walk_heap(pool->tlsf, [](void*, size_t, int, void*) {}, nullptr);
         });
@@ -205,17 +244,44 @@ public:
     size_t GetPtrSize(const void* p) const override { return AllocationHeader::GetSize(p); }
     void* GetProfilerHeader(const void* p) const override { return const_cast<void*>(p); }
 
+    // The statistics are the sums of the arenas'. The peak is the sum of
+    // their peaks: exact while one thread allocates, and never below the
+    // heap's true peak when several do.
+    size_t GetAllocatedMemorySize() const override { return Sum(&Arena::requested); }
+    size_t GetAllocatorSizeTotalUsed() const override
+    {
+        return Sum(&Arena::requested) + GetBookKeepingMemoryUsage();
+    }
+    size_t GetReservedSizeTotal() const override { return Sum(&Arena::reserved); }
+    size_t GetPeakAllocatedMemorySize() const override { return Sum(&Arena::peak); }
+    size_t GetBookKeepingMemoryUsage() const override { return Sum(&Arena::count) * kBlockOverhead; }
+    size_t GetNumberOfAllocations() const override { return Sum(&Arena::count); }
+
     size_t GetPoolSize() const { return m_PoolSize; }
-    // Pools in use, small and large list together.
+    // Pools in use, small and large lists of every arena together.
     size_t GetPoolCount()
     {
         size_t count = 0;
-        Mutex::AutoLock lock(m_Mutex);
         ForEachPool([&count](PoolElement*) { ++count; });
         return count;
     }
 
 private:
+    // Freed blocks kept by exact heap block size, one list per 8 bytes up
+    // to 1 KB; a list is capped so that a burst of frees of one size ends
+    // up in the heap, where it can merge.
+    static constexpr size_t kKeptBlockLimit = 1024;
+    static constexpr int kKeptListCount = int(kKeptBlockLimit / TlsfLimits::kAlignSize) + 1;
+    static constexpr unsigned char kKeptPerList = 16;
+
+    // The heap block size a request of realSize bytes gets, when small
+    // enough to be kept; 0 otherwise.
+    static size_t KeptBlockSize(size_t realSize)
+    {
+        const size_t aligned = (realSize + TlsfLimits::kAlignSize - 1) & ~(TlsfLimits::kAlignSize - 1);
+        return aligned <= kKeptBlockLimit ? std::max(aligned, TlsfLimits::kSmallestBlock) : 0;
+    }
+
     struct PoolElement
     {
         PoolElement* prev;
@@ -225,11 +291,78 @@ private:
         size_t size;
         size_t liveCount;
         size_t requestedBytes;
+        // Blocks freed and kept, by heap block size / 8; each holds the
+        // next one's address in its first word.
+        size_t keptCount;
+        void* kept[kKeptListCount];
+        unsigned char keptLength[kKeptListCount];
 
         bool Holds(const void* p) const
         {
             const char* begin = static_cast<const char*>(memory);
             return p >= begin && p < begin + size;
+        }
+
+        // A kept block of exactly blockSize bytes, or null.
+        void* TakeKept(size_t blockSize)
+        {
+            const size_t list = blockSize / TlsfLimits::kAlignSize;
+            void* raw = kept[list];
+            if (raw == nullptr)
+                return nullptr;
+            memcpy(&kept[list], raw, sizeof(void*));
+            keptLength[list] -= 1;
+            keptCount -= 1;
+            return raw;
+        }
+
+        // Keeps a freed block when its list has room; false otherwise.
+        bool Keep(void* raw)
+        {
+            const size_t blockSize = tlsf_block_size(raw);
+            if (blockSize > kKeptBlockLimit)
+                return false;
+            const size_t list = blockSize / TlsfLimits::kAlignSize;
+            if (keptLength[list] == kKeptPerList)
+                return false;
+            memcpy(raw, &kept[list], sizeof(void*));
+            kept[list] = raw;
+            keptLength[list] += 1;
+            keptCount += 1;
+            return true;
+        }
+
+        // Gives every kept block back to the heap.
+        void ReturnKept()
+        {
+            if (keptCount == 0)
+                return;
+            for (int list = 0; list < kKeptListCount; ++list)
+            {
+                while (void* raw = kept[list])
+                {
+                    memcpy(&kept[list], raw, sizeof(void*));
+                    tlsf_free(tlsf, raw);
+                }
+                keptLength[list] = 0;
+            }
+            keptCount = 0;
+        }
+
+        // A block of realSize bytes from the kept ones or the heap, which
+        // first takes the kept ones back when it has no block to give.
+        void* Take(size_t realSize)
+        {
+            if (const size_t blockSize = KeptBlockSize(realSize))
+                if (void* raw = TakeKept(blockSize))
+                    return raw;
+            void* raw = tlsf_malloc(tlsf, realSize);
+            if (raw == nullptr && keptCount != 0)
+            {
+                ReturnKept();
+                raw = tlsf_malloc(tlsf, realSize);
+            }
+            return raw;
         }
     };
 
@@ -262,14 +395,155 @@ private:
     };
     static_assert(sizeof(LargeAllocation) % 16 == 0, "large blocks keep the platform alignment");
 
-    void* FinishAllocation(void* raw, size_t size, int align)
+    // One heap of the arenas. Its statistics have one writer at a time, the
+    // holder of its lock; anyone may read them.
+    struct ArenaState
     {
-        RegisterAllocationData(size, kBlockOverhead);
-        return AllocationHeader::Write(raw, size, align);
+        DynamicHeap::ArenaLock lock;
+        PoolList smallPools;
+        PoolList largePools;
+        LargeAllocation* large = nullptr;
+        // The last pool released, kept for the next one needed: a thread
+        // that frees all it holds and allocates again would otherwise
+        // return a pool to the platform and ask for one each time. The
+        // statistics count it as released, as they did when it was
+        // returned.
+        PoolElement* spare = nullptr;
+        // Every block carries the same bookkeeping, so its total follows
+        // from the count.
+        AllocatorStatistic requested;
+        AllocatorStatistic count;
+        AllocatorStatistic peak;
+        AllocatorStatistic reserved;
+
+        void Register(size_t size)
+        {
+            const size_t total = requested.Get() + size;
+            requested.Set(total);
+            peak.Raise(total);
+            count.Add(1);
+        }
+        void Deregister(size_t size)
+        {
+            requested.Subtract(size);
+            count.Subtract(1);
+        }
+    };
+    // Each arena's state lies a cache line or more away from anything else
+    // (the heap's own fields, the next arena): a thread working in its
+    // arena shares no cache line with threads in the others.
+    struct ArenaGap
+    {
+        char bytes[64];
+    };
+    struct Arena : ArenaGap, ArenaState
+    {
+        char gap[256 - sizeof(ArenaGap) - sizeof(ArenaState)];
+    };
+    static_assert(sizeof(ArenaGap) + sizeof(ArenaState) + 64 <= 256, "a cache line lies between two arenas' states");
+
+    Arena& OwnArena() { return m_Arenas[m_UseLocking ? DynamicHeap::ThreadArena() : 0]; }
+    // The arenas in search order: the own arena, then the others.
+    Arena& ArenaAtStep(int step)
+    {
+        const int own = m_UseLocking ? DynamicHeap::ThreadArena() : 0;
+        return m_Arenas[(own + step) % DynamicHeap::kArenaCount];
     }
 
-    PoolElement* AddPool(PoolList& list, size_t size)
+    size_t Sum(AllocatorStatistic ArenaState::*statistic) const
     {
+        size_t total = 0;
+        for (const Arena& arena : m_Arenas)
+            total += (arena.*statistic).Get();
+        return total;
+    }
+
+    // The allocation steps, in the arena whose lock the caller holds (with
+    // locking on); null when not even a large block could be had.
+    void* AllocateInArena(Arena& arena, size_t size, int align, size_t realSize)
+    {
+        PoolList& list = realSize < m_SplitSize ? arena.smallPools : arena.largePools;
+        void* raw = nullptr;
+        PoolElement* pool = list.front;
+        if (pool != nullptr)
+            raw = pool->Take(realSize);
+
+        if (raw == nullptr && size < m_PoolSize / 4)
+        {
+            for (pool = list.back; pool != nullptr; pool = pool->prev)
+            {
+                raw = pool->Take(realSize);
+                if (raw != nullptr)
+                {
+                    DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+                    list.Unlink(pool);
+                    list.PushFront(pool);
+                    break;
+                }
+            }
+        }
+
+        if (raw == nullptr && size * 2 < m_PoolSize)
+        {
+            pool = AddPool(arena, list, size);
+            if (pool != nullptr)
+                raw = tlsf_malloc(pool->tlsf, realSize);
+        }
+
+        if (raw != nullptr)
+        {
+            pool->liveCount += 1;
+            pool->requestedBytes += size;
+            arena.Register(size);
+            return AllocationHeader::Write(raw, size, align);
+        }
+        return AllocateLarge(arena, size, align, realSize);
+    }
+
+    // Frees the block when it lies in the arena (the caller holds the
+    // arena's lock with locking on); false when it does not.
+    bool FreeInArena(Arena& arena, void* raw, size_t size)
+    {
+        if (PoolElement* pool = FindPool(arena, raw))
+        {
+            arena.Deregister(size);
+            pool->liveCount -= 1;
+            pool->requestedBytes -= size;
+            if (!pool->Keep(raw))
+                tlsf_free(pool->tlsf, raw);
+            if (pool->liveCount == 0)
+                ReleasePool(arena, pool);
+            return true;
+        }
+        for (LargeAllocation** link = &arena.large; *link != nullptr; link = &(*link)->next)
+        {
+            LargeAllocation* node = *link;
+            if (node->raw != raw)
+                continue;
+            arena.Deregister(size);
+            arena.reserved.Subtract(node->size);
+            {
+                DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+                *link = node->next;
+            }
+            LLAllocator::Free(node);
+            return true;
+        }
+        return false;
+    }
+
+    PoolElement* AddPool(Arena& arena, PoolList& list, size_t size)
+    {
+        // The arena's last released pool serves any request a new pool
+        // of its size could.
+        if (PoolElement* spare = arena.spare; spare != nullptr && spare->size > size * 2)
+        {
+            arena.spare = nullptr;
+            arena.reserved.Add(spare->size);
+            DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+            list.PushFront(spare);
+            return spare;
+        }
         size_t poolSize = m_PoolSize;
         void* memory = nullptr;
         while ((memory = LLAllocator::Malloc(poolSize)) == nullptr)
@@ -286,66 +560,81 @@ private:
             LLAllocator::Free(memory);
             return nullptr;
         }
-        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0};
-        m_TotalReservedMemory.Add(poolSize);
-        Mutex::AutoLock listLock(m_Mutex);
+        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, 0, {}, {}};
+        arena.reserved.Add(poolSize);
+        DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
         list.PushFront(pool);
         return pool;
     }
 
-    void ReleasePool(PoolElement* pool)
+    void ReleasePool(Arena& arena, PoolElement* pool)
     {
         {
-            Mutex::AutoLock listLock(m_Mutex);
-            ListOf(pool).Unlink(pool);
+            DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+            ListOf(arena, pool).Unlink(pool);
         }
+        arena.reserved.Subtract(pool->size);
+        if (arena.spare == nullptr)
+        {
+            arena.spare = pool;
+            return;
+        }
+        DestroyPool(pool);
+    }
+
+    static void DestroyPool(PoolElement* pool)
+    {
         tlsf_destroy(pool->tlsf);
         LLAllocator::Free(pool->memory);
-        m_TotalReservedMemory.Subtract(pool->size);
         LLAllocator::Free(pool);
     }
 
-    PoolList& ListOf(PoolElement* pool)
+    static PoolList& ListOf(Arena& arena, PoolElement* pool)
     {
-        for (PoolElement* p = m_SmallPools.front; p != nullptr; p = p->next)
+        for (PoolElement* p = arena.smallPools.front; p != nullptr; p = p->next)
             if (p == pool)
-                return m_SmallPools;
-        return m_LargePools;
+                return arena.smallPools;
+        return arena.largePools;
     }
 
-    void* AllocateLarge(size_t size, int align, size_t realSize)
+    void* AllocateLarge(Arena& arena, size_t size, int align, size_t realSize)
     {
         LargeAllocation* node = static_cast<LargeAllocation*>(LLAllocator::Malloc(sizeof(LargeAllocation) + realSize));
         if (node == nullptr)
-        {
-            printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
             return nullptr;
-        }
         node->raw = node + 1;
         node->size = size;
-        node->user = FinishAllocation(node->raw, size, align);
-        m_TotalReservedMemory.Add(size);
-        Mutex::AutoLock listLock(m_Mutex);
-        node->next = m_LargeAllocations;
-        m_LargeAllocations = node;
+        arena.Register(size);
+        node->user = AllocationHeader::Write(node->raw, size, align);
+        arena.reserved.Add(size);
+        DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
+        node->next = arena.large;
+        arena.large = node;
         return node->user;
     }
 
-    PoolElement* FindPool(const void* raw)
+    static PoolElement* FindPool(Arena& arena, const void* raw)
     {
-        for (PoolList* list : {&m_SmallPools, &m_LargePools})
-            for (PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
-                if (pool->Holds(raw))
-                    return pool;
+        for (PoolElement* pool = arena.largePools.front; pool != nullptr; pool = pool->next)
+            if (pool->Holds(raw))
+                return pool;
+        for (PoolElement* pool = arena.smallPools.front; pool != nullptr; pool = pool->next)
+            if (pool->Holds(raw))
+                return pool;
         return nullptr;
     }
 
+    // Visits every pool of every arena under the arena's lock.
     template <class Visitor>
     void ForEachPool(Visitor visit)
     {
-        for (PoolList* list : {&m_SmallPools, &m_LargePools})
-            for (PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
-                visit(pool);
+        for (Arena& arena : m_Arenas)
+        {
+            DynamicHeap::ScopedArenaLock lock(arena.lock, true);
+            for (PoolList* list : {&arena.smallPools, &arena.largePools})
+                for (PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
+                    visit(pool);
+        }
     }
 
     void CountBlocks(int* counts, int n, bool used)
@@ -356,8 +645,8 @@ private:
             int n;
             bool used;
         } tally{counts, n, used};
-        Mutex::AutoLock lock(m_Mutex);
         ForEachPool([&tally](PoolElement* pool) {
+            pool->ReturnKept();
             tlsf_walk_heap(pool->tlsf, [](void*, size_t size, int isUsed, void* user) {
                 Tally* t = static_cast<Tally*>(user);
                 if ((isUsed != 0) == t->used)
@@ -367,10 +656,7 @@ private:
     }
 
     size_t m_SplitSize;
-    PoolList m_SmallPools;
-    PoolList m_LargePools;
-    Mutex m_Mutex;
     bool m_UseLocking;
     size_t m_PoolSize;
-    LargeAllocation* m_LargeAllocations = nullptr;
+    Arena m_Arenas[DynamicHeap::kArenaCount];
 };

@@ -40,6 +40,9 @@ struct Control
     BlockHeader nullBlock;
     uint32_t flBitmap;
     uint32_t slBitmap[kFlIndexCount];
+    // A list's head is read only while its bit in slBitmap is set (the list
+    // holds a block): an empty list's head may be anything, so a new heap
+    // need not write them all.
     BlockHeader* blocks[kFlIndexCount][kSlIndexCount];
 };
 
@@ -174,7 +177,8 @@ void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 
 void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
 {
-    BlockHeader* current = control->blocks[fl][sl];
+    BlockHeader* current =
+        (control->slBitmap[fl] & (1u << sl)) != 0 ? control->blocks[fl][sl] : &control->nullBlock;
     block->nextFree = current;
     block->prevFree = &control->nullBlock;
     current->prevFree = block;
@@ -263,19 +267,6 @@ void TrimUsed(Control* control, BlockHeader* block, size_t size)
     }
 }
 
-BlockHeader* LocateFree(Control* control, size_t size)
-{
-    if (size == 0)
-        return nullptr;
-    int fl = 0, sl = 0;
-    MappingSearch(size, &fl, &sl);
-    BlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
-    if (block == nullptr || block == &control->nullBlock)
-        return nullptr;
-    RemoveFreeBlock(control, block, fl, sl);
-    return block;
-}
-
 void* PrepareUsed(Control* control, BlockHeader* block, size_t size)
 {
     if (block == nullptr)
@@ -324,11 +315,7 @@ tlsf_t tlsf_create(void* mem, size_t bytes)
     control->nullBlock.prevFree = &control->nullBlock;
     control->flBitmap = 0;
     for (int fl = 0; fl < kFlIndexCount; ++fl)
-    {
         control->slBitmap[fl] = 0;
-        for (int sl = 0; sl < kSlIndexCount; ++sl)
-            control->blocks[fl][sl] = &control->nullBlock;
-    }
 
     const size_t poolBytes = AlignDown(bytes - tlsf_size() - tlsf_pool_overhead(), TlsfLimits::kAlignSize);
     BlockHeader* block = FirstBlock(control);
@@ -348,11 +335,51 @@ void tlsf_destroy(tlsf_t)
 {
 }
 
+namespace
+{
+// Puts replacement at the head of list (fl, sl) in the place of the head,
+// which `after` followed, when both belong to that list: what removing the
+// one and inserting the other at the head does, without touching the
+// bitmaps.
+void ReplaceHead(Control* control, BlockHeader* replacement, BlockHeader* after, int fl, int sl)
+{
+    replacement->nextFree = after;
+    replacement->prevFree = &control->nullBlock;
+    after->prevFree = replacement;
+    control->blocks[fl][sl] = replacement;
+}
+}
+
 void* tlsf_malloc(tlsf_t tlsf, size_t bytes)
 {
     Control* control = ToControl(tlsf);
     const size_t adjusted = AdjustRequestSize(bytes);
-    return PrepareUsed(control, LocateFree(control, adjusted), adjusted);
+    if (adjusted == 0)
+        return nullptr;
+    int fl = 0, sl = 0;
+    MappingSearch(adjusted, &fl, &sl);
+    BlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
+    if (block == nullptr || block == &control->nullBlock)
+        return nullptr;
+    // Carving a request off a large block mostly leaves a rest of the same
+    // list: the rest then takes the block's place at the head.
+    if (CanSplit(block, adjusted))
+    {
+        int restFl, restSl;
+        MappingInsert(BlockSize(block) - adjusted - TlsfLimits::kBlockOverhead, &restFl, &restSl);
+        if (restFl == fl && restSl == sl)
+        {
+            BlockHeader* after = block->nextFree;
+            BlockHeader* remaining = Split(block, adjusted);
+            LinkNext(block);
+            SetPrevFree(remaining);
+            ReplaceHead(control, remaining, after, fl, sl);
+            MarkAsUsed(block);
+            return ToPtr(block);
+        }
+    }
+    RemoveFreeBlock(control, block, fl, sl);
+    return PrepareUsed(control, block, adjusted);
 }
 
 void tlsf_free(tlsf_t tlsf, void* ptr)
@@ -363,7 +390,25 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
     BlockHeader* block = FromPtr(ptr);
     MarkAsFree(block);
     block = MergePrev(control, block);
-    block = MergeNext(control, block);
+    BlockHeader* next = NextPhysical(block);
+    if (IsFree(next))
+    {
+        // A block freed before a large free one (the rest of its pool, say)
+        // mostly joins it without leaving that one's list: the joined
+        // block then takes its place when it heads the list.
+        int fl, sl, joinedFl, joinedSl;
+        MappingInsert(BlockSize(next), &fl, &sl);
+        MappingInsert(BlockSize(block) + BlockSize(next) + TlsfLimits::kBlockOverhead, &joinedFl, &joinedSl);
+        if (control->blocks[fl][sl] == next && joinedFl == fl && joinedSl == sl)
+        {
+            BlockHeader* after = next->nextFree;
+            block = Absorb(block, next);
+            ReplaceHead(control, block, after, fl, sl);
+            return;
+        }
+        RemoveFreeBlock(control, next, fl, sl);
+        block = Absorb(block, next);
+    }
     InsertBlock(control, block);
 }
 
@@ -434,7 +479,7 @@ int tlsf_check_heap(tlsf_t tlsf)
         {
             const bool flBit = (control->flBitmap & (1u << fl)) != 0;
             const bool slBit = (control->slBitmap[fl] & (1u << sl)) != 0;
-            BlockHeader* block = control->blocks[fl][sl];
+            BlockHeader* block = slBit ? control->blocks[fl][sl] : &control->nullBlock;
             check(flBit || !slBit);
             check(slBit == (block != &control->nullBlock));
             for (; block != &control->nullBlock; block = block->nextFree)

@@ -1,6 +1,7 @@
 // Game objects and components: component list, activation walk, active
 // lists, message delivery and the class-level message tables.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -599,19 +600,33 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
 {
     const MessageHandler& handler = GetMessageHandler();
     // A receiver may destroy this game object (and its component list with
-    // it): the walk ends there.
+    // it): the walk ends there. Only a receiver that removed some object
+    // from the table can have, so the table is asked only then.
     const int self = GetInstanceID();
+    const int messageID = message.messageID;
+    const MessagePtr* callbacks = handler.GetMessageCallbacks(messageID);
+    if (callbacks == nullptr)
+        return;
+    const unsigned classCount = static_cast<unsigned>(handler.GetClassCount());
+    uint64_t epoch = GetObjectTableEpoch();
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        const int classID = m_Component[i].classID;
-        if (!handler.HasMessageCallback(message.messageID, classID))
+        const ComponentPair& pair = m_Component[i];
+        const unsigned classID = static_cast<unsigned>(pair.classID);
+        const MessagePtr callback = classID < classCount ? callbacks[classID] : nullptr;
+        if (callback == nullptr)
             continue;
-        Component* component = ResolvePair(m_Component[i]);
+        // Resolved pairs, the common case, without the call.
+        Component* component = pair.component.IsResolved() ? static_cast<Component*>(pair.component) : ResolvePair(pair);
         if (component == nullptr)
             continue;
-        handler.HandleMessage(static_cast<Object*>(component), classID, message.messageID, data);
+        callback(static_cast<Object*>(component), messageID, data);
+        const uint64_t now = GetObjectTableEpoch();
+        if (now == epoch)
+            continue;
         if (Object::IDToPointerNoThreadCheck(self) != this)
             return;
+        epoch = now;
     }
 }
 

@@ -101,6 +101,7 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
     m_MessageCount = static_cast<int>(m_MessageIdentifiers.size());
     const size_t bits = static_cast<size_t>(m_ClassCount) * m_MessageCount;
     m_SupportedMessages.assign((bits + 31) / 32, 0);
+    m_Callbacks.assign(bits, nullptr);
     for (int classID = 0; classID < m_ClassCount; ++classID)
     {
         const MessageForwarder& forwarder = m_Forwarders[classID];
@@ -122,6 +123,7 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
             }
             const uint32_t bit = static_cast<uint32_t>(messageID * m_ClassCount + classID);
             m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+            m_Callbacks[bit] = forwarder.GetCallback(messageID);
         }
     }
 }
@@ -138,6 +140,7 @@ void MessageHandler::SetMessageHandled(int messageID, int classID, bool handled)
         m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
     else
         m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    m_Callbacks[bit] = handled ? m_Forwarders[classID].GetCallback(messageID) : nullptr;
 }
 
 bool MessageHandler::WillHandleMessage(void* receiver, int classID, int messageID) const

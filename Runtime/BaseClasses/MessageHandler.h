@@ -25,10 +25,14 @@ public:
     bool WillHandleMessage(void* receiver, const MessageIdentifier& message) const;
     void HandleMessage(void* receiver, int messageID, MessageData& data) const
     {
+        GetCallback(messageID)(receiver, messageID, data);
+    }
+    // The function HandleMessage calls for messageID.
+    MessagePtr GetCallback(int messageID) const
+    {
         if (messageID < static_cast<int>(m_Handlers.size()) && m_Handlers[messageID] != nullptr)
-            m_Handlers[messageID](receiver, messageID, data);
-        else
-            m_CatchAll(receiver, messageID, data);
+            return m_Handlers[messageID];
+        return m_CatchAll;
     }
     // The parameter class id the handler at messageID expects (0 = any).
     int GetHandlerParameter(int messageID) const
@@ -74,6 +78,25 @@ public:
     {
         m_Forwarders[classID].HandleMessage(receiver, messageID, data);
     }
+    // The function a message to a class goes to, null when the class does
+    // not take it: HasMessageCallback and HandleMessage's look-up in one
+    // load, for sends that walk many components.
+    MessagePtr GetMessageCallback(int messageID, int classID) const
+    {
+        if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
+            static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
+            return nullptr;
+        return m_Callbacks[static_cast<size_t>(messageID) * m_ClassCount + classID];
+    }
+    // The functions of one message by class id (GetClassCount() of them),
+    // null for a message without id. They are read where they lie, so a
+    // class switched deaf during a send is deaf from then on.
+    const MessagePtr* GetMessageCallbacks(int messageID) const
+    {
+        if (static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
+            return nullptr;
+        return m_Callbacks.data() + static_cast<size_t>(messageID) * m_ClassCount;
+    }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
 
     const char* MessageIDToName(int messageID) const { return m_MessageIdentifiers[messageID].messageName; }
@@ -86,6 +109,9 @@ public:
 
 private:
     std::vector<uint32_t> m_SupportedMessages;
+    // Per bit of m_SupportedMessages: the forwarder's function while the
+    // bit is set, null while it is clear.
+    std::vector<MessagePtr> m_Callbacks;
     MessageForwarders m_Forwarders;
     int m_ClassCount = 0;
     int m_MessageCount = 0;

@@ -1,6 +1,7 @@
 // Transforms: hierarchy links, change announcement, the world-matrix
 // cache, world-space getters and setters, load-time repair and path search.
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,8 +176,18 @@ void Transform::RepairLinks()
 {
     BreakParentLoop();
     if (Transform* father = GetParent())
-        if (father->Find(this) == father->GetChildrenCount())
+    {
+        // Loaded siblings wake in the order their parent lists them (or the
+        // reverse), so the search starts beside the slot where the last one
+        // was found: a parent of k children costs k steps, not k * k / 2.
+        thread_local const Transform* t_LastFather = nullptr;
+        thread_local int t_LastSlot = 0;
+        const int slot = father->FindNear(this, father == t_LastFather ? t_LastSlot + 1 : 0);
+        if (slot == father->GetChildrenCount())
             father->m_Children.push_back(ImmediatePtr<Transform>(this));
+        t_LastFather = father;
+        t_LastSlot = slot;
+    }
     RepairChildSlots();
 }
 
@@ -211,34 +222,62 @@ void Transform::BreakParentLoop()
 
 void Transform::RepairChildSlots()
 {
-    for (size_t i = 0; i < m_Children.size();)
+    // One pass that keeps the slots naming a loaded child of this
+    // transform, in order; erasing slot by slot would cost a shift each.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
             DebugStringToFile("CheckConsistency: Transform child can't be loaded", 0, "", __LINE__, kLogModeError,
                               GetInstanceID());
-            m_Children.erase(m_Children.begin() + i);
             continue;
         }
         if (child->GetParent() != this)
         {
-            m_Children.erase(m_Children.begin() + i);
             ErrorStringObject("CheckConsistency: Transform child has another parent", child);
             continue;
         }
-        const size_t before = m_Children.size();
-        m_Children.erase(std::remove_if(m_Children.begin() + i + 1, m_Children.end(),
-                                        [child](const ImmediatePtr<Transform>& other) {
-                                            return other.GetInstanceID() == child->GetInstanceID();
-                                        }),
-                         m_Children.end());
-        if (m_Children.size() != before)
-            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
-                              "extraneous links from parent",
-                              child);
-        ++i;
+        m_Children[kept++] = m_Children[i];
     }
+    m_Children.resize(kept);
+    if (kept < 2)
+        return;
+
+    // A child listed more than once keeps its first slot. The slots are
+    // resolved now, so duplicates are equal addresses: sorted, they are
+    // neighbours, which finds them in k log k steps for any k.
+    dynamic_array<const Transform*> sorted(kMemTempAlloc);
+    sorted.reserve(kept);
+    for (size_t i = 0; i < kept; ++i)
+        sorted.push_back(m_Children[i]);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return;
+    // The rare damaged list: each address goes once, from its first slot,
+    // with one error per child that was listed again.
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    dynamic_array<uint8_t> seen(kMemTempAlloc);
+    seen.resize_initialized(sorted.size(), 0);
+    size_t unique = 0;
+    for (size_t i = 0; i < kept; ++i)
+    {
+        Transform* child = m_Children[i];
+        const size_t index = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), child) - sorted.begin());
+        if (seen[index] != 0)
+        {
+            if (seen[index] == 1)
+                ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                                  "extraneous links from parent",
+                                  child);
+            seen[index] = 2;
+            continue;
+        }
+        seen[index] = 1;
+        m_Children[unique++] = m_Children[i];
+    }
+    m_Children.resize(unique);
 }
 
 // --- hierarchy ---
@@ -255,16 +294,34 @@ void Transform::ForEachChildWhileSending(Visit visit)
     const int count = GetChildrenCount();
     if (count == 0)
         return;
-    dynamic_array<int> children(kMemTempAlloc);
-    children.reserve(static_cast<size_t>(count));
+    // Ids are kept beside the pointers: a receiver may have destroyed a
+    // child, and this transform too, by the time the child's turn comes.
+    // While no object has left the table since the list was taken, every
+    // pointer is still its id's object and the table need not be asked.
+    struct Entry
+    {
+        Transform* child;
+        int instanceID;
+    };
+    constexpr int kInlineChildren = 16;
+    Entry inlineEntries[kInlineChildren];
+    dynamic_array<Entry> heapEntries(kMemTempAlloc);
+    Entry* entries = inlineEntries;
+    if (count > kInlineChildren)
+    {
+        heapEntries.resize_uninitialized(static_cast<size_t>(count));
+        entries = heapEntries.data();
+    }
+    int taken = 0;
     for (int i = 0; i < count; ++i)
         if (Transform* child = OwnChild(i))
-            children.push_back(child->GetInstanceID());
-    // Only ids are kept: a receiver may have destroyed a child, and this
-    // transform too, by the time the child's turn comes.
-    for (int instanceID : children)
+            entries[taken++] = Entry{child, child->GetInstanceID()};
+    const uint64_t epoch = GetObjectTableEpoch();
+    for (int i = 0; i < taken; ++i)
     {
-        Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
+        Transform* child = entries[i].child;
+        if (GetObjectTableEpoch() != epoch)
+            child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(entries[i].instanceID));
         if (child != nullptr && child->m_Father == this)
             visit(*child);
     }
@@ -276,6 +333,21 @@ int Transform::Find(const Transform* child) const
         if (m_Children[i] == child)
             return static_cast<int>(i);
     return static_cast<int>(m_Children.size());
+}
+
+int Transform::FindNear(const Transform* child, int start) const
+{
+    const int count = GetChildrenCount();
+    start = std::clamp(start, 0, count);
+    // Outward from start: the slots just after it first, then just before.
+    for (int after = start, before = start - 1; after < count || before >= 0; ++after, --before)
+    {
+        if (after < count && m_Children[after] == child)
+            return after;
+        if (before >= 0 && m_Children[before] == child)
+            return before;
+    }
+    return count;
 }
 
 void Transform::RemoveChildSlot(Transform* child)

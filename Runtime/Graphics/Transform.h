@@ -64,6 +64,9 @@ public:
     // Resolves the slot and keeps it resolved; null when it cannot be loaded.
     Transform* GetChild(int index) const { return m_Children[index]; }
     int Find(const Transform* child) const;
+    // Find, searching outward from slot start: as cheap as the distance
+    // from start to the child's slot.
+    int FindNear(const Transform* child, int start) const;
     bool SetParent(Transform* newFather, int options);
     void RemoveFromParent(bool sendMessages);
     void SetAsFirstSibling();

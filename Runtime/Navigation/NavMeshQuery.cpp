@@ -152,6 +152,7 @@ dtNode* dtNodePool::getNode(dtPolyRef id)
     node->pidxAndFlags = 0;
     node->cost = 0;
     node->total = 0;
+    node->heuristic = 0;
     node->id = id;
     m_next[i] = m_first[bucket];
     m_first[bucket] = i;
@@ -571,6 +572,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     startNode->setPidx(0);
     startNode->cost = 0;
     startNode->total = h;
+    startNode->heuristic = h;
     startNode->id = startRef;
     startNode->pidxAndFlags = DT_NODE_OPEN;
     m_openList->push(startNode);
@@ -592,7 +594,8 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         m_query.status |= DT_OUT_OF_NODES;
         return;
     }
-    if (!neighbourNode->isOpen() && !neighbourNode->isClosed())
+    const bool firstReached = !neighbourNode->isOpen() && !neighbourNode->isClosed();
+    if (firstReached)
     {
         float left[3], right[3];
         unsigned char fromType, toType;
@@ -616,6 +619,8 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     float h = 0.0f;
     if (neighbourRef == m_query.endRef)
         cost += dtVdist(m_query.endPos, neighbourNode->pos) * GetCostModifier(m_nav, m_query.filter, neighbourRef);
+    else if (!firstReached)
+        h = neighbourNode->heuristic;
     else
     {
         float p[3];
@@ -623,6 +628,7 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
             h = H_SCALE * dtVdist(m_query.endPos, p);
         else if (const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(neighbourRef))
             h = dtMin(dtVdist(m_query.endPos, &record->pos[0]), dtVdist(m_query.endPos, &record->pos[3]));
+        neighbourNode->heuristic = h;
     }
     if (h < m_query.lastBestNodeCost)
     {

@@ -33,6 +33,11 @@ struct dtNode
     float total;
     unsigned int pidxAndFlags;
     dtPolyRef id;
+    // A path search's estimate from the node to the goal, set when the
+    // search first reaches the node: it depends on the node and the goal
+    // only, and costs a closest-point query, while a node is reached once
+    // from each neighbour.
+    float heuristic;
 
     unsigned int pidx() const { return pidxAndFlags & DT_NODE_PARENT_MASK; }
     void setPidx(unsigned int p) { pidxAndFlags = (pidxAndFlags & ~DT_NODE_PARENT_MASK) | (p & DT_NODE_PARENT_MASK); }

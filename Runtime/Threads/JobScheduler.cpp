@@ -3,6 +3,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <sched.h>
 #include <unistd.h>
@@ -439,9 +440,32 @@ int JobWorkerCountForProcessors(int processorCount)
     return std::clamp(processorCount - 1, 0, kMaxWorkerCount);
 }
 
+int ProcessorsAvailableToProcess()
+{
+    // The mask can name more processors than a default set holds: grow the
+    // set until the kernel accepts its size.
+    for (int capacity = CPU_SETSIZE; capacity <= (1 << 16); capacity *= 2)
+    {
+        cpu_set_t* set = CPU_ALLOC(capacity);
+        if (set == nullptr)
+            break;
+        const size_t bytes = CPU_ALLOC_SIZE(capacity);
+        CPU_ZERO_S(bytes, set);
+        const bool known = sched_getaffinity(0, bytes, set) == 0;
+        const int count = known ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (known)
+            return std::max(count, 1);
+        if (errno != EINVAL)
+            break;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
 void CreateJobScheduler()
 {
-    CreateJobScheduler(static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    CreateJobScheduler(ProcessorsAvailableToProcess());
 }
 
 void CreateJobScheduler(int processorCount)

@@ -88,8 +88,13 @@ private:
 
 // Workers for a device with processorCount processors: one fewer, at most 128.
 int JobWorkerCountForProcessors(int processorCount);
-// Makes the process's scheduler with 16 groups and workers for the system's
-// processor count, or for processorCount processors.
+// The processors the calling thread may run on (its affinity mask, which
+// threads it starts inherit), at least 1; the online count when the mask
+// cannot be read. A process pinned to some processors gets no more
+// workers than it has processors to run them on.
+int ProcessorsAvailableToProcess();
+// Makes the process's scheduler with 16 groups and workers for the
+// processors available to the process, or for processorCount processors.
 void CreateJobScheduler();
 void CreateJobScheduler(int processorCount);
 void DestroyJobScheduler();

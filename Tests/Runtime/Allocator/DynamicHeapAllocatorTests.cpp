@@ -1,7 +1,12 @@
 // The pool heap behind "ALLOC_FALLBACK": size rounding, the choice between
-// front pool, scan, new pool and large allocation, pool release, failures
-// and the block statistics.
+// front pool, scan, new pool and large allocation, pool release, failures,
+// the block statistics, and threads allocating at once and freeing each
+// other's blocks.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -283,5 +288,199 @@ TEST(DynamicHeapAllocator, IntegrityCheckReportsADamagedPool)
     memcpy(sizeWord, &word, sizeof(word));
     EXPECT_TRUE(heap.CheckIntegrity());
     heap.Deallocate(b);
+}
+// Each thread fills its blocks with its own byte, hands half of them to the
+// next thread to free, and checks every block it frees: blocks of threads
+// working at once never overlap, a block freed by another thread than its
+// allocator's leaves the heap as one freed by its own, and nothing stays
+// behind.
+TEST(DynamicHeapAllocator, ThreadsAllocateAtOnceAndFreeEachOthersBlocks)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    constexpr int kBlocks = 32;
+    // A handed block starts with its size, then its allocator's byte.
+    struct Handoff
+    {
+        std::atomic<char*> blocks[kBlocks] = {};
+    };
+    std::vector<Handoff> handoffs(kThreads);
+    std::atomic<int> damaged{0};
+    std::atomic<int> ready{0};
+    const auto check = [&damaged](const char* p, size_t size, char byte, size_t from = 0) {
+        for (size_t i = from; i < size; ++i)
+            if (p[i] != byte)
+            {
+                damaged.fetch_add(1);
+                return;
+            }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const char byte = char('a' + t);
+            Handoff& mine = handoffs[size_t(t)];
+            Handoff& next = handoffs[size_t((t + 1) % kThreads)];
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round)
+            {
+                char* own[kBlocks];
+                size_t sizes[kBlocks];
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    sizes[i] = 8 + size_t((round * 37 + i * 101 + t * 13) % 700);
+                    own[i] = static_cast<char*>(heap.Allocate(sizes[i], 16));
+                    ASSERT_NE(own[i], nullptr);
+                    memset(own[i], byte, sizes[i]);
+                    memcpy(own[i], &sizes[i], sizeof(size_t));
+                }
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    if (i % 2 == 0)
+                    {
+                        // Handed to the next thread, which frees it.
+                        if (char* old = next.blocks[i].exchange(nullptr))
+                        {
+                            heap.Deallocate(old);
+                        }
+                        next.blocks[i].store(own[i]);
+                    }
+                    else
+                    {
+                        check(own[i], sizes[i], byte, sizeof(size_t));
+                        heap.Deallocate(own[i]);
+                    }
+                    if (char* given = mine.blocks[i].exchange(nullptr))
+                    {
+                        EXPECT_TRUE(heap.Contains(given));
+                        size_t size = 0;
+                        memcpy(&size, given, sizeof(size));
+                        check(given, size, char('a' + (t + kThreads - 1) % kThreads), sizeof(size_t));
+                        heap.Deallocate(given);
+                    }
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (Handoff& handoff : handoffs)
+        for (std::atomic<char*>& block : handoff.blocks)
+            if (char* left = block.exchange(nullptr))
+                heap.Deallocate(left);
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetBookKeepingMemoryUsage(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+    EXPECT_GE(heap.GetPeakAllocatedMemorySize(), size_t(kBlocks) * 8);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+// A block allocated on one thread and resized and freed on another, and the
+// statistics of both threads' blocks summed.
+TEST(DynamicHeapAllocator, ABlockOfAnotherThreadIsResizedAndFreedWhereItLies)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    char* mine = static_cast<char*>(heap.Allocate(100, 16));
+    char* theirs = nullptr;
+    std::thread([&] { theirs = static_cast<char*>(heap.Allocate(300, 16)); }).join();
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 400u);
+    EXPECT_EQ(heap.GetBookKeepingMemoryUsage(), 2 * Heap::kBlockOverhead);
+    Fill(theirs, 300, 9);
+    char* grown = static_cast<char*>(heap.Reallocate(theirs, 600, 16));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(HasPattern(grown, 300, 9));
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 700u);
+    std::thread([&] { heap.Deallocate(mine); }).join();
+    heap.Deallocate(grown);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+}
+// Small blocks freed are kept for the next request of their size; the heap
+// takes them back whenever it must see all its free space.
+TEST(DynamicHeapAllocator, AFreedSmallBlockServesTheNextRequestOfItsSize)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    void* keeper = heap.Allocate(64, 16);
+    void* a = heap.Allocate(100, 16);
+    void* between = heap.Allocate(64, 16);
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.Allocate(100, 16), a);
+    heap.Deallocate(a);
+
+    // Walks see the kept block as free.
+    int used[32] = {};
+    heap.GetUsedBlockCount(used, 32);
+    int total = 0;
+    for (int count : used)
+        total += count;
+    EXPECT_EQ(total, 2);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(between);
+    heap.Deallocate(keeper);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, KeptBlocksMergeWhenTheHeapCannotServeOrAResizeGrows)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    // Fill the first pool with 1000-byte blocks; the one that needed a
+    // second pool goes again.
+    std::vector<char*> blocks;
+    while (heap.GetPoolCount() < 2)
+        blocks.push_back(static_cast<char*>(heap.Allocate(1000, 16)));
+    heap.Deallocate(blocks.back());
+    blocks.pop_back();
+    ASSERT_EQ(heap.GetPoolCount(), 1u);
+    ASSERT_GT(blocks.size(), 20u);
+
+    // Ten neighbours freed (and kept) hold the only room for 5000 bytes.
+    for (size_t i = 5; i < 15; ++i)
+        heap.Deallocate(blocks[i]);
+    char* big = static_cast<char*>(heap.Allocate(5000, 16));
+    EXPECT_EQ(heap.GetPoolCount(), 1u);
+    EXPECT_GE(big, blocks[5]);
+    EXPECT_LT(big, blocks[15]);
+
+    // A block grows in place into a kept neighbour.
+    heap.Deallocate(blocks[17]);
+    EXPECT_EQ(heap.Reallocate(blocks[16], 1500, 16), blocks[16]);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    heap.Deallocate(big);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if ((i < 5 || i >= 15) && i != 17)
+            heap.Deallocate(blocks[i]);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+// A thread that frees all it holds and allocates again reuses its pool,
+// while the statistics show the pool released.
+TEST(DynamicHeapAllocator, AReleasedPoolIsReusedWithoutThePlatform)
+{
+    FailingLowLevelAllocator::Scope counting;
+    {
+        FailingHeap heap(128 * KB, 0, true, "test");
+        for (int round = 0; round < 10; ++round)
+        {
+            void* a = heap.Allocate(100, 16);
+            void* b = heap.Allocate(3000, 16);
+            EXPECT_EQ(heap.GetReservedSizeTotal(), 128 * KB);
+            heap.Deallocate(b);
+            heap.Deallocate(a);
+            EXPECT_EQ(heap.GetPoolCount(), 0u);
+            EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
+        }
+        // The pool's memory and its record.
+        EXPECT_EQ(FailingLowLevelAllocator::s_MallocCalls, 2);
+    }
 }
 }  // namespace file_Runtime_Allocator_DynamicHeapAllocatorTests

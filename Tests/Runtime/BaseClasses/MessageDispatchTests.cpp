@@ -151,6 +151,55 @@ TEST_F(MessageDispatchTest, AReceiverDestroyingItsGameObjectEndsTheWalk)
         EXPECT_EQ(std::string::npos, event.find("b:OnTransformChanged")) << event;
 }
 
+// A receiver that destroys some other object lets the walk go on: the
+// list is still there, and the receivers after it hear the message.
+TEST_F(MessageDispatchTest, AReceiverDestroyingAnotherObjectLetsTheWalkGoOn)
+{
+    GameObject& go = MakeNode("G");
+    GameObject& other = MakeNode("Other");
+    RecordingComponent& first = AddRecorder<RecordingComponent>(go, "a");
+    AddRecorder<RecordingComponent>(go, "b");
+    static GameObject* victim;
+    victim = &other;
+    first.onMessage = [](RecordingComponent&, int) { Vexel::DestroyObjectHighLevel(victim); };
+    const int otherID = other.GetInstanceID();
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(1);
+    go.SendMessageAny(kTransformChanged, data);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(otherID));
+    EXPECT_EQ((Events{"a:OnTransformChanged(1)", "b:OnTransformChanged(2)"}), SceneEventLog());
+}
+
+// A class switched deaf to a message hears nothing until switched back.
+TEST_F(MessageDispatchTest, AClassSwitchedDeafHearsNothingUntilSwitchedBack)
+{
+    GameObject& go = MakeNode("G");
+    AddRecorder<RecordingComponent>(go, "a");
+    MessageHandler& handler = GameObject::GetMessageHandler();
+    const int message = kTransformChanged.messageID;
+    struct Step
+    {
+        bool handled;
+        Events heard;
+    };
+    const Step steps[] = {
+        {false, {}},
+        {true, {"a:OnTransformChanged(5)"}},
+    };
+    for (const Step& step : steps)
+    {
+        handler.SetMessageHandled(message, RecordingComponent::kClassID, step.handled);
+        EXPECT_EQ(step.handled, handler.HasMessageCallback(message, RecordingComponent::kClassID));
+        EXPECT_EQ(step.handled, handler.GetMessageCallback(message, RecordingComponent::kClassID) != nullptr);
+        SceneEventLog().clear();
+        MessageData data;
+        data.SetInt(5);
+        go.SendMessageAny(kTransformChanged, data);
+        EXPECT_EQ(step.heard, SceneEventLog()) << "handled " << step.handled;
+    }
+}
+
 // The engine's clean-up, then a start again in the same process: the
 // identifiers are statics constructed once, yet the new tables know every
 // one of them under its old number and the messages reach their handlers.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -413,6 +415,90 @@ TEST_F(TransformTest, ConsistencyRepairOfValuesAndLinks)
 
 namespace
 {
+// The stored form of parent with its child list replaced by the slots of
+// the children named (by their index in parent's list as it is now).
+std::vector<uint8_t> StoredWithChildSlots(Transform& parent, const std::vector<int>& slots)
+{
+    MemoryBinaryWrite writer;
+    parent.Transfer(writer);
+    const std::vector<uint8_t>& bytes = writer.buffer;
+    constexpr size_t kCountAt = 48, kSlotSize = 8;
+    const size_t count = size_t(parent.GetChildrenCount());
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + kCountAt);
+    const int32_t newCount = int32_t(slots.size());
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&newCount),
+               reinterpret_cast<const uint8_t*>(&newCount) + 4);
+    for (int slot : slots)
+    {
+        const auto from = bytes.begin() + long(kCountAt + 4 + kSlotSize * size_t(slot));
+        out.insert(out.end(), from, from + long(kSlotSize));
+    }
+    out.insert(out.end(), bytes.begin() + long(kCountAt + 4 + kSlotSize * count), bytes.end());
+    return out;
+}
+
+std::vector<Transform*> ChildrenOf(const Transform& parent)
+{
+    std::vector<Transform*> children;
+    for (int i = 0; i < parent.GetChildrenCount(); ++i)
+        children.push_back(parent.GetChild(i));
+    return children;
+}
+}  // namespace
+
+TEST_F(TransformTest, RepairKeepsEachChildsFirstSlotInOrderAndNamesEachRepeatOnce)
+{
+    Transform& parent = Node("p");
+    Transform& a = Node("a", &parent);
+    Transform& b = Node("b", &parent);
+    Transform& c = Node("c", &parent);
+    Transform& stranger = Node("s");
+    // A fourth slot whose child names another parent.
+    ASSERT_TRUE(stranger.SetParent(&parent, Transform::kNoParentOptions));
+    ASSERT_TRUE(stranger.SetParent(nullptr, Transform::kNoParentOptions));
+    ASSERT_TRUE(stranger.SetParent(&parent, Transform::kNoParentOptions));
+    const std::vector<uint8_t> bytes = StoredWithChildSlots(parent, {1, 0, 3, 1, 2, 0, 1});
+    ASSERT_TRUE(stranger.SetParent(nullptr, Transform::kNoParentOptions));
+    MemoryBinaryRead reader(bytes);
+    parent.Transfer(reader);
+    ASSERT_EQ(7, parent.GetChildrenCount());
+    ScopedLogCapture log;
+    parent.CheckConsistency();
+    EXPECT_EQ((std::vector<Transform*>{&b, &a, &c}), ChildrenOf(parent));
+    EXPECT_EQ(1, log.Count("CheckConsistency: Transform child has another parent"));
+    EXPECT_EQ(2, log.Count("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                           "extraneous links from parent"));
+    EXPECT_EQ(3u, log.lines.size());
+}
+
+TEST_F(TransformTest, LoadedChildrenMissingFromTheirParentsListAreAddedInTheOrderTheyWake)
+{
+    // Children waking in the parent's order, in the reverse order and in
+    // no order: the ones listed stay where they are, the others follow.
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1, 4, 2}};
+    for (const std::vector<int>& order : orders)
+    {
+        Transform& parent = Node("p");
+        std::vector<Transform*> children;
+        for (int i = 0; i < 6; ++i)
+            children.push_back(&Node("c", &parent));
+        // Children 1 and 4 are left out of the stored list.
+        MemoryBinaryRead reader(StoredWithChildSlots(parent, {0, 2, 3, 5}));
+        parent.Transfer(reader);
+        ASSERT_EQ(4, parent.GetChildrenCount());
+        std::vector<Transform*> expected = {children[0], children[2], children[3], children[5]};
+        for (int i : order)
+        {
+            children[size_t(i)]->AwakeFromLoad(kDidLoadFromDisk);
+            if (i == 1 || i == 4)
+                expected.push_back(children[size_t(i)]);
+        }
+        EXPECT_EQ(expected, ChildrenOf(parent));
+    }
+}
+
+namespace
+{
 // What a receiver of a parenting message does to the hierarchy meanwhile.
 std::string gReactTo;
 bool gActed = false;
@@ -516,6 +602,37 @@ TEST_F(TransformTest, AReceiverDestroyingASiblingEndsTheWalkSafely)
         EXPECT_EQ(1, std::count_if(SceneEventLog().begin(), SceneEventLog().end(), [&](const std::string& event) {
                       return event.rfind(std::string("c:") + message + "(", 0) == 0;
                   }));
+    }
+}
+
+// More children than the walk keeps on the stack: a move reaches each of
+// them once, and the one a receiver destroyed before its turn is skipped.
+TEST_F(TransformTest, AMoveOfAParentOfManyChildrenReachesEachOnceButTheDestroyed)
+{
+    gReactTo = "OnTransformChanged";
+    gActed = false;
+    Transform& parent = Node("p");
+    std::vector<Transform*> children;
+    for (int i = 0; i < 40; ++i)
+        children.push_back(&Recorded(("c" + std::to_string(i)).c_str(), &parent));
+    for (Transform* child : children)
+        child->GetLocalToWorldMatrix();
+    static_cast<RecordingComponent&>(children[20]->GetGameObject().GetComponentAtIndex(1)).onMessage =
+        &DestroyNextSibling;
+    const int destroyedID = children[21]->GetGameObject().GetInstanceID();
+    SceneEventLog().clear();
+    parent.SetLocalPosition(Vector3f(3, 0, 0));
+    EXPECT_TRUE(gActed);
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(destroyedID));
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 21)
+            continue;
+        const std::string tag = "c" + std::to_string(i) + ":OnTransformChanged(";
+        EXPECT_EQ(1, std::count_if(SceneEventLog().begin(), SceneEventLog().end(),
+                                   [&](const std::string& event) { return event.rfind(tag, 0) == 0; }))
+            << tag;
+        ExpectNear(Vector3f(3, 0, 0), children[i]->GetLocalToWorldMatrix().GetPosition());
     }
 }
 

@@ -2,6 +2,9 @@
 // refusals, and many jobs from several openers at once.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <climits>
 #include <memory>
 #include <vector>
@@ -40,6 +43,61 @@ TEST(JobSchedulerTest, WorkerCountIsOneBelowTheProcessorCountAndAtMost128)
     const int cases[][2] = {{0, 0}, {1, 0}, {2, 1}, {8, 7}, {129, 128}, {200, 128}};
     for (const auto& c : cases)
         EXPECT_EQ(JobWorkerCountForProcessors(c[0]), c[1]) << c[0] << " processors";
+}
+
+// Restricts the calling thread to some of its processors for a scope.
+class ScopedAffinity
+{
+public:
+    explicit ScopedAffinity(int processors)
+    {
+        CPU_ZERO(&m_Saved);
+        m_Valid = sched_getaffinity(0, sizeof(m_Saved), &m_Saved) == 0;
+        if (!m_Valid)
+            return;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&narrowed) < processors; ++cpu)
+            if (CPU_ISSET(cpu, &m_Saved))
+                CPU_SET(cpu, &narrowed);
+        m_Count = CPU_COUNT(&narrowed);
+        m_Valid = sched_setaffinity(0, sizeof(narrowed), &narrowed) == 0;
+    }
+    ~ScopedAffinity()
+    {
+        if (m_Valid)
+            sched_setaffinity(0, sizeof(m_Saved), &m_Saved);
+    }
+    ScopedAffinity(const ScopedAffinity&) = delete;
+    ScopedAffinity& operator=(const ScopedAffinity&) = delete;
+
+    bool Valid() const { return m_Valid; }
+    // The processors left, fewer than asked when the thread had fewer.
+    int Count() const { return m_Count; }
+
+private:
+    cpu_set_t m_Saved;
+    bool m_Valid = false;
+    int m_Count = 0;
+};
+
+TEST(JobSchedulerTest, TheProcessSchedulerHasOneWorkerFewerThanTheProcessorsItMayRunOn)
+{
+    for (int processors : {1, 2, 3})
+    {
+        ScopedAffinity affinity(processors);
+        ASSERT_TRUE(affinity.Valid());
+        EXPECT_EQ(ProcessorsAvailableToProcess(), affinity.Count());
+        CreateJobScheduler();
+        ASSERT_NE(GetJobScheduler(), nullptr);
+        EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), affinity.Count() - 1) << processors << " processors";
+        DestroyJobScheduler();
+    }
+    // Without a restriction: every processor of the mask, never more than
+    // are online.
+    const int available = ProcessorsAvailableToProcess();
+    EXPECT_GE(available, 1);
+    EXPECT_LE(available, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 TEST(JobSchedulerTest, OneProcessorRunsEveryJobInlineOnTheSubmitter)
