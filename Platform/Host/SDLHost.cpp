@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameArea.h"
@@ -232,6 +233,43 @@ bool Button(SDL_GameController* controller, SDL_GameControllerButton button)
 }
 }
 
+namespace
+{
+bool WindowSystemDriver(const char* driver)
+{
+    return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// A display server that is starting, or resetting because its last client
+// just left, refuses connections for a moment; SDL then settles for a
+// driver without windows, and the game would draw where nobody sees it.
+// The display gets a few tries, and a display that never answers is an
+// error, so the caller can run headless and say so.
+bool InitWindowSystem(std::string& error)
+{
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt)
+    {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+        {
+            error = std::string("no window can be opened: ") + SDL_GetError();
+            return false;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (WindowSystemDriver(driver))
+            return true;
+        const std::string name = driver != nullptr ? driver : "none";
+        SDL_Quit();
+        if (attempt == kAttempts)
+        {
+            error = "no window can be opened: the display did not answer (video driver " + name + ")";
+            return false;
+        }
+        SDL_Delay(Uint32(100 * attempt));
+    }
+}
+}  // namespace
+
 bool SDLHost::DisplayAvailable()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -249,11 +287,8 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
     // be EGL contexts on X11 too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
-    {
-        error = std::string("no window can be opened: ") + SDL_GetError();
+    if (!InitWindowSystem(error))
         return nullptr;
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

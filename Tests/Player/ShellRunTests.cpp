@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -803,6 +804,40 @@ TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
         for (int x = 0; x < Probe::s_Pixels.width; ++x)
             background += std::equal(Probe::s_Pixels.At(x, y), Probe::s_Pixels.At(x, y) + 3, kBackground) ? 1 : 0;
     EXPECT_GT(background, 480 * 320 * 9 / 10);
+}
+
+// A display named but not answering (a server still starting, or one
+// resetting as its last client leaves) used to give a "window" of SDL's
+// off-screen driver: the game ran, drew, and nobody saw it. It is refused,
+// after a few tries, so the player can run headless and say why.
+TEST_F(ShellRunTest, ADisplayThatDoesNotAnswerOpensNoWindow)
+{
+    struct SavedVariable
+    {
+        const char* name;
+        std::optional<std::string> value;
+        explicit SavedVariable(const char* n) : name(n)
+        {
+            if (const char* v = std::getenv(n))
+                value = v;
+        }
+        ~SavedVariable()
+        {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    };
+    SavedVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":9999", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(SDLHost::DisplayAvailable());
+    std::string error;
+    std::unique_ptr<SDLHost> host = SDLHost::Create(480, 320, error);
+    EXPECT_EQ(nullptr, host);
+    EXPECT_NE(std::string::npos, error.find("the display did not answer")) << error;
 }
 
 // Runs only under a display server (the window test's CTest entry starts
