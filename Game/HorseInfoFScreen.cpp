@@ -82,7 +82,7 @@ void HorseInfoF::Start()
 {
     // The game's shared drawing (skins, device kind) comes before the
     // screen lays out anything.
-    PubF::PlatformSetup();
+    PubF::PlatformSetupForScreen();
     Init();
     MsgBoxF::Start();
     ScreenKit::PrepareOverlays();

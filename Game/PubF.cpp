@@ -27,8 +27,23 @@ void SetDevice(const char* device, int32_t deviceType, int32_t displayLevel, int
 }
 }
 
+namespace
+{
+bool gPlatformSetUp = false;
+}
+
+void PubF::PlatformSetupForScreen()
+{
+    const bool again = gPlatformSetUp;
+    const int32_t level = gDisplayLevel;
+    PlatformSetup();
+    if (again)
+        gDisplayLevel = level;
+}
+
 void PubF::PlatformSetup()
 {
+    gPlatformSetUp = true;
     GameEngine& engine = GetGameEngine();
     CallIfSet(engine.setSleepTimeout, 0);
     CallIfSet(engine.setMultiTouchEnabled, false);

@@ -135,6 +135,10 @@ class PubF : public vx::ScriptObject
 
     // --- Platform set-up ------------------------------------------------
     static void PlatformSetup();
+    // A screen's start: the skins again (they are this run's objects) and,
+    // the first time only, the whole set-up. After that the graphics level
+    // stays what the stored settings or the settings screen made it.
+    static void PlatformSetupForScreen();
     static void getiPhoneGenName();
 
     // --- Layout in 960 x 640 design units and hit tests -------------------

@@ -63,7 +63,7 @@ void PrepareGame()
     // Pictures, skins and clips are loaded again at every screen's start:
     // a player started again in this process has let the last run's
     // objects go, and their instance ids may now name other objects.
-    PubF::PlatformSetup();
+    PubF::PlatformSetupForScreen();
     // The stable's first start reads the settings, texts and tables; a
     // screen reached before it does so in its place, once.
     if (!gPrepared && LogoScrF::gHorseInfoFirstLoad)

@@ -672,8 +672,8 @@ TEST_F(GameScreenTest, TheLowDisplayLevelHidesTheFarSceneryAndTheHighLevelShowsI
                 }
                 if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                     raceScene = frame;
-                // The card's start takes the device's level; the player's
-                // choice replaces it until the race, as the settings do.
+                // The run's first screen (the card) sets the device's level
+                // up; the level given stands for the player's choice.
                 if (raceScene == 0)
                     PubF::gDisplayLevel = level;
                 if (raceScene == 0 || frame != raceScene + 3)
@@ -763,6 +763,46 @@ TEST_F(GameScreenTest, TheLoadingBarOverTheDimmedScreen)
         EXPECT_GT(Count(380, 250, 580, 290, Bright), 300);
         EXPECT_EQ(Count(40, 92, 280, 240, Bright), 0);
         EXPECT_EQ(Count(40, 92, 280, 240, Gold), 0);
+    });
+}
+
+// The graphics level a player picks in the settings holds on the screens
+// that follow (every screen's start used to put the device's level back, so
+// the other level never reached the stable or a race).
+TEST_F(GameScreenTest, TheGraphicsLevelPickedInTheSettingsHoldsOnTheScreensAfterThem)
+{
+    InChild([&] {
+        int32_t before = -1, onSettings = -1, onStable = -1, onList = -1;
+        int stable = 0, list = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("Setting");
+            if (frame == 8)
+                before = PubF::gDisplayLevel;
+            if (frame == 20)
+                onSettings = PubF::gDisplayLevel;
+            if (frame == 22)
+                Load("HorseInfo");
+            if (stable == 0 && frame > 22 && FirstFrameWith("HorseInfoF") > 0)
+                stable = frame;
+            if (stable > 0 && frame == stable + 5)
+            {
+                onStable = PubF::gDisplayLevel;
+                Load("RaceList");
+            }
+            if (list == 0 && FirstFrameWith("RaceListF") > 0)
+                list = frame;
+            if (list > 0 && frame == list + 5)
+                onList = PubF::gDisplayLevel;
+        };
+        // LOW, the first of the graphics options, in the settings' frame 10.
+        ASSERT_NO_FATAL_FAILURE(Run(90, Tap(10, 150, 440)));
+        ASSERT_EQ(before, 1) << "the test's device has the high level";
+        EXPECT_EQ(onSettings, 0) << "the tap picked LOW";
+        ASSERT_GT(stable, 0);
+        ASSERT_GT(list, 0);
+        EXPECT_EQ(onStable, 0);
+        EXPECT_EQ(onList, 0);
     });
 }
 
@@ -1514,14 +1554,16 @@ protected:
                 if (held == 0)
                     gWindowClock = frame / 30.0;
                 if (frame == 1)
-                {
-                    PubF::gDisplayLevel = displayLevel;
                     CardForAWatchedRace(3, 0, '5');
-                }
                 if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                     raceScene = frame;
+                // The run's first screen sets the device's level up; the
+                // level given stands for the player's choice from then on.
                 if (raceScene == 0)
+                {
+                    PubF::gDisplayLevel = displayLevel;
                     return;
+                }
                 for (int at : {raceScene + 40, raceScene + 200})
                 {
                     if (frame == at)
