@@ -310,6 +310,20 @@ protected:
         Load("RaceCard");
     }
 
+    // The card of the programme's first race with the player's horse entered.
+    static void CardForTheFirstRace()
+    {
+        GiveHorse();
+        RunV::gRacNo = 1;
+        RaceListF::gRaceNoListValue = 1;
+        RunV::gRaceListSelectJockeyAI = 2;
+        PubF::gLang = 1;
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+        MainF::StartSinglePlayRun();
+        Load("RaceCard");
+    }
+
     // The player's horse and purse for the race entry.
     static void GiveHorse()
     {
@@ -613,17 +627,7 @@ TEST_F(GameScreenTest, TheRaceCardStartsTheRaceSceneOrSaysItIsMissing)
 {
     gScenario = [](int frame) {
         if (frame == 1)
-        {
-            GiveHorse();
-            RunV::gRacNo = 1;
-            RaceListF::gRaceNoListValue = 1;
-            RunV::gRaceListSelectJockeyAI = 2;
-            PubF::gLang = 1;
-            HorseInfoF::ChangeLang();
-            ComHorseF::LoadAll();
-            MainF::StartSinglePlayRun();
-            Load("RaceCard");
-        }
+            CardForTheFirstRace();
     };
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(14, Tap(5, 730, 538)));
@@ -659,17 +663,7 @@ TEST_F(GameScreenTest, TheLowDisplayLevelHidesTheFarSceneryAndTheHighLevelShowsI
             int raceScene = 0, far = 0, hidden = 0, wrong = 0;
             gScenario = [&](int frame) {
                 if (frame == 1)
-                {
-                    GiveHorse();
-                    RunV::gRacNo = 1;
-                    RaceListF::gRaceNoListValue = 1;
-                    RunV::gRaceListSelectJockeyAI = 2;
-                    PubF::gLang = 1;
-                    HorseInfoF::ChangeLang();
-                    ComHorseF::LoadAll();
-                    MainF::StartSinglePlayRun();
-                    Load("RaceCard");
-                }
+                    CardForTheFirstRace();
                 if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                     raceScene = frame;
                 // The run's first screen (the card) sets the device's level
