@@ -561,11 +561,14 @@ int GameObject::GetComponentIndex(Component* component) const
     return -1;
 }
 
+// An entry whose component did not load reads as null and does not hide a
+// later component of the class.
 Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == classID)
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
@@ -573,7 +576,8 @@ Component* GameObject::QueryComponentImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (Object::IsDerivedFromClassID(pair.classID, classID))
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
@@ -581,7 +585,8 @@ Component* GameObject::QueryComponentTransform() const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == kTransformClassID || pair.classID == kRectTransformClassID)
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
