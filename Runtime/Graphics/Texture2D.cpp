@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StoredEnum.h"
 #include "Runtime/Utilities/Word.h"
 
 bool Texture2D::s_ScreenReadAllowed = true;
@@ -134,6 +135,13 @@ void Texture2D::DeleteGfxTexture()
     if (m_UnscaledTextureUploaded)
         GetGfxDevice().DeleteTexture(m_UnscaledTexID);
     m_TextureUploaded = m_UnscaledTextureUploaded = false;
+}
+
+void Texture2D::CheckStoredDimension()
+{
+    // Derived textures (cube maps) answer their own dimension.
+    const int last = GetClassID() == kClassID ? kTexDim2D : kTexDimCUBE;
+    CheckEnumRange(m_TextureDimension, kTexDimNone, last, kTexDim2D, "Texture dimension");
 }
 
 bool Texture2D::ValidateReadData(unsigned dataSize) const

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "Runtime/Utilities/StoredEnum.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
+#include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
@@ -116,6 +118,9 @@ SpriteMeasures Image::OverrideSpriteMeasures()
 
 void Image::OnAfterDeserialize()
 {
+    m_Type = CheckedEnum(static_cast<int>(m_Type), Type::Simple, Type::Filled, Type::Simple, "Image type");
+    m_FillMethod = CheckedEnum(static_cast<int>(m_FillMethod), FillMethod::Horizontal, FillMethod::Radial360,
+                               FillMethod::Radial360, "Image fill method");
     if (m_FillOrigin < 0)
         m_FillOrigin = 0;
     else if (m_FillMethod == FillMethod::Horizontal && m_FillOrigin > 1)
@@ -667,6 +672,8 @@ VX_REGISTER_ENUM(ImageType, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_ENUM(ImageFillMethod, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(Image, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
+    VX_METHOD(OnBeforeSerialize);
     VX_FIELD(m_Sprite, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
     VX_FIELD_ATTRIBUTE(FormerlySerializedAsAttribute, vx::String("m_Frame"));
