@@ -1,0 +1,218 @@
+// The player on the generated data folder with one object of a scene
+// damaged as a hostile folder would damage it (its class in the object
+// table changed, a stored value out of range): the scene plays on, what
+// did not load is passed over or repaired with a message, and the rest of
+// the scene draws as it does undamaged.
+#include "Tests/Player/PlayerTestSupport.h"
+
+#include <cstring>
+#include <string>
+
+#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/StoredDataFile.h"
+#include "Tools/DataBuilder/GameScenes.h"
+
+namespace file_Tests_Player_DamagedSceneObjectTests
+{
+namespace
+{
+// Class ids as the object table stores them.
+constexpr int kTransformClass = 4;
+constexpr int kTexture2DClass = 28;
+constexpr int kMonoBehaviourClass = 114;
+constexpr int kTerrainDataClass = 156;
+constexpr int kCanvasRendererClass = 222;
+constexpr int kRectTransformClass = 224;
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+class DamagedSceneObjectTest : public ScreenshotTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        WriteFullDataFolder();
+    }
+
+    StoredDataFile ReadFile(const char* name) { return StoredDataFile::Read(m_Data.Path(), name); }
+    void WriteFile(const StoredDataFile& file) { ASSERT_TRUE(file.Write(m_Data.Path())); }
+
+    // Plays the level for a few frames headless and reads the last frame
+    // back; returns the player's exit status.
+    int Play(const char* level, long frames, int width = 568, int height = 320)
+    {
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = frames;
+        options.level = level;
+        options.screenshot = m_Files / "frame.png";
+        options.screenWidth = width;
+        options.screenHeight = height;
+        PlayerRunResult result;
+        const int status = RunPlayer(options, m_Data.Path(), &result);
+        EXPECT_TRUE(result.screenshotWritten);
+        EXPECT_TRUE(ReadScreenshot(options.screenshot));
+        return status;
+    }
+
+    static bool Near(const Rgb& c, int r, int g, int b)
+    {
+        return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
+    }
+
+    ScopedTempFolder m_Files;
+};
+
+// A label of the UI form whose canvas renderer is stored as a texture: the
+// entry of its game object's list reads as null. The
+// canvas passes over it when it orders its renderers, and the form's
+// other controls draw.
+TEST_F(DamagedSceneObjectTest, ACanvasRendererStoredWithAnotherClassIsPassedOverByTheCanvas)
+{
+    StoredDataFile form = ReadFile("level13");
+    const StoredObject* renderer = form.FindComponent("Heading", kCanvasRendererClass);
+    ASSERT_NE(nullptr, renderer);
+    form.Retype(*renderer, kTexture2DClass);
+    WriteFile(form);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kUIFormSceneName, 6));
+    EXPECT_EQ(1, log.Count("of class Texture2D where a Component is expected; it reads as null"))
+        << testing::PrintToString(log.Lines());
+    // The green and the red button in the last row, the panel between them.
+    EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
+    EXPECT_TRUE(Near(At(m_Width * 3 / 4, m_Height * 84 / 100), 0xC9, 0x50, 0x3F));
+    EXPECT_TRUE(Near(At(m_Width / 2, m_Height * 84 / 100), 0x23, 0x2A, 0x38));
+}
+
+// The terrain scene's camera whose transform is stored as a texture: the
+// camera has no transform. Culling and drawing the terrain, its trees and
+// its details take the camera where no transform puts it (the origin), as
+// the camera itself does.
+TEST_F(DamagedSceneObjectTest, ACameraWithoutTransformDrawsTheTerrainFromTheOrigin)
+{
+    StoredDataFile terrain = ReadFile("level12");
+    const StoredObject* transform = terrain.FindComponent("Main Camera", kTransformClass);
+    ASSERT_NE(nullptr, transform);
+    terrain.Retype(*transform, kTexture2DClass);
+    WriteFile(terrain);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kTerrainSceneName, 4, 320, 180));
+    EXPECT_EQ(1, log.Count("of class Texture2D where a Component is expected; it reads as null"))
+        << testing::PrintToString(log.Lines());
+    // From the origin the valley's near corner shows: grass below the sky.
+    const auto grass = [](const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 10; };
+    const auto sky = [](const Rgb& c) { return c.b > c.r + 25 && c.b > 120; };
+    EXPECT_GT(Count(m_Height / 3, m_Height, grass), 300);
+    EXPECT_GT(Count(0, m_Height / 4, sky), m_Width * m_Height / 8);
+}
+// A label of the form whose rect transform names itself as its parent,
+// while its parent still lists it: the parents' and children's links of the
+// loaded transforms are mended before any of them is awoken, so the
+// ancestors' awakes that lay out their descendants do not go round in a
+// circle.
+TEST_F(DamagedSceneObjectTest, ARectTransformThatIsItsOwnParentIsDetachedBeforeTheFormLaysOut)
+{
+    StoredDataFile form = ReadFile("level13");
+    const StoredObject* parent = form.FindComponent("Normal", kRectTransformClass);
+    ASSERT_NE(nullptr, parent);
+    // After the game object, the local rotation, position and scale: the
+    // children, then the parent.
+    auto fatherOf = [&](const StoredObject& transform) {
+        const size_t children = transform.start + 8 + 16 + 12 + 12;
+        return children + 4 + 8 * form.Word(children) + 4;
+    };
+    const StoredObject* label = nullptr;
+    for (const StoredObject* transform : form.OfClass(kRectTransformClass))
+        if (form.Word(fatherOf(*transform)) == static_cast<uint32_t>(parent->fileID) && label == nullptr)
+            label = transform;
+    ASSERT_NE(nullptr, label);
+    form.PutWord(fatherOf(*label), static_cast<uint32_t>(label->fileID));
+    WriteFile(form);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kUIFormSceneName, 3));
+    EXPECT_EQ(1, log.Count("The parents of a transform form a loop; it is detached from its parent"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
+}
+
+// Damaged terrain data: a height map whose scale is 0 across (the terrain
+// is left without heights, so of no size) and a layer whose tile is of no
+// size. The base map is baked across the terrain without dividing by
+// either, and the layer gets the default tile with a message.
+TEST_F(DamagedSceneObjectTest, TerrainDataOfNoSizeOrWithATileOfNoSizeBakesItsBaseMap)
+{
+    StoredDataFile terrain = ReadFile("level12");
+    const std::vector<const StoredObject*> data = terrain.OfClass(kTerrainDataClass);
+    ASSERT_EQ(1u, data.size());
+    // The height map's scale ends the data: x and z are one cell's size.
+    const size_t scale = data[0]->start + data[0]->size - 12;
+    float cell;
+    std::memcpy(&cell, &terrain.bytes[scale], 4);
+    ASSERT_GT(cell, 0.0f);
+    ASSERT_EQ(terrain.Word(scale), terrain.Word(scale + 8));
+    terrain.PutWord(scale, FloatBits(0.0f));
+    // The layers come first: their count, then each layer's texture and
+    // normal map references before its tile size.
+    const size_t layers = terrain.AfterAssetName(*data[0]);
+    ASSERT_GT(terrain.Word(layers), 0u);
+    terrain.PutWord(layers + 4 + 16, FloatBits(0.0f));
+    WriteFile(terrain);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kTerrainSceneName, 2, 320, 180));
+    EXPECT_EQ(1, log.Count("the height map has a scale that is not finite and positive"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_EQ(1, log.Count("the tile size of layer 0 is not a finite positive number; the default is used"))
+        << testing::PrintToString(log.Lines());
+}
+
+// Stored numbers that name no value of their enumeration: a texture's
+// dimension and wrap mode, and a text's horizontal overflow. Each is
+// replaced by its default with a message before it reaches the device or
+// the text generator, and the form draws.
+TEST_F(DamagedSceneObjectTest, StoredModesOutsideTheirEnumerationsAreReplacedBeforeUse)
+{
+    StoredDataFile form = ReadFile("level13");
+    const StoredObject* box = form.FindAsset(kTexture2DClass, "FormBox");
+    ASSERT_NE(nullptr, box);
+    // After the name: width, height, image size, format, three flags
+    // (aligned), the image count, the dimension, then the sampler
+    // settings: filter, anisotropy, mip bias and wrap mode.
+    const size_t dimension = form.AfterAssetName(*box) + 24;
+    ASSERT_EQ(2u, form.Word(dimension));
+    form.PutWord(dimension, 66);
+    form.PutWord(dimension + 16, 7);
+    // The heading's text component holds its words; its layout settings
+    // end with both overflows and the line spacing, right before them.
+    size_t words = 0;
+    const StoredObject* heading = form.FindGameObject("Heading");
+    ASSERT_NE(nullptr, heading);
+    for (const auto& [componentClass, fileID] : form.ComponentsOf(*heading))
+        if (componentClass == kMonoBehaviourClass && words == 0)
+            words = form.FindString(*form.Find(fileID), "Settings");
+    ASSERT_NE(0u, words);
+    ASSERT_EQ(0u, form.Word(words - 12));
+    form.PutWord(words - 12, 128);
+    WriteFile(form);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kUIFormSceneName, 4));
+    for (const char* message : {"Texture dimension 66 is out of range (0 to 2); 2 is used",
+                                "Texture wrap mode 7 is out of range (0 to 1); 0 is used",
+                                "Horizontal overflow 128 is out of range (0 to 1); 0 is used"})
+        EXPECT_EQ(1, log.Count(message)) << message << "\n" << testing::PrintToString(log.Lines());
+    EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
+}
+}  // namespace
+}  // namespace file_Tests_Player_DamagedSceneObjectTests
