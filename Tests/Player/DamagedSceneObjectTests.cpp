@@ -13,6 +13,8 @@
 #include "Tests/Support/StoredDataFile.h"
 #include "Tools/DataBuilder/GameScenes.h"
 
+#include <limits>
+
 namespace file_Tests_Player_DamagedSceneObjectTests
 {
 namespace
@@ -20,6 +22,7 @@ namespace
 // Class ids as the object table stores them.
 constexpr int kTransformClass = 4;
 constexpr int kTexture2DClass = 28;
+constexpr int kAnimationClipClass = 74;
 constexpr int kMonoBehaviourClass = 114;
 constexpr int kTerrainDataClass = 156;
 constexpr int kCanvasRendererClass = 222;
@@ -213,6 +216,68 @@ TEST_F(DamagedSceneObjectTest, StoredModesOutsideTheirEnumerationsAreReplacedBef
                                 "Horizontal overflow 128 is out of range (0 to 1); 0 is used"})
         EXPECT_EQ(1, log.Count(message)) << message << "\n" << testing::PrintToString(log.Lines());
     EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
+}
+// The stable's horse with every clip damaged: every key of its rotation and
+// position curves is not a number (every other clip's: infinite). The
+// clips are loaded without curves, and the horse stands at its rest pose
+// in front of the building, drawn as when its clips play, never at a pose
+// that is not a number (which would draw nothing, or shreds across the
+// picture).
+TEST_F(DamagedSceneObjectTest, AHorseWhoseClipsHoldValuesThatAreNoNumbersStandsAtItsRestPose)
+{
+    const auto coat = [](const Rgb& c) { return c.r > c.g + 20 && c.g > c.b && c.r > 60 && c.r < 230; };
+    // By the tenth frame the horse plays its idle clips.
+    ASSERT_EQ(0, Play(kStableSceneName, 10, 480, 320));
+    const int animated = Count(m_Height / 4, m_Height * 3 / 4, coat);
+    const int animatedOutside = Count(0, m_Height / 4, coat) + Count(m_Height * 3 / 4, m_Height, coat);
+    ASSERT_GT(animated, m_Width * m_Height / 20);
+
+    StoredDataFile stable = ReadFile("level3");
+    int damaged = 0;
+    for (const StoredObject* clip : stable.OfClass(kAnimationClipClass))
+    {
+        const float damage =
+            damaged % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+        // After the name: the animation type and two flags (aligned), the
+        // rotation curves, the compressed ones (none), then the position
+        // curves. A curve is its keys (a count, then each key's time,
+        // value and two slopes), its two wrap modes and its path. Every
+        // key's value is damaged.
+        size_t at = stable.AfterAssetName(*clip) + 8;
+        int keys = 0;
+        const auto damageCurves = [&](uint32_t components) {
+            const size_t keyBytes = 4 + 3 * 4 * components;
+            for (uint32_t n = stable.Word(at), i = (at += 4, 0u); i < n; ++i)
+            {
+                for (uint32_t k = 0, count = stable.Word(at); k < count; ++k, ++keys)
+                    for (uint32_t c = 0; c < components; ++c)
+                        stable.PutWord(at + 4 + k * keyBytes + 4 + 4 * c, FloatBits(damage));
+                at += 4 + keyBytes * stable.Word(at) + 8;
+                at += 4 + ((stable.Word(at) + 3) & ~3u);
+            }
+        };
+        damageCurves(4);
+        if (stable.Word(at) != 0)
+            continue;
+        at += 4;
+        damageCurves(3);
+        damaged += keys > 0 ? 1 : 0;
+    }
+    ASSERT_GT(damaged, 20);
+    WriteFile(stable);
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kStableSceneName, 10, 480, 320));
+    EXPECT_EQ(damaged, log.Count("is damaged (a rotation curve whose keys are not numbers, too large to evaluate or "
+                                 "not in time order); it is loaded without curves and events"))
+        << testing::PrintToString(log.Lines());
+    // The rest pose shows less of the coat than the idle clip's pose
+    // (about two thirds of it), a pose that is not a number none of it.
+    const int resting = Count(m_Height / 4, m_Height * 3 / 4, coat);
+    EXPECT_GT(resting, animated / 2);
+    EXPECT_LT(resting, animated * 4 / 3);
+    // No more of the coat above or below the horse than the scenery's.
+    EXPECT_LT(Count(0, m_Height / 4, coat) + Count(m_Height * 3 / 4, m_Height, coat),
+              animatedOutside + m_Width * m_Height / 100);
 }
 }  // namespace
 }  // namespace file_Tests_Player_DamagedSceneObjectTests
