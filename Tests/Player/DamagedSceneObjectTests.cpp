@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredDataFile.h"
@@ -147,6 +148,30 @@ TEST_F(DamagedSceneObjectTest, ARectTransformThatIsItsOwnParentIsDetachedBeforeT
     EXPECT_EQ(1, log.Count("The parents of a transform form a loop; it is detached from its parent"))
         << testing::PrintToString(log.Lines());
     EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
+}
+
+// A toggle of the form whose rect transform is stored as a plain transform:
+// its game object lists a rect transform, which reads as null, so the
+// toggle's game object outlives the hierarchy it belonged to and goes after
+// its group. The toggle then still leaves the group (whose engine object is
+// gone), and a group that goes lets go of its toggles: no toggle and group
+// keep each other alive once both are destroyed, so a run leaves no more
+// script objects behind than an undamaged one.
+TEST_F(DamagedSceneObjectTest, AToggleThatOutlivesItsGroupLeavesNoScriptObjectsBehind)
+{
+    EXPECT_EQ(0, Play(kUIFormSceneName, 3));
+    const size_t undamaged = vx::LiveScriptObjectCount();
+    StoredDataFile form = ReadFile("level13");
+    const StoredObject* transform = form.FindComponent("Normal", kRectTransformClass);
+    ASSERT_NE(nullptr, transform);
+    form.Retype(*transform, kTransformClass);
+    WriteFile(form);
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kUIFormSceneName, 3));
+    EXPECT_EQ(1, log.Count("The component list of game object Normal names class RectTransform for a component "
+                           "of class Transform; the entry reads as null"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_EQ(undamaged, vx::LiveScriptObjectCount());
 }
 
 // Damaged terrain data: a height map whose scale is 0 across (the terrain
