@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Tests/Support/ReadWholeFile.h"
@@ -53,6 +54,7 @@ struct StoredDataFile
     void Decode()
     {
         objects.clear();
+        m_ByFileID.clear();
         SerializedFileHeader header;
         SerializedFileMetadata metadata;
         std::string error;
@@ -71,16 +73,15 @@ struct StoredDataFile
             object.size = static_cast<size_t>(entry.dataSize);
             object.classIDAt = table + i * 20 + 16;
             object.sizeAt = table + i * 20 + 8;
+            m_ByFileID[object.fileID] = objects.size();
             objects.push_back(object);
         }
     }
 
     const StoredObject* Find(int fileID) const
     {
-        for (const StoredObject& object : objects)
-            if (object.fileID == fileID && fileID > 0)
-                return &object;
-        return nullptr;
+        const auto found = m_ByFileID.find(fileID);
+        return fileID > 0 && found != m_ByFileID.end() ? &objects[found->second] : nullptr;
     }
 
     std::vector<const StoredObject*> OfClass(int classID) const
@@ -181,6 +182,9 @@ struct StoredDataFile
     }
 
 private:
+    // Where each file id's object lies in objects.
+    std::unordered_map<int, size_t> m_ByFileID;
+
     std::string StringAt(size_t at, const StoredObject& within) const
     {
         const uint32_t length = Word(at);

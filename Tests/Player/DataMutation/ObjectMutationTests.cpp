@@ -191,10 +191,32 @@ TEST_F(ObjectMutationTest, TheUnchangedFolderPlaysEveryAimedSceneCleanly)
     }
 }
 
+// A damaged case may also not leave more script objects alive after the
+// player's clean-up than its aim's scene leaves undamaged: script objects
+// that keep each other alive without anything else holding them are out of
+// the leak checker's sight (they come from the runtime's pools).
 TEST_F(ObjectMutationTest, DamagedSceneAndResourceObjectsNeverCrashHangLeakOrTripASanitizer)
 {
-    const std::vector<int> indices =
+    std::vector<int> indices;
+    for (size_t i = 0; i < Aims().size(); ++i)
+        indices.push_back(-1 - static_cast<int>(i));
+    const std::vector<int> damaged =
         MutationCaseIndices(UnderLeakChecker() ? kDefaultSanitizedCaseCount : kDefaultCaseCount);
-    ExpectEveryCasePassed(RunPlayerCases(indices, PrepareCase, kDefaultParallelCases), indices.size());
+    indices.insert(indices.end(), damaged.begin(), damaged.end());
+    std::vector<PlayerCaseResult> results = RunPlayerCases(indices, PrepareCase, kDefaultParallelCases);
+    std::map<size_t, long> undamaged;
+    for (const PlayerCaseResult& result : results)
+        if (result.index < 0)
+            undamaged[static_cast<size_t>(-1 - result.index)] = result.liveScriptObjects;
+    for (PlayerCaseResult& result : results)
+    {
+        if (result.index < 0 || !result.failure.empty())
+            continue;
+        const long limit = undamaged[static_cast<size_t>(result.index) % Aims().size()];
+        if (limit >= 0 && result.liveScriptObjects > limit)
+            result.failure = std::to_string(result.liveScriptObjects - limit) +
+                             " script objects more than the undamaged scene's were left alive";
+    }
+    ExpectEveryCasePassed(results, indices.size());
 }
 }  // namespace file_Tests_Player_DataMutation_ObjectMutationTests

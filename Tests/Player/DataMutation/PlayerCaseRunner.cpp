@@ -14,11 +14,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Tests/Support/ReadWholeFile.h"
 #include "Tests/Support/ScopedTempFolder.h"
@@ -32,6 +34,7 @@ namespace
 constexpr double kCaseSeconds = 60.0;
 constexpr int kLeakExitStatus = 86;
 constexpr size_t kProgressEvery = 250;
+const char kLiveScriptObjectsMark[] = "Script objects alive after the run: ";
 
 // Without a sanitizer a crashing case prints where it crashed.
 void PrintBacktraceAndDie(int signal)
@@ -102,6 +105,9 @@ pid_t StartCase(const PlayerCase& playerCase, const std::string& logPath, const 
     RuntimeInitialize();
     int status = RunPlayer(playerCase.options, playerCase.options.dataFolder);
     RuntimeCleanup();
+    // What a damaged folder leaves alive that an undamaged one does not
+    // (script objects that keep each other alive) is told by their count.
+    printf("%s%zu\n", kLiveScriptObjectsMark, vx::LiveScriptObjectCount());
     // Under a sanitizer, leaks are looked for now; the program's own
     // clean-up at exit is skipped, as it has nothing to do with the case.
     if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0)
@@ -146,6 +152,9 @@ void JudgeCase(int status, PlayerCaseResult& result)
     }
     if (result.failure.empty() && HasSanitizerReport(result.log))
         result.failure = "sanitizer report";
+    const size_t mark = result.log.rfind(kLiveScriptObjectsMark);
+    if (mark != std::string::npos)
+        result.liveScriptObjects = atol(result.log.c_str() + mark + strlen(kLiveScriptObjectsMark));
 }
 }  // namespace
 

@@ -36,6 +36,9 @@ struct PlayerCaseResult
     double cpuSeconds = 0;
     // Earlier runs of the case that ended without a verdict.
     int attempts = 0;
+    // The script objects alive once the player was cleaned up; -1 when
+    // the case did not get that far.
+    long liveScriptObjects = -1;
 };
 
 // Writes the damaged folder of case index into folder (which exists and is
