@@ -659,6 +659,15 @@ void GameObject::SetSupportedMessagesDirty()
             component->SupportedMessagesDidChange(m_SupportedMessages);
 }
 
+void GameObject::CheckStoredLayer()
+{
+    if (m_Layer <= 31u)
+        return;
+    ErrorString(Format("The game object %s is stored in layer %u; layers are 0 to 31, layer 0 is used", GetName(),
+                       m_Layer));
+    m_Layer = 0;
+}
+
 void GameObject::SetLayer(int layer)
 {
     if (static_cast<unsigned>(layer) > 31u)

@@ -174,6 +174,29 @@ TEST_F(DamagedSceneObjectTest, AToggleThatOutlivesItsGroupLeavesNoScriptObjectsB
     EXPECT_EQ(undamaged, vx::LiveScriptObjectCount());
 }
 
+// The terrain's game object stored in layer 49 (layer masks are shifted by
+// the layer): it is put in layer 0 with a message, and the terrain is culled
+// and drawn as in layer 0.
+TEST_F(DamagedSceneObjectTest, AGameObjectStoredInALayerPastTheLastIsPutInLayerZero)
+{
+    StoredDataFile terrain = ReadFile("level12");
+    const StoredObject* gameObject = terrain.FindGameObject("Terrain");
+    ASSERT_NE(nullptr, gameObject);
+    // The layer follows the component list (a count, then class and
+    // reference pairs).
+    const size_t layer = gameObject->start + 4 + 12 * terrain.Word(gameObject->start);
+    ASSERT_EQ(0u, terrain.Word(layer));
+    terrain.PutWord(layer, 49);
+    WriteFile(terrain);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kTerrainSceneName, 2, 320, 180));
+    EXPECT_EQ(1, log.Count("The game object Terrain is stored in layer 49; layers are 0 to 31, layer 0 is used"))
+        << testing::PrintToString(log.Lines());
+    const auto grass = [](const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 10; };
+    EXPECT_GT(Count(m_Height / 3, m_Height, grass), 1000);
+}
+
 // Damaged terrain data: a height map whose scale is 0 across (the terrain
 // is left without heights, so of no size) and a layer whose tile is of no
 // size. The base map is baked across the terrain without dividing by
