@@ -246,8 +246,8 @@ std::vector<PlayerCaseResult> RunPlayerCases(const std::vector<int>& indices, co
                 if (slot.pid != 0)
                 {
                     if (verbose)
-                        printf("case %d: %.2f s of CPU: %s\n", slot.result.index, slot.result.cpuSeconds,
-                               slot.result.mutation.c_str());
+                        printf("case %d: %.2f s of CPU, %ld script objects left: %s\n", slot.result.index,
+                               slot.result.cpuSeconds, slot.result.liveScriptObjects, slot.result.mutation.c_str());
                     results.push_back(slot.result);
                     // Long runs show how far they are.
                     if (results.size() % kProgressEvery == 0)

@@ -7,7 +7,8 @@
 //
 // VEXEL_MUTATION_JOBS sets the number of cases run at once; the folders of
 // failing cases are kept, with their logs, in the folder VEXEL_MUTATION_KEEP
-// names; VEXEL_MUTATION_VERBOSE=1 prints every case with its CPU time.
+// names; VEXEL_MUTATION_VERBOSE=1 prints every case with its CPU time
+// and the script objects it left alive.
 #pragma once
 
 #include <functional>
