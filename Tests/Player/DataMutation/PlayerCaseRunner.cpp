@@ -22,6 +22,8 @@
 
 #include "Platform/ScriptRuntime/CycleCollector.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
+#include "ScriptAPI/VexelEngine/GUISkin.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "Tests/Support/ReadWholeFile.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -103,10 +105,20 @@ pid_t StartCase(const PlayerCase& playerCase, const std::string& logPath, const 
             signal(crash, PrintBacktraceAndDie);
     UseHome(home, driverCache);
     RuntimeInitialize();
+    // Script objects the engine makes once a process, on first use (the
+    // immediate-mode GUI's error and empty styles): made before the case,
+    // so that a case that is the first to need them is not taken for one
+    // that leaves them behind.
+    VexelEngine::GUISkin::error()->normal();
+    VexelEngine::GUIStyle::none();
     int status = RunPlayer(playerCase.options, playerCase.options.dataFolder);
     RuntimeCleanup();
     // What a damaged folder leaves alive that an undamaged one does not
     // (script objects that keep each other alive) is told by their count.
+    // A cycle the collector sees would go at its next run, which the
+    // player's end does not wait for: it is collected first, so only what
+    // no collection can free is counted.
+    vx::CollectCycles();
     printf("%s%zu\n", kLiveScriptObjectsMark, vx::LiveScriptObjectCount());
     // Under a sanitizer, leaks are looked for now; the program's own
     // clean-up at exit is skipped, as it has nothing to do with the case.
