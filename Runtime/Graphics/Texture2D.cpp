@@ -535,7 +535,9 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
         ErrorString("No Texture memory available to upload");
         return;
     }
-    if (m_Width == 0 || m_Height == 0 || !IsGfxDevice())
+    // A texture of no images passes the stored-data checks as an empty one
+    // whatever its sizes say: there is no image behind them to upload.
+    if (m_Width == 0 || m_Height == 0 || m_ImageCount == 0 || !IsGfxDevice())
         return;
     TextureRepresentation main, unscaled;
     if (!BuildRepresentations(main, unscaled))

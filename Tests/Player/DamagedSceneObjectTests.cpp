@@ -265,6 +265,44 @@ TEST_F(DamagedSceneObjectTest, StoredModesOutsideTheirEnumerationsAreReplacedBef
         EXPECT_EQ(1, log.Count(message)) << message << "\n" << testing::PrintToString(log.Lines());
     EXPECT_TRUE(Near(At(m_Width / 4, m_Height * 84 / 100), 0x3D, 0xAE, 0x5C));
 }
+// A texture of the form stored with no images, its sizes kept (what any
+// object read as a texture may hold): it passes as an empty texture, and
+// there is nothing to upload; its sizes alone made the device read an
+// image that was never allocated.
+TEST_F(DamagedSceneObjectTest, ATextureStoredWithNoImagesIsNotUploaded)
+{
+    ASSERT_EQ(0, Play(kUIFormSceneName, 4));
+    const std::vector<uint8_t> undamaged = m_Pixels;
+    StoredDataFile form = ReadFile("level13");
+    const StoredObject* box = form.FindAsset(kTexture2DClass, "FormBox");
+    ASSERT_NE(nullptr, box);
+    // After the name: width, height, image size, format, three flags
+    // (aligned), the image count, the dimension, the sampler settings
+    // (four words), the lightmap format, the colour space, then the image
+    // data's size and the data.
+    const size_t images = form.AfterAssetName(*box) + 20;
+    const size_t dataSize = images + 32;
+    ASSERT_EQ(1u, form.Word(images));
+    ASSERT_GT(form.Word(form.AfterAssetName(*box)), 0u);
+    ASSERT_EQ(form.Word(form.AfterAssetName(*box) + 8), form.Word(dataSize));
+    form.PutWord(images, 0);
+    form.PutWord(dataSize, 0);
+    form.Resize(*box, static_cast<uint32_t>(dataSize + 4 - box->start));
+    WriteFile(form);
+
+    ScopedLogCapture log;
+    EXPECT_EQ(0, Play(kUIFormSceneName, 4));
+    EXPECT_EQ(0, log.Count("Mismatched serialization")) << testing::PrintToString(log.Lines());
+    // The rest of the form draws as undamaged: the box's picture covers
+    // most of the screen, the rest (over a third) is as it was.
+    ASSERT_EQ(undamaged.size(), m_Pixels.size());
+    size_t same = 0;
+    for (size_t i = 0; i < undamaged.size(); i += 4)
+        same += std::memcmp(&undamaged[i], &m_Pixels[i], 3) == 0 ? 1 : 0;
+    EXPECT_GT(same, undamaged.size() / 4 / 3);
+    EXPECT_LT(same, undamaged.size() / 4);
+}
+
 // The stable's horse with every clip damaged: every key of its rotation and
 // position curves is not a number (every other clip's: infinite). The
 // clips are loaded without curves, and the horse stands at its rest pose
