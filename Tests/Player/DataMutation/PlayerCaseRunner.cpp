@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
+#include "UI/Controls/LayoutRebuilder.h"
 #include "Tests/Support/ReadWholeFile.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -36,6 +37,9 @@ namespace
 constexpr double kCaseSeconds = 60.0;
 constexpr int kLeakExitStatus = 86;
 constexpr size_t kProgressEvery = 250;
+// More layout lists than any hierarchy of the generated folder borrows at
+// once.
+constexpr int kPooledLayoutLists = 32;
 const char kLiveScriptObjectsMark[] = "Script objects alive after the run: ";
 
 // Without a sanitizer a crashing case prints where it crashed.
@@ -106,11 +110,23 @@ pid_t StartCase(const PlayerCase& playerCase, const std::string& logPath, const 
     UseHome(home, driverCache);
     RuntimeInitialize();
     // Script objects the engine makes once a process, on first use (the
-    // immediate-mode GUI's error and empty styles): made before the case,
-    // so that a case that is the first to need them is not taken for one
-    // that leaves them behind.
+    // immediate-mode GUI's error and empty styles), or keeps as many of as
+    // were ever in use at once (the layout walks' pooled lists, as deep as
+    // a damaged hierarchy nests them): made before the case, so that a case
+    // that is the first to need them is not taken for one that leaves them
+    // behind.
     VexelEngine::GUISkin::error()->normal();
     VexelEngine::GUIStyle::none();
+    {
+        std::vector<vx::Ref<VexelEngine::UI::ComponentList>> lists;
+        for (int i = 0; i < kPooledLayoutLists; ++i)
+        {
+            lists.push_back(VexelEngine::UI::ComponentListPool::Get());
+            lists.back()->Add(nullptr);
+        }
+        for (const vx::Ref<VexelEngine::UI::ComponentList>& list : lists)
+            VexelEngine::UI::ComponentListPool::Release(list);
+    }
     int status = RunPlayer(playerCase.options, playerCase.options.dataFolder);
     RuntimeCleanup();
     // What a damaged folder leaves alive that an undamaged one does not
