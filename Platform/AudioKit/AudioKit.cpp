@@ -39,6 +39,9 @@ const char* ResultText(int result)
         return "The end of the file was reached while reading.";
     case kErrFileNotFound:
         return "The sound file was not found.";
+    case kErrFileTooLarge:
+        return "The sound file decodes to more than the kit holds for one sound (an hour, 256 MB of samples, or "
+               "128 times the file's size past 32 MB).";
     case kErrFormat:
         return "The data is not a sound file of a supported format.";
     case kErrInitialization:

@@ -41,6 +41,7 @@ enum Result
     kErrFileCouldNotSeek = 20,
     kErrFileEOF = 22,
     kErrFileNotFound = 23,
+    kErrFileTooLarge = 24,
     kErrFormat = 25,
     kErrInitialization = 33,
     kErrInitialized = 34,

@@ -3,7 +3,9 @@
 // more than the file holds never makes one large allocation.
 #include "Platform/AudioKit/AudioKitDecode.h"
 
+#include <ogg/ogg.h>
 #include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,9 +91,89 @@ sf_count_t GrowingWrite(const void* in, sf_count_t count, void* user)
 sf_count_t GrowingTell(void* user) { return static_cast<GrowingFile*>(user)->position; }
 sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
+// The decoding library makes its description of an Ogg Vorbis stream and,
+// when the stream's headers then turn out damaged, returns without clearing
+// it: every such file would leak. An Ogg file whose first stream is Vorbis
+// reaches the library only once its three headers (identification,
+// comments, codebooks) read whole with the codec library itself, which
+// clears what it made either way. Files of other kinds (and Ogg streams of
+// other codecs) are the library's to judge.
+bool VorbisHeadersReadWhole(const unsigned char* data, size_t size)
+{
+    if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
+        return true;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
+    if (buffer == nullptr)
+    {
+        ogg_sync_clear(&sync);
+        return false;
+    }
+    std::memcpy(buffer, data, size);
+    ogg_sync_wrote(&sync, static_cast<long>(size));
+    ogg_stream_state stream;
+    bool streamStarted = false;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    bool vorbis = true;
+    bool damaged = false;
+    ogg_page page;
+    // Pages that fail their checksum are skipped, as the library skips them.
+    for (int got; headers < 3 && vorbis && !damaged && (got = ogg_sync_pageout(&sync, &page)) != 0;)
+    {
+        if (got < 0)
+            continue;
+        if (!streamStarted)
+        {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streamStarted = true;
+        }
+        if (ogg_page_serialno(&page) != stream.serialno)
+            continue;
+        if (ogg_stream_pagein(&stream, &page) != 0)
+        {
+            damaged = true;
+            break;
+        }
+        ogg_packet packet;
+        for (int out; headers < 3 && (out = ogg_stream_packetout(&stream, &packet)) != 0;)
+        {
+            if (out < 0)
+            {
+                damaged = true;
+                break;
+            }
+            if (headers == 0 && !(packet.bytes >= 7 && packet.packet[0] == 1 &&
+                                  std::memcmp(packet.packet + 1, "vorbis", 6) == 0))
+            {
+                vorbis = false;
+                break;
+            }
+            if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0)
+            {
+                damaged = true;
+                break;
+            }
+            ++headers;
+        }
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (streamStarted)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return !vorbis || (!damaged && headers == 3);
+}
+
 Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, int rawRate, int rawFormat,
               DecodedSound& out)
 {
+    if (!raw && !VorbisHeadersReadWhole(file.data, static_cast<size_t>(file.size)))
+        return kErrFileBad;
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
     if (raw)
@@ -121,7 +203,11 @@ Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, in
     if (std::strstr(log, "should be") != nullptr || std::strstr(log, "truncated") != nullptr)
         return kErrFileBad;
 
-    const uint64_t limit = kMaxDecodedSeconds * static_cast<uint64_t>(info.samplerate);
+    const uint64_t frameBytes = sizeof(float) * static_cast<uint64_t>(info.channels);
+    const uint64_t byteLimit = std::min(
+        kMaxDecodedBytes, std::max(kDecodedBytesAnyRatio, kMaxDecodedRatio * static_cast<uint64_t>(file.size)));
+    const uint64_t limit =
+        std::min(kMaxDecodedSeconds * static_cast<uint64_t>(info.samplerate), byteLimit / frameBytes);
     const sf_count_t block = 4096;
     std::vector<float> samples;
     uint64_t frames = 0;
@@ -137,7 +223,7 @@ Result Decode(SF_VIRTUAL_IO& io, MemoryFile& file, bool raw, int rawChannels, in
             return kErrFileBad;
         frames += static_cast<uint64_t>(got);
         if (frames > limit)
-            return kErrFileBad;
+            return kErrFileTooLarge;
         if (got < block)
             break;
     }

@@ -25,8 +25,9 @@ struct DecodedSound
 // A raw file (kOpenRaw) is read with the channel count, rate and format
 // given by the caller. Damaged, truncated or implausible files (no
 // channels, more than 8, no rate, a header that promises more data than
-// the file holds, longer than the kit's limit) are refused: kErrFileBad
-// for a damaged file of a known kind, kErrFormat for one of no known kind.
+// the file holds) are refused: kErrFileBad for a damaged file of a known
+// kind, kErrFormat for one of no known kind, kErrFileTooLarge for one that
+// decodes past the kit's bounds (below).
 Result DecodeMemory(const void* data, size_t size, bool raw, int rawChannels, int rawRate, int rawFormat,
                     DecodedSound& out);
 Result DecodeFile(const std::string& path, size_t offset, size_t size, DecodedSound& out);
@@ -45,4 +46,12 @@ int FileSubtypeOfFormat(int format);
 
 // The longest sound the kit decodes: one hour at the file's rate.
 constexpr uint64_t kMaxDecodedSeconds = 3600;
+// The most samples a sound decodes to, in bytes (32-bit floats), and the
+// most it may grow by decoding beyond a size any file may reach: a small
+// file of silence claiming a long, wide and fast sound would otherwise take
+// gigabytes. Past any of these bounds the file is refused with
+// kErrFileTooLarge.
+constexpr uint64_t kMaxDecodedBytes = uint64_t(256) << 20;
+constexpr uint64_t kMaxDecodedRatio = 128;
+constexpr uint64_t kDecodedBytesAnyRatio = uint64_t(32) << 20;
 }  // namespace AudioKit

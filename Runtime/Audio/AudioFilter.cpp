@@ -353,20 +353,24 @@ namespace
 bool FiltersRegistered() { return Object::IsClassRegistered(AudioFilter::kClassID); }
 }  // namespace
 
+// An entry whose component did not load reads as null and is passed over.
 bool CollectFilterUnits(Vexel::GameObject& gameObject, std::vector<DSP*>& units)
 {
     const bool builtIn = FiltersRegistered();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
         if (builtIn && Object::IsDerivedFromClassID(classID, AudioFilter::kClassID))
         {
-            if (DSP* unit = static_cast<AudioFilter&>(gameObject.GetComponentAtIndex(i)).GetDSP())
+            if (DSP* unit = static_cast<AudioFilter*>(component)->GetDSP())
                 units.push_back(unit);
         }
         else if (classID == MonoBehaviour::kClassID)
         {
-            if (DSP* unit = GetScriptFilterUnit(static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i))))
+            if (DSP* unit = GetScriptFilterUnit(*static_cast<MonoBehaviour*>(component)))
                 units.push_back(unit);
         }
     }
@@ -379,11 +383,13 @@ void CleanupFilters(Vexel::GameObject& gameObject)
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
         if (builtIn && Object::IsDerivedFromClassID(classID, AudioFilter::kClassID))
-            static_cast<AudioFilter&>(gameObject.GetComponentAtIndex(i)).Cleanup();
+            static_cast<AudioFilter*>(component)->Cleanup();
         else if (classID == MonoBehaviour::kClassID)
-            if (AudioCustomFilter* filter =
-                    static_cast<MonoBehaviour&>(gameObject.GetComponentAtIndex(i)).GetAudioCustomFilter())
+            if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(component)->GetAudioCustomFilter())
                 filter->Cleanup();
     }
 }
@@ -394,7 +400,8 @@ AudioLowPassFilter* FindLowPassFilter(Vexel::GameObject& gameObject)
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (gameObject.GetComponentClassIDAtIndex(i) == AudioLowPassFilter::kClassID)
-            return static_cast<AudioLowPassFilter*>(&gameObject.GetComponentAtIndex(i));
+            if (Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i))
+                return static_cast<AudioLowPassFilter*>(component);
     return nullptr;
 }
 

@@ -562,11 +562,14 @@ int GameObject::GetComponentIndex(Component* component) const
     return -1;
 }
 
+// An entry whose component did not load reads as null and does not hide a
+// later component of the class.
 Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == classID)
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
@@ -574,7 +577,8 @@ Component* GameObject::QueryComponentImplementation(int classID) const
 {
     for (const ComponentPair& pair : m_Component)
         if (Object::IsDerivedFromClassID(pair.classID, classID))
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
@@ -582,7 +586,8 @@ Component* GameObject::QueryComponentTransform() const
 {
     for (const ComponentPair& pair : m_Component)
         if (pair.classID == kTransformClassID || pair.classID == kRectTransformClassID)
-            return ResolvePair(pair);
+            if (Component* component = ResolvePair(pair))
+                return component;
     return nullptr;
 }
 
@@ -667,6 +672,15 @@ void GameObject::SetSupportedMessagesDirty()
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (Component* component = ResolvePair(m_Component[i]))
             component->SupportedMessagesDidChange(m_SupportedMessages);
+}
+
+void GameObject::CheckStoredLayer()
+{
+    if (m_Layer <= 31u)
+        return;
+    ErrorString(Format("The game object %s is stored in layer %u; layers are 0 to 31, layer 0 is used", GetName(),
+                       m_Layer));
+    m_Layer = 0;
 }
 
 void GameObject::SetLayer(int layer)

@@ -203,6 +203,9 @@ private:
     Component* ResolvePair(const ComponentPair& pair) const;
     // Loaded lists may be damaged: see the definition.
     void RepairLoadedComponents();
+    // A stored layer past 31 (every layer mask is shifted by it) becomes 0
+    // with an error.
+    void CheckStoredLayer();
 
     Container m_Component;
     bool m_IsActive = false;
@@ -248,7 +251,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(name, "m_Name");
     transfer.Align();
     if (transfer.IsReading())
+    {
         SetName(name.c_str());
+        CheckStoredLayer();
+    }
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 }

@@ -38,7 +38,7 @@ void RegisterCoreClasses()
     VX_REGISTER_ENGINE_CLASS(GameObject, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Component, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
-    VX_REGISTER_ENGINE_CLASS(Transform, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(Transform, &Transform::InitializeClass, nullptr, &Transform::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(ResourceManager, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(AssetBundle, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(TextAsset, nullptr, nullptr, nullptr);

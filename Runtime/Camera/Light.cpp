@@ -27,6 +27,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StoredEnum.h"
 
 namespace
 {
@@ -132,6 +133,15 @@ void Light::CheckConsistency()
     m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+}
+
+void Light::CheckStoredModes()
+{
+    CheckEnumRange(m_Type, kLightSpot, kLightArea, kLightPoint, "Light type");
+    CheckEnumRange(m_RenderMode, kLightRenderModeAuto, kLightRenderModeNotImportant, kLightRenderModeAuto,
+                   "Light render mode");
+    CheckEnumRange(m_Lightmapping, kLightmappingRealtimeOnly, kLightmappingBakedOnly, kLightmappingAuto,
+                   "Light lightmapping mode");
 }
 
 void Light::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -108,6 +108,9 @@ public:
     void SetupFlare();
 
     LightType GetType() const { return static_cast<LightType>(m_Type); }
+    // A stored type, render or lightmapping mode outside its values gets
+    // the default, with an error (the type is cast and switched on).
+    void CheckStoredModes();
     void SetType(LightType type);
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color);
@@ -219,6 +222,8 @@ void Light::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     transfer.Transfer(m_CullingMask, "m_CullingMask");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
+    if (transfer.IsReading())
+        CheckStoredModes();
 }
 
 // Scissors the device to a light's rectangle (normalised in the viewport);

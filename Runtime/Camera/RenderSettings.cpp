@@ -172,6 +172,7 @@ void RenderSettings::SetUseFog(bool fog)
 
 void RenderSettings::SetFogMode(int mode)
 {
+    CheckEnumRange(mode, kFogDisabled, kFogExp2, kFogExp2, "Fog mode");
     m_FogMode = mode;
     ApplyFog();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/StoredEnum.h"
 
 class GfxDevice;
 
@@ -93,6 +94,9 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_FogColor, "m_FogColor");
     transfer.Transfer(m_FogMode, "m_FogMode");
+    // The device and the shaders' fog variants know only their modes.
+    if (transfer.IsReading())
+        CheckEnumRange(m_FogMode, kFogDisabled, kFogExp2, kFogExp2, "Fog mode");
     transfer.Transfer(m_FogDensity, "m_FogDensity");
     transfer.Transfer(m_LinearFogStart, "m_LinearFogStart");
     transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd");

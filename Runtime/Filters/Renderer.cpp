@@ -448,8 +448,11 @@ bool CalculateLocalAABB(GameObject& gameObject, AABB& out)
     {
         if (renderer->IsTransformDirty() || renderer->IsBoundsDirty())
             renderer->GetWorldAABB();
-        const Transform& transform = *static_cast<Transform*>(gameObject.QueryComponentTransform());
-        Matrix4x4f toLocal = transform.GetWorldToLocalMatrix();
+        // Without a transform the game object's space is the world's, as
+        // the renderer takes it.
+        const Vexel::Component* own = gameObject.QueryComponentTransform();
+        Matrix4x4f toLocal =
+            own != nullptr ? static_cast<const Transform*>(own)->GetWorldToLocalMatrix() : Matrix4x4f::identity;
         toLocal *= renderer->GetTransformInfo().worldMatrix;
         TransformAABB(renderer->GetTransformInfo().localAABB, toLocal, out);
         return true;

@@ -10,6 +10,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StoredEnum.h"
 
 namespace
 {
@@ -36,6 +37,12 @@ void TextureSettings::CheckConsistency()
 {
     m_FilterMode = std::clamp(m_FilterMode, 0, 2);
     m_WrapMode = std::clamp(m_WrapMode, 0, 1);
+}
+
+void TextureSettings::CheckStoredModes()
+{
+    CheckEnumRange(m_FilterMode, kTexFilterNearest, kTexFilterTrilinear, kTexFilterBilinear, "Texture filter mode");
+    CheckEnumRange(m_WrapMode, kTexWrapRepeat, kTexWrapClamp, kTexWrapRepeat, "Texture wrap mode");
 }
 
 int TextureSettings::GetEffectiveAniso() const
@@ -146,6 +153,7 @@ void Texture::ApplySettings()
 
 void Texture::SetFilterMode(int mode)
 {
+    CheckEnumRange(mode, kTexFilterNearest, kTexFilterTrilinear, kTexFilterBilinear, "Texture filter mode");
     if (m_TextureSettings.m_FilterMode == mode)
         return;
     m_TextureSettings.m_FilterMode = mode;
@@ -154,6 +162,7 @@ void Texture::SetFilterMode(int mode)
 
 void Texture::SetWrapMode(int mode)
 {
+    CheckEnumRange(mode, kTexWrapRepeat, kTexWrapClamp, kTexWrapRepeat, "Texture wrap mode");
     if (m_TextureSettings.m_WrapMode == mode)
         return;
     m_TextureSettings.m_WrapMode = mode;

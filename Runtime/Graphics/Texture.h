@@ -36,6 +36,9 @@ struct TextureSettings
     void Reset() { *this = TextureSettings(); }
     // Filter mode to 0..2, wrap mode to 0..1.
     void CheckConsistency();
+    // A filter or wrap mode read from stored data outside its modes gets
+    // the default, with an error: the device takes only the modes it knows.
+    void CheckStoredModes();
     // Sends the settings to the device; the last flag has no effect.
     void Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, TextureColorSpace colorSpace,
                bool unused = false) const;
@@ -53,6 +56,8 @@ struct TextureSettings
         transfer.Transfer(m_Aniso, "m_Aniso");
         transfer.Transfer(m_MipBias, "m_MipBias");
         transfer.Transfer(m_WrapMode, "m_WrapMode");
+        if (transfer.IsReading())
+            CheckStoredModes();
     }
 };
 

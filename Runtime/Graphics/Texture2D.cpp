@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StoredEnum.h"
 #include "Runtime/Utilities/Word.h"
 
 bool Texture2D::s_ScreenReadAllowed = true;
@@ -134,6 +135,13 @@ void Texture2D::DeleteGfxTexture()
     if (m_UnscaledTextureUploaded)
         GetGfxDevice().DeleteTexture(m_UnscaledTexID);
     m_TextureUploaded = m_UnscaledTextureUploaded = false;
+}
+
+void Texture2D::CheckStoredDimension()
+{
+    // Derived textures (cube maps) answer their own dimension.
+    const int last = GetClassID() == kClassID ? kTexDim2D : kTexDimCUBE;
+    CheckEnumRange(m_TextureDimension, kTexDimNone, last, kTexDim2D, "Texture dimension");
 }
 
 bool Texture2D::ValidateReadData(unsigned dataSize) const
@@ -527,7 +535,9 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
         ErrorString("No Texture memory available to upload");
         return;
     }
-    if (m_Width == 0 || m_Height == 0 || !IsGfxDevice())
+    // A texture of no images passes the stored-data checks as an empty one
+    // whatever its sizes say: there is no image behind them to upload.
+    if (m_Width == 0 || m_Height == 0 || m_ImageCount == 0 || !IsGfxDevice())
         return;
     TextureRepresentation main, unscaled;
     if (!BuildRepresentations(main, unscaled))

@@ -144,6 +144,10 @@ protected:
     bool AllocateImageData(size_t bytes, bool fill);
     // Data and texel size agree with the stored fields; false refuses the data.
     bool ValidateReadData(unsigned dataSize) const;
+    // A stored dimension that is no texture dimension (or, for a plain 2D
+    // texture, above 2D; a texture never given data stores none) becomes
+    // 2D with an error.
+    void CheckStoredDimension();
     MemLabelId GetDataLabel() const;
 
     uint8_t* m_ImageData = nullptr;
@@ -196,6 +200,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_ImageCount, "m_ImageCount");
     transfer.Transfer(m_TextureDimension, "m_TextureDimension");
+    if (transfer.IsReading())
+        CheckStoredDimension();
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
     transfer.Transfer(m_UsageMode, "m_LightmapFormat");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Runtime/Interfaces/IRectTransforms.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -127,6 +128,16 @@ void Transform::Reset()
     if (GetGameObjectPtr() != nullptr)
         SendTransformChanged(kPositionRotationScale);
 }
+
+void Transform::RepairLoadedLinks(Object& object)
+{
+    if (object.IsDerivedFrom(kClassID))
+        static_cast<Transform&>(object).RepairLinks();
+}
+
+void Transform::InitializeClass() { SetLoadedLinkRepairFunction(&RepairLoadedLinks); }
+
+void Transform::CleanupClass() { SetLoadedLinkRepairFunction(nullptr); }
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {

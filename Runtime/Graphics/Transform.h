@@ -52,6 +52,11 @@ public:
 
     Transform(MemLabelId label, ObjectCreationMode mode);
 
+    // Mend the links of every transform of a load before any of the loaded
+    // objects is awoken (see SetLoadedLinkRepairFunction).
+    static void InitializeClass();
+    static void CleanupClass();
+
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
@@ -156,6 +161,7 @@ private:
     void ForEachChildWhileSending(Visit visit);
     // The link repairs of a loaded transform, before its first walk.
     void RepairLinks();
+    static void RepairLoadedLinks(Object& object);
     void BreakParentLoop();
     void RepairChildSlots();
     Vector3f LocalToParentPoint(const Vector3f& point) const

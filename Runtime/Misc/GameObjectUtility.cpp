@@ -273,7 +273,8 @@ Component* FindConflictingComponentPtr(const GameObject& gameObject, int classID
         return nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (IsDerivedFromAny(gameObject.GetComponentClassIDAtIndex(i), conflicts))
-            return gameObject.GetComponentPtrAtIndex(i);
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                return component;
     return nullptr;
 }
 
@@ -533,7 +534,8 @@ bool CanReplaceComponent(Component& component, int, std::string* error)
                 dependents += ", ";
             dependents += ClassName(entryClassID);
         }
-        sameKind += IsSameKind(gameObject->GetComponentAtIndex(i), component) ? 1 : 0;
+        const Component* entry = gameObject->GetComponentPtrAtIndex(i);
+        sameKind += entry != nullptr && IsSameKind(*entry, component) ? 1 : 0;
     }
     if (!dependents.empty() && sameKind < 2)
     {
@@ -693,13 +695,16 @@ Component* FindMainCamera()
     return nullptr;
 }
 
+// An entry whose component did not load (or is of another class than the
+// entry names) reads as null: the lists hold only components.
 void GetComponentsInChildren(const GameObject& gameObject, bool includeInactive, int classID,
                              std::vector<Component*>& result)
 {
     if (includeInactive || gameObject.IsActive())
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
             if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
-                result.push_back(gameObject.GetComponentPtrAtIndex(i));
+                if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                    result.push_back(component);
     ForEachChild(gameObject,
                  [&](GameObject& child) { GetComponentsInChildren(child, includeInactive, classID, result); });
 }
@@ -708,7 +713,8 @@ void GetComponentsInChildrenImpl(const GameObject& gameObject, int classID, std:
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (gameObject.GetComponentClassIDAtIndex(i) == classID)
-            result.push_back(gameObject.GetComponentPtrAtIndex(i));
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                result.push_back(component);
     ForEachChild(gameObject, [&](GameObject& child) { GetComponentsInChildrenImpl(child, classID, result); });
 }
 

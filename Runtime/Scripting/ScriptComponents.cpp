@@ -142,7 +142,10 @@ bool CollectScriptComponentRequirements(GameObject& gameObject, ScriptingClassPt
         for (const AddComponentData& entry : visited)
             present = present || IsScriptClassOrSubclass(ScriptClassOfPlannedAddition(entry), requiredClass);
         for (int c = 0; c < gameObject.GetComponentCount() && !present; ++c)
-            present = IsComponentSubclassOfMonoClass(*gameObject.GetComponentPtrAtIndex(c), requiredClass);
+        {
+            const Component* component = gameObject.GetComponentPtrAtIndex(c);
+            present = component != nullptr && IsComponentSubclassOfMonoClass(*component, requiredClass);
+        }
         AddComponentData chosen{};
         if (present || !ChooseRequiredScriptAddition(requiredClass, chosen))
             continue;
@@ -177,7 +180,10 @@ bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass
         return true;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        ScriptingClassPtr klass = ScriptClassOfScriptComponent(*gameObject.GetComponentPtrAtIndex(i));
+        const Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        ScriptingClassPtr klass = ScriptClassOfScriptComponent(*component);
         if (IsScriptClassOrSubclass(klass, disallowing))
         {
             existing = klass;

@@ -108,9 +108,12 @@ ScriptingObjectPtr ScriptingGetComponentOfType(Vexel::GameObject& gameObject, Sc
     if (klass == nullptr)
         return nullptr;
     const Scripting::ComponentSearch search = Scripting::DetermineSearchMethod(klass);
+    // An entry whose component did not load reads as null: the search goes
+    // on to the next match.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Scripting::ComponentMatchesSearch(search, gameObject, i))
-            return Scripting::ScriptingWrapperFor(gameObject.GetComponentPtrAtIndex(i));
+            if (Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i))
+                return Scripting::ScriptingWrapperFor(component);
     return nullptr;
 }
 

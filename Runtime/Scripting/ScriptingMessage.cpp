@@ -110,8 +110,9 @@ ScriptingObjectPtr InvokeThroughInvokeMember(ScriptingMethodPtr method, const Sc
 int IndexOfComponent(Vexel::GameObject& gameObject, int instanceID, int notFound)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (gameObject.GetComponentAtIndex(i).GetInstanceID() == instanceID)
-            return i;
+        if (const Vexel::Component* component = gameObject.GetComponentPtrAtIndex(i))
+            if (component->GetInstanceID() == instanceID)
+                return i;
     return notFound;
 }
 
@@ -190,9 +191,10 @@ bool SendScriptingMessage(Vexel::GameObject& gameObject, const char* name, Scrip
     // are reached, and removed ones are not.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) != kScriptComponentClassID)
+        if (gameObject.GetComponentClassIDAtIndex(i) != kScriptComponentClassID ||
+            gameObject.GetComponentPtrAtIndex(i) == nullptr)
             continue;
-        Object& component = gameObject.GetComponentAtIndex(i);
+        Object& component = *gameObject.GetComponentPtrAtIndex(i);
         ScriptingObjectPtr instance = GetScriptComponentInstance(component);
         if (!instance)
             continue;

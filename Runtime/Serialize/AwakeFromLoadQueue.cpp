@@ -24,6 +24,7 @@ enum : int
 }
 
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
+LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
 {
@@ -46,6 +47,11 @@ bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQu
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
 {
     gScriptExecutionOrderFunction = function;
+}
+
+void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function)
+{
+    gLoadedLinkRepairFunction = function;
 }
 
 int GetScriptExecutionOrder(int instanceID)
@@ -168,6 +174,11 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
                                                         SafeBinaryReadCallbackFunction* callback)
 {
+    if (gLoadedLinkRepairFunction != nullptr)
+        for (const ItemArray& items : m_ItemArrays)
+            for (const Item& item : items)
+                if (Object* object = PersistentIDToObject(item.instanceID))
+                    gLoadedLinkRepairFunction(*object);
     for (int i = 0; i < kMaxQueues; ++i)
         PersistentManagerAwakeFromLoad(i, mode, callback);
 }

@@ -92,3 +92,11 @@ void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function);
 // The execution order of the script component with this id: 0 when no
 // object has the id or it is no script component.
 int GetScriptExecutionOrder(int instanceID);
+
+// Mends a loaded object's links to the objects loaded with it before any of
+// them is awoken: an awake walks links of objects not awoken yet (a
+// parent's awake walks its children and theirs), so a loop or a one-sided
+// link in damaged data must be gone by then. The transforms install it;
+// until then nothing is mended before the awakes.
+typedef void LoadedLinkRepairFunction(Object& object);
+void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
@@ -158,7 +159,8 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
         if (material != nullptr && material->HasProperty(mainTex))
             material->SetTexture(mainTex, details.GetAtlasTexture());
 
-    Transform* cameraTransform = static_cast<Transform*>(camera->GetGameObject().QueryComponentTransform());
+    // The details face a camera's transform: without one they are not drawn.
+    Transform* cameraTransform = GetTransformOf(*camera);
     if (cameraTransform == nullptr)
         return;
     const Vector3f r = cameraTransform->GetPosition() - m_Position;

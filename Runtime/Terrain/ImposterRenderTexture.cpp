@@ -9,6 +9,7 @@
 
 #include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -138,8 +139,8 @@ bool ImposterRenderTexture::UpdateImposters(Camera& camera)
         m_Texture = texture;
         replaced = true;
     }
-    Transform* cameraTransform = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform());
-    Transform* imposterTransform = static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform());
+    Transform* cameraTransform = GetTransformOf(camera);
+    Transform* imposterTransform = GetTransformOf(*m_Camera);
     if (cameraTransform == nullptr || imposterTransform == nullptr)
         return replaced;
     const Vector3f euler = QuaternionToEuler(cameraTransform->GetRotation());
@@ -168,7 +169,10 @@ void ImposterRenderTexture::UpdateImposter(const Rectf& area, int index)
     if (prototype.imposterMaterials.empty() || mesh == nullptr)
         return;
     const float H = prototype.treeHeight, T = prototype.treeVisibleHeight, D = prototype.treeWidth;
-    Transform& transform = *static_cast<Transform*>(m_Camera->GetGameObject().QueryComponentTransform());
+    Transform* imposterTransform = GetTransformOf(*m_Camera);
+    if (imposterTransform == nullptr)
+        return;
+    Transform& transform = *imposterTransform;
     transform.SetPosition(Vector3f(0.0f, T - H / 2.0f, 0.0f) +
                           transform.TransformDirection(Vector3f(0.0f, 0.0f, -2.0f * (H + D))));
     m_Camera->SetClearFlags(4);

@@ -74,17 +74,49 @@ Texture2D* SplatDatabase::AllocateAlphamap(const ColorRGBAf& color)
     return map;
 }
 
+std::vector<std::string> SplatDatabase::RepairDamage()
+{
+    std::vector<std::string> faults;
+    if (m_AlphamapResolution < 1 || m_AlphamapResolution > kMaxAlphamapResolution)
+    {
+        faults.push_back("alpha map resolution " + std::to_string(m_AlphamapResolution) +
+                         " is out of range; 512 is used");
+        m_AlphamapResolution = 512;
+    }
+    if (m_BaseMapResolution < 1 || m_BaseMapResolution > kMaxAlphamapResolution)
+    {
+        faults.push_back("base map resolution " + std::to_string(m_BaseMapResolution) +
+                         " is out of range; 512 is used");
+        m_BaseMapResolution = 512;
+    }
+    const SplatPrototype defaults;
+    for (size_t k = 0; k < m_Splats.size(); ++k)
+    {
+        SplatPrototype& splat = m_Splats[k];
+        for (float* size : {&splat.tileSize.x, &splat.tileSize.y})
+            if (!std::isfinite(*size) || !(*size > 0.0f))
+            {
+                faults.push_back("tile size of layer " + std::to_string(k) +
+                                 " is not a finite positive number; the default is used");
+                splat.tileSize = defaults.tileSize;
+                break;
+            }
+        for (float* offset : {&splat.tileOffset.x, &splat.tileOffset.y})
+            if (!std::isfinite(*offset))
+            {
+                faults.push_back("tile offset of layer " + std::to_string(k) + " is not finite; 0 is used");
+                splat.tileOffset = defaults.tileOffset;
+                break;
+            }
+    }
+    return faults;
+}
+
 void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     // Objects from the loading thread were given their maps there.
     if ((mode & 2) != 0)
         return;
-    if (m_AlphamapResolution < 1 || m_AlphamapResolution > kMaxAlphamapResolution)
-    {
-        ErrorString("Terrain alpha map resolution " + std::to_string(m_AlphamapResolution) +
-                    " is out of range; using 512.");
-        m_AlphamapResolution = 512;
-    }
     const size_t groups = (m_Splats.size() + 3) / 4;
     // A list shorter than the layers need gets the missing slots, so no
     // layer group reads a map past its end.
@@ -162,6 +194,18 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
 
 namespace
 {
+// A texel position in 16.16 fixed point, wrapped as the walk wraps it (an
+// offset before the start counts back from the end of the range).
+uint32_t Fixed16(double texels)
+{
+    if (!std::isfinite(texels))
+        return 0;
+    double wrapped = std::fmod(texels * 65536.0, 4294967296.0);
+    if (wrapped < 0)
+        wrapped += 4294967296.0;
+    return wrapped < 4294967296.0 ? static_cast<uint32_t>(wrapped) : 0u;
+}
+
 // One layer's texels and its 16.16 walk over them.
 struct SplatSampler
 {
@@ -211,7 +255,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
              baseMap->GetTextureFormat() != kTexFormatRGBA32 || !baseMap->HasMipMap())
         baseMap->ResizeWithFormat(r, r, kTexFormatRGBA32, true);
 
-    const Vector3f size = m_TerrainData != nullptr ? m_TerrainData->GetHeightmap().GetSize() : Vector3f(1, 1, 1);
+    // A terrain left without heights (damaged, or not made yet) has no
+    // size to tile over: its layers are baked once across the map.
+    Vector3f size = m_TerrainData != nullptr ? m_TerrainData->GetHeightmap().GetSize() : Vector3f(1, 1, 1);
+    if (!(size.x > 0.0f) || !(size.z > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.z))
+        size = Vector3f(1, 1, 1);
     std::vector<SplatSampler> samplers(m_Splats.size());
     bool anySRGB = false;
     for (size_t k = 0; k < m_Splats.size(); ++k)
@@ -227,11 +275,14 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             sampler.pixels.assign(1, ColorRGBA32(255, 255, 255, 255));
             continue;
         }
-        const float tx = size.x / splat.tileSize.x;
-        const float tz = size.z / splat.tileSize.y;
-        const int px = std::max(1, static_cast<int>(r / tx));
-        const int pz = std::max(1, static_cast<int>(r / tz));
-        const int ratio = (texture->GetDataWidth() * texture->GetDataHeight()) / (px * pz);
+        // Tiles across the terrain, within what the 16.16 walk can step:
+        // a tile far smaller than the terrain (or far larger) from a
+        // stored size is held to the range.
+        const float tx = std::clamp(size.x / splat.tileSize.x, 1.0f / 65536.0f, 65536.0f);
+        const float tz = std::clamp(size.z / splat.tileSize.y, 1.0f / 65536.0f, 65536.0f);
+        const int64_t px = std::max(1, static_cast<int>(static_cast<float>(r) / tx));
+        const int64_t pz = std::max(1, static_cast<int>(static_cast<float>(r) / tz));
+        const int64_t ratio = static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight() / (px * pz);
         int mip = ratio > 0 ? static_cast<int>(0.5 * std::log2(static_cast<double>(ratio))) : 0;
         mip = std::clamp(mip, 0, std::max(texture->CountMipmaps() - 1, 0));
         const int minimum = GetMinimumTextureMipSizeForFormat(texture->GetTextureFormat());
@@ -243,11 +294,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             std::fill(sampler.pixels.begin(), sampler.pixels.end(), ColorRGBA32(0, 0, 0, 0));
             ErrorString("Failed to get pixels of splat texture");
         }
-        sampler.stepU = static_cast<uint32_t>(tx * sampler.width / r * 65536.0f);
-        sampler.stepV = static_cast<uint32_t>(tz * sampler.height / r * 65536.0f);
-        sampler.startU = static_cast<uint32_t>(tx * (splat.tileOffset.x / size.x) * sampler.width * 65536.0f) +
+        sampler.stepU = Fixed16(tx * static_cast<float>(sampler.width) / static_cast<float>(r));
+        sampler.stepV = Fixed16(tz * static_cast<float>(sampler.height) / static_cast<float>(r));
+        sampler.startU = Fixed16(tx * (splat.tileOffset.x / size.x) * static_cast<float>(sampler.width)) +
                          sampler.stepU / 2;
-        sampler.v = static_cast<uint32_t>(tz * (splat.tileOffset.y / size.z) * sampler.height * 65536.0f) +
+        sampler.v = Fixed16(tz * (splat.tileOffset.y / size.z) * static_cast<float>(sampler.height)) +
                     sampler.stepV / 2;
         sampler.srgb = texture->GetStoredColorSpace() != 0;
         anySRGB = anySRGB || sampler.srgb;

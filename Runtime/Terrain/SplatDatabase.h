@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -41,6 +42,11 @@ public:
     // Gives every layer group whose alpha map is missing a new one: the
     // first covers the terrain with layer 0, the others weigh nothing.
     void AwakeFromLoad(AwakeFromLoadMode mode);
+    // Brings stored sizes into range before anything bakes or draws: map
+    // resolutions outside 1 to 4096 become 512, a layer's tile size that is
+    // not a finite positive number the default, a tile offset that is not
+    // finite 0. Says what it repaired.
+    std::vector<std::string> RepairDamage();
     // Every weight, pixel-major, one byte per layer: out[(y · A + x) · n + k].
     void GetAlphamaps(std::vector<uint8_t>& out);
     Texture2D* AllocateAlphamap(const ColorRGBAf& color);

@@ -64,6 +64,8 @@ void TerrainData::RepairStoredData()
     }
     for (const std::string& fault : m_DetailDatabase.RepairDamage())
         ErrorString("Terrain data '" + std::string(GetName()) + "': the " + fault + "; those details are dropped.");
+    for (const std::string& fault : m_SplatDatabase.RepairDamage())
+        ErrorString("Terrain data '" + std::string(GetName()) + "': the " + fault + ".");
 }
 
 void TerrainData::CheckConsistency()

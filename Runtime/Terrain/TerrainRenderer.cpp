@@ -196,8 +196,9 @@ void TerrainRenderer::RenderStep1(Camera& camera, int maximumLOD, float pixelErr
     const int finest = maximumLOD < 0 ? 0 : std::min(m_Levels, maximumLOD);
     const float scale = CalculateLodScale(camera.GetFov(), camera.GetCameraRect(true).height, camera.GetNear(),
                                           pixelError);
-    const Vector3f position = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform())->GetPosition();
-    CalculateLod(position, finest, scale, basemapDistance * basemapDistance);
+    // A camera whose transform did not load stands where the camera itself
+    // takes it to be: at the origin.
+    CalculateLod(camera.GetPosition(), finest, scale, basemapDistance * basemapDistance);
 }
 
 void TerrainRenderer::CalculateLod(const Vector3f& cameraPosition, int finestLevel, float lodScale,

@@ -15,11 +15,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -669,10 +670,9 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     m_CrossFadeLength = F;
     m_SqrMeshTreeDistance = (M + F) * (M + F);
 
-    Transform* transform = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform());
-    if (transform == nullptr)
-        return;
-    const Vector3f cameraPosition = transform->GetPosition();
+    // A camera whose transform did not load stands at the origin, as the
+    // camera itself takes it.
+    const Vector3f cameraPosition = camera.GetPosition();
     Plane planes[6];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
 
@@ -706,8 +706,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             Facetry::g_GlobalProperties->SetVector(names.colors[i], 0.0f, 0.0f, 0.0f, 0.0f);
             continue;
         }
-        const Transform* lightTransform =
-            static_cast<const Transform*>(light->GetGameObject().QueryComponentTransform());
+        const Transform* lightTransform = GetTransformOf(*light);
         const Vector3f f = lightTransform != nullptr
                                ? RotateVectorByQuat(lightTransform->GetRotation(), Vector3f(0.0f, 0.0f, 1.0f))
                                : Vector3f(0.0f, 0.0f, 1.0f);
@@ -749,7 +748,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
 
 void TreeRenderer::RenderMeshTrees(Camera& camera, float M, float F, int layer)
 {
-    Transform* transform = static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform());
+    Transform* transform = GetTransformOf(camera);
     const Vector3f forward =
         transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
     Object* timeManager = GetManagerPtrFromContext(ManagerContext::kTimeManager);

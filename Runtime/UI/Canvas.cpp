@@ -230,7 +230,7 @@ void Canvas::UpdateBatchOrder()
     for (Vexel::Component* component : found)
     {
         // Only the exact class draws: a derived component is not a renderer.
-        if (component->GetClassID() != CanvasRenderer::kClassID)
+        if (component == nullptr || component->GetClassID() != CanvasRenderer::kClassID)
             continue;
         CanvasRenderer& renderer = *static_cast<CanvasRenderer*>(component);
         Transform* own = TransformOf(renderer);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Utilities/StoredEnum.h"
 #include "ScriptAPI/VexelEngine/Font.h"
 
 namespace
@@ -114,11 +115,16 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingTextGenerator& generator = GetRef(self);
     const std::string text = str.AsUTF8();
     const ColorRGBA32 bytes(ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ColorByte(color.a));
-    ScriptingTextGenerator::GetStringRenderInfo(
-        generator, text.c_str(), font.GetPtr(), bytes, fontSize, scaleFactor, lineSpacing, style, richText,
-        resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, VerticalWrapMode(verticalOverFlow),
-        HorizontalWrapMode(horizontalOverflow), updateBounds, anchor, Vector2f(extentsX, extentsY),
-        Vector2f(pivotX, pivotY), generateOutOfBounds);
+    // The overflow modes come from a script's (or a stored text's) fields.
+    const VerticalWrapMode vertical =
+        CheckedEnum(verticalOverFlow, kVerticalTruncate, kVerticalOverflow, kVerticalTruncate, "Vertical overflow");
+    const HorizontalWrapMode horizontal =
+        CheckedEnum(horizontalOverflow, kHorizontalWrap, kHorizontalOverflow, kHorizontalWrap, "Horizontal overflow");
+    ScriptingTextGenerator::GetStringRenderInfo(generator, text.c_str(), font.GetPtr(), bytes, fontSize, scaleFactor,
+                                                lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize,
+                                                resizeTextMaxSize, vertical, horizontal, updateBounds, anchor,
+                                                Vector2f(extentsX, extentsY), Vector2f(pivotX, pivotY),
+                                                generateOutOfBounds);
     return generator.valid;
 }
 

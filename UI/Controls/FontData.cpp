@@ -1,6 +1,7 @@
 // FontData's defaults and load repair; the font update tracker.
 #include "UI/Controls/FontData.h"
 
+#include "Runtime/Utilities/StoredEnum.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
@@ -32,6 +33,14 @@ void FontData::OnAfterDeserialize()
     m_FontSize = Mathf::Clamp(m_FontSize, 0, 300);
     m_MinSize = Mathf::Clamp(m_MinSize, 0, 300);
     m_MaxSize = Mathf::Clamp(m_MaxSize, 0, 300);
+    // The modes reach the engine's text generator as its enumerations.
+    m_FontStyle = CheckedEnum(m_FontStyle, FontStyle_Normal, FontStyle_BoldAndItalic, FontStyle_Normal, "Font style");
+    m_Alignment =
+        CheckedEnum(m_Alignment, TextAnchor_UpperLeft, TextAnchor_LowerRight, TextAnchor_UpperLeft, "Text alignment");
+    m_HorizontalOverflow = CheckedEnum(m_HorizontalOverflow, HorizontalWrapMode_Wrap, HorizontalWrapMode_Overflow,
+                                       HorizontalWrapMode_Wrap, "Horizontal overflow");
+    m_VerticalOverflow = CheckedEnum(m_VerticalOverflow, VerticalWrapMode_Truncate, VerticalWrapMode_Overflow,
+                                     VerticalWrapMode_Truncate, "Vertical overflow");
 }
 
 std::vector<FontUpdateTracker::Entry>& FontUpdateTracker::Tracked()

@@ -45,7 +45,9 @@ struct FontData
     void set_lineSpacing(float value) { m_LineSpacing = value; }
 
     void OnBeforeSerialize() {}
-    // Sizes from scene data held to 0..300 each; min may stay above max.
+    // Sizes from scene data held to 0..300 each (min may stay above max);
+    // a style, alignment or overflow outside its values gets the default,
+    // with an error.
     void OnAfterDeserialize();
 
     vx::Ref<Font> m_Font;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Utilities/StoredEnum.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/RectTransformUtility.h"
@@ -223,6 +224,9 @@ Vector2 Image::MapCoordinate(Vector2 local, Rect rect)
 
 void Image::OnAfterDeserialize()
 {
+    m_Type = CheckedEnum(static_cast<int>(m_Type), Type::Simple, Type::Filled, Type::Simple, "Image type");
+    m_FillMethod = CheckedEnum(static_cast<int>(m_FillMethod), FillMethod::Horizontal, FillMethod::Radial360,
+                               FillMethod::Radial360, "Image fill method");
     if (m_FillOrigin < 0)
         m_FillOrigin = 0;
     else if (m_FillMethod == FillMethod::Horizontal && m_FillOrigin > 1)

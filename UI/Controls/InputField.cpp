@@ -1088,7 +1088,10 @@ void InputField::OnDisable()
 {
     m_BlinkCoroutine = nullptr;
     DeactivateInputField();
-    if (vx::Ref<Graphic> graphic = vx::RefCast<Graphic>(m_TextComponent))
+    // Left even when the text's engine object is gone (it tests as null
+    // then): the text's script object would hold this field's actions, and
+    // through them this field, for good.
+    if (vx::Ref<Graphic> graphic = vx::RefCast<Graphic>(m_TextComponent); !graphic.IsNull())
     {
         if (m_MarkDirtyAction)
             graphic->UnregisterDirtyVerticesCallback(m_MarkDirtyAction);

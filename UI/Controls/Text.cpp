@@ -4,6 +4,7 @@
 
 #include "ScriptAPI/VexelEngine/Material.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
+#include "ScriptAPI/VexelEngine/VexelEvent.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
 
@@ -250,6 +251,9 @@ float Text::get_preferredHeight()
 
 VX_REGISTER_CLASS(Text, "VexelEngine.UI", EventSystems::kUIAssembly)
 {
+    VX_IMPLEMENTS(ISerializationCallbackReceiverClass());
+    VX_METHOD(OnBeforeSerialize);
+    VX_METHOD(OnAfterDeserialize);
     VX_METHOD(OnEnable);
     VX_METHOD(OnDisable);
     VX_FIELD(m_FontData, vx::kFieldPrivate);

@@ -57,6 +57,10 @@ class Text : public MaskableGraphic, public ILayoutElement
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);
     // From the font update tracker: the font's glyph texture was rebuilt.
     void FontTextureChanged();
+    // The stored layout settings are repaired once the text is read (the
+    // settings are a struct, whose own callback would run on a copy).
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() { m_FontData.OnAfterDeserialize(); }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -39,7 +39,9 @@ void Toggle::Set(bool value, bool sendCallback)
 void Toggle::SetToggleGroup(const vx::Ref<ToggleGroup>& newGroup, bool setMemberValue)
 {
     vx::Ref<ToggleGroup> oldGroup = m_Group;
-    if (m_Group)
+    // Left even when the group's engine object is gone (it tests as null
+    // then): the group's script object would hold this toggle otherwise.
+    if (!m_Group.IsNull())
         m_Group->UnregisterToggle(vx::Ref<Toggle>(this));
     if (setMemberValue)
         m_Group = newGroup;
@@ -84,6 +86,12 @@ void Toggle::OnDisable()
 {
     SetToggleGroup(nullptr, false);
     Selectable::OnDisable();
+}
+
+void ToggleGroup::OnDestroy()
+{
+    m_Toggles.clear();
+    UIBehaviour::OnDestroy();
 }
 
 bool ToggleGroup::Contains(const Toggle* toggle) const

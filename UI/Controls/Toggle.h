@@ -84,6 +84,10 @@ class ToggleGroup : public EventSystems::UIBehaviour
     std::vector<vx::Ref<Toggle>> ActiveToggles();
     void SetAllTogglesOff();
     const std::vector<vx::Ref<Toggle>>& Toggles() const { return m_Toggles; }
+    // A group that goes lets go of its toggles: its list is out of the
+    // script runtime's sight, so a toggle that still names the group would
+    // keep the two alive for good.
+    void OnDestroy() override;
 
 private:
     friend struct VxClassMembers_ToggleGroup;

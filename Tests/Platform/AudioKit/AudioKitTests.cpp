@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 
+#include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Platform/AudioKit/KitFixture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -505,10 +508,10 @@ TEST(AudioKitDecodeTest, SoundsUpToAnHourAreReadWhateverTheirRateAndLongerOnesRe
     } cases[] = {
         {1, 10, kOK},
         {1, 3600, kOK},
-        {1, 3601, kErrFileBad},
+        {1, 3601, kErrFileTooLarge},
         {2, 7000, kOK},
         {2, 7200, kOK},
-        {2, 7201, kErrFileBad},
+        {2, 7201, kErrFileTooLarge},
     };
     for (const auto& c : cases)
     {
@@ -520,6 +523,74 @@ TEST(AudioKitDecodeTest, SoundsUpToAnHourAreReadWhateverTheirRateAndLongerOnesRe
         EXPECT_EQ(result, c.expected) << c.frames << " frames at " << c.rate;
         EXPECT_EQ(decoded.frames, c.expected == kOK ? static_cast<uint64_t>(c.frames) : 0u)
             << c.frames << " frames at " << c.rate;
+    }
+}
+
+float Tone(sf_count_t frame, int channel) { return 0.5f * std::sin(0.01f * float(frame) + float(channel)); }
+
+// A small file of silence at the widest and fastest sound the kit takes
+// (8 channels at 384 kHz, 12 MB of samples a second) decodes within the
+// size any file may reach (32 MB) and is refused past it, however short in
+// time; a file of plain samples of the same rate decodes past that size,
+// its samples only twice the file's own.
+TEST(AudioKitDecodeTest, SoundsThatDecodeFarPastTheirFilesSizeAreRefused)
+{
+    constexpr int kRate = 384000, kChannels = 8;
+    const struct
+    {
+        const char* name;
+        int format;
+        sf_count_t frames;
+        Result expected;
+    } cases[] = {
+        {"2 s of silence: 24 MB", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2 * kRate, kOK},
+        {"4 s of silence: 49 MB", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4 * kRate, kErrFileTooLarge},
+        {"3.5 s of plain samples: 43 MB", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate * 7 / 2, kOK},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> file = encodedsounds::Encode(
+            c.format, kChannels, kRate, c.frames, (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? nullptr : &Tone);
+        ASSERT_FALSE(file.empty());
+        DecodedSound decoded;
+        const Result result = DecodeMemory(file.data(), file.size(), false, 0, 0, 0, decoded);
+        EXPECT_EQ(result, c.expected) << file.size() << " bytes";
+        EXPECT_EQ(decoded.frames, c.expected == kOK ? static_cast<uint64_t>(c.frames) : 0u);
+        if (c.expected != kOK)
+        {
+            EXPECT_STREQ(ResultText(result), "The sound file decodes to more than the kit holds for one sound (an "
+                                             "hour, 256 MB of samples, or 128 times the file's size past 32 MB).");
+        }
+    }
+}
+
+// Ogg Vorbis files whose stream headers are damaged or missing: the
+// decoding library would make its description of the stream and not free
+// it when it refuses the file. They are refused as damaged before it sees
+// them (and the address pass finds nothing left behind).
+TEST(AudioKitDecodeTest, OggVorbisFilesWithDamagedHeadersAreRefusedAsDamaged)
+{
+    const std::vector<unsigned char> ogg =
+        encodedsounds::Encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 22050, 4000, &Tone);
+    ASSERT_GT(ogg.size(), 200u);
+    DecodedSound whole;
+    ASSERT_EQ(DecodeMemory(ogg.data(), ogg.size(), false, 0, 0, 0, whole), kOK);
+    // The first page holds the identification header alone; the second
+    // page starts the comment and codebook headers.
+    size_t second = 4;
+    while (second + 4 <= ogg.size() && std::memcmp(&ogg[second], "OggS", 4) != 0)
+        ++second;
+    ASSERT_LT(second, ogg.size());
+    const std::vector<unsigned char> identificationOnly(ogg.begin(), ogg.begin() + static_cast<long>(second));
+    std::vector<unsigned char> secondPageLost = ogg;
+    secondPageLost[second + 40] ^= 0xFF;  // its checksum fails: the page is dropped
+    const std::vector<unsigned char>* const damaged[] = {&identificationOnly, &secondPageLost};
+    for (const std::vector<unsigned char>* bytes : damaged)
+    {
+        DecodedSound decoded;
+        EXPECT_EQ(DecodeMemory(bytes->data(), bytes->size(), false, 0, 0, 0, decoded), kErrFileBad);
+        EXPECT_TRUE(decoded.samples.empty());
     }
 }
 

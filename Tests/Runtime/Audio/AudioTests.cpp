@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -374,6 +375,25 @@ TEST_F(AudioSceneTest, DamagedClipsAreSilentWithAClearMessage)
         source.Play();
         EXPECT_FALSE(source.IsPlaying());
     }
+}
+
+// A small FLAC file of silence that claims 8 channels at 384 kHz for ten
+// seconds (123 MB of samples): the clip is refused with the kit's reason
+// instead of taking the memory.
+TEST_F(AudioSceneTest, AClipThatWouldDecodeToHundredsOfMegabytesIsRefusedWithItsReason)
+{
+    const std::vector<unsigned char> flac = encodedsounds::Encode(
+        SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8, 384000, 10 * 384000, nullptr);
+    ASSERT_FALSE(flac.empty());
+    ASSERT_LT(flac.size(), 200000u);
+    AudioClip& clip = *NewObject<AudioClip>();
+    clip.SetName("Silence");
+    ScopedLogCapture log;
+    EXPECT_FALSE(clip.SetAudioData(flac.data(), flac.size(), false, false, 0, 0, 0));
+    EXPECT_EQ(1, log.Count("The audio clip \"Silence\" could not be loaded: The sound file decodes to more than the "
+                           "kit holds for one sound"))
+        << testing::PrintToString(log.Lines());
+    EXPECT_EQ(clip.GetLengthSec(), 0.f);
 }
 
 TEST_F(AudioSceneTest, ClosingTheKitLeavesNoHandleBehind)

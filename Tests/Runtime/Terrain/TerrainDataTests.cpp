@@ -271,6 +271,33 @@ TEST_F(TerrainTest, DamagedStoredDataLoadsWithAMessage)
              ASSERT_NE(t.GetSplatDatabase().GetAlphaTexture(0), nullptr);
              EXPECT_EQ(t.GetSplatDatabase().GetAlphaTexture(0)->GetDataWidth(), 512);
          }},
+        {"base map resolution out of range",
+         [](TerrainData& t) { t.GetSplatDatabase().m_BaseMapResolution = -7; },
+         "base map resolution -7 is out of range; 512 is used",
+         [](TerrainData& t) {
+             ASSERT_NE(t.GetSplatDatabase().GetBasemap(), nullptr);
+             EXPECT_EQ(t.GetSplatDatabase().GetBasemap()->GetDataWidth(), 512);
+         }},
+        // The base map is baked across a terrain of no size (the height map
+        // is dropped, its scale kept) without dividing by it.
+        {"height map of no size across",
+         [](TerrainData& t) { t.GetHeightmap().m_Scale.x = 0.0f; },
+         "has a scale that is not finite and positive",
+         [](TerrainData& t) { EXPECT_NE(t.GetSplatDatabase().GetBasemap(), nullptr); }},
+        {"layer tile of no size",
+         [](TerrainData& t) { t.GetSplatDatabase().m_Splats[0].tileSize.x = 0.0f; },
+         "tile size of layer 0 is not a finite positive number",
+         [](TerrainData& t) { EXPECT_EQ(t.GetSplatDatabase().m_Splats[0].tileSize, Vector2f(15.0f, 15.0f)); }},
+        {"layer tile that is not a number",
+         [](TerrainData& t) { t.GetSplatDatabase().m_Splats[0].tileSize.y = std::nanf(""); },
+         "tile size of layer 0 is not a finite positive number",
+         [](TerrainData& t) { EXPECT_EQ(t.GetSplatDatabase().m_Splats[0].tileSize, Vector2f(15.0f, 15.0f)); }},
+        {"layer tile offset at infinity",
+         [](TerrainData& t) {
+             t.GetSplatDatabase().m_Splats[0].tileOffset.x = -std::numeric_limits<float>::infinity();
+         },
+         "tile offset of layer 0 is not finite; 0 is used",
+         [](TerrainData& t) { EXPECT_EQ(t.GetSplatDatabase().m_Splats[0].tileOffset, Vector2f(0.0f, 0.0f)); }},
     };
     for (const Case& c : cases)
     {

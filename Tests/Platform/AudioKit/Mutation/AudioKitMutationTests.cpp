@@ -1,16 +1,22 @@
-// Damaged sound files: mutated and truncated copies of valid WAV files
-// (16-bit and float, mono and stereo) go through the decoder and the
-// kit's sound creation. Each is either refused with a code or decoded
-// into finite samples of the sizes it claims; none may crash or read out
-// of bounds (this program runs under the sanitizers in their build).
+// Damaged sound files: mutated and truncated copies of valid files of
+// every kind the decoder reads (WAV 16-bit and float, FLAC, Ogg Vorbis;
+// mono and stereo) go through the decoder and the kit's sound creation.
+// For Ogg files half the damaged pages get their checksums made right
+// again, so the damage reaches the stream's headers and packets instead of
+// being dropped with the page. Each file is either refused with a code or
+// decoded into finite samples of the sizes it claims; none may crash, read
+// out of bounds or leak (this program runs under the sanitizers in their
+// build).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitDecode.h"
+#include "Tests/Platform/AudioKit/EncodedSounds.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -24,8 +30,46 @@ int CaseCount()
 {
     const char* env = std::getenv("VEXEL_MUTATION_CASES");
     const int count = env != nullptr ? std::atoi(env) : 0;
-    return count > 0 ? count : 400;
+    return count > 0 ? count : 600;
 }
+
+// The checksum of an Ogg page: CRC-32 with the polynomial 0x04C11DB7, not
+// reflected, over the page with its checksum field taken as zero.
+uint32_t OggChecksum(const unsigned char* page, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= uint32_t(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Gives every whole Ogg page of the bytes its right checksum.
+void RepairOggChecksums(std::vector<unsigned char>& bytes)
+{
+    for (size_t at = 0; at + 27 <= bytes.size(); ++at)
+    {
+        if (std::memcmp(&bytes[at], "OggS", 4) != 0)
+            continue;
+        const size_t segments = bytes[at + 26];
+        if (at + 27 + segments > bytes.size())
+            break;
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            size += bytes[at + 27 + i];
+        if (at + size > bytes.size())
+            break;
+        const uint32_t crc = OggChecksum(&bytes[at], size);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+        at += size - 1;
+    }
+}
+
+float Tone(sf_count_t frame, int channel) { return std::sin(0.05f * float(frame) + float(channel)) * 0.8f; }
 
 std::vector<unsigned char> Mutate(const std::vector<unsigned char>& original, std::mt19937& random)
 {
@@ -58,14 +102,24 @@ std::vector<unsigned char> Mutate(const std::vector<unsigned char>& original, st
 TEST(AudioKitMutationTest, DamagedFilesAreRefusedOrDecodedSoundlyNeverACrash)
 {
     std::vector<std::vector<unsigned char>> originals;
+    std::vector<bool> ogg;
     for (int channels = 1; channels <= 2; ++channels)
+    {
         for (bool floats : {false, true})
         {
             std::vector<float> samples(700 * channels);
             for (size_t i = 0; i < samples.size(); ++i)
                 samples[i] = std::sin(0.05f * static_cast<float>(i)) * 0.8f;
             originals.push_back(EncodeWAV(samples.data(), 700, channels, 22050, floats));
+            ogg.push_back(false);
         }
+        for (int format : {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_OGG | SF_FORMAT_VORBIS})
+        {
+            originals.push_back(encodedsounds::Encode(format, channels, 22050, 3000, &Tone));
+            ASSERT_FALSE(originals.back().empty());
+            ogg.push_back((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG);
+        }
+    }
     System* system = nullptr;
     ASSERT_EQ(System_Create(&system), kOK);
     ASSERT_EQ(system->init(8, 0, nullptr), kOK);
@@ -78,7 +132,9 @@ TEST(AudioKitMutationTest, DamagedFilesAreRefusedOrDecodedSoundlyNeverACrash)
             continue;
         std::mt19937 random(static_cast<unsigned>(4600 + c));
         const std::vector<unsigned char>& original = originals[c % originals.size()];
-        const std::vector<unsigned char> bytes = Mutate(original, random);
+        std::vector<unsigned char> bytes = Mutate(original, random);
+        if (ogg[c % originals.size()] && random() % 2 == 0)
+            RepairOggChecksums(bytes);
         DecodedSound decoded;
         const Result result = DecodeMemory(bytes.data(), bytes.size(), false, 0, 0, 0, decoded);
         if (result != kOK)
