@@ -356,8 +356,9 @@ TEST_F(DamagedSceneObjectTest, AHorseWhoseClipsHoldValuesThatAreNoNumbersStandsA
     EXPECT_EQ(damaged, log.Count("is damaged (a rotation curve whose keys are not numbers, too large to evaluate or "
                                  "not in time order); it is loaded without curves and events"))
         << testing::PrintToString(log.Lines());
-    // The rest pose shows less of the coat than the idle clip's pose
-    // (about two thirds of it), a pose that is not a number none of it.
+    // The rest pose shows about as much of the coat as the idle clip's pose
+    // (a tenth more, from this camera); a pose that is not a number shows
+    // none of it, or scatters it over the picture.
     const int resting = Count(m_Height / 4, m_Height * 3 / 4, coat);
     EXPECT_GT(resting, animated / 2);
     EXPECT_LT(resting, animated * 4 / 3);
