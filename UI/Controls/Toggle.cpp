@@ -198,5 +198,6 @@ VX_REGISTER_CLASS(ToggleGroup, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_allowSwitchOff);
     VX_METHOD(AnyTogglesOn);
     VX_METHOD(SetAllTogglesOff);
+    VX_METHOD(OnDestroy);
 }
 }
