@@ -52,15 +52,15 @@ std::string MoviePath()
             close(fd);
         std::remove(pattern);
         const std::string made = std::string(pattern) + ".mp4";
-        moviemaker::MovieSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.framesPerSecond = kRate;
-        spec.frames = kFrames;
-        spec.toneHz = 0;
-        spec.container = "mp4";
-        spec.videoCodec = "mpeg4";
-        const std::string error = moviemaker::MakeMovie(made, spec);
+        moviemaker::MovieRecipe recipe;
+        recipe.width = kWidth;
+        recipe.height = kHeight;
+        recipe.framesPerSecond = kRate;
+        recipe.frames = kFrames;
+        recipe.toneHz = 0;
+        recipe.container = "mp4";
+        recipe.videoCodec = "mpeg4";
+        const std::string error = moviemaker::MakeMovie(made, recipe);
         if (!error.empty())
             std::fprintf(stderr, "the movie cannot be made: %s\n", error.c_str());
         return made;

@@ -54,10 +54,10 @@ protected:
         Record().allowScreenshot = 1;
         m_Controller->transitionToViewController(std::make_unique<VexelViewController>());
         SetKeepLastFrame(true);
-        moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-        spec.frames = 10;
+        moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+        recipe.frames = 10;
         m_Path = m_Folder / "movie.mkv";
-        ASSERT_EQ("", moviemaker::MakeMovie(m_Path, spec));
+        ASSERT_EQ("", moviemaker::MakeMovie(m_Path, recipe));
     }
     void TearDown() override
     {

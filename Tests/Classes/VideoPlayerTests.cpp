@@ -40,10 +40,10 @@ protected:
         HeadlessShellRunLoopTest::SetUp();
         if (HasFatalFailure())
             return;
-        moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-        spec.frames = 20;
+        moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+        recipe.frames = 20;
         m_Path = m_Folder / "movie.mkv";
-        ASSERT_EQ("", moviemaker::MakeMovie(m_Path, spec));
+        ASSERT_EQ("", moviemaker::MakeMovie(m_Path, recipe));
         VideoPlayer::ResetAudioRouteWasChanged();
     }
     void TearDown() override

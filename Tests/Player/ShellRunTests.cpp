@@ -523,10 +523,10 @@ TEST_F(ShellRunTest, LosingTheFocusPausesAfterWritingThePreferencesAndRegainingI
 
 TEST_F(ShellRunTest, AFullScreenMoviePausesTheGameWhileItShowsAndGivesItBack)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 10;  // one second
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 10;  // one second
     ShellScripts::MovieProbe::s_Movie = m_Files.Path() + "/intro.mkv";
-    ASSERT_EQ("", moviemaker::MakeMovie(ShellScripts::MovieProbe::s_Movie, spec));
+    ASSERT_EQ("", moviemaker::MakeMovie(ShellScripts::MovieProbe::s_Movie, recipe));
     ShellScripts::MovieProbe::s_MovieAt = 3;
     ShellScripts::MovieProbe::s_MovieFramesShown = 0;
     ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());

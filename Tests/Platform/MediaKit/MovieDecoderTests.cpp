@@ -35,10 +35,10 @@ Bgra PixelAt(const VideoFrame& frame, int x, int y)
 class MovieDecoderTest : public ::testing::Test
 {
 protected:
-    std::string Make(const moviemaker::MovieSpec& spec, const std::string& name = "movie.mkv")
+    std::string Make(const moviemaker::MovieRecipe& recipe, const std::string& name = "movie.mkv")
     {
         const std::string path = m_Folder / name;
-        const std::string error = moviemaker::MakeMovie(path, spec);
+        const std::string error = moviemaker::MakeMovie(path, recipe);
         EXPECT_EQ("", error);
         return path;
     }
@@ -48,10 +48,10 @@ protected:
 
 TEST_F(MovieDecoderTest, PicturesComeInOrderWithTheirTimesAndColoursEitherWayUp)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 20;
-    spec.topBand = true;
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 20;
+    recipe.topBand = true;
+    const std::string path = Make(recipe);
     for (bool bottomFirst : {false, true})
     {
         SCOPED_TRACE(bottomFirst ? "bottom row first" : "top row first");
@@ -92,10 +92,10 @@ TEST_F(MovieDecoderTest, PicturesComeInOrderWithTheirTimesAndColoursEitherWayUp)
 
 TEST_F(MovieDecoderTest, TheSoundTrackComesAtTheAskedRateAndChannels)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 10;
-    spec.audioChannels = 2;
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 10;
+    recipe.audioChannels = 2;
+    const std::string path = Make(recipe);
     struct Case
     {
         int rate, channels;
@@ -147,9 +147,9 @@ TEST_F(MovieDecoderTest, TheSoundTrackComesAtTheAskedRateAndChannels)
 
 TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 8;
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 8;
+    const std::string path = Make(recipe);
     MovieDecoder decoder;
     DecodeOptions options;
     options.audioRate = 22050;
@@ -178,9 +178,9 @@ TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)
 
 TEST_F(MovieDecoderTest, ASeekGivesThePictureShownAtTheTimeFirstAndTheSoundFromIt)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 30;
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 30;
+    const std::string path = Make(recipe);
     for (bool pictures : {true, false})
     {
         SCOPED_TRACE(pictures ? "pictures and sound" : "sound only");
@@ -216,12 +216,12 @@ TEST_F(MovieDecoderTest, ASeekGivesThePictureShownAtTheTimeFirstAndTheSoundFromI
 
 TEST_F(MovieDecoderTest, ALossyMovieInAnotherContainerKeepsItsColoursNearly)
 {
-    moviemaker::MovieSpec spec;
-    spec.container = "mp4";
-    spec.videoCodec = "mpeg4";
-    spec.audioCodec = "aac";
-    spec.frames = 12;
-    const std::string path = Make(spec, "movie.mp4");
+    moviemaker::MovieRecipe recipe;
+    recipe.container = "mp4";
+    recipe.videoCodec = "mpeg4";
+    recipe.audioCodec = "aac";
+    recipe.frames = 12;
+    const std::string path = Make(recipe, "movie.mp4");
     MovieDecoder decoder;
     DecodeOptions options;
     options.audioRate = 22050;
@@ -241,7 +241,7 @@ TEST_F(MovieDecoderTest, ALossyMovieInAnotherContainerKeepsItsColoursNearly)
 
 TEST_F(MovieDecoderTest, FilesThatCannotBePlayedAreRefusedWithTheReason)
 {
-    moviemaker::MovieSpec tooWide = moviemaker::LosslessMovie();
+    moviemaker::MovieRecipe tooWide = moviemaker::LosslessMovie();
     tooWide.width = MediaKit::kMaxPictureSide + 4;
     tooWide.height = 2;
     tooWide.frames = 1;
@@ -280,9 +280,9 @@ TEST_F(MovieDecoderTest, FilesThatCannotBePlayedAreRefusedWithTheReason)
 
 TEST_F(MovieDecoderTest, ADecoderGoesAtOnceWhileItsThreadWaitsForRoom)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 40;
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 40;
+    const std::string path = Make(recipe);
     const auto start = std::chrono::steady_clock::now();
     for (int taken : {0, 1, 5})
     {

@@ -75,13 +75,13 @@ Outcome Play(const std::string& path)
 TEST(MutatedMovieTest, EveryDamagedCopyEndsWithOneClearErrorAndNothingHangs)
 {
     ScopedTempFolder folder;
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.width = 32;
-    spec.height = 24;
-    spec.frames = 10;
-    spec.audioRate = 8000;
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.width = 32;
+    recipe.height = 24;
+    recipe.frames = 10;
+    recipe.audioRate = 8000;
     const std::string original = folder / "original.mkv";
-    ASSERT_EQ("", moviemaker::MakeMovie(original, spec));
+    ASSERT_EQ("", moviemaker::MakeMovie(original, recipe));
     ASSERT_EQ("", Play(original).error);
     ASSERT_EQ(10, Play(original).pictures);
 

@@ -32,10 +32,10 @@ int ShownFrame(MovieTexture& texture)
 class MovieTextureTest : public AudioSceneTest
 {
 protected:
-    std::string Make(moviemaker::MovieSpec spec, const std::string& name = "movie.mkv")
+    std::string Make(moviemaker::MovieRecipe recipe, const std::string& name = "movie.mkv")
     {
         const std::string path = m_Folder / name;
-        EXPECT_EQ("", moviemaker::MakeMovie(path, spec));
+        EXPECT_EQ("", moviemaker::MakeMovie(path, recipe));
         return path;
     }
 
@@ -61,9 +61,9 @@ protected:
 
 TEST_F(MovieTextureTest, ThePictureDueAtEachSetTimeIsInTheImageBufferTheRightWayUp)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.topBand = true;
-    MovieTexture& texture = Load(Make(spec));
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.topBand = true;
+    MovieTexture& texture = Load(Make(recipe));
     EXPECT_EQ(64, texture.GetVideoWidth());
     EXPECT_EQ(48, texture.GetVideoHeight());
     EXPECT_FLOAT_EQ(3.0f, texture.GetDuration());
@@ -92,9 +92,9 @@ TEST_F(MovieTextureTest, ThePictureDueAtEachSetTimeIsInTheImageBufferTheRightWay
 
 TEST_F(MovieTextureTest, PauseHoldsTheMovieTimeStopGoesBackAndLoopStartsAgain)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 10;
-    MovieTexture& texture = Load(Make(spec));
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 10;
+    MovieTexture& texture = Load(Make(recipe));
     texture.Play();
     At(100.32);
     EXPECT_EQ(3, ShownFrame(texture));
@@ -130,8 +130,8 @@ TEST_F(MovieTextureTest, PauseHoldsTheMovieTimeStopGoesBackAndLoopStartsAgain)
 
 TEST_F(MovieTextureTest, ADamagedMovieStopsWithOneErrorAndAMissingOneLoadsNothing)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    const std::string path = Make(recipe);
     // A byte of a packet in the middle changed: the first pictures play,
     // then the error.
     const std::vector<moviemaker::ByteRange> payloads = moviemaker::PacketPayloads(path);
@@ -167,8 +167,8 @@ TEST_F(MovieTextureTest, ADamagedMovieStopsWithOneErrorAndAMissingOneLoadsNothin
 
 TEST_F(MovieTextureTest, TheSoundTrackIsQueuedAheadOfTheMovieAndStopDropsIt)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    MovieTexture& texture = Load(Make(spec));
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    MovieTexture& texture = Load(Make(recipe));
     AudioClip* clip = texture.GetAudioClip();
     ASSERT_NE(nullptr, clip);
     EXPECT_EQ(&texture.GetMovie(), clip->GetMoviePlayback());
@@ -200,16 +200,16 @@ TEST_F(MovieTextureTest, TheSoundTrackIsQueuedAheadOfTheMovieAndStopDropsIt)
     EXPECT_EQ(0u, clip->GetQueuedAudioBytes());
 
     // A movie without a sound track has no clip.
-    spec.toneHz = 0;
-    MovieTexture& silent = Load(Make(spec, "silent.mkv"));
+    recipe.toneHz = 0;
+    MovieTexture& silent = Load(Make(recipe, "silent.mkv"));
     EXPECT_EQ(nullptr, silent.GetAudioClip());
 }
 
 TEST_F(MovieTextureTest, TheSoundTrackIsAudibleInTheMixOfASourceThatPlaysTheClip)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    spec.frames = 20;
-    MovieTexture& texture = Load(Make(spec));
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 20;
+    MovieTexture& texture = Load(Make(recipe));
     AudioSource& source = MakeSource(Vector3f(0, 0, 0));
     source.SetAudioClip(texture.GetAudioClip());
     texture.Play();
@@ -249,8 +249,8 @@ TEST_F(MovieTextureTest, TheSoundTrackIsAudibleInTheMixOfASourceThatPlaysTheClip
 
 TEST_F(MovieTextureTest, TheClipGoesWithItsTextureAndMayGoFirst)
 {
-    moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-    const std::string path = Make(spec);
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    const std::string path = Make(recipe);
     MovieTexture& texture = Load(path);
     const int clipID = texture.GetAudioClip()->GetInstanceID();
     texture.Play();

@@ -19,14 +19,14 @@ extern "C"
 
 namespace moviemaker
 {
-MovieSpec LosslessMovie()
+MovieRecipe LosslessMovie()
 {
-    MovieSpec spec;
-    spec.videoCodec = "ffv1";
-    spec.videoOptions = "level=3:slicecrc=1:slices=1";
-    spec.pixelFormat = "bgr0";
-    spec.audioCodec = "flac";
-    return spec;
+    MovieRecipe recipe;
+    recipe.videoCodec = "ffv1";
+    recipe.videoOptions = "level=3:slicecrc=1:slices=1";
+    recipe.pixelFormat = "bgr0";
+    recipe.audioCodec = "flac";
+    return recipe;
 }
 
 Colour FrameColour(int n)
@@ -111,25 +111,25 @@ struct Output
 };
 }  // namespace
 
-std::string MakeMovie(const std::string& path, const MovieSpec& spec)
+std::string MakeMovie(const std::string& path, const MovieRecipe& recipe)
 {
     Output out;
-    int result = avformat_alloc_output_context2(&out.format, nullptr, spec.container.c_str(), path.c_str());
+    int result = avformat_alloc_output_context2(&out.format, nullptr, recipe.container.c_str(), path.c_str());
     if (result < 0 || out.format == nullptr)
         return Failed("container", result);
 
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name(spec.videoCodec.c_str());
+    const AVCodec* videoCodec = avcodec_find_encoder_by_name(recipe.videoCodec.c_str());
     if (videoCodec == nullptr)
-        return "no encoder " + spec.videoCodec;
+        return "no encoder " + recipe.videoCodec;
     out.video = avcodec_alloc_context3(videoCodec);
-    out.video->width = spec.width;
-    out.video->height = spec.height;
-    out.video->time_base = AVRational{1, spec.framesPerSecond};
-    out.video->framerate = AVRational{spec.framesPerSecond, 1};
-    out.video->pix_fmt = spec.videoCodec == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
-    if (!spec.pixelFormat.empty())
-        out.video->pix_fmt = av_get_pix_fmt(spec.pixelFormat.c_str());
-    out.video->gop_size = spec.framesPerSecond;
+    out.video->width = recipe.width;
+    out.video->height = recipe.height;
+    out.video->time_base = AVRational{1, recipe.framesPerSecond};
+    out.video->framerate = AVRational{recipe.framesPerSecond, 1};
+    out.video->pix_fmt = recipe.videoCodec == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    if (!recipe.pixelFormat.empty())
+        out.video->pix_fmt = av_get_pix_fmt(recipe.pixelFormat.c_str());
+    out.video->gop_size = recipe.framesPerSecond;
     out.video->max_b_frames = 0;
     // Near-lossless quantisers keep the flat colours readable.
     out.video->flags |= AV_CODEC_FLAG_QSCALE;
@@ -137,8 +137,8 @@ std::string MakeMovie(const std::string& path, const MovieSpec& spec)
     if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
         out.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* videoOptions = nullptr;
-    if (!spec.videoOptions.empty())
-        av_dict_parse_string(&videoOptions, spec.videoOptions.c_str(), "=", ":", 0);
+    if (!recipe.videoOptions.empty())
+        av_dict_parse_string(&videoOptions, recipe.videoOptions.c_str(), "=", ":", 0);
     result = avcodec_open2(out.video, videoCodec, &videoOptions);
     av_dict_free(&videoOptions);
     if (result < 0)
@@ -147,17 +147,17 @@ std::string MakeMovie(const std::string& path, const MovieSpec& spec)
     avcodec_parameters_from_context(out.videoStream->codecpar, out.video);
     out.videoStream->time_base = out.video->time_base;
 
-    const double audioSeconds = spec.audioSeconds > 0 ? spec.audioSeconds : double(spec.frames) / spec.framesPerSecond;
-    if (spec.toneHz > 0)
+    const double audioSeconds = recipe.audioSeconds > 0 ? recipe.audioSeconds : double(recipe.frames) / recipe.framesPerSecond;
+    if (recipe.toneHz > 0)
     {
-        const AVCodec* audioCodec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
+        const AVCodec* audioCodec = avcodec_find_encoder_by_name(recipe.audioCodec.c_str());
         if (audioCodec == nullptr)
-            return "no encoder " + spec.audioCodec;
+            return "no encoder " + recipe.audioCodec;
         out.audio = avcodec_alloc_context3(audioCodec);
-        out.audio->sample_rate = spec.audioRate;
-        av_channel_layout_default(&out.audio->ch_layout, spec.audioChannels);
+        out.audio->sample_rate = recipe.audioRate;
+        av_channel_layout_default(&out.audio->ch_layout, recipe.audioChannels);
         out.audio->sample_fmt = audioCodec->sample_fmts != nullptr ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        out.audio->time_base = AVRational{1, spec.audioRate};
+        out.audio->time_base = AVRational{1, recipe.audioRate};
         out.audio->bit_rate = 128000;
         if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
             out.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -178,35 +178,35 @@ std::string MakeMovie(const std::string& path, const MovieSpec& spec)
 
     out.frame = av_frame_alloc();
     out.packet = av_packet_alloc();
-    out.scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+    out.scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_RGB24, recipe.width, recipe.height,
                                 out.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> rgb(size_t(spec.width) * size_t(spec.height) * 3);
+    std::vector<uint8_t> rgb(size_t(recipe.width) * size_t(recipe.height) * 3);
 
     // Pictures and sound interleaved by time.
     const int audioChunk = out.audio != nullptr && out.audio->frame_size > 0 ? out.audio->frame_size : 1024;
-    const int64_t audioTotal = out.audio != nullptr ? int64_t(audioSeconds * spec.audioRate) : 0;
+    const int64_t audioTotal = out.audio != nullptr ? int64_t(audioSeconds * recipe.audioRate) : 0;
     int64_t audioDone = 0;
-    for (int n = 0; n <= spec.frames; ++n)
+    for (int n = 0; n <= recipe.frames; ++n)
     {
-        const double until = double(n) / spec.framesPerSecond;
-        while (out.audio != nullptr && audioDone < audioTotal && double(audioDone) / spec.audioRate <= until)
+        const double until = double(n) / recipe.framesPerSecond;
+        while (out.audio != nullptr && audioDone < audioTotal && double(audioDone) / recipe.audioRate <= until)
         {
             const int count = int(std::min<int64_t>(audioChunk, audioTotal - audioDone));
             AVFrame* sound = av_frame_alloc();
             sound->nb_samples = count;
             sound->format = out.audio->sample_fmt;
-            sound->sample_rate = spec.audioRate;
+            sound->sample_rate = recipe.audioRate;
             av_channel_layout_copy(&sound->ch_layout, &out.audio->ch_layout);
             av_frame_get_buffer(sound, 0);
             for (int i = 0; i < count; ++i)
             {
-                const double value = 0.5 * std::sin(2 * M_PI * spec.toneHz * double(audioDone + i) / spec.audioRate);
-                for (int c = 0; c < spec.audioChannels; ++c)
+                const double value = 0.5 * std::sin(2 * M_PI * recipe.toneHz * double(audioDone + i) / recipe.audioRate);
+                for (int c = 0; c < recipe.audioChannels; ++c)
                 {
                     switch (out.audio->sample_fmt)
                     {
                     case AV_SAMPLE_FMT_S16:
-                        reinterpret_cast<int16_t*>(sound->data[0])[i * spec.audioChannels + c] = int16_t(value * 32767);
+                        reinterpret_cast<int16_t*>(sound->data[0])[i * recipe.audioChannels + c] = int16_t(value * 32767);
                         break;
                     case AV_SAMPLE_FMT_S16P:
                         reinterpret_cast<int16_t*>(sound->data[c])[i] = int16_t(value * 32767);
@@ -227,26 +227,26 @@ std::string MakeMovie(const std::string& path, const MovieSpec& spec)
             if (!error.empty())
                 return error;
         }
-        if (n == spec.frames)
+        if (n == recipe.frames)
             break;
         const Colour colour = FrameColour(n);
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x)
+        for (int y = 0; y < recipe.height; ++y)
+            for (int x = 0; x < recipe.width; ++x)
             {
-                uint8_t* p = &rgb[(size_t(y) * size_t(spec.width) + size_t(x)) * 3];
-                const bool band = spec.topBand && y < spec.height / 8;
+                uint8_t* p = &rgb[(size_t(y) * size_t(recipe.width) + size_t(x)) * 3];
+                const bool band = recipe.topBand && y < recipe.height / 8;
                 p[0] = band ? 255 : colour.r;
                 p[1] = band ? 255 : colour.g;
                 p[2] = band ? 255 : colour.b;
             }
         AVFrame* picture = av_frame_alloc();
         picture->format = out.video->pix_fmt;
-        picture->width = spec.width;
-        picture->height = spec.height;
+        picture->width = recipe.width;
+        picture->height = recipe.height;
         av_frame_get_buffer(picture, 0);
         const uint8_t* source[1] = {rgb.data()};
-        const int sourceStride[1] = {spec.width * 3};
-        sws_scale(out.scaler, source, sourceStride, 0, spec.height, picture->data, picture->linesize);
+        const int sourceStride[1] = {recipe.width * 3};
+        sws_scale(out.scaler, source, sourceStride, 0, recipe.height, picture->data, picture->linesize);
         picture->pts = n;
         picture->quality = out.video->global_quality;
         const std::string error = out.Write(out.video, out.videoStream, picture);

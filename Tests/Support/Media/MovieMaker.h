@@ -11,7 +11,7 @@
 
 namespace moviemaker
 {
-struct MovieSpec
+struct MovieRecipe
 {
     int width = 64;
     int height = 48;
@@ -38,7 +38,7 @@ struct MovieSpec
 // Pictures and sound coded without loss, every packet with a checksum
 // its decoder checks: colours read back exactly, and any change to a
 // packet's bytes is seen.
-MovieSpec LosslessMovie();
+MovieRecipe LosslessMovie();
 
 struct Colour
 {
@@ -53,7 +53,7 @@ Colour FrameColour(int n);
 int FrameFromColour(int r, int g, int b);
 
 // Writes the movie; an empty text, else what went wrong.
-std::string MakeMovie(const std::string& path, const MovieSpec& spec);
+std::string MakeMovie(const std::string& path, const MovieRecipe& recipe);
 
 // Where each packet's own bytes (what its coder made, without the
 // container's framing) lie in a movie file, in file order; empty when the

@@ -26,13 +26,13 @@ protected:
         VideoDeviceFixture<ObjectModelHarness>::SetUp();
         if (HasFatalFailure())
             return;
-        moviemaker::MovieSpec spec = moviemaker::LosslessMovie();
-        spec.width = 40;
-        spec.height = 24;
-        spec.frames = 20;
-        spec.topBand = true;
+        moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+        recipe.width = 40;
+        recipe.height = 24;
+        recipe.frames = 20;
+        recipe.topBand = true;
         path = folder / "movie.mkv";
-        ASSERT_EQ("", moviemaker::MakeMovie(path, spec));
+        ASSERT_EQ("", moviemaker::MakeMovie(path, recipe));
     }
     MovieTexture& Load()
     {
