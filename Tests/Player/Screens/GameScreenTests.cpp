@@ -1706,7 +1706,8 @@ TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButt
         m_ScreenWidth = 1136;
         m_ScreenHeight = 640;
         SetTimeSinceStartupFunction(&WindowClock);
-        int raceScene = 0, result = 0, stable = 0;
+        int raceScene = 0, running = 0, result = 0, stable = 0;
+        float skippedTo = 0, lastStretch = 0;
         gScenario = [&](int frame) {
             gWindowClock = frame / 30.0;
             if (frame == 1)
@@ -1715,11 +1716,20 @@ TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButt
             }
             if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                 raceScene = frame;
-            // LAST 400M once the field runs, in the 1136 x 640 layout.
-            if (raceScene > 0 && frame == raceScene + 100)
+            // LAST 400M once the field runs (the button shows from the
+            // leader's first metre), in the 1136 x 640 layout.
+            const float leader = raceScene > 0 ? (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]] : 0.0f;
+            if (raceScene > 0 && running == 0 && RunV::gRacStatus == 8 && leader > 0)
+                running = frame;
+            if (running > 0 && frame == running + 10)
                 HostInput::PointerPress(0, Vector2f(1035, 41));
-            if (raceScene > 0 && frame == raceScene + 101)
+            if (running > 0 && frame == running + 11)
                 HostInput::PointerRelease(0, Vector2f(1035, 41));
+            if (running > 0 && frame == running + 13)
+            {
+                skippedTo = leader;
+                lastStretch = (*RunV::gRacLastDistance)[4];
+            }
             // No server here: the result's request ends as a lost reply would.
             if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02") && result == 0)
                 result = frame;
@@ -1738,11 +1748,15 @@ TEST_F(WindowPlayTest, WindowTheStableHorseMovesAndTheResultBoardClosesOnItsButt
         };
         // The card's START in the 1136 x 640 layout.
         ASSERT_NO_FATAL_FAILURE(Run(2400, Tap(5, 862, 537)));
-        std::ofstream(log) << raceScene << " " << result << " " << stable << "\n";
+        std::ofstream(log) << raceScene << " " << result << " " << stable << " " << skippedTo << " " << lastStretch
+                           << "\n";
     });
     int raceScene = 0, result = 0, stable = 0;
-    std::istringstream(ReadWholeFile(log)) >> raceScene >> result >> stable;
+    float skippedTo = 0, lastStretch = 0;
+    std::istringstream(ReadWholeFile(log)) >> raceScene >> result >> stable >> skippedTo >> lastStretch;
     ASSERT_GT(raceScene, 0) << "the card's start did not load the race";
+    EXPECT_GT(lastStretch, 0.0f);
+    EXPECT_GE(skippedTo, lastStretch) << "LAST 400M did not skip the field to the last 400 m";
     ASSERT_GT(result, raceScene) << "the race did not reach its result board";
     EXPECT_GT(stable, result + 41) << "the close button did not lead to the stable";
     Picture shot;
