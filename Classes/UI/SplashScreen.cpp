@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VexelAppController.h"
@@ -158,6 +160,14 @@ void DrawIndicator(Picture& out, int style, float scale, int phase)
     const float cx = float(out.width) * 0.5f, cy = float(out.height) * 0.5f;
     const int left = std::max(0, int(cx - radius - 2)), right = std::min(out.width, int(cx + radius + 2));
     const int bottom = std::max(0, int(cy - radius - 2)), top = std::min(out.height, int(cy + radius + 2));
+    // Spoke k points up and turns clockwise.
+    float spokeX[12], spokeY[12];
+    for (int k = 0; k < 12; ++k)
+    {
+        const float angle = float(k) * 3.14159265f / 6.0f;
+        spokeX[k] = std::sin(angle);
+        spokeY[k] = std::cos(angle);
+    }
     for (int y = bottom; y < top; ++y)
         for (int x = left; x < right; ++x)
         {
@@ -165,9 +175,7 @@ void DrawIndicator(Picture& out, int style, float scale, int phase)
             float alpha = 0;
             for (int k = 0; k < 12; ++k)
             {
-                // Spoke k points up and turns clockwise.
-                const float angle = float(k) * 3.14159265f / 6.0f;
-                const float dx = std::sin(angle), dy = std::cos(angle);
+                const float dx = spokeX[k], dy = spokeY[k];
                 const float along = std::clamp(px * dx + py * dy, inner, radius - half);
                 const float ex = px - dx * along, ey = py - dy * along;
                 const float coverage = std::clamp(half + 0.5f - std::sqrt(ex * ex + ey * ey), 0.0f, 1.0f);
@@ -181,26 +189,41 @@ void DrawIndicator(Picture& out, int style, float scale, int phase)
 }
 
 // The image stretched over the screen (the image view fills the launch
-// image's bounds), or black without one, and the indicator on top.
+// image's bounds), or black without one, and the indicator on top. Rows
+// that take the same row of the image are copies of the one before.
 Picture Compose(const SplashScreen& splash, const ActivityIndicator* indicator, int phase)
 {
     Picture out;
     out.width = splash.width;
     out.height = splash.height;
-    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    const size_t rowBytes = size_t(out.width) * 4;
+    out.rgba.assign(rowBytes * size_t(out.height), 0);
     const Picture& image = splash.image;
+    const bool hasImage = image.width > 0 && image.height > 0;
+    std::vector<int> column(size_t(out.width), 0);
+    if (hasImage)
+        for (int x = 0; x < out.width; ++x)
+            column[size_t(x)] = std::min(image.width - 1, x * image.width / out.width);
+    int lastImageRow = -1;
     for (int y = 0; y < out.height; ++y)
+    {
+        uint8_t* row = &out.rgba[size_t(y) * rowBytes];
+        const int iy = hasImage ? std::min(image.height - 1, y * image.height / out.height) : 0;
+        if (y > 0 && iy == lastImageRow)
+        {
+            std::memcpy(row, row - rowBytes, rowBytes);
+            continue;
+        }
+        lastImageRow = iy;
+        const uint8_t* source = hasImage ? &image.rgba[size_t(iy) * size_t(image.width) * 4] : nullptr;
         for (int x = 0; x < out.width; ++x)
         {
-            uint8_t* p = &out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4];
+            uint8_t* p = row + size_t(x) * 4;
+            if (source != nullptr)
+                std::copy(source + size_t(column[size_t(x)]) * 4, source + size_t(column[size_t(x)]) * 4 + 3, p);
             p[3] = 0xFF;
-            if (image.width == 0)
-                continue;
-            const int ix = std::min(image.width - 1, x * image.width / out.width);
-            const int iy = std::min(image.height - 1, y * image.height / out.height);
-            const uint8_t* s = &image.rgba[(size_t(iy) * size_t(image.width) + size_t(ix)) * 4];
-            std::copy(s, s + 3, p);
         }
+    }
     if (indicator != nullptr)
         DrawIndicator(out, indicator->style, splash.scale, phase);
     return out;

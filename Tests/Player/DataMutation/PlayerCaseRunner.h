@@ -19,6 +19,14 @@
 
 struct PlayerCase
 {
+    // A case plays on a screen of half the phone's size: what the damage
+    // reaches does not depend on the screen's size, the software
+    // renderer's work and the frames' memory do.
+    PlayerCase()
+    {
+        options.screenWidth = 480;
+        options.screenHeight = 320;
+    }
     // Says what was damaged.
     std::string mutation;
     // The data folder and level are set by the case's preparation.

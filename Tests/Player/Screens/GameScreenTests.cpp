@@ -1328,7 +1328,7 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
     InChild([&] {
         m_ScreenWidth = 480;
         m_ScreenHeight = 320;
-        int raceScene = 0;
+        int raceScene = 0, finished = 0;
         std::vector<Seen> seen;
         std::set<std::string> taken;
         gScenario = [&](int frame) {
@@ -1342,6 +1342,10 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
                 raceScene = frame;
             if (raceScene == 0)
                 return;
+            // The finish's picture is written by the frame after it is
+            // asked for: the rest of the race has nothing more to show.
+            if (finished > 0 && frame == finished + 3)
+                RequestApplicationExit(0);
             const float leader = (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]];
             const char* shot = nullptr;
             if (frame == raceScene + 40)
@@ -1355,6 +1359,8 @@ TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
             if (shot == nullptr || taken.count(shot))
                 return;
             taken.insert(shot);
+            if (std::string(shot) == "finish")
+                finished = frame;
             QueueScreenshotPath(std::string("screen-watched-") + shot + ".png", 1);
             Seen s;
             s.shot = shot;
