@@ -85,11 +85,10 @@ public:
     template <class T>
     void Read(T& value)
     {
-        uint8_t* const position = m_ReadPos;
-        if (position + sizeof(T) <= m_BlockEnd)
+        if (m_ReadPos + sizeof(T) <= m_BlockEnd)
         {
-            memcpy(&value, position, sizeof(T));
-            m_ReadPos = position + sizeof(T);
+            memcpy(&value, m_ReadPos, sizeof(T));
+            m_ReadPos += sizeof(T);
         }
         else
         {
