@@ -97,7 +97,12 @@ void SendMessageOverTenComponents(benchmark::State& state)
 }
 BENCHMARK(SendMessageOverTenComponents);
 
-void ReferenceTenVirtualCalls(benchmark::State& state)
+// Without the attribute g++ compares each table entry with the one
+// override it can see and runs that override's increment inline: the
+// reference then made no call at all, which no receiver list of a game
+// allows (its receivers are of many classes). Every call here goes through
+// the table.
+[[gnu::optimize("no-devirtualize-speculatively")]] void ReferenceTenVirtualCalls(benchmark::State& state)
 {
     Engine engine;
     std::vector<CountingComponent*> components;

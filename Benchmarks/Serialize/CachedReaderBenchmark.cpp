@@ -1,9 +1,12 @@
-// Value-by-value reads through the cached reader over 7,168-byte memory
-// blocks, and writes through the cached writer, each beside its reference:
-// the same values copied out of (or into) one flat buffer with memcpy. The
-// fast path is meant to cost about the same as the reference. Both sides
-// read the same values (0, 1, 2, ... as 32-bit integers) and check their
-// sum; both sides' written bytes are checked after the runs.
+// Reads through the cached reader over 7,168-byte memory blocks, and writes
+// through the cached writer, each beside its reference: the same values
+// copied out of (or into) one flat buffer with memcpy. Two shapes: value by
+// value (what a class's fields cost), and one array of plain values through
+// the streamed transfer, a count and then the values (how the engine reads
+// and writes runs of values: one bulk copy). Both sides read the same values
+// (0, 1, 2, ... as 32-bit integers) and check their sum (the arrays after
+// the timed runs, so that the copy alone is timed); both sides' written
+// bytes are checked after the runs.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -12,9 +15,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 namespace
 {
@@ -31,17 +37,38 @@ std::vector<uint8_t> FlatValues()
     return flat;
 }
 
+// The same values as one stored array: their count, then the values.
+constexpr uint32_t kArrayLength = sizeof(int32_t) + kLength;
+std::vector<uint8_t> FlatArray()
+{
+    std::vector<uint8_t> flat(sizeof(int32_t));
+    const int32_t count = kValueCount;
+    memcpy(flat.data(), &count, sizeof(count));
+    const std::vector<uint8_t> values = FlatValues();
+    flat.insert(flat.end(), values.begin(), values.end());
+    return flat;
+}
+
 constexpr int64_t kValueSum = int64_t(kValueCount) * (kValueCount - 1) / 2;
 
-// True when bytes [0, kLength) read through the block pointers are the
-// flat values.
-bool HoldsValues(const std::vector<uint8_t*>& pointers)
+template <class Values>
+int64_t Sum(const Values& values)
 {
-    const std::vector<uint8_t> flat = FlatValues();
-    for (uint32_t position = 0; position < kLength; position += kBlockSize)
+    int64_t sum = 0;
+    for (const int32_t value : values)
+        sum += value;
+    return sum;
+}
+
+// True when bytes [0, expected.size()) read through the block pointers are
+// the expected bytes.
+bool Holds(const std::vector<uint8_t*>& pointers, const std::vector<uint8_t>& expected)
+{
+    const uint32_t length = static_cast<uint32_t>(expected.size());
+    for (uint32_t position = 0; position < length; position += kBlockSize)
     {
-        const uint32_t size = std::min(kBlockSize, kLength - position);
-        if (memcmp(pointers[position / kBlockSize], flat.data() + position, size) != 0)
+        const uint32_t size = std::min(kBlockSize, length - position);
+        if (memcmp(pointers[position / kBlockSize], expected.data() + position, size) != 0)
             return false;
     }
     return true;
@@ -49,13 +76,13 @@ bool HoldsValues(const std::vector<uint8_t*>& pointers)
 
 struct Blocks
 {
-    Blocks()
+    explicit Blocks(const std::vector<uint8_t>& flat = FlatValues())
     {
-        const std::vector<uint8_t> flat = FlatValues();
-        for (uint32_t position = 0; position <= kLength; position += kBlockSize)
+        const uint32_t length = static_cast<uint32_t>(flat.size());
+        for (uint32_t position = 0; position <= length; position += kBlockSize)
         {
             storage.emplace_back(kBlockSize, uint8_t(0));
-            const uint32_t size = position < kLength ? std::min(kBlockSize, kLength - position) : 0;
+            const uint32_t size = position < length ? std::min(kBlockSize, length - position) : 0;
             memcpy(storage.back().data(), flat.data() + position, size);
             pointers.push_back(storage.back().data());
         }
@@ -163,11 +190,99 @@ void CachedWriterValueWrite(benchmark::State& state)
         writer.CompleteWriting();
         benchmark::ClobberMemory();
     }
-    if (!HoldsValues(sink.Pointers()))
+    if (!Holds(sink.Pointers(), FlatValues()))
         state.SkipWithError("the cached writer wrote other bytes");
     state.SetBytesProcessed(state.iterations() * kLength);
 }
 BENCHMARK(CachedWriterValueWrite);
+
+// The reference reads the count and copies the values into an array that
+// keeps its capacity between passes, as the engine's array does.
+void ReferenceFlatArrayRead(benchmark::State& state)
+{
+    const std::vector<uint8_t> flat = FlatArray();
+    std::vector<int32_t> values;
+    for (auto _ : state)
+    {
+        int32_t count;
+        memcpy(&count, flat.data(), sizeof(count));
+        const int32_t* first = reinterpret_cast<const int32_t*>(flat.data() + sizeof(count));
+        values.assign(first, first + count);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    const int64_t sum = Sum(values);
+    if (sum != kValueSum || values.size() != kValueCount)
+        state.SkipWithError("the flat array read summed other values");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(ReferenceFlatArrayRead);
+
+void CachedReaderArrayRead(benchmark::State& state)
+{
+    Blocks blocks(FlatArray());
+    MemoryCacherReadBlocks source(blocks.pointers.data(), kArrayLength, kBlockSize);
+    dynamic_array<int32_t> values(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        StreamedBinaryRead<false> reader;
+        reader.GetCachedReader().InitRead(source, 0, kArrayLength);
+        reader.Transfer(values, "values");
+        reader.GetCachedReader().End();
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    const int64_t sum = Sum(values);
+    if (sum != kValueSum || values.size() != kValueCount)
+        state.SkipWithError("the cached reader's array summed other values");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(CachedReaderArrayRead);
+
+std::vector<int32_t> ArrayValues()
+{
+    std::vector<int32_t> values(kValueCount);
+    for (uint32_t i = 0; i < kValueCount; ++i)
+        values[i] = static_cast<int32_t>(i);
+    return values;
+}
+
+void ReferenceFlatArrayWrite(benchmark::State& state)
+{
+    const std::vector<int32_t> values = ArrayValues();
+    std::vector<uint8_t> flat(kArrayLength);
+    for (auto _ : state)
+    {
+        const int32_t count = static_cast<int32_t>(values.size());
+        memcpy(flat.data(), &count, sizeof(count));
+        memcpy(flat.data() + sizeof(count), values.data(), values.size() * sizeof(int32_t));
+        benchmark::DoNotOptimize(flat.data());
+        benchmark::ClobberMemory();
+    }
+    if (flat != FlatArray())
+        state.SkipWithError("the flat array write wrote other bytes");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(ReferenceFlatArrayWrite);
+
+void CachedWriterArrayWrite(benchmark::State& state)
+{
+    std::vector<int32_t> values = ArrayValues();
+    BlockSink sink;
+    bool completed = true;
+    for (auto _ : state)
+    {
+        StreamedBinaryWrite<false> writer;
+        writer.GetCachedWriter().InitWrite(sink);
+        writer.Transfer(values, "values");
+        completed = writer.GetCachedWriter().CompleteWriting() && completed;
+        benchmark::ClobberMemory();
+    }
+    if (!completed || !Holds(sink.Pointers(), FlatArray()))
+        state.SkipWithError("the cached writer's array wrote other bytes");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(CachedWriterArrayWrite);
 }
 
 int main(int argc, char** argv)
@@ -175,5 +290,7 @@ int main(int argc, char** argv)
     return vexel::bench::RunBenchmarks(
         argc, argv,
         {{"Cached reader value read / flat read", {"CachedReaderValueRead"}, {"ReferenceFlatRead"}, 2.0},
-         {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}, 2.0}});
+         {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}, 2.0},
+         {"Cached reader array read / flat array read", {"CachedReaderArrayRead"}, {"ReferenceFlatArrayRead"}, 2.0},
+         {"Cached writer array write / flat array write", {"CachedWriterArrayWrite"}, {"ReferenceFlatArrayWrite"}, 2.0}});
 }

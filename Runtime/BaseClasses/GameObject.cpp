@@ -523,6 +523,10 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
         target.m_PendingChanges |= Transform::kPositionRotationScale;
         target.RecalculateTransformType();
     }
+    // The target took the source's children, parent slot and receivers.
+    target.LeaveQuietSubtree();
+    if (Transform* father = target.GetParent())
+        father->LeaveQuietSubtree();
 }
 
 // --- components ---

@@ -144,6 +144,8 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
         RepairLinks();
+    // The read may have given this transform other children or values.
+    LeaveQuietSubtree();
     SetCacheDirty();
     if ((mode & kDidLoadFromDisk) == 0)
     {
@@ -162,6 +164,8 @@ int Transform::CalculateSupportedMessages()
 void Transform::SupportedMessagesDidChange(int mask)
 {
     m_HasTransformChangedReceivers = static_cast<uint8_t>(mask & Vexel::kTransformChangedMessage);
+    if (m_HasTransformChangedReceivers)
+        LeaveQuietSubtree();
 }
 
 void Transform::CheckConsistency()
@@ -195,7 +199,10 @@ void Transform::RepairLinks()
         thread_local int t_LastSlot = 0;
         const int slot = father->FindNear(this, father == t_LastFather ? t_LastSlot + 1 : 0);
         if (slot == father->GetChildrenCount())
+        {
             father->m_Children.push_back(ImmediatePtr<Transform>(this));
+            father->LeaveQuietSubtree();
+        }
         t_LastFather = father;
         t_LastSlot = slot;
     }
@@ -405,6 +412,8 @@ bool Transform::SetParent(Transform* newFather, int options)
     if (newFather != nullptr)
         newFather->m_Children.push_back(ImmediatePtr<Transform>(this));
     m_Father = newFather;
+    if (newFather != nullptr)
+        newFather->LeaveQuietSubtree();
 
     if (sendMessages)
     {
@@ -481,6 +490,14 @@ void Transform::DetachFromParent()
 
 void Transform::SendTransformChanged(int mask)
 {
+    // Without parenting bits, a walk over a quiet subtree would clear what
+    // is clear already and tell no one: the common case of setting every
+    // transform of a hierarchy in turn, where the first set reached all.
+    constexpr int kStructureChanged = kParentingChanged | kSiblingOrderChanged;
+    if (m_QuietSubtree && (mask & kStructureChanged) == 0)
+        return;
+    m_QuietSubtree = false;
+    const uint64_t epoch = GetObjectTableEpoch();
     const int pending = m_PendingChanges;
     m_PendingChanges = 0;
     m_HasCachedMatrix = false;
@@ -502,8 +519,29 @@ void Transform::SendTransformChanged(int mask)
             gameObject->SendMessageAny(kTransformParentChanged, data);
         }
     }
-    ForEachChildWhileSending(
-        [&](Transform& child) { child.SendTransformChanged(combined | kPositionChanged | kChangedThroughAncestor); });
+    const int childMask = combined | kPositionChanged | kChangedThroughAncestor;
+    ForEachChildWhileSending([&](Transform& child) { child.SendTransformChanged(childMask); });
+    // A receiver may have destroyed this transform or a child (then the
+    // table's epoch moved and nothing here is touched), or cached a matrix,
+    // queued a change or added a child on the way: quiet is what holds now.
+    if (GetObjectTableEpoch() != epoch || m_HasCachedMatrix || m_PendingChanges != 0 ||
+        m_HasTransformChangedReceivers)
+        return;
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        const Transform* child = OwnChild(i);
+        if (child != nullptr && !child->m_QuietSubtree)
+            return;
+    }
+    m_QuietSubtree = true;
+}
+
+void Transform::LeaveQuietSubtree()
+{
+    // A transform that is not quiet has no quiet ancestor: the climb ends
+    // at the first one.
+    for (Transform* t = this; t != nullptr && t->m_QuietSubtree; t = t->GetParent())
+        t->m_QuietSubtree = false;
 }
 
 void Transform::SendBeforeParentingChanged()
@@ -520,7 +558,7 @@ void Transform::SetCacheDirty()
 {
     m_HasCachedMatrix = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = OwnChild(i))
+        if (Transform* child = OwnChild(i); child != nullptr && !child->m_QuietSubtree)
             child->SetCacheDirty();
 }
 
@@ -591,6 +629,8 @@ TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& out) cons
     m_CachedMatrix = out;
     m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(type), this);
     m_HasCachedMatrix = true;
+    // Its uncached ancestors may still be quiet.
+    const_cast<Transform*>(this)->LeaveQuietSubtree();
     return static_cast<TransformType>(type);
 }
 
@@ -631,6 +671,8 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& out) const
             t->m_CachedMatrix = local;
         t->m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(combined), t);
         t->m_HasCachedMatrix = true;
+        // Every ancestor of a chain transform is in the chain or cached.
+        t->m_QuietSubtree = false;
         accumulated = combined;
     }
     out = m_CachedMatrix;
@@ -902,6 +944,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& pos
         return;
     m_LocalPosition = position;
     m_PendingChanges |= kPositionChanged;
+    LeaveQuietSubtree();
 }
 
 void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation)
@@ -915,6 +958,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
     m_PendingChanges |= kRotationChanged;
     if (m_CachedWorldType & kOddNegativeScaleTransform)
         m_PendingChanges |= kScaleChanged;
+    LeaveQuietSubtree();
 }
 
 void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
@@ -924,6 +968,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
     m_LocalScale = scale;
     RecalculateTransformType();
     m_PendingChanges |= kScaleChanged;
+    LeaveQuietSubtree();
 }
 
 // --- searches ---

@@ -86,6 +86,10 @@ public:
     void SendBeforeParentingChanged();
     void SetCacheDirty();
     void SendTransformChangedToModifiedTransforms();
+    // This transform may now need the next change walk: its matrix was
+    // cached, a change is pending, a receiver came, or a child joined it.
+    // Ends the quiet state here and above.
+    void LeaveQuietSubtree();
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
     int GetPendingChangeMask() const { return m_PendingChanges; }
     bool HasCachedWorldMatrix() const { return m_HasCachedMatrix; }
@@ -178,6 +182,12 @@ private:
     uint8_t m_PendingChanges = kPositionRotationScale;
     uint8_t m_LocalType = 0;
     uint8_t m_HasTransformChangedReceivers = 0;
+    // True when this transform and every own descendant hold no cached
+    // matrix, no pending change and no transform-changed receiver: a change
+    // walk without parenting bits would then alter nothing, and is skipped.
+    // Whatever can make a descendant need the walk clears it on the way up
+    // (LeaveQuietSubtree), so a quiet transform has only quiet own children.
+    mutable bool m_QuietSubtree = false;
     Children m_Children;
     ImmediatePtr<Transform> m_Father;
 };
@@ -197,7 +207,10 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kValueMetaFlags);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kValueMetaFlags);
     if (transfer.IsReading())
+    {
         RecalculateTransformType();
+        m_QuietSubtree = false;
+    }
     if ((transfer.GetFlags() & kCloningTransferFlag) != 0)
         return;
     transfer.Transfer(m_Children, "m_Children", kPPtrMetaFlags);

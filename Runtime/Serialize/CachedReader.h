@@ -79,10 +79,23 @@ public:
             ReadSlow(dst, size);
         }
     }
+    // The slow path fills a copy: the caller's variable never has its
+    // address taken, so a loop of reads keeps it in a register instead of
+    // storing and reloading it at every value.
     template <class T>
     void Read(T& value)
     {
-        Read(&value, sizeof(T));
+        if (m_ReadPos + sizeof(T) <= m_BlockEnd)
+        {
+            memcpy(&value, m_ReadPos, sizeof(T));
+            m_ReadPos += sizeof(T);
+        }
+        else
+        {
+            T copy;
+            ReadSlow(&copy, sizeof(T));
+            value = copy;
+        }
     }
 
     // One read of at most one block: the part that crosses blocks.

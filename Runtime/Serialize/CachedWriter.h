@@ -18,22 +18,38 @@ public:
 
     void InitWrite(CacheWriterBase& destination);
 
+    // The bounds are read before the copy: bytes stored through the block
+    // pointer may alias this writer as far as the compiler knows, and
+    // reading them after it would cost a reload per value.
     void Write(const void* src, uint32_t size)
     {
-        if (m_WritePos + size < m_BlockEnd)
+        uint8_t* const position = m_WritePos;
+        if (position + size < m_BlockEnd)
         {
-            memcpy(m_WritePos, src, size);
-            m_WritePos += size;
+            memcpy(position, src, size);
+            m_WritePos = position + size;
         }
         else
         {
             WriteSlow(src, size);
         }
     }
+    // The slow path gets a copy: the caller's variable never has its
+    // address taken, so a loop of writes keeps it in a register.
     template <class T>
     void Write(const T& value)
     {
-        Write(&value, sizeof(T));
+        uint8_t* const position = m_WritePos;
+        if (position + sizeof(T) < m_BlockEnd)
+        {
+            memcpy(position, &value, sizeof(T));
+            m_WritePos = position + sizeof(T);
+        }
+        else
+        {
+            const T copy = value;
+            WriteSlow(&copy, sizeof(T));
+        }
     }
 
     // One write of at most one block: the part that crosses blocks.

@@ -84,7 +84,15 @@ public:
         size_t kept = static_cast<size_t>(count);
         if constexpr (IsFixedArray<C>::value)
             kept = std::min(kept, C::capacity());
-        ResizeArray(data, kept);
+        // A dynamic array of plain values is not cleared first: the bulk
+        // read below writes every byte (zeros where the source fails it).
+        if constexpr (IsPlainSerializedData<T>() && IsDynamicArray<C>::value)
+        {
+            data.clear();
+            data.resize_uninitialized(kept);
+        }
+        else
+            ResizeArray(data, kept);
         if constexpr (IsPlainSerializedData<T>())
         {
             if (kept > 0)

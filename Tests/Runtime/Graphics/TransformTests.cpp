@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -633,6 +634,64 @@ TEST_F(TransformTest, AMoveOfAParentOfManyChildrenReachesEachOnceButTheDestroyed
                                    [&](const std::string& event) { return event.rfind(tag, 0) == 0; }))
             << tag;
         ExpectNear(Vector3f(3, 0, 0), children[i]->GetLocalToWorldMatrix().GetPosition());
+    }
+}
+
+// A walk that reached a subtree without receivers skips it next time; each
+// way a transform inside can come to need the walk again must still be
+// reached by the next move of the root.
+TEST_F(TransformTest, AMoveReachesWhatChangedInsideASubtreeTheLastMoveLeftQuiet)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transform& deep)> disturb;
+        Vector3f deepWorldPosition;
+        bool deepHears;
+    };
+    const Case cases[] = {
+        {"cached matrix", [](Transform& deep) { deep.GetLocalToWorldMatrix(); }, Vector3f(5, 0, 0), false},
+        {"matrix cached by the iterative walk",
+         [](Transform& deep) {
+             Matrix4x4f ignored;
+             deep.CalculateTransformMatrixIterative(ignored);
+         },
+         Vector3f(5, 0, 0), false},
+        {"pending change",
+         [](Transform& deep) { deep.SetLocalPositionOnCompareWithoutNotification(Vector3f(0, 1, 0)); },
+         Vector3f(5, 1, 0), false},
+        {"new receiver",
+         [this](Transform& deep) { AddRecorder<RecordingComponent>(deep.GetGameObject(), "d"); },
+         Vector3f(5, 0, 0), true},
+        {"joined child with a receiver",
+         [this](Transform& deep) {
+             Transform& joined = Recorded("j");
+             joined.GetLocalToWorldMatrix();
+             ASSERT_TRUE(joined.SetParent(&deep, Transform::kDisableTransformMessage));
+         },
+         Vector3f(5, 0, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform& root = Node("r");
+        Transform& middle = Node("m", &root);
+        Transform& deep = Node("d", &middle);
+        root.SetLocalPosition(Vector3f(1, 0, 0));
+        c.disturb(deep);
+        SceneEventLog().clear();
+        root.SetLocalPosition(Vector3f(5, 0, 0));
+        EXPECT_EQ(0, deep.GetPendingChangeMask());
+        ExpectNear(c.deepWorldPosition, deep.GetLocalToWorldMatrix().GetPosition());
+        const auto heard = [&](const std::string& tag) {
+            return std::count(SceneEventLog().begin(), SceneEventLog().end(), tag + ":OnTransformChanged(257)");
+        };
+        EXPECT_EQ(c.deepHears ? 1 : 0, heard("d"));
+        if (deep.GetChildrenCount() == 1)
+        {
+            EXPECT_EQ(1, heard("j"));
+            ExpectNear(Vector3f(5, 0, 0), deep.GetChild(0)->GetLocalToWorldMatrix().GetPosition());
+        }
     }
 }
 
