@@ -88,6 +88,14 @@ public:
 
     // --- glyph lookups ---
     int GetGlyphNo(unsigned character) const;
+    // The entry a layout draws a unit with (rectangles, flip and advance,
+    // the advance before m_Kerning), or null: what GetCharacterRenderInfo
+    // and GetCharacterWidth read, found once. Only for a request the font
+    // takes as it is: a dynamic font, or no size and no style.
+    const CharacterInfo* FindCharacterEntry(unsigned character, int size, unsigned style) const
+    {
+        return FindEntry(unsigned(GetGlyphNo(character)), NormalizeSize(size), style, false);
+    }
     void GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
                                 bool& flipped) const;
     bool HasCharacterInTexture(unsigned character, int size, unsigned style);
@@ -112,7 +120,7 @@ public:
     bool AddCharacterToTexture(unsigned character, int size, unsigned style);
     void GrowTexture(int largestSize);
     bool CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
-                          TextFormatChanges changes);
+                          const TextFormatChanges& changes);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that
@@ -177,6 +185,23 @@ public:
     std::array<int, 256> m_LowGlyphTable;
 
 private:
+    // The entries of m_GlyphCache again, by key in an open-addressed table
+    // at most half full: a layout looks up every unit it places, and the
+    // units of a CJK text or of a size other than the font's are all out of
+    // the low table (a binary search of the sorted keys cost a third of a
+    // layout's look-ups). Position -1 is an empty slot.
+    struct GlyphSlot
+    {
+        unsigned index;
+        int size;
+        unsigned style;
+        int position;
+    };
+    size_t GlyphHome(unsigned index, int size, unsigned style) const;
+    void AddGlyphSlot(const CacheKey& key);
+    std::vector<GlyphSlot> m_GlyphTable;
+    size_t m_GlyphTableCount = 0;
+
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
     // Whether the atlas has an entry for the glyph, with an advance or not
     // (a code no face has gets one without), stamping it as used.

@@ -35,7 +35,7 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
                                          float scaleFactor, Vector2f extents, bool richText, int fontStyle,
                                          float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
                                          float fontSizeScale, bool generateOutOfBounds,
-                                         TextVertices& vertices)
+                                         TextVertices& vertices, Buffers* buffers)
     : m_Text(text),
       m_Font(font),
       m_Color(color),
@@ -55,11 +55,39 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
           std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
                      0.5))),
       m_Cursor(0.0f, 0.0f, 0.0f),
-      m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
+      m_FormatStack(color, m_ScaledFontSize, m_FontStyle),
+      m_Buffers(buffers)
 {
+    if (m_Buffers == nullptr)
+        return;
+    SwapBuffers();
+    m_Formats.clear();
+    for (std::vector<uint16_t>& list : m_Indices)
+        list.clear();
+    m_CursorPositions.clear();
+    m_CharWidths.clear();
+    m_LineStartIndices.clear();
+    m_LineHeights.clear();
+    m_CharLineHeights.clear();
 }
 
-NativeTextGenerator::~NativeTextGenerator() = default;
+NativeTextGenerator::~NativeTextGenerator()
+{
+    if (m_Buffers != nullptr)
+        SwapBuffers();
+}
+
+void NativeTextGenerator::SwapBuffers()
+{
+    m_Formats.swap(m_Buffers->formats);
+    for (int i = 0; i < kMaxMaterials; ++i)
+        m_Indices[i].swap(m_Buffers->indices[i]);
+    m_CursorPositions.swap(m_Buffers->cursorPositions);
+    m_CharWidths.swap(m_Buffers->charWidths);
+    m_LineStartIndices.swap(m_Buffers->lineStartIndices);
+    m_LineHeights.swap(m_Buffers->lineHeights);
+    m_CharLineHeights.swap(m_Buffers->charLineHeights);
+}
 
 int NativeTextGenerator::LaidOutUnits(const UTF16String& text)
 {
@@ -73,7 +101,12 @@ float NativeTextGenerator::Round(float v) const
 
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
-    return Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+    if (size != m_SpacingSize)
+    {
+        m_Spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+        m_SpacingSize = size;
+    }
+    return m_Spacing;
 }
 
 bool NativeTextGenerator::Setup()
@@ -180,10 +213,13 @@ void NativeTextGenerator::WriteDegenerateQuad()
 void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    const size_t at = list.size();
+    list.resize(at + 6);
+    uint16_t* out = list.data() + at;
     const int base = 4 * k;
     const int order[6] = {1, 2, 0, 2, 3, 0};
-    for (int o : order)
-        list.push_back(uint16_t(base + o));
+    for (int o = 0; o < 6; ++o)
+        out[o] = uint16_t(base + order[o]);
 }
 
 void NativeTextGenerator::ProcessFormatForPosition()
@@ -261,8 +297,25 @@ bool NativeTextGenerator::InsertCharacter(int character)
     const TextFormat& top = m_FormatStack.Top();
     Rectf v, u;
     bool flipped = false;
-    m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
-    float a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
+    float a = 0.0f;
+    // One look-up where the font takes the request as it is; a static font
+    // asked for a size or style refuses it in each call, as it reports.
+    if (m_Font->IsDynamic() || ((top.size == 0 || top.size == m_Font->m_FontSize) && top.style == 0))
+    {
+        if (const Font::CharacterInfo* entry = m_Font->FindCharacterEntry(unsigned(character), top.size,
+                                                                          unsigned(top.style)))
+        {
+            v = entry->vert;
+            u = entry->uv;
+            flipped = entry->flipped;
+            a = entry->width * m_Font->m_Kerning;
+        }
+    }
+    else
+    {
+        m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
+        a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
+    }
     if (m_PixelCorrect)
     {
         a = Round(a);

@@ -41,12 +41,27 @@ public:
     // for these, 4 x (units + 1), whatever the length of the text.
     static int LaidOutUnits(const UTF16String& text);
 
+    // The outputs' arrays, for a caller that lays out text after text: a
+    // generator given them lays out into them, emptied, and gives them back
+    // when it goes, with the room they grew to.
+    struct Buffers
+    {
+        TextFormatChanges formats;
+        std::vector<uint16_t> indices[kMaxMaterials];
+        std::vector<Vector2f> cursorPositions;
+        std::vector<float> charWidths;
+        std::vector<int> lineStartIndices;
+        std::vector<float> lineHeights;
+        std::vector<float> charLineHeights;
+    };
+
     // vertices: the caller's array, at least 4 x (text length + 1) long;
-    // a shorter array limits how many units are laid out.
+    // a shorter array limits how many units are laid out. buffers: none, or
+    // arrays no other generator holds until this one goes.
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
-                        TextVertices& vertices);
+                        TextVertices& vertices, Buffers* buffers = nullptr);
     ~NativeTextGenerator();
     NativeTextGenerator(const NativeTextGenerator&) = delete;
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
@@ -93,6 +108,7 @@ private:
     void AddQuadIndices(int k, int material);
     float Round(float v) const;
     float LineSpacingFor(int size) const;
+    void SwapBuffers();
 
     // Settings.
     UTF16String m_Text;
@@ -142,6 +158,11 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     FormatStack m_FormatStack;
+    Buffers* m_Buffers = nullptr;
+    // The last size LineSpacingFor was asked for and its answer: it is
+    // asked once a unit, nearly always for the same size.
+    mutable int m_SpacingSize = -1;
+    mutable float m_Spacing = 0.0f;
 };
 
 // Adds offset to the four vertices of count quads and, when given, to

@@ -96,11 +96,12 @@ public:
         --m_Count;
     }
 
+    // Empties every slot; the table keeps its size for the entries made
+    // after a flush.
     void Clear()
     {
-        m_Slots.clear();
+        std::fill(m_Slots.begin(), m_Slots.end(), Slot());
         m_Count = 0;
-        m_Shift = 64;
     }
 
 private:
@@ -513,17 +514,53 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     return give(entry, false);
 }
 
+namespace
+{
+// The arrays a layout works in, kept from entry to entry: a screen of new
+// texts made each of them anew, and allocation was a third of a miss. A
+// layout can reach another inside (an atlas rebuilt re-applies the text
+// meshes), which then works in arrays of its own.
+struct LayoutScratch
+{
+    TextVertices vertices;
+    NativeTextGenerator::Buffers buffers;
+    bool inUse = false;
+};
+LayoutScratch s_Scratch;
+
+class ScratchLease
+{
+public:
+    ScratchLease() : m_Shared(!s_Scratch.inUse) { s_Scratch.inUse = true; }
+    ~ScratchLease()
+    {
+        if (m_Shared)
+            s_Scratch.inUse = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    TextVertices& Vertices() { return m_Shared ? s_Scratch.vertices : m_Own.vertices; }
+    NativeTextGenerator::Buffers* Buffers() { return m_Shared ? &s_Scratch.buffers : nullptr; }
+
+private:
+    bool m_Shared;
+    LayoutScratch m_Own;
+};
+}
+
 void TextMeshGenerator2::Generate()
 {
     Font* font = GetFont();
     // The layout keeps 16-bit indices: the vertex array is sized for at most
-    // the units it can lay out.
+    // the units it can lay out, every vertex zero until laid out.
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
-    TextVertices vertices(size_t(4) * size_t(units + 1));
+    ScratchLease scratch;
+    TextVertices& vertices = scratch.Vertices();
+    vertices.assign(size_t(4) * size_t(units + 1), UI::UIVertex());
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, vertices);
+                                  false, vertices, scratch.Buffers());
     if (!generator.Setup() && font == nullptr)
         return;
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
@@ -666,13 +703,20 @@ void TextMeshGenerator2::GarbageCollect()
 void TextMeshGenerator2::Flush()
 {
     // Taken out first: destroying a mesh can reach code that asks the cache.
+    // The list and the index keep their room for the entries made next.
+    static std::vector<TextMeshGenerator2*> s_Going;
     std::vector<TextMeshGenerator2*> entries;
+    entries.swap(s_Going);
     entries.swap(s_Generators);
     s_Index.Clear();
     s_Recent.Clear();
     s_Previous = nullptr;
     for (size_t i = entries.size(); i-- > 0;)
         DestroyEntry(entries[i]);
+    entries.clear();
+    // A flush from inside a destruction has left its own list here.
+    if (entries.capacity() > s_Going.capacity())
+        entries.swap(s_Going);
 }
 
 size_t TextMeshGenerator2::GetCacheSize()
