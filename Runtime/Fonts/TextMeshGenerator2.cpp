@@ -592,11 +592,14 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         *color = m_Vertices[i].color;
         *uv = m_Vertices[i].uv0;
     }
-    mesh->SetSubMeshCount(uint32_t(m_MaterialCount), false);
+    const uint16_t* lists[kMaxMaterials];
+    uint32_t counts[kMaxMaterials];
     for (int material = 0; material < m_MaterialCount; ++material)
-        if (!m_Indices[material].empty())
-            mesh->SetIndicesComplex(m_Indices[material].data(), uint32_t(m_Indices[material].size()),
-                                    uint32_t(material), kPrimitiveTriangles, kIndexFlagShortIndices);
+    {
+        lists[material] = m_Indices[material].data();
+        counts[material] = uint32_t(m_Indices[material].size());
+    }
+    mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
     const Rectf bounds = target.m_Bounds;
     MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));

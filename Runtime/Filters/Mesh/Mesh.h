@@ -217,6 +217,13 @@ public:
     bool SetIndicesComplex(const void* indices, uint32_t count, uint32_t subMesh, GfxPrimitiveType topology,
                            int flags);
     void SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags);
+    // The sub-meshes made anew, one of 16-bit triangles per list: the same
+    // mesh, notifications and all, as SetSubMeshCount(count) on a mesh of
+    // one empty sub-mesh and SetIndicesComplex for each list that is not
+    // empty, with the index buffer sized once and each list's vertex range
+    // and bounds found in one pass. Lists with an index past the vertices
+    // take SetIndicesComplex's way (refused, with its error).
+    void SetTriangleLists16(const uint16_t* const* lists, const uint32_t* counts, uint32_t count);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
     uint16_t* GetSubMeshBuffer16(uint32_t subMesh);
