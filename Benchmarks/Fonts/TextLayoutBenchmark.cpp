@@ -1,7 +1,9 @@
 // One frame of a screen of 200 labels of mixed Latin and CJK text through
 // the text mesh cache: every label found again (hit), and every label laid
-// out and meshed anew (miss: the cache flushed first; the glyphs are in the
-// atlas already, so the cost is layout and mesh, not rasterisation).
+// out and meshed anew (miss: the cache flushed first, as an atlas rebuild
+// flushes it, which keeps the meshes of the entries that go for those made
+// next; the glyphs are in the atlas already, so the cost is layout and
+// mesh, not rasterisation).
 //
 // References, written here and fed the same labels:
 //  - layout: per unit, the glyph from a hash map filled from the font

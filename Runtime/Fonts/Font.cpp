@@ -85,7 +85,7 @@ void Font::CleanupClass()
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.AdvanceFontFrameCount = nullptr;
     services.GarbageCollectTextMeshes = nullptr;
-    TextMeshGenerator2::Flush();
+    TextMeshGenerator2::Release();
     SetFontRebuildHooks(nullptr, nullptr);
     SetTextMeshGeneratorSource(nullptr);
     FontCleanupClass();

@@ -213,13 +213,10 @@ void NativeTextGenerator::WriteDegenerateQuad()
 void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
     std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
-    const size_t at = list.size();
-    list.resize(at + 6);
-    uint16_t* out = list.data() + at;
     const int base = 4 * k;
     const int order[6] = {1, 2, 0, 2, 3, 0};
-    for (int o = 0; o < 6; ++o)
-        out[o] = uint16_t(base + order[o]);
+    for (int o : order)
+        list.push_back(uint16_t(base + o));
 }
 
 void NativeTextGenerator::ProcessFormatForPosition()

@@ -314,10 +314,76 @@ bool SameUnits(const UTF16String& a, const UTF16String& b)
     return true;
 }
 
-void DestroyEntry(TextMeshGenerator2* entry)
+// The meshes of entries gone, for the entries made next (see Flush). Each
+// is a one-frame user of its own mesh while kept, so that a mesh destroyed
+// from outside (every object destroyed) leaves the list as it goes. Never
+// destroyed itself: a mesh may go after static destruction began.
+std::vector<Mesh*>& SpareMeshes()
 {
-    delete entry;
+    static std::vector<Mesh*>* spares = new std::vector<Mesh*>();
+    return *spares;
 }
+
+void ForgetSpareMesh(void* user, int kind)
+{
+    if (kind != 0)
+        return;
+    std::vector<Mesh*>& spares = SpareMeshes();
+    spares.erase(std::remove(spares.begin(), spares.end(), static_cast<Mesh*>(user)), spares.end());
+}
+
+void KeepOrDestroyMesh(Mesh* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    std::vector<Mesh*>& spares = SpareMeshes();
+    if (mesh->HasUsers() || spares.size() >= TextMeshGenerator2::kSpareMeshes)
+    {
+        DestroySingleObject(mesh);
+        return;
+    }
+    mesh->AddTransientUser(mesh, &ForgetSpareMesh);
+    spares.push_back(mesh);
+}
+
+// The mesh kept last, emptied for a layout; null when none is kept.
+Mesh* TakeSpareMesh()
+{
+    std::vector<Mesh*>& spares = SpareMeshes();
+    if (spares.empty())
+        return nullptr;
+    Mesh* mesh = spares.back();
+    spares.pop_back();
+    mesh->RemoveTransientUser(mesh);
+    mesh->ClearKeepingRoom();
+    return mesh;
+}
+}
+
+void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
+{
+    Mesh* mesh = entry->m_Mesh;
+    entry->m_Mesh = nullptr;
+    delete entry;
+    KeepOrDestroyMesh(mesh);
+}
+
+void TextMeshGenerator2::Release()
+{
+    Flush();
+    // Taken out first, as in Flush.
+    std::vector<Mesh*> spares;
+    spares.swap(SpareMeshes());
+    for (Mesh* mesh : spares)
+    {
+        mesh->RemoveTransientUser(mesh);
+        DestroySingleObject(mesh);
+    }
+}
+
+size_t TextMeshGenerator2::GetSpareMeshCount()
+{
+    return SpareMeshes().size();
 }
 
 TextMeshGenerator2::~TextMeshGenerator2()
@@ -574,6 +640,8 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     Mesh* mesh = target.m_Mesh;
     if (mesh != nullptr)
         mesh->Clear(true);
+    else if ((mesh = TakeSpareMesh()) != nullptr)
+        target.m_Mesh = mesh;
     else
     {
         mesh = CreateMeshFromCode();
@@ -700,7 +768,7 @@ void TextMeshGenerator2::GarbageCollect()
         RemoveFromIndex(entry, KeyOf(entry->m_FontSerial, entry->m_Text));
     // Destroyed last made first, as they were found.
     for (size_t i = doomed.size(); i-- > 0;)
-        DestroyEntry(doomed[i]);
+        Retire(doomed[i]);
 }
 
 void TextMeshGenerator2::Flush()
@@ -715,7 +783,7 @@ void TextMeshGenerator2::Flush()
     s_Recent.Clear();
     s_Previous = nullptr;
     for (size_t i = entries.size(); i-- > 0;)
-        DestroyEntry(entries[i]);
+        Retire(entries[i]);
     entries.clear();
     // A flush from inside a destruction has left its own list here.
     if (entries.capacity() > s_Going.capacity())

@@ -401,6 +401,18 @@ void Mesh::Clear(bool keepVertexLayout)
     SetChannelsDirty(oldChannels, true);
 }
 
+void Mesh::ClearKeepingRoom()
+{
+    WaitOnRenderThreadUse();
+    const uint32_t oldChannels = GetAvailableChannels();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes = BlendShapeData();
+    m_IndexBuffer.clear();
+    std::vector<BoneInfluence>().swap(m_Skin);
+    ClearSkinCaches();
+    SetChannelsDirty(oldChannels, true);
+}
+
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     const uint32_t count = source.GetVertexCount();
