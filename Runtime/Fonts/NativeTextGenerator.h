@@ -31,6 +31,22 @@ class TextMeshGenerator2;
 // failed layout instead of the process ending.
 typedef std::vector<UI::UIVertex, stl_allocator<UI::UIVertex, kMemFontId>> TextVertices;
 
+// Where a layout writes its vertices: count vertices, each channel from its
+// first vertex a stride apart. The UI's vertex array, or a mesh's own
+// arrays, so that a cached text is laid out into its mesh in place.
+struct TextVertexTarget
+{
+    size_t count = 0;
+    uint8_t* position = nullptr;
+    size_t positionStride = 0;
+    uint8_t* color = nullptr;
+    size_t colorStride = 0;
+    uint8_t* uv = nullptr;
+    size_t uvStride = 0;
+
+    static TextVertexTarget Of(TextVertices& vertices);
+};
+
 class NativeTextGenerator
 {
 public:
@@ -62,6 +78,12 @@ public:
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
                         TextVertices& vertices, Buffers* buffers = nullptr);
+    // The same into vertices given channel by channel, which the layout
+    // writes the position, colour and uv of and nothing else.
+    NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
+                        Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
+                        int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
+                        const TextVertexTarget& vertices, Buffers* buffers = nullptr);
     ~NativeTextGenerator();
     NativeTextGenerator(const NativeTextGenerator&) = delete;
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
@@ -72,7 +94,8 @@ public:
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
     Rectf GetBounds() const;
-    // Writes the finished layout into a cache entry's mesh.
+    // Finishes a cache entry's mesh, whose vertices the layout was given:
+    // its triangles, bounds and the entry's cursor positions.
     void SetMeshData(TextMeshGenerator2& target) const;
 
     // --- outputs ---
@@ -125,7 +148,7 @@ private:
     bool m_PixelCorrect;
     float m_FontSizeScale;
     bool m_GenerateOutOfBounds;
-    TextVertices& m_Vertices;
+    TextVertexTarget m_Vertices;
     int m_ScaledFontSize;
 
     // Outputs.

@@ -586,49 +586,79 @@ namespace
 // texts made each of them anew, and allocation was a third of a miss. A
 // layout can reach another inside (an atlas rebuilt re-applies the text
 // meshes), which then works in arrays of its own.
-struct LayoutScratch
-{
-    TextVertices vertices;
-    NativeTextGenerator::Buffers buffers;
-    bool inUse = false;
-};
-LayoutScratch s_Scratch;
+NativeTextGenerator::Buffers s_LayoutBuffers;
+bool s_LayoutBuffersLent = false;
 
-class ScratchLease
+class BuffersLease
 {
 public:
-    ScratchLease() : m_Shared(!s_Scratch.inUse) { s_Scratch.inUse = true; }
-    ~ScratchLease()
+    BuffersLease() : m_Shared(!s_LayoutBuffersLent) { s_LayoutBuffersLent = true; }
+    ~BuffersLease()
     {
         if (m_Shared)
-            s_Scratch.inUse = false;
+            s_LayoutBuffersLent = false;
     }
-    ScratchLease(const ScratchLease&) = delete;
-    ScratchLease& operator=(const ScratchLease&) = delete;
-    TextVertices& Vertices() { return m_Shared ? s_Scratch.vertices : m_Own.vertices; }
-    NativeTextGenerator::Buffers* Buffers() { return m_Shared ? &s_Scratch.buffers : nullptr; }
+    BuffersLease(const BuffersLease&) = delete;
+    BuffersLease& operator=(const BuffersLease&) = delete;
+    NativeTextGenerator::Buffers* Get() { return m_Shared ? &s_LayoutBuffers : nullptr; }
 
 private:
     bool m_Shared;
-    LayoutScratch m_Own;
 };
+
+// The mesh's vertex channels as a layout's target, every vertex at zero
+// (what the layout does not write of it stays so).
+TextVertexTarget ZeroedTarget(Mesh& mesh)
+{
+    VertexData& data = mesh.GetVertexData();
+    StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+    StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+    TextVertexTarget target;
+    if (position.GetPointer() == nullptr || color.GetPointer() == nullptr || uv.GetPointer() == nullptr)
+        return target;
+    target.count = mesh.GetVertexCount();
+    target.position = reinterpret_cast<uint8_t*>(position.GetPointer());
+    target.positionStride = position.GetStride();
+    target.color = reinterpret_cast<uint8_t*>(color.GetPointer());
+    target.colorStride = color.GetStride();
+    target.uv = reinterpret_cast<uint8_t*>(uv.GetPointer());
+    target.uvStride = uv.GetStride();
+    for (size_t v = 0; v < target.count; ++v, ++position, ++color, ++uv)
+    {
+        *position = Vector3f(0.0f, 0.0f, 0.0f);
+        std::memset(&*color, 0, sizeof(ColorRGBA32));
+        *uv = Vector2f(0.0f, 0.0f);
+    }
+    return target;
+}
 }
 
 void TextMeshGenerator2::Generate()
 {
     Font* font = GetFont();
-    // The layout keeps 16-bit indices: the vertex array is sized for at most
-    // the units it can lay out, every vertex zero until laid out.
+    // Without a font nothing is laid out and the entry has no mesh.
+    if (font == nullptr)
+        return;
+    // The layout keeps 16-bit indices: the mesh is sized for at most the
+    // units it can lay out, and laid out into in place.
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
-    ScratchLease scratch;
-    TextVertices& vertices = scratch.Vertices();
-    vertices.assign(size_t(4) * size_t(units + 1), UI::UIVertex());
+    Mesh* mesh = m_Mesh;
+    if (mesh != nullptr)
+        mesh->Clear(true);
+    else if ((mesh = TakeSpareMesh()) == nullptr)
+    {
+        mesh = CreateMeshFromCode();
+        mesh->MarkDynamic();
+    }
+    m_Mesh = mesh;
+    mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
+    BuffersLease buffers;
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, vertices, scratch.Buffers());
-    if (!generator.Setup() && font == nullptr)
-        return;
+                                  false, ZeroedTarget(*mesh), buffers.Get());
+    generator.Setup();
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
     generator.ProcessString();
     m_Bounds = generator.GetBounds();
@@ -638,28 +668,6 @@ void TextMeshGenerator2::Generate()
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
 {
     Mesh* mesh = target.m_Mesh;
-    if (mesh != nullptr)
-        mesh->Clear(true);
-    else if ((mesh = TakeSpareMesh()) != nullptr)
-        target.m_Mesh = mesh;
-    else
-    {
-        mesh = CreateMeshFromCode();
-        mesh->MarkDynamic();
-        target.m_Mesh = mesh;
-    }
-    const uint32_t count = uint32_t(m_Vertices.size());
-    mesh->ResizeVertices(count, kTextChannels);
-    VertexData& data = mesh->GetVertexData();
-    StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-    StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
-    for (uint32_t i = 0; i < count; ++i, ++position, ++color, ++uv)
-    {
-        *position = m_Vertices[i].position;
-        *color = m_Vertices[i].color;
-        *uv = m_Vertices[i].uv0;
-    }
     const uint16_t* lists[kMaxMaterials];
     uint32_t counts[kMaxMaterials];
     for (int material = 0; material < m_MaterialCount; ++material)
