@@ -93,17 +93,6 @@ void Font::CleanupClass()
 
 // --- glyph lookups ---
 
-int Font::GetGlyphNo(unsigned character) const
-{
-    // Case conversion applies to ASCII letters only; other codes pass
-    // unchanged (cutting them to a byte would alias U+0141 with 'A').
-    if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
-        character += 32;
-    else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
-        character -= 32;
-    return int(character) - m_AsciiStartOffset;
-}
-
 void Font::NormalizeRequest(int& size, unsigned& style) const
 {
     size = NormalizeSize(size);
@@ -622,7 +611,16 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
             const uint16_t c = text[i];
             // Entered is enough: a code no face has is entered without an
             // advance, and asked again it would take a new cell each time.
-            if (!HasCharacterDynamic(c) || StampEnteredGlyph(c, s, t) || AddCharacterToTexture(c, s, t))
+            if (!HasCharacterDynamic(c))
+                continue;
+            // StampEnteredGlyph in line (the font is dynamic: nothing to
+            // refuse): every unit of every text laid out is stamped.
+            if (const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(c)), NormalizeSize(s), t, false))
+            {
+                const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+                continue;
+            }
+            if (AddCharacterToTexture(c, s, t))
                 continue;
             if (arrays.sizes == nullptr)
             {

@@ -87,14 +87,31 @@ public:
     static int s_FrameCount;
 
     // --- glyph lookups ---
-    int GetGlyphNo(unsigned character) const;
+    int GetGlyphNo(unsigned character) const
+    {
+        // Case conversion applies to ASCII letters only; other codes pass
+        // unchanged (cutting them to a byte would alias U+0141 with 'A').
+        if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
+            character += 32;
+        else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
+            character -= 32;
+        return int(character) - m_AsciiStartOffset;
+    }
     // The entry a layout draws a unit with (rectangles, flip and advance,
     // the advance before m_Kerning), or null: what GetCharacterRenderInfo
     // and GetCharacterWidth read, found once. Only for a request the font
     // takes as it is: a dynamic font, or no size and no style.
     const CharacterInfo* FindCharacterEntry(unsigned character, int size, unsigned style) const
     {
-        return FindEntry(unsigned(GetGlyphNo(character)), NormalizeSize(size), style, false);
+        const unsigned glyph = unsigned(GetGlyphNo(character));
+        size = NormalizeSize(size);
+        // FindEntry's low table in line, for the Latin units of most texts.
+        if (glyph <= 255 && size == 0 && style == 0)
+        {
+            const int position = m_LowGlyphTable[glyph];
+            return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
+        }
+        return FindEntry(glyph, size, style, false);
     }
     void GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
                                 bool& flipped) const;

@@ -176,9 +176,11 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
     bool inRange = m_SubMeshes.size() == 1 && m_SubMeshes[0].indexCount == 0 && m_IndexBuffer.empty() && count > 0;
     for (uint32_t s = 0; s < count && inRange; ++s)
     {
-        inRange = counts[s] % 3 == 0;
-        for (uint32_t i = 0; i < counts[s] && inRange; ++i)
-            inRange = lists[s][i] < limit;
+        // The largest index, without a branch per index.
+        uint32_t largest = 0;
+        for (uint32_t i = 0; i < counts[s]; ++i)
+            largest = std::max<uint32_t>(largest, lists[s][i]);
+        inRange = counts[s] % 3 == 0 && (counts[s] == 0 || largest < limit);
         total += counts[s];
     }
     if (!inRange)
@@ -206,18 +208,19 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
         const uint16_t* in = lists[s];
         std::memcpy(m_IndexBuffer.data() + sub.firstByte, in, size_t(n) * 2);
         uint16_t low = in[0], high = in[0];
-        MinMaxAABB box;
         for (uint32_t i = 0; i < n; ++i)
         {
             low = std::min(low, in[i]);
             high = std::max(high, in[i]);
-            if (positions.GetPointer() != nullptr)
+        }
+        MinMaxAABB box;
+        if (positions.GetPointer() != nullptr)
+            for (uint32_t i = 0; i < n; ++i)
             {
                 const Vector3f& p = positions[in[i]];
                 box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
                 box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
             }
-        }
         sub.firstVertex = low;
         sub.vertexCount = uint32_t(high) - low + 1u;
         sub.localAABB = BoundsOf(box, positions.GetPointer() != nullptr);
