@@ -58,8 +58,9 @@ public:
     static int LaidOutUnits(const UTF16String& text);
 
     // The outputs' arrays, for a caller that lays out text after text: a
-    // generator given them lays out into them, emptied, and gives them back
-    // when it goes, with the room they grew to.
+    // generator given them takes them over, emptied, and gives them back
+    // when it goes, with the room they grew to. One made while another
+    // holds them takes over the empty arrays left in their place.
     struct Buffers
     {
         TextFormatChanges formats;
@@ -72,8 +73,8 @@ public:
     };
 
     // vertices: the caller's array, at least 4 x (text length + 1) long;
-    // a shorter array limits how many units are laid out. buffers: none, or
-    // arrays no other generator holds until this one goes.
+    // a shorter array limits how many units are laid out. buffers: none,
+    // or arrays to lay out in (see Buffers).
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,

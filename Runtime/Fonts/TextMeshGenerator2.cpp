@@ -584,27 +584,10 @@ namespace
 {
 // The arrays a layout works in, kept from entry to entry: a screen of new
 // texts made each of them anew, and allocation was a third of a miss. A
-// layout can reach another inside (an atlas rebuilt re-applies the text
-// meshes), which then works in arrays of its own.
+// layout reached inside another (an atlas rebuilt re-applies the text
+// meshes) finds them emptied, as the outer one holds their contents until
+// it goes, and works in arrays of its own.
 NativeTextGenerator::Buffers s_LayoutBuffers;
-bool s_LayoutBuffersLent = false;
-
-class BuffersLease
-{
-public:
-    BuffersLease() : m_Shared(!s_LayoutBuffersLent) { s_LayoutBuffersLent = true; }
-    ~BuffersLease()
-    {
-        if (m_Shared)
-            s_LayoutBuffersLent = false;
-    }
-    BuffersLease(const BuffersLease&) = delete;
-    BuffersLease& operator=(const BuffersLease&) = delete;
-    NativeTextGenerator::Buffers* Get() { return m_Shared ? &s_LayoutBuffers : nullptr; }
-
-private:
-    bool m_Shared;
-};
 
 // The mesh's vertex channels as a layout's target, every vertex at zero
 // (what the layout does not write of it stays so).
@@ -653,11 +636,10 @@ void TextMeshGenerator2::Generate()
     }
     m_Mesh = mesh;
     mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
-    BuffersLease buffers;
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, ZeroedTarget(*mesh), buffers.Get());
+                                  false, ZeroedTarget(*mesh), &s_LayoutBuffers);
     generator.Setup();
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
     generator.ProcessString();
