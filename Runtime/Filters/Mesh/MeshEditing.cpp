@@ -174,13 +174,24 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
     const uint32_t limit = std::min<uint32_t>(vertexCount, 65536u);
     uint32_t total = 0;
     bool inRange = m_SubMeshes.size() == 1 && m_SubMeshes[0].indexCount == 0 && m_IndexBuffer.empty() && count > 0;
+    // Each list's smallest and largest index, found once for the check and
+    // the vertex range (kept for as many lists as a text mesh has).
+    constexpr uint32_t kKeptRanges = 8;
+    uint16_t lows[kKeptRanges], highs[kKeptRanges];
     for (uint32_t s = 0; s < count && inRange; ++s)
     {
-        // The largest index, without a branch per index.
-        uint32_t largest = 0;
+        uint16_t low = 0xFFFF, high = 0;
         for (uint32_t i = 0; i < counts[s]; ++i)
-            largest = std::max<uint32_t>(largest, lists[s][i]);
-        inRange = counts[s] % 3 == 0 && (counts[s] == 0 || largest < limit);
+        {
+            low = std::min(low, lists[s][i]);
+            high = std::max(high, lists[s][i]);
+        }
+        if (s < kKeptRanges)
+        {
+            lows[s] = low;
+            highs[s] = high;
+        }
+        inRange = counts[s] % 3 == 0 && (counts[s] == 0 || high < limit);
         total += counts[s];
     }
     if (!inRange)
@@ -207,8 +218,8 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
         sub.topology = kPrimitiveTriangles;
         const uint16_t* in = lists[s];
         std::memcpy(m_IndexBuffer.data() + sub.firstByte, in, size_t(n) * 2);
-        uint16_t low = in[0], high = in[0];
-        for (uint32_t i = 0; i < n; ++i)
+        uint16_t low = s < kKeptRanges ? lows[s] : in[0], high = s < kKeptRanges ? highs[s] : in[0];
+        for (uint32_t i = 0; s >= kKeptRanges && i < n; ++i)
         {
             low = std::min(low, in[i]);
             high = std::max(high, in[i]);

@@ -137,6 +137,9 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         {"a NaN vertex among the indexed ones", {{1, 2, 0, 2, 3, 0}, {3, 4, 5}}, true},
         {"an index past the vertices", {{1, 2, 0}, {6, 7, 8}, {2, 3, 4}}, false},
         {"not whole triangles", {{1, 2, 0, 2}}, false},
+        {"more lists than a text mesh has",
+         {{1, 2, 0}, {}, {2, 3, 4}, {}, {}, {3, 4, 5}, {}, {}, {7, 5, 6}, {}, {4, 2, 6, 6, 1, 3}},
+         false},
     };
     struct Counter
     {
