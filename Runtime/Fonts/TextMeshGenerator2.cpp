@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -360,12 +361,37 @@ Mesh* TakeSpareMesh()
 }
 }
 
+// The memory of entries gone, for the entries made next: an entry is
+// over-aligned, and its aligned allocation took the allocator's slow path.
+std::vector<void*>& SpareEntryMemory()
+{
+    static std::vector<void*>* spares = new std::vector<void*>();
+    return *spares;
+}
+
 void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
 {
     Mesh* mesh = entry->m_Mesh;
     entry->m_Mesh = nullptr;
-    delete entry;
+    std::vector<void*>& memory = SpareEntryMemory();
+    if (memory.size() < kSpareMeshes)
+    {
+        entry->~TextMeshGenerator2();
+        memory.push_back(entry);
+    }
+    else
+        delete entry;
     KeepOrDestroyMesh(mesh);
+}
+
+TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
+{
+    std::vector<void*>& memory = SpareEntryMemory();
+    if (memory.empty())
+        return new TextMeshGenerator2();
+    void* place = memory.back();
+    memory.pop_back();
+    return new (place) TextMeshGenerator2();
 }
 
 void TextMeshGenerator2::Release()
@@ -379,6 +405,10 @@ void TextMeshGenerator2::Release()
         mesh->RemoveTransientUser(mesh);
         DestroySingleObject(mesh);
     }
+    std::vector<void*> memory;
+    memory.swap(SpareEntryMemory());
+    for (void* place : memory)
+        ::operator delete(place, std::align_val_t(alignof(TextMeshGenerator2)));
 }
 
 size_t TextMeshGenerator2::GetSpareMeshCount()
@@ -558,7 +588,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    TextMeshGenerator2* entry = new TextMeshGenerator2();
+    TextMeshGenerator2* entry = MakeEntry();
     entry->m_WrapWidth = wrapWidth;
     entry->m_Anchor = anchor == 9 ? 0 : anchor;
     entry->m_Alignment = alignment;
