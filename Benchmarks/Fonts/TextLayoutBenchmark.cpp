@@ -1,13 +1,18 @@
 // One frame of a screen of 200 labels of mixed Latin and CJK text through
 // the text mesh cache: every label found again (hit), and every label laid
-// out and meshed anew (miss: the cache flushed first; the glyphs are in the
-// atlas already, so the cost is layout and mesh, not rasterisation).
+// out and meshed anew (miss: the cache flushed first, as an atlas rebuild
+// flushes it, which keeps the meshes of the entries that go for those made
+// next; the glyphs are in the atlas already, so the cost is layout and
+// mesh, not rasterisation).
 //
 // References, written here and fed the same labels:
-//  - layout: per unit, the glyph's advance and rectangles from a hash map
-//    filled from the font beforehand, four vertices (position, colour, uv)
-//    and six indices into plain arrays: the least any left-to-right layout
-//    that writes the same quads must do (no markup, wrapping or alignment);
+//  - layout: per unit, the glyph from a hash map filled from the font
+//    beforehand (rectangles and advance already pixel-correct), four
+//    vertices (position, colour, uv) and six indices into plain arrays, one
+//    pair per label kept from frame to frame: the least any left-to-right
+//    layout that writes the same quads must do (no markup, wrapping or
+//    alignment). Before timing, every label's engine mesh is checked
+//    against it, vertex for vertex and index for index;
 //  - lookup: the labels found in a std::unordered_map keyed by their text,
 //    looked up by a view of the label's units (no string made per lookup).
 // Ratios are printed as engine / reference.
@@ -16,7 +21,9 @@
 #include "Benchmarks/Support/BenchmarkFonts.h"
 #include "Benchmarks/Support/MedianRatio.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,59 +142,176 @@ void BM_EngineCacheMiss(benchmark::State& state)
 }
 BENCHMARK(BM_EngineCacheMiss);
 
+// What the plain layout keeps per unit, made from the font beforehand and
+// already in the form the engine writes: pixel-correct rectangles and
+// advances, the uv corners in quad order. A blank (the space) is a quad of
+// four vertices at the pen with no triangles, as the engine keeps one quad
+// per unit.
 struct ReferenceGlyph
 {
-    Rectf vert, uv;
-    float advance;
+    float left = 0.0f, width = 0.0f, top = 0.0f, bottom = 0.0f;
+    Vector2f uv[4];
+    float advance = 0.0f;
+    bool blank = false;
 };
+
+// The vertex the engine's text meshes hold: position, colour, uv.
+struct ReferenceVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+
+typedef std::unordered_map<uint16_t, ReferenceGlyph> ReferenceGlyphs;
+
+float RoundToPixel(float v)
+{
+    return std::floor(v + 0.5f);
+}
+
+ReferenceGlyphs MakeReferenceGlyphs(const Screen& screen)
+{
+    ReferenceGlyphs glyphs;
+    for (const UTF16String& label : screen.labels)
+        for (int i = 0; i < label.length; ++i)
+        {
+            const uint16_t unit = label.text[i];
+            ReferenceGlyph glyph;
+            if (unit == ' ')
+            {
+                glyph.blank = true;
+                glyph.advance = screen.font->GetCharacterWidth(unit, 0, 0);
+                glyphs[unit] = glyph;
+                continue;
+            }
+            Rectf v, u;
+            bool flipped = false;
+            screen.font->GetCharacterRenderInfo(unit, 0, 0, v, u, flipped);
+            const float x = RoundToPixel(v.x), y = RoundToPixel(v.y);
+            glyph.left = x;
+            glyph.width = RoundToPixel(v.width);
+            glyph.top = 0.0f - y;
+            glyph.bottom = 0.0f - (y + RoundToPixel(v.height));
+            glyph.uv[0] = Vector2f(u.x, u.y + u.height);
+            glyph.uv[1] = Vector2f(u.x + u.width, u.y + u.height);
+            glyph.uv[2] = Vector2f(u.x + u.width, u.y);
+            glyph.uv[3] = Vector2f(u.x, u.y);
+            if (flipped)
+                std::swap(glyph.uv[0], glyph.uv[2]);
+            glyph.advance = RoundToPixel(screen.font->GetCharacterWidth(unit, 0, 0));
+            glyphs[unit] = glyph;
+        }
+    return glyphs;
+}
+
+// One label left to right from the origin: four vertices per unit and one
+// for the end of the line, six indices per drawn unit.
+void ReferenceLayout(const ReferenceGlyphs& glyphs, const UTF16String& label, std::vector<ReferenceVertex>& vertices,
+                     std::vector<uint16_t>& indices)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    vertices.resize(size_t(4) * size_t(label.length + 1));
+    indices.resize(size_t(6) * size_t(label.length));
+    ReferenceVertex* quad = vertices.data();
+    uint16_t* index = indices.data();
+    float x = 0.0f;
+    for (int i = 0; i < label.length; ++i, quad += 4)
+    {
+        const ReferenceGlyph& g = glyphs.find(label.text[i])->second;
+        if (g.blank)
+        {
+            for (int v = 0; v < 4; ++v)
+                quad[v] = ReferenceVertex{Vector3f(x, 0.0f, 0.0f), white, Vector2f(0.0f, 0.0f)};
+            x += g.advance;
+            continue;
+        }
+        const float left = x + g.left, right = left + g.width;
+        quad[0] = ReferenceVertex{Vector3f(left, g.top, 0.0f), white, g.uv[0]};
+        quad[1] = ReferenceVertex{Vector3f(right, g.top, 0.0f), white, g.uv[1]};
+        quad[2] = ReferenceVertex{Vector3f(right, g.bottom, 0.0f), white, g.uv[2]};
+        quad[3] = ReferenceVertex{Vector3f(left, g.bottom, 0.0f), white, g.uv[3]};
+        const uint16_t base = uint16_t(4 * i);
+        for (int o : {1, 2, 0, 2, 3, 0})
+            *index++ = uint16_t(base + o);
+        x += g.advance;
+    }
+    for (int v = 0; v < 4; ++v)
+        quad[v] = ReferenceVertex{Vector3f(x, 0.0f, 0.0f), white, Vector2f(0.0f, 0.0f)};
+    indices.resize(size_t(index - indices.data()));
+}
 
 void BM_ReferenceLayout(benchmark::State& state)
 {
     Screen& screen = GetScreen();
-    std::unordered_map<uint16_t, ReferenceGlyph> glyphs;
-    for (const UTF16String& label : screen.labels)
-        for (int i = 0; i < label.length; ++i)
-        {
-            ReferenceGlyph glyph;
-            bool flipped = false;
-            screen.font->GetCharacterRenderInfo(label.text[i], 0, 0, glyph.vert, glyph.uv, flipped);
-            glyph.advance = screen.font->GetCharacterWidth(label.text[i], 0, 0);
-            glyphs[label.text[i]] = glyph;
-        }
-    std::vector<UI::UIVertex> vertices;
-    std::vector<uint16_t> indices;
+    const ReferenceGlyphs glyphs = MakeReferenceGlyphs(screen);
+    // Each label's layout outlives the next one's, as a cache's entries do;
+    // the arrays keep their room from frame to frame.
+    std::vector<std::vector<ReferenceVertex>> vertices(screen.labels.size());
+    std::vector<std::vector<uint16_t>> indices(screen.labels.size());
     for (auto _ : state)
-        for (const UTF16String& label : screen.labels)
+        for (size_t l = 0; l < screen.labels.size(); ++l)
         {
-            vertices.assign(size_t(4) * size_t(label.length + 1), UI::UIVertex());
-            indices.clear();
-            float x = 0.0f;
-            for (int i = 0; i < label.length; ++i)
-            {
-                const ReferenceGlyph& g = glyphs.find(label.text[i])->second;
-                UI::UIVertex* quad = &vertices[size_t(4 * i)];
-                quad[0].position = Vector3f(x + g.vert.x, -g.vert.y, 0.0f);
-                quad[1].position = Vector3f(x + g.vert.x + g.vert.width, -g.vert.y, 0.0f);
-                quad[2].position = Vector3f(x + g.vert.x + g.vert.width, -(g.vert.y + g.vert.height), 0.0f);
-                quad[3].position = Vector3f(x + g.vert.x, -(g.vert.y + g.vert.height), 0.0f);
-                quad[0].uv0 = Vector2f(g.uv.x, g.uv.y + g.uv.height);
-                quad[1].uv0 = Vector2f(g.uv.x + g.uv.width, g.uv.y + g.uv.height);
-                quad[2].uv0 = Vector2f(g.uv.x + g.uv.width, g.uv.y);
-                quad[3].uv0 = Vector2f(g.uv.x, g.uv.y);
-                for (int v = 0; v < 4; ++v)
-                    quad[v].color = ColorRGBA32(255, 255, 255, 255);
-                for (int o : {1, 2, 0, 2, 3, 0})
-                    indices.push_back(uint16_t(4 * i + o));
-                x += g.advance;
-            }
-            benchmark::DoNotOptimize(vertices.data());
-            benchmark::DoNotOptimize(indices.data());
+            ReferenceLayout(glyphs, screen.labels[l], vertices[l], indices[l]);
+            benchmark::DoNotOptimize(vertices[l].data());
+            benchmark::DoNotOptimize(indices[l].data());
             benchmark::ClobberMemory();
         }
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 BENCHMARK(BM_ReferenceLayout);
 
+
+bool SameBits(const void* a, const void* b, size_t bytes)
+{
+    return std::memcmp(a, b, bytes) == 0;
+}
+
+// Both sides lay every label out, the engine on a miss, and must give the
+// same vertices (position, colour, uv, bit for bit) and the same indices.
+bool LayoutsAgree()
+{
+    Screen& screen = GetScreen();
+    if (!screen.font->m_KerningValues.empty())
+    {
+        std::printf("the font has kerning pairs, which the plain layout does not apply\n");
+        return false;
+    }
+    const ReferenceGlyphs glyphs = MakeReferenceGlyphs(screen);
+    std::vector<ReferenceVertex> vertices;
+    std::vector<uint16_t> indices;
+    TextMeshGenerator2::Flush();
+    for (size_t l = 0; l < screen.labels.size(); ++l)
+    {
+        const UTF16String& label = screen.labels[l];
+        ReferenceLayout(glyphs, label, vertices, indices);
+        const Mesh* mesh = screen.Get(label)->GetMesh();
+        if (mesh == nullptr || mesh->GetVertexCount() != vertices.size() || mesh->GetSubMeshCount() != 1 ||
+            mesh->GetTotalndexCount() != indices.size() ||
+            !SameBits(mesh->GetIndexBuffer().data(), indices.data(), indices.size() * sizeof(uint16_t)))
+        {
+            std::printf("label %zu: the engine's mesh has other counts or indices than the plain layout\n", l);
+            return false;
+        }
+        const VertexData& data = mesh->GetVertexData();
+        StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+        StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+        StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+        for (size_t v = 0; v < vertices.size(); ++v, ++position, ++color, ++uv)
+            if (!SameBits(&*position, &vertices[v].position, sizeof(Vector3f)) ||
+                !SameBits(&*color, &vertices[v].color, sizeof(ColorRGBA32)) ||
+                !SameBits(&*uv, &vertices[v].uv, sizeof(Vector2f)))
+            {
+                std::printf("label %zu, vertex %zu: engine (%g, %g, %g) uv (%g, %g), plain layout (%g, %g, %g) "
+                            "uv (%g, %g)\n",
+                            l, v, (*position).x, (*position).y, (*position).z, (*uv).x, (*uv).y,
+                            vertices[v].position.x, vertices[v].position.y, vertices[v].position.z,
+                            vertices[v].uv.x, vertices[v].uv.y);
+                return false;
+            }
+    }
+    return true;
+}
 }
 
 int main(int argc, char** argv)
@@ -196,5 +320,6 @@ int main(int argc, char** argv)
         argc, argv,
         {{"200 labels, cache hit, engine / hash-map lookup", {"BM_EngineCacheHit"}, {"BM_ReferenceLookup"}, 3.0},
          {"200 labels, cache miss (layout and mesh), engine / plain layout", {"BM_EngineCacheMiss"},
-          {"BM_ReferenceLayout"}}});
+          {"BM_ReferenceLayout"}, 3.0}},
+        LayoutsAgree);
 }

@@ -85,7 +85,7 @@ public:
         return true;
     }
 
-    void ReleaseObjectCaches() override { TextMeshGenerator2::Flush(); }
+    void ReleaseObjectCaches() override { TextMeshGenerator2::Release(); }
 
     void ReportScriptsWithoutClass() override { MonoScriptManager::ReportScriptsWithoutClass(); }
 

@@ -85,24 +85,13 @@ void Font::CleanupClass()
     PlayerLoopServices& services = GetPlayerLoopServices();
     services.AdvanceFontFrameCount = nullptr;
     services.GarbageCollectTextMeshes = nullptr;
-    TextMeshGenerator2::Flush();
+    TextMeshGenerator2::Release();
     SetFontRebuildHooks(nullptr, nullptr);
     SetTextMeshGeneratorSource(nullptr);
     FontCleanupClass();
 }
 
 // --- glyph lookups ---
-
-int Font::GetGlyphNo(unsigned character) const
-{
-    // Case conversion applies to ASCII letters only; other codes pass
-    // unchanged (cutting them to a byte would alias U+0141 with 'A').
-    if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
-        character += 32;
-    else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
-        character -= 32;
-    return int(character) - m_AsciiStartOffset;
-}
 
 void Font::NormalizeRequest(int& size, unsigned& style) const
 {
@@ -125,11 +114,42 @@ const Font::CharacterInfo* Font::FindEntry(unsigned glyph, int size, unsigned st
         if (!requireWidth)
             return nullptr;
     }
-    auto found = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0,
-                                  [&](const CacheKey& key, int) { return KeyLess(key, glyph, size, style); });
-    if (found == m_GlyphCache.end() || found->index != glyph || found->size != size || found->style != style)
+    if (m_GlyphTable.empty())
         return nullptr;
-    return &m_CharacterRects[found->position];
+    const size_t mask = m_GlyphTable.size() - 1;
+    for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
+    {
+        const GlyphSlot& slot = m_GlyphTable[i];
+        if (slot.position < 0)
+            return nullptr;
+        if (slot.index == glyph && slot.size == size && slot.style == style)
+            return &m_CharacterRects[size_t(slot.position)];
+    }
+}
+
+size_t Font::GlyphHome(unsigned index, int size, unsigned style) const
+{
+    const uint64_t key = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ uint64_t(style);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (m_GlyphTable.size() - 1);
+}
+
+void Font::AddGlyphSlot(const CacheKey& key)
+{
+    if ((m_GlyphTableCount + 1) * 2 > m_GlyphTable.size())
+    {
+        // Grown from the sorted keys, which hold the same entries.
+        m_GlyphTable.assign(std::max<size_t>(64, m_GlyphTable.size() * 2), GlyphSlot{0, 0, 0, -1});
+        m_GlyphTableCount = 0;
+        for (const CacheKey& kept : m_GlyphCache)
+            if (&kept != &key)
+                AddGlyphSlot(kept);
+    }
+    const size_t mask = m_GlyphTable.size() - 1;
+    size_t i = GlyphHome(key.index, key.size, key.style);
+    while (m_GlyphTable[i].position >= 0)
+        i = (i + 1) & mask;
+    m_GlyphTable[i] = GlyphSlot{key.index, key.size, key.style, int(key.position)};
+    ++m_GlyphTableCount;
 }
 
 void Font::GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
@@ -196,6 +216,8 @@ void Font::CacheRects()
 {
     m_LowGlyphTable.fill(-1);
     m_GlyphCache.clear();
+    std::fill(m_GlyphTable.begin(), m_GlyphTable.end(), GlyphSlot{0, 0, 0, -1});
+    m_GlyphTableCount = 0;
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         if (m_CharacterRects[i].index == 0xFFFFFFFFu)
@@ -217,7 +239,8 @@ void Font::AddRectToCache(const CharacterInfo& entry)
     });
     if (at != m_GlyphCache.end() && at->index == entry.index && at->size == entry.size && at->style == entry.style)
         return;
-    m_GlyphCache.insert(at, CacheKey{entry.index, entry.size, entry.style, position});
+    at = m_GlyphCache.insert(at, CacheKey{entry.index, entry.size, entry.style, position});
+    AddGlyphSlot(*at);
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float width, unsigned character, bool flipped,
@@ -532,7 +555,7 @@ uint16_t* Font::CollectAllUsedCharacters(const uint16_t* characters, int& count,
 }
 
 bool Font::CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
-                            TextFormatChanges changes)
+                            const TextFormatChanges& changes)
 {
     if (!IsDynamic())
         return true;
@@ -588,7 +611,16 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
             const uint16_t c = text[i];
             // Entered is enough: a code no face has is entered without an
             // advance, and asked again it would take a new cell each time.
-            if (!HasCharacterDynamic(c) || StampEnteredGlyph(c, s, t) || AddCharacterToTexture(c, s, t))
+            if (!HasCharacterDynamic(c))
+                continue;
+            // StampEnteredGlyph in line (the font is dynamic: nothing to
+            // refuse): every unit of every text laid out is stamped.
+            if (const CharacterInfo* entry = FindEntry(unsigned(GetGlyphNo(c)), NormalizeSize(s), t, false))
+            {
+                const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+                continue;
+            }
+            if (AddCharacterToTexture(c, s, t))
                 continue;
             if (arrays.sizes == nullptr)
             {

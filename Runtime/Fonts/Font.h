@@ -87,7 +87,32 @@ public:
     static int s_FrameCount;
 
     // --- glyph lookups ---
-    int GetGlyphNo(unsigned character) const;
+    int GetGlyphNo(unsigned character) const
+    {
+        // Case conversion applies to ASCII letters only; other codes pass
+        // unchanged (cutting them to a byte would alias U+0141 with 'A').
+        if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
+            character += 32;
+        else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
+            character -= 32;
+        return int(character) - m_AsciiStartOffset;
+    }
+    // The entry a layout draws a unit with (rectangles, flip and advance,
+    // the advance before m_Kerning), or null: what GetCharacterRenderInfo
+    // and GetCharacterWidth read, found once. Only for a request the font
+    // takes as it is: a dynamic font, or no size and no style.
+    const CharacterInfo* FindCharacterEntry(unsigned character, int size, unsigned style) const
+    {
+        const unsigned glyph = unsigned(GetGlyphNo(character));
+        size = NormalizeSize(size);
+        // FindEntry's low table in line, for the Latin units of most texts.
+        if (glyph <= 255 && size == 0 && style == 0)
+        {
+            const int position = m_LowGlyphTable[glyph];
+            return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
+        }
+        return FindEntry(glyph, size, style, false);
+    }
     void GetCharacterRenderInfo(unsigned character, int size, unsigned style, Rectf& vert, Rectf& uv,
                                 bool& flipped) const;
     bool HasCharacterInTexture(unsigned character, int size, unsigned style);
@@ -112,7 +137,7 @@ public:
     bool AddCharacterToTexture(unsigned character, int size, unsigned style);
     void GrowTexture(int largestSize);
     bool CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
-                          TextFormatChanges changes);
+                          const TextFormatChanges& changes);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that
@@ -177,6 +202,23 @@ public:
     std::array<int, 256> m_LowGlyphTable;
 
 private:
+    // The entries of m_GlyphCache again, by key in an open-addressed table
+    // at most half full: a layout looks up every unit it places, and the
+    // units of a CJK text or of a size other than the font's are all out of
+    // the low table (a binary search of the sorted keys cost a third of a
+    // layout's look-ups). Position -1 is an empty slot.
+    struct GlyphSlot
+    {
+        unsigned index;
+        int size;
+        unsigned style;
+        int position;
+    };
+    size_t GlyphHome(unsigned index, int size, unsigned style) const;
+    void AddGlyphSlot(const CacheKey& key);
+    std::vector<GlyphSlot> m_GlyphTable;
+    size_t m_GlyphTableCount = 0;
+
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
     // Whether the atlas has an entry for the glyph, with an advance or not
     // (a code no face has gets one without), stamping it as used.

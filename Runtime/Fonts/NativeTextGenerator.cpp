@@ -31,11 +31,82 @@ int ClampSize(double value)
 }
 }
 
+TextVertexTarget TextVertexTarget::Of(TextVertices& vertices)
+{
+    TextVertexTarget target;
+    target.count = vertices.size();
+    if (vertices.empty())
+        return target;
+    UI::UIVertex* first = vertices.data();
+    target.position = reinterpret_cast<uint8_t*>(&first->position);
+    target.color = reinterpret_cast<uint8_t*>(&first->color);
+    target.uv = reinterpret_cast<uint8_t*>(&first->uv0);
+    target.positionStride = target.colorStride = target.uvStride = sizeof(UI::UIVertex);
+    return target;
+}
+
+namespace
+{
+// The three channels of one vertex of a target.
+struct VertexFields
+{
+    Vector3f& position;
+    ColorRGBA32& color;
+    Vector2f& uv0;
+};
+
+// The vertices of a target from one on, indexed as an array's.
+class VerticesFrom
+{
+public:
+    VerticesFrom(const TextVertexTarget& target, int first) : m_Target(target), m_First(size_t(first)) {}
+    VertexFields operator[](int i) const
+    {
+        const size_t v = m_First + size_t(i);
+        return VertexFields{*reinterpret_cast<Vector3f*>(m_Target.position + v * m_Target.positionStride),
+                            *reinterpret_cast<ColorRGBA32*>(m_Target.color + v * m_Target.colorStride),
+                            *reinterpret_cast<Vector2f*>(m_Target.uv + v * m_Target.uvStride)};
+    }
+
+private:
+    const TextVertexTarget& m_Target;
+    size_t m_First;
+};
+
+// OffsetCharacters over a target's quads from quad first on.
+void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
+{
+    const VerticesFrom quads(target, 4 * first);
+    for (int i = 0; i < count; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            Vector3f& position = quads[4 * i + j].position;
+            position.x += offset.x;
+            position.y += offset.y;
+        }
+        if (firstPosition != nullptr)
+            firstPosition[i] = firstPosition[i] + offset;
+    }
+}
+}
+
 NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
                                          float scaleFactor, Vector2f extents, bool richText, int fontStyle,
                                          float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
                                          float fontSizeScale, bool generateOutOfBounds,
-                                         TextVertices& vertices)
+                                         TextVertices& vertices, Buffers* buffers)
+    : NativeTextGenerator(text, font, color, fontSize, scaleFactor, extents, richText, fontStyle, lineSpacing,
+                          alignment, tabSize, pixelCorrect, fontSizeScale, generateOutOfBounds,
+                          TextVertexTarget::Of(vertices), buffers)
+{
+}
+
+NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize,
+                                         float scaleFactor, Vector2f extents, bool richText, int fontStyle,
+                                         float lineSpacing, int alignment, int tabSize, bool pixelCorrect,
+                                         float fontSizeScale, bool generateOutOfBounds,
+                                         const TextVertexTarget& vertices, Buffers* buffers)
     : m_Text(text),
       m_Font(font),
       m_Color(color),
@@ -55,11 +126,39 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
           std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
                      0.5))),
       m_Cursor(0.0f, 0.0f, 0.0f),
-      m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
+      m_FormatStack(color, m_ScaledFontSize, m_FontStyle),
+      m_Buffers(buffers)
 {
+    if (m_Buffers == nullptr)
+        return;
+    SwapBuffers();
+    m_Formats.clear();
+    for (std::vector<uint16_t>& list : m_Indices)
+        list.clear();
+    m_CursorPositions.clear();
+    m_CharWidths.clear();
+    m_LineStartIndices.clear();
+    m_LineHeights.clear();
+    m_CharLineHeights.clear();
 }
 
-NativeTextGenerator::~NativeTextGenerator() = default;
+NativeTextGenerator::~NativeTextGenerator()
+{
+    if (m_Buffers != nullptr)
+        SwapBuffers();
+}
+
+void NativeTextGenerator::SwapBuffers()
+{
+    m_Formats.swap(m_Buffers->formats);
+    for (int i = 0; i < kMaxMaterials; ++i)
+        m_Indices[i].swap(m_Buffers->indices[i]);
+    m_CursorPositions.swap(m_Buffers->cursorPositions);
+    m_CharWidths.swap(m_Buffers->charWidths);
+    m_LineStartIndices.swap(m_Buffers->lineStartIndices);
+    m_LineHeights.swap(m_Buffers->lineHeights);
+    m_CharLineHeights.swap(m_Buffers->charLineHeights);
+}
 
 int NativeTextGenerator::LaidOutUnits(const UTF16String& text)
 {
@@ -73,7 +172,12 @@ float NativeTextGenerator::Round(float v) const
 
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
-    return Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+    if (size != m_SpacingSize)
+    {
+        m_Spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+        m_SpacingSize = size;
+    }
+    return m_Spacing;
 }
 
 bool NativeTextGenerator::Setup()
@@ -122,7 +226,7 @@ bool NativeTextGenerator::Setup()
     m_CharLineHeights.clear();
     m_Cursor = Vector3f(0.0f, 0.0f, 0.0f);
 
-    m_CharCount = std::max(0, std::min(int((int64_t(m_Vertices.size()) - 4) / 4), m_Text.length));
+    m_CharCount = std::max(0, std::min(int((int64_t(m_Vertices.count) - 4) / 4), m_Text.length));
     if (4 * int64_t(m_CharCount) + 4 > 65535)
         m_CharCount = kMaxCharacters;
     m_CharLineHeights.reserve(size_t(m_CharCount) + 1);
@@ -136,7 +240,7 @@ bool NativeTextGenerator::Setup()
 bool NativeTextGenerator::ProcessString()
 {
     m_CharIndex = 0;
-    if (m_CharCount < 0 || m_Vertices.size() < 4)
+    if (m_CharCount < 0 || m_Vertices.count < 4)
         return m_FitsInBounds;
     for (m_CharIndex = 0; m_CharIndex <= m_CharCount; ++m_CharIndex)
     {
@@ -167,7 +271,7 @@ bool NativeTextGenerator::ProcessString()
 
 void NativeTextGenerator::WriteDegenerateQuad()
 {
-    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    const VerticesFrom quad(m_Vertices, m_VertexCursor);
     for (int i = 0; i < 4; ++i)
     {
         quad[i].position = m_Cursor;
@@ -236,7 +340,7 @@ void NativeTextGenerator::EmitImage()
     const double width = double(h) * ratio;
     const float w = width > 0.0 ? float(std::min(width, double(kMaxGlyphPixelSize))) : 0.0f;
     const float x = m_Cursor.x, y = m_Cursor.y;
-    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    const VerticesFrom quad(m_Vertices, m_VertexCursor);
     quad[0].position = Vector3f(x, y + ascent - h, m_Cursor.z);
     quad[1].position = Vector3f(x + w, y + ascent - h, m_Cursor.z);
     quad[2].position = Vector3f(x + w, y + ascent, m_Cursor.z);
@@ -261,8 +365,25 @@ bool NativeTextGenerator::InsertCharacter(int character)
     const TextFormat& top = m_FormatStack.Top();
     Rectf v, u;
     bool flipped = false;
-    m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
-    float a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
+    float a = 0.0f;
+    // One look-up where the font takes the request as it is; a static font
+    // asked for a size or style refuses it in each call, as it reports.
+    if (m_Font->IsDynamic() || ((top.size == 0 || top.size == m_Font->m_FontSize) && top.style == 0))
+    {
+        if (const Font::CharacterInfo* entry = m_Font->FindCharacterEntry(unsigned(character), top.size,
+                                                                          unsigned(top.style)))
+        {
+            v = entry->vert;
+            u = entry->uv;
+            flipped = entry->flipped;
+            a = entry->width * m_Font->m_Kerning;
+        }
+    }
+    else
+    {
+        m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
+        a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
+    }
     if (m_PixelCorrect)
     {
         a = Round(a);
@@ -283,7 +404,7 @@ bool NativeTextGenerator::InsertCharacter(int character)
     }
 
     const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
-    UI::UIVertex* quad = &m_Vertices[size_t(m_VertexCursor)];
+    const VerticesFrom quad(m_Vertices, m_VertexCursor);
     quad[0].position = Vector3f(x + v.x, y - v.y, z);
     quad[1].position = Vector3f(x + v.x + v.width, y - v.y, z);
     quad[2].position = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
@@ -343,7 +464,7 @@ bool NativeTextGenerator::WrapLine(int k)
     const float d = GetFontAscentForSize();
     const int closedEnd = stopping ? k : m_WordStart;
     if (d != 0.0f)
-        OffsetCharacters(Vector2f(0.0f, d), &m_Vertices[size_t(4 * m_LineStart)],
+        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
                          &m_CursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
     m_LineStartIndices.push_back(m_LineStart);
     m_LineHeights.push_back(closed);
@@ -364,7 +485,7 @@ bool NativeTextGenerator::WrapLine(int k)
     FixLineOffset(m_SpaceStartX, m_LineStart, m_WordStart - m_LineStart);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
     m_Cursor.y += closed;
-    OffsetCharacters(Vector2f(-m_WordStartX, closed), &m_Vertices[size_t(4 * m_WordStart)],
+    OffsetQuads(Vector2f(-m_WordStartX, closed), m_Vertices, m_WordStart,
                      &m_CursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
     m_Cursor.x -= m_WordStartX;
     m_LineWidth = m_WordWidth;
@@ -426,7 +547,7 @@ bool NativeTextGenerator::InsertLineBreak()
     FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
     const float d = GetFontAscentForSize();
     if (d != 0.0f)
-        OffsetCharacters(Vector2f(0.0f, d), &m_Vertices[size_t(4 * m_LineStart)],
+        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
                          &m_CursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
     m_LineStartIndices.push_back(m_LineStart);
     m_LineHeights.push_back(m_LineHeight);
@@ -456,7 +577,7 @@ void NativeTextGenerator::FixLineOffset(float width, int first, int count)
         dx = -width;
     else
         return;
-    OffsetCharacters(Vector2f(dx, 0.0f), &m_Vertices[size_t(4 * first)], &m_CursorPositions[size_t(first)], count);
+    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_CursorPositions[size_t(first)], count);
 }
 
 float NativeTextGenerator::GetFontAscentForSize() const

@@ -31,6 +31,22 @@ class TextMeshGenerator2;
 // failed layout instead of the process ending.
 typedef std::vector<UI::UIVertex, stl_allocator<UI::UIVertex, kMemFontId>> TextVertices;
 
+// Where a layout writes its vertices: count vertices, each channel from its
+// first vertex a stride apart. The UI's vertex array, or a mesh's own
+// arrays, so that a cached text is laid out into its mesh in place.
+struct TextVertexTarget
+{
+    size_t count = 0;
+    uint8_t* position = nullptr;
+    size_t positionStride = 0;
+    uint8_t* color = nullptr;
+    size_t colorStride = 0;
+    uint8_t* uv = nullptr;
+    size_t uvStride = 0;
+
+    static TextVertexTarget Of(TextVertices& vertices);
+};
+
 class NativeTextGenerator
 {
 public:
@@ -41,12 +57,34 @@ public:
     // for these, 4 x (units + 1), whatever the length of the text.
     static int LaidOutUnits(const UTF16String& text);
 
+    // The outputs' arrays, for a caller that lays out text after text: a
+    // generator given them takes them over, emptied, and gives them back
+    // when it goes, with the room they grew to. One made while another
+    // holds them takes over the empty arrays left in their place.
+    struct Buffers
+    {
+        TextFormatChanges formats;
+        std::vector<uint16_t> indices[kMaxMaterials];
+        std::vector<Vector2f> cursorPositions;
+        std::vector<float> charWidths;
+        std::vector<int> lineStartIndices;
+        std::vector<float> lineHeights;
+        std::vector<float> charLineHeights;
+    };
+
     // vertices: the caller's array, at least 4 x (text length + 1) long;
-    // a shorter array limits how many units are laid out.
+    // a shorter array limits how many units are laid out. buffers: none,
+    // or arrays to lay out in (see Buffers).
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
-                        TextVertices& vertices);
+                        TextVertices& vertices, Buffers* buffers = nullptr);
+    // The same into vertices given channel by channel, which the layout
+    // writes the position, colour and uv of and nothing else.
+    NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
+                        Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
+                        int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
+                        const TextVertexTarget& vertices, Buffers* buffers = nullptr);
     ~NativeTextGenerator();
     NativeTextGenerator(const NativeTextGenerator&) = delete;
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
@@ -57,7 +95,8 @@ public:
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
     Rectf GetBounds() const;
-    // Writes the finished layout into a cache entry's mesh.
+    // Finishes a cache entry's mesh, whose vertices the layout was given:
+    // its triangles, bounds and the entry's cursor positions.
     void SetMeshData(TextMeshGenerator2& target) const;
 
     // --- outputs ---
@@ -93,6 +132,7 @@ private:
     void AddQuadIndices(int k, int material);
     float Round(float v) const;
     float LineSpacingFor(int size) const;
+    void SwapBuffers();
 
     // Settings.
     UTF16String m_Text;
@@ -109,7 +149,7 @@ private:
     bool m_PixelCorrect;
     float m_FontSizeScale;
     bool m_GenerateOutOfBounds;
-    TextVertices& m_Vertices;
+    TextVertexTarget m_Vertices;
     int m_ScaledFontSize;
 
     // Outputs.
@@ -142,6 +182,11 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     FormatStack m_FormatStack;
+    Buffers* m_Buffers = nullptr;
+    // The last size LineSpacingFor was asked for and its answer: it is
+    // asked once a unit, nearly always for the same size.
+    mutable int m_SpacingSize = -1;
+    mutable float m_Spacing = 0.0f;
 };
 
 // Adds offset to the four vertices of count quads and, when given, to

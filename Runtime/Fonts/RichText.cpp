@@ -101,22 +101,20 @@ bool EqualIgnoringASCIICase(const std::string& value, const char* name)
 
 FormatStack::FormatStack(ColorRGBA32 color, int size, int style)
 {
-    TextFormat base;
-    base.color = color;
-    base.size = size;
-    base.style = style;
-    m_Formats.push_back(base);
+    m_Base.color = color;
+    m_Base.size = size;
+    m_Base.style = style;
 }
 
 void FormatStack::PushFormat(const TextFormatChange& change)
 {
     if (change.flags & kFormatPop)
     {
-        if (m_Formats.size() > 1)
-            m_Formats.pop_back();
+        if (!m_Pushed.empty())
+            m_Pushed.pop_back();
         return;
     }
-    TextFormat format = m_Formats.back();
+    TextFormat format = Top();
     format.imageRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
     if (change.flags & kFormatBold)
         format.style |= 1;
@@ -128,7 +126,7 @@ void FormatStack::PushFormat(const TextFormatChange& change)
         format.size = change.format.size;
     if (change.flags & kFormatMaterial)
         format.material = change.format.material;
-    m_Formats.push_back(format);
+    m_Pushed.push_back(format);
 }
 
 int GetTag(const UTF16String& text, int& position, bool& closing)
@@ -269,6 +267,13 @@ void GetFormatString(const UTF16String& text, TextFormatChanges& changes)
     int start = 0;
     while (start < text.length)
     {
+        // A tag starts only at '<' (GetTag refuses anything else): the
+        // units between tags are passed over without the call.
+        if (text.text[start] != '<')
+        {
+            ++start;
+            continue;
+        }
         int position = start;
         bool closing = false;
         const int code = GetTag(text, position, closing);

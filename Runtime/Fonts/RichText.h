@@ -63,11 +63,14 @@ class FormatStack
 public:
     FormatStack(ColorRGBA32 color, int size, int style);
     void PushFormat(const TextFormatChange& change);
-    const TextFormat& Top() const { return m_Formats.back(); }
-    size_t Depth() const { return m_Formats.size(); }
+    const TextFormat& Top() const { return m_Pushed.empty() ? m_Base : m_Pushed.back(); }
+    size_t Depth() const { return 1 + m_Pushed.size(); }
 
 private:
-    std::vector<TextFormat> m_Formats;
+    // The base format in place: most texts push none, and every layout
+    // makes a stack or two.
+    TextFormat m_Base;
+    std::vector<TextFormat> m_Pushed;
 };
 
 void GetFormatString(const UTF16String& text, TextFormatChanges& changes);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -96,11 +97,12 @@ public:
         --m_Count;
     }
 
+    // Empties every slot; the table keeps its size for the entries made
+    // after a flush.
     void Clear()
     {
-        m_Slots.clear();
+        std::fill(m_Slots.begin(), m_Slots.end(), Slot());
         m_Count = 0;
-        m_Shift = 64;
     }
 
 private:
@@ -313,10 +315,105 @@ bool SameUnits(const UTF16String& a, const UTF16String& b)
     return true;
 }
 
-void DestroyEntry(TextMeshGenerator2* entry)
+// The meshes of entries gone, for the entries made next (see Flush). Each
+// is a one-frame user of its own mesh while kept, so that a mesh destroyed
+// from outside (every object destroyed) leaves the list as it goes. Never
+// destroyed itself: a mesh may go after static destruction began.
+std::vector<Mesh*>& SpareMeshes()
 {
-    delete entry;
+    static std::vector<Mesh*>* spares = new std::vector<Mesh*>();
+    return *spares;
 }
+
+void ForgetSpareMesh(void* user, int kind)
+{
+    if (kind != 0)
+        return;
+    std::vector<Mesh*>& spares = SpareMeshes();
+    spares.erase(std::remove(spares.begin(), spares.end(), static_cast<Mesh*>(user)), spares.end());
+}
+
+void KeepOrDestroyMesh(Mesh* mesh)
+{
+    if (mesh == nullptr)
+        return;
+    std::vector<Mesh*>& spares = SpareMeshes();
+    if (mesh->HasUsers() || spares.size() >= TextMeshGenerator2::kSpareMeshes)
+    {
+        DestroySingleObject(mesh);
+        return;
+    }
+    mesh->AddTransientUser(mesh, &ForgetSpareMesh);
+    spares.push_back(mesh);
+}
+
+// The mesh kept last, emptied for a layout; null when none is kept.
+Mesh* TakeSpareMesh()
+{
+    std::vector<Mesh*>& spares = SpareMeshes();
+    if (spares.empty())
+        return nullptr;
+    Mesh* mesh = spares.back();
+    spares.pop_back();
+    mesh->RemoveTransientUser(mesh);
+    mesh->ClearKeepingRoom();
+    return mesh;
+}
+}
+
+// The memory of entries gone, for the entries made next: an entry is
+// over-aligned, and its aligned allocation took the allocator's slow path.
+std::vector<void*>& SpareEntryMemory()
+{
+    static std::vector<void*>* spares = new std::vector<void*>();
+    return *spares;
+}
+
+void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
+{
+    Mesh* mesh = entry->m_Mesh;
+    entry->m_Mesh = nullptr;
+    std::vector<void*>& memory = SpareEntryMemory();
+    if (memory.size() < kSpareMeshes)
+    {
+        entry->~TextMeshGenerator2();
+        memory.push_back(entry);
+    }
+    else
+        delete entry;
+    KeepOrDestroyMesh(mesh);
+}
+
+TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
+{
+    std::vector<void*>& memory = SpareEntryMemory();
+    if (memory.empty())
+        return new TextMeshGenerator2();
+    void* place = memory.back();
+    memory.pop_back();
+    return new (place) TextMeshGenerator2();
+}
+
+void TextMeshGenerator2::Release()
+{
+    Flush();
+    // Taken out first, as in Flush.
+    std::vector<Mesh*> spares;
+    spares.swap(SpareMeshes());
+    for (Mesh* mesh : spares)
+    {
+        mesh->RemoveTransientUser(mesh);
+        DestroySingleObject(mesh);
+    }
+    std::vector<void*> memory;
+    memory.swap(SpareEntryMemory());
+    for (void* place : memory)
+        ::operator delete(place, std::align_val_t(alignof(TextMeshGenerator2)));
+}
+
+size_t TextMeshGenerator2::GetSpareMeshCount()
+{
+    return SpareMeshes().size();
 }
 
 TextMeshGenerator2::~TextMeshGenerator2()
@@ -491,7 +588,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    TextMeshGenerator2* entry = new TextMeshGenerator2();
+    TextMeshGenerator2* entry = MakeEntry();
     entry->m_WrapWidth = wrapWidth;
     entry->m_Anchor = anchor == 9 ? 0 : anchor;
     entry->m_Alignment = alignment;
@@ -513,19 +610,67 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     return give(entry, false);
 }
 
+namespace
+{
+// The arrays a layout works in, kept from entry to entry: a screen of new
+// texts made each of them anew, and allocation was a third of a miss. A
+// layout reached inside another (an atlas rebuilt re-applies the text
+// meshes) finds them emptied, as the outer one holds their contents until
+// it goes, and works in arrays of its own.
+NativeTextGenerator::Buffers s_LayoutBuffers;
+
+// The mesh's vertex channels as a layout's target, every vertex at zero
+// (what the layout does not write of it stays so).
+TextVertexTarget ZeroedTarget(Mesh& mesh)
+{
+    VertexData& data = mesh.GetVertexData();
+    StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+    StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+    TextVertexTarget target;
+    if (position.GetPointer() == nullptr || color.GetPointer() == nullptr || uv.GetPointer() == nullptr)
+        return target;
+    target.count = mesh.GetVertexCount();
+    target.position = reinterpret_cast<uint8_t*>(position.GetPointer());
+    target.positionStride = position.GetStride();
+    target.color = reinterpret_cast<uint8_t*>(color.GetPointer());
+    target.colorStride = color.GetStride();
+    target.uv = reinterpret_cast<uint8_t*>(uv.GetPointer());
+    target.uvStride = uv.GetStride();
+    for (size_t v = 0; v < target.count; ++v, ++position, ++color, ++uv)
+    {
+        *position = Vector3f(0.0f, 0.0f, 0.0f);
+        std::memset(&*color, 0, sizeof(ColorRGBA32));
+        *uv = Vector2f(0.0f, 0.0f);
+    }
+    return target;
+}
+}
+
 void TextMeshGenerator2::Generate()
 {
     Font* font = GetFont();
-    // The layout keeps 16-bit indices: the vertex array is sized for at most
-    // the units it can lay out.
+    // Without a font nothing is laid out and the entry has no mesh.
+    if (font == nullptr)
+        return;
+    // The layout keeps 16-bit indices: the mesh is sized for at most the
+    // units it can lay out, and laid out into in place.
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
-    TextVertices vertices(size_t(4) * size_t(units + 1));
+    Mesh* mesh = m_Mesh;
+    if (mesh != nullptr)
+        mesh->Clear(true);
+    else if ((mesh = TakeSpareMesh()) == nullptr)
+    {
+        mesh = CreateMeshFromCode();
+        mesh->MarkDynamic();
+    }
+    m_Mesh = mesh;
+    mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, vertices);
-    if (!generator.Setup() && font == nullptr)
-        return;
+                                  false, ZeroedTarget(*mesh), &s_LayoutBuffers);
+    generator.Setup();
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
     generator.ProcessString();
     m_Bounds = generator.GetBounds();
@@ -535,31 +680,14 @@ void TextMeshGenerator2::Generate()
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
 {
     Mesh* mesh = target.m_Mesh;
-    if (mesh != nullptr)
-        mesh->Clear(true);
-    else
-    {
-        mesh = CreateMeshFromCode();
-        mesh->MarkDynamic();
-        target.m_Mesh = mesh;
-    }
-    const uint32_t count = uint32_t(m_Vertices.size());
-    mesh->ResizeVertices(count, kTextChannels);
-    VertexData& data = mesh->GetVertexData();
-    StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-    StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
-    for (uint32_t i = 0; i < count; ++i, ++position, ++color, ++uv)
-    {
-        *position = m_Vertices[i].position;
-        *color = m_Vertices[i].color;
-        *uv = m_Vertices[i].uv0;
-    }
-    mesh->SetSubMeshCount(uint32_t(m_MaterialCount), false);
+    const uint16_t* lists[kMaxMaterials];
+    uint32_t counts[kMaxMaterials];
     for (int material = 0; material < m_MaterialCount; ++material)
-        if (!m_Indices[material].empty())
-            mesh->SetIndicesComplex(m_Indices[material].data(), uint32_t(m_Indices[material].size()),
-                                    uint32_t(material), kPrimitiveTriangles, kIndexFlagShortIndices);
+    {
+        lists[material] = m_Indices[material].data();
+        counts[material] = uint32_t(m_Indices[material].size());
+    }
+    mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
     const Rectf bounds = target.m_Bounds;
     MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));
@@ -660,19 +788,26 @@ void TextMeshGenerator2::GarbageCollect()
         RemoveFromIndex(entry, KeyOf(entry->m_FontSerial, entry->m_Text));
     // Destroyed last made first, as they were found.
     for (size_t i = doomed.size(); i-- > 0;)
-        DestroyEntry(doomed[i]);
+        Retire(doomed[i]);
 }
 
 void TextMeshGenerator2::Flush()
 {
     // Taken out first: destroying a mesh can reach code that asks the cache.
+    // The list and the index keep their room for the entries made next.
+    static std::vector<TextMeshGenerator2*> s_Going;
     std::vector<TextMeshGenerator2*> entries;
+    entries.swap(s_Going);
     entries.swap(s_Generators);
     s_Index.Clear();
     s_Recent.Clear();
     s_Previous = nullptr;
     for (size_t i = entries.size(); i-- > 0;)
-        DestroyEntry(entries[i]);
+        Retire(entries[i]);
+    entries.clear();
+    // A flush from inside a destruction has left its own list here.
+    if (entries.capacity() > s_Going.capacity())
+        entries.swap(s_Going);
 }
 
 size_t TextMeshGenerator2::GetCacheSize()

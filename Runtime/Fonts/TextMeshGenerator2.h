@@ -54,8 +54,17 @@ public:
                                                               ColorRGBA32 color, int fontSize, int fontStyle);
     // Destroys entries neither looked up nor drawn in the last 5 frames.
     static void GarbageCollect();
-    // Destroys every entry.
+    // Destroys every entry. Both keep the meshes of the entries that go
+    // (up to kSpareMeshes that no one else uses), hidden, for the entries
+    // made next: after an atlas rebuild or on a new screen every text is
+    // laid out again, and making and destroying a mesh object per text was
+    // a fifth of a miss.
     static void Flush();
+    // Flush, and the kept meshes destroyed (and the memory of entries gone
+    // given back) too: for the unload paths, before the objects go.
+    static void Release();
+    static constexpr size_t kSpareMeshes = 1024;
+    static size_t GetSpareMeshCount();
     static size_t GetCacheSize();
 
     // Where the block's origin goes inside rect for the entry's anchor.
@@ -79,6 +88,10 @@ private:
     friend class NativeTextGenerator;
     TextMeshGenerator2() = default;
     void Generate();
+    // Destroys an entry, keeping its mesh and its memory for reuse when it
+    // can; MakeEntry makes one, in kept memory when there is some.
+    static void Retire(TextMeshGenerator2* entry);
+    static TextMeshGenerator2* MakeEntry();
     // Every input a look-up compares, as one block compared word by word:
     // the three layout floats by their bits after -0 is made 0 and every
     // NaN one NaN, so that equal bits mean what the inputs' comparison

@@ -185,6 +185,9 @@ public:
     typedef void TransientUserCallback(void* user, int kind);
     void AddTransientUser(void* user, TransientUserCallback* callback);
     void RemoveTransientUser(void* user);
+    // Whether an object or a one-frame renderer uses the mesh: a cache
+    // keeps for reuse only meshes no one else holds.
+    bool HasUsers() const { return !m_Users.empty() || !m_TransientUsers.empty(); }
     // The id renderers sort by; 0 until the mesh is awoken.
     uint32_t GetRuntimeId() const { return m_RuntimeId; }
 
@@ -217,6 +220,13 @@ public:
     bool SetIndicesComplex(const void* indices, uint32_t count, uint32_t subMesh, GfxPrimitiveType topology,
                            int flags);
     void SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags);
+    // The sub-meshes made anew, one of 16-bit triangles per list: the same
+    // mesh, notifications and all, as SetSubMeshCount(count) on a mesh of
+    // one empty sub-mesh and SetIndicesComplex for each list that is not
+    // empty, with the index buffer sized once and each list's vertex range
+    // and bounds found in one pass. Lists with an index past the vertices
+    // take SetIndicesComplex's way (refused, with its error).
+    void SetTriangleLists16(const uint16_t* const* lists, const uint32_t* counts, uint32_t count);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
     uint16_t* GetSubMeshBuffer16(uint32_t subMesh);
@@ -229,6 +239,12 @@ public:
     void RecalculateBoundsInternal();
     void RecalculateSubmeshBoundsInternal(uint32_t subMesh);
     void Clear(bool keepVertexLayout);
+    // Clear(true) for a mesh filled again at once through ResizeVertices
+    // (same channels) and SetTriangleLists16: the vertices and the index
+    // buffer keep their room, and the vertices their contents until
+    // resized, so that a mesh a cache fills again with a layout of the same
+    // size allocates nothing.
+    void ClearKeepingRoom();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     void ExtractVertexArray(Vector3f* out) const;
     void ExtractUvArray(int uvSet, Vector2f* out) const;

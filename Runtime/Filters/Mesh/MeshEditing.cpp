@@ -167,6 +167,79 @@ void Mesh::SetIndexData(uint32_t s, uint32_t count, const void* indices, GfxPrim
         out[i] = static_cast<uint16_t>(ReadIndex(indices, i, shortIndices));
 }
 
+void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* counts, uint32_t count)
+{
+    WaitOnRenderThreadUse();
+    const uint32_t vertexCount = GetVertexCount();
+    const uint32_t limit = std::min<uint32_t>(vertexCount, 65536u);
+    uint32_t total = 0;
+    bool inRange = m_SubMeshes.size() == 1 && m_SubMeshes[0].indexCount == 0 && m_IndexBuffer.empty() && count > 0;
+    // Each list's smallest and largest index, found once for the check and
+    // the vertex range (kept for as many lists as a text mesh has).
+    constexpr uint32_t kKeptRanges = 8;
+    uint16_t lows[kKeptRanges], highs[kKeptRanges];
+    for (uint32_t s = 0; s < count && inRange; ++s)
+    {
+        uint16_t low = 0xFFFF, high = 0;
+        for (uint32_t i = 0; i < counts[s]; ++i)
+        {
+            low = std::min(low, lists[s][i]);
+            high = std::max(high, lists[s][i]);
+        }
+        if (s < kKeptRanges)
+        {
+            lows[s] = low;
+            highs[s] = high;
+        }
+        inRange = counts[s] % 3 == 0 && (counts[s] == 0 || high < limit);
+        total += counts[s];
+    }
+    if (!inRange)
+    {
+        SetSubMeshCount(count, false);
+        for (uint32_t s = 0; s < count; ++s)
+            if (counts[s] != 0)
+                SetIndicesComplex(lists[s], counts[s], s, kPrimitiveTriangles, kIndexFlagShortIndices);
+        return;
+    }
+    m_SubMeshes.resize(count, SubMesh());
+    m_IndexBuffer.resize(size_t(total) * 2);
+    StrideIterator<Vector3f> positions = m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    uint32_t firstByte = 0;
+    for (uint32_t s = 0; s < count; ++s)
+    {
+        SubMesh& sub = m_SubMeshes[s];
+        sub.firstByte = firstByte;
+        const uint32_t n = counts[s];
+        firstByte += 2 * n;
+        if (n == 0)
+            continue;
+        sub.indexCount = n;
+        sub.topology = kPrimitiveTriangles;
+        const uint16_t* in = lists[s];
+        std::memcpy(m_IndexBuffer.data() + sub.firstByte, in, size_t(n) * 2);
+        uint16_t low = s < kKeptRanges ? lows[s] : in[0], high = s < kKeptRanges ? highs[s] : in[0];
+        for (uint32_t i = 0; s >= kKeptRanges && i < n; ++i)
+        {
+            low = std::min(low, in[i]);
+            high = std::max(high, in[i]);
+        }
+        MinMaxAABB box;
+        if (positions.GetPointer() != nullptr)
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const Vector3f& p = positions[in[i]];
+                box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
+                box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+            }
+        sub.firstVertex = low;
+        sub.vertexCount = uint32_t(high) - low + 1u;
+        sub.localAABB = BoundsOf(box, positions.GetPointer() != nullptr);
+        NotifyBoundsChanged();
+        SetChannelsDirty(0, true);
+    }
+}
+
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculate)
 {
     WaitOnRenderThreadUse();
@@ -337,6 +410,18 @@ void Mesh::Clear(bool keepVertexLayout)
             m_VertexData.swap(empty);
         }
     }
+    std::vector<BoneInfluence>().swap(m_Skin);
+    ClearSkinCaches();
+    SetChannelsDirty(oldChannels, true);
+}
+
+void Mesh::ClearKeepingRoom()
+{
+    WaitOnRenderThreadUse();
+    const uint32_t oldChannels = GetAvailableChannels();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes = BlendShapeData();
+    m_IndexBuffer.clear();
     std::vector<BoneInfluence>().swap(m_Skin);
     ClearSkinCaches();
     SetChannelsDirty(oldChannels, true);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
@@ -113,6 +116,87 @@ TEST_F(MeshTest, VertexRangeAndBounds)
     shaped->RecalculateBounds();
     EXPECT_EQ(2.0f, shaped->GetLocalAABB().GetMax().y);
     EXPECT_EQ(0.0f, shaped->GetSubMesh(0).localAABB.GetMax().y);
+}
+
+// The sub-meshes made in one step come out as the sub-mesh count and the
+// index lists set one by one make them: indices, ranges, bounds (a NaN
+// position skipped alike), the errors of refused lists and the bounds
+// notifications.
+TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<uint16_t>> lists;
+        bool nanVertex;
+    };
+    const Case cases[] = {
+        {"one list of two quads", {{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}}, false},
+        {"empty lists between", {{}, {5, 6, 4, 6, 7, 4}, {}, {1, 2, 0}, {}}, false},
+        {"nothing to draw", {{}}, false},
+        {"a NaN vertex among the indexed ones", {{1, 2, 0, 2, 3, 0}, {3, 4, 5}}, true},
+        {"an index past the vertices", {{1, 2, 0}, {6, 7, 8}, {2, 3, 4}}, false},
+        {"not whole triangles", {{1, 2, 0, 2}}, false},
+        {"more lists than a text mesh has",
+         {{1, 2, 0}, {}, {2, 3, 4}, {}, {}, {3, 4, 5}, {}, {}, {7, 5, 6}, {}, {4, 2, 6, 6, 1, 3}},
+         false},
+    };
+    struct Counter
+    {
+        int bounds = 0;
+        static void Count(void* user, int kind) { static_cast<Counter*>(user)->bounds += kind == 1; }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* meshes[2] = {MakeMesh(8, kPositions), MakeMesh(8, kPositions)};
+        Counter counters[2];
+        std::vector<std::string> logs[2];
+        for (int m = 0; m < 2; ++m)
+        {
+            if (c.nanVertex)
+                meshes[m]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[2].y = std::nanf("");
+            meshes[m]->AddTransientUser(&counters[m], &Counter::Count);
+            ScopedLogCapture log;
+            const uint32_t count = uint32_t(c.lists.size());
+            if (m == 0)
+            {
+                meshes[m]->SetSubMeshCount(count, false);
+                for (uint32_t s = 0; s < count; ++s)
+                    if (!c.lists[s].empty())
+                        meshes[m]->SetIndicesComplex(c.lists[s].data(), uint32_t(c.lists[s].size()), s,
+                                                     kPrimitiveTriangles, kIndexFlagShortIndices);
+            }
+            else
+            {
+                std::vector<const uint16_t*> data;
+                std::vector<uint32_t> sizes;
+                for (const std::vector<uint16_t>& list : c.lists)
+                {
+                    data.push_back(list.data());
+                    sizes.push_back(uint32_t(list.size()));
+                }
+                meshes[m]->SetTriangleLists16(data.data(), sizes.data(), count);
+            }
+            logs[m] = log.Lines();
+            meshes[m]->RemoveTransientUser(&counters[m]);
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+        EXPECT_EQ(counters[0].bounds, counters[1].bounds);
+        EXPECT_EQ(Indices16(*meshes[0]), Indices16(*meshes[1]));
+        ASSERT_EQ(meshes[0]->GetSubMeshCount(), meshes[1]->GetSubMeshCount());
+        for (uint32_t s = 0; s < meshes[0]->GetSubMeshCount(); ++s)
+        {
+            const SubMesh& a = meshes[0]->GetSubMesh(s);
+            const SubMesh& b = meshes[1]->GetSubMesh(s);
+            EXPECT_EQ(a.firstByte, b.firstByte) << "sub-mesh " << s;
+            EXPECT_EQ(a.indexCount, b.indexCount) << "sub-mesh " << s;
+            EXPECT_EQ(a.topology, b.topology) << "sub-mesh " << s;
+            EXPECT_EQ(a.firstVertex, b.firstVertex) << "sub-mesh " << s;
+            EXPECT_EQ(a.vertexCount, b.vertexCount) << "sub-mesh " << s;
+            EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB))) << "sub-mesh " << s;
+        }
+    }
 }
 
 TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)

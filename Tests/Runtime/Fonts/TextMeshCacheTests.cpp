@@ -565,6 +565,108 @@ TEST_F(TextMeshCacheTest, MeshHoldsTheLayout)
     EXPECT_EQ(entry->GetCursorPositions().size(), 20u);
 }
 
+// Everything a text mesh holds, for comparing a reused mesh with a new one.
+struct MeshContents
+{
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
+    std::vector<SubMesh> subMeshes;
+    AABB bounds;
+    uint32_t channels = 0;
+    uint32_t hideFlags = 0;
+
+    explicit MeshContents(const Mesh& mesh)
+        : indices(mesh.GetIndexBuffer()),
+          subMeshes(mesh.GetSubMeshes()),
+          bounds(mesh.GetLocalAABB()),
+          channels(mesh.GetAvailableChannels()),
+          hideFlags(mesh.GetHideFlags())
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(mesh.GetVertexData().GetDataPtr());
+        vertices.assign(bytes, bytes + size_t(mesh.GetVertexCount()) * 24);
+    }
+    bool operator==(const MeshContents& other) const
+    {
+        if (subMeshes.size() != other.subMeshes.size())
+            return false;
+        for (size_t s = 0; s < subMeshes.size(); ++s)
+            if (std::memcmp(&subMeshes[s], &other.subMeshes[s], sizeof(SubMesh)) != 0)
+                return false;
+        return vertices == other.vertices && indices == other.indices &&
+               std::memcmp(&bounds, &other.bounds, sizeof(AABB)) == 0 && channels == other.channels &&
+               hideFlags == other.hideFlags;
+    }
+};
+
+// The meshes of entries that go are kept for the entries made next: a text
+// laid out after a flush or a collection fills a kept mesh, and holds in it
+// exactly what a new mesh would hold, for a layout of another size, of more
+// sub-meshes or of the same size alike.
+TEST_F(TextMeshCacheTest, AMeshKeptFromAnEntryGoneHoldsWhatANewMeshWould)
+{
+    const char* const texts[] = {"ab", "a<quad material=2>b c", "a<quad material=2>b c", "", "xyz"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        TextMeshGenerator2::Release();
+        const MeshContents fresh(*Get(text)->GetMesh());
+        TextMeshGenerator2::Flush();
+        ASSERT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 1u);
+        Get("a longer text<quad material=1> than most");
+        TextMeshGenerator2::Flush();
+        TextMeshGenerator2* entry = Get(text);
+        EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
+        EXPECT_TRUE(MeshContents(*entry->GetMesh()) == fresh);
+    }
+    // Collected entries give their meshes too.
+    AdvanceTo(1);
+    TextMeshGenerator2::Release();
+    Mesh* collected = Get("old")->GetMesh();
+    AdvanceTo(10);
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    EXPECT_EQ(Get("new")->GetMesh(), collected);
+}
+
+// A kept mesh is no one else's: one with a user goes as before (its users
+// told), one destroyed from outside leaves the kept ones, at most
+// kSpareMeshes are kept, and Release destroys them all.
+TEST_F(TextMeshCacheTest, KeptMeshesAreOnlyTheCachesOwnAndReleaseDestroysThem)
+{
+    struct Watcher
+    {
+        int deleted = 0;
+        static void Told(void* user, int kind) { static_cast<Watcher*>(user)->deleted += kind == 0; }
+    } watcher;
+    Mesh* used = Get("used")->GetMesh();
+    const int usedID = used->GetInstanceID();
+    used->AddTransientUser(&watcher, &Watcher::Told);
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(watcher.deleted, 1);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(usedID), nullptr);
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
+
+    Mesh* kept = Get("kept")->GetMesh();
+    TextMeshGenerator2::Flush();
+    ASSERT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 1u);
+    DestroySingleObject(kept);
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
+    TextMeshGenerator2* again = Get("kept");
+    ASSERT_NE(again->GetMesh(), nullptr);
+    EXPECT_EQ(again->GetMesh()->GetVertexCount(), 20u);
+
+    for (size_t i = 0; i < TextMeshGenerator2::kSpareMeshes + 5; ++i)
+        Get(std::to_string(i).c_str());
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), TextMeshGenerator2::kSpareMeshes);
+    Mesh* last = Get("last")->GetMesh();
+    const int lastID = last->GetInstanceID();
+    TextMeshGenerator2::Release();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(lastID), nullptr);
+}
+
 TEST_F(TextMeshCacheTest, RenderRawCopiesTheMeshIntoAChunk)
 {
     ChunkRecordingDevice chunkDevice;
