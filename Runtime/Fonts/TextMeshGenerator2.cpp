@@ -13,6 +13,7 @@
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/NativeTextGenerator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Input/TimeManager.h"
@@ -321,6 +322,8 @@ void DestroyEntry(TextMeshGenerator2* entry)
 
 TextMeshGenerator2::~TextMeshGenerator2()
 {
+    // Held GUI draws may still read this entry's corners.
+    FlushDeferredDraws();
     if (m_Mesh != nullptr)
         DestroySingleObject(m_Mesh);
 }
@@ -536,7 +539,11 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
 {
     Mesh* mesh = target.m_Mesh;
     if (mesh != nullptr)
+    {
+        // Held GUI draws may still read the corners rebuilt here.
+        FlushDeferredDraws();
         mesh->Clear(true);
+    }
     else
     {
         mesh = CreateMeshFromCode();
@@ -549,12 +556,21 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
     StrideIterator<ColorRGBA32> color = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
     StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (uint32_t i = 0; i < count; ++i, ++position, ++color, ++uv)
     {
-        *position = m_Vertices[i].position;
+        const Vector3f& p = m_Vertices[i].position;
+        *position = p;
         *color = m_Vertices[i].color;
         *uv = m_Vertices[i].uv0;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
     }
+    // Not a rectangle without corners, or with a corner that is not a number.
+    target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
+                                                                : Rectf(NAN, NAN, NAN, NAN);
     mesh->SetSubMeshCount(uint32_t(m_MaterialCount), false);
     for (int material = 0; material < m_MaterialCount; ++material)
         if (!m_Indices[material].empty())
@@ -609,6 +625,23 @@ void TextMeshGenerator2::RenderRaw(const ChannelAssigns& channels)
     if (m_Mesh != nullptr)
         RenderMeshWithDynamicChunk(*m_Mesh, channels, kTextChannels, kTextStride);
     m_Hot.lastUsedFrame = CurrentFrame();
+}
+
+bool TextMeshGenerator2::UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices,
+                                     uint32_t& indexCount, Rectf& extent)
+{
+    m_Hot.lastUsedFrame = CurrentFrame();
+    if (m_Mesh == nullptr)
+        return false;
+    const VertexData& data = m_Mesh->GetVertexData();
+    vertexCount = m_Mesh->GetVertexCount();
+    indexCount = m_Mesh->GetTotalndexCount();
+    if (vertexCount != 0 && (data.GetDataPtr() == nullptr || data.GetChannelMask() != kTextChannels))
+        return false;
+    vertices = data.GetDataPtr();
+    indices = indexCount != 0 ? reinterpret_cast<const uint16_t*>(m_Mesh->GetIndexBuffer().data()) : nullptr;
+    extent = m_CornerExtent;
+    return true;
 }
 
 void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride)

@@ -6,6 +6,7 @@
 // is rebuilt or the engine unloads.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -64,6 +65,13 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     // Draws the mesh through the device's dynamic vertex buffer.
     void RenderRaw(const ChannelAssigns& channels);
+    // What RenderRaw would draw, for a caller that draws it itself: the
+    // mesh's corners (position, colour and texture coordinate, 24 bytes
+    // each), its triangles and the rectangle the corners span (not a
+    // number when a corner is not), the entry marked drawn as RenderRaw
+    // marks it. False without a mesh of that layout.
+    bool UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices, uint32_t& indexCount,
+                     Rectf& extent);
 
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
@@ -138,6 +146,8 @@ private:
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
     bool m_PixelCorrect = false;
     Rectf m_Bounds;
+    // The rectangle the mesh's corners span.
+    Rectf m_CornerExtent{NAN, NAN, NAN, NAN};
     UTF16String m_Text;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;

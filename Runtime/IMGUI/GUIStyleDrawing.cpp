@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIDrawBatch.h"
 #include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -94,8 +95,16 @@ void ForgetGUIResources()
 void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float right, float top, float bottom,
                         const ColorRGBAf& color)
 {
-    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), IMGUI::TintBytes(color),
-                   GetGUIBlendMaterial());
+    Vexel::Material* material = GetGUIBlendMaterial();
+    if (texture != nullptr && material != nullptr && IsGfxDevice())
+    {
+        GUITextureGrid grid;
+        MakeGUITextureGrid(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
+                           IMGUI::TintBytes(color), grid);
+        if (GUIDrawBatch::AddRectangle(grid, MakeGUITextureBinding(*texture), *material))
+            return;
+    }
+    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), IMGUI::TintBytes(color), material);
 }
 
 Object* GetBuiltinSkin(int skinMode)
@@ -267,9 +276,22 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     if (material == nullptr)
         return;
     static const Facetry::CachedPropertyName colorName("_Color");
-    static const Facetry::CachedPropertyName mainTexName("_MainTex");
     Font* font = GetCurrentFont();
     Texture* texture = font != nullptr ? font->GetTexture() : nullptr;
+    {
+        const void* vertices = nullptr;
+        const uint16_t* indices = nullptr;
+        uint32_t vertexCount = 0, indexCount = 0;
+        Rectf extent;
+        GUITextureBinding binding;
+        if (texture != nullptr)
+            binding = MakeGUITextureBinding(*texture);
+        if (generator.UseVertices(vertices, vertexCount, indices, indexCount, extent) &&
+            GUIDrawBatch::AddText(static_cast<const GUITextureVertex*>(vertices), vertexCount, indices, indexCount,
+                                  extent, generator.GetTextOffset(rect), texture != nullptr ? &binding : nullptr,
+                                  *material))
+            return;
+    }
     // Without a texture of its own the text draws with the material's
     // saved one, not the last text's.
     if (texture == nullptr)
