@@ -454,8 +454,11 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     const auto give = [&](TextMeshGenerator2* entry, bool found = true) __attribute__((always_inline)) {
         if (found)
             entry->m_Hot.lastUsedFrame = frame;
-        if (s_Previous != nullptr)
+        if (s_Previous != nullptr && s_Previous->m_Hot.next != entry)
+        {
+            s_Previous->m_Hot.other = s_Previous->m_Hot.next;
             s_Previous->m_Hot.next = entry;
+        }
         s_Previous = entry;
         if (TextMeshGenerator2* next = entry->m_Hot.next)
         {
@@ -684,6 +687,8 @@ void TextMeshGenerator2::GarbageCollect()
         {
             if (entry->m_Hot.next != nullptr && entry->m_Hot.next->m_Doomed)
                 entry->m_Hot.next = nullptr;
+            if (entry->m_Hot.other != nullptr && entry->m_Hot.other->m_Doomed)
+                entry->m_Hot.other = nullptr;
             kept.push_back(entry);
         }
     if (s_Previous != nullptr && s_Previous->m_Doomed)

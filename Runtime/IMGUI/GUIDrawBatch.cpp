@@ -51,9 +51,11 @@ struct Run
     uint32_t vertexCount = 0, indexCount = 0;
 };
 
-// The held draws by where they lie: cells of 32 units in a table of 64 x 64
-// that wraps (far-apart draws may share a cell; each is tested exactly).
-constexpr int kCellShift = 5;
+// The held draws by where they lie: cells of 64 x 32 units (controls are
+// wider than high) in a table of 64 x 64 that wraps (far-apart draws may
+// share a cell; each is tested exactly).
+constexpr int kCellShiftX = 6;
+constexpr int kCellShiftY = 5;
 constexpr int kGridSide = 64;
 struct GridNode
 {
@@ -93,9 +95,9 @@ Held& GetHeld()
 
 void FlushHook() { GUIDrawBatch::Flush(); }
 
-int CellOf(float v)
+int CellOf(float v, int shift)
 {
-    const float cell = std::floor(v / float(1 << kCellShift));
+    const float cell = std::floor(v * (1.0f / float(1 << shift)));
     return int(std::clamp(cell, -1048576.0f, 1048576.0f));
 }
 
@@ -103,8 +105,8 @@ int CellOf(float v)
 template <class Visit>
 void ForEachCell(const Bounds& b, Visit visit)
 {
-    const int cx0 = CellOf(b.x0), cx1 = std::min(CellOf(b.x1), cx0 + kGridSide - 1);
-    const int cy0 = CellOf(b.y0), cy1 = std::min(CellOf(b.y1), cy0 + kGridSide - 1);
+    const int cx0 = CellOf(b.x0, kCellShiftX), cx1 = std::min(CellOf(b.x1, kCellShiftX), cx0 + kGridSide - 1);
+    const int cy0 = CellOf(b.y0, kCellShiftY), cy1 = std::min(CellOf(b.y1, kCellShiftY), cy0 + kGridSide - 1);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
             visit((cy & (kGridSide - 1)) * kGridSide + (cx & (kGridSide - 1)));
@@ -171,9 +173,6 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
 {
     if (!held.enabled || held.depth == 0 || held.flushing || !IsGfxDevice() || vertexCount > kMaxRunVertices)
         return nullptr;
-    // Passes would go out run by run instead of draw by draw.
-    if (material.GetPassCount() != 1)
-        return nullptr;
     GfxDevice& device = GetGfxDevice();
     // A text is drawn with its offset as the whole view matrix; moved into
     // its corners it draws the same only under no view and a world matrix
@@ -202,6 +201,10 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
             return &run;
         break;
     }
+    // Passes would go out run by run instead of draw by draw. (A material
+    // whose shader changes sends what is held first.)
+    if (material.GetPassCount() != 1)
+        return nullptr;
     if (held.runCount == kMaxRuns)
         GUIDrawBatch::Flush();
     if (held.runCount == held.runs.size())
@@ -273,20 +276,38 @@ void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
 void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint16_t* indices)
 {
     uint32_t first = 0;
-    for (const Segment& segment : run.segments)
+    const size_t count = run.segments.size();
+    for (size_t k = 0; k < count; ++k)
     {
+        const Segment& segment = run.segments[k];
+        // A text's corners lie where its cache entry keeps them, rarely in
+        // the cache after a frame: the next text's are asked for while this
+        // one is copied.
+        if (k + 1 < count && run.segments[k + 1].rectangle < 0)
+        {
+            const Segment& next = run.segments[k + 1];
+            const char* from = reinterpret_cast<const char*>(next.vertices);
+            const size_t bytes = sizeof(GUITextureVertex) * next.vertexCount;
+            for (size_t line = 0; line < bytes; line += 64)
+                __builtin_prefetch(from + line);
+            __builtin_prefetch(next.indices);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.indices) + 64);
+        }
         const GUITextureVertex* source = segment.rectangle >= 0
                                              ? held.rectangles[size_t(segment.rectangle)].vertices
                                              : segment.vertices;
         const uint16_t* sourceIndices =
             segment.rectangle >= 0 ? held.rectangles[size_t(segment.rectangle)].indices : segment.indices;
-        std::memcpy(vertices, source, sizeof(GUITextureVertex) * segment.vertexCount);
         if (segment.offset.x != 0 || segment.offset.y != 0)
             for (uint32_t i = 0; i < segment.vertexCount; ++i)
             {
-                vertices[i].x += segment.offset.x;
-                vertices[i].y += segment.offset.y;
+                GUITextureVertex v = source[i];
+                v.x += segment.offset.x;
+                v.y += segment.offset.y;
+                vertices[i] = v;
             }
+        else
+            std::memcpy(vertices, source, sizeof(GUITextureVertex) * segment.vertexCount);
         for (uint32_t i = 0; i < segment.indexCount; ++i)
             indices[i] = uint16_t(sourceIndices[i] + first);
         vertices += segment.vertexCount;

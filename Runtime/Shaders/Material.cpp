@@ -215,6 +215,8 @@ std::string Material::GetTag(const std::string& tag, bool currentSubShaderOnly, 
 
 void Material::SetShader(Shader* shader)
 {
+    // Held draws were set up for the passes of the shader it had.
+    FlushDeferredDraws();
     if (shader == nullptr)
     {
         m_Shader = PPtr<Shader>();
