@@ -227,22 +227,8 @@ void DrawRun(const Run& run, DynamicVBO& vbo)
         DrawGUITextureChunk(run.texture, material);
         return;
     }
-    static const Facetry::CachedPropertyName colorName("_Color");
-    // Without a texture of its own the text draws with the material's
-    // saved one, not the last text's.
-    if (!run.hasTexture)
-        ForgetGUISheet(material);
-    Facetry::PropertySheet* sheet = GUIMaterialSheet(material);
-    if (sheet == nullptr)
-        return;
-    sheet->SetVector(colorName, 1, 1, 1, 1);
-    const bool overridden = run.hasTexture && ApplyGUITextureBinding(*sheet, run.texture);
-    const int passes = material.GetPassCount();
-    for (int pass = 0; pass < passes; ++pass)
-        if (const ChannelAssigns* channels = material.SetPass(pass, 0, true))
-            vbo.DrawChunk(*channels);
-    if (overridden)
-        ForgetGUISheet(material);
+    GUIDrawBatch::DrawTextPasses(material, run.hasTexture ? &run.texture : nullptr,
+                                 [&](const ChannelAssigns& channels) { vbo.DrawChunk(channels); });
 }
 
 void Forget(Held& held)
@@ -326,6 +312,21 @@ void SetEnabled(bool enabled)
 }
 
 bool IsEnabled() { return GetHeld().enabled; }
+
+Facetry::PropertySheet* SetUpTextSheet(Vexel::Material& material, const GUITextureBinding* texture, bool& overridden)
+{
+    static const Facetry::CachedPropertyName colorName("_Color");
+    // Without a texture of its own the text draws with the material's
+    // saved one, not the last text's.
+    if (texture == nullptr)
+        ForgetGUISheet(material);
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(material);
+    if (sheet == nullptr)
+        return nullptr;
+    sheet->SetVector(colorName, 1, 1, 1, 1);
+    overridden = texture != nullptr && ApplyGUITextureBinding(*sheet, *texture);
+    return sheet;
+}
 
 void BeginOnGUI() { ++GetHeld().depth; }
 

@@ -12,16 +12,12 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Shaders/Material.h"
+
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 
-struct GUITextureBinding;
-struct GUITextureGrid;
-struct GUITextureVertex;
-namespace Vexel
-{
-class Material;
-}
 
 namespace GUIDrawBatch
 {
@@ -50,6 +46,34 @@ bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint1
 
 // Sends what is held.
 void Flush();
+
+// Sets the text material up as every GUI text draws with it (white, the
+// font texture bound, or the material's own when null) and calls draw with
+// each pass's channels; a texture bound through an unscaled copy is
+// forgotten after.
+template <class Draw>
+void DrawTextPasses(Vexel::Material& material, const GUITextureBinding* texture, Draw draw);
 // Whether anything is held.
 bool HasHeldDraws();
+}
+
+namespace GUIDrawBatch
+{
+// The text material's sheet for a draw (DrawTextPasses); null when it has
+// none. overridden: forget the sheet after the draw.
+Facetry::PropertySheet* SetUpTextSheet(Vexel::Material& material, const GUITextureBinding* texture, bool& overridden);
+
+template <class Draw>
+void DrawTextPasses(Vexel::Material& material, const GUITextureBinding* texture, Draw draw)
+{
+    bool overridden = false;
+    if (SetUpTextSheet(material, texture, overridden) == nullptr)
+        return;
+    const int passes = material.GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+        if (const ChannelAssigns* channels = material.SetPass(pass, 0, true))
+            draw(*channels);
+    if (overridden)
+        ForgetGUISheet(material);
+}
 }
