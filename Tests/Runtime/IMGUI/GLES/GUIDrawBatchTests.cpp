@@ -6,7 +6,9 @@
 // when the draw was made.
 #include <gtest/gtest.h>
 
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIDrawBatch.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Event.h"
@@ -14,6 +16,7 @@
 #include "ScriptAPI/VexelEngine/GUIContent.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tools/DataBuilder/FontAssets.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -54,6 +57,23 @@ class MixedScreen : public VE::MonoBehaviour
     {
         VE::GUI::set_skin(ScreenSkin());
         const vx::Ref<VE::GUISkin>& skin = VE::GUI::skin();
+        if (otherFont != nullptr)
+        {
+            // A text held, then one drawn at once (a world matrix that does
+            // more than move, though not on the screen's plane, keeps it
+            // from being held) in another font, then one held again.
+            VE::GUI::Label(R(10, 10, 200, 30), vx::String("Held first"));
+            const vx::Ref<VE::GUIStyle> other = vx::New<VE::GUIStyle>();
+            reinterpret_cast<GUIStyle*>(other->Ptr())->m_Font = PPtr<Font>(otherFont);
+            Matrix4x4f deep;
+            deep.SetIdentity();
+            deep.Get(2, 2) = 2.0f;
+            GetGfxDevice().SetWorldMatrix(deep.GetPtr());
+            VE::GUI::Label(R(10, 50, 200, 30), Text("Drawn at once"), other);
+            GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+            VE::GUI::Label(R(10, 90, 200, 30), vx::String("Held again"));
+            return;
+        }
         if (rowsOnly)
         {
             // A list of labels and buttons in the skin's texture and font,
@@ -109,6 +129,7 @@ public:
     static inline Texture2D* doomed = nullptr;
     static inline VE::Vector2 scroll{0, 45};
     static inline bool rowsOnly = false;
+    static inline Font* otherFont = nullptr;
 };
 
 VX_REGISTER_CLASS(MixedScreen, "GUIDrawBatchTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
@@ -137,6 +158,7 @@ protected:
         MixedScreen::picture = nullptr;
         MixedScreen::changing = MixedScreen::doomed = nullptr;
         MixedScreen::rowsOnly = false;
+        MixedScreen::otherFont = nullptr;
         GUIScreenTest::TearDown();
     }
 
@@ -212,6 +234,26 @@ TEST_F(GUIDrawBatchTest, AListOfLabelsAndButtonsTakesAFewDrawsInsteadOfOneAPiece
     // one; batched, the first label, the backgrounds and the other texts.
     EXPECT_EQ(24, alone.draws);
     EXPECT_EQ(3, batched.draws);
+}
+
+// A text that cannot be held goes out after what is held, in its own font:
+// the held texts, which share its material, are not sent from inside its
+// pass (that left their font's texture on the material it drew with).
+TEST_F(GUIDrawBatchTest, ATextDrawnAtOnceAfterHeldTextsKeepsItsOwnFont)
+{
+    Font* other = host->NewObject<Font>();
+    ASSERT_EQ("", MakeBuiltinFont(*other));
+    Texture2D* atlas = host->NewObject<Texture2D>();
+    MakeFontAtlasTexture(*atlas);
+    other->m_Texture = atlas;
+    other->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MixedScreen::otherFont = other;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    // Every text shows (the one drawn at once too).
+    for (const int top : {10, 50, 90})
+        EXPECT_GT(alone.image.CountLit(10, top, 210, top + 30), 40) << top;
+    ExpectSamePixels(alone.image, batched.image);
 }
 }
 }
