@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -190,6 +191,9 @@ void BuildGrid(const float xs[4], const float us[4], const float ys[4], const fl
 // when the chunk was refused.
 bool FillGrid(const GUITextureGrid& grid)
 {
+    // Held draws go out first: sending them later, from this draw's pass,
+    // would take the device's chunk this one is written into.
+    FlushDeferredDraws();
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     void* vertexData = nullptr;
     void* indexData = nullptr;
