@@ -88,7 +88,14 @@ int ExpectedQuads(int controls, int backgroundQuads)
 class WritingGfxDevice : public RecordingGfxDevice
 {
 public:
-    WritingGfxDevice() { m_Writer.frame.resize(size_t(64) << 20); }
+    // Its matrices start as identities, as a real device's do.
+    WritingGfxDevice()
+    {
+        m_Writer.frame.resize(size_t(64) << 20);
+        SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+        SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        SetProjectionMatrix(Matrix4x4f::identity);
+    }
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override
     {
@@ -472,4 +479,5 @@ int main(int argc, char** argv)
             }
             return true;
         });
+    return result;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -27,16 +28,8 @@ PPtr<Vexel::Material> sGUIMaterial;
 
 float RoundHalfUp(float v) { return std::floor(v + 0.5f); }
 
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
+using GUIVertex = GUITextureVertex;
 static_assert(sizeof(GUIVertex) == 24, "position, colour and one texture coordinate");
-
-constexpr uint32_t kGUIChannels =
-    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 }
 
 Vexel::Material* GetGUITextureMaterial()
@@ -90,26 +83,24 @@ Vector2f UnscaledShare(const Texture& texture)
 // Points the texture property at the unscaled copy with the scale of its
 // corner: for the fixed-function path (the environment's UV scale) and for
 // programs (the property's scale-and-offset vector).
-void UseUnscaledCopy(Facetry::PropertySheet& sheet, Facetry::TexEnv& env, const Texture& texture, float scaleX,
-                     float scaleY)
+void UseUnscaledCopy(Facetry::PropertySheet& sheet, Facetry::TexEnv& env, TextureID texture, TextureID unscaled,
+                     float scaleX, float scaleY)
 {
     // Without an unscaled copy on the device (not uploaded yet) the texture
     // is drawn whole, as it is.
-    if (texture.GetUnscaledTextureID() == texture.GetTextureID())
+    if (unscaled == texture)
         return;
-    env.OverrideTextureInfo(texture.GetUnscaledTextureID(), scaleX, scaleY);
+    env.OverrideTextureInfo(unscaled, scaleX, scaleY);
     const Facetry::PropertySheet::TextureProperty* property = sheet.GetTextureProperty(MainTexName());
     if (property != nullptr && property->scaleOffsetValue != nullptr)
         *property->scaleOffsetValue = Vector4f(scaleX, scaleY, 0.0f, 0.0f);
 }
 
-Facetry::TexEnv* BindMainTexture(Facetry::PropertySheet& sheet, const Texture& texture, float scaleX, float scaleY)
+Facetry::TexEnv* BindMainTexture(Facetry::PropertySheet& sheet, TextureID texture, int width, int height, float scaleX,
+                                 float scaleY)
 {
-    const int width = texture.GetDataWidth();
-    const int height = texture.GetDataHeight();
-    return sheet.SetRectTextureID(MainTexName(), texture.GetTextureID(), width, height,
-                                  width > 0 ? 1.0f / float(width) : 0.0f, height > 0 ? 1.0f / float(height) : 0.0f,
-                                  scaleX, scaleY);
+    return sheet.SetRectTextureID(MainTexName(), texture, width, height, width > 0 ? 1.0f / float(width) : 0.0f,
+                                  height > 0 ? 1.0f / float(height) : 0.0f, scaleX, scaleY);
 }
 }
 
@@ -121,16 +112,36 @@ Vector2f GUITextureUnscaledShare(const Texture& texture)
     return UnscaledShare(texture);
 }
 
-bool HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
+GUITextureBinding MakeGUITextureBinding(const Texture& texture)
 {
-    const float uvX = texture->GetUVScaleX(), uvY = texture->GetUVScaleY();
-    Facetry::TexEnv* env = BindMainTexture(sheet, *texture, uvX, uvY);
-    if (env == nullptr || !DrawsFromUnscaledCopy(*texture, texture->GetDataWidth(), texture->GetDataHeight()))
+    GUITextureBinding binding;
+    binding.textureID = texture.GetTextureID();
+    binding.unscaledTextureID = texture.GetUnscaledTextureID();
+    binding.width = texture.GetDataWidth();
+    binding.height = texture.GetDataHeight();
+    binding.uvScaleX = texture.GetUVScaleX();
+    binding.uvScaleY = texture.GetUVScaleY();
+    binding.fromUnscaledCopy = DrawsFromUnscaledCopy(texture, binding.width, binding.height);
+    if (binding.fromUnscaledCopy)
+        binding.unscaledShare = UnscaledShare(texture);
+    return binding;
+}
+
+bool ApplyGUITextureBinding(Facetry::PropertySheet& sheet, const GUITextureBinding& binding)
+{
+    Facetry::TexEnv* env = BindMainTexture(sheet, binding.textureID, binding.width, binding.height, binding.uvScaleX,
+                                           binding.uvScaleY);
+    if (env == nullptr || !binding.fromUnscaledCopy)
         return false;
-    const Vector2f share = UnscaledShare(*texture);
-    UseUnscaledCopy(sheet, *env, *texture, share.x * uvX, share.y * uvY);
+    UseUnscaledCopy(sheet, *env, binding.textureID, binding.unscaledTextureID,
+                    binding.unscaledShare.x * binding.uvScaleX, binding.unscaledShare.y * binding.uvScaleY);
     // The override reaches past what binding a texture sets again.
     return true;
+}
+
+bool HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture)
+{
+    return ApplyGUITextureBinding(sheet, MakeGUITextureBinding(*texture));
 }
 
 Facetry::PropertySheet* GUIMaterialSheet(Vexel::Material& material)
@@ -144,67 +155,97 @@ void ForgetGUISheet(Vexel::Material& material) { material.ClearProperties(); }
 
 namespace
 {
-// Fills a chunk of the device's dynamic vertex buffer with the 4 x 4 grid
-// of columns xs (texture u us) and rows ys (v vs), or the one quad of its
-// corners when bordered is false; false when the chunk was refused.
-bool FillGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
-              ColorRGBA32 c)
+// The 4 x 4 grid of columns xs (texture u us) and rows ys (v vs), or the
+// one quad of its corners when bordered is false.
+void BuildGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
+               ColorRGBA32 c, GUITextureGrid& grid)
 {
-    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    const uint32_t vertexCount = bordered ? 16 : 4;
-    const uint32_t indexCount = bordered ? 54 : 6;
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    if (!vbo.GetChunk(kGUIChannels, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vertexData,
-                      &indexData))
-        return false;
-    GUIVertex* v = static_cast<GUIVertex*>(vertexData);
-    uint16_t* index = static_cast<uint16_t*>(indexData);
+    GUIVertex* v = grid.vertices;
+    uint16_t* index = grid.indices;
     if (!bordered)
     {
+        grid.vertexCount = 4;
+        grid.indexCount = 6;
         v[0] = {xs[0], ys[0], 0, c, us[0], vs[0]};
         v[1] = {xs[3], ys[0], 0, c, us[3], vs[0]};
         v[2] = {xs[0], ys[3], 0, c, us[0], vs[3]};
         v[3] = {xs[3], ys[3], 0, c, us[3], vs[3]};
         const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
         std::memcpy(index, quad, sizeof(quad));
+        return;
     }
-    else
+    grid.vertexCount = 16;
+    grid.indexCount = 54;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
+    for (int cell = 0; cell < 9; ++cell)
     {
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
-        for (int cell = 0; cell < 9; ++cell)
-        {
-            const uint16_t i = uint16_t((cell / 3) * 4 + cell % 3);
-            const uint16_t triangles[6] = {i, uint16_t(i + 4), uint16_t(i + 1),
-                                           uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
-            std::memcpy(index + cell * 6, triangles, sizeof(triangles));
-        }
+        const uint16_t i = uint16_t((cell / 3) * 4 + cell % 3);
+        const uint16_t triangles[6] = {i, uint16_t(i + 4), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
+        std::memcpy(index + cell * 6, triangles, sizeof(triangles));
     }
-    vbo.ReleaseChunk(vertexCount, indexCount);
+}
+
+// Fills a chunk of the device's dynamic vertex buffer with the grid; false
+// when the chunk was refused.
+bool FillGrid(const GUITextureGrid& grid)
+{
+    // Held draws go out first: sending them later, from this draw's pass,
+    // would take the device's chunk this one is written into.
+    FlushDeferredDraws();
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    if (!vbo.GetChunk(kGUITextureChannels, uint32_t(grid.vertexCount), uint32_t(grid.indexCount),
+                      DynamicVBO::kDrawIndexedTriangles, &vertexData, &indexData))
+        return false;
+    std::memcpy(vertexData, grid.vertices, sizeof(GUIVertex) * size_t(grid.vertexCount));
+    std::memcpy(indexData, grid.indices, sizeof(uint16_t) * size_t(grid.indexCount));
+    vbo.ReleaseChunk(uint32_t(grid.vertexCount), uint32_t(grid.indexCount));
     return true;
 }
 
-// The grid drawn with the material's passes, its sheet bound to texture.
-void DrawGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
-              ColorRGBA32 c, Texture* texture, Vexel::Material* material)
+bool FillGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
+              ColorRGBA32 c)
 {
-    if (!FillGrid(xs, us, ys, vs, bordered, c))
-        return;
+    GUITextureGrid grid;
+    BuildGrid(xs, us, ys, vs, bordered, c, grid);
+    return FillGrid(grid);
+}
+
+}
+
+void DrawGUITextureChunk(const GUITextureBinding& texture, Vexel::Material& material)
+{
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    Facetry::PropertySheet* sheet = GUIMaterialSheet(*material);
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(material);
     if (sheet == nullptr)
         return;
-    const bool overridden = HandleGUITextureProps(*sheet, texture);
+    const bool overridden = ApplyGUITextureBinding(*sheet, texture);
     // Asked once: each ask finds the material's shader again.
-    const int passes = material->GetPassCount();
+    const int passes = material.GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
-        if (const ChannelAssigns* channels = material->SetPass(pass, 0, false))
+        if (const ChannelAssigns* channels = material.SetPass(pass, 0, false))
             vbo.DrawChunk(*channels);
     if (overridden)
-        ForgetGUISheet(*material);
+        ForgetGUISheet(material);
 }
+
+void MakeGUITextureGrid(const Rectf& R, const Texture& texture, const Rectf& Q, int l, int r, int t, int b,
+                        ColorRGBA32 c, GUITextureGrid& grid)
+{
+    const float x0 = RoundHalfUp(R.x);
+    const float x3 = RoundHalfUp(R.x + R.width);
+    const float y0 = RoundHalfUp(R.y + R.height);
+    const float y3 = RoundHalfUp(R.y);
+    const float dw = float(texture.GetDataWidth());
+    const float dh = float(texture.GetDataHeight());
+    const float xs[4] = {x0, x0 + float(l), x3 - float(r), x3};
+    const float us[4] = {Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width};
+    const float ys[4] = {y0, y0 - float(b), y3 + float(t), y3};
+    const float vs[4] = {Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height};
+    BuildGrid(xs, us, ys, vs, l != 0 || r != 0 || t != 0 || b != 0, c, grid);
 }
 
 void DrawGUITexture(const Rectf& R, Texture* texture, const Rectf& Q, int l, int r, int t, int b, ColorRGBA32 c,
@@ -219,17 +260,10 @@ void DrawGUITexture(const Rectf& R, Texture* texture, const Rectf& Q, int l, int
         material = GetGUITextureMaterial();
     if (material == nullptr || !IsGfxDevice())
         return;
-    const float x0 = RoundHalfUp(R.x);
-    const float x3 = RoundHalfUp(R.x + R.width);
-    const float y0 = RoundHalfUp(R.y + R.height);
-    const float y3 = RoundHalfUp(R.y);
-    const float dw = float(texture->GetDataWidth());
-    const float dh = float(texture->GetDataHeight());
-    const float xs[4] = {x0, x0 + float(l), x3 - float(r), x3};
-    const float us[4] = {Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width};
-    const float ys[4] = {y0, y0 - float(b), y3 + float(t), y3};
-    const float vs[4] = {Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height};
-    DrawGrid(xs, us, ys, vs, l != 0 || r != 0 || t != 0 || b != 0, c, texture, material);
+    GUITextureGrid grid;
+    MakeGUITextureGrid(R, *texture, Q, l, r, t, b, c, grid);
+    if (FillGrid(grid))
+        DrawGUITextureChunk(MakeGUITextureBinding(*texture), *material);
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int l, int r, int t, int b, ColorRGBA32 color,
@@ -277,11 +311,13 @@ void GUITexture::BuildSheet()
         return;
     m_Sheet = shader->MakeProperties();
     m_SheetTextureID = texture->GetTextureID();
-    Facetry::TexEnv* env = BindMainTexture(*m_Sheet, *texture, 1.0f, 1.0f);
+    Facetry::TexEnv* env =
+        BindMainTexture(*m_Sheet, texture->GetTextureID(), texture->GetDataWidth(), texture->GetDataHeight(), 1.0f, 1.0f);
     if (env == nullptr || !DrawsFromUnscaledCopy(*texture, m_LastWidth, m_LastHeight))
         return;
     const Vector2f share = UnscaledShare(*texture);
-    UseUnscaledCopy(*m_Sheet, *env, *texture, share.x * texture->GetUVScaleX(), share.y * texture->GetUVScaleY());
+    UseUnscaledCopy(*m_Sheet, *env, texture->GetTextureID(), texture->GetUnscaledTextureID(),
+                    share.x * texture->GetUVScaleX(), share.y * texture->GetUVScaleY());
 }
 
 void GUITexture::Reset()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -28,12 +29,59 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
                     int bottomBorder, ColorRGBA32 color, Vexel::Material* material);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Vexel::Material* material);
 
+// One corner of a GUI texture rectangle, in the channels the GUI shaders
+// read (kGUITextureChannels).
+struct GUITextureVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+constexpr uint32_t kGUITextureChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+// DrawGUITexture's rectangle before it is drawn: the 4 x 4 grid of a
+// bordered rectangle (16 corners, 9 cells) or the one quad of a plain one.
+struct GUITextureGrid
+{
+    GUITextureVertex vertices[16];
+    uint16_t indices[54];
+    int vertexCount = 0;
+    int indexCount = 0;
+};
+void MakeGUITextureGrid(const Rectf& screenRect, const Texture& texture, const Rectf& sourceRect, int leftBorder,
+                        int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, GUITextureGrid& grid);
+
 // Binds the texture as "_MainTex" with its UV scale. A 2D texture of a
 // size the device cannot take as it is (not both sides powers of two, no
 // support for such sizes, not padded in place) is drawn from its unscaled
 // copy, whose pixels sit in a corner of a larger texture: the scale then
 // covers only that corner, and the result is true.
 bool HandleGUITextureProps(Facetry::PropertySheet& sheet, Texture* texture);
+// What HandleGUITextureProps binds of a texture, read at once, so that a
+// draw made later binds it as the texture was when the draw was made.
+struct GUITextureBinding
+{
+    TextureID textureID = 0;
+    TextureID unscaledTextureID = 0;
+    int width = 0, height = 0;
+    float uvScaleX = 1, uvScaleY = 1;
+    Vector2f unscaledShare{1, 1};
+    bool fromUnscaledCopy = false;
+
+    bool operator==(const GUITextureBinding& o) const
+    {
+        return textureID == o.textureID && unscaledTextureID == o.unscaledTextureID && width == o.width &&
+               height == o.height && uvScaleX == o.uvScaleX && uvScaleY == o.uvScaleY &&
+               unscaledShare.x == o.unscaledShare.x && unscaledShare.y == o.unscaledShare.y &&
+               fromUnscaledCopy == o.fromUnscaledCopy;
+    }
+};
+GUITextureBinding MakeGUITextureBinding(const Texture& texture);
+// HandleGUITextureProps for a binding read before.
+bool ApplyGUITextureBinding(Facetry::PropertySheet& sheet, const GUITextureBinding& binding);
+// Draws the dynamic buffer's last chunk with the material's passes, its
+// sheet bound to the texture.
+void DrawGUITextureChunk(const GUITextureBinding& texture, Vexel::Material& material);
 // The writable sheet of a GUI material for one more draw: the sheet it has
 // (every draw sets what it uses), made anew only when it has none or a
 // draw left the texture pointing at an unscaled copy (ForgetGUISheet).

@@ -14,6 +14,7 @@
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/NativeTextGenerator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Input/TimeManager.h"
@@ -418,6 +419,8 @@ size_t TextMeshGenerator2::GetSpareMeshCount()
 
 TextMeshGenerator2::~TextMeshGenerator2()
 {
+    // Held GUI draws may still read this entry's corners.
+    FlushDeferredDraws();
     if (m_Mesh != nullptr)
         DestroySingleObject(m_Mesh);
 }
@@ -548,8 +551,11 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     const auto give = [&](TextMeshGenerator2* entry, bool found = true) __attribute__((always_inline)) {
         if (found)
             entry->m_Hot.lastUsedFrame = frame;
-        if (s_Previous != nullptr)
+        if (s_Previous != nullptr && s_Previous->m_Hot.next != entry)
+        {
+            s_Previous->m_Hot.other = s_Previous->m_Hot.next;
             s_Previous->m_Hot.next = entry;
+        }
         s_Previous = entry;
         if (TextMeshGenerator2* next = entry->m_Hot.next)
         {
@@ -658,7 +664,11 @@ void TextMeshGenerator2::Generate()
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
     Mesh* mesh = m_Mesh;
     if (mesh != nullptr)
+    {
+        // Held GUI draws may still read the corners rebuilt here.
+        FlushDeferredDraws();
         mesh->Clear(true);
+    }
     else if ((mesh = TakeSpareMesh()) == nullptr)
     {
         mesh = CreateMeshFromCode();
@@ -688,6 +698,21 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         counts[material] = uint32_t(m_Indices[material].size());
     }
     mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
+    // The rectangle the corners span, by which held GUI draws place the
+    // text: none without corners, or with a corner that is not a number.
+    const uint32_t count = mesh->GetVertexCount();
+    StrideIterator<Vector3f> position = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (uint32_t i = 0; i < count; ++i, ++position)
+    {
+        const Vector3f& p = *position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
+                                                                : Rectf(NAN, NAN, NAN, NAN);
     const Rectf bounds = target.m_Bounds;
     MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));
@@ -739,6 +764,23 @@ void TextMeshGenerator2::RenderRaw(const ChannelAssigns& channels)
     m_Hot.lastUsedFrame = CurrentFrame();
 }
 
+bool TextMeshGenerator2::UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices,
+                                     uint32_t& indexCount, Rectf& extent)
+{
+    m_Hot.lastUsedFrame = CurrentFrame();
+    if (m_Mesh == nullptr)
+        return false;
+    const VertexData& data = m_Mesh->GetVertexData();
+    vertexCount = m_Mesh->GetVertexCount();
+    indexCount = m_Mesh->GetTotalndexCount();
+    if (vertexCount != 0 && (data.GetDataPtr() == nullptr || data.GetChannelMask() != kTextChannels))
+        return false;
+    vertices = data.GetDataPtr();
+    indices = indexCount != 0 ? reinterpret_cast<const uint16_t*>(m_Mesh->GetIndexBuffer().data()) : nullptr;
+    extent = m_CornerExtent;
+    return true;
+}
+
 void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride)
 {
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
@@ -779,6 +821,8 @@ void TextMeshGenerator2::GarbageCollect()
         {
             if (entry->m_Hot.next != nullptr && entry->m_Hot.next->m_Doomed)
                 entry->m_Hot.next = nullptr;
+            if (entry->m_Hot.other != nullptr && entry->m_Hot.other->m_Doomed)
+                entry->m_Hot.other = nullptr;
             kept.push_back(entry);
         }
     if (s_Previous != nullptr && s_Previous->m_Doomed)

@@ -6,6 +6,7 @@
 // is rebuilt or the engine unloads.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -73,6 +74,13 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     // Draws the mesh through the device's dynamic vertex buffer.
     void RenderRaw(const ChannelAssigns& channels);
+    // What RenderRaw would draw, for a caller that draws it itself: the
+    // mesh's corners (position, colour and texture coordinate, 24 bytes
+    // each), its triangles and the rectangle the corners span (not a
+    // number when a corner is not), the entry marked drawn as RenderRaw
+    // marks it. False without a mesh of that layout.
+    bool UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices, uint32_t& indexCount,
+                     Rectf& extent);
 
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
@@ -115,8 +123,11 @@ private:
     // What a look-up reads of an entry that answers it, in two cache lines
     // of their own: the key, the text's length and (when it is short) its
     // units, the last frame of use and the entry asked for after this one
-    // the last time it was missed. The GUI asks for its controls' texts in
-    // the same order every event, so that entry is tried first.
+    // the last time it was missed, and the one before it. The GUI asks for
+    // its controls' texts in the same order every event, so that entry is
+    // tried first; the other answers where two orders take turns (a layout
+    // pass measures a wrapped label after all its row's controls, the
+    // repaint draws it before the next control).
     struct alignas(64) Hot
     {
         LookupKey key;
@@ -124,6 +135,7 @@ private:
         int lastUsedFrame = 0;
         uint16_t units[kShortUnits] = {};
         TextMeshGenerator2* next = nullptr;
+        TextMeshGenerator2* other = nullptr;
     };
     static LookupKey MakeKey(int font, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
                              bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
@@ -151,6 +163,8 @@ private:
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
     bool m_PixelCorrect = false;
     Rectf m_Bounds;
+    // The rectangle the mesh's corners span.
+    Rectf m_CornerExtent{NAN, NAN, NAN, NAN};
     UTF16String m_Text;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
@@ -201,12 +215,8 @@ __attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::Fo
                                                            float lineSpacing, bool richText, bool pixelCorrect,
                                                            ColorRGBA32 color, int fontSize, int fontStyle)
 {
-    if (s_Previous == nullptr || anchor == 9)
+    if (s_Previous == nullptr || anchor == 9 || s_Previous->m_Hot.next == nullptr)
         return nullptr;
-    TextMeshGenerator2* follower = s_Previous->m_Hot.next;
-    if (follower == nullptr)
-        return nullptr;
-    const Hot& hot = follower->m_Hot;
     // An anchor's column for alignment 3 (from a table, not a remainder);
     // an anchor out of range has none.
     static constexpr int8_t kColumn[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
@@ -220,19 +230,27 @@ __attribute__((always_inline)) inline TextMeshGenerator2* TextMeshGenerator2::Fo
     std::memcpy(&tab, &tabSize, 4);
     std::memcpy(&spacing, &lineSpacing, 4);
     std::memcpy(&rgba, &color, 4);
-    const LookupKey& key = hot.key;
-    if (((key.font ^ fontSerial) | (key.anchor ^ anchor) | (key.alignment ^ alignment)) != 0)
-        return nullptr;
-    if (((key.wrapWidth ^ wrap) | (key.tabSize ^ tab) | (key.lineSpacing ^ spacing) | (key.color ^ rgba)) != 0)
-        return nullptr;
-    if (((key.fontSize ^ fontSize) | (key.fontStyle ^ fontStyle)) != 0 || key.richText != uint8_t(richText) ||
-        key.pixelCorrect != uint8_t(pixelCorrect))
-        return nullptr;
-    if (hot.length != text.length)
-        return nullptr;
-    const size_t count = size_t(text.length > 0 ? text.length : 0);
-    const uint16_t* mine = count <= size_t(kShortUnits) ? hot.units : follower->m_Text.text;
-    return SameUnitRuns(mine, text.text, count) ? follower : nullptr;
+    const auto answers = [&](const TextMeshGenerator2* follower) __attribute__((always_inline)) {
+        const Hot& hot = follower->m_Hot;
+        const LookupKey& key = hot.key;
+        if (((key.font ^ fontSerial) | (key.anchor ^ anchor) | (key.alignment ^ alignment)) != 0)
+            return false;
+        if (((key.wrapWidth ^ wrap) | (key.tabSize ^ tab) | (key.lineSpacing ^ spacing) | (key.color ^ rgba)) != 0)
+            return false;
+        if (((key.fontSize ^ fontSize) | (key.fontStyle ^ fontStyle)) != 0 || key.richText != uint8_t(richText) ||
+            key.pixelCorrect != uint8_t(pixelCorrect))
+            return false;
+        if (hot.length != text.length)
+            return false;
+        const size_t count = size_t(text.length > 0 ? text.length : 0);
+        const uint16_t* mine = count <= size_t(kShortUnits) ? hot.units : follower->m_Text.text;
+        return SameUnitRuns(mine, text.text, count);
+    };
+    TextMeshGenerator2* follower = s_Previous->m_Hot.next;
+    if (answers(follower))
+        return follower;
+    follower = s_Previous->m_Hot.other;
+    return follower != nullptr && answers(follower) ? follower : nullptr;
 }
 
 // The drawing step: copies the mesh's vertices and 16-bit indices into a

@@ -1,5 +1,5 @@
-// The device base: globals, shared state, and the operations that do not
-// depend on the graphics interface.
+// The device base: globals, shared state (the slot of held-back draws among
+// them), and the operations that do not depend on the graphics interface.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+thread_local DeferredDraws::FlushFunction DeferredDraws::gFlush = nullptr;
 
 namespace
 {

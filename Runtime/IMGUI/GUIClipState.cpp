@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/IMGUI/GUIDrawBatch.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -166,6 +167,9 @@ void GUIClipState::Apply(InputEvent& event, const GUIClip& clip)
         Rectf(-clip.scrollOffset.x, -clip.scrollOffset.y, clip.clippedRect.width, clip.clippedRect.height);
     if (event.type != InputEvent::kRepaint || !IsGfxDevice())
         return;
+    // The held draws were made under the viewport and projection replaced
+    // here.
+    GUIDrawBatch::Flush();
     const float X = RoundHalfUp(clip.clippedRect.x - clip.renderOffset.x);
     const float Y = RoundHalfUp(clip.clippedRect.y - clip.renderOffset.y);
     const float W = clip.clippedRect.width < 0 ? 0.0f : RoundHalfUp(clip.clippedRect.width);
@@ -212,6 +216,7 @@ void GUIClipState::LoadPixelMatrix(float left, float right, float bottom, float 
 
 void GUIClipState::BeginOnGUI(InputEvent& event)
 {
+    GUIDrawBatch::BeginOnGUI();
     m_MouseAtBegin = event.mousePosition;
     m_LastMouseAtBegin = Vector2f(event.mousePosition.x - event.delta.x, event.mousePosition.y - event.delta.y);
     m_GUIMatrix.SetIdentity();
@@ -224,8 +229,16 @@ void GUIClipState::BeginOnGUI(InputEvent& event)
     Apply(event, m_ClipStack.back());
 }
 
+void GUIClipState::EndThroughException()
+{
+    // What the call drew before it threw goes out as drawn.
+    GUIDrawBatch::EndOnGUI();
+    m_ClipStack.clear();
+}
+
 void GUIClipState::EndOnGUI(InputEvent& event)
 {
+    GUIDrawBatch::EndOnGUI();
     if (m_ClipStack.size() != 1 && event.type != InputEvent::kIgnore && event.type != InputEvent::kUsed)
     {
         if (m_ClipStack.empty())

@@ -38,7 +38,7 @@ public:
     void Apply(InputEvent& event, const GUIClip& clip);
     void BeginOnGUI(InputEvent& event);
     void EndOnGUI(InputEvent& event);
-    void EndThroughException() { m_ClipStack.clear(); }
+    void EndThroughException();
 
     static void LoadPixelMatrix(float left, float right, float bottom, float top, const Matrix4x4f& matrix);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIDrawBatch.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextGenerator.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -203,6 +204,8 @@ void GUIManager::DoGUIEvent(InputEvent& incoming, bool frontToBack)
         state.CycleKeyboardFocus(lists, tabDirection == 1);
     }
 
+    // Nothing drawn in this event is held past it.
+    GUIDrawBatch::Flush();
     m_KeyboardState.SaveFromGUIState(state);
     m_KeyboardState.EndFrame();
     m_MouseUsed = state.m_MouseUsed != 0;

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "External/facetry/Library/CachedPropertyName.h"
-#include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIDrawBatch.h"
 #include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -94,8 +93,18 @@ void ForgetGUIResources()
 void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float right, float top, float bottom,
                         const ColorRGBAf& color)
 {
-    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), IMGUI::TintBytes(color),
-                   GetGUIBlendMaterial());
+    Vexel::Material* material = GetGUIBlendMaterial();
+    if (texture != nullptr && material != nullptr && IsGfxDevice())
+    {
+        GUITextureGrid grid;
+        MakeGUITextureGrid(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
+                           IMGUI::TintBytes(color), grid);
+        if (GUIDrawBatch::AddRectangle(grid, MakeGUITextureBinding(*texture), *material))
+            return;
+    }
+    // After what is held, which may share the material.
+    GUIDrawBatch::Flush();
+    DrawGUITexture(rect, texture, int(left), int(right), int(top), int(bottom), IMGUI::TintBytes(color), material);
 }
 
 Object* GetBuiltinSkin(int skinMode)
@@ -266,19 +275,26 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     Vexel::Material* material = GetGUIClipTextMaterial();
     if (material == nullptr)
         return;
-    static const Facetry::CachedPropertyName colorName("_Color");
-    static const Facetry::CachedPropertyName mainTexName("_MainTex");
     Font* font = GetCurrentFont();
     Texture* texture = font != nullptr ? font->GetTexture() : nullptr;
-    // Without a texture of its own the text draws with the material's
-    // saved one, not the last text's.
-    if (texture == nullptr)
-        ForgetGUISheet(*material);
-    Facetry::PropertySheet* sheet = GUIMaterialSheet(*material);
-    if (sheet == nullptr)
-        return;
-    sheet->SetVector(colorName, 1, 1, 1, 1);
-    const bool overridden = texture != nullptr && HandleGUITextureProps(*sheet, texture);
+    GUITextureBinding binding;
+    if (texture != nullptr)
+        binding = MakeGUITextureBinding(*texture);
+    const GUITextureBinding* bound = texture != nullptr ? &binding : nullptr;
+    {
+        const void* vertices = nullptr;
+        const uint16_t* indices = nullptr;
+        uint32_t vertexCount = 0, indexCount = 0;
+        Rectf extent;
+        if (generator.UseVertices(vertices, vertexCount, indices, indexCount, extent) &&
+            GUIDrawBatch::AddText(static_cast<const GUITextureVertex*>(vertices), vertexCount, indices, indexCount,
+                                  extent, generator.GetTextOffset(rect), bound, *material))
+            return;
+    }
+    // Drawn now, after what is held: held texts share this material, and
+    // sending them from inside this draw's pass would leave their texture
+    // on its sheet.
+    GUIDrawBatch::Flush();
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f view, world;
     std::copy(device.GetViewMatrix(), device.GetViewMatrix() + 16, view.GetPtr());
@@ -287,14 +303,10 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     Matrix4x4f translation;
     translation.SetTranslate(Vector3f(offset.x, offset.y, 0));
     device.SetViewMatrix(translation.GetPtr());
-    const int passes = material->GetPassCount();
-    for (int pass = 0; pass < passes; ++pass)
-        if (const ChannelAssigns* channels = material->SetPass(pass, 0, true))
-            generator.RenderRaw(*channels);
+    GUIDrawBatch::DrawTextPasses(*material, bound,
+                                 [&](const ChannelAssigns& channels) { generator.RenderRaw(channels); });
     device.SetViewMatrix(view.GetPtr());
     device.SetWorldMatrix(world.GetPtr());
-    if (overridden)
-        ForgetGUISheet(*material);
 }
 
 void GUIStyle::SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf&)

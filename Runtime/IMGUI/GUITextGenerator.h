@@ -4,6 +4,8 @@
 // nothing and is not drawn; images, backgrounds and clipping work alone.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -21,6 +23,12 @@ public:
     virtual Vector2f GetTextOffset(const Rectf& rect) const = 0;
     virtual Vector2f GetCursorPosition(const Rectf& rect, int index) const = 0;
     virtual void RenderRaw(const ChannelAssigns& channels) = 0;
+    // What RenderRaw draws, handed over to be drawn with other draws: the
+    // corners in the GUI's vertex layout (GUITextureVertex), the triangles
+    // and the rectangle the corners span, the text counted as drawn. False
+    // when the generator cannot hand them over (it is drawn through
+    // RenderRaw).
+    virtual bool UseVertices(const void*&, uint32_t&, const uint16_t*&, uint32_t&, Rectf&) { return false; }
 
 protected:
     ~GUITextGenerator() = default;

@@ -29,6 +29,11 @@ public:
         return m_Entry->GetCursorPosition(rect, index);
     }
     void RenderRaw(const ChannelAssigns& channels) override { m_Entry->RenderRaw(channels); }
+    bool UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices, uint32_t& indexCount,
+                     Rectf& extent) override
+    {
+        return m_Entry->UseVertices(vertices, vertexCount, indices, indexCount, extent);
+    }
 
     TextMeshGenerator2* m_Entry = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -56,6 +57,8 @@ Material::Material(MemLabelId label, ObjectCreationMode mode) : NamedObject(labe
 
 Material::~Material()
 {
+    // Held draws of this material go out while it is whole.
+    FlushDeferredDraws();
     ReleaseSheet();
     InvalidateDisplayLists();
 }
@@ -212,6 +215,8 @@ std::string Material::GetTag(const std::string& tag, bool currentSubShaderOnly, 
 
 void Material::SetShader(Shader* shader)
 {
+    // Held draws were set up for the passes of the shader it had.
+    FlushDeferredDraws();
     if (shader == nullptr)
     {
         m_Shader = PPtr<Shader>();

@@ -16,6 +16,7 @@
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -295,6 +296,8 @@ unsigned Pass::CollectPassChannels(const PropertySheet* sheet)
 
 const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader)
 {
+    // Held draws go out under their own passes before this one is set.
+    FlushDeferredDraws();
     if (m_PassType == kPassUse)
         return nullptr;
     if (m_PassType == kPassGrab)

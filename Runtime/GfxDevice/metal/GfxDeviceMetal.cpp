@@ -12,6 +12,7 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -327,6 +328,7 @@ void GfxDeviceMetal::InvalidateState()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
+    FlushDeferredDraws();
     const float none[4] = {0, 0, 0, 0};
     const float* c = color != nullptr ? color : none;
     if (!m_Targets.ClearRenderTarget(static_cast<int>(clearFlags), c, depth, stencil))
@@ -1358,6 +1360,7 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
 void GfxDeviceMetal::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                       int mipLevel, CubemapFace face)
 {
+    FlushDeferredDraws();
     RenderSurfaceMetal* colors[4] = {};
     const int n = std::clamp(count, 0, 4);
     for (int i = 0; i < n; ++i)
@@ -1435,6 +1438,7 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension, uint8_
                                      TextureFormat format, int mipCount, uint32_t, int skipMipLevels,
                                      TextureUsageMode, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     if (width <= 0 || height <= 0 || data == nullptr)
         return;
     mipCount = std::max(mipCount, 1);
@@ -1464,6 +1468,7 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension, uint8_
 void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, uint8_t* data, int, int mipLevel, int x, int y,
                                             int width, int height, TextureFormat format, TextureColorSpace)
 {
+    FlushDeferredDraws();
     TexturesMetal::TextureRecord* record = m_Textures.Find(texture);
     if (record == nullptr || !record->texture || data == nullptr)
         return;
@@ -1487,6 +1492,7 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, uint8_t* data, in
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, uint8_t* data, int, int, int size, TextureFormat format,
                                        int mipCount, uint32_t, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     UploadTexture2DMetal(m_Textures, *m_MetalDevice, texture, data, size, size, format, mipCount, colorSpace == 1, 5,
                          6);
 }
@@ -1494,12 +1500,14 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, uint8_t* data, int, in
 void GfxDeviceMetal::UploadTexture3D(TextureID texture, uint8_t* data, int, int width, int height, int depth,
                                      TextureFormat format, int mipCount, uint32_t)
 {
+    FlushDeferredDraws();
     UploadTexture2DMetal(m_Textures, *m_MetalDevice, texture, data, width, height, format, mipCount, false, 7,
                          std::max(depth, 1));
 }
 
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
+    FlushDeferredDraws();
     m_Textures.DeleteTexture(texture);
     for (int stage = 0; stage < kStageCount; ++stage)
         for (int unit = 0; unit < kStageTextures; ++unit)
@@ -1582,6 +1590,7 @@ bool GfxDeviceMetal::ReadPixels(RenderSurfaceMetal* surface, int x, int y, int w
 
 bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    FlushDeferredDraws();
     std::vector<uint8_t> pixels;
     const bool ok = ReadPixels(&metal::g_BackBufferColorSurface.metal, left, bottom, width, height, pixels);
     NewCommandBuffer();
@@ -1594,6 +1603,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int heig
 bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                    int destY)
 {
+    FlushDeferredDraws();
     const FramebufferAttachmentsMetal& fbo = m_Targets.GetAttachments();
     RenderSurfaceMetal* first = fbo.colorCount > 0 ? fbo.color[0] : nullptr;
     std::vector<uint8_t> pixels;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalSupport.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -304,6 +305,7 @@ void DynamicMetalVBO::NewFrame(int frame)
 bool DynamicMetalVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                void** outVertices, void** outIndices)
 {
+    FlushDeferredDraws();
     if (m_Locked || outVertices == nullptr)
         return false;
     m_Locked = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "External/facetry/Library/SubProgram.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
@@ -127,6 +128,7 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
+    FlushDeferredDraws();
     PrepareForClear();
     GLbitfield bits = 0;
     if ((clearFlags & kGfxClearColor) && ActiveTargetHasColorForClear())
@@ -614,6 +616,7 @@ void GfxDeviceGLES::SetTextureTransform(int unit, TextureDimension dimension, Te
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    FlushDeferredDraws();
     GLuint name = static_cast<GLuint>(TextureIdMap::QueryNativeTexture(texture));
     if (name == 0)
         return;

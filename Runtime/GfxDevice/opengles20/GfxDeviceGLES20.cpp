@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -160,6 +161,7 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, T
 void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                        int mipLevel, CubemapFace face)
 {
+    FlushDeferredDraws();
     if (gGraphicsCaps.hasRenderToTexture && m_State20.helperFBO[0] == 0)
         gGL.glGenFramebuffers(1, &m_State20.helperFBO[0]);
     if (SetRenderTargetGLES2(count, colorHandles, depthHandle, mipLevel, face, 0))
@@ -233,6 +235,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skipMipLevels, TextureUsageMode, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     PrepareTextureUpload(texture);
     UploadTexture2DGLES2(texture, dimension, data, width, height, format, mipCount, uploadFlags, skipMipLevels,
                          colorSpace);
@@ -241,6 +244,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, uint8_t* data, int, int mipLevel, int x, int y,
                                              int width, int height, TextureFormat format, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     PrepareTextureUpload(texture);
     UploadTextureSubData2DGLES2(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
@@ -249,12 +253,14 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, uint8_t* data, int, i
                                         TextureFormat format, int mipCount, uint32_t uploadFlags,
                                         TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     PrepareTextureUpload(texture);
     UploadTextureCubeGLES2(texture, data, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, uint8_t*, int, int, int, int, TextureFormat, int, uint32_t)
 {
+    FlushDeferredDraws();
     ErrorString("3D textures are not supported by OpenGLES!");
 }
 
@@ -366,6 +372,7 @@ void GfxDeviceGLES20::ImmediateEnd()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    FlushDeferredDraws();
     internal::PrepareDrawIntoActiveFBO();
     gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gGL.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
@@ -375,6 +382,7 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
 bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                     int destY)
 {
+    FlushDeferredDraws();
     EnsureHelperFBOs();
     return ReadbackTextureGLES2(image, left, bottom, width, height, destX, destY, m_State20.helperFBO[0],
                                 m_State20.helperFBO[1]);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
@@ -690,6 +691,7 @@ void* DynamicGLES2VBO::GetClientMemory(GLenum target, int size)
 bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                void** outVertices, void** outIndices)
 {
+    FlushDeferredDraws();
     m_Lent = true;
     m_RenderMode = mode;
     m_ChannelMask = channelMask;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -247,6 +248,7 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skipMipLevels, TextureUsageMode, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     UploadTexture2DGLES3(texture, dimension, data, width, height, format, mipCount, uploadFlags, skipMipLevels,
                          colorSpace);
 }
@@ -254,6 +256,7 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, TextureDimension dimens
 void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, uint8_t* data, int, int mipLevel, int x, int y,
                                              int width, int height, TextureFormat format, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     UploadTextureSubData2DGLES3(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
 
@@ -261,12 +264,14 @@ void GfxDeviceGLES30::UploadTextureCube(TextureID texture, uint8_t* data, int, i
                                         TextureFormat format, int mipCount, uint32_t uploadFlags,
                                         TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     UploadTextureCubeGLES3(texture, data, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
 }
 
 void GfxDeviceGLES30::UploadTexture3D(TextureID texture, uint8_t* data, int dataSize, int width, int height, int depth,
                                       TextureFormat format, int mipCount, uint32_t uploadFlags)
 {
+    FlushDeferredDraws();
     UploadTexture3DGLES3(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
 }
 
@@ -375,6 +380,7 @@ void GfxDeviceGLES30::RebindCurrentFBO()
 void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                        int, CubemapFace face)
 {
+    FlushDeferredDraws();
     FramebufferObjectGLES30* const previous = m_State30.currentFBO;
     if (colorHandles[0].object == m_BackBufferColorSurface && depthHandle.object == m_BackBufferDepthSurface)
     {
@@ -657,6 +663,7 @@ void GfxDeviceGLES30::ImmediateEnd()
 
 bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    FlushDeferredDraws();
     FramebufferObjectGLES30* current = m_State30.currentFBO;
     if (current != nullptr)
     {
@@ -710,6 +717,7 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
 bool GfxDeviceGLES30::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                     int destY)
 {
+    FlushDeferredDraws();
     if (image.GetFormat() == kTexFormatRGBA32 && destX == 0 && image.GetRowBytes() == width * 4)
         return CaptureScreenshot(left, bottom, width, height, image.GetRowPtr(destY));
     std::vector<uint8_t> scratch(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

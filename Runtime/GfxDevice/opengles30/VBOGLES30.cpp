@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESUtils.h"
@@ -477,6 +478,7 @@ void DynamicGLES3VBO::Cleanup()
 bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                void** outVertices, void** outIndices)
 {
+    FlushDeferredDraws();
     Cleanup();
     uint32_t stride = 0;
     for (int channel = 0; channel < kShaderChannelCount; ++channel)

@@ -7,6 +7,7 @@
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -259,6 +260,7 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frames)
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->Clear(clearFlags, color, depth, stencil);
     GfxCmdClear block{clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil};
@@ -1182,12 +1184,14 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
 void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                        int mipLevel, CubemapFace face)
 {
+    FlushDeferredDraws();
     SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face, 0);
 }
 
 void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                                        int mipLevel, CubemapFace face, uint32_t flags)
 {
+    FlushDeferredDraws();
     count = std::clamp(count, 0, 4);
     for (int i = 0; i < 4; ++i)
         m_ActiveColorSurfaces[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
@@ -1275,6 +1279,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       int width, int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skipMipLevels, TextureUsageMode usageMode, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
                                              uploadFlags, skipMipLevels, usageMode, colorSpace);
@@ -1289,6 +1294,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                              int width, int height, TextureFormat format, TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
                                                     colorSpace);
@@ -1304,6 +1310,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, uint8_t* data, int da
                                         TextureFormat format, int mipCount, uint32_t uploadFlags,
                                         TextureColorSpace colorSpace)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
                                                uploadFlags, colorSpace);
@@ -1318,6 +1325,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, uint8_t* data, int da
 void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* data, int dataSize, int width, int height, int depth,
                                       TextureFormat format, int mipCount, uint32_t uploadFlags)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount,
                                              uploadFlags);
@@ -1331,6 +1339,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* data, int data
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->DeleteTexture(texture);
     WriteCommand(Stream(), kGfxCmd_DeleteTexture);
@@ -1492,6 +1501,7 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     if (RefusedWhileRecording("CaptureScreenshot"))
@@ -1510,6 +1520,7 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                     int destY)
 {
+    FlushDeferredDraws();
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     if (RefusedWhileRecording("ReadbackImage"))

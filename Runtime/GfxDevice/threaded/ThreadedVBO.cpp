@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -229,6 +230,7 @@ void ThreadedVBO::SetIndicesDynamic(bool dynamic)
 bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                   void** outVertices, void** outIndices)
 {
+    FlushDeferredDraws();
     if (!m_Client.IsSerializing())
         return m_Client.GetRealDevice()->GetDynamicVBO().GetChunk(channelMask, maxVertices, maxIndices, mode,
                                                                   outVertices, outIndices);

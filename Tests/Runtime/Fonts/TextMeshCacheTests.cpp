@@ -301,9 +301,9 @@ TEST_F(TextMeshCacheTest, TheEntryThatFollowedLastTimeIsGivenOnlyForItsOwnReques
     }
 }
 
-// An entry collected while it was the follower of a live one, or while it
-// was the last one given, is never reached again: its text is laid out
-// anew.
+// An entry collected while it was the follower of a live one (the last one
+// or the one before it), or while it was the last one given, is never
+// reached again: its text is laid out anew.
 TEST_F(TextMeshCacheTest, ACollectedFollowerIsNeverGivenAgain)
 {
     ChunkRecordingDevice chunkDevice;
@@ -312,8 +312,10 @@ TEST_F(TextMeshCacheTest, ACollectedFollowerIsNeverGivenAgain)
     {
         const char* name;
         bool collectedLast;  // the collected entry was the last one given
+        bool followedSince;  // another entry followed the live one since
     };
-    for (const Case& c : {Case{"follower of a live entry", false}, Case{"the last entry given", true}})
+    for (const Case& c : {Case{"follower of a live entry", false, false}, Case{"the last entry given", true, false},
+                          Case{"follower before the last of a live entry", false, true}})
     {
         SCOPED_TRACE(c.name);
         TextMeshGenerator2::Flush();
@@ -324,25 +326,35 @@ TEST_F(TextMeshCacheTest, ACollectedFollowerIsNeverGivenAgain)
         Get("dropped");
         if (!c.collectedLast)
             Get("kept");  // "dropped" follows the last entry given
-        // Only drawing keeps "kept" alive: no look-up moves the order on.
+        TextMeshGenerator2* since = nullptr;
+        if (c.followedSince)
+        {
+            since = Get("since");  // now "since" follows "kept", "dropped" before it
+            Get("kept");
+        }
+        // Only drawing keeps "kept" (and "since") alive: no look-up moves the
+        // order on.
         for (int frame = 2; frame <= 8; ++frame)
         {
             AdvanceTo(time->GetFrameCount() + 1);
             kept->RenderRaw(channels);
+            if (since != nullptr)
+                since->RenderRaw(channels);
             TextMeshGenerator2::GarbageCollect();
         }
-        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), since != nullptr ? 2u : 1u);
         if (c.collectedLast)
         {
             EXPECT_EQ(Get("kept"), kept);
         }
         TextMeshGenerator2* again = Get("dropped");
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        const size_t live = since != nullptr ? 3u : 2u;
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), live);
         EXPECT_EQ(again->GetLastUsedFrame(), 0);  // a new entry, not the collected one
         EXPECT_EQ(Get("kept"), kept);
         EXPECT_EQ(Get("dropped"), again);
-        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 2u);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), live);
         (void)dropped;
     }
 }

@@ -1,0 +1,430 @@
+// The GUI's held-back draws (see GUIDrawBatch.h): the runs, the grid that
+// finds which held draws a new one overlaps, and the flush.
+#include "Runtime/IMGUI/GUIDrawBatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "External/facetry/Library/CachedPropertyName.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DeferredDraws.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/VBO.h"
+
+namespace
+{
+// A draw's extent in the held draws' vertex space, edges included.
+struct Bounds
+{
+    float x0, y0, x1, y1;
+};
+
+bool Overlap(const Bounds& a, const Bounds& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+
+// One held draw: a text's corners where its cache entry keeps them (the
+// entry stays until the held draws go out: destroying or rebuilding one
+// sends them first), moved by offset, or a rectangle kept here.
+struct Segment
+{
+    const GUITextureVertex* vertices;
+    const uint16_t* indices;
+    uint32_t vertexCount, indexCount;
+    Vector2f offset;
+    int rectangle;
+};
+
+// The draws of one run, in the order they were made.
+struct Run
+{
+    Vexel::Material* material = nullptr;
+    GUITextureBinding texture;
+    bool hasTexture = false;
+    Rectf clip;
+    bool text = false;
+    std::vector<Segment> segments;
+    uint32_t vertexCount = 0, indexCount = 0;
+};
+
+// The held draws by where they lie: cells of 64 x 32 units (controls are
+// wider than high) in a table of 64 x 64 that wraps (far-apart draws may
+// share a cell; each is tested exactly).
+constexpr int kCellShiftX = 6;
+constexpr int kCellShiftY = 5;
+constexpr int kGridSide = 64;
+struct GridNode
+{
+    Bounds bounds;
+    int run;
+    int next;
+};
+
+// One index stream addresses at most this many corners.
+constexpr size_t kMaxRunVertices = 65535;
+// Past this many runs the held draws go out (the search for a run is linear).
+constexpr size_t kMaxRuns = 64;
+
+struct Held
+{
+    bool enabled = true;
+    int depth = 0;
+    std::vector<Run> runs;
+    size_t runCount = 0;
+    std::vector<GUITextureGrid> rectangles;
+    // The device's matrices the held draws were made under.
+    Matrix4x4f projection, view, world;
+    int heads[kGridSide * kGridSide];
+    std::vector<int> touchedCells;
+    std::vector<GridNode> nodes;
+    bool flushing = false;
+
+    Held() { std::fill(std::begin(heads), std::end(heads), -1); }
+};
+
+Held& GetHeld()
+{
+    // Never destroyed: a flush may be asked for during static destruction.
+    static Held* held = new Held;
+    return *held;
+}
+
+void FlushHook() { GUIDrawBatch::Flush(); }
+
+int CellOf(float v, int shift)
+{
+    const float cell = std::floor(v * (1.0f / float(1 << shift)));
+    return int(std::clamp(cell, -1048576.0f, 1048576.0f));
+}
+
+// Calls visit(cellIndex) for each table cell the bounds cover, each once.
+template <class Visit>
+void ForEachCell(const Bounds& b, Visit visit)
+{
+    const int cx0 = CellOf(b.x0, kCellShiftX), cx1 = std::min(CellOf(b.x1, kCellShiftX), cx0 + kGridSide - 1);
+    const int cy0 = CellOf(b.y0, kCellShiftY), cy1 = std::min(CellOf(b.y1, kCellShiftY), cy0 + kGridSide - 1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            visit((cy & (kGridSide - 1)) * kGridSide + (cx & (kGridSide - 1)));
+}
+
+// Whether a draw of a run after `run` overlaps the bounds.
+bool OverlapsLaterRun(const Held& held, const Bounds& bounds, int run)
+{
+    bool overlaps = false;
+    ForEachCell(bounds, [&](int cell) {
+        for (int node = held.heads[cell]; node >= 0 && !overlaps; node = held.nodes[size_t(node)].next)
+        {
+            const GridNode& n = held.nodes[size_t(node)];
+            overlaps = n.run > run && Overlap(n.bounds, bounds);
+        }
+    });
+    return overlaps;
+}
+
+void Remember(Held& held, const Bounds& bounds, int run)
+{
+    ForEachCell(bounds, [&](int cell) {
+        if (held.heads[cell] < 0)
+            held.touchedCells.push_back(cell);
+        held.nodes.push_back(GridNode{bounds, run, held.heads[cell]});
+        held.heads[cell] = int(held.nodes.size() - 1);
+    });
+}
+
+bool SameMatrix(const Matrix4x4f& a, const float* b) { return std::memcmp(a.GetPtr(), b, sizeof(float) * 16) == 0; }
+
+bool IsIdentity(const float* m) { return SameMatrix(Matrix4x4f::identity, m); }
+
+// A matrix that only moves: identity but for its translation column.
+bool OnlyMoves(const float* m)
+{
+    const float* i = Matrix4x4f::identity.GetPtr();
+    return std::memcmp(m, i, sizeof(float) * 12) == 0 && m[15] == 1.0f;
+}
+
+// Not finite (or not a number): the draw could cover anything.
+bool Finite(const Bounds& b)
+{
+    return std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1);
+}
+
+bool BoundsOf(const GUITextureVertex* vertices, uint32_t count, Bounds& bounds)
+{
+    bounds = Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        bounds.x0 = std::min(bounds.x0, vertices[i].x);
+        bounds.x1 = std::max(bounds.x1, vertices[i].x);
+        bounds.y0 = std::min(bounds.y0, vertices[i].y);
+        bounds.y1 = std::max(bounds.y1, vertices[i].y);
+    }
+    return Finite(bounds);
+}
+
+// The run the draw joins, made when it can join none; null when the draw
+// cannot be held.
+Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* texture, bool text, uint32_t vertexCount,
+            const Bounds& bounds)
+{
+    if (!held.enabled || held.depth == 0 || held.flushing || !IsGfxDevice() || vertexCount > kMaxRunVertices)
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    // A text is drawn with its offset as the whole view matrix; moved into
+    // its corners it draws the same only under no view and a world matrix
+    // that only moves.
+    if (text && (!IsIdentity(device.GetViewMatrix()) || !OnlyMoves(device.GetWorldMatrix())))
+        return nullptr;
+    if (held.runCount != 0 && (!SameMatrix(held.projection, device.GetProjectionMatrix()) ||
+                               !SameMatrix(held.view, device.GetViewMatrix()) ||
+                               !SameMatrix(held.world, device.GetWorldMatrix())))
+        GUIDrawBatch::Flush();
+    if (held.runCount == 0)
+    {
+        std::memcpy(held.projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
+        std::memcpy(held.view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
+        std::memcpy(held.world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
+    }
+    const Rectf& clip = GetGUIClipRect();
+    for (size_t i = held.runCount; i-- > 0;)
+    {
+        Run& run = held.runs[i];
+        if (run.material != &material || run.text != text || run.hasTexture != (texture != nullptr) ||
+            (texture != nullptr && !(run.texture == *texture)) || !(run.clip == clip))
+            continue;
+        if (run.vertexCount + vertexCount <= kMaxRunVertices &&
+            (i + 1 == held.runCount || !OverlapsLaterRun(held, bounds, int(i))))
+            return &run;
+        break;
+    }
+    // Passes would go out run by run instead of draw by draw. (A material
+    // whose shader changes sends what is held first.)
+    if (material.GetPassCount() != 1)
+        return nullptr;
+    if (held.runCount == kMaxRuns)
+        GUIDrawBatch::Flush();
+    if (held.runCount == held.runs.size())
+        held.runs.emplace_back();
+    Run& run = held.runs[held.runCount++];
+    run.material = &material;
+    run.hasTexture = texture != nullptr;
+    run.texture = texture != nullptr ? *texture : GUITextureBinding();
+    run.clip = clip;
+    run.text = text;
+    return &run;
+}
+
+// The run's material set up for its draws as the unheld draw sets it up.
+void DrawRun(const Run& run, DynamicVBO& vbo)
+{
+    Vexel::Material& material = *run.material;
+    if (!run.text)
+    {
+        DrawGUITextureChunk(run.texture, material);
+        return;
+    }
+    GUIDrawBatch::DrawTextPasses(material, run.hasTexture ? &run.texture : nullptr,
+                                 [&](const ChannelAssigns& channels) { vbo.DrawChunk(channels); });
+}
+
+void Forget(Held& held)
+{
+    for (size_t i = 0; i < held.runCount; ++i)
+    {
+        Run& run = held.runs[i];
+        run.segments.clear();
+        run.vertexCount = run.indexCount = 0;
+        run.material = nullptr;
+    }
+    held.runCount = 0;
+    held.rectangles.clear();
+    for (int cell : held.touchedCells)
+        held.heads[cell] = -1;
+    held.touchedCells.clear();
+    held.nodes.clear();
+}
+
+void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
+{
+    run.segments.push_back(segment);
+    run.vertexCount += segment.vertexCount;
+    run.indexCount += segment.indexCount;
+    Remember(held, bounds, int(&run - held.runs.data()));
+    SetDeferredDrawsFlush(&FlushHook);
+}
+
+// Writes the run's draws into one chunk: corners moved by their offsets,
+// indices moved to where each draw's corners start.
+void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint16_t* indices)
+{
+    uint32_t first = 0;
+    const size_t count = run.segments.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const Segment& segment = run.segments[k];
+        // A text's corners lie where its cache entry keeps them, rarely in
+        // the cache after a frame: the next text's are asked for while this
+        // one is copied.
+        if (k + 1 < count && run.segments[k + 1].rectangle < 0)
+        {
+            const Segment& next = run.segments[k + 1];
+            const char* from = reinterpret_cast<const char*>(next.vertices);
+            const size_t bytes = sizeof(GUITextureVertex) * next.vertexCount;
+            for (size_t line = 0; line < bytes; line += 64)
+                __builtin_prefetch(from + line);
+            __builtin_prefetch(next.indices);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.indices) + 64);
+        }
+        const GUITextureVertex* source = segment.rectangle >= 0
+                                             ? held.rectangles[size_t(segment.rectangle)].vertices
+                                             : segment.vertices;
+        const uint16_t* sourceIndices =
+            segment.rectangle >= 0 ? held.rectangles[size_t(segment.rectangle)].indices : segment.indices;
+        if (segment.offset.x != 0 || segment.offset.y != 0)
+            for (uint32_t i = 0; i < segment.vertexCount; ++i)
+            {
+                GUITextureVertex v = source[i];
+                v.x += segment.offset.x;
+                v.y += segment.offset.y;
+                vertices[i] = v;
+            }
+        else
+            std::memcpy(vertices, source, sizeof(GUITextureVertex) * segment.vertexCount);
+        for (uint32_t i = 0; i < segment.indexCount; ++i)
+            indices[i] = uint16_t(sourceIndices[i] + first);
+        vertices += segment.vertexCount;
+        indices += segment.indexCount;
+        first += segment.vertexCount;
+    }
+}
+}
+
+namespace GUIDrawBatch
+{
+void SetEnabled(bool enabled)
+{
+    Flush();
+    GetHeld().enabled = enabled;
+}
+
+bool IsEnabled() { return GetHeld().enabled; }
+
+Facetry::PropertySheet* SetUpTextSheet(Vexel::Material& material, const GUITextureBinding* texture, bool& overridden)
+{
+    static const Facetry::CachedPropertyName colorName("_Color");
+    // Without a texture of its own the text draws with the material's
+    // saved one, not the last text's.
+    if (texture == nullptr)
+        ForgetGUISheet(material);
+    Facetry::PropertySheet* sheet = GUIMaterialSheet(material);
+    if (sheet == nullptr)
+        return nullptr;
+    sheet->SetVector(colorName, 1, 1, 1, 1);
+    overridden = texture != nullptr && ApplyGUITextureBinding(*sheet, *texture);
+    return sheet;
+}
+
+void BeginOnGUI() { ++GetHeld().depth; }
+
+void EndOnGUI()
+{
+    Held& held = GetHeld();
+    Flush();
+    if (held.depth > 0)
+        --held.depth;
+}
+
+bool HasHeldDraws() { return GetHeld().runCount != 0; }
+
+bool AddRectangle(const GUITextureGrid& grid, const GUITextureBinding& texture, Vexel::Material& material)
+{
+    Held& held = GetHeld();
+    Bounds bounds;
+    if (!BoundsOf(grid.vertices, uint32_t(grid.vertexCount), bounds))
+        return false;
+    Run* run = RunFor(held, material, &texture, false, uint32_t(grid.vertexCount), bounds);
+    if (run == nullptr)
+        return false;
+    held.rectangles.push_back(grid);
+    Append(held, *run, bounds,
+           Segment{nullptr, nullptr, uint32_t(grid.vertexCount), uint32_t(grid.indexCount), Vector2f(0, 0),
+                   int(held.rectangles.size() - 1)});
+    return true;
+}
+
+bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+             const Rectf& extent, const Vector2f& offset, const GUITextureBinding* texture,
+             Vexel::Material& material)
+{
+    Held& held = GetHeld();
+    if (vertexCount == 0 || indexCount == 0)
+        return true;
+    const Bounds bounds{extent.x + offset.x, extent.y + offset.y, extent.x + extent.width + offset.x,
+                        extent.y + extent.height + offset.y};
+    if (!Finite(bounds))
+        return false;
+    Run* run = RunFor(held, material, texture, true, vertexCount, bounds);
+    if (run == nullptr)
+        return false;
+    Append(held, *run, bounds, Segment{vertices, indices, vertexCount, indexCount, offset, -1});
+    return true;
+}
+
+void Flush()
+{
+    Held& held = GetHeld();
+    SetDeferredDrawsFlush(nullptr);
+    if (held.runCount == 0 || held.flushing)
+        return;
+    if (!IsGfxDevice())
+    {
+        Forget(held);
+        return;
+    }
+    held.flushing = true;
+    GfxDevice& device = GetGfxDevice();
+    // What the device holds now is put back after the runs.
+    const bool ownMatrices = SameMatrix(held.projection, device.GetProjectionMatrix()) &&
+                             SameMatrix(held.view, device.GetViewMatrix()) &&
+                             SameMatrix(held.world, device.GetWorldMatrix());
+    Matrix4x4f projection, view, world;
+    if (!ownMatrices)
+    {
+        std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
+        std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
+        std::memcpy(world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
+        device.SetProjectionMatrix(held.projection);
+        device.SetViewMatrix(held.view.GetPtr());
+        device.SetWorldMatrix(held.world.GetPtr());
+    }
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    const Matrix4x4f clip = builtins.GetMatrixParam(kShaderMatGUIClipTexture);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (size_t i = 0; i < held.runCount; ++i)
+    {
+        const Run& run = held.runs[i];
+        void* vertexData = nullptr;
+        void* indexData = nullptr;
+        if (!vbo.GetChunk(kGUITextureChannels, run.vertexCount, run.indexCount, DynamicVBO::kDrawIndexedTriangles,
+                          &vertexData, &indexData))
+            continue;
+        WriteRun(held, run, static_cast<GUITextureVertex*>(vertexData), static_cast<uint16_t*>(indexData));
+        vbo.ReleaseChunk(run.vertexCount, run.indexCount);
+        builtins.SetMatrixParam(kShaderMatGUIClipTexture, CalculateGUIClipMatrix(run.clip));
+        DrawRun(run, vbo);
+    }
+    builtins.SetMatrixParam(kShaderMatGUIClipTexture, clip);
+    if (!ownMatrices)
+    {
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view.GetPtr());
+        device.SetWorldMatrix(world.GetPtr());
+    }
+    Forget(held);
+    held.flushing = false;
+}
+}

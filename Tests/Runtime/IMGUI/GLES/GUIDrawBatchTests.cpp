@@ -1,0 +1,259 @@
+// The GUI's draws held back and sent in runs, on an OpenGL ES 3 device: a
+// mixed screen (backgrounds, texts, a texture drawn by another path, draws
+// that overlap in both orders, a scroll view's clip group, a window) gives
+// the same pixels batched as drawn one by one, with fewer device draws; a
+// texture changed or destroyed in the middle of the pass is drawn as it was
+// when the draw was made.
+#include <gtest/gtest.h>
+
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIDrawBatch.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
+#include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tools/DataBuilder/FontAssets.h"
+
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_IMGUI_GLES_GUIDrawBatchTests
+{
+using namespace BehaviourApiTest;
+namespace VE = VexelEngine;
+
+namespace GUIDrawBatchTests
+{
+VE::Rect R(float x, float y, float w, float h) { return VE::Rect(x, y, w, h); }
+vx::Ref<VE::GUIContent> Text(const char* text) { return VE::GUIContent::Temp(vx::String(text)); }
+
+// A style drawing the texture behind its text.
+vx::Ref<VE::GUIStyle> StyleOver(Texture2D* texture)
+{
+    vx::Ref<VE::GUIStyle> style = vx::New<VE::GUIStyle>();
+    style->normal()->set_background(vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(texture)));
+    return style;
+}
+
+void Fill(Texture2D& texture, uint8_t r, uint8_t g, uint8_t b)
+{
+    uint8_t* data = texture.GetRawImageData();
+    for (int i = 0; i < texture.GetDataWidth() * texture.GetDataHeight(); ++i)
+    {
+        data[4 * i + 0] = r;
+        data[4 * i + 1] = g;
+        data[4 * i + 2] = b;
+        data[4 * i + 3] = 255;
+    }
+}
+
+class MixedScreen : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(MixedScreen, VE::MonoBehaviour)
+    void OnGUI()
+    {
+        VE::GUI::set_skin(ScreenSkin());
+        const vx::Ref<VE::GUISkin>& skin = VE::GUI::skin();
+        if (otherFont != nullptr)
+        {
+            // A text held, then one drawn at once (a world matrix that does
+            // more than move, though not on the screen's plane, keeps it
+            // from being held) in another font, then one held again.
+            VE::GUI::Label(R(10, 10, 200, 30), vx::String("Held first"));
+            const vx::Ref<VE::GUIStyle> other = vx::New<VE::GUIStyle>();
+            reinterpret_cast<GUIStyle*>(other->Ptr())->m_Font = PPtr<Font>(otherFont);
+            Matrix4x4f deep;
+            deep.SetIdentity();
+            deep.Get(2, 2) = 2.0f;
+            GetGfxDevice().SetWorldMatrix(deep.GetPtr());
+            VE::GUI::Label(R(10, 50, 200, 30), Text("Drawn at once"), other);
+            GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+            VE::GUI::Label(R(10, 90, 200, 30), vx::String("Held again"));
+            return;
+        }
+        if (rowsOnly)
+        {
+            // A list of labels and buttons in the skin's texture and font,
+            // every text inside its control (a text cut at its control's
+            // edge has a clip of its own, and a run of its own).
+            for (int i = 0; i < 8; ++i)
+            {
+                VE::GUI::Label(R(10, float(10 + 36 * i), 90, 32), vx::String(("Row " + std::to_string(i)).c_str()));
+                VE::GUI::Button(R(110, float(10 + 36 * i), 90, 32), vx::String(("Go " + std::to_string(i)).c_str()));
+            }
+            return;
+        }
+        if (!window)
+            window = vx::New<VE::GUIWindowFunction>([](int32_t) {
+                VE::GUI::Button(R(10, 40, 100, 32), vx::String("Enter"));
+            });
+        VE::GUI::Label(R(10, 10, 120, 24), vx::String("Stable"));
+        VE::GUI::Button(R(10, 40, 100, 32), vx::String("Race"));
+        // Over the first button's right half, then text over both: the box
+        // must come after that button and before the text.
+        VE::GUI::Box(R(60, 50, 100, 32), Text("Over"), skin->box());
+        VE::GUI::Label(R(20, 46, 140, 24), vx::String("Across both"));
+        // A texture through the script texture drawing, between held draws
+        // and under a later button.
+        VE::GUI::DrawTexture(R(150, 8, 40, 40), picture);
+        VE::GUI::Button(R(170, 20, 100, 32), vx::String("Train"));
+        // The same texture before and after its pixels change, and one
+        // destroyed once it was drawn.
+        if (VE::Event::current()->type() == VE::EventType_Repaint)
+        {
+            VE::GUI::Box(R(300, 10, 60, 30), Text("Was"), StyleOver(changing));
+            Fill(*changing, 30, 200, 60);
+            changing->UpdateImageData();
+            VE::GUI::Box(R(300, 50, 60, 30), Text("Now"), StyleOver(changing));
+            VE::GUI::Box(R(380, 10, 60, 30), Text("Gone"), StyleOver(doomed));
+            DestroySingleObject(doomed);
+            doomed = nullptr;
+            VE::GUI::Box(R(380, 50, 60, 30), Text("After"), skin->box());
+        }
+        scroll = VE::GUI::BeginScrollView(R(10, 130, 200, 120), scroll, R(0, 0, 180, 300), false, true,
+                                          skin->horizontalScrollbar(), skin->verticalScrollbar(), skin->scrollView());
+        for (int i = 0; i < 10; ++i)
+            VE::GUI::Box(R(0, float(i * 30), 180, 26), Text(("Horse " + std::to_string(i + 1)).c_str()), skin->box());
+        VE::GUI::EndScrollView(true);
+        VE::GUI::Window(3, R(260, 120, 200, 110), window, vx::String("Entry"));
+        VE::GUI::Button(R(240, 200, 120, 32), vx::String("Over the window"));
+    }
+
+public:
+    static inline vx::Ref<VE::GUIWindowFunction> window;
+    static inline vx::Ref<VE::Object> picture;
+    static inline Texture2D* changing = nullptr;
+    static inline Texture2D* doomed = nullptr;
+    static inline VE::Vector2 scroll{0, 45};
+    static inline bool rowsOnly = false;
+    static inline Font* otherFont = nullptr;
+};
+
+VX_REGISTER_CLASS(MixedScreen, "GUIDrawBatchTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
+}
+
+namespace
+{
+using GUIDrawBatchTests::MixedScreen;
+
+class GUIDrawBatchTest : public GUIScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartScreen(480, 320);
+        MixedScreen::picture = vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(SolidTexture(24, 230, 40, 40)));
+        host->AddScript<MixedScreen>();
+    }
+    void TearDown() override
+    {
+        GUIDrawBatch::SetEnabled(true);
+        MixedScreen::window = nullptr;
+        MixedScreen::picture = nullptr;
+        MixedScreen::changing = MixedScreen::doomed = nullptr;
+        MixedScreen::rowsOnly = false;
+        MixedScreen::otherFont = nullptr;
+        GUIScreenTest::TearDown();
+    }
+
+    struct Drawn
+    {
+        ScreenImage image;
+        int draws = 0;
+    };
+    // One frame of the screen, held draws on or off: its pixels and the
+    // device draws it took. The changing texture starts red, the doomed
+    // one blue.
+    Drawn Draw(bool batched)
+    {
+        // A first frame makes the texts and the skin's device textures.
+        if (!warm)
+        {
+            warm = true;
+            Draw(batched);
+        }
+        GUIDrawBatch::SetEnabled(batched);
+        MixedScreen::changing = SolidTexture(8, 220, 30, 30);
+        MixedScreen::doomed = SolidTexture(8, 30, 30, 220);
+        Drawn drawn;
+        {
+            GLESRecorder recorder;
+            Frame();
+            drawn.draws = int(recorder.Calls("glDrawElements").size() + recorder.Calls("glDrawArrays").size());
+        }
+        ExpectNothingLogged();
+        EXPECT_TRUE(CheckNoGLErrors());
+        drawn.image = ReadScreen();
+        return drawn;
+    }
+
+    static void ExpectSamePixels(const ScreenImage& alone, const ScreenImage& batched)
+    {
+        ASSERT_EQ(alone.rgba.size(), batched.rgba.size());
+        int differing = 0;
+        for (int y = 0; y < alone.height; ++y)
+            for (int x = 0; x < alone.width; ++x)
+                if (alone.At(x, y) != batched.At(x, y) && differing++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << alone.At(x, y) << " one by one, "
+                                  << batched.At(x, y) << " batched";
+        EXPECT_EQ(0, differing);
+    }
+
+    bool warm = false;
+};
+
+TEST_F(GUIDrawBatchTest, AMixedScreenGivesTheSamePixelsBatchedAsDrawnOneByOne)
+{
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    ExpectSamePixels(alone.image, batched.image);
+    // The runs break at the texture drawn by the other path, at the
+    // textures changed and destroyed, at the scroll view's clip and at the
+    // window; what lies between still draws in fewer runs.
+    EXPECT_LT(batched.draws, alone.draws);
+    // The texture is drawn as it was at each draw: red before its change,
+    // green after, and the destroyed one blue (probed away from the texts).
+    EXPECT_TRUE(batched.image.At(355, 36).Near(Pixel(220, 30, 30, 255), 2)) << batched.image.At(355, 36);
+    EXPECT_TRUE(batched.image.At(355, 76).Near(Pixel(30, 200, 60, 255), 2)) << batched.image.At(355, 76);
+    EXPECT_TRUE(batched.image.At(435, 36).Near(Pixel(30, 30, 220, 255), 2)) << batched.image.At(435, 36);
+}
+
+TEST_F(GUIDrawBatchTest, AListOfLabelsAndButtonsTakesAFewDrawsInsteadOfOneAPiece)
+{
+    MixedScreen::rowsOnly = true;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    ExpectSamePixels(alone.image, batched.image);
+    // 8 labels and 8 buttons: a draw per text and per background one by
+    // one; batched, the first label, the backgrounds and the other texts.
+    EXPECT_EQ(24, alone.draws);
+    EXPECT_EQ(3, batched.draws);
+}
+
+// A text that cannot be held goes out after what is held, in its own font:
+// the held texts, which share its material, are not sent from inside its
+// pass (that left their font's texture on the material it drew with).
+TEST_F(GUIDrawBatchTest, ATextDrawnAtOnceAfterHeldTextsKeepsItsOwnFont)
+{
+    Font* other = host->NewObject<Font>();
+    ASSERT_EQ("", MakeBuiltinFont(*other));
+    Texture2D* atlas = host->NewObject<Texture2D>();
+    MakeFontAtlasTexture(*atlas);
+    other->m_Texture = atlas;
+    other->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MixedScreen::otherFont = other;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    // Every text shows (the one drawn at once too).
+    for (const int top : {10, 50, 90})
+        EXPECT_GT(alone.image.CountLit(10, top, 210, top + 30), 40) << top;
+    ExpectSamePixels(alone.image, batched.image);
+}
+}
+}
