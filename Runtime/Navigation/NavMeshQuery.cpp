@@ -281,12 +281,14 @@ dtStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exten
     return status;
 }
 
-void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
+// The tile and polygon are the reference's own: looking them up again for
+// the height would only repeat the decoding.
+void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef,
                                               const float* pos, float* closest) const
 {
     NavClosestOnBoundary(tile, poly, pos, closest);
     float h = 0.0f;
-    if (getPolyHeight(ref, closest, &h) == DT_SUCCESS)
+    if (getPolyHeight(tile, poly, closest, &h) == DT_SUCCESS)
         closest[1] = h;
     else if (tile->header->flags & DT_MESH_HEADER_USE_HEIGHT_MESH)
     {
@@ -301,15 +303,21 @@ dtStatus dtNavMeshQuery::closestPointOnPoly(dtPolyRef ref, const float* pos, flo
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    closestPointOnResolvedPoly(tile, poly, ref, pos, closest);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
+                                                const float* pos, float* closest) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
         const float* v1 = &tile->verts[poly->verts[1] * 3];
         dtVcopy(closest, dtVdistSqr(pos, v0) < dtVdistSqr(pos, v1) ? v0 : v1);
-        return DT_SUCCESS;
+        return;
     }
     closestPointOnPolyInTile(tile, poly, ref, pos, closest);
-    return DT_SUCCESS;
 }
 
 dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* pos, float* closest) const
@@ -582,11 +590,20 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     return m_query.status;
 }
 
-void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef,
-                                         dtNode* bestNode)
+void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const ExpandedNode& best)
 {
     const dtPolyRef neighbourRef = link->ref;
-    if (neighbourRef == 0 || neighbourRef == parentRef || !passRef(neighbourRef, m_query.filter))
+    if (neighbourRef == 0 || neighbourRef == parentRef)
+        return;
+    const dtPolyRef bestRef = best.ref;
+    dtNode* bestNode = best.node;
+    // The neighbour's tile and polygon are decoded once for the filter,
+    // the portal and the heuristic. A reference that names no polygon may
+    // be a run-time link (passRef's other case).
+    const dtMeshTile* neighbourTile = nullptr;
+    const dtPoly* neighbourPoly = nullptr;
+    const bool isPoly = dtStatusSucceed(m_nav->getTileAndPolyByRef(neighbourRef, &neighbourTile, &neighbourPoly));
+    if (isPoly ? !m_query.filter->passFilter(neighbourPoly) : !passRef(neighbourRef, m_query.filter))
         return;
     dtNode* neighbourNode = m_nodePool->getNode(neighbourRef);
     if (neighbourNode == nullptr)
@@ -599,7 +616,12 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     {
         float left[3], right[3];
         unsigned char fromType, toType;
-        if (dtStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType)))
+        const dtStatus portal =
+            isPoly && best.poly != nullptr
+                ? getPortalPoints(bestRef, best.poly, best.tile, neighbourRef, neighbourPoly, neighbourTile, left,
+                                  right)
+                : getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType);
+        if (dtStatusFailed(portal))
             return;
         float edge[3];
         dtVsub(edge, right, left);
@@ -614,8 +636,7 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         else
             dtVcopy(neighbourNode->pos, left);
     }
-    float cost = bestNode->cost +
-                 dtVdist(neighbourNode->pos, bestNode->pos) * GetCostModifier(m_nav, m_query.filter, bestRef);
+    float cost = bestNode->cost + dtVdist(neighbourNode->pos, bestNode->pos) * best.costModifier;
     float h = 0.0f;
     if (neighbourRef == m_query.endRef)
         cost += dtVdist(m_query.endPos, neighbourNode->pos) * GetCostModifier(m_nav, m_query.filter, neighbourRef);
@@ -624,8 +645,11 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     else
     {
         float p[3];
-        if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, p)))
+        if (isPoly)
+        {
+            closestPointOnResolvedPoly(neighbourTile, neighbourPoly, neighbourRef, m_query.endPos, p);
             h = H_SCALE * dtVdist(m_query.endPos, p);
+        }
         else if (const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(neighbourRef))
             h = dtMin(dtVdist(m_query.endPos, &record->pos[0]), dtVdist(m_query.endPos, &record->pos[3]));
         neighbourNode->heuristic = h;
@@ -705,12 +729,16 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_query.status;
         }
+        // The step's cost factor is the expanded polygon's, the same for
+        // every neighbour.
+        const ExpandedNode best{bestNode, bestRef, bestTile, bestPoly,
+                                GetCostModifier(m_nav, m_query.filter, bestRef)};
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, bestRef); link != nullptr;
              link = m_nav->GetNextDynamicLink(bestTile, link))
-            updateNeighbourLink(link, parentRef, bestRef, bestNode);
+            updateNeighbourLink(link, parentRef, best);
         if (bestPoly != nullptr)
             for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
-                updateNeighbourLink(&bestTile->links[i], parentRef, bestRef, bestNode);
+                updateNeighbourLink(&bestTile->links[i], parentRef, best);
     }
     if (m_openList->empty())
         m_query.status = DT_SUCCESS | (m_query.status & DT_STATUS_DETAIL_MASK);

@@ -163,7 +163,21 @@ public:
     const dtNodePool* getNodePool() const { return m_nodePool; }
 
 private:
-    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode);
+    // The node a search step expands, with what every neighbour needs of
+    // it: its tile and polygon (none for a run-time link) and the cost
+    // factor of leaving it.
+    struct ExpandedNode
+    {
+        dtNode* node;
+        dtPolyRef ref;
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        float costModifier;
+    };
+    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const ExpandedNode& best);
+    // closestPointOnPoly for a reference already decoded into tile and poly.
+    void closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
+                                    float* closest) const;
     void ClearQueryState();
     // Writes the parent chain that ends at endNode, start first, into path.
     dtStatus WriteReversedChain(dtNodePool* pool, dtNode* endNode, dtPolyRef* path, int* pathCount,
