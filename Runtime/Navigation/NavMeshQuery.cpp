@@ -161,14 +161,14 @@ dtNode* dtNodePool::getNode(dtPolyRef id)
 
 dtNodeQueue::dtNodeQueue(int n) : m_heap(nullptr), m_capacity(n), m_size(0)
 {
-    m_heap = static_cast<dtNode**>(dtAlloc(sizeof(dtNode*) * static_cast<size_t>(m_capacity + 1)));
+    m_heap = static_cast<Entry*>(dtAlloc(sizeof(Entry) * static_cast<size_t>(m_capacity + 1)));
 }
 
 dtNodeQueue::~dtNodeQueue() { dtFree(m_heap); }
 
 dtNode* dtNodeQueue::pop()
 {
-    dtNode* result = m_heap[0];
+    dtNode* result = m_heap[0].node;
     m_size--;
     trickleDown(0, m_heap[m_size]);
     return result;
@@ -177,43 +177,43 @@ dtNode* dtNodeQueue::pop()
 void dtNodeQueue::push(dtNode* node)
 {
     m_size++;
-    bubbleUp(m_size - 1, node);
+    bubbleUp(m_size - 1, Entry{node->total, node});
 }
 
 void dtNodeQueue::modify(dtNode* node)
 {
     for (int i = 0; i < m_size; ++i)
-        if (m_heap[i] == node)
+        if (m_heap[i].node == node)
         {
-            bubbleUp(i, node);
+            bubbleUp(i, Entry{node->total, node});
             return;
         }
 }
 
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
+void dtNodeQueue::bubbleUp(int i, Entry entry)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
+    while (i > 0 && m_heap[parent].total > entry.total)
     {
         m_heap[i] = m_heap[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_heap[i] = node;
+    m_heap[i] = entry;
 }
 
-void dtNodeQueue::trickleDown(int i, dtNode* node)
+void dtNodeQueue::trickleDown(int i, Entry entry)
 {
     int child = i * 2 + 1;
     while (child < m_size)
     {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
             child++;
         m_heap[i] = m_heap[child];
         i = child;
         child = i * 2 + 1;
     }
-    bubbleUp(i, node);
+    bubbleUp(i, entry);
 }
 
 dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* navMesh, int maxNodes)
@@ -262,7 +262,10 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
         return DT_SUCCESS;
     NavDelete(m_nodePool);
     NavDelete(m_openList);
-    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes / 4))));
+    // One bucket a node: a search that fills the pool still finds a node
+    // in about one probe, and clearing the buckets stays small beside the
+    // search.
+    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes))));
     m_openList = NavNew<dtNodeQueue>(maxNodes);
     if (m_nodePool == nullptr || !m_nodePool->valid() || m_openList == nullptr || !m_openList->valid())
         return DT_FAILURE | DT_OUT_OF_MEMORY;

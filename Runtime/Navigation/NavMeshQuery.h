@@ -82,16 +82,24 @@ public:
     dtNodeQueue& operator=(const dtNodeQueue&) = delete;
     bool valid() const { return m_heap != nullptr; }
     void clear() { m_size = 0; }
-    dtNode* top() { return m_heap[0]; }
+    dtNode* top() { return m_heap[0].node; }
     dtNode* pop();
     void push(dtNode* node);
+    // Moves a node whose total fell to its new place.
     void modify(dtNode* node);
     bool empty() const { return m_size == 0; }
 
 private:
-    void bubbleUp(int i, dtNode* node);
-    void trickleDown(int i, dtNode* node);
-    dtNode** m_heap;
+    // Each entry keeps its node's total beside it, so that ordering the
+    // heap reads the heap alone and not every node it compares.
+    struct Entry
+    {
+        float total;
+        dtNode* node;
+    };
+    void bubbleUp(int i, Entry entry);
+    void trickleDown(int i, Entry entry);
+    Entry* m_heap;
     int m_capacity;
     int m_size;
 };
