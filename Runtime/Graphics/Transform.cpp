@@ -195,7 +195,10 @@ void Transform::RepairLinks()
         thread_local int t_LastSlot = 0;
         const int slot = father->FindNear(this, father == t_LastFather ? t_LastSlot + 1 : 0);
         if (slot == father->GetChildrenCount())
+        {
             father->m_Children.push_back(ImmediatePtr<Transform>(this));
+            LoseQuiet(father);
+        }
         t_LastFather = father;
         t_LastSlot = slot;
     }
@@ -300,11 +303,11 @@ Transform* Transform::OwnChild(int index) const
 }
 
 template <class Visit>
-void Transform::ForEachChildWhileSending(Visit visit)
+bool Transform::ForEachChildWhileSending(Visit visit)
 {
     const int count = GetChildrenCount();
     if (count == 0)
-        return;
+        return true;
     // Ids are kept beside the pointers: a receiver may have destroyed a
     // child, and this transform too, by the time the child's turn comes.
     // While no object has left the table since the list was taken, every
@@ -328,6 +331,7 @@ void Transform::ForEachChildWhileSending(Visit visit)
         if (Transform* child = OwnChild(i))
             entries[taken++] = Entry{child, child->GetInstanceID()};
     const uint64_t epoch = GetObjectTableEpoch();
+    bool all = taken == count;
     for (int i = 0; i < taken; ++i)
     {
         Transform* child = entries[i].child;
@@ -335,7 +339,10 @@ void Transform::ForEachChildWhileSending(Visit visit)
             child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(entries[i].instanceID));
         if (child != nullptr && child->m_Father == this)
             visit(*child);
+        else
+            all = false;
     }
+    return all;
 }
 
 int Transform::Find(const Transform* child) const
@@ -403,7 +410,10 @@ bool Transform::SetParent(Transform* newFather, int options)
     if (oldFather != nullptr)
         oldFather->RemoveChildSlot(this);
     if (newFather != nullptr)
+    {
         newFather->m_Children.push_back(ImmediatePtr<Transform>(this));
+        LoseQuiet(newFather);
+    }
     m_Father = newFather;
 
     if (sendMessages)
@@ -502,8 +512,51 @@ void Transform::SendTransformChanged(int mask)
             gameObject->SendMessageAny(kTransformParentChanged, data);
         }
     }
-    ForEachChildWhileSending(
-        [&](Transform& child) { child.SendTransformChanged(combined | kPositionChanged | kChangedThroughAncestor); });
+    const int childMask = combined | kPositionChanged | kChangedThroughAncestor;
+    if (IsQuietAncestorChange(childMask) && DescendantsAreQuiet())
+        return;
+    // The walk finds out on the way whether the subtree is quiet now. A
+    // receiver may destroy this transform meanwhile: it is touched after
+    // the walk only when no object left the table, or when its id still
+    // names it.
+    const int self = GetInstanceID();
+    const uint64_t objects = GetObjectTableEpoch();
+    const uint64_t receivers = GetMessageReceiversEpoch();
+    m_DescendantsQuiet = kFindingQuiet;
+    bool quiet = true;
+    const bool all = ForEachChildWhileSending(
+        [&](Transform& child)
+        {
+            child.SendTransformChanged(childMask);
+            quiet = quiet && child.IsQuietAfterAnnouncement();
+        });
+    if (GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this)
+        return;
+    if (quiet && all && m_DescendantsQuiet == kFindingQuiet && receivers == GetMessageReceiversEpoch())
+    {
+        m_DescendantsQuiet = kQuiet;
+        m_QuietEpoch = receivers;
+    }
+    else
+        LoseQuiet(this);
+}
+
+bool Transform::IsQuietAfterAnnouncement() const
+{
+    if (m_PendingChanges != 0 || m_HasCachedMatrix || !DescendantsAreQuiet())
+        return false;
+    if (!m_HasTransformChangedReceivers)
+        return true;
+    const Vexel::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject == nullptr || !gameObject->HasMessageCallbackBesides(kTransformChanged, this);
+}
+
+void Transform::LoseQuiet(const Transform* from)
+{
+    // A subtree that is not quiet has no quiet ancestor, so the walk ends
+    // at the first transform that is not quiet either.
+    for (const Transform* t = from; t != nullptr && t->m_DescendantsQuiet != kNotQuiet; t = t->GetParent())
+        t->m_DescendantsQuiet = kNotQuiet;
 }
 
 void Transform::SendBeforeParentingChanged()
@@ -591,6 +644,7 @@ TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& out) cons
     m_CachedMatrix = out;
     m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(type), this);
     m_HasCachedMatrix = true;
+    LoseQuietAbove();
     return static_cast<TransformType>(type);
 }
 
@@ -631,6 +685,7 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& out) const
             t->m_CachedMatrix = local;
         t->m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(combined), t);
         t->m_HasCachedMatrix = true;
+        t->LoseQuietAbove();
         accumulated = combined;
     }
     out = m_CachedMatrix;
@@ -902,6 +957,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& pos
         return;
     m_LocalPosition = position;
     m_PendingChanges |= kPositionChanged;
+    LoseQuietAbove();
 }
 
 void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation)
@@ -915,6 +971,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
     m_PendingChanges |= kRotationChanged;
     if (m_CachedWorldType & kOddNegativeScaleTransform)
         m_PendingChanges |= kScaleChanged;
+    LoseQuietAbove();
 }
 
 void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
@@ -924,6 +981,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
     m_LocalScale = scale;
     RecalculateTransformType();
     m_PendingChanges |= kScaleChanged;
+    LoseQuietAbove();
 }
 
 // --- searches ---
