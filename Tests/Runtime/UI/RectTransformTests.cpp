@@ -1,6 +1,7 @@
 // The rect transform: rectangles and local positions from anchors, pivots
 // and offsets against hand values, the tolerance of its setters, the
-// messages it sends (and to whom, in which order), directly written
+// messages it sends (and to whom, in which order), the moves a quiet
+// subtree is spared and what still reaches it, directly written
 // positions, removal, and the stored form.
 #include <gtest/gtest.h>
 
@@ -259,9 +260,10 @@ TEST_F(RectTransformTest, RowsReadBetweenMovesOfTheirContentFollowEachMove)
         const float y = 10.0f * float(step);
         list.content->SetAnchoredPosition(Vector2f(0, y));
         // Each read caches a world matrix that the next move must clear.
-        EXPECT_FLOAT_EQ(y + 10.0f, list.rows[1]->GetPosition().y) << step;
-        EXPECT_FLOAT_EQ(y - 10.0f, list.grandchild->GetPosition().y) << step;
-        EXPECT_FLOAT_EQ(3.0f, list.grandchild->GetPosition().x) << step;
+        EXPECT_FLOAT_EQ(y + 10.0f, list.rows[1]->GetLocalToWorldMatrix().GetPosition().y) << step;
+        const Vector3f grandchild = list.grandchild->GetLocalToWorldMatrix().GetPosition();
+        EXPECT_FLOAT_EQ(y - 10.0f, grandchild.y) << step;
+        EXPECT_FLOAT_EQ(3.0f, grandchild.x) << step;
     }
 }
 
@@ -287,6 +289,16 @@ TEST_F(RectTransformTest, ARowWhoseReceiversClassTakesTheMessageAgainHearsTheNex
     SceneEventLog().clear();
     list.content->SetAnchoredPosition(Vector2f(0, 9));
     EXPECT_EQ((std::vector<std::string>{"R0:OnTransformChanged(321)"}), Events("R0:"));
+}
+
+TEST_F(RectTransformTest, AHearingChildMovedUnderAQuietRowHearsTheNextMove)
+{
+    UI::RectTransform& newcomer = RectNode("N");
+    QuietList list = MakeQuietList();
+    ASSERT_TRUE(newcomer.SetParent(list.rows[1], 0));
+    SceneEventLog().clear();
+    list.content->SetAnchoredPosition(Vector2f(0, 5));
+    EXPECT_EQ((std::vector<std::string>{"N:OnTransformChanged(321)"}), Events("N:"));
 }
 
 TEST_F(RectTransformTest, APendingChangeOfAQuietRowIsAnnouncedByTheNextMove)
