@@ -529,6 +529,13 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly,
             }
         return DT_FAILURE | DT_INVALID_PARAM;
     }
+    EdgePortalOfLink(fromTile, fromPoly, link, left, right);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::EdgePortalOfLink(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtLink* link,
+                                      float* left, float* right)
+{
     const int v0 = fromPoly->verts[link->edge];
     const int v1 = fromPoly->verts[(link->edge + 1) % fromPoly->vertCount];
     dtVcopy(left, &fromTile->verts[v0 * 3]);
@@ -541,7 +548,6 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly,
         dtVlerp(left, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmin);
         dtVlerp(right, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmax);
     }
-    return DT_SUCCESS;
 }
 
 void dtNavMeshQuery::ClearQueryState()
@@ -593,7 +599,8 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     return m_query.status;
 }
 
-void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const ExpandedNode& best)
+void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, bool ownLink, dtPolyRef parentRef,
+                                         const ExpandedNode& best)
 {
     const dtPolyRef neighbourRef = link->ref;
     if (neighbourRef == 0 || neighbourRef == parentRef)
@@ -619,13 +626,23 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     {
         float left[3], right[3];
         unsigned char fromType, toType;
-        const dtStatus portal =
-            isPoly && best.poly != nullptr
-                ? getPortalPoints(bestRef, best.poly, best.tile, neighbourRef, neighbourPoly, neighbourTile, left,
-                                  right)
-                : getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType);
-        if (dtStatusFailed(portal))
-            return;
+        // Between two ground polygons the portal is the edge of the link in
+        // hand: a polygon first reached is reached by the first of the
+        // expanded polygon's links to it, which is the one the general
+        // look-up would find.
+        if (ownLink && isPoly && best.poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION &&
+            neighbourPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+            EdgePortalOfLink(best.tile, best.poly, link, left, right);
+        else
+        {
+            const dtStatus portal =
+                isPoly && best.poly != nullptr
+                    ? getPortalPoints(bestRef, best.poly, best.tile, neighbourRef, neighbourPoly, neighbourTile,
+                                      left, right)
+                    : getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType);
+            if (dtStatusFailed(portal))
+                return;
+        }
         float edge[3];
         dtVsub(edge, right, left);
         const float len2 = dtVlenSqr(edge);
@@ -734,14 +751,16 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         }
         // The step's cost factor is the expanded polygon's, the same for
         // every neighbour.
-        const ExpandedNode best{bestNode, bestRef, bestTile, bestPoly,
-                                GetCostModifier(m_nav, m_query.filter, bestRef)};
+        const float costModifier = bestPoly != nullptr && bestPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION
+                                       ? m_query.filter->getAreaCost(bestPoly->getArea())
+                                       : GetCostModifier(m_nav, m_query.filter, bestRef);
+        const ExpandedNode best{bestNode, bestRef, bestTile, bestPoly, costModifier};
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, bestRef); link != nullptr;
              link = m_nav->GetNextDynamicLink(bestTile, link))
-            updateNeighbourLink(link, parentRef, best);
+            updateNeighbourLink(link, false, parentRef, best);
         if (bestPoly != nullptr)
             for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
-                updateNeighbourLink(&bestTile->links[i], parentRef, best);
+                updateNeighbourLink(&bestTile->links[i], true, parentRef, best);
     }
     if (m_openList->empty())
         m_query.status = DT_SUCCESS | (m_query.status & DT_STATUS_DETAIL_MASK);

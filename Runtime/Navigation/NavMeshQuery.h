@@ -182,7 +182,13 @@ private:
         const dtPoly* poly;
         float costModifier;
     };
-    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const ExpandedNode& best);
+    // ownLink: the link is one of the expanded polygon's own (not a
+    // run-time one).
+    void updateNeighbourLink(const dtLink* link, bool ownLink, dtPolyRef parentRef, const ExpandedNode& best);
+    // The portal of a ground polygon's link along its edge (the part of
+    // the edge the link covers, for a link across a tile border).
+    static void EdgePortalOfLink(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtLink* link, float* left,
+                                 float* right);
     // closestPointOnPoly for a reference already decoded into tile and poly.
     void closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
                                     float* closest) const;
