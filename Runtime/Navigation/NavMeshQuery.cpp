@@ -12,16 +12,6 @@ namespace
 {
 const float H_SCALE = 0.999f;
 
-inline unsigned int NavHashRef(dtPolyRef a)
-{
-    a += ~(a << 15);
-    a ^= (a >> 10);
-    a += (a << 3);
-    a ^= (a >> 6);
-    a += ~(a << 11);
-    a ^= (a >> 16);
-    return a;
-}
 
 template <class T, class... Args> T* NavNew(Args... args)
 {
@@ -127,36 +117,6 @@ void dtNodePool::clear()
 {
     std::memset(m_first, 0xff, sizeof(unsigned short) * static_cast<size_t>(m_hashSize));
     m_nodeCount = 0;
-}
-
-dtNode* dtNodePool::findNode(dtPolyRef id)
-{
-    const unsigned int bucket = NavHashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(dtPolyRef id)
-{
-    const unsigned int bucket = NavHashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    if (m_nodeCount >= m_maxNodes)
-        return nullptr;
-    const unsigned short i = static_cast<unsigned short>(m_nodeCount);
-    m_nodeCount++;
-    dtNode* node = &m_nodes[i];
-    node->pidxAndFlags = 0;
-    node->cost = 0;
-    node->total = 0;
-    node->heuristic = 0;
-    node->id = id;
-    m_next[i] = m_first[bucket];
-    m_first[bucket] = i;
-    return node;
 }
 
 dtNodeQueue::dtNodeQueue(int n) : m_heap(nullptr), m_capacity(n), m_size(0)

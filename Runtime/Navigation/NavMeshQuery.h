@@ -65,6 +65,7 @@ public:
     int getNodeCount() const { return m_nodeCount; }
 
 private:
+    static unsigned int HashRef(dtPolyRef a);
     dtNode* m_nodes;
     unsigned short* m_first;
     unsigned short* m_next;
@@ -72,6 +73,49 @@ private:
     int m_hashSize;
     int m_nodeCount;
 };
+
+// In the header: a path search looks a node up for every neighbour it
+// weighs.
+inline unsigned int dtNodePool::HashRef(dtPolyRef a)
+{
+    a += ~(a << 15);
+    a ^= (a >> 10);
+    a += (a << 3);
+    a ^= (a >> 6);
+    a += ~(a << 11);
+    a ^= (a >> 16);
+    return a;
+}
+
+inline dtNode* dtNodePool::findNode(dtPolyRef id)
+{
+    const unsigned int bucket = HashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
+    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::getNode(dtPolyRef id)
+{
+    const unsigned int bucket = HashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
+    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    if (m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const unsigned short i = static_cast<unsigned short>(m_nodeCount);
+    m_nodeCount++;
+    dtNode* node = &m_nodes[i];
+    node->pidxAndFlags = 0;
+    node->cost = 0;
+    node->total = 0;
+    node->heuristic = 0;
+    node->id = id;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return node;
+}
 
 class dtNodeQueue
 {
