@@ -491,6 +491,17 @@ void Transform::DetachFromParent()
 
 void Transform::SendTransformChanged(int mask)
 {
+    Announce(mask);
+}
+
+bool Transform::Announce(int mask)
+{
+    // A receiver may destroy this transform (its game object or an
+    // ancestor's): it is touched after a send only when no object left the
+    // table, or when its id still names it.
+    const int self = GetInstanceID();
+    const uint64_t objects = GetObjectTableEpoch();
+    auto destroyed = [&] { return GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this; };
     const int pending = m_PendingChanges;
     m_PendingChanges = 0;
     m_HasCachedMatrix = false;
@@ -504,34 +515,33 @@ void Transform::SendTransformChanged(int mask)
             MessageData data;
             data.SetInt(announced);
             gameObject->SendMessageAny(kTransformChanged, data);
+            if (destroyed())
+                return false;
         }
         if (announced & (kParentingChanged | kSiblingOrderChanged))
         {
             gameObject->TransformParentHasChanged();
             MessageData data;
             gameObject->SendMessageAny(kTransformParentChanged, data);
+            if (destroyed())
+                return false;
         }
     }
     const int childMask = combined | kPositionChanged | kChangedThroughAncestor;
     if (IsQuietAncestorChange(childMask) && DescendantsAreQuiet())
-        return;
-    // The walk finds out on the way whether the subtree is quiet now. A
-    // receiver may destroy this transform meanwhile: it is touched after
-    // the walk only when no object left the table, or when its id still
-    // names it.
-    const int self = GetInstanceID();
-    const uint64_t objects = GetObjectTableEpoch();
+        return true;
+    // The walk finds out on the way whether the subtree is quiet now.
     const uint64_t receivers = GetMessageReceiversEpoch();
     m_DescendantsQuiet = kFindingQuiet;
     bool quiet = true;
     const bool all = ForEachChildWhileSending(
         [&](Transform& child)
         {
-            child.SendTransformChanged(childMask);
-            quiet = quiet && child.IsQuietAfterAnnouncement();
+            // A child its own receiver destroyed is not asked after it.
+            quiet = child.Announce(childMask) && quiet && child.IsQuietAfterAnnouncement();
         });
-    if (GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this)
-        return;
+    if (destroyed())
+        return false;
     if (quiet && all && m_DescendantsQuiet == kFindingQuiet && receivers == GetMessageReceiversEpoch())
     {
         m_DescendantsQuiet = kQuiet;
@@ -539,6 +549,7 @@ void Transform::SendTransformChanged(int mask)
     }
     else
         LoseQuiet(this);
+    return true;
 }
 
 bool Transform::IsQuietAfterAnnouncement() const

@@ -158,6 +158,8 @@ private:
     // children when their turn comes, for walks that send messages: a
     // receiver may detach, destroy or reorder children meanwhile, and no
     // child is then skipped or visited twice.
+    // SendTransformChanged; false when a receiver destroyed this transform.
+    bool Announce(int mask);
     // True when every child listed at the start was visited.
     template <class Visit>
     bool ForEachChildWhileSending(Visit visit);
