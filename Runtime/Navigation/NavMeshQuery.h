@@ -66,6 +66,7 @@ public:
 
 private:
     static unsigned int HashRef(dtPolyRef a);
+    dtNode* FindInBucket(dtPolyRef id, unsigned int bucket);
     dtNode* m_nodes;
     unsigned short* m_first;
     unsigned short* m_next;
@@ -87,21 +88,24 @@ inline unsigned int dtNodePool::HashRef(dtPolyRef a)
     return a;
 }
 
-inline dtNode* dtNodePool::findNode(dtPolyRef id)
+inline dtNode* dtNodePool::FindInBucket(dtPolyRef id, unsigned int bucket)
 {
-    const unsigned int bucket = HashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
     for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
         if (m_nodes[i].id == id)
             return &m_nodes[i];
     return nullptr;
 }
 
+inline dtNode* dtNodePool::findNode(dtPolyRef id)
+{
+    return FindInBucket(id, HashRef(id) & static_cast<unsigned int>(m_hashSize - 1));
+}
+
 inline dtNode* dtNodePool::getNode(dtPolyRef id)
 {
     const unsigned int bucket = HashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
+    if (dtNode* found = FindInBucket(id, bucket))
+        return found;
     if (m_nodeCount >= m_maxNodes)
         return nullptr;
     const unsigned short i = static_cast<unsigned short>(m_nodeCount);
