@@ -20,6 +20,9 @@ namespace
 {
 constexpr int kQueryCount = 1000;
 constexpr int kAgentCount = 500;
+// The digest of the 1,000 searches' paths as they were found when the
+// search was first timed here (see Fold).
+constexpr unsigned long long kPathDigest = 0x03705835c5a207f4ull;
 
 struct NavMeshFree
 {
@@ -96,8 +99,19 @@ const std::vector<Search>& Searches()
     return searches;
 }
 
+// Folds bytes into a running FNV-1a digest.
+void Fold(unsigned long long& digest, const void* data, size_t size)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ bytes[i]) * 1099511628211ull;
+}
+
+// The digest of every search's polygon path and straight path (points,
+// flags and references), so that a faster search is seen to find the same
+// paths as before, bit for bit.
 // Runs every search; the number that reached their goal in full.
-int RunSearches(dtNavMeshQuery& query, long long& corners)
+int RunSearches(dtNavMeshQuery& query, long long& corners, unsigned long long* digest = nullptr)
 {
     const dtQueryFilter filter;
     static dtPolyRef path[2048];
@@ -116,6 +130,13 @@ int RunSearches(dtNavMeshQuery& query, long long& corners)
         if (status != DT_SUCCESS || count == 0 || path[count - 1] != s.end)
             continue;
         query.findStraightPath(s.a, s.b, path, count, straight, flags, refs, &ncorners, 256);
+        if (digest != nullptr)
+        {
+            Fold(*digest, path, sizeof(dtPolyRef) * static_cast<size_t>(count));
+            Fold(*digest, straight, sizeof(float) * 3 * static_cast<size_t>(ncorners));
+            Fold(*digest, flags, static_cast<size_t>(ncorners));
+            Fold(*digest, refs, sizeof(dtPolyRef) * static_cast<size_t>(ncorners));
+        }
         corners += ncorners;
         ++reached;
     }
@@ -228,10 +249,17 @@ bool CheckResults()
         return false;
     }
     long long corners = 0;
-    const int reached = RunSearches(BenchQuery(), corners);
+    unsigned long long digest = 14695981039346656037ull;
+    const int reached = RunSearches(BenchQuery(), corners, &digest);
     if (reached != kQueryCount)
     {
         std::printf("%d of %d searches reached their goal\n", reached, kQueryCount);
+        return false;
+    }
+    if (digest != kPathDigest)
+    {
+        std::printf("the paths differ from the stored ones (digest %016llx, stored %016llx)\n", digest,
+                    kPathDigest);
         return false;
     }
     std::unique_ptr<dtCrowd> crowd = MakeCrowd(nullptr);
@@ -251,9 +279,9 @@ int main(int argc, char** argv)
     return vexel::bench::RunBenchmarks(
         argc, argv,
         {{"1,000 path searches and straight paths, 64 tiles / budget",
-          {"BM_PathQueries/real_time"}, {"", "", 0.1667}},
-         {"Crowd update of 500 agents, inline / budget", {"BM_CrowdUpdateInline/real_time"}, {"", "", 0.01667}},
+          {"BM_PathQueries/real_time"}, {"", "", 0.1667}, 1.0},
+         {"Crowd update of 500 agents, inline / budget", {"BM_CrowdUpdateInline/real_time"}, {"", "", 0.01667}, 1.0},
          {"Crowd update of 500 agents, four workers / budget",
-          {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}}},
+          {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}, 1.0}},
         &CheckResults);
 }

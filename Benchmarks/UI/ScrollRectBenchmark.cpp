@@ -213,6 +213,7 @@ int main(int argc, char** argv)
     return vexel::bench::RunBenchmarks(argc, argv,
                                        {{"100 frames of a 1,000-item scroll rect / 1 ms budget",
                                          {"ScrollRectHundredFrames"},
-                                         {"", "", 0.001}}},
+                                         {"", "", 0.001},
+                                         1.0}},
                                        &CheckScrolling);
 }

@@ -1,6 +1,7 @@
 // Object identity, the object table, creation and destruction, the class
 // registry and its ancestry bitmap, and the installed neighbour hooks.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/MessageReceiversEpoch.h"
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ std::vector<uint32_t> Object::ms_IsDerivedFromBitMap;
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 // Starts above 0 so that a memory of "epoch 0" never matches.
 std::atomic<uint64_t> gObjectTableEpoch{1};
+// Starts above 0 for the same reason.
+std::atomic<uint64_t> gMessageReceiversEpoch{1};
 
 // --- neighbour hooks ---
 

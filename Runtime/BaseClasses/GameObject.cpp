@@ -1,6 +1,7 @@
 // Game objects and components: component list, activation walk, active
 // lists, message delivery and the class-level message tables.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageReceiversEpoch.h"
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
@@ -380,6 +381,7 @@ void GameObject::RepairLoadedComponents()
         LogLoadError(*this, Format("The component %s listed by game object %s %s; it is removed from the list",
                                    component->GetClassName().c_str(), GetName(), problem));
         m_Component.erase(m_Component.begin() + static_cast<long>(i));
+        RaiseMessageReceiversEpoch();
         if (owner == this && GetComponentIndex(component) == -1)
             component->SetGameObjectInternal(nullptr);
     }
@@ -433,7 +435,10 @@ void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
         chosenIndex = GetComponentCount() - 1;
     }
     if (chosenIndex != 0)
+    {
         std::swap(m_Component[0], m_Component[chosenIndex]);
+        RaiseMessageReceiversEpoch();
+    }
 }
 
 void GameObject::CheckConsistency()
@@ -451,6 +456,7 @@ void GameObject::CheckConsistency()
                               .c_str(),
                           0, "", __LINE__, kLogModeError, GetInstanceID());
         m_Component.erase(m_Component.begin() + i);
+        RaiseMessageReceiversEpoch();
     }
     for (ComponentPair& pair : m_Component)
         ResolvePair(pair);
@@ -466,6 +472,7 @@ void GameObject::CheckConsistency()
             if (component != nullptr)
                 component->SetHideFlags(13);
             m_Component.erase(m_Component.begin() + i);
+            RaiseMessageReceiversEpoch();
             continue;
         }
         if (component->GetGameObjectPtr() == nullptr)
@@ -483,6 +490,8 @@ void GameObject::CheckConsistency()
 
 void MergeTransformComponents(Transform& source, Transform& target, bool copyValues)
 {
+    // Children, receivers and pending changes move between transforms.
+    RaiseMessageReceiversEpoch();
     const Quaternionf rotation = source.m_LocalRotation;
     const Vector3f position = source.m_LocalPosition;
     const Vector3f scale = source.m_LocalScale;
@@ -523,10 +532,6 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
         target.m_PendingChanges |= Transform::kPositionRotationScale;
         target.RecalculateTransformType();
     }
-    // The target took the source's children, parent slot and receivers.
-    target.LeaveQuietSubtree();
-    if (Transform* father = target.GetParent())
-        father->LeaveQuietSubtree();
 }
 
 // --- components ---
@@ -534,6 +539,7 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Component.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    RaiseMessageReceiversEpoch();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
     component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
@@ -546,6 +552,7 @@ void GameObject::AddComponentInternal(Component* component)
 void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
 {
     gameObject.m_Component.push_back(ComponentPair{component.GetClassID(), ImmediatePtr<Component>(&component)});
+    RaiseMessageReceiversEpoch();
     component.SetGameObjectInternal(&gameObject);
 }
 
@@ -553,6 +560,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = ResolvePair(m_Component[index]);
     m_Component.erase(m_Component.begin() + index);
+    RaiseMessageReceiversEpoch();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     SetSupportedMessagesDirty();
@@ -639,6 +647,25 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     }
 }
 
+bool GameObject::HasMessageCallbackBesides(const MessageIdentifier& message, const Component* except) const
+{
+    const MessageHandler& handler = GetMessageHandler();
+    const MessagePtr* callbacks = handler.GetMessageCallbacks(message.messageID);
+    if (callbacks == nullptr)
+        return false;
+    const unsigned classCount = static_cast<unsigned>(handler.GetClassCount());
+    for (const ComponentPair& pair : m_Component)
+    {
+        const unsigned classID = static_cast<unsigned>(pair.classID);
+        if (classID >= classCount || callbacks[classID] == nullptr)
+            continue;
+        if (pair.component.IsResolved() && static_cast<Component*>(pair.component) == except)
+            continue;
+        return true;
+    }
+    return false;
+}
+
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
@@ -666,6 +693,7 @@ int GameObject::GetSupportedMessagesRecalculate()
 
 void GameObject::SetSupportedMessagesDirty()
 {
+    RaiseMessageReceiversEpoch();
     const int oldMask = m_SupportedMessages;
     m_SupportedMessages = 0;
     if (m_IsDestroying)

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageReceiversEpoch.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -164,6 +165,9 @@ public:
 
     // --- messages ---
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+    // Whether a component other than except is of a class that takes the
+    // message; a component not loaded yet counts as such.
+    bool HasMessageCallbackBesides(const MessageIdentifier& message, const Component* except) const;
     bool WillHandleMessage(const MessageIdentifier& message);
     void SetSupportedMessagesDirty();
     int GetSupportedMessages() const { return m_SupportedMessages; }
@@ -234,6 +238,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(m_Component, "m_Component", Component::kPPtrMetaFlags);
             m_Component.shrink_to_fit();
+            RaiseMessageReceiversEpoch();
         }
         else
         {
@@ -243,6 +248,7 @@ void GameObject::Transfer(TransferFunction& transfer)
             {
                 m_Component.assign(components.begin(), components.end());
                 m_Component.shrink_to_fit();
+                RaiseMessageReceiversEpoch();
             }
         }
     }

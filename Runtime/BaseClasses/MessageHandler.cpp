@@ -1,5 +1,6 @@
 // Message forwarders, id assignment and the (message, class) bit table.
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageReceiversEpoch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +97,7 @@ int MessageHandler::MessageNameToID(const std::string& name) const
 
 void MessageHandler::Initialize(const MessageForwarders& forwarders)
 {
+    RaiseMessageReceiversEpoch();
     m_Forwarders = forwarders;
     m_ClassCount = static_cast<int>(m_Forwarders.size());
     m_MessageCount = static_cast<int>(m_MessageIdentifiers.size());
@@ -130,6 +132,7 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
 
 void MessageHandler::SetMessageHandled(int messageID, int classID, bool handled)
 {
+    RaiseMessageReceiversEpoch();
     if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
         static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
         return;

@@ -144,8 +144,6 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
         RepairLinks();
-    // The read may have given this transform other children or values.
-    LeaveQuietSubtree();
     SetCacheDirty();
     if ((mode & kDidLoadFromDisk) == 0)
     {
@@ -164,8 +162,6 @@ int Transform::CalculateSupportedMessages()
 void Transform::SupportedMessagesDidChange(int mask)
 {
     m_HasTransformChangedReceivers = static_cast<uint8_t>(mask & Vexel::kTransformChangedMessage);
-    if (m_HasTransformChangedReceivers)
-        LeaveQuietSubtree();
 }
 
 void Transform::CheckConsistency()
@@ -201,7 +197,7 @@ void Transform::RepairLinks()
         if (slot == father->GetChildrenCount())
         {
             father->m_Children.push_back(ImmediatePtr<Transform>(this));
-            father->LeaveQuietSubtree();
+            LoseQuiet(father);
         }
         t_LastFather = father;
         t_LastSlot = slot;
@@ -307,11 +303,11 @@ Transform* Transform::OwnChild(int index) const
 }
 
 template <class Visit>
-void Transform::ForEachChildWhileSending(Visit visit)
+bool Transform::ForEachChildWhileSending(Visit visit)
 {
     const int count = GetChildrenCount();
     if (count == 0)
-        return;
+        return true;
     // Ids are kept beside the pointers: a receiver may have destroyed a
     // child, and this transform too, by the time the child's turn comes.
     // While no object has left the table since the list was taken, every
@@ -335,6 +331,7 @@ void Transform::ForEachChildWhileSending(Visit visit)
         if (Transform* child = OwnChild(i))
             entries[taken++] = Entry{child, child->GetInstanceID()};
     const uint64_t epoch = GetObjectTableEpoch();
+    bool all = taken == count;
     for (int i = 0; i < taken; ++i)
     {
         Transform* child = entries[i].child;
@@ -342,7 +339,10 @@ void Transform::ForEachChildWhileSending(Visit visit)
             child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(entries[i].instanceID));
         if (child != nullptr && child->m_Father == this)
             visit(*child);
+        else
+            all = false;
     }
+    return all;
 }
 
 int Transform::Find(const Transform* child) const
@@ -410,10 +410,11 @@ bool Transform::SetParent(Transform* newFather, int options)
     if (oldFather != nullptr)
         oldFather->RemoveChildSlot(this);
     if (newFather != nullptr)
+    {
         newFather->m_Children.push_back(ImmediatePtr<Transform>(this));
+        LoseQuiet(newFather);
+    }
     m_Father = newFather;
-    if (newFather != nullptr)
-        newFather->LeaveQuietSubtree();
 
     if (sendMessages)
     {
@@ -490,14 +491,17 @@ void Transform::DetachFromParent()
 
 void Transform::SendTransformChanged(int mask)
 {
-    // Without parenting bits, a walk over a quiet subtree would clear what
-    // is clear already and tell no one: the common case of setting every
-    // transform of a hierarchy in turn, where the first set reached all.
-    constexpr int kStructureChanged = kParentingChanged | kSiblingOrderChanged;
-    if (m_QuietSubtree && (mask & kStructureChanged) == 0)
-        return;
-    m_QuietSubtree = false;
-    const uint64_t epoch = GetObjectTableEpoch();
+    Announce(mask);
+}
+
+bool Transform::Announce(int mask)
+{
+    // A receiver may destroy this transform (its game object or an
+    // ancestor's): it is touched after a send only when no object left the
+    // table, or when its id still names it.
+    const int self = GetInstanceID();
+    const uint64_t objects = GetObjectTableEpoch();
+    auto destroyed = [&] { return GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this; };
     const int pending = m_PendingChanges;
     m_PendingChanges = 0;
     m_HasCachedMatrix = false;
@@ -511,37 +515,59 @@ void Transform::SendTransformChanged(int mask)
             MessageData data;
             data.SetInt(announced);
             gameObject->SendMessageAny(kTransformChanged, data);
+            if (destroyed())
+                return false;
         }
         if (announced & (kParentingChanged | kSiblingOrderChanged))
         {
             gameObject->TransformParentHasChanged();
             MessageData data;
             gameObject->SendMessageAny(kTransformParentChanged, data);
+            if (destroyed())
+                return false;
         }
     }
     const int childMask = combined | kPositionChanged | kChangedThroughAncestor;
-    ForEachChildWhileSending([&](Transform& child) { child.SendTransformChanged(childMask); });
-    // A receiver may have destroyed this transform or a child (then the
-    // table's epoch moved and nothing here is touched), or cached a matrix,
-    // queued a change or added a child on the way: quiet is what holds now.
-    if (GetObjectTableEpoch() != epoch || m_HasCachedMatrix || m_PendingChanges != 0 ||
-        m_HasTransformChangedReceivers)
-        return;
-    for (int i = 0; i < GetChildrenCount(); ++i)
+    if (IsQuietAncestorChange(childMask) && DescendantsAreQuiet())
+        return true;
+    // The walk finds out on the way whether the subtree is quiet now.
+    const uint64_t receivers = GetMessageReceiversEpoch();
+    m_DescendantsQuiet = kFindingQuiet;
+    bool quiet = true;
+    const bool all = ForEachChildWhileSending(
+        [&](Transform& child)
+        {
+            // A child its own receiver destroyed is not asked after it.
+            quiet = child.Announce(childMask) && quiet && child.IsQuietAfterAnnouncement();
+        });
+    if (destroyed())
+        return false;
+    if (quiet && all && m_DescendantsQuiet == kFindingQuiet && receivers == GetMessageReceiversEpoch())
     {
-        const Transform* child = OwnChild(i);
-        if (child != nullptr && !child->m_QuietSubtree)
-            return;
+        m_DescendantsQuiet = kQuiet;
+        m_QuietEpoch = receivers;
     }
-    m_QuietSubtree = true;
+    else
+        LoseQuiet(this);
+    return true;
 }
 
-void Transform::LeaveQuietSubtree()
+bool Transform::IsQuietAfterAnnouncement() const
 {
-    // A transform that is not quiet has no quiet ancestor: the climb ends
-    // at the first one.
-    for (Transform* t = this; t != nullptr && t->m_QuietSubtree; t = t->GetParent())
-        t->m_QuietSubtree = false;
+    if (m_PendingChanges != 0 || m_HasCachedMatrix || !DescendantsAreQuiet())
+        return false;
+    if (!m_HasTransformChangedReceivers)
+        return true;
+    const Vexel::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject == nullptr || !gameObject->HasMessageCallbackBesides(kTransformChanged, this);
+}
+
+void Transform::LoseQuiet(const Transform* from)
+{
+    // A subtree that is not quiet has no quiet ancestor, so the walk ends
+    // at the first transform that is not quiet either.
+    for (const Transform* t = from; t != nullptr && t->m_DescendantsQuiet != kNotQuiet; t = t->GetParent())
+        t->m_DescendantsQuiet = kNotQuiet;
 }
 
 void Transform::SendBeforeParentingChanged()
@@ -558,7 +584,7 @@ void Transform::SetCacheDirty()
 {
     m_HasCachedMatrix = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = OwnChild(i); child != nullptr && !child->m_QuietSubtree)
+        if (Transform* child = OwnChild(i))
             child->SetCacheDirty();
 }
 
@@ -629,8 +655,7 @@ TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& out) cons
     m_CachedMatrix = out;
     m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(type), this);
     m_HasCachedMatrix = true;
-    // Its uncached ancestors may still be quiet.
-    const_cast<Transform*>(this)->LeaveQuietSubtree();
+    LoseQuietAbove();
     return static_cast<TransformType>(type);
 }
 
@@ -671,8 +696,7 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& out) const
             t->m_CachedMatrix = local;
         t->m_CachedWorldType = UpdateTransformType(static_cast<TransformType>(combined), t);
         t->m_HasCachedMatrix = true;
-        // Every ancestor of a chain transform is in the chain or cached.
-        t->m_QuietSubtree = false;
+        t->LoseQuietAbove();
         accumulated = combined;
     }
     out = m_CachedMatrix;
@@ -944,7 +968,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& pos
         return;
     m_LocalPosition = position;
     m_PendingChanges |= kPositionChanged;
-    LeaveQuietSubtree();
+    LoseQuietAbove();
 }
 
 void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation)
@@ -958,7 +982,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
     m_PendingChanges |= kRotationChanged;
     if (m_CachedWorldType & kOddNegativeScaleTransform)
         m_PendingChanges |= kScaleChanged;
-    LeaveQuietSubtree();
+    LoseQuietAbove();
 }
 
 void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
@@ -968,7 +992,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
     m_LocalScale = scale;
     RecalculateTransformType();
     m_PendingChanges |= kScaleChanged;
-    LeaveQuietSubtree();
+    LoseQuietAbove();
 }
 
 // --- searches ---

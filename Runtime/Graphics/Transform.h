@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageReceiversEpoch.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -86,10 +87,6 @@ public:
     void SendBeforeParentingChanged();
     void SetCacheDirty();
     void SendTransformChangedToModifiedTransforms();
-    // This transform may now need the next change walk: its matrix was
-    // cached, a change is pending, a receiver came, or a child joined it.
-    // Ends the quiet state here and above.
-    void LeaveQuietSubtree();
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
     int GetPendingChangeMask() const { return m_PendingChanges; }
     bool HasCachedWorldMatrix() const { return m_HasCachedMatrix; }
@@ -161,8 +158,35 @@ private:
     // children when their turn comes, for walks that send messages: a
     // receiver may detach, destroy or reorder children meanwhile, and no
     // child is then skipped or visited twice.
+    // SendTransformChanged; false when a receiver destroyed this transform.
+    bool Announce(int mask);
+    // True when every child listed at the start was visited.
     template <class Visit>
-    void ForEachChildWhileSending(Visit visit);
+    bool ForEachChildWhileSending(Visit visit);
+    // An announcement from an ancestor that no quiet transform acts on: it
+    // carries kAwakeChanged (a rect transform's own move, which its
+    // children's rect transforms ignore), and neither a new parent nor a
+    // new sibling order, which every transform hears. A subclass's own
+    // handler of kTransformChanged must ignore such a mask.
+    static bool IsQuietAncestorChange(int mask)
+    {
+        return (mask & (kParentingChanged | kSiblingOrderChanged)) == 0 && (mask & kAwakeChanged) != 0;
+    }
+    // The subtree below this transform is quiet: no descendant has a
+    // cached world matrix, a pending change or a receiver of
+    // kTransformChanged besides its own class, as of the current
+    // receivers' epoch. An announcement of a quiet ancestor change then
+    // need not walk it: every descendant would only clear what is clear.
+    bool DescendantsAreQuiet() const
+    {
+        return m_DescendantsQuiet == kQuiet && m_QuietEpoch == GetMessageReceiversEpoch();
+    }
+    // After its announcement: this transform and its subtree are quiet.
+    bool IsQuietAfterAnnouncement() const;
+    // A transform below `from` (or from itself) may act on an ancestor's
+    // announcement again: from and its ancestors are no longer quiet.
+    static void LoseQuiet(const Transform* from);
+    void LoseQuietAbove() const { LoseQuiet(GetParent()); }
     // The link repairs of a loaded transform, before its first walk.
     void RepairLinks();
     static void RepairLoadedLinks(Object& object);
@@ -182,12 +206,16 @@ private:
     uint8_t m_PendingChanges = kPositionRotationScale;
     uint8_t m_LocalType = 0;
     uint8_t m_HasTransformChangedReceivers = 0;
-    // True when this transform and every own descendant hold no cached
-    // matrix, no pending change and no transform-changed receiver: a change
-    // walk without parenting bits would then alter nothing, and is skipped.
-    // Whatever can make a descendant need the walk clears it on the way up
-    // (LeaveQuietSubtree), so a quiet transform has only quiet own children.
-    mutable bool m_QuietSubtree = false;
+    // kNotQuiet, kQuiet, or kFindingQuiet while an announcement walks the
+    // children (a receiver's change meanwhile turns it to kNotQuiet).
+    enum QuietState : uint8_t
+    {
+        kNotQuiet,
+        kFindingQuiet,
+        kQuiet,
+    };
+    mutable uint8_t m_DescendantsQuiet = kNotQuiet;
+    mutable uint64_t m_QuietEpoch = 0;
     Children m_Children;
     ImmediatePtr<Transform> m_Father;
 };
@@ -209,7 +237,9 @@ void Transform::Transfer(TransferFunction& transfer)
     if (transfer.IsReading())
     {
         RecalculateTransformType();
-        m_QuietSubtree = false;
+        // Children and values read in place: no finding about quiet
+        // subtrees holds any longer.
+        RaiseMessageReceiversEpoch();
     }
     if ((transfer.GetFlags() & kCloningTransferFlag) != 0)
         return;

@@ -1097,23 +1097,6 @@ const dtMeshTile* dtNavMesh::getTileByRef(dtTileRef ref) const
     return tile;
 }
 
-dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (ref == 0)
-        return DT_FAILURE;
-    unsigned int salt, it, ip;
-    decodePolyId(ref, salt, it, ip);
-    if (static_cast<int>(it) >= m_maxTiles)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (m_tiles[it].salt != salt || m_tiles[it].header == nullptr)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    if (static_cast<int>(ip) >= m_tiles[it].header->polyCount)
-        return DT_FAILURE | DT_INVALID_PARAM;
-    *tile = &m_tiles[it];
-    *poly = &m_tiles[it].polys[ip];
-    return DT_SUCCESS;
-}
-
 dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, dtMeshTile** tile, dtPoly** poly)
 {
     const dtMeshTile* t = nullptr;
@@ -1133,13 +1116,6 @@ void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile
     decodePolyId(ref, salt, it, ip);
     *tile = &m_tiles[it];
     *poly = &m_tiles[it].polys[ip];
-}
-
-bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
-{
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
 }
 
 dtStatus dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* center, const float* extents,

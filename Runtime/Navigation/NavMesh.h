@@ -331,5 +331,31 @@ private:
     int m_minTileX, m_minTileY, m_maxTileX, m_maxTileY;
 };
 
+// In the header: a path search decodes a reference for every neighbour it
+// reaches.
+inline dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (ref == 0)
+        return DT_FAILURE;
+    unsigned int salt, it, ip;
+    decodePolyId(ref, salt, it, ip);
+    if (static_cast<int>(it) >= m_maxTiles)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    if (m_tiles[it].salt != salt || m_tiles[it].header == nullptr)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    if (static_cast<int>(ip) >= m_tiles[it].header->polyCount)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    *tile = &m_tiles[it];
+    *poly = &m_tiles[it].polys[ip];
+    return DT_SUCCESS;
+}
+
+inline bool dtNavMesh::isValidPolyRef(dtPolyRef ref) const
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    return dtStatusSucceed(getTileAndPolyByRef(ref, &tile, &poly));
+}
+
 dtNavMesh* dtAllocNavMesh();
 void dtFreeNavMesh(dtNavMesh* navmesh);

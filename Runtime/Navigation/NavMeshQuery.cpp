@@ -12,16 +12,6 @@ namespace
 {
 const float H_SCALE = 0.999f;
 
-inline unsigned int NavHashRef(dtPolyRef a)
-{
-    a += ~(a << 15);
-    a ^= (a >> 10);
-    a += (a << 3);
-    a ^= (a >> 6);
-    a += ~(a << 11);
-    a ^= (a >> 16);
-    return a;
-}
 
 template <class T, class... Args> T* NavNew(Args... args)
 {
@@ -129,46 +119,16 @@ void dtNodePool::clear()
     m_nodeCount = 0;
 }
 
-dtNode* dtNodePool::findNode(dtPolyRef id)
-{
-    const unsigned int bucket = NavHashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(dtPolyRef id)
-{
-    const unsigned int bucket = NavHashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    if (m_nodeCount >= m_maxNodes)
-        return nullptr;
-    const unsigned short i = static_cast<unsigned short>(m_nodeCount);
-    m_nodeCount++;
-    dtNode* node = &m_nodes[i];
-    node->pidxAndFlags = 0;
-    node->cost = 0;
-    node->total = 0;
-    node->heuristic = 0;
-    node->id = id;
-    m_next[i] = m_first[bucket];
-    m_first[bucket] = i;
-    return node;
-}
-
 dtNodeQueue::dtNodeQueue(int n) : m_heap(nullptr), m_capacity(n), m_size(0)
 {
-    m_heap = static_cast<dtNode**>(dtAlloc(sizeof(dtNode*) * static_cast<size_t>(m_capacity + 1)));
+    m_heap = static_cast<Entry*>(dtAlloc(sizeof(Entry) * static_cast<size_t>(m_capacity + 1)));
 }
 
 dtNodeQueue::~dtNodeQueue() { dtFree(m_heap); }
 
 dtNode* dtNodeQueue::pop()
 {
-    dtNode* result = m_heap[0];
+    dtNode* result = m_heap[0].node;
     m_size--;
     trickleDown(0, m_heap[m_size]);
     return result;
@@ -177,43 +137,43 @@ dtNode* dtNodeQueue::pop()
 void dtNodeQueue::push(dtNode* node)
 {
     m_size++;
-    bubbleUp(m_size - 1, node);
+    bubbleUp(m_size - 1, Entry{node->total, node});
 }
 
 void dtNodeQueue::modify(dtNode* node)
 {
     for (int i = 0; i < m_size; ++i)
-        if (m_heap[i] == node)
+        if (m_heap[i].node == node)
         {
-            bubbleUp(i, node);
+            bubbleUp(i, Entry{node->total, node});
             return;
         }
 }
 
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
+void dtNodeQueue::bubbleUp(int i, Entry entry)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
+    while (i > 0 && m_heap[parent].total > entry.total)
     {
         m_heap[i] = m_heap[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_heap[i] = node;
+    m_heap[i] = entry;
 }
 
-void dtNodeQueue::trickleDown(int i, dtNode* node)
+void dtNodeQueue::trickleDown(int i, Entry entry)
 {
     int child = i * 2 + 1;
     while (child < m_size)
     {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
             child++;
         m_heap[i] = m_heap[child];
         i = child;
         child = i * 2 + 1;
     }
-    bubbleUp(i, node);
+    bubbleUp(i, entry);
 }
 
 dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* navMesh, int maxNodes)
@@ -262,7 +222,10 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
         return DT_SUCCESS;
     NavDelete(m_nodePool);
     NavDelete(m_openList);
-    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes / 4))));
+    // One bucket a node: a search that fills the pool still finds a node
+    // in about one probe, and clearing the buckets stays small beside the
+    // search.
+    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes))));
     m_openList = NavNew<dtNodeQueue>(maxNodes);
     if (m_nodePool == nullptr || !m_nodePool->valid() || m_openList == nullptr || !m_openList->valid())
         return DT_FAILURE | DT_OUT_OF_MEMORY;
@@ -281,12 +244,14 @@ dtStatus dtNavMeshQuery::findNearestPoly(const float* center, const float* exten
     return status;
 }
 
-void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
+// The tile and polygon are the reference's own: looking them up again for
+// the height would only repeat the decoding.
+void dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef,
                                               const float* pos, float* closest) const
 {
     NavClosestOnBoundary(tile, poly, pos, closest);
     float h = 0.0f;
-    if (getPolyHeight(ref, closest, &h) == DT_SUCCESS)
+    if (getPolyHeight(tile, poly, closest, &h) == DT_SUCCESS)
         closest[1] = h;
     else if (tile->header->flags & DT_MESH_HEADER_USE_HEIGHT_MESH)
     {
@@ -301,15 +266,21 @@ dtStatus dtNavMeshQuery::closestPointOnPoly(dtPolyRef ref, const float* pos, flo
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return DT_FAILURE | DT_INVALID_PARAM;
+    closestPointOnResolvedPoly(tile, poly, ref, pos, closest);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
+                                                const float* pos, float* closest) const
+{
     if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
     {
         const float* v0 = &tile->verts[poly->verts[0] * 3];
         const float* v1 = &tile->verts[poly->verts[1] * 3];
         dtVcopy(closest, dtVdistSqr(pos, v0) < dtVdistSqr(pos, v1) ? v0 : v1);
-        return DT_SUCCESS;
+        return;
     }
     closestPointOnPolyInTile(tile, poly, ref, pos, closest);
-    return DT_SUCCESS;
 }
 
 dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* pos, float* closest) const
@@ -518,6 +489,13 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly,
             }
         return DT_FAILURE | DT_INVALID_PARAM;
     }
+    EdgePortalOfLink(fromTile, fromPoly, link, left, right);
+    return DT_SUCCESS;
+}
+
+void dtNavMeshQuery::EdgePortalOfLink(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtLink* link,
+                                      float* left, float* right)
+{
     const int v0 = fromPoly->verts[link->edge];
     const int v1 = fromPoly->verts[(link->edge + 1) % fromPoly->vertCount];
     dtVcopy(left, &fromTile->verts[v0 * 3]);
@@ -530,7 +508,6 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, const dtPoly* fromPoly,
         dtVlerp(left, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmin);
         dtVlerp(right, &fromTile->verts[v0 * 3], &fromTile->verts[v1 * 3], tmax);
     }
-    return DT_SUCCESS;
 }
 
 void dtNavMeshQuery::ClearQueryState()
@@ -582,11 +559,21 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     return m_query.status;
 }
 
-void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef,
-                                         dtNode* bestNode)
+void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, bool ownLink, dtPolyRef parentRef,
+                                         const ExpandedNode& best)
 {
     const dtPolyRef neighbourRef = link->ref;
-    if (neighbourRef == 0 || neighbourRef == parentRef || !passRef(neighbourRef, m_query.filter))
+    if (neighbourRef == 0 || neighbourRef == parentRef)
+        return;
+    const dtPolyRef bestRef = best.ref;
+    dtNode* bestNode = best.node;
+    // The neighbour's tile and polygon are decoded once for the filter,
+    // the portal and the heuristic. A reference that names no polygon may
+    // be a run-time link (passRef's other case).
+    const dtMeshTile* neighbourTile = nullptr;
+    const dtPoly* neighbourPoly = nullptr;
+    const bool isPoly = dtStatusSucceed(m_nav->getTileAndPolyByRef(neighbourRef, &neighbourTile, &neighbourPoly));
+    if (isPoly ? !m_query.filter->passFilter(neighbourPoly) : !passRef(neighbourRef, m_query.filter))
         return;
     dtNode* neighbourNode = m_nodePool->getNode(neighbourRef);
     if (neighbourNode == nullptr)
@@ -599,8 +586,23 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     {
         float left[3], right[3];
         unsigned char fromType, toType;
-        if (dtStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType)))
-            return;
+        // Between two ground polygons the portal is the edge of the link in
+        // hand: a polygon first reached is reached by the first of the
+        // expanded polygon's links to it, which is the one the general
+        // look-up would find.
+        if (ownLink && isPoly && best.poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION &&
+            neighbourPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+            EdgePortalOfLink(best.tile, best.poly, link, left, right);
+        else
+        {
+            const dtStatus portal =
+                isPoly && best.poly != nullptr
+                    ? getPortalPoints(bestRef, best.poly, best.tile, neighbourRef, neighbourPoly, neighbourTile,
+                                      left, right)
+                    : getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType);
+            if (dtStatusFailed(portal))
+                return;
+        }
         float edge[3];
         dtVsub(edge, right, left);
         const float len2 = dtVlenSqr(edge);
@@ -614,8 +616,7 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         else
             dtVcopy(neighbourNode->pos, left);
     }
-    float cost = bestNode->cost +
-                 dtVdist(neighbourNode->pos, bestNode->pos) * GetCostModifier(m_nav, m_query.filter, bestRef);
+    float cost = bestNode->cost + dtVdist(neighbourNode->pos, bestNode->pos) * best.costModifier;
     float h = 0.0f;
     if (neighbourRef == m_query.endRef)
         cost += dtVdist(m_query.endPos, neighbourNode->pos) * GetCostModifier(m_nav, m_query.filter, neighbourRef);
@@ -624,8 +625,11 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     else
     {
         float p[3];
-        if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, p)))
+        if (isPoly)
+        {
+            closestPointOnResolvedPoly(neighbourTile, neighbourPoly, neighbourRef, m_query.endPos, p);
             h = H_SCALE * dtVdist(m_query.endPos, p);
+        }
         else if (const dtDynamicOffMeshLinkData* record = m_nav->GetDynamicOffMeshLinkData(neighbourRef))
             h = dtMin(dtVdist(m_query.endPos, &record->pos[0]), dtVdist(m_query.endPos, &record->pos[3]));
         neighbourNode->heuristic = h;
@@ -705,12 +709,18 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_query.status;
         }
+        // The step's cost factor is the expanded polygon's, the same for
+        // every neighbour.
+        const float costModifier = bestPoly != nullptr && bestPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION
+                                       ? m_query.filter->getAreaCost(bestPoly->getArea())
+                                       : GetCostModifier(m_nav, m_query.filter, bestRef);
+        const ExpandedNode best{bestNode, bestRef, bestTile, bestPoly, costModifier};
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, bestRef); link != nullptr;
              link = m_nav->GetNextDynamicLink(bestTile, link))
-            updateNeighbourLink(link, parentRef, bestRef, bestNode);
+            updateNeighbourLink(link, false, parentRef, best);
         if (bestPoly != nullptr)
             for (unsigned int i = bestPoly->firstLink; i != DT_NULL_LINK; i = bestTile->links[i].next)
-                updateNeighbourLink(&bestTile->links[i], parentRef, bestRef, bestNode);
+                updateNeighbourLink(&bestTile->links[i], true, parentRef, best);
     }
     if (m_openList->empty())
         m_query.status = DT_SUCCESS | (m_query.status & DT_STATUS_DETAIL_MASK);

@@ -65,6 +65,8 @@ public:
     int getNodeCount() const { return m_nodeCount; }
 
 private:
+    static unsigned int HashRef(dtPolyRef a);
+    dtNode* FindInBucket(dtPolyRef id, unsigned int bucket);
     dtNode* m_nodes;
     unsigned short* m_first;
     unsigned short* m_next;
@@ -72,6 +74,52 @@ private:
     int m_hashSize;
     int m_nodeCount;
 };
+
+// In the header: a path search looks a node up for every neighbour it
+// weighs.
+inline unsigned int dtNodePool::HashRef(dtPolyRef a)
+{
+    a += ~(a << 15);
+    a ^= (a >> 10);
+    a += (a << 3);
+    a ^= (a >> 6);
+    a += ~(a << 11);
+    a ^= (a >> 16);
+    return a;
+}
+
+inline dtNode* dtNodePool::FindInBucket(dtPolyRef id, unsigned int bucket)
+{
+    for (unsigned short i = m_first[bucket]; i != DT_NULL_IDX; i = m_next[i])
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::findNode(dtPolyRef id)
+{
+    return FindInBucket(id, HashRef(id) & static_cast<unsigned int>(m_hashSize - 1));
+}
+
+inline dtNode* dtNodePool::getNode(dtPolyRef id)
+{
+    const unsigned int bucket = HashRef(id) & static_cast<unsigned int>(m_hashSize - 1);
+    if (dtNode* found = FindInBucket(id, bucket))
+        return found;
+    if (m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const unsigned short i = static_cast<unsigned short>(m_nodeCount);
+    m_nodeCount++;
+    dtNode* node = &m_nodes[i];
+    node->pidxAndFlags = 0;
+    node->cost = 0;
+    node->total = 0;
+    node->heuristic = 0;
+    node->id = id;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return node;
+}
 
 class dtNodeQueue
 {
@@ -82,16 +130,24 @@ public:
     dtNodeQueue& operator=(const dtNodeQueue&) = delete;
     bool valid() const { return m_heap != nullptr; }
     void clear() { m_size = 0; }
-    dtNode* top() { return m_heap[0]; }
+    dtNode* top() { return m_heap[0].node; }
     dtNode* pop();
     void push(dtNode* node);
+    // Moves a node whose total fell to its new place.
     void modify(dtNode* node);
     bool empty() const { return m_size == 0; }
 
 private:
-    void bubbleUp(int i, dtNode* node);
-    void trickleDown(int i, dtNode* node);
-    dtNode** m_heap;
+    // Each entry keeps its node's total beside it, so that ordering the
+    // heap reads the heap alone and not every node it compares.
+    struct Entry
+    {
+        float total;
+        dtNode* node;
+    };
+    void bubbleUp(int i, Entry entry);
+    void trickleDown(int i, Entry entry);
+    Entry* m_heap;
     int m_capacity;
     int m_size;
 };
@@ -163,7 +219,27 @@ public:
     const dtNodePool* getNodePool() const { return m_nodePool; }
 
 private:
-    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode);
+    // The node a search step expands, with what every neighbour needs of
+    // it: its tile and polygon (none for a run-time link) and the cost
+    // factor of leaving it.
+    struct ExpandedNode
+    {
+        dtNode* node;
+        dtPolyRef ref;
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        float costModifier;
+    };
+    // ownLink: the link is one of the expanded polygon's own (not a
+    // run-time one).
+    void updateNeighbourLink(const dtLink* link, bool ownLink, dtPolyRef parentRef, const ExpandedNode& best);
+    // The portal of a ground polygon's link along its edge (the part of
+    // the edge the link covers, for a link across a tile border).
+    static void EdgePortalOfLink(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtLink* link, float* left,
+                                 float* right);
+    // closestPointOnPoly for a reference already decoded into tile and poly.
+    void closestPointOnResolvedPoly(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref, const float* pos,
+                                    float* closest) const;
     void ClearQueryState();
     // Writes the parent chain that ends at endNode, start first, into path.
     dtStatus WriteReversedChain(dtNodePool* pool, dtNode* endNode, dtPolyRef* path, int* pathCount,

@@ -225,6 +225,9 @@ void RectTransform::OnTransformChanged(int mask)
         DirtyRect();
         return;
     }
+    // A mask with kAwakeChanged is a rect transform's own move (or an
+    // awakening), never a write to this one's position: Transform skips
+    // quiet subtrees of rect transforms for such masks on this promise.
     if ((mask & (kPositionChanged | kAwakeChanged | kSiblingOrderChanged)) != kPositionChanged)
         return;
     const Rectf r = CalculateRectInParentSpace();

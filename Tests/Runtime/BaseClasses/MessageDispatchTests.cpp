@@ -151,6 +151,52 @@ TEST_F(MessageDispatchTest, AReceiverDestroyingItsGameObjectEndsTheWalk)
         EXPECT_EQ(std::string::npos, event.find("b:OnTransformChanged")) << event;
 }
 
+// A move walks the moved transform's children; a child's receiver that
+// destroys its own game object, or the moved one with every child, ends
+// the walk below what it destroyed, and the rest is walked as before.
+TEST_F(MessageDispatchTest, AReceiverDestroyingATransformOfTheMoveEndsItsPartOfTheWalk)
+{
+    struct Case
+    {
+        bool destroyParent;
+        Events heard;
+    };
+    const Case cases[] = {
+        {false, {"a:OnTransformChanged(257)", "b:OnTransformChanged(257)"}},
+        {true, {"a:OnTransformChanged(257)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.destroyParent ? "the parent" : "its own");
+        GameObject& parent = MakeNode("P");
+        GameObject& first = MakeNode("A", &parent);
+        GameObject& second = MakeNode("B", &parent);
+        MakeNode("C", &first);
+        static GameObject* victim;
+        victim = c.destroyParent ? &parent : &first;
+        AddRecorder<RecordingComponent>(first, "a").onMessage = [](RecordingComponent&, int)
+        {
+            if (GameObject* doomed = victim)
+            {
+                victim = nullptr;
+                Vexel::DestroyObjectHighLevel(doomed);
+            }
+        };
+        AddRecorder<RecordingComponent>(second, "b");
+        const int parentID = parent.GetInstanceID(), firstID = first.GetInstanceID();
+        SceneEventLog().clear();
+        TransformOf(parent).SetLocalPosition(Vector3f(1, 0, 0));
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(firstID));
+        EXPECT_EQ(c.destroyParent, Object::IDToPointerNoThreadCheck(parentID) == nullptr);
+        // The move's own mask (the destruction sends its own messages).
+        Events heard;
+        for (const std::string& event : SceneEventLog())
+            if (event.find(":OnTransformChanged(257)") != std::string::npos)
+                heard.push_back(event);
+        EXPECT_EQ(c.heard, heard);
+    }
+}
+
 // A receiver that destroys some other object lets the walk go on: the
 // list is still there, and the receivers after it hear the message.
 TEST_F(MessageDispatchTest, AReceiverDestroyingAnotherObjectLetsTheWalkGoOn)

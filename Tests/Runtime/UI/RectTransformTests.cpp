@@ -1,6 +1,7 @@
 // The rect transform: rectangles and local positions from anchors, pivots
 // and offsets against hand values, the tolerance of its setters, the
-// messages it sends (and to whom, in which order), directly written
+// messages it sends (and to whom, in which order), the moves a quiet
+// subtree is spared and what still reaches it, directly written
 // positions, removal, and the stored form.
 #include <gtest/gtest.h>
 
@@ -44,6 +45,42 @@ protected:
         scene.child->SetSizeDelta(Vector2f(-20, -20));
         scene.child->SetAnchoredPosition(Vector2f(5, 5));
         return scene;
+    }
+    // A list content of four rows 20 high, none with a receiver of its
+    // own: a move of the content is something the rows ignore, so after the
+    // first one the walk may leave them be. Row 2 has a child of its own.
+    struct QuietList
+    {
+        UI::RectTransform* content;
+        UI::RectTransform* rows[4];
+        UI::RectTransform* grandchild;
+    };
+    UI::RectTransform& BareRect(UI::RectTransform* parent, Vector2f size)
+    {
+        Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+        UI::RectTransform& rect = *NewObject<UI::RectTransform>();
+        rect.Reset();
+        go.AddComponentInternal(&rect);
+        go.Activate();
+        if (parent != nullptr)
+            rect.SetParent(parent, 0);
+        rect.SetSizeDelta(size);
+        return rect;
+    }
+    QuietList MakeQuietList()
+    {
+        QuietList list;
+        list.content = &BareRect(nullptr, Vector2f(200, 80));
+        for (int i = 0; i < 4; ++i)
+        {
+            list.rows[i] = &BareRect(list.content, Vector2f(200, 20));
+            list.rows[i]->SetAnchoredPosition(Vector2f(0, 30.0f - 20.0f * float(i)));
+        }
+        list.grandchild = &BareRect(list.rows[2], Vector2f(10, 10));
+        list.grandchild->SetAnchoredPosition(Vector2f(3, 0));
+        // The first move walks the rows and finds them quiet.
+        list.content->SetAnchoredPosition(Vector2f(0, 1));
+        return list;
     }
 };
 
@@ -213,6 +250,64 @@ TEST_F(RectTransformTest, AReceiverThatDestroysASiblingMidWalkEndsTheWalkSafely)
     // The sibling that moved into the destroyed one's place is still walked.
     EXPECT_EQ(1u, Events("Z:OnRectTransformDimensionsChange").size());
     EXPECT_EQ(2, parent.GetChildrenCount());
+}
+
+TEST_F(RectTransformTest, RowsReadBetweenMovesOfTheirContentFollowEachMove)
+{
+    QuietList list = MakeQuietList();
+    for (int step = 2; step <= 4; ++step)
+    {
+        const float y = 10.0f * float(step);
+        list.content->SetAnchoredPosition(Vector2f(0, y));
+        // Each read caches a world matrix that the next move must clear.
+        EXPECT_FLOAT_EQ(y + 10.0f, list.rows[1]->GetLocalToWorldMatrix().GetPosition().y) << step;
+        const Vector3f grandchild = list.grandchild->GetLocalToWorldMatrix().GetPosition();
+        EXPECT_FLOAT_EQ(y - 10.0f, grandchild.y) << step;
+        EXPECT_FLOAT_EQ(3.0f, grandchild.x) << step;
+    }
+}
+
+TEST_F(RectTransformTest, AReceiverAddedToAQuietRowHearsTheNextMove)
+{
+    QuietList list = MakeQuietList();
+    AddRecorder<RecordingComponent>(list.rows[3]->GetGameObject(), "R3");
+    SceneEventLog().clear();
+    list.content->SetAnchoredPosition(Vector2f(0, 5));
+    EXPECT_EQ((std::vector<std::string>{"R3:OnTransformChanged(321)"}), Events("R3:"));
+}
+
+TEST_F(RectTransformTest, ARowWhoseReceiversClassTakesTheMessageAgainHearsTheNextMove)
+{
+    QuietList list = MakeQuietList();
+    AddRecorder<RecordingComponent>(list.rows[0]->GetGameObject(), "R0");
+    MessageHandler& handler = Vexel::GameObject::GetMessageHandler();
+    // While the class is deaf the rows count as quiet; once it hears again
+    // they do not.
+    handler.SetMessageHandled(kTransformChanged.messageID, RecordingComponent::kClassID, false);
+    list.content->SetAnchoredPosition(Vector2f(0, 5));
+    handler.SetMessageHandled(kTransformChanged.messageID, RecordingComponent::kClassID, true);
+    SceneEventLog().clear();
+    list.content->SetAnchoredPosition(Vector2f(0, 9));
+    EXPECT_EQ((std::vector<std::string>{"R0:OnTransformChanged(321)"}), Events("R0:"));
+}
+
+TEST_F(RectTransformTest, AHearingChildMovedUnderAQuietRowHearsTheNextMove)
+{
+    UI::RectTransform& newcomer = RectNode("N");
+    QuietList list = MakeQuietList();
+    ASSERT_TRUE(newcomer.SetParent(list.rows[1], 0));
+    SceneEventLog().clear();
+    list.content->SetAnchoredPosition(Vector2f(0, 5));
+    EXPECT_EQ((std::vector<std::string>{"N:OnTransformChanged(321)"}), Events("N:"));
+}
+
+TEST_F(RectTransformTest, APendingChangeOfAQuietRowIsAnnouncedByTheNextMove)
+{
+    QuietList list = MakeQuietList();
+    list.grandchild->SetLocalPositionOnCompareWithoutNotification(Vector3f(4, 0, 0));
+    ASSERT_NE(0, list.grandchild->GetPendingChangeMask());
+    list.content->SetAnchoredPosition(Vector2f(0, 5));
+    EXPECT_EQ(0, list.grandchild->GetPendingChangeMask());
 }
 
 TEST_F(RectTransformTest, AZeroRectangleStaysZeroOnEveryRead)
