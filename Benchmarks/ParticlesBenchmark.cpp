@@ -4,12 +4,16 @@
 // main thread. The check before timing runs both for the same frames and
 // requires identical particles. Below 1: the scheduler finishes first; the
 // goal (0.6) is for a run on four processors, whose scheduler has three
-// workers beside the main thread.
+// workers beside the main thread. The two sides' repetitions run
+// interleaved, so that on a shared machine both see the same load: run one
+// after the other, seconds apart, the load changes between them and the
+// ratio with it.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -139,7 +143,16 @@ BENCHMARK(ParticlesInline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!given)
+        arguments.insert(arguments.begin() + 1, interleave);
+    const int count = int(arguments.size());
+    arguments.push_back(nullptr);
     return vexel::bench::RunBenchmarks(
-        argc, argv, {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}, 0.6}},
+        count, arguments.data(), {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}, 0.6}},
         BothSidesAgree);
 }

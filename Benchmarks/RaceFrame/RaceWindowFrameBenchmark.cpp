@@ -15,6 +15,10 @@
 //             scripts, the race, animation, skinning, culling, drawing,
 //             the GUI pass and the present, without the wait for the next
 //             tick. Work over 33.3 ms makes the window miss a tick.
+//   present   the part of the work from the present's start to its end:
+//             the finish of the frame's drawing, the copy into the window
+//             and the hand-over to the display, which a headless player
+//             does not do.
 // Five repetitions of 30 frames are sampled inside the player (the
 // player's loop cannot run inside the benchmark's), each repetition
 // reporting its 30 frames as its iterations' times, its median and
@@ -63,10 +67,10 @@ constexpr long kMaxFrames = 3000;
 // Each player frame's start and the end of its present; the samples of
 // both measures, kRepetitions * kSamples each once sampled.
 using Clock = std::chrono::steady_clock;
-Clock::time_point gFrameStart, gPresentEnd;
+Clock::time_point gFrameStart, gPresentStart, gPresentEnd;
 bool gSampling = false;
-std::vector<double> gIntervals, gWork;
-int gRepetition[2] = {};
+std::vector<double> gIntervals, gWork, gPresent;
+int gRepetition[3] = {};
 
 // The loop's first step of a frame marks its start.
 void RecordStep(const char* step)
@@ -83,16 +87,22 @@ void RecordStep(const char* step)
 void AroundPresent(int beforePresent)
 {
     if (beforePresent != 0)
+    {
+        gPresentStart = Clock::now();
         return;
+    }
     gPresentEnd = Clock::now();
     if (gSampling)
+    {
         gWork.push_back(std::chrono::duration<double>(gPresentEnd - gFrameStart).count());
+        gPresent.push_back(std::chrono::duration<double>(gPresentEnd - gPresentStart).count());
+    }
 }
 
 void BM_RaceWindowFrame(benchmark::State& state)
 {
     const int measure = int(state.range(0));
-    const std::vector<double>& samples = measure == 0 ? gIntervals : gWork;
+    const std::vector<double>& samples = measure == 0 ? gIntervals : measure == 1 ? gWork : gPresent;
     const size_t first = size_t(gRepetition[measure]++ % kRepetitions) * kSamples;
     std::vector<double> frames;
     for (auto _ : state)
@@ -107,7 +117,7 @@ void BM_RaceWindowFrame(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_RaceWindowFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceWindowFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -172,10 +182,15 @@ int main(int argc, char** argv)
     };
     const char* const kInterval = "BM_RaceWindowFrame/0/iterations:30/manual_time";
     const char* const kWorkRun = "BM_RaceWindowFrame/1/iterations:30/manual_time";
+    const char* const kPresentRun = "BM_RaceWindowFrame/2/iterations:30/manual_time";
     std::vector<vexel::bench::MedianValue> medians;
-    for (const auto& [run, label] : {std::pair{kInterval, "Interval: "}, std::pair{kWorkRun, "Work: "}})
+    for (const auto& [run, label] :
+         {std::pair{kInterval, "Interval: "}, std::pair{kWorkRun, "Work: "}, std::pair{kPresentRun, "Present: "}})
         for (vexel::bench::MedianValue value : playerframe::StageMedians(run, {}))
         {
+            // A present's rate says nothing: only its times are shown.
+            if (run == kPresentRun && value.unit == std::string("fps"))
+                continue;
             value.label = label + value.label;
             medians.push_back(value);
         }
