@@ -109,7 +109,10 @@ const std::vector<int> kRetypeClasses = {
 
 // Sized for CI on a small machine (VEXEL_MUTATION_CASES asks for more).
 constexpr int kDefaultCaseCount = 120;
-constexpr int kDefaultSanitizedCaseCount = 300;
+// Under the sanitizers, where a case costs about four times as much: two
+// rounds of every kind of damage on every aim (a case's aim is its index's
+// rest by the aims, its kind the quotient's rest by the kinds).
+int DefaultSanitizedCaseCount() { return 2 * int(Aims().size()) * kMutationKindCount; }
 constexpr int kDefaultParallelCases = 4;
 constexpr uint32_t kBaseSeed = 20260611;
 
@@ -201,7 +204,7 @@ TEST_F(ObjectMutationTest, DamagedSceneAndResourceObjectsNeverCrashHangLeakOrTri
     for (size_t i = 0; i < Aims().size(); ++i)
         indices.push_back(-1 - static_cast<int>(i));
     const std::vector<int> damaged =
-        MutationCaseIndices(UnderLeakChecker() ? kDefaultSanitizedCaseCount : kDefaultCaseCount);
+        MutationCaseIndices(UnderLeakChecker() ? DefaultSanitizedCaseCount() : kDefaultCaseCount);
     indices.insert(indices.end(), damaged.begin(), damaged.end());
     std::vector<PlayerCaseResult> results = RunPlayerCases(indices, PrepareCase, kDefaultParallelCases);
     std::map<size_t, long> undamaged;
