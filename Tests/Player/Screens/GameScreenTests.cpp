@@ -283,8 +283,9 @@ protected:
     static bool Navy(const Rgb& c) { return c.b > c.r + 20 && c.b > 50 && c.r < 90; }
     static bool Bright(const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
+    // onFrame runs first in every frame (a window run sets its clock there).
     void MakeContactSheet(const std::string& sheetName, const std::string& touches,
-                          const std::vector<int32_t>& languages);
+                          const std::vector<int32_t>& languages, const std::function<void(int)>& onFrame = nullptr);
     int StableHorseChangedPixels(const std::function<void(int)>& onFrame = nullptr);
 
     // The card of a watched race: the racing horse entered with a hired
@@ -963,7 +964,7 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
 // system and purchase screens and a message box. The data is what the
 // replies would have left (no server here).
 void GameScreenTest::MakeContactSheet(const std::string& sheetName, const std::string& touches,
-                                      const std::vector<int32_t>& languages)
+                                      const std::vector<int32_t>& languages, const std::function<void(int)>& onFrame)
 {
     // Each picture beside the sheet: "contact-sheet-stable-1.png" and so on.
     const std::string tilePrefix = sheetName.substr(0, sheetName.rfind('.')) + "-";
@@ -978,9 +979,11 @@ void GameScreenTest::MakeContactSheet(const std::string& sheetName, const std::s
                                   {150, "racelist"}, {190, "racecard"},   {230, "profile"},     {270, "tournaments"},
                                   {310, "settings"}, {350, "system"},     {390, "purchase"},    {430, "message"}};
     constexpr int kFrames = 432;
-    const auto scenario = [&tilePrefix](int32_t language) {
-        return [language, tilePrefix](int frame) {
+    const auto scenario = [&tilePrefix, &onFrame](int32_t language) {
+        return [language, tilePrefix, onFrame](int frame) {
             using H = HorseInfoF;
+            if (onFrame)
+                onFrame(frame);
             if (frame == 1)
             {
                 GiveRacingHorse();
@@ -1078,6 +1081,26 @@ void GameScreenTest::MakeContactSheet(const std::string& sheetName, const std::s
             tiles[name] = std::move(rgba);
         }
     ASSERT_TRUE(WriteRGBAImageAsPNGFile(sheetName, sheet.data(), sheetW, sheetH));
+    // TRAIN and EQUIP opened their windows over the stable's left side.
+    for (int32_t language : languages)
+    {
+        const std::string suffix = "-" + std::to_string(language);
+        const std::vector<uint8_t>& stable = tiles["stable" + suffix];
+        for (const char* name : {"stable-train", "stable-equip"})
+        {
+            const std::vector<uint8_t>& opened = tiles[name + suffix];
+            int differ = 0;
+            for (int y = 0; y < tileH; ++y)
+                for (int x = 0; x < tileW / 3; ++x)
+                {
+                    const size_t at = (size_t(y) * size_t(tileW) + size_t(x)) * 4;
+                    differ += std::abs(int(stable[at]) - int(opened[at])) + std::abs(int(stable[at + 1]) - int(opened[at + 1])) > 60
+                                  ? 1
+                                  : 0;
+                }
+            EXPECT_GT(differ, tileW / 3 * tileH / 4) << name << suffix << ": no window over the stable";
+        }
+    }
     // The screens that write words show them in the other language once
     // it is chosen.
     if (languages.size() != 2)
@@ -1819,8 +1842,12 @@ TEST_F(WindowPlayTest, WindowAContactSheetOfEveryScreenAtTheDefaultSize)
     m_BatchMode = false;
     m_ScreenWidth = 1136;
     m_ScreenHeight = 640;
+    // The game's clock runs at thirty frames a second, as the headless
+    // player's does: the taps come when the stable takes them.
+    SetTimeSinceStartupFunction(&WindowClock);
     // TRAIN and EQUIP in the 1136 x 640 layout.
-    MakeContactSheet("contact-sheet-window.png", Tap(55, 938, 231) + Tap(90, 938, 323), {1});
+    MakeContactSheet("contact-sheet-window.png", Tap(55, 938, 231) + Tap(90, 938, 323), {1},
+                     [](int frame) { gWindowClock = frame / 30.0; });
 }
 
 TEST_F(WindowPlayTest, WindowRunnersAreDrawnAsTheHeadlessPlayerDrawsThemAtTheHighDisplayLevel) { CompareHosts(1); }
