@@ -499,6 +499,13 @@ bool Transform::Announce(int mask)
     // A receiver may destroy this transform (its game object or an
     // ancestor's): it is touched after a send only when no object left the
     // table, or when its id still names it.
+    // Nothing here to clear, nobody here to tell and a silent subtree
+    // below: the walk would change nothing (a new parent or sibling order
+    // is heard by every transform).
+    constexpr int kStructureChanged = kParentingChanged | kSiblingOrderChanged;
+    if (m_PendingChanges == 0 && !m_HasCachedMatrix && !m_HasTransformChangedReceivers &&
+        (mask & kStructureChanged) == 0 && DescendantsAreSilent())
+        return true;
     const int self = GetInstanceID();
     const uint64_t objects = GetObjectTableEpoch();
     auto destroyed = [&] { return GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this; };
@@ -530,15 +537,19 @@ bool Transform::Announce(int mask)
     const int childMask = combined | kPositionChanged | kChangedThroughAncestor;
     if (IsQuietAncestorChange(childMask) && DescendantsAreQuiet())
         return true;
-    // The walk finds out on the way whether the subtree is quiet now.
+    if ((childMask & kStructureChanged) == 0 && DescendantsAreSilent())
+        return true;
+    // The walk finds out on the way whether the subtree is quiet (and
+    // silent) now.
     const uint64_t receivers = GetMessageReceiversEpoch();
     m_DescendantsQuiet = kFindingQuiet;
-    bool quiet = true;
+    bool quiet = true, silent = true;
     const bool all = ForEachChildWhileSending(
         [&](Transform& child)
         {
             // A child its own receiver destroyed is not asked after it.
             quiet = child.Announce(childMask) && quiet && child.IsQuietAfterAnnouncement();
+            silent = silent && quiet && !child.m_HasTransformChangedReceivers && child.m_DescendantsSilent;
         });
     if (destroyed())
         return false;
@@ -546,6 +557,7 @@ bool Transform::Announce(int mask)
     {
         m_DescendantsQuiet = kQuiet;
         m_QuietEpoch = receivers;
+        m_DescendantsSilent = silent;
     }
     else
         LoseQuiet(this);

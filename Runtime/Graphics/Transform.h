@@ -181,6 +181,9 @@ private:
     {
         return m_DescendantsQuiet == kQuiet && m_QuietEpoch == GetMessageReceiversEpoch();
     }
+    // Quiet, and no descendant hears kTransformChanged at all: then no
+    // announcement but a new parent or sibling order need walk it.
+    bool DescendantsAreSilent() const { return m_DescendantsSilent && DescendantsAreQuiet(); }
     // After its announcement: this transform and its subtree are quiet.
     bool IsQuietAfterAnnouncement() const;
     // A transform below `from` (or from itself) may act on an ancestor's
@@ -215,6 +218,8 @@ private:
         kQuiet,
     };
     mutable uint8_t m_DescendantsQuiet = kNotQuiet;
+    // Set with kQuiet: whether the quiet subtree is also silent.
+    mutable bool m_DescendantsSilent = false;
     mutable uint64_t m_QuietEpoch = 0;
     Children m_Children;
     ImmediatePtr<Transform> m_Father;
