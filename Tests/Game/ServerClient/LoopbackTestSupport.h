@@ -181,13 +181,19 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (DataProcF::gShowConnectBar)
         {
-            if (std::chrono::steady_clock::now() > deadline)
+            const auto frameStart = std::chrono::steady_clock::now();
+            if (frameStart > deadline)
                 return false;
             RunV::gTimeElapsed = frameMs;
             NetF::Step(frameMs / 1000.0f);
             DataProcF::Draw_ConnectBar();
+            // While a request is out, the game's clock runs at most eight
+            // times as fast as the real one: the game's 30 s time-out is
+            // then nearly 4 s of a server's real time, which a loaded
+            // machine's sanitized server needs at times (at 200 us a frame
+            // it was under a second).
             if (DataProcF::gTCPAlreadySend && NetF::gNetStatus.load() != 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_until(frameStart + std::chrono::microseconds(int64_t(frameMs * 1000.0f / 8.0f)));
         }
         return true;
     }
