@@ -302,6 +302,30 @@ Transform* Transform::OwnChild(int index) const
     return child != nullptr && child->m_Father == this ? child : nullptr;
 }
 
+namespace
+{
+// Whether an object went away during a send: the table is asked only when
+// some object left it since the watch began.
+class DestructionWatch
+{
+public:
+    explicit DestructionWatch(const Object* object)
+        : m_Object(object), m_ID(object != nullptr ? object->GetInstanceID() : 0), m_Epoch(GetObjectTableEpoch())
+    {
+    }
+    bool Destroyed() const
+    {
+        return m_Object != nullptr && GetObjectTableEpoch() != m_Epoch &&
+               Object::IDToPointerNoThreadCheck(m_ID) != m_Object;
+    }
+
+private:
+    const Object* m_Object;
+    int m_ID;
+    uint64_t m_Epoch;
+};
+}
+
 template <class Visit>
 bool Transform::ForEachChildWhileSending(Visit visit)
 {
@@ -375,26 +399,39 @@ void Transform::RemoveChildSlot(Transform* child)
         m_Children.erase(m_Children.begin() + index);
 }
 
-bool Transform::SetParent(Transform* newFather, int options)
+bool Transform::CanTakeParent(Transform* newFather)
 {
-    Vexel::GameObject* gameObject = GetGameObjectPtr();
-    Vexel::GameObject* newFatherObject = newFather ? newFather->GetGameObjectPtr() : nullptr;
+    const Vexel::GameObject* gameObject = GetGameObjectPtr();
+    const Vexel::GameObject* newFatherObject = newFather ? newFather->GetGameObjectPtr() : nullptr;
     if ((gameObject && gameObject->IsDestroying()) || (newFatherObject && newFatherObject->IsDestroying()))
         return false;
-    Transform* oldFather = GetParent();
-    Vexel::GameObject* oldFatherObject = oldFather ? oldFather->GetGameObjectPtr() : nullptr;
+    const Transform* oldFather = GetParent();
+    const Vexel::GameObject* oldFatherObject = oldFather ? oldFather->GetGameObjectPtr() : nullptr;
     if ((oldFatherObject && oldFatherObject->IsActivating()) || (newFatherObject && newFatherObject->IsActivating()))
     {
         DebugStringToFile("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "",
                           __LINE__, kLogModeError, GetInstanceID());
         return false;
     }
-    if (newFather != nullptr && IsChildOrSameTransform(*newFather, *this))
-        return false;
+    return newFather == nullptr || !IsChildOrSameTransform(*newFather, *this);
+}
 
+bool Transform::SetParent(Transform* newFather, int options)
+{
+    if (!CanTakeParent(newFather))
+        return false;
     const bool sendMessages = (options & kDisableTransformMessage) == 0;
     if (sendMessages)
-        SendBeforeParentingChanged();
+    {
+        // A receiver may destroy this transform or the new parent, or move
+        // either of them somewhere the change is no longer allowed.
+        const DestructionWatch fatherWatch(newFather);
+        if (!SendBeforeParentingChanged() || fatherWatch.Destroyed() || !CanTakeParent(newFather))
+            return false;
+    }
+    Transform* oldFather = GetParent();
+    Vexel::GameObject* oldFatherObject = oldFather ? oldFather->GetGameObjectPtr() : nullptr;
+    Vexel::GameObject* newFatherObject = newFather ? newFather->GetGameObjectPtr() : nullptr;
 
     Vector3f position;
     Quaternionf rotation;
@@ -418,21 +455,25 @@ bool Transform::SetParent(Transform* newFather, int options)
 
     if (sendMessages)
     {
+        // The receivers may destroy this transform or either parent.
+        const DestructionWatch watch(this), oldFatherWatch(oldFatherObject), newFatherWatch(newFatherObject);
         if (options & kWorldPositionStays)
         {
             SetPositionAndRotationSafeWithoutNotification(position, rotation);
             SetWorldRotationAndScaleWithoutNotification(rotationAndScale);
             if (rectTransforms != nullptr)
                 rectTransforms->SetWorldSpace(*this, rectPosition, rect);
-            SendTransformChanged(kParentingChanged);
+            Announce(kParentingChanged);
         }
         else
-            SendTransformChanged(kPositionRotationScale | kParentingChanged);
+            Announce(kPositionRotationScale | kParentingChanged);
         MessageData data;
-        if (oldFatherObject != nullptr)
+        if (oldFatherObject != nullptr && !oldFatherWatch.Destroyed())
             oldFatherObject->SendMessageAny(kTransformChildrenChanged, data);
-        if (newFatherObject != nullptr)
+        if (newFatherObject != nullptr && !newFatherWatch.Destroyed())
             newFatherObject->SendMessageAny(kTransformChildrenChanged, data);
+        if (watch.Destroyed())
+            return true;
     }
     SetCacheDirty();
     return true;
@@ -440,13 +481,15 @@ bool Transform::SetParent(Transform* newFather, int options)
 
 void Transform::RemoveFromParent(bool sendMessages)
 {
+    if (GetParent() == nullptr)
+        return;
+    sendMessages = sendMessages && GetGameObjectPtr() != nullptr;
+    // A receiver may destroy this transform, or give it another parent.
+    if (sendMessages && !SendBeforeParentingChanged())
+        return;
     Transform* father = GetParent();
     if (father == nullptr)
         return;
-    Vexel::GameObject* gameObject = GetGameObjectPtr();
-    sendMessages = sendMessages && gameObject != nullptr;
-    if (sendMessages)
-        SendBeforeParentingChanged();
     Children& siblings = father->m_Children;
     if (!siblings.empty() && siblings.back() == this)
         siblings.pop_back();
@@ -454,8 +497,10 @@ void Transform::RemoveFromParent(bool sendMessages)
         father->RemoveChildSlot(this);
     if (sendMessages)
     {
-        SendTransformChanged(kParentingChanged);
-        if (Vexel::GameObject* fatherObject = father->GetGameObjectPtr())
+        Vexel::GameObject* fatherObject = father->GetGameObjectPtr();
+        const DestructionWatch fatherWatch(fatherObject);
+        Announce(kParentingChanged);
+        if (fatherObject != nullptr && !fatherWatch.Destroyed())
         {
             MessageData data;
             fatherObject->SendMessageAny(kTransformChildrenChanged, data);
@@ -506,9 +551,7 @@ bool Transform::Announce(int mask)
     if (m_PendingChanges == 0 && !m_HasCachedMatrix && !m_HasTransformChangedReceivers &&
         (mask & kStructureChanged) == 0 && DescendantsAreSilent())
         return true;
-    const int self = GetInstanceID();
-    const uint64_t objects = GetObjectTableEpoch();
-    auto destroyed = [&] { return GetObjectTableEpoch() != objects && Object::IDToPointerNoThreadCheck(self) != this; };
+    const DestructionWatch watch(this);
     const int pending = m_PendingChanges;
     m_PendingChanges = 0;
     m_HasCachedMatrix = false;
@@ -522,7 +565,7 @@ bool Transform::Announce(int mask)
             MessageData data;
             data.SetInt(announced);
             gameObject->SendMessageAny(kTransformChanged, data);
-            if (destroyed())
+            if (watch.Destroyed())
                 return false;
         }
         if (announced & (kParentingChanged | kSiblingOrderChanged))
@@ -530,7 +573,7 @@ bool Transform::Announce(int mask)
             gameObject->TransformParentHasChanged();
             MessageData data;
             gameObject->SendMessageAny(kTransformParentChanged, data);
-            if (destroyed())
+            if (watch.Destroyed())
                 return false;
         }
     }
@@ -551,7 +594,7 @@ bool Transform::Announce(int mask)
             quiet = child.Announce(childMask) && quiet && child.IsQuietAfterAnnouncement();
             silent = silent && quiet && !child.m_HasTransformChangedReceivers && child.m_DescendantsSilent;
         });
-    if (destroyed())
+    if (watch.Destroyed())
         return false;
     if (quiet && all && m_DescendantsQuiet == kFindingQuiet && receivers == GetMessageReceiversEpoch())
     {
@@ -582,14 +625,19 @@ void Transform::LoseQuiet(const Transform* from)
         t->m_DescendantsQuiet = kNotQuiet;
 }
 
-void Transform::SendBeforeParentingChanged()
+bool Transform::SendBeforeParentingChanged()
 {
     if (Vexel::GameObject* gameObject = GetGameObjectPtr())
     {
+        const DestructionWatch watch(this);
         MessageData data;
         gameObject->SendMessageAny(kBeforeTransformParentChanged, data);
+        // Its receiver may have destroyed this transform with its object.
+        if (watch.Destroyed())
+            return false;
     }
     ForEachChildWhileSending([](Transform& child) { child.SendBeforeParentingChanged(); });
+    return true;
 }
 
 void Transform::SetCacheDirty()
@@ -613,7 +661,12 @@ void Transform::SendTransformChangedToModifiedTransforms()
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     if (Vexel::GameObject* gameObject = GetGameObjectPtr())
+    {
+        const DestructionWatch watch(this);
         gameObject->SendMessageAny(message, data);
+        if (watch.Destroyed())
+            return;
+    }
     ForEachChildWhileSending([&](Transform& child) { child.BroadcastMessageAny(message, data); });
 }
 

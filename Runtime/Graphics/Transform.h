@@ -74,6 +74,9 @@ public:
     // from start to the child's slot.
     int FindNear(const Transform* child, int start) const;
     bool SetParent(Transform* newFather, int options);
+    // Neither end is being destroyed or activated, and newFather is not
+    // this transform or below it.
+    bool CanTakeParent(Transform* newFather);
     void RemoveFromParent(bool sendMessages);
     void SetAsFirstSibling();
     void ClearChild(Transform* child);
@@ -84,7 +87,8 @@ public:
 
     // --- change announcement ---
     void SendTransformChanged(int mask);
-    void SendBeforeParentingChanged();
+    // False when a receiver destroyed this transform.
+    bool SendBeforeParentingChanged();
     void SetCacheDirty();
     void SendTransformChangedToModifiedTransforms();
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);

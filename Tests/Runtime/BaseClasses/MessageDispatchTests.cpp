@@ -197,6 +197,95 @@ TEST_F(MessageDispatchTest, AReceiverDestroyingATransformOfTheMoveEndsItsPartOfT
     }
 }
 
+namespace
+{
+// Also hears the warning before a transform gets a new parent.
+class ParentingDispatchTest : public MessageDispatchTest
+{
+protected:
+    void RegisterTestHandlers() override
+    {
+        MessageDispatchTest::RegisterTestHandlers();
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kBeforeTransformParentChanged,
+                                           &RecordingComponent::OnMessage, 0);
+        GameObject::RegisterMessageHandler(RecordingComponent::kClassID, kCanvasGroupChanged,
+                                           &RecordingComponent::OnMessage, 0);
+    }
+};
+}
+
+// A receiver of the warning before a new parent, or of a broadcast, that
+// destroys the moved object (from its own or a child's receiver) or the
+// new parent: the change is refused and nothing touches what went.
+TEST_F(ParentingDispatchTest, AReceiverDestroyingAnObjectOfAParentChangeEndsIt)
+{
+    enum class Do
+    {
+        SetParent,
+        Broadcast
+    };
+    enum class Victim
+    {
+        Moved,
+        NewParent,
+        MovedFromItsChild
+    };
+    struct Case
+    {
+        const char* name;
+        Do what;
+        Victim victim;
+        bool movedSurvives;
+    };
+    const Case cases[] = {
+        {"set parent, the moved object", Do::SetParent, Victim::Moved, false},
+        {"set parent, the new parent", Do::SetParent, Victim::NewParent, true},
+        {"set parent, from a child", Do::SetParent, Victim::MovedFromItsChild, false},
+        {"broadcast, the object", Do::Broadcast, Victim::Moved, false},
+        {"broadcast, from a child", Do::Broadcast, Victim::MovedFromItsChild, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& oldParent = MakeNode("Old");
+        GameObject& newParent = MakeNode("New");
+        GameObject& moved = MakeNode("M", &oldParent);
+        GameObject& child = MakeNode("C", &moved);
+        MakeNode("D", &moved);
+        static GameObject* victim;
+        victim = c.victim == Victim::NewParent ? &newParent : &moved;
+        auto destroyVictim = [](RecordingComponent&, int)
+        {
+            if (GameObject* doomed = victim)
+            {
+                victim = nullptr;
+                Vexel::DestroyObjectHighLevel(doomed);
+            }
+        };
+        GameObject& listener = c.victim == Victim::MovedFromItsChild ? child : moved;
+        AddRecorder<RecordingComponent>(listener, "l").onMessage = destroyVictim;
+        const int movedID = moved.GetInstanceID(), newParentID = newParent.GetInstanceID();
+        Transform& movedTransform = TransformOf(moved);
+        Transform& oldParentTransform = TransformOf(oldParent);
+        if (c.what == Do::SetParent)
+        {
+            EXPECT_FALSE(movedTransform.SetParent(&TransformOf(newParent), Transform::kWorldPositionStays));
+        }
+        else
+        {
+            MessageData data;
+            movedTransform.BroadcastMessageAny(kCanvasGroupChanged, data);
+        }
+        EXPECT_EQ(nullptr, victim) << "the receiver ran";
+        EXPECT_EQ(c.movedSurvives, Object::IDToPointerNoThreadCheck(movedID) != nullptr);
+        EXPECT_EQ(c.victim != Victim::NewParent, Object::IDToPointerNoThreadCheck(newParentID) != nullptr);
+        // The moved object stays where it was, or is gone from there.
+        EXPECT_EQ(c.movedSurvives ? 1 : 0, oldParentTransform.GetChildrenCount());
+        if (c.movedSurvives)
+            EXPECT_EQ(&oldParentTransform, movedTransform.GetParent());
+    }
+}
+
 // A receiver that destroys some other object lets the walk go on: the
 // list is still there, and the receivers after it hear the message.
 TEST_F(MessageDispatchTest, AReceiverDestroyingAnotherObjectLetsTheWalkGoOn)
