@@ -18,7 +18,11 @@
 //   present   the part of the work from the present's start to its end:
 //             the finish of the frame's drawing, the copy into the window
 //             and the hand-over to the display, which a headless player
-//             does not do.
+//             does not do;
+//   hand-over the part of the present after the rasteriser has finished
+//             the frame (the run waits for it as the present starts): the
+//             copy into the window and the hand-over alone, the window's
+//             own cost.
 // Five repetitions of 30 frames are sampled inside the player (the
 // player's loop cannot run inside the benchmark's), each repetition
 // reporting its 30 frames as its iterations' times, its median and
@@ -35,7 +39,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +51,7 @@
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
@@ -67,10 +71,10 @@ constexpr long kMaxFrames = 3000;
 // Each player frame's start and the end of its present; the samples of
 // both measures, kRepetitions * kSamples each once sampled.
 using Clock = std::chrono::steady_clock;
-Clock::time_point gFrameStart, gPresentStart, gPresentEnd;
+Clock::time_point gFrameStart, gPresentStart, gRasterEnd, gPresentEnd;
 bool gSampling = false;
-std::vector<double> gIntervals, gWork, gPresent;
-int gRepetition[3] = {};
+std::vector<double> gIntervals, gWork, gPresent, gHandOver;
+int gRepetition[4] = {};
 
 // The loop's first step of a frame marks its start.
 void RecordStep(const char* step)
@@ -89,6 +93,8 @@ void AroundPresent(int beforePresent)
     if (beforePresent != 0)
     {
         gPresentStart = Clock::now();
+        gGL.glFinish();
+        gRasterEnd = Clock::now();
         return;
     }
     gPresentEnd = Clock::now();
@@ -96,13 +102,17 @@ void AroundPresent(int beforePresent)
     {
         gWork.push_back(std::chrono::duration<double>(gPresentEnd - gFrameStart).count());
         gPresent.push_back(std::chrono::duration<double>(gPresentEnd - gPresentStart).count());
+        gHandOver.push_back(std::chrono::duration<double>(gPresentEnd - gRasterEnd).count());
     }
 }
 
 void BM_RaceWindowFrame(benchmark::State& state)
 {
     const int measure = int(state.range(0));
-    const std::vector<double>& samples = measure == 0 ? gIntervals : measure == 1 ? gWork : gPresent;
+    const std::vector<double>& samples = measure == 0   ? gIntervals
+                                         : measure == 1 ? gWork
+                                         : measure == 2 ? gPresent
+                                                        : gHandOver;
     const size_t first = size_t(gRepetition[measure]++ % kRepetitions) * kSamples;
     std::vector<double> frames;
     for (auto _ : state)
@@ -117,17 +127,12 @@ void BM_RaceWindowFrame(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_RaceWindowFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceWindowFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Iterations(kSamples)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    {
-        std::fprintf(stderr, "no display: run it on one, or under a virtual one (xvfb-run -a -s \"-screen 0 "
-                             "1280x800x24\" %s)\n",
-                     argv[0]);
+    if (!playerframe::DisplayForWindow(argv[0]))
         return 1;
-    }
     const auto host = [](const std::function<void()>& run) {
         bool started = false, ran = false, checked = true;
         int running = 0;
@@ -183,13 +188,14 @@ int main(int argc, char** argv)
     const char* const kInterval = "BM_RaceWindowFrame/0/iterations:30/manual_time";
     const char* const kWorkRun = "BM_RaceWindowFrame/1/iterations:30/manual_time";
     const char* const kPresentRun = "BM_RaceWindowFrame/2/iterations:30/manual_time";
+    const char* const kHandOverRun = "BM_RaceWindowFrame/3/iterations:30/manual_time";
     std::vector<vexel::bench::MedianValue> medians;
-    for (const auto& [run, label] :
-         {std::pair{kInterval, "Interval: "}, std::pair{kWorkRun, "Work: "}, std::pair{kPresentRun, "Present: "}})
+    for (const auto& [run, label] : {std::pair{kInterval, "Interval: "}, std::pair{kWorkRun, "Work: "},
+                                     std::pair{kPresentRun, "Present: "}, std::pair{kHandOverRun, "Hand-over: "}})
         for (vexel::bench::MedianValue value : playerframe::StageMedians(run, {}))
         {
             // A present's rate says nothing: only its times are shown.
-            if (run == kPresentRun && value.unit == std::string("fps"))
+            if ((run == kPresentRun || run == kHandOverRun) && value.unit == std::string("fps"))
                 continue;
             value.label = label + value.label;
             medians.push_back(value);

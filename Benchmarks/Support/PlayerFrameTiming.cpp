@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -196,6 +197,17 @@ std::vector<vexel::bench::MedianRatio> FrameBudgets(const char* run, const std::
     const vexel::bench::Measure budget("", "", kFrameBudgetSeconds);
     return {{label + ", 90th-percentile frame / 33.3 ms of 30 frames a second", {run, "frame_p90_s"}, budget, 1.0},
             {label + ", mean frame / 33.3 ms of 30 frames a second", {run, ""}, budget, 1.0}};
+}
+
+bool DisplayForWindow(const char* program)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* display = std::getenv(name); display != nullptr && display[0] != '\0')
+            return true;
+    std::fprintf(stderr, "no display: run it on one, or under a virtual one (xvfb-run -a -s \"-screen 0 "
+                         "1280x800x24\" %s)\n",
+                 program);
+    return false;
 }
 
 std::optional<int> RunPlayerOverDataFolder(const char* folderPattern, long frames, int width, int height,

@@ -105,6 +105,10 @@ std::vector<vexel::bench::MedianValue> StageMedians(const char* run, const std::
 // 90th-percentile frame and the mean frame, goal at most 1 each.
 std::vector<vexel::bench::MedianRatio> FrameBudgets(const char* run, const std::string& label);
 
+// Whether a display is there for a benchmark of frames in a window; when
+// none is, says so and how to run the program under a virtual one.
+bool DisplayForWindow(const char* program);
+
 // The headless player at width x height for at most `frames` frames over a
 // data folder written (with the driver) into a fresh temporary folder
 // named from `folderPattern` (mkdtemp's, ending in XXXXXX), the game's

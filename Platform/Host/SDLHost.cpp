@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameArea.h"
@@ -18,6 +19,7 @@
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/MotionSensors.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/WindowSurfaceCopy.h"
 #include "Platform/Host/X11DisplayWatch.h"
 
 const char* const kHostWindowDidResize = "HostWindowDidResize";
@@ -146,6 +148,12 @@ public:
         const int right = int(std::lround((area.x + area.width) * xScale));
         const int top = drawableHeight - int(std::lround(area.y * yScale));
         const int bottom = drawableHeight - int(std::lround((area.y + area.height) * yScale));
+        if (drawableWidth == windowWidth && drawableHeight == windowHeight &&
+            PresentThroughWindowSurface(framebuffer, width, height, windowWidth, windowHeight, area))
+        {
+            ++m_Presented;
+            return;
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         if (left > 0 || bottom > 0 || right < drawableWidth || top < drawableHeight)
@@ -164,6 +172,106 @@ public:
     int PresentedFrameCount() const override { return m_Presented; }
 
 private:
+    // Whether frames go to the window through its surface: when the
+    // rasteriser runs on the processor, reading the frame back and handing
+    // it to the window system in shared memory costs far less than the GL
+    // copy into the window's own pixel order and the swap, which sends the
+    // frame over the display's socket. A GPU's swap hands the frame over
+    // without a trip through memory, and SDL makes window surfaces
+    // itself only on X11. Decided at the first present, with the context
+    // current.
+    bool UsesWindowSurface()
+    {
+        if (m_SurfaceChoice == 0)
+        {
+            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const bool software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                          std::strstr(renderer, "softpipe") != nullptr);
+            m_SurfaceChoice = software && driver != nullptr && std::strcmp(driver, "x11") == 0 ? 1 : -1;
+        }
+        return m_SurfaceChoice > 0;
+    }
+
+    // The frame in the game's area of the window surface, the bars beside
+    // it black; false (nothing shown) when the window has no surface of its
+    // size in a pixel format the copy writes, or the frame cannot be read.
+    // A frame of the area's size is taken as it is; one of another size (a
+    // window resized since the frame was drawn) is first stretched to the
+    // area by the same filtered GL copy that the window's own pixels would
+    // get. The window surface's swap is never used beside the surface: its
+    // size would not follow the window's.
+    bool PresentThroughWindowSurface(unsigned framebuffer, int width, int height, int windowWidth, int windowHeight,
+                                     const GameArea& area)
+    {
+        if (!UsesWindowSurface())
+            return false;
+        SDL_Surface* surface = SDL_GetWindowSurface(m_Window);
+        SurfacePixelLayout layout;
+        if (surface == nullptr || surface->w != windowWidth || surface->h != windowHeight ||
+            !SurfaceLayoutOf(*surface->format, layout) || area.width <= 0 || area.height <= 0 || area.x < 0 ||
+            area.y < 0 || area.x + area.width > surface->w || area.y + area.height > surface->h)
+        {
+            // A window without a surface keeps the GL copy for good.
+            if (surface == nullptr)
+                m_SurfaceChoice = -1;
+            return false;
+        }
+        if (!ReadFrame(framebuffer, width, height, area.width, area.height))
+            return false;
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect bars[4] = {{0, 0, surface->w, area.y},
+                                  {0, area.y + height, surface->w, surface->h - area.y - height},
+                                  {0, area.y, area.x, height},
+                                  {area.x + width, area.y, surface->w - area.x - width, height}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0)
+                SDL_FillRect(surface, &bar, black);
+        uint8_t* corner = static_cast<uint8_t*>(surface->pixels) + size_t(area.y) * size_t(surface->pitch) +
+                          size_t(area.x) * 4;
+        CopyFrameIntoSurfaceRows(m_Frame.data(), area.width, area.height, corner, surface->pitch, layout);
+        return SDL_UpdateWindowSurface(m_Window) == 0;
+    }
+
+    // The framebuffer's colour (width x height) as width x height pixels
+    // into m_Frame, stretched when the sizes differ; the framebuffer is
+    // left bound.
+    bool ReadFrame(unsigned framebuffer, int width, int height, int areaWidth, int areaHeight)
+    {
+        // Errors left by earlier calls are not this read's.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+        {
+        }
+        GLint renderbuffer = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+        GLuint stretched = 0, stretchedColor = 0;
+        if (width != areaWidth || height != areaHeight)
+        {
+            glGenRenderbuffers(1, &stretchedColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, stretchedColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, areaWidth, areaHeight);
+            glGenFramebuffers(1, &stretched);
+            glBindFramebuffer(GL_FRAMEBUFFER, stretched);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, stretchedColor);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, areaWidth, areaHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, stretched != 0 ? stretched : framebuffer);
+        m_Frame.resize(size_t(areaWidth) * size_t(areaHeight) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, areaWidth, areaHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_Frame.data());
+        const bool read = glGetError() == GL_NO_ERROR;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (stretched != 0)
+        {
+            glDeleteFramebuffers(1, &stretched);
+            glDeleteRenderbuffers(1, &stretchedColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+        CHECK_GLES_ERROR();
+        return read;
+    }
+
     // The bars beside the game's area, on the bound draw framebuffer; the
     // engine's clear colour, scissor and colour mask are left as they were.
     static void ClearToBlack()
@@ -186,6 +294,8 @@ private:
     SDL_Window* m_Window;
     HostGLContext* m_Current = nullptr;
     int m_Presented = 0;
+    int m_SurfaceChoice = 0;  // 1 through the window surface, -1 the GL copy, 0 not decided
+    std::vector<uint8_t> m_Frame;
 };
 
 void ApplyIdleTimer(bool enabled)
@@ -287,6 +397,9 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
     // be EGL contexts on X11 too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // A window surface is the window system's own image in shared memory,
+    // not a texture drawn by another GL renderer on the window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!InitWindowSystem(error))
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -6,7 +6,10 @@
 // Frames are drawn into the shell's framebuffer objects and shown by
 // copying them into the window: into all of it when its shape is one the
 // game was made for, else into its game area (GameArea.h), which is then
-// the screen the game sees.
+// the screen the game sees. With a rasteriser on the processor, on X11,
+// the copy is read back into the window's surface, which the window system
+// takes from shared memory; else it is a GL copy into the window and a
+// swap.
 #pragma once
 
 #include <memory>

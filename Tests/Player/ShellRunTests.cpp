@@ -9,6 +9,7 @@
 #include "Tests/Player/WindowPixels.h"
 
 #include <SDL.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostGL.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/SDLHost.h"
 #include "Platform/Host/TouchInput.h"
@@ -804,6 +806,92 @@ TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
         for (int x = 0; x < Probe::s_Pixels.width; ++x)
             background += std::equal(Probe::s_Pixels.At(x, y), Probe::s_Pixels.At(x, y) + 3, kBackground) ? 1 : 0;
     EXPECT_GT(background, 480 * 320 * 9 / 10);
+}
+
+// What the window shows is the frame it was given, pixel for pixel: a
+// picture whose pixels all differ, shown at 1:1 in windows of the game's
+// shape and with bars beside or above it, reads back from the display as
+// the framebuffer holds it, its rows from the top; a frame of another size
+// than the game's area (a window resized since the frame was drawn) is
+// stretched over the area, the bars black. One window resized from case
+// to case, as its user would.
+TEST_F(ShellRunTest, WindowShowsTheFramePixelForPixel)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    std::string error;
+    std::unique_ptr<SDLHost> host = SDLHost::Create(480, 320, error);
+    ASSERT_NE(nullptr, host) << error;
+    host->ShowWindow();
+    HostGLBackend& gl = host->GL();
+    std::unique_ptr<HostGLContext> context = gl.CreateContext(3, nullptr);
+    ASSERT_NE(nullptr, context);
+    ASSERT_TRUE(gl.MakeCurrent(context.get()));
+    struct Case
+    {
+        int width, height;  // the window's
+        bool stretched;     // a frame of 7/8 the area's size, one colour
+    };
+    const Case cases[] = {{480, 320, false}, {560, 320, true}, {560, 320, false}, {720, 320, false},
+                          {400, 480, false}, {400, 480, true}};
+    const uint8_t kFlat[3] = {30, 160, 220};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.stretched ? ", stretched" : ""));
+        SDL_SetWindowSize(host->Window(), c.width, c.height);
+        SDL_PumpEvents();
+        const GameArea area = GameAreaInWindow(c.width, c.height);
+        const int width = c.stretched ? area.width * 7 / 8 : area.width;
+        const int height = c.stretched ? area.height * 7 / 8 : area.height;
+        std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                uint8_t* p = &frame[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                p[0] = c.stretched ? kFlat[0] : uint8_t(x * 7 + y);
+                p[1] = c.stretched ? kFlat[1] : uint8_t(x + y * 13);
+                p[2] = c.stretched ? kFlat[2] : uint8_t(x * 3 + y * 5 + 90);
+                p[3] = 255;
+            }
+        GLuint texture = 0, framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        ASSERT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        const int presented = gl.PresentedFrameCount();
+        gl.PresentToScreen(framebuffer, width, height);
+        EXPECT_EQ(presented + 1, gl.PresentedFrameCount());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        WindowPixels pixels;
+        ASSERT_TRUE(ReadWindowPixels(host->Window(), pixels));
+        ASSERT_EQ(c.width, pixels.width);
+        ASSERT_EQ(c.height, pixels.height);
+        int wrong = 0;
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                const bool inArea =
+                    x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+                const uint8_t kBlack[3] = {0, 0, 0};
+                const uint8_t* expected = !inArea      ? kBlack
+                                          : c.stretched ? kFlat
+                                                        : &frame[(size_t(area.y + area.height - 1 - y) * size_t(width) +
+                                                                  size_t(x - area.x)) *
+                                                                 4];
+                wrong += std::equal(expected, expected + 3, pixels.At(x, y)) ? 0 : 1;
+            }
+        EXPECT_EQ(0, wrong);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    }
+    gl.MakeCurrent(nullptr);
+    context.reset();
+    host.reset();
 }
 
 // A display named but not answering (a server still starting, or one
