@@ -220,10 +220,11 @@ private:
         if (!ReadFrame(framebuffer, width, height, area.width, area.height))
             return false;
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        // The area's own size: a stretched frame fills it whatever its size.
         const SDL_Rect bars[4] = {{0, 0, surface->w, area.y},
-                                  {0, area.y + height, surface->w, surface->h - area.y - height},
-                                  {0, area.y, area.x, height},
-                                  {area.x + width, area.y, surface->w - area.x - width, height}};
+                                  {0, area.y + area.height, surface->w, surface->h - area.y - area.height},
+                                  {0, area.y, area.x, area.height},
+                                  {area.x + area.width, area.y, surface->w - area.x - area.width, area.height}};
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0)
                 SDL_FillRect(surface, &bar, black);

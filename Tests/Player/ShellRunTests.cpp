@@ -813,7 +813,7 @@ TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
 // shape and with bars beside or above it, reads back from the display as
 // the framebuffer holds it, its rows from the top; a frame of another size
 // than the game's area (a window resized since the frame was drawn) is
-// stretched over the area, the bars black. One window resized from case
+// stretched over the area (a smaller or a larger one), the bars black. One window resized from case
 // to case, as its user would.
 TEST_F(ShellRunTest, WindowShowsTheFramePixelForPixel)
 {
@@ -830,27 +830,28 @@ TEST_F(ShellRunTest, WindowShowsTheFramePixelForPixel)
     struct Case
     {
         int width, height;  // the window's
-        bool stretched;     // a frame of 7/8 the area's size, one colour
+        int eighths;        // the frame's size in eighths of the area's; one colour unless 8
     };
-    const Case cases[] = {{480, 320, false}, {560, 320, true}, {560, 320, false}, {720, 320, false},
-                          {400, 480, false}, {400, 480, true}};
+    const Case cases[] = {{480, 320, 8}, {560, 320, 7}, {560, 320, 8}, {720, 320, 8},
+                          {400, 480, 8}, {400, 480, 7}, {400, 480, 9}};
     const uint8_t kFlat[3] = {30, 160, 220};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.stretched ? ", stretched" : ""));
+        const bool stretched = c.eighths != 8;
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", frame " << c.eighths << "/8");
         SDL_SetWindowSize(host->Window(), c.width, c.height);
         SDL_PumpEvents();
         const GameArea area = GameAreaInWindow(c.width, c.height);
-        const int width = c.stretched ? area.width * 7 / 8 : area.width;
-        const int height = c.stretched ? area.height * 7 / 8 : area.height;
+        const int width = area.width * c.eighths / 8;
+        const int height = area.height * c.eighths / 8;
         std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
                 uint8_t* p = &frame[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                p[0] = c.stretched ? kFlat[0] : uint8_t(x * 7 + y);
-                p[1] = c.stretched ? kFlat[1] : uint8_t(x + y * 13);
-                p[2] = c.stretched ? kFlat[2] : uint8_t(x * 3 + y * 5 + 90);
+                p[0] = stretched ? kFlat[0] : uint8_t(x * 7 + y);
+                p[1] = stretched ? kFlat[1] : uint8_t(x + y * 13);
+                p[2] = stretched ? kFlat[2] : uint8_t(x * 3 + y * 5 + 90);
                 p[3] = 255;
             }
         GLuint texture = 0, framebuffer = 0;
@@ -878,7 +879,7 @@ TEST_F(ShellRunTest, WindowShowsTheFramePixelForPixel)
                     x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
                 const uint8_t kBlack[3] = {0, 0, 0};
                 const uint8_t* expected = !inArea      ? kBlack
-                                          : c.stretched ? kFlat
+                                          : stretched ? kFlat
                                                         : &frame[(size_t(area.y + area.height - 1 - y) * size_t(width) +
                                                                   size_t(x - area.x)) *
                                                                  4];
