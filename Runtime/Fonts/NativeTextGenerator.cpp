@@ -125,39 +125,27 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
       m_ScaledFontSize(ClampSize(
           std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
                      0.5))),
+      m_Out(buffers != nullptr && !buffers->held ? *buffers : m_Own),
       m_Cursor(0.0f, 0.0f, 0.0f),
-      m_FormatStack(color, m_ScaledFontSize, m_FontStyle),
-      m_Buffers(buffers)
+      m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
 {
-    if (m_Buffers == nullptr)
+    if (&m_Out == &m_Own)
         return;
-    SwapBuffers();
-    m_Formats.clear();
-    for (std::vector<uint16_t>& list : m_Indices)
+    m_Out.held = true;
+    m_Out.formats.clear();
+    for (std::vector<uint16_t>& list : m_Out.indices)
         list.clear();
-    m_CursorPositions.clear();
-    m_CharWidths.clear();
-    m_LineStartIndices.clear();
-    m_LineHeights.clear();
-    m_CharLineHeights.clear();
+    m_Out.cursorPositions.clear();
+    m_Out.charWidths.clear();
+    m_Out.lineStartIndices.clear();
+    m_Out.lineHeights.clear();
+    m_Out.charLineHeights.clear();
 }
 
 NativeTextGenerator::~NativeTextGenerator()
 {
-    if (m_Buffers != nullptr)
-        SwapBuffers();
-}
-
-void NativeTextGenerator::SwapBuffers()
-{
-    m_Formats.swap(m_Buffers->formats);
-    for (int i = 0; i < kMaxMaterials; ++i)
-        m_Indices[i].swap(m_Buffers->indices[i]);
-    m_CursorPositions.swap(m_Buffers->cursorPositions);
-    m_CharWidths.swap(m_Buffers->charWidths);
-    m_LineStartIndices.swap(m_Buffers->lineStartIndices);
-    m_LineHeights.swap(m_Buffers->lineHeights);
-    m_CharLineHeights.swap(m_Buffers->charLineHeights);
+    if (&m_Out != &m_Own)
+        m_Out.held = false;
 }
 
 int NativeTextGenerator::LaidOutUnits(const UTF16String& text)
@@ -185,11 +173,11 @@ bool NativeTextGenerator::Setup()
     if (m_Font == nullptr)
         return false;
     if (m_RichText)
-        GetFormatString(m_Text, m_Formats);
+        GetFormatString(m_Text, m_Out.formats);
 
     m_MaterialCount = 1;
     int smallest = INT_MAX;
-    for (TextFormatChange& change : m_Formats)
+    for (TextFormatChange& change : m_Out.formats)
     {
         if (change.flags & kFormatSize)
         {
@@ -214,7 +202,7 @@ bool NativeTextGenerator::Setup()
 
     const uint16_t space = ' ';
     m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
-    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Formats);
+    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Out.formats);
 
     float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
     if (spaceWidth == 0.0f)
@@ -223,15 +211,15 @@ bool NativeTextGenerator::Setup()
 
     m_BaseLineHeight = LineSpacingFor(std::min(m_ScaledFontSize, smallest));
     m_LineHeight = m_BaseLineHeight;
-    m_CharLineHeights.clear();
+    m_Out.charLineHeights.clear();
     m_Cursor = Vector3f(0.0f, 0.0f, 0.0f);
 
     m_CharCount = std::max(0, std::min(int((int64_t(m_Vertices.count) - 4) / 4), m_Text.length));
     if (4 * int64_t(m_CharCount) + 4 > 65535)
         m_CharCount = kMaxCharacters;
-    m_CharLineHeights.reserve(size_t(m_CharCount) + 1);
-    m_CursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
-    m_CharWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    m_Out.charLineHeights.reserve(size_t(m_CharCount) + 1);
+    m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
+    m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
     m_VertexCursor = 0;
     m_FitsInBounds = m_BaseLineHeight <= m_Extents.y;
     return m_FitsInBounds;
@@ -246,7 +234,7 @@ bool NativeTextGenerator::ProcessString()
     {
         ProcessFormatForPosition();
         const int c = m_CharIndex < m_CharCount ? m_Text.text[m_CharIndex] : '\n';
-        m_CursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
+        m_Out.cursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
         if (c == '\t')
         {
             if (!InsertTab())
@@ -283,7 +271,7 @@ void NativeTextGenerator::WriteDegenerateQuad()
 
 void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
-    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
     const int base = 4 * k;
     const int order[6] = {1, 2, 0, 2, 3, 0};
     for (int o : order)
@@ -292,9 +280,9 @@ void NativeTextGenerator::AddQuadIndices(int k, int material)
 
 void NativeTextGenerator::ProcessFormatForPosition()
 {
-    while (m_FormatIndex < m_Formats.size() && m_CharIndex >= m_Formats[m_FormatIndex].startPosition)
+    while (m_FormatIndex < m_Out.formats.size() && m_CharIndex >= m_Out.formats[m_FormatIndex].startPosition)
     {
-        const TextFormatChange& change = m_Formats[m_FormatIndex];
+        const TextFormatChange& change = m_Out.formats[m_FormatIndex];
         const int first = m_CharIndex;
         const int64_t next = int64_t(m_CharIndex) + std::max(0, change.skipCharacters);
         m_CharIndex = int(std::min<int64_t>(next, m_CharCount));
@@ -303,13 +291,13 @@ void NativeTextGenerator::ProcessFormatForPosition()
         // still finds its entries at its own index.
         for (int i = first; i < m_CharIndex; ++i)
         {
-            m_CursorPositions[size_t(i)] = Vector2f(m_Cursor.x, m_Cursor.y);
+            m_Out.cursorPositions[size_t(i)] = Vector2f(m_Cursor.x, m_Cursor.y);
             WriteDegenerateQuad();
-            m_CharLineHeights.push_back(m_LineHeight);
+            m_Out.charLineHeights.push_back(m_LineHeight);
         }
         if (next > m_CharCount)
         {
-            m_CharLineHeights.push_back(m_LineHeight);
+            m_Out.charLineHeights.push_back(m_LineHeight);
             return;
         }
         m_FormatStack.PushFormat(change);
@@ -317,12 +305,12 @@ void NativeTextGenerator::ProcessFormatForPosition()
             EmitImage();
         ++m_FormatIndex;
     }
-    m_CharLineHeights.push_back(LineSpacingFor(m_FormatStack.Top().size));
+    m_Out.charLineHeights.push_back(LineSpacingFor(m_FormatStack.Top().size));
 }
 
 void NativeTextGenerator::EmitImage()
 {
-    const TextFormatChange& change = m_Formats[m_FormatIndex];
+    const TextFormatChange& change = m_Out.formats[m_FormatIndex];
     const TextFormat& top = m_FormatStack.Top();
     m_VertexCursor -= 4;
     const float ascent = m_Font->m_Ascent;
@@ -389,7 +377,7 @@ bool NativeTextGenerator::InsertCharacter(int character)
         a = Round(a);
         v = Rectf(Round(v.x), Round(v.y), Round(v.width), Round(v.height));
     }
-    m_CharWidths[size_t(k)] = a;
+    m_Out.charWidths[size_t(k)] = a;
 
     if (!m_Font->m_KerningValues.empty() && m_PrevChar != -1)
     {
@@ -421,7 +409,7 @@ bool NativeTextGenerator::InsertCharacter(int character)
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);
 
-    m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(k)]);
+    m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(k)]);
     if (m_Extents.x > 0.0f && m_Cursor.x + a > m_Extents.x && !WrapLine(k))
         return false;
 
@@ -442,12 +430,12 @@ bool NativeTextGenerator::WrapLine(int k)
         m_WordWidth = 0.0f;
         m_SpaceStartX = m_WordStartX = m_Cursor.x;
     }
-    float closed = m_CharLineHeights[size_t(m_LineStart)];
+    float closed = m_Out.charLineHeights[size_t(m_LineStart)];
     for (int i = m_LineStart; i < m_WordStart; ++i)
-        closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+        closed = std::max(closed, m_Out.charLineHeights[size_t(i)]);
     m_LineHeight = m_BaseLineHeight;
     for (int i = m_WordStart; i <= k; ++i)
-        m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(i)]);
+        m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(i)]);
 
     bool stopping = false;
     if (m_Cursor.y + closed + m_LineHeight > m_Extents.y)
@@ -457,7 +445,7 @@ bool NativeTextGenerator::WrapLine(int k)
         {
             stopping = true;
             for (int i = m_WordStart; i < k; ++i)
-                closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+                closed = std::max(closed, m_Out.charLineHeights[size_t(i)]);
         }
     }
 
@@ -465,16 +453,16 @@ bool NativeTextGenerator::WrapLine(int k)
     const int closedEnd = stopping ? k : m_WordStart;
     if (d != 0.0f)
         OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_CursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
-    m_LineStartIndices.push_back(m_LineStart);
-    m_LineHeights.push_back(closed);
+                         &m_Out.cursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
+    m_Out.lineStartIndices.push_back(m_LineStart);
+    m_Out.lineHeights.push_back(closed);
 
     if (stopping)
     {
         // The overflowing character is withdrawn: its quad and its indices,
         // so a mesh built from the whole array does not draw it.
         m_VertexCursor -= 4;
-        std::vector<uint16_t>& list = m_Indices[m_FormatStack.Top().material];
+        std::vector<uint16_t>& list = m_Out.indices[m_FormatStack.Top().material];
         list.resize(list.size() - 6);
         FixLineOffset(m_Cursor.x - m_SpaceRunWidth, m_LineStart, k - m_LineStart - m_SpaceRunCount);
         m_MaxLineWidth = std::max(m_MaxLineWidth, m_Cursor.x);
@@ -486,7 +474,7 @@ bool NativeTextGenerator::WrapLine(int k)
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
     m_Cursor.y += closed;
     OffsetQuads(Vector2f(-m_WordStartX, closed), m_Vertices, m_WordStart,
-                     &m_CursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
+                     &m_Out.cursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
     m_Cursor.x -= m_WordStartX;
     m_LineWidth = m_WordWidth;
     m_LineStart = m_WordStart;
@@ -500,7 +488,7 @@ void NativeTextGenerator::InsertSpace()
     WriteDegenerateQuad();
     const TextFormat& top = m_FormatStack.Top();
     const float w = m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
-    m_CharWidths[size_t(k)] = w;
+    m_Out.charWidths[size_t(k)] = w;
     if (m_SpaceRunWidth == 0.0f)
         m_SpaceStartX = m_Cursor.x;
     m_SpaceRunWidth += w;
@@ -543,18 +531,18 @@ bool NativeTextGenerator::InsertLineBreak()
 {
     const int k = m_CharIndex;
     WriteDegenerateQuad();
-    m_CharWidths[size_t(k)] = 0.0f;
+    m_Out.charWidths[size_t(k)] = 0.0f;
     FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
     const float d = GetFontAscentForSize();
     if (d != 0.0f)
         OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_CursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
-    m_LineStartIndices.push_back(m_LineStart);
-    m_LineHeights.push_back(m_LineHeight);
+                         &m_Out.cursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
+    m_Out.lineStartIndices.push_back(m_LineStart);
+    m_Out.lineHeights.push_back(m_LineHeight);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     m_Cursor.y += m_LineHeight;
 
-    const bool overflows = m_Cursor.y + m_CharLineHeights[size_t(k)] > m_Extents.y;
+    const bool overflows = m_Cursor.y + m_Out.charLineHeights[size_t(k)] > m_Extents.y;
     if (overflows && !m_GenerateOutOfBounds)
         return false;
     m_LineHeight = m_BaseLineHeight;
@@ -577,7 +565,7 @@ void NativeTextGenerator::FixLineOffset(float width, int first, int count)
         dx = -width;
     else
         return;
-    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_CursorPositions[size_t(first)], count);
+    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
 }
 
 float NativeTextGenerator::GetFontAscentForSize() const

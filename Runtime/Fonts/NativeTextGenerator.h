@@ -57,10 +57,10 @@ public:
     // for these, 4 x (units + 1), whatever the length of the text.
     static int LaidOutUnits(const UTF16String& text);
 
-    // The outputs' arrays, for a caller that lays out text after text: a
-    // generator given them takes them over, emptied, and gives them back
-    // when it goes, with the room they grew to. One made while another
-    // holds them takes over the empty arrays left in their place.
+    // The outputs' arrays. A generator lays out in its own, or in the
+    // arrays a caller that lays out text after text lends it: emptied, and
+    // left with the room they grew to when it goes. One made while another
+    // works in the lent arrays works in its own.
     struct Buffers
     {
         TextFormatChanges formats;
@@ -70,11 +70,13 @@ public:
         std::vector<int> lineStartIndices;
         std::vector<float> lineHeights;
         std::vector<float> charLineHeights;
+        bool held = false;
     };
 
-    // vertices: the caller's array, at least 4 x (text length + 1) long;
-    // a shorter array limits how many units are laid out. buffers: none,
-    // or arrays to lay out in (see Buffers).
+    // text: must outlive the generator. vertices: the caller's array, at
+    // least 4 x (text length + 1) long; a shorter array limits how many
+    // units are laid out. buffers: none, or arrays to lay out in (see
+    // Buffers).
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
@@ -100,15 +102,15 @@ public:
     void SetMeshData(TextMeshGenerator2& target) const;
 
     // --- outputs ---
-    const TextFormatChanges& GetFormats() const { return m_Formats; }
-    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
-    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Indices[material]; }
+    const TextFormatChanges& GetFormats() const { return m_Out.formats; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_Out.indices[material]; }
+    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Out.indices[material]; }
     int GetMaterialCount() const { return m_MaterialCount; }
     int GetCharCount() const { return m_CharCount; }
-    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    const std::vector<float>& GetCharWidths() const { return m_CharWidths; }
-    const std::vector<int>& GetLineStartIndices() const { return m_LineStartIndices; }
-    const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_Out.cursorPositions; }
+    const std::vector<float>& GetCharWidths() const { return m_Out.charWidths; }
+    const std::vector<int>& GetLineStartIndices() const { return m_Out.lineStartIndices; }
+    const std::vector<float>& GetLineHeights() const { return m_Out.lineHeights; }
     // Vertices written from the start of the caller's array.
     int GetVertexCount() const { return m_VertexCursor; }
     int GetScaledFontSize() const { return m_ScaledFontSize; }
@@ -132,10 +134,9 @@ private:
     void AddQuadIndices(int k, int material);
     float Round(float v) const;
     float LineSpacingFor(int size) const;
-    void SwapBuffers();
 
     // Settings.
-    UTF16String m_Text;
+    const UTF16String& m_Text;
     Font* m_Font;
     ColorRGBA32 m_Color;
     int m_FontSize;
@@ -152,13 +153,9 @@ private:
     TextVertexTarget m_Vertices;
     int m_ScaledFontSize;
 
-    // Outputs.
-    TextFormatChanges m_Formats;
-    std::vector<uint16_t> m_Indices[kMaxMaterials];
-    std::vector<Vector2f> m_CursorPositions;
-    std::vector<float> m_CharWidths;
-    std::vector<int> m_LineStartIndices;
-    std::vector<float> m_LineHeights;
+    // Outputs, in the lent arrays or in m_Own.
+    Buffers m_Own;
+    Buffers& m_Out;
     int m_VertexCursor = 0;
 
     // Layout state.
@@ -171,7 +168,6 @@ private:
     Vector3f m_Cursor;
     float m_LineHeight = 0.0f;
     float m_BaseLineHeight = 0.0f;
-    std::vector<float> m_CharLineHeights;
     float m_LineWidth = 0.0f;
     float m_WordWidth = 0.0f;
     float m_WordStartX = 0.0f;
@@ -182,7 +178,6 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     FormatStack m_FormatStack;
-    Buffers* m_Buffers = nullptr;
     // The last size LineSpacingFor was asked for and its answer: it is
     // asked once a unit, nearly always for the same size.
     mutable int m_SpacingSize = -1;

@@ -694,8 +694,8 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     uint32_t counts[kMaxMaterials];
     for (int material = 0; material < m_MaterialCount; ++material)
     {
-        lists[material] = m_Indices[material].data();
-        counts[material] = uint32_t(m_Indices[material].size());
+        lists[material] = m_Out.indices[material].data();
+        counts[material] = uint32_t(m_Out.indices[material].size());
     }
     mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
     // The rectangle the corners span, by which held GUI draws place the
@@ -719,7 +719,7 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
-    target.m_CursorPositions.assign(m_CursorPositions.begin(), m_CursorPositions.end());
+    target.m_CursorPositions.assign(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end());
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
