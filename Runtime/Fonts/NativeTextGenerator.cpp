@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -200,9 +201,24 @@ bool NativeTextGenerator::Setup()
         }
     }
 
+    // The space first and then the text, as the full pass caches them; a
+    // glyph not in the atlas yet sends the rest the full way.
+    m_Plain = s_PlainPassEnabled && m_Out.formats.empty() && m_Font->m_KerningValues.empty() &&
+              (m_Font->IsDynamic() ||
+               ((m_ScaledFontSize == 0 || m_ScaledFontSize == m_Font->m_FontSize) && m_FontStyle == 0));
     const uint16_t space = ' ';
-    m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
-    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Out.formats);
+    int spaceGlyph = -1;
+    if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
+        m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
+    if (m_Plain)
+    {
+        m_Out.glyphs.resize(size_t(std::max(0, m_Text.length)));
+        m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                         m_Out.glyphs.data());
+    }
+    if (!m_Plain)
+        m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                 m_Out.formats);
 
     float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
     if (spaceWidth == 0.0f)
@@ -225,14 +241,34 @@ bool NativeTextGenerator::Setup()
     return m_FitsInBounds;
 }
 
+bool NativeTextGenerator::s_PlainPassEnabled = true;
+
 bool NativeTextGenerator::ProcessString()
 {
     m_CharIndex = 0;
     if (m_CharCount < 0 || m_Vertices.count < 4)
         return m_FitsInBounds;
+    if (!m_Plain)
+        return ProcessUnits<false>();
+    // One size: every unit's line height is the base one, which the full
+    // pass finds again at each unit.
+    m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
+    std::vector<uint16_t>& list = m_Out.indices[0];
+    list.resize(size_t(6) * size_t(m_CharCount));
+    m_PlainIndices = list.data();
+    const bool fits = ProcessUnits<true>();
+    list.resize(size_t(m_PlainIndices - list.data()));
+    m_PlainIndices = nullptr;
+    return fits;
+}
+
+template <bool kPlain>
+bool NativeTextGenerator::ProcessUnits()
+{
     for (m_CharIndex = 0; m_CharIndex <= m_CharCount; ++m_CharIndex)
     {
-        ProcessFormatForPosition();
+        if constexpr (!kPlain)
+            ProcessFormatForPosition();
         const int c = m_CharIndex < m_CharCount ? m_Text.text[m_CharIndex] : '\n';
         m_Out.cursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
         if (c == '\t')
@@ -251,7 +287,7 @@ bool NativeTextGenerator::ProcessString()
                     return m_FitsInBounds;
             }
         }
-        else if (!InsertCharacter(c))
+        else if (!(kPlain ? InsertPlainCharacter(c) : InsertCharacter(c)))
             return false;
     }
     return m_FitsInBounds;
@@ -271,11 +307,28 @@ void NativeTextGenerator::WriteDegenerateQuad()
 
 void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
+    const uint16_t base = uint16_t(4 * k);
+    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
+                              base};
+    if (m_PlainIndices != nullptr)
+    {
+        std::memcpy(m_PlainIndices, quad, sizeof(quad));
+        m_PlainIndices += 6;
+        return;
+    }
     std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
-    const int base = 4 * k;
-    const int order[6] = {1, 2, 0, 2, 3, 0};
-    for (int o : order)
-        list.push_back(uint16_t(base + o));
+    list.insert(list.end(), quad, quad + 6);
+}
+
+void NativeTextGenerator::WithdrawQuadIndices(int material)
+{
+    if (m_PlainIndices != nullptr)
+    {
+        m_PlainIndices -= 6;
+        return;
+    }
+    std::vector<uint16_t>& list = m_Out.indices[material];
+    list.resize(list.size() - 6);
 }
 
 void NativeTextGenerator::ProcessFormatForPosition()
@@ -349,7 +402,6 @@ void NativeTextGenerator::EmitImage()
 
 bool NativeTextGenerator::InsertCharacter(int character)
 {
-    const int k = m_CharIndex;
     const TextFormat& top = m_FormatStack.Top();
     Rectf v, u;
     bool flipped = false;
@@ -372,6 +424,32 @@ bool NativeTextGenerator::InsertCharacter(int character)
         m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
         a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
     }
+    return PlaceGlyph<false>(character, v, u, flipped, a, top);
+}
+
+bool NativeTextGenerator::InsertPlainCharacter(int character)
+{
+    // The entry Setup found for the unit: the one the look-up above finds.
+    const int glyph = m_Out.glyphs[size_t(m_CharIndex)];
+    if (glyph < 0)
+        return PlaceGlyph<true>(character, Rectf(), Rectf(), false, 0.0f, m_FormatStack.Top());
+    const Font::CharacterInfo& entry = m_Font->m_CharacterRects[size_t(glyph)];
+    return PlaceGlyph<true>(character, entry.vert, entry.uv, entry.flipped, entry.width * m_Font->m_Kerning,
+                            m_FormatStack.Top());
+}
+
+float NativeTextGenerator::PlainWidth(int k) const
+{
+    const int glyph = m_Out.glyphs[size_t(k)];
+    return glyph >= 0 ? m_Font->m_CharacterRects[size_t(glyph)].width * m_Font->m_Kerning : 0.0f;
+}
+
+template <bool kPlain>
+inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int character, Rectf v, const Rectf& u,
+                                                                           bool flipped, float a,
+                                                                           const TextFormat& top)
+{
+    const int k = m_CharIndex;
     if (m_PixelCorrect)
     {
         a = Round(a);
@@ -379,7 +457,8 @@ bool NativeTextGenerator::InsertCharacter(int character)
     }
     m_Out.charWidths[size_t(k)] = a;
 
-    if (!m_Font->m_KerningValues.empty() && m_PrevChar != -1)
+    // The plain pass is taken only without kerning pairs.
+    if (!kPlain && !m_Font->m_KerningValues.empty() && m_PrevChar != -1)
     {
         auto found = m_Font->m_KerningValues.find(std::make_pair(uint16_t(m_PrevChar), uint16_t(character)));
         if (found != m_Font->m_KerningValues.end())
@@ -390,7 +469,6 @@ bool NativeTextGenerator::InsertCharacter(int character)
             m_Cursor.x += Round(kerning);
         }
     }
-
     const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
     const VerticesFrom quad(m_Vertices, m_VertexCursor);
     quad[0].position = Vector3f(x + v.x, y - v.y, z);
@@ -462,8 +540,7 @@ bool NativeTextGenerator::WrapLine(int k)
         // The overflowing character is withdrawn: its quad and its indices,
         // so a mesh built from the whole array does not draw it.
         m_VertexCursor -= 4;
-        std::vector<uint16_t>& list = m_Out.indices[m_FormatStack.Top().material];
-        list.resize(list.size() - 6);
+        WithdrawQuadIndices(m_FormatStack.Top().material);
         FixLineOffset(m_Cursor.x - m_SpaceRunWidth, m_LineStart, k - m_LineStart - m_SpaceRunCount);
         m_MaxLineWidth = std::max(m_MaxLineWidth, m_Cursor.x);
         m_Cursor.y += closed;
@@ -487,7 +564,7 @@ void NativeTextGenerator::InsertSpace()
     const int k = m_CharIndex;
     WriteDegenerateQuad();
     const TextFormat& top = m_FormatStack.Top();
-    const float w = m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
+    const float w = m_Plain ? PlainWidth(k) : m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
     m_Out.charWidths[size_t(k)] = w;
     if (m_SpaceRunWidth == 0.0f)
         m_SpaceStartX = m_Cursor.x;

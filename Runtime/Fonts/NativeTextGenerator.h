@@ -70,6 +70,9 @@ public:
         std::vector<int> lineStartIndices;
         std::vector<float> lineHeights;
         std::vector<float> charLineHeights;
+        // The plain pass's glyph of every unit (see Setup), as a position
+        // in the font's entries; -1 for none.
+        std::vector<int> glyphs;
         bool held = false;
     };
 
@@ -92,7 +95,12 @@ public:
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
 
     // Parses markup, caches glyphs, sizes the outputs. Whether the first line
-    // fits the height limit.
+    // fits the height limit. A plain text (no markup, so one size, style,
+    // colour and material; no kerning pairs; a request the font takes as it
+    // is) whose glyphs are all in the atlas already is laid out by the
+    // plain pass: the glyph entries found to stamp them are the ones the
+    // layout places, and no unit is looked up again or walked for formats.
+    // Any other text takes the full pass; both give the same outputs.
     bool Setup();
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
@@ -113,6 +121,11 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_Out.lineHeights; }
     // Vertices written from the start of the caller's array.
     int GetVertexCount() const { return m_VertexCursor; }
+    // Whether Setup chose the plain pass.
+    bool IsPlain() const { return m_Plain; }
+    // Off, every text takes the full pass: for the tests that hold the
+    // plain pass to it.
+    static bool s_PlainPassEnabled;
     int GetScaledFontSize() const { return m_ScaledFontSize; }
     float GetBaseLineHeight() const { return m_BaseLineHeight; }
     // Height of the line in force: the base height after a complete layout,
@@ -121,7 +134,13 @@ public:
     int GetTabWidth() const { return m_TabSize; }
 
 private:
+    template <bool kPlain>
+    bool ProcessUnits();
     bool InsertCharacter(int character);
+    bool InsertPlainCharacter(int character);
+    template <bool kPlain>
+    bool PlaceGlyph(int character, Rectf v, const Rectf& u, bool flipped, float a, const TextFormat& top);
+    float PlainWidth(int k) const;
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();
@@ -132,6 +151,7 @@ private:
     float GetFontAscentForSize() const;
     void WriteDegenerateQuad();
     void AddQuadIndices(int k, int material);
+    void WithdrawQuadIndices(int material);
     float Round(float v) const;
     float LineSpacingFor(int size) const;
 
@@ -177,6 +197,10 @@ private:
     float m_MaxLineWidth = 0.0f;
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
+    bool m_Plain = false;
+    // The plain pass writes its one index list through this pointer, into
+    // the list sized for every unit before, and cuts it to size after.
+    uint16_t* m_PlainIndices = nullptr;
     FormatStack m_FormatStack;
     // The last size LineSpacingFor was asked for and its answer: it is
     // asked once a unit, nearly always for the same size.
