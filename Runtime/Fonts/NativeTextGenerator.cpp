@@ -305,7 +305,7 @@ void NativeTextGenerator::WriteDegenerateQuad()
     m_VertexCursor += 4;
 }
 
-void NativeTextGenerator::AddQuadIndices(int k, int material)
+inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
     const uint16_t base = uint16_t(4 * k);
     const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
@@ -540,6 +540,7 @@ bool NativeTextGenerator::WrapLine(int k)
         // The overflowing character is withdrawn: its quad and its indices,
         // so a mesh built from the whole array does not draw it.
         m_VertexCursor -= 4;
+        m_WithdrewQuad = true;
         WithdrawQuadIndices(m_FormatStack.Top().material);
         FixLineOffset(m_Cursor.x - m_SpaceRunWidth, m_LineStart, k - m_LineStart - m_SpaceRunCount);
         m_MaxLineWidth = std::max(m_MaxLineWidth, m_Cursor.x);

@@ -121,6 +121,10 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_Out.lineHeights; }
     // Vertices written from the start of the caller's array.
     int GetVertexCount() const { return m_VertexCursor; }
+    // Vertices the layout wrote, from the first on: GetVertexCount and a
+    // quad withdrawn at the height limit, whose corners stay written. A
+    // caller that did not clear its array clears what lies past them.
+    int GetWrittenVertexCount() const { return m_VertexCursor + (m_WithdrewQuad ? 4 : 0); }
     // Whether Setup chose the plain pass.
     bool IsPlain() const { return m_Plain; }
     // Off, every text takes the full pass: for the tests that hold the
@@ -198,6 +202,7 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     bool m_Plain = false;
+    bool m_WithdrewQuad = false;
     // The plain pass writes its one index list through this pointer, into
     // the list sized for every unit before, and cuts it to size after.
     uint16_t* m_PlainIndices = nullptr;

@@ -625,9 +625,8 @@ namespace
 // it goes, and works in arrays of its own.
 NativeTextGenerator::Buffers s_LayoutBuffers;
 
-// The mesh's vertex channels as a layout's target, every vertex at zero
-// (what the layout does not write of it stays so).
-TextVertexTarget ZeroedTarget(Mesh& mesh)
+// The mesh's vertex channels as a layout's target.
+TextVertexTarget TargetOf(Mesh& mesh)
 {
     VertexData& data = mesh.GetVertexData();
     StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
@@ -643,13 +642,19 @@ TextVertexTarget ZeroedTarget(Mesh& mesh)
     target.colorStride = color.GetStride();
     target.uv = reinterpret_cast<uint8_t*>(uv.GetPointer());
     target.uvStride = uv.GetStride();
-    for (size_t v = 0; v < target.count; ++v, ++position, ++color, ++uv)
-    {
-        *position = Vector3f(0.0f, 0.0f, 0.0f);
-        std::memset(&*color, 0, sizeof(ColorRGBA32));
-        *uv = Vector2f(0.0f, 0.0f);
-    }
     return target;
+}
+
+// Zeroes the target's vertices from first on: what a layout did not write
+// of a mesh stays at zero.
+void ZeroVertices(const TextVertexTarget& target, size_t first)
+{
+    for (size_t v = first; v < target.count; ++v)
+    {
+        std::memset(target.position + v * target.positionStride, 0, sizeof(Vector3f));
+        std::memset(target.color + v * target.colorStride, 0, sizeof(ColorRGBA32));
+        std::memset(target.uv + v * target.uvStride, 0, sizeof(Vector2f));
+    }
 }
 }
 
@@ -677,12 +682,16 @@ void TextMeshGenerator2::Generate()
     m_Mesh = mesh;
     mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
+    // Laid out into the mesh as it is, and what the layout did not write
+    // zeroed after: nearly every layout writes every vertex.
+    const TextVertexTarget target = TargetOf(*mesh);
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, ZeroedTarget(*mesh), &s_LayoutBuffers);
+                                  false, target, &s_LayoutBuffers);
     generator.Setup();
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
     generator.ProcessString();
+    ZeroVertices(target, size_t(std::max(0, generator.GetWrittenVertexCount())));
     m_Bounds = generator.GetBounds();
     generator.SetMeshData(*this);
 }
