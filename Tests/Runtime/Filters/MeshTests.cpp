@@ -129,7 +129,10 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         const char* name;
         std::vector<std::vector<uint16_t>> lists;
         bool nanVertex;
+        // Positions set before, by vertex.
+        std::vector<std::pair<int, Vector3f>> positions = {};
     };
+    const float z = 0.0f, nz = -0.0f;
     const Case cases[] = {
         {"one list of two quads", {{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}}, false},
         {"empty lists between", {{}, {5, 6, 4, 6, 7, 4}, {}, {1, 2, 0}, {}}, false},
@@ -140,6 +143,16 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         {"more lists than a text mesh has",
          {{1, 2, 0}, {}, {2, 3, 4}, {}, {}, {3, 4, 5}, {}, {}, {7, 5, 6}, {}, {4, 2, 6, 6, 1, 3}},
          false},
+        // The bounds keep the first of equal corners met (0 and -0: the box
+        // of corners all at one of them is centred there), and a quad's
+        // repeated corners are read once: both as list by list.
+        {"quads with corners at 0 and -0",
+         {{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}},
+         false,
+         {{0, Vector3f(z, z, z)}, {1, Vector3f(nz, nz, nz)}, {2, Vector3f(z, z, z)}, {3, Vector3f(nz, nz, nz)},
+          {4, Vector3f(z, z, z)}, {5, Vector3f(nz, z, nz)}, {6, Vector3f(z, nz, z)}, {7, Vector3f(nz, nz, nz)}}},
+        {"two triangles that are not a quad", {{1, 2, 0, 3, 4, 5}}, false},
+        {"a NaN corner a quad repeats", {{1, 2, 0, 2, 3, 0}}, false, {{2, Vector3f(std::nanf(""), 1, nz)}}},
     };
     struct Counter
     {
@@ -156,6 +169,8 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         {
             if (c.nanVertex)
                 meshes[m]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[2].y = std::nanf("");
+            for (const auto& [vertex, position] : c.positions)
+                meshes[m]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[vertex] = position;
             meshes[m]->AddTransientUser(&counters[m], &Counter::Count);
             ScopedLogCapture log;
             const uint32_t count = uint32_t(c.lists.size());
