@@ -74,6 +74,25 @@ private:
     size_t m_First;
 };
 
+// Writes one quad's corners from values held in registers: a colour is
+// stored as bytes, which may alias anything, and stores made as the
+// values were worked out made the compiler read the layout's state again
+// after each one.
+inline __attribute__((always_inline)) void StoreQuad(const TextVertexTarget& target, int first,
+                                                     const Vector3f (&position)[4], const Vector2f (&uv)[4],
+                                                     ColorRGBA32 color)
+{
+    uint8_t* p = target.position + size_t(first) * target.positionStride;
+    uint8_t* c = target.color + size_t(first) * target.colorStride;
+    uint8_t* u = target.uv + size_t(first) * target.uvStride;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::memcpy(p + size_t(i) * target.positionStride, &position[i], sizeof(Vector3f));
+        std::memcpy(c + size_t(i) * target.colorStride, &color, sizeof(ColorRGBA32));
+        std::memcpy(u + size_t(i) * target.uvStride, &uv[i], sizeof(Vector2f));
+    }
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -295,13 +314,10 @@ bool NativeTextGenerator::ProcessUnits()
 
 void NativeTextGenerator::WriteDegenerateQuad()
 {
-    const VerticesFrom quad(m_Vertices, m_VertexCursor);
-    for (int i = 0; i < 4; ++i)
-    {
-        quad[i].position = m_Cursor;
-        quad[i].color = m_FormatStack.Top().color;
-        quad[i].uv0 = Vector2f(0.0f, 0.0f);
-    }
+    const Vector3f p = m_Cursor;
+    const Vector3f position[4] = {p, p, p, p};
+    const Vector2f uv[4] = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
+    StoreQuad(m_Vertices, m_VertexCursor, position, uv, m_FormatStack.Top().color);
     m_VertexCursor += 4;
 }
 
@@ -470,20 +486,14 @@ inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int c
         }
     }
     const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
-    const VerticesFrom quad(m_Vertices, m_VertexCursor);
-    quad[0].position = Vector3f(x + v.x, y - v.y, z);
-    quad[1].position = Vector3f(x + v.x + v.width, y - v.y, z);
-    quad[2].position = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
-    quad[3].position = Vector3f(x + v.x, y - (v.y + v.height), z);
+    const Vector3f position[4] = {Vector3f(x + v.x, y - v.y, z), Vector3f(x + v.x + v.width, y - v.y, z),
+                                  Vector3f(x + v.x + v.width, y - (v.y + v.height), z),
+                                  Vector3f(x + v.x, y - (v.y + v.height), z)};
     Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
     if (flipped)
         std::swap(corner0, corner2);
-    quad[0].uv0 = corner0;
-    quad[1].uv0 = Vector2f(u.x + u.width, u.y + u.height);
-    quad[2].uv0 = corner2;
-    quad[3].uv0 = Vector2f(u.x, u.y);
-    for (int i = 0; i < 4; ++i)
-        quad[i].color = top.color;
+    const Vector2f uv[4] = {corner0, Vector2f(u.x + u.width, u.y + u.height), corner2, Vector2f(u.x, u.y)};
+    StoreQuad(m_Vertices, m_VertexCursor, position, uv, top.color);
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);
 

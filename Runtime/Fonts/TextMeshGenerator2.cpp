@@ -699,26 +699,68 @@ void TextMeshGenerator2::Generate()
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
 {
     Mesh* mesh = target.m_Mesh;
-    const uint16_t* lists[kMaxMaterials];
-    uint32_t counts[kMaxMaterials];
-    for (int material = 0; material < m_MaterialCount; ++material)
-    {
-        lists[material] = m_Out.indices[material].data();
-        counts[material] = uint32_t(m_Out.indices[material].size());
-    }
-    mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
-    // The rectangle the corners span, by which held GUI draws place the
-    // text: none without corners, or with a corner that is not a number.
     const uint32_t count = mesh->GetVertexCount();
     StrideIterator<Vector3f> position = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    // The rectangle the corners span, by which held GUI draws place the
+    // text: none without corners, or with a corner that is not a number.
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (uint32_t i = 0; i < count; ++i, ++position)
-    {
-        const Vector3f& p = *position;
+    const auto extend = [&](const Vector3f& p) __attribute__((always_inline)) {
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
+    };
+    bool listSet = false;
+    if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
+    {
+        // The plain pass's one list holds the drawn quads in order, each
+        // as 4k+1, 4k+2, 4k, 4k+2, 4k+3, 4k: its range and the box of its
+        // corners (met in the order the list first names them, which
+        // decides between 0 and -0) come from the same walk over the
+        // corners as the rectangle.
+        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const size_t indices = list.size();
+        MinMaxAABB box;
+        const auto grow = [&](const Vector3f& p) __attribute__((always_inline)) {
+            box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
+            box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+        };
+        size_t next = 0;
+        for (uint32_t q = 0; q < count; q += 4)
+        {
+            const Vector3f p0 = position[int(q)], p1 = position[int(q + 1)], p2 = position[int(q + 2)],
+                           p3 = position[int(q + 3)];
+            extend(p0);
+            extend(p1);
+            extend(p2);
+            extend(p3);
+            if (next < indices && list[next + 2] == q)
+            {
+                grow(p1);
+                grow(p2);
+                grow(p0);
+                grow(p3);
+                next += 6;
+            }
+        }
+        const uint32_t first = indices != 0 ? list[2] : 0;
+        const uint32_t last = indices != 0 ? uint32_t(list[indices - 4]) + 3u : 0;
+        listSet = next == indices &&
+                  mesh->SetTriangleList16WithBounds(list.data(), uint32_t(indices), first, last - first + 1u, box);
+    }
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            extend(position[int(i)]);
+    if (!listSet)
+    {
+        const uint16_t* lists[kMaxMaterials];
+        uint32_t counts[kMaxMaterials];
+        for (int material = 0; material < m_MaterialCount; ++material)
+        {
+            lists[material] = m_Out.indices[material].data();
+            counts[material] = uint32_t(m_Out.indices[material].size());
+        }
+        mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
     }
     target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                 : Rectf(NAN, NAN, NAN, NAN);

@@ -206,7 +206,7 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
     for (uint32_t s = 0; s < count && inRange; ++s)
     {
         uint16_t low = 0xFFFF, high = 0;
-        ForEachDistinctIndex(lists[s], counts[s], [&](uint16_t index) {
+        ForEachDistinctIndex(lists[s], counts[s], [&](uint16_t index) __attribute__((always_inline)) {
             low = std::min(low, index);
             high = std::max(high, index);
         });
@@ -250,7 +250,7 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
         }
         MinMaxAABB box;
         if (positions.GetPointer() != nullptr)
-            ForEachDistinctIndex(in, n, [&](uint16_t index) {
+            ForEachDistinctIndex(in, n, [&](uint16_t index) __attribute__((always_inline)) {
                 const Vector3f& p = positions[index];
                 box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
                 box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
@@ -261,6 +261,30 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
         NotifyBoundsChanged();
         SetChannelsDirty(0, true);
     }
+}
+
+bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                       uint32_t vertexCount, const MinMaxAABB& box)
+{
+    WaitOnRenderThreadUse();
+    const uint32_t limit = std::min<uint32_t>(GetVertexCount(), 65536u);
+    if (m_SubMeshes.size() != 1 || m_SubMeshes[0].indexCount != 0 || !m_IndexBuffer.empty() || count % 3 != 0 ||
+        (count != 0 && (vertexCount == 0 || firstVertex + vertexCount > limit)))
+        return false;
+    SubMesh& sub = m_SubMeshes[0];
+    sub.firstByte = 0;
+    if (count == 0)
+        return true;
+    m_IndexBuffer.resize(size_t(count) * 2);
+    sub.indexCount = count;
+    sub.topology = kPrimitiveTriangles;
+    std::memcpy(m_IndexBuffer.data(), list, size_t(count) * 2);
+    sub.firstVertex = firstVertex;
+    sub.vertexCount = vertexCount;
+    sub.localAABB = BoundsOf(box, m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex).GetPointer() != nullptr);
+    NotifyBoundsChanged();
+    SetChannelsDirty(0, true);
+    return true;
 }
 
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculate)

@@ -214,6 +214,43 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
     }
 }
 
+// A list whose range and bounds the caller found is set as SetTriangleLists16
+// sets it, and refused, untouched, where that would not take it in one step.
+TEST_F(MeshTest, ATriangleListWithItsBoundsIsSetAsInOneStep)
+{
+    const uint16_t quads[12] = {5, 6, 4, 6, 7, 4, 9, 10, 8, 10, 11, 8};
+    Mesh* expected = MakeMesh(12, kPositions);
+    const uint16_t* lists[1] = {quads};
+    const uint32_t counts[1] = {12};
+    expected->SetTriangleLists16(lists, counts, 1);
+    Mesh* mesh = MakeMesh(12, kPositions);
+    MinMaxAABB box;
+    for (int v = 4; v < 12; ++v)
+        box.Encapsulate(mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[v]);
+    ASSERT_TRUE(mesh->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(Indices16(*mesh), Indices16(*expected));
+    const SubMesh& a = mesh->GetSubMesh(0);
+    const SubMesh& b = expected->GetSubMesh(0);
+    EXPECT_EQ(a.indexCount, b.indexCount);
+    EXPECT_EQ(a.firstVertex, b.firstVertex);
+    EXPECT_EQ(a.vertexCount, b.vertexCount);
+    EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB)));
+
+    // Past the vertices, or on a mesh of two sub-meshes: refused.
+    Mesh* few = MakeMesh(8, kPositions);
+    EXPECT_FALSE(few->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(few->GetTotalndexCount(), 0u);
+    Mesh* two = MakeMesh(12, kPositions);
+    two->SetSubMeshCount(2, false);
+    EXPECT_FALSE(two->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(two->GetSubMeshCount(), 2u);
+    // Nothing to draw: one empty sub-mesh.
+    Mesh* empty = MakeMesh(4, kPositions);
+    EXPECT_TRUE(empty->SetTriangleList16WithBounds(nullptr, 0, 0, 0, MinMaxAABB()));
+    EXPECT_EQ(empty->GetSubMeshCount(), 1u);
+    EXPECT_EQ(empty->GetSubMesh(0).indexCount, 0u);
+}
+
 TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)
 {
     Mesh* mesh = MakeMesh(8, kPositions);

@@ -235,8 +235,18 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
         bytes.insert(bytes.end(), vertices, vertices + data.GetDataSize());
         const uint8_t* indices = reinterpret_cast<const uint8_t*>(mesh->GetIndexBuffer().data());
         bytes.insert(bytes.end(), indices, indices + mesh->GetIndexBuffer().size());
-        const AABB& box = mesh->GetSubMesh(0).localAABB;
+        const SubMesh& sub = mesh->GetSubMesh(0);
+        const uint32_t range[3] = {sub.indexCount, sub.firstVertex, sub.vertexCount};
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(range), reinterpret_cast<const uint8_t*>(range + 3));
+        const AABB& box = sub.localAABB;
         bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&box), reinterpret_cast<const uint8_t*>(&box + 1));
+        Rectf extent;
+        const void* vertexData = nullptr;
+        const uint16_t* indexData = nullptr;
+        uint32_t vertexCount = 0, indexCount = 0;
+        entry->UseVertices(vertexData, vertexCount, indexData, indexCount, extent);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&extent),
+                     reinterpret_cast<const uint8_t*>(&extent + 1));
         return bytes;
     };
     for (const char* text : kTexts)
