@@ -2,6 +2,7 @@
 #include "Runtime/Fonts/NativeTextGenerator.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -324,11 +325,22 @@ void NativeTextGenerator::WriteDegenerateQuad()
 inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
     const uint16_t base = uint16_t(4 * k);
-    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
-                              base};
+    // The six indices as a word and a half, in memory order: built in
+    // registers, as an array of 16-bit values stored and read back wider
+    // could not be forwarded and stalled every quad.
+    const uint64_t b = base, one = uint16_t(base + 1), two = uint16_t(base + 2), three = uint16_t(base + 3);
+    const uint64_t first = one | (two << 16) | (b << 32) | (two << 48);
+    const uint32_t last = uint32_t(three | (b << 16));
+    const uint16_t quad[6] = {uint16_t(one), uint16_t(two), base, uint16_t(two), uint16_t(three), base};
     if (m_PlainIndices != nullptr)
     {
-        std::memcpy(m_PlainIndices, quad, sizeof(quad));
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            std::memcpy(m_PlainIndices, &first, sizeof(first));
+            std::memcpy(m_PlainIndices + 4, &last, sizeof(last));
+        }
+        else
+            std::memcpy(m_PlainIndices, quad, sizeof(quad));
         m_PlainIndices += 6;
         return;
     }
