@@ -75,6 +75,29 @@ private:
     size_t m_First;
 };
 
+// The six indices of the quad from vertex first on, as the layout orders
+// them: built in registers as a word and a half, as an array of 16-bit
+// values stored and read back wider could not be forwarded and stalled
+// every quad.
+inline __attribute__((always_inline)) void WriteQuadIndices(uint16_t* out, int first)
+{
+    const uint64_t b = uint16_t(first), one = uint16_t(first + 1), two = uint16_t(first + 2),
+                   three = uint16_t(first + 3);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const uint64_t head = one | (two << 16) | (b << 32) | (two << 48);
+        const uint32_t tail = uint32_t(three | (b << 16));
+        std::memcpy(out, &head, sizeof(head));
+        std::memcpy(out + 4, &tail, sizeof(tail));
+    }
+    else
+    {
+        const uint16_t quad[6] = {uint16_t(one), uint16_t(two), uint16_t(b), uint16_t(two), uint16_t(three),
+                                  uint16_t(b)};
+        std::memcpy(out, quad, sizeof(quad));
+    }
+}
+
 // Writes one quad's corners from values held in registers: a colour is
 // stored as bytes, which may alias anything, and stores made as the
 // values were worked out made the compiler read the layout's state again
@@ -269,23 +292,23 @@ bool NativeTextGenerator::ProcessString()
     if (m_CharCount < 0 || m_Vertices.count < 4)
         return m_FitsInBounds;
     if (!m_Plain)
-        return ProcessUnits<false>();
+        return ProcessUnits<false>(0);
     // One size: every unit's line height is the base one, which the full
     // pass finds again at each unit.
     m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
     std::vector<uint16_t>& list = m_Out.indices[0];
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
-    const bool fits = ProcessUnits<true>();
+    const bool fits = ProcessPlainRun();
     list.resize(size_t(m_PlainIndices - list.data()));
     m_PlainIndices = nullptr;
     return fits;
 }
 
 template <bool kPlain>
-bool NativeTextGenerator::ProcessUnits()
+bool NativeTextGenerator::ProcessUnits(int first)
 {
-    for (m_CharIndex = 0; m_CharIndex <= m_CharCount; ++m_CharIndex)
+    for (m_CharIndex = first; m_CharIndex <= m_CharCount; ++m_CharIndex)
     {
         if constexpr (!kPlain)
             ProcessFormatForPosition();
@@ -313,6 +336,111 @@ bool NativeTextGenerator::ProcessUnits()
     return m_FitsInBounds;
 }
 
+bool NativeTextGenerator::ProcessPlainRun()
+{
+    // Wrapping looks back over the line at every glyph: unit by unit.
+    if (m_Extents.x > 0.0f)
+        return ProcessUnits<true>(0);
+    // The glyphs and spaces before the first tab or line feed, as
+    // PlaceGlyph and InsertSpace place them, with the layout's state in
+    // registers; from there on, unit by unit.
+    const uint16_t* text = m_Text.text;
+    const int* glyphs = m_Out.glyphs.data();
+    Vector2f* positions = m_Out.cursorPositions.data();
+    float* widths = m_Out.charWidths.data();
+    const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
+    const float kerning = m_Font->m_Kerning;
+    const bool pixelCorrect = m_PixelCorrect;
+    const ColorRGBA32 color = m_FormatStack.Top().color;
+    const TextVertexTarget target = m_Vertices;
+    const int count = m_CharCount;
+    const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
+    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
+    float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
+    int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
+    uint16_t* indices = m_PlainIndices;
+    const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
+        return pixelCorrect ? std::floor(v + 0.5f) : v;
+    };
+    int k = 0;
+    for (; k < count; ++k)
+    {
+        const int c = text[k];
+        if (c == '\t' || c == '\n')
+            break;
+        positions[k] = Vector2f(x, y);
+        const int glyph = glyphs[k];
+        if (c == ' ')
+        {
+            const Vector3f p(x, y, z);
+            const Vector3f corners[4] = {p, p, p, p};
+            const Vector2f zero(0.0f, 0.0f);
+            const Vector2f uv[4] = {zero, zero, zero, zero};
+            StoreQuad(target, vertex, corners, uv, color);
+            vertex += 4;
+            const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
+            widths[k] = w;
+            if (spaceRun == 0.0f)
+                spaceStartX = x;
+            spaceRun += w;
+            ++spaceCount;
+            wordStart = k + 1;
+            wordWidth = 0.0f;
+            x += w;
+            wordStartX = x;
+            continue;
+        }
+        Rectf v, u;
+        bool flipped = false;
+        float a = 0.0f;
+        if (glyph >= 0)
+        {
+            const Font::CharacterInfo& entry = entries[glyph];
+            v = entry.vert;
+            u = entry.uv;
+            flipped = entry.flipped;
+            a = entry.width * kerning;
+        }
+        if (pixelCorrect)
+        {
+            a = round(a);
+            v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
+        }
+        widths[k] = a;
+        const Vector3f corners[4] = {Vector3f(x + v.x, y - v.y, z), Vector3f(x + v.x + v.width, y - v.y, z),
+                                     Vector3f(x + v.x + v.width, y - (v.y + v.height), z),
+                                     Vector3f(x + v.x, y - (v.y + v.height), z)};
+        Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
+        if (flipped)
+            std::swap(corner0, corner2);
+        const Vector2f uv[4] = {corner0, Vector2f(u.x + u.width, u.y + u.height), corner2, Vector2f(u.x, u.y)};
+        StoreQuad(target, vertex, corners, uv, color);
+        WriteQuadIndices(indices, 4 * k);
+        vertex += 4;
+        indices += 6;
+        lineHeight = std::max(lineHeight, base);
+        wordWidth += a;
+        x += a;
+        lineWidth += a + spaceRun;
+        spaceRun = 0.0f;
+        spaceCount = 0;
+        previous = c;
+    }
+    m_Cursor.x = x;
+    m_LineWidth = lineWidth;
+    m_LineHeight = lineHeight;
+    m_WordWidth = wordWidth;
+    m_SpaceRunWidth = spaceRun;
+    m_SpaceStartX = spaceStartX;
+    m_WordStartX = wordStartX;
+    m_SpaceRunCount = spaceCount;
+    m_WordStart = wordStart;
+    m_PrevChar = previous;
+    m_VertexCursor = vertex;
+    m_PlainIndices = indices;
+    return ProcessUnits<true>(k);
+}
+
 void NativeTextGenerator::WriteDegenerateQuad()
 {
     const Vector3f p = m_Cursor;
@@ -324,26 +452,15 @@ void NativeTextGenerator::WriteDegenerateQuad()
 
 inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
-    const uint16_t base = uint16_t(4 * k);
-    // The six indices as a word and a half, in memory order: built in
-    // registers, as an array of 16-bit values stored and read back wider
-    // could not be forwarded and stalled every quad.
-    const uint64_t b = base, one = uint16_t(base + 1), two = uint16_t(base + 2), three = uint16_t(base + 3);
-    const uint64_t first = one | (two << 16) | (b << 32) | (two << 48);
-    const uint32_t last = uint32_t(three | (b << 16));
-    const uint16_t quad[6] = {uint16_t(one), uint16_t(two), base, uint16_t(two), uint16_t(three), base};
     if (m_PlainIndices != nullptr)
     {
-        if constexpr (std::endian::native == std::endian::little)
-        {
-            std::memcpy(m_PlainIndices, &first, sizeof(first));
-            std::memcpy(m_PlainIndices + 4, &last, sizeof(last));
-        }
-        else
-            std::memcpy(m_PlainIndices, quad, sizeof(quad));
+        WriteQuadIndices(m_PlainIndices, 4 * k);
         m_PlainIndices += 6;
         return;
     }
+    const uint16_t base = uint16_t(4 * k);
+    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
+                              base};
     std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
     list.insert(list.end(), quad, quad + 6);
 }

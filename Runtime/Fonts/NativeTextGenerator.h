@@ -139,7 +139,8 @@ public:
 
 private:
     template <bool kPlain>
-    bool ProcessUnits();
+    bool ProcessUnits(int first);
+    bool ProcessPlainRun();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);
     template <bool kPlain>
