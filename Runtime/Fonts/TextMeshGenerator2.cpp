@@ -370,10 +370,24 @@ std::vector<void*>& SpareEntryMemory()
     return *spares;
 }
 
+// The cursor arrays of entries gone, for the entries made next, which
+// fill one each.
+static std::vector<std::vector<Vector2f>>& SpareCursorArrays()
+{
+    static std::vector<std::vector<Vector2f>>* spares = new std::vector<std::vector<Vector2f>>();
+    return *spares;
+}
+
 void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
 {
     Mesh* mesh = entry->m_Mesh;
     entry->m_Mesh = nullptr;
+    std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
+    if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
+    {
+        cursors.push_back(std::move(entry->m_CursorPositions));
+        cursors.back().clear();
+    }
     std::vector<void*>& memory = SpareEntryMemory();
     if (memory.size() < kSpareMeshes)
     {
@@ -406,6 +420,7 @@ void TextMeshGenerator2::Release()
         mesh->RemoveTransientUser(mesh);
         DestroySingleObject(mesh);
     }
+    std::vector<std::vector<Vector2f>>().swap(SpareCursorArrays());
     std::vector<void*> memory;
     memory.swap(SpareEntryMemory());
     for (void* place : memory)
@@ -770,6 +785,12 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
+    std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
+    if (target.m_CursorPositions.capacity() < m_Out.cursorPositions.size() && !spares.empty())
+    {
+        target.m_CursorPositions.swap(spares.back());
+        spares.pop_back();
+    }
     target.m_CursorPositions.assign(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end());
 }
 
