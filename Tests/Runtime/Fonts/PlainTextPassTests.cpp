@@ -223,11 +223,12 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
 {
     SetFontDirs({kCJKFolder});
     Font* font = NewDynamicFont(kSansRegular, 16);
+    bool pixelCorrect = true;
     const auto meshBytes = [&](const char* text, float wrap, int alignment) {
         TextMeshGenerator2::Flush();
         const UTF16String units(text);
-        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, 1.0f, true, true,
-                                                            ColorRGBA32(255, 255, 255, 255), 0, 0);
+        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, 1.0f, true,
+                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), 0, 0);
         std::vector<uint8_t> bytes;
         const Mesh* mesh = entry->GetMesh();
         const VertexData& data = mesh->GetVertexData();
@@ -260,5 +261,29 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
                 NativeTextGenerator::s_PlainPassEnabled = true;
                 EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment " << alignment;
             }
+    // A static font's stored glyphs may hold what no face gives: corners
+    // that are not numbers, or at -0 (the corners' box and rectangle keep
+    // the first of equal corners met and pass over those that are not
+    // numbers, both ways alike).
+    font = NewGridFont();
+    pixelCorrect = false;
+    for (Font::CharacterInfo& entry : font->m_CharacterRects)
+    {
+        if (entry.index == 'n')
+            entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
+        if (entry.index == 'z')
+            entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
+        if (entry.index == 'y')
+            entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
+    }
+    for (const char* text : {"anz", "nnn", "zaz", "z", "y", "yan", "n z y"})
+    {
+        meshBytes(text, 0.0f, 0);
+        const std::vector<uint8_t> plain = meshBytes(text, 0.0f, 0);
+        NativeTextGenerator::s_PlainPassEnabled = false;
+        const std::vector<uint8_t> full = meshBytes(text, 0.0f, 0);
+        NativeTextGenerator::s_PlainPassEnabled = true;
+        EXPECT_TRUE(plain == full) << "text \"" << text << "\"";
+    }
 }
 }
