@@ -169,11 +169,11 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
       m_ScaledFontSize(ClampSize(
           std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
                      0.5))),
-      m_Out(buffers != nullptr && !buffers->held ? *buffers : m_Own),
+      m_Out(buffers != nullptr && !buffers->held ? *buffers : m_Own.emplace()),
       m_Cursor(0.0f, 0.0f, 0.0f),
       m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
 {
-    if (&m_Out == &m_Own)
+    if (m_Own)
         return;
     m_Out.held = true;
     m_Out.formats.clear();
@@ -188,7 +188,7 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
 
 NativeTextGenerator::~NativeTextGenerator()
 {
-    if (&m_Out != &m_Own)
+    if (!m_Own)
         m_Out.held = false;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
@@ -178,8 +179,9 @@ private:
     TextVertexTarget m_Vertices;
     int m_ScaledFontSize;
 
-    // Outputs, in the lent arrays or in m_Own.
-    Buffers m_Own;
+    // Outputs, in the lent arrays or in m_Own, made only when none are lent
+    // (seventeen arrays made and destroyed for every cached text).
+    std::optional<Buffers> m_Own;
     Buffers& m_Out;
     int m_VertexCursor = 0;
 
