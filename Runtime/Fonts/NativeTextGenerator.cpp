@@ -98,6 +98,25 @@ inline __attribute__((always_inline)) void WriteQuadIndices(uint16_t* out, int f
     }
 }
 
+// A glyph's corners with the pen at (x, y, z), in the layout's quad order,
+// from its rectangles; the uv corners swapped where the atlas holds the
+// glyph flipped.
+inline __attribute__((always_inline)) void GlyphCorners(float x, float y, float z, const Rectf& v, const Rectf& u,
+                                                        bool flipped, Vector3f (&position)[4], Vector2f (&uv)[4])
+{
+    position[0] = Vector3f(x + v.x, y - v.y, z);
+    position[1] = Vector3f(x + v.x + v.width, y - v.y, z);
+    position[2] = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
+    position[3] = Vector3f(x + v.x, y - (v.y + v.height), z);
+    Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
+    if (flipped)
+        std::swap(corner0, corner2);
+    uv[0] = corner0;
+    uv[1] = Vector2f(u.x + u.width, u.y + u.height);
+    uv[2] = corner2;
+    uv[3] = Vector2f(u.x, u.y);
+}
+
 // Writes one quad's corners from values held in registers: a colour is
 // stored as bytes, which may alias anything, and stores made as the
 // values were worked out made the compiler read the layout's state again
@@ -407,13 +426,9 @@ bool NativeTextGenerator::ProcessPlainRun()
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
         }
         widths[k] = a;
-        const Vector3f corners[4] = {Vector3f(x + v.x, y - v.y, z), Vector3f(x + v.x + v.width, y - v.y, z),
-                                     Vector3f(x + v.x + v.width, y - (v.y + v.height), z),
-                                     Vector3f(x + v.x, y - (v.y + v.height), z)};
-        Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
-        if (flipped)
-            std::swap(corner0, corner2);
-        const Vector2f uv[4] = {corner0, Vector2f(u.x + u.width, u.y + u.height), corner2, Vector2f(u.x, u.y)};
+        Vector3f corners[4];
+        Vector2f uv[4];
+        GlyphCorners(x, y, z, v, u, flipped, corners, uv);
         StoreQuad(target, vertex, corners, uv, color);
         WriteQuadIndices(indices, 4 * k);
         vertex += 4;
@@ -615,13 +630,9 @@ inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int c
         }
     }
     const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
-    const Vector3f position[4] = {Vector3f(x + v.x, y - v.y, z), Vector3f(x + v.x + v.width, y - v.y, z),
-                                  Vector3f(x + v.x + v.width, y - (v.y + v.height), z),
-                                  Vector3f(x + v.x, y - (v.y + v.height), z)};
-    Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
-    if (flipped)
-        std::swap(corner0, corner2);
-    const Vector2f uv[4] = {corner0, Vector2f(u.x + u.width, u.y + u.height), corner2, Vector2f(u.x, u.y)};
+    Vector3f position[4];
+    Vector2f uv[4];
+    GlyphCorners(x, y, z, v, u, flipped, position, uv);
     StoreQuad(m_Vertices, m_VertexCursor, position, uv, top.color);
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);

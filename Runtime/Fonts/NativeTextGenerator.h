@@ -74,7 +74,11 @@ public:
         // The plain pass's glyph of every unit (see Setup), as a position
         // in the font's entries; -1 for none.
         std::vector<int> glyphs;
-        bool held = false;
+        // Set by its constructor, not by an initializer of the member: a
+        // nested struct's initializers are not usable inside the class
+        // around it, and the optional below is declared there.
+        bool held;
+        Buffers() : held(false) {}
     };
 
     // text: must outlive the generator. vertices: the caller's array, at
