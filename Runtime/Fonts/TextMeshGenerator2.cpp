@@ -624,7 +624,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_PixelCorrect = pixelCorrect;
     entry->m_Text = text;
     entry->KeepHotCopy();
-    entry->Generate();
+    entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
     s_Recent.Remember(text, entry);
@@ -673,11 +673,12 @@ void ZeroVertices(const TextVertexTarget& target, size_t first)
 }
 }
 
-void TextMeshGenerator2::Generate()
+void TextMeshGenerator2::Generate(Font* font)
 {
-    Font* font = GetFont();
-    // Without a font nothing is laid out and the entry has no mesh.
-    if (font == nullptr)
+    // Without a font nothing is laid out and the entry has no mesh. The
+    // entry was made for this font and its serial just now: the object its
+    // id reaches is it, or none.
+    if (font == nullptr || Object::IDToPointerNoThreadCheck(m_Font) != font)
         return;
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
