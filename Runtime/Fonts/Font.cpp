@@ -643,6 +643,30 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
     return fits;
 }
 
+bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions)
+{
+    const bool dynamic = IsDynamic();
+    if (dynamic && GetTexture() == nullptr)
+        return false;
+    const CharacterInfo* first = m_CharacterRects.data();
+    for (int i = 0; i < count; ++i)
+    {
+        const uint16_t c = characters[i];
+        const CharacterInfo* entry = FindCharacterEntry(c, size, style);
+        positions[i] = entry != nullptr ? int(entry - first) : -1;
+        // What CacheFontForText stamps: an entered glyph of a dynamic font
+        // (units below the first printable one are never entered). A
+        // stamp already made stays right when CacheFontForText runs after
+        // a miss, as it stamps the same units again first.
+        if (!dynamic || !HasCharacterDynamic(c))
+            continue;
+        if (entry == nullptr)
+            return false;
+        const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+    }
+    return true;
+}
+
 void Font::RepackGlyphsInUse(const uint16_t* characters, const int* sizes, const unsigned* styles, int count)
 {
     // The largest atlas, which the text could not fit, holds again the

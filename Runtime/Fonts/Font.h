@@ -138,6 +138,14 @@ public:
     void GrowTexture(int largestSize);
     bool CacheFontForText(const uint16_t* characters, int count, int size, unsigned style,
                           const TextFormatChanges& changes);
+    // CacheFontForText for a text of one size and style whose glyphs are
+    // all in the atlas: the same stamps, and each unit's entry (the one
+    // FindCharacterEntry gives, as a position in m_CharacterRects; -1 for
+    // none) in positions, so that a layout looks no unit up again. False
+    // when a glyph is not entered yet (or a dynamic font has no atlas):
+    // nothing is entered, and CacheFontForText must run. Only for a
+    // request the font takes as it is (see FindCharacterEntry).
+    bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that

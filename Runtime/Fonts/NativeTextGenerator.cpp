@@ -2,9 +2,11 @@
 #include "Runtime/Fonts/NativeTextGenerator.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -73,6 +75,67 @@ private:
     size_t m_First;
 };
 
+// The six indices of the quad from vertex first on, as the layout orders
+// them: built in registers as a word and a half, as an array of 16-bit
+// values stored and read back wider could not be forwarded and stalled
+// every quad.
+inline __attribute__((always_inline)) void WriteQuadIndices(uint16_t* out, int first)
+{
+    const uint64_t b = uint16_t(first), one = uint16_t(first + 1), two = uint16_t(first + 2),
+                   three = uint16_t(first + 3);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const uint64_t head = one | (two << 16) | (b << 32) | (two << 48);
+        const uint32_t tail = uint32_t(three | (b << 16));
+        std::memcpy(out, &head, sizeof(head));
+        std::memcpy(out + 4, &tail, sizeof(tail));
+    }
+    else
+    {
+        const uint16_t quad[6] = {uint16_t(one), uint16_t(two), uint16_t(b), uint16_t(two), uint16_t(three),
+                                  uint16_t(b)};
+        std::memcpy(out, quad, sizeof(quad));
+    }
+}
+
+// A glyph's corners with the pen at (x, y, z), in the layout's quad order,
+// from its rectangles; the uv corners swapped where the atlas holds the
+// glyph flipped.
+inline __attribute__((always_inline)) void GlyphCorners(float x, float y, float z, const Rectf& v, const Rectf& u,
+                                                        bool flipped, Vector3f (&position)[4], Vector2f (&uv)[4])
+{
+    position[0] = Vector3f(x + v.x, y - v.y, z);
+    position[1] = Vector3f(x + v.x + v.width, y - v.y, z);
+    position[2] = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
+    position[3] = Vector3f(x + v.x, y - (v.y + v.height), z);
+    Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
+    if (flipped)
+        std::swap(corner0, corner2);
+    uv[0] = corner0;
+    uv[1] = Vector2f(u.x + u.width, u.y + u.height);
+    uv[2] = corner2;
+    uv[3] = Vector2f(u.x, u.y);
+}
+
+// Writes one quad's corners from values held in registers: a colour is
+// stored as bytes, which may alias anything, and stores made as the
+// values were worked out made the compiler read the layout's state again
+// after each one.
+inline __attribute__((always_inline)) void StoreQuad(const TextVertexTarget& target, int first,
+                                                     const Vector3f (&position)[4], const Vector2f (&uv)[4],
+                                                     ColorRGBA32 color)
+{
+    uint8_t* p = target.position + size_t(first) * target.positionStride;
+    uint8_t* c = target.color + size_t(first) * target.colorStride;
+    uint8_t* u = target.uv + size_t(first) * target.uvStride;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::memcpy(p + size_t(i) * target.positionStride, &position[i], sizeof(Vector3f));
+        std::memcpy(c + size_t(i) * target.colorStride, &color, sizeof(ColorRGBA32));
+        std::memcpy(u + size_t(i) * target.uvStride, &uv[i], sizeof(Vector2f));
+    }
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -125,39 +188,27 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
       m_ScaledFontSize(ClampSize(
           std::floor(double(m_FontSizeScale) * double(fontSize != 0 || font == nullptr ? fontSize : font->m_FontSize) +
                      0.5))),
+      m_Out(buffers != nullptr && !buffers->held ? *buffers : m_Own.emplace()),
       m_Cursor(0.0f, 0.0f, 0.0f),
-      m_FormatStack(color, m_ScaledFontSize, m_FontStyle),
-      m_Buffers(buffers)
+      m_FormatStack(color, m_ScaledFontSize, m_FontStyle)
 {
-    if (m_Buffers == nullptr)
+    if (m_Own)
         return;
-    SwapBuffers();
-    m_Formats.clear();
-    for (std::vector<uint16_t>& list : m_Indices)
+    m_Out.held = true;
+    m_Out.formats.clear();
+    for (std::vector<uint16_t>& list : m_Out.indices)
         list.clear();
-    m_CursorPositions.clear();
-    m_CharWidths.clear();
-    m_LineStartIndices.clear();
-    m_LineHeights.clear();
-    m_CharLineHeights.clear();
+    m_Out.cursorPositions.clear();
+    m_Out.charWidths.clear();
+    m_Out.lineStartIndices.clear();
+    m_Out.lineHeights.clear();
+    m_Out.charLineHeights.clear();
 }
 
 NativeTextGenerator::~NativeTextGenerator()
 {
-    if (m_Buffers != nullptr)
-        SwapBuffers();
-}
-
-void NativeTextGenerator::SwapBuffers()
-{
-    m_Formats.swap(m_Buffers->formats);
-    for (int i = 0; i < kMaxMaterials; ++i)
-        m_Indices[i].swap(m_Buffers->indices[i]);
-    m_CursorPositions.swap(m_Buffers->cursorPositions);
-    m_CharWidths.swap(m_Buffers->charWidths);
-    m_LineStartIndices.swap(m_Buffers->lineStartIndices);
-    m_LineHeights.swap(m_Buffers->lineHeights);
-    m_CharLineHeights.swap(m_Buffers->charLineHeights);
+    if (!m_Own)
+        m_Out.held = false;
 }
 
 int NativeTextGenerator::LaidOutUnits(const UTF16String& text)
@@ -185,11 +236,11 @@ bool NativeTextGenerator::Setup()
     if (m_Font == nullptr)
         return false;
     if (m_RichText)
-        GetFormatString(m_Text, m_Formats);
+        GetFormatString(m_Text, m_Out.formats);
 
     m_MaterialCount = 1;
     int smallest = INT_MAX;
-    for (TextFormatChange& change : m_Formats)
+    for (TextFormatChange& change : m_Out.formats)
     {
         if (change.flags & kFormatSize)
         {
@@ -212,9 +263,24 @@ bool NativeTextGenerator::Setup()
         }
     }
 
+    // The space first and then the text, as the full pass caches them; a
+    // glyph not in the atlas yet sends the rest the full way.
+    m_Plain = s_PlainPassEnabled && m_Out.formats.empty() && m_Font->m_KerningValues.empty() &&
+              (m_Font->IsDynamic() ||
+               ((m_ScaledFontSize == 0 || m_ScaledFontSize == m_Font->m_FontSize) && m_FontStyle == 0));
     const uint16_t space = ' ';
-    m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
-    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Formats);
+    int spaceGlyph = -1;
+    if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
+        m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
+    if (m_Plain)
+    {
+        m_Out.glyphs.resize(size_t(std::max(0, m_Text.length)));
+        m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                         m_Out.glyphs.data());
+    }
+    if (!m_Plain)
+        m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                 m_Out.formats);
 
     float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
     if (spaceWidth == 0.0f)
@@ -223,30 +289,50 @@ bool NativeTextGenerator::Setup()
 
     m_BaseLineHeight = LineSpacingFor(std::min(m_ScaledFontSize, smallest));
     m_LineHeight = m_BaseLineHeight;
-    m_CharLineHeights.clear();
+    m_Out.charLineHeights.clear();
     m_Cursor = Vector3f(0.0f, 0.0f, 0.0f);
 
     m_CharCount = std::max(0, std::min(int((int64_t(m_Vertices.count) - 4) / 4), m_Text.length));
     if (4 * int64_t(m_CharCount) + 4 > 65535)
         m_CharCount = kMaxCharacters;
-    m_CharLineHeights.reserve(size_t(m_CharCount) + 1);
-    m_CursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
-    m_CharWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    m_Out.charLineHeights.reserve(size_t(m_CharCount) + 1);
+    m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
+    m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
     m_VertexCursor = 0;
     m_FitsInBounds = m_BaseLineHeight <= m_Extents.y;
     return m_FitsInBounds;
 }
+
+bool NativeTextGenerator::s_PlainPassEnabled = true;
 
 bool NativeTextGenerator::ProcessString()
 {
     m_CharIndex = 0;
     if (m_CharCount < 0 || m_Vertices.count < 4)
         return m_FitsInBounds;
-    for (m_CharIndex = 0; m_CharIndex <= m_CharCount; ++m_CharIndex)
+    if (!m_Plain)
+        return ProcessUnits<false>(0);
+    // One size: every unit's line height is the base one, which the full
+    // pass finds again at each unit.
+    m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
+    std::vector<uint16_t>& list = m_Out.indices[0];
+    list.resize(size_t(6) * size_t(m_CharCount));
+    m_PlainIndices = list.data();
+    const bool fits = ProcessPlainRun();
+    list.resize(size_t(m_PlainIndices - list.data()));
+    m_PlainIndices = nullptr;
+    return fits;
+}
+
+template <bool kPlain>
+bool NativeTextGenerator::ProcessUnits(int first)
+{
+    for (m_CharIndex = first; m_CharIndex <= m_CharCount; ++m_CharIndex)
     {
-        ProcessFormatForPosition();
+        if constexpr (!kPlain)
+            ProcessFormatForPosition();
         const int c = m_CharIndex < m_CharCount ? m_Text.text[m_CharIndex] : '\n';
-        m_CursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
+        m_Out.cursorPositions[size_t(m_CharIndex)] = Vector2f(m_Cursor.x, m_Cursor.y);
         if (c == '\t')
         {
             if (!InsertTab())
@@ -263,38 +349,153 @@ bool NativeTextGenerator::ProcessString()
                     return m_FitsInBounds;
             }
         }
-        else if (!InsertCharacter(c))
+        else if (!(kPlain ? InsertPlainCharacter(c) : InsertCharacter(c)))
             return false;
     }
     return m_FitsInBounds;
 }
 
+bool NativeTextGenerator::ProcessPlainRun()
+{
+    // Wrapping looks back over the line at every glyph: unit by unit.
+    if (m_Extents.x > 0.0f)
+        return ProcessUnits<true>(0);
+    // The glyphs and spaces before the first tab or line feed, as
+    // PlaceGlyph and InsertSpace place them, with the layout's state in
+    // registers; from there on, unit by unit.
+    const uint16_t* text = m_Text.text;
+    const int* glyphs = m_Out.glyphs.data();
+    Vector2f* positions = m_Out.cursorPositions.data();
+    float* widths = m_Out.charWidths.data();
+    const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
+    const float kerning = m_Font->m_Kerning;
+    const bool pixelCorrect = m_PixelCorrect;
+    const ColorRGBA32 color = m_FormatStack.Top().color;
+    const TextVertexTarget target = m_Vertices;
+    const int count = m_CharCount;
+    const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
+    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
+    float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
+    int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
+    uint16_t* indices = m_PlainIndices;
+    const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
+        return pixelCorrect ? std::floor(v + 0.5f) : v;
+    };
+    int k = 0;
+    for (; k < count; ++k)
+    {
+        const int c = text[k];
+        if (c == '\t' || c == '\n')
+            break;
+        positions[k] = Vector2f(x, y);
+        const int glyph = glyphs[k];
+        if (c == ' ')
+        {
+            const Vector3f p(x, y, z);
+            const Vector3f corners[4] = {p, p, p, p};
+            const Vector2f zero(0.0f, 0.0f);
+            const Vector2f uv[4] = {zero, zero, zero, zero};
+            StoreQuad(target, vertex, corners, uv, color);
+            vertex += 4;
+            const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
+            widths[k] = w;
+            if (spaceRun == 0.0f)
+                spaceStartX = x;
+            spaceRun += w;
+            ++spaceCount;
+            wordStart = k + 1;
+            wordWidth = 0.0f;
+            x += w;
+            wordStartX = x;
+            continue;
+        }
+        Rectf v, u;
+        bool flipped = false;
+        float a = 0.0f;
+        if (glyph >= 0)
+        {
+            const Font::CharacterInfo& entry = entries[glyph];
+            v = entry.vert;
+            u = entry.uv;
+            flipped = entry.flipped;
+            a = entry.width * kerning;
+        }
+        if (pixelCorrect)
+        {
+            a = round(a);
+            v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
+        }
+        widths[k] = a;
+        Vector3f corners[4];
+        Vector2f uv[4];
+        GlyphCorners(x, y, z, v, u, flipped, corners, uv);
+        StoreQuad(target, vertex, corners, uv, color);
+        WriteQuadIndices(indices, 4 * k);
+        vertex += 4;
+        indices += 6;
+        lineHeight = std::max(lineHeight, base);
+        wordWidth += a;
+        x += a;
+        lineWidth += a + spaceRun;
+        spaceRun = 0.0f;
+        spaceCount = 0;
+        previous = c;
+    }
+    m_Cursor.x = x;
+    m_LineWidth = lineWidth;
+    m_LineHeight = lineHeight;
+    m_WordWidth = wordWidth;
+    m_SpaceRunWidth = spaceRun;
+    m_SpaceStartX = spaceStartX;
+    m_WordStartX = wordStartX;
+    m_SpaceRunCount = spaceCount;
+    m_WordStart = wordStart;
+    m_PrevChar = previous;
+    m_VertexCursor = vertex;
+    m_PlainIndices = indices;
+    return ProcessUnits<true>(k);
+}
+
 void NativeTextGenerator::WriteDegenerateQuad()
 {
-    const VerticesFrom quad(m_Vertices, m_VertexCursor);
-    for (int i = 0; i < 4; ++i)
-    {
-        quad[i].position = m_Cursor;
-        quad[i].color = m_FormatStack.Top().color;
-        quad[i].uv0 = Vector2f(0.0f, 0.0f);
-    }
+    const Vector3f p = m_Cursor;
+    const Vector3f position[4] = {p, p, p, p};
+    const Vector2f uv[4] = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
+    StoreQuad(m_Vertices, m_VertexCursor, position, uv, m_FormatStack.Top().color);
     m_VertexCursor += 4;
 }
 
-void NativeTextGenerator::AddQuadIndices(int k, int material)
+inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(int k, int material)
 {
-    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
-    const int base = 4 * k;
-    const int order[6] = {1, 2, 0, 2, 3, 0};
-    for (int o : order)
-        list.push_back(uint16_t(base + o));
+    if (m_PlainIndices != nullptr)
+    {
+        WriteQuadIndices(m_PlainIndices, 4 * k);
+        m_PlainIndices += 6;
+        return;
+    }
+    const uint16_t base = uint16_t(4 * k);
+    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
+                              base};
+    std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    list.insert(list.end(), quad, quad + 6);
+}
+
+void NativeTextGenerator::WithdrawQuadIndices(int material)
+{
+    if (m_PlainIndices != nullptr)
+    {
+        m_PlainIndices -= 6;
+        return;
+    }
+    std::vector<uint16_t>& list = m_Out.indices[material];
+    list.resize(list.size() - 6);
 }
 
 void NativeTextGenerator::ProcessFormatForPosition()
 {
-    while (m_FormatIndex < m_Formats.size() && m_CharIndex >= m_Formats[m_FormatIndex].startPosition)
+    while (m_FormatIndex < m_Out.formats.size() && m_CharIndex >= m_Out.formats[m_FormatIndex].startPosition)
     {
-        const TextFormatChange& change = m_Formats[m_FormatIndex];
+        const TextFormatChange& change = m_Out.formats[m_FormatIndex];
         const int first = m_CharIndex;
         const int64_t next = int64_t(m_CharIndex) + std::max(0, change.skipCharacters);
         m_CharIndex = int(std::min<int64_t>(next, m_CharCount));
@@ -303,13 +504,13 @@ void NativeTextGenerator::ProcessFormatForPosition()
         // still finds its entries at its own index.
         for (int i = first; i < m_CharIndex; ++i)
         {
-            m_CursorPositions[size_t(i)] = Vector2f(m_Cursor.x, m_Cursor.y);
+            m_Out.cursorPositions[size_t(i)] = Vector2f(m_Cursor.x, m_Cursor.y);
             WriteDegenerateQuad();
-            m_CharLineHeights.push_back(m_LineHeight);
+            m_Out.charLineHeights.push_back(m_LineHeight);
         }
         if (next > m_CharCount)
         {
-            m_CharLineHeights.push_back(m_LineHeight);
+            m_Out.charLineHeights.push_back(m_LineHeight);
             return;
         }
         m_FormatStack.PushFormat(change);
@@ -317,12 +518,12 @@ void NativeTextGenerator::ProcessFormatForPosition()
             EmitImage();
         ++m_FormatIndex;
     }
-    m_CharLineHeights.push_back(LineSpacingFor(m_FormatStack.Top().size));
+    m_Out.charLineHeights.push_back(LineSpacingFor(m_FormatStack.Top().size));
 }
 
 void NativeTextGenerator::EmitImage()
 {
-    const TextFormatChange& change = m_Formats[m_FormatIndex];
+    const TextFormatChange& change = m_Out.formats[m_FormatIndex];
     const TextFormat& top = m_FormatStack.Top();
     m_VertexCursor -= 4;
     const float ascent = m_Font->m_Ascent;
@@ -361,7 +562,6 @@ void NativeTextGenerator::EmitImage()
 
 bool NativeTextGenerator::InsertCharacter(int character)
 {
-    const int k = m_CharIndex;
     const TextFormat& top = m_FormatStack.Top();
     Rectf v, u;
     bool flipped = false;
@@ -384,14 +584,41 @@ bool NativeTextGenerator::InsertCharacter(int character)
         m_Font->GetCharacterRenderInfo(unsigned(character), top.size, unsigned(top.style), v, u, flipped);
         a = m_Font->GetCharacterWidth(unsigned(character), top.size, unsigned(top.style));
     }
+    return PlaceGlyph<false>(character, v, u, flipped, a, top);
+}
+
+bool NativeTextGenerator::InsertPlainCharacter(int character)
+{
+    // The entry Setup found for the unit: the one the look-up above finds.
+    const int glyph = m_Out.glyphs[size_t(m_CharIndex)];
+    if (glyph < 0)
+        return PlaceGlyph<true>(character, Rectf(), Rectf(), false, 0.0f, m_FormatStack.Top());
+    const Font::CharacterInfo& entry = m_Font->m_CharacterRects[size_t(glyph)];
+    return PlaceGlyph<true>(character, entry.vert, entry.uv, entry.flipped, entry.width * m_Font->m_Kerning,
+                            m_FormatStack.Top());
+}
+
+float NativeTextGenerator::PlainWidth(int k) const
+{
+    const int glyph = m_Out.glyphs[size_t(k)];
+    return glyph >= 0 ? m_Font->m_CharacterRects[size_t(glyph)].width * m_Font->m_Kerning : 0.0f;
+}
+
+template <bool kPlain>
+inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int character, Rectf v, const Rectf& u,
+                                                                           bool flipped, float a,
+                                                                           const TextFormat& top)
+{
+    const int k = m_CharIndex;
     if (m_PixelCorrect)
     {
         a = Round(a);
         v = Rectf(Round(v.x), Round(v.y), Round(v.width), Round(v.height));
     }
-    m_CharWidths[size_t(k)] = a;
+    m_Out.charWidths[size_t(k)] = a;
 
-    if (!m_Font->m_KerningValues.empty() && m_PrevChar != -1)
+    // The plain pass is taken only without kerning pairs.
+    if (!kPlain && !m_Font->m_KerningValues.empty() && m_PrevChar != -1)
     {
         auto found = m_Font->m_KerningValues.find(std::make_pair(uint16_t(m_PrevChar), uint16_t(character)));
         if (found != m_Font->m_KerningValues.end())
@@ -402,26 +629,15 @@ bool NativeTextGenerator::InsertCharacter(int character)
             m_Cursor.x += Round(kerning);
         }
     }
-
     const float x = m_Cursor.x, y = m_Cursor.y, z = m_Cursor.z;
-    const VerticesFrom quad(m_Vertices, m_VertexCursor);
-    quad[0].position = Vector3f(x + v.x, y - v.y, z);
-    quad[1].position = Vector3f(x + v.x + v.width, y - v.y, z);
-    quad[2].position = Vector3f(x + v.x + v.width, y - (v.y + v.height), z);
-    quad[3].position = Vector3f(x + v.x, y - (v.y + v.height), z);
-    Vector2f corner0(u.x, u.y + u.height), corner2(u.x + u.width, u.y);
-    if (flipped)
-        std::swap(corner0, corner2);
-    quad[0].uv0 = corner0;
-    quad[1].uv0 = Vector2f(u.x + u.width, u.y + u.height);
-    quad[2].uv0 = corner2;
-    quad[3].uv0 = Vector2f(u.x, u.y);
-    for (int i = 0; i < 4; ++i)
-        quad[i].color = top.color;
+    Vector3f position[4];
+    Vector2f uv[4];
+    GlyphCorners(x, y, z, v, u, flipped, position, uv);
+    StoreQuad(m_Vertices, m_VertexCursor, position, uv, top.color);
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);
 
-    m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(k)]);
+    m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(k)]);
     if (m_Extents.x > 0.0f && m_Cursor.x + a > m_Extents.x && !WrapLine(k))
         return false;
 
@@ -442,12 +658,12 @@ bool NativeTextGenerator::WrapLine(int k)
         m_WordWidth = 0.0f;
         m_SpaceStartX = m_WordStartX = m_Cursor.x;
     }
-    float closed = m_CharLineHeights[size_t(m_LineStart)];
+    float closed = m_Out.charLineHeights[size_t(m_LineStart)];
     for (int i = m_LineStart; i < m_WordStart; ++i)
-        closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+        closed = std::max(closed, m_Out.charLineHeights[size_t(i)]);
     m_LineHeight = m_BaseLineHeight;
     for (int i = m_WordStart; i <= k; ++i)
-        m_LineHeight = std::max(m_LineHeight, m_CharLineHeights[size_t(i)]);
+        m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(i)]);
 
     bool stopping = false;
     if (m_Cursor.y + closed + m_LineHeight > m_Extents.y)
@@ -457,7 +673,7 @@ bool NativeTextGenerator::WrapLine(int k)
         {
             stopping = true;
             for (int i = m_WordStart; i < k; ++i)
-                closed = std::max(closed, m_CharLineHeights[size_t(i)]);
+                closed = std::max(closed, m_Out.charLineHeights[size_t(i)]);
         }
     }
 
@@ -465,17 +681,17 @@ bool NativeTextGenerator::WrapLine(int k)
     const int closedEnd = stopping ? k : m_WordStart;
     if (d != 0.0f)
         OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_CursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
-    m_LineStartIndices.push_back(m_LineStart);
-    m_LineHeights.push_back(closed);
+                         &m_Out.cursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
+    m_Out.lineStartIndices.push_back(m_LineStart);
+    m_Out.lineHeights.push_back(closed);
 
     if (stopping)
     {
         // The overflowing character is withdrawn: its quad and its indices,
         // so a mesh built from the whole array does not draw it.
         m_VertexCursor -= 4;
-        std::vector<uint16_t>& list = m_Indices[m_FormatStack.Top().material];
-        list.resize(list.size() - 6);
+        m_WithdrewQuad = true;
+        WithdrawQuadIndices(m_FormatStack.Top().material);
         FixLineOffset(m_Cursor.x - m_SpaceRunWidth, m_LineStart, k - m_LineStart - m_SpaceRunCount);
         m_MaxLineWidth = std::max(m_MaxLineWidth, m_Cursor.x);
         m_Cursor.y += closed;
@@ -486,7 +702,7 @@ bool NativeTextGenerator::WrapLine(int k)
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
     m_Cursor.y += closed;
     OffsetQuads(Vector2f(-m_WordStartX, closed), m_Vertices, m_WordStart,
-                     &m_CursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
+                     &m_Out.cursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
     m_Cursor.x -= m_WordStartX;
     m_LineWidth = m_WordWidth;
     m_LineStart = m_WordStart;
@@ -499,8 +715,8 @@ void NativeTextGenerator::InsertSpace()
     const int k = m_CharIndex;
     WriteDegenerateQuad();
     const TextFormat& top = m_FormatStack.Top();
-    const float w = m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
-    m_CharWidths[size_t(k)] = w;
+    const float w = m_Plain ? PlainWidth(k) : m_Font->GetCharacterWidth(' ', top.size, unsigned(top.style));
+    m_Out.charWidths[size_t(k)] = w;
     if (m_SpaceRunWidth == 0.0f)
         m_SpaceStartX = m_Cursor.x;
     m_SpaceRunWidth += w;
@@ -543,18 +759,18 @@ bool NativeTextGenerator::InsertLineBreak()
 {
     const int k = m_CharIndex;
     WriteDegenerateQuad();
-    m_CharWidths[size_t(k)] = 0.0f;
+    m_Out.charWidths[size_t(k)] = 0.0f;
     FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
     const float d = GetFontAscentForSize();
     if (d != 0.0f)
         OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_CursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
-    m_LineStartIndices.push_back(m_LineStart);
-    m_LineHeights.push_back(m_LineHeight);
+                         &m_Out.cursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
+    m_Out.lineStartIndices.push_back(m_LineStart);
+    m_Out.lineHeights.push_back(m_LineHeight);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     m_Cursor.y += m_LineHeight;
 
-    const bool overflows = m_Cursor.y + m_CharLineHeights[size_t(k)] > m_Extents.y;
+    const bool overflows = m_Cursor.y + m_Out.charLineHeights[size_t(k)] > m_Extents.y;
     if (overflows && !m_GenerateOutOfBounds)
         return false;
     m_LineHeight = m_BaseLineHeight;
@@ -577,7 +793,7 @@ void NativeTextGenerator::FixLineOffset(float width, int first, int count)
         dx = -width;
     else
         return;
-    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_CursorPositions[size_t(first)], count);
+    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
 }
 
 float NativeTextGenerator::GetFontAscentForSize() const

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
@@ -57,10 +58,10 @@ public:
     // for these, 4 x (units + 1), whatever the length of the text.
     static int LaidOutUnits(const UTF16String& text);
 
-    // The outputs' arrays, for a caller that lays out text after text: a
-    // generator given them takes them over, emptied, and gives them back
-    // when it goes, with the room they grew to. One made while another
-    // holds them takes over the empty arrays left in their place.
+    // The outputs' arrays. A generator lays out in its own, or in the
+    // arrays a caller that lays out text after text lends it: emptied, and
+    // left with the room they grew to when it goes. One made while another
+    // works in the lent arrays works in its own.
     struct Buffers
     {
         TextFormatChanges formats;
@@ -70,11 +71,20 @@ public:
         std::vector<int> lineStartIndices;
         std::vector<float> lineHeights;
         std::vector<float> charLineHeights;
+        // The plain pass's glyph of every unit (see Setup), as a position
+        // in the font's entries; -1 for none.
+        std::vector<int> glyphs;
+        // Set by its constructor, not by an initializer of the member: a
+        // nested struct's initializers are not usable inside the class
+        // around it, and the optional below is declared there.
+        bool held;
+        Buffers() : held(false) {}
     };
 
-    // vertices: the caller's array, at least 4 x (text length + 1) long;
-    // a shorter array limits how many units are laid out. buffers: none,
-    // or arrays to lay out in (see Buffers).
+    // text: must outlive the generator. vertices: the caller's array, at
+    // least 4 x (text length + 1) long; a shorter array limits how many
+    // units are laid out. buffers: none, or arrays to lay out in (see
+    // Buffers).
     NativeTextGenerator(const UTF16String& text, Font* font, ColorRGBA32 color, int fontSize, float scaleFactor,
                         Vector2f extents, bool richText, int fontStyle, float lineSpacing, int alignment,
                         int tabSize, bool pixelCorrect, float fontSizeScale, bool generateOutOfBounds,
@@ -90,7 +100,12 @@ public:
     NativeTextGenerator& operator=(const NativeTextGenerator&) = delete;
 
     // Parses markup, caches glyphs, sizes the outputs. Whether the first line
-    // fits the height limit.
+    // fits the height limit. A plain text (no markup, so one size, style,
+    // colour and material; no kerning pairs; a request the font takes as it
+    // is) whose glyphs are all in the atlas already is laid out by the
+    // plain pass: the glyph entries found to stamp them are the ones the
+    // layout places, and no unit is looked up again or walked for formats.
+    // Any other text takes the full pass; both give the same outputs.
     bool Setup();
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
@@ -100,17 +115,26 @@ public:
     void SetMeshData(TextMeshGenerator2& target) const;
 
     // --- outputs ---
-    const TextFormatChanges& GetFormats() const { return m_Formats; }
-    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
-    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Indices[material]; }
+    const TextFormatChanges& GetFormats() const { return m_Out.formats; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_Out.indices[material]; }
+    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Out.indices[material]; }
     int GetMaterialCount() const { return m_MaterialCount; }
     int GetCharCount() const { return m_CharCount; }
-    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
-    const std::vector<float>& GetCharWidths() const { return m_CharWidths; }
-    const std::vector<int>& GetLineStartIndices() const { return m_LineStartIndices; }
-    const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_Out.cursorPositions; }
+    const std::vector<float>& GetCharWidths() const { return m_Out.charWidths; }
+    const std::vector<int>& GetLineStartIndices() const { return m_Out.lineStartIndices; }
+    const std::vector<float>& GetLineHeights() const { return m_Out.lineHeights; }
     // Vertices written from the start of the caller's array.
     int GetVertexCount() const { return m_VertexCursor; }
+    // Vertices the layout wrote, from the first on: GetVertexCount and a
+    // quad withdrawn at the height limit, whose corners stay written. A
+    // caller that did not clear its array clears what lies past them.
+    int GetWrittenVertexCount() const { return m_VertexCursor + (m_WithdrewQuad ? 4 : 0); }
+    // Whether Setup chose the plain pass.
+    bool IsPlain() const { return m_Plain; }
+    // Off, every text takes the full pass: for the tests that hold the
+    // plain pass to it.
+    static bool s_PlainPassEnabled;
     int GetScaledFontSize() const { return m_ScaledFontSize; }
     float GetBaseLineHeight() const { return m_BaseLineHeight; }
     // Height of the line in force: the base height after a complete layout,
@@ -119,7 +143,14 @@ public:
     int GetTabWidth() const { return m_TabSize; }
 
 private:
+    template <bool kPlain>
+    bool ProcessUnits(int first);
+    bool ProcessPlainRun();
     bool InsertCharacter(int character);
+    bool InsertPlainCharacter(int character);
+    template <bool kPlain>
+    bool PlaceGlyph(int character, Rectf v, const Rectf& u, bool flipped, float a, const TextFormat& top);
+    float PlainWidth(int k) const;
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();
@@ -130,12 +161,12 @@ private:
     float GetFontAscentForSize() const;
     void WriteDegenerateQuad();
     void AddQuadIndices(int k, int material);
+    void WithdrawQuadIndices(int material);
     float Round(float v) const;
     float LineSpacingFor(int size) const;
-    void SwapBuffers();
 
     // Settings.
-    UTF16String m_Text;
+    const UTF16String& m_Text;
     Font* m_Font;
     ColorRGBA32 m_Color;
     int m_FontSize;
@@ -152,13 +183,10 @@ private:
     TextVertexTarget m_Vertices;
     int m_ScaledFontSize;
 
-    // Outputs.
-    TextFormatChanges m_Formats;
-    std::vector<uint16_t> m_Indices[kMaxMaterials];
-    std::vector<Vector2f> m_CursorPositions;
-    std::vector<float> m_CharWidths;
-    std::vector<int> m_LineStartIndices;
-    std::vector<float> m_LineHeights;
+    // Outputs, in the lent arrays or in m_Own, made only when none are lent
+    // (seventeen arrays made and destroyed for every cached text).
+    std::optional<Buffers> m_Own;
+    Buffers& m_Out;
     int m_VertexCursor = 0;
 
     // Layout state.
@@ -171,7 +199,6 @@ private:
     Vector3f m_Cursor;
     float m_LineHeight = 0.0f;
     float m_BaseLineHeight = 0.0f;
-    std::vector<float> m_CharLineHeights;
     float m_LineWidth = 0.0f;
     float m_WordWidth = 0.0f;
     float m_WordStartX = 0.0f;
@@ -181,8 +208,12 @@ private:
     float m_MaxLineWidth = 0.0f;
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
+    bool m_Plain = false;
+    bool m_WithdrewQuad = false;
+    // The plain pass writes its one index list through this pointer, into
+    // the list sized for every unit before, and cuts it to size after.
+    uint16_t* m_PlainIndices = nullptr;
     FormatStack m_FormatStack;
-    Buffers* m_Buffers = nullptr;
     // The last size LineSpacingFor was asked for and its answer: it is
     // asked once a unit, nearly always for the same size.
     mutable int m_SpacingSize = -1;

@@ -370,10 +370,24 @@ std::vector<void*>& SpareEntryMemory()
     return *spares;
 }
 
+// The cursor arrays of entries gone, for the entries made next, which
+// fill one each.
+static std::vector<std::vector<Vector2f>>& SpareCursorArrays()
+{
+    static std::vector<std::vector<Vector2f>>* spares = new std::vector<std::vector<Vector2f>>();
+    return *spares;
+}
+
 void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
 {
     Mesh* mesh = entry->m_Mesh;
     entry->m_Mesh = nullptr;
+    std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
+    if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
+    {
+        cursors.push_back(std::move(entry->m_CursorPositions));
+        cursors.back().clear();
+    }
     std::vector<void*>& memory = SpareEntryMemory();
     if (memory.size() < kSpareMeshes)
     {
@@ -406,6 +420,7 @@ void TextMeshGenerator2::Release()
         mesh->RemoveTransientUser(mesh);
         DestroySingleObject(mesh);
     }
+    std::vector<std::vector<Vector2f>>().swap(SpareCursorArrays());
     std::vector<void*> memory;
     memory.swap(SpareEntryMemory());
     for (void* place : memory)
@@ -609,7 +624,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_PixelCorrect = pixelCorrect;
     entry->m_Text = text;
     entry->KeepHotCopy();
-    entry->Generate();
+    entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
     s_Recent.Remember(text, entry);
@@ -625,9 +640,8 @@ namespace
 // it goes, and works in arrays of its own.
 NativeTextGenerator::Buffers s_LayoutBuffers;
 
-// The mesh's vertex channels as a layout's target, every vertex at zero
-// (what the layout does not write of it stays so).
-TextVertexTarget ZeroedTarget(Mesh& mesh)
+// The mesh's vertex channels as a layout's target.
+TextVertexTarget TargetOf(Mesh& mesh)
 {
     VertexData& data = mesh.GetVertexData();
     StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
@@ -643,21 +657,28 @@ TextVertexTarget ZeroedTarget(Mesh& mesh)
     target.colorStride = color.GetStride();
     target.uv = reinterpret_cast<uint8_t*>(uv.GetPointer());
     target.uvStride = uv.GetStride();
-    for (size_t v = 0; v < target.count; ++v, ++position, ++color, ++uv)
-    {
-        *position = Vector3f(0.0f, 0.0f, 0.0f);
-        std::memset(&*color, 0, sizeof(ColorRGBA32));
-        *uv = Vector2f(0.0f, 0.0f);
-    }
     return target;
+}
+
+// Zeroes the target's vertices from first on: what a layout did not write
+// of a mesh stays at zero.
+void ZeroVertices(const TextVertexTarget& target, size_t first)
+{
+    for (size_t v = first; v < target.count; ++v)
+    {
+        std::memset(target.position + v * target.positionStride, 0, sizeof(Vector3f));
+        std::memset(target.color + v * target.colorStride, 0, sizeof(ColorRGBA32));
+        std::memset(target.uv + v * target.uvStride, 0, sizeof(Vector2f));
+    }
 }
 }
 
-void TextMeshGenerator2::Generate()
+void TextMeshGenerator2::Generate(Font* font)
 {
-    Font* font = GetFont();
-    // Without a font nothing is laid out and the entry has no mesh.
-    if (font == nullptr)
+    // Without a font nothing is laid out and the entry has no mesh. The
+    // entry was made for this font and its serial just now: the object its
+    // id reaches is it, or none.
+    if (font == nullptr || Object::IDToPointerNoThreadCheck(m_Font) != font)
         return;
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
@@ -677,12 +698,16 @@ void TextMeshGenerator2::Generate()
     m_Mesh = mesh;
     mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
+    // Laid out into the mesh as it is, and what the layout did not write
+    // zeroed after: nearly every layout writes every vertex.
+    const TextVertexTarget target = TargetOf(*mesh);
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
-                                  false, ZeroedTarget(*mesh), &s_LayoutBuffers);
+                                  false, target, &s_LayoutBuffers);
     generator.Setup();
     generator.GetIndicesForWriting(0).reserve(size_t(6) * size_t(std::max(0, generator.GetCharCount())));
     generator.ProcessString();
+    ZeroVertices(target, size_t(std::max(0, generator.GetWrittenVertexCount())));
     m_Bounds = generator.GetBounds();
     generator.SetMeshData(*this);
 }
@@ -690,26 +715,68 @@ void TextMeshGenerator2::Generate()
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
 {
     Mesh* mesh = target.m_Mesh;
-    const uint16_t* lists[kMaxMaterials];
-    uint32_t counts[kMaxMaterials];
-    for (int material = 0; material < m_MaterialCount; ++material)
-    {
-        lists[material] = m_Indices[material].data();
-        counts[material] = uint32_t(m_Indices[material].size());
-    }
-    mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
-    // The rectangle the corners span, by which held GUI draws place the
-    // text: none without corners, or with a corner that is not a number.
     const uint32_t count = mesh->GetVertexCount();
     StrideIterator<Vector3f> position = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    // The rectangle the corners span, by which held GUI draws place the
+    // text: none without corners, or with a corner that is not a number.
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (uint32_t i = 0; i < count; ++i, ++position)
-    {
-        const Vector3f& p = *position;
+    const auto extend = [&](const Vector3f& p) __attribute__((always_inline)) {
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
+    };
+    bool listSet = false;
+    if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
+    {
+        // The plain pass's one list holds the drawn quads in order, each
+        // as 4k+1, 4k+2, 4k, 4k+2, 4k+3, 4k: its range and the box of its
+        // corners (met in the order the list first names them, which
+        // decides between 0 and -0) come from the same walk over the
+        // corners as the rectangle.
+        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const size_t indices = list.size();
+        MinMaxAABB box;
+        const auto grow = [&](const Vector3f& p) __attribute__((always_inline)) {
+            box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
+            box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+        };
+        size_t next = 0;
+        for (uint32_t q = 0; q < count; q += 4)
+        {
+            const Vector3f p0 = position[int(q)], p1 = position[int(q + 1)], p2 = position[int(q + 2)],
+                           p3 = position[int(q + 3)];
+            extend(p0);
+            extend(p1);
+            extend(p2);
+            extend(p3);
+            if (next < indices && list[next + 2] == q)
+            {
+                grow(p1);
+                grow(p2);
+                grow(p0);
+                grow(p3);
+                next += 6;
+            }
+        }
+        const uint32_t first = indices != 0 ? list[2] : 0;
+        const uint32_t last = indices != 0 ? uint32_t(list[indices - 4]) + 3u : 0;
+        listSet = next == indices &&
+                  mesh->SetTriangleList16WithBounds(list.data(), uint32_t(indices), first, last - first + 1u, box);
+    }
+    else
+        for (uint32_t i = 0; i < count; ++i)
+            extend(position[int(i)]);
+    if (!listSet)
+    {
+        const uint16_t* lists[kMaxMaterials];
+        uint32_t counts[kMaxMaterials];
+        for (int material = 0; material < m_MaterialCount; ++material)
+        {
+            lists[material] = m_Out.indices[material].data();
+            counts[material] = uint32_t(m_Out.indices[material].size());
+        }
+        mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
     }
     target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                 : Rectf(NAN, NAN, NAN, NAN);
@@ -719,7 +786,13 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
-    target.m_CursorPositions.assign(m_CursorPositions.begin(), m_CursorPositions.end());
+    std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
+    if (target.m_CursorPositions.capacity() < m_Out.cursorPositions.size() && !spares.empty())
+    {
+        target.m_CursorPositions.swap(spares.back());
+        spares.pop_back();
+    }
+    target.m_CursorPositions.assign(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end());
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const

@@ -95,7 +95,9 @@ public:
 private:
     friend class NativeTextGenerator;
     TextMeshGenerator2() = default;
-    void Generate();
+    // Lays the entry out in font, the font the request named (null: none),
+    // when its id still reaches it (what GetFont finds, without the cast).
+    void Generate(Font* font);
     // Destroys an entry, keeping its mesh and its memory for reuse when it
     // can; MakeEntry makes one, in kept memory when there is some.
     static void Retire(TextMeshGenerator2* entry);

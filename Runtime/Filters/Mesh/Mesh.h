@@ -227,6 +227,13 @@ public:
     // and bounds found in one pass. Lists with an index past the vertices
     // take SetIndicesComplex's way (refused, with its error).
     void SetTriangleLists16(const uint16_t* const* lists, const uint32_t* counts, uint32_t count);
+    // SetTriangleLists16 of one list for a caller that found, as it does,
+    // the list's vertex range (firstVertex, vertexCount) and the box of the
+    // positions it indexes, in one pass of its own over the vertices. False,
+    // with nothing done, where SetTriangleLists16 would not take the list
+    // in one step (a mesh of other sub-meshes, a range past the vertices).
+    bool SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                     uint32_t vertexCount, const MinMaxAABB& box);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
     uint16_t* GetSubMeshBuffer16(uint32_t subMesh);

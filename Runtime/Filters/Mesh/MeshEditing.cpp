@@ -23,6 +23,31 @@ AABB BoundsOf(const MinMaxAABB& box, bool any)
 {
     return any ? AABB(box) : AABB::zero;
 }
+
+// Calls visit(index) for the indices of a list in order, leaving out, in
+// each pair of triangles that make a quad (a, b, c, b, d, c: how text and
+// sprite meshes are drawn), the two that repeat: a minimum or maximum over
+// them is the one over the whole list, bit for bit, as a value met again
+// changes neither (an equal one keeps the first met), with a third fewer
+// reads.
+template <class Visit>
+inline __attribute__((always_inline)) void ForEachDistinctIndex(const uint16_t* in, uint32_t count, Visit&& visit)
+{
+    uint32_t i = 0;
+    for (; i + 6 <= count; i += 6)
+    {
+        visit(in[i]);
+        visit(in[i + 1]);
+        visit(in[i + 2]);
+        if (in[i + 3] != in[i + 1])
+            visit(in[i + 3]);
+        visit(in[i + 4]);
+        if (in[i + 5] != in[i + 2])
+            visit(in[i + 5]);
+    }
+    for (; i < count; ++i)
+        visit(in[i]);
+}
 }
 
 VertexStreamsLayout Mesh::GetStreamsLayout() const
@@ -181,11 +206,10 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
     for (uint32_t s = 0; s < count && inRange; ++s)
     {
         uint16_t low = 0xFFFF, high = 0;
-        for (uint32_t i = 0; i < counts[s]; ++i)
-        {
-            low = std::min(low, lists[s][i]);
-            high = std::max(high, lists[s][i]);
-        }
+        ForEachDistinctIndex(lists[s], counts[s], [&](uint16_t index) __attribute__((always_inline)) {
+            low = std::min(low, index);
+            high = std::max(high, index);
+        });
         if (s < kKeptRanges)
         {
             lows[s] = low;
@@ -226,18 +250,41 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
         }
         MinMaxAABB box;
         if (positions.GetPointer() != nullptr)
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                const Vector3f& p = positions[in[i]];
+            ForEachDistinctIndex(in, n, [&](uint16_t index) __attribute__((always_inline)) {
+                const Vector3f& p = positions[index];
                 box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
                 box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
-            }
+            });
         sub.firstVertex = low;
         sub.vertexCount = uint32_t(high) - low + 1u;
         sub.localAABB = BoundsOf(box, positions.GetPointer() != nullptr);
         NotifyBoundsChanged();
         SetChannelsDirty(0, true);
     }
+}
+
+bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                       uint32_t vertexCount, const MinMaxAABB& box)
+{
+    WaitOnRenderThreadUse();
+    const uint32_t limit = std::min<uint32_t>(GetVertexCount(), 65536u);
+    if (m_SubMeshes.size() != 1 || m_SubMeshes[0].indexCount != 0 || !m_IndexBuffer.empty() || count % 3 != 0 ||
+        (count != 0 && (vertexCount == 0 || firstVertex + vertexCount > limit)))
+        return false;
+    SubMesh& sub = m_SubMeshes[0];
+    sub.firstByte = 0;
+    if (count == 0)
+        return true;
+    m_IndexBuffer.resize(size_t(count) * 2);
+    sub.indexCount = count;
+    sub.topology = kPrimitiveTriangles;
+    std::memcpy(m_IndexBuffer.data(), list, size_t(count) * 2);
+    sub.firstVertex = firstVertex;
+    sub.vertexCount = vertexCount;
+    sub.localAABB = BoundsOf(box, m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex).GetPointer() != nullptr);
+    NotifyBoundsChanged();
+    SetChannelsDirty(0, true);
+    return true;
 }
 
 void Mesh::SetSubMeshCount(uint32_t count, bool recalculate)

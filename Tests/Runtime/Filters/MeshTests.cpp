@@ -129,7 +129,10 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         const char* name;
         std::vector<std::vector<uint16_t>> lists;
         bool nanVertex;
+        // Positions set before, by vertex.
+        std::vector<std::pair<int, Vector3f>> positions = {};
     };
+    const float z = 0.0f, nz = -0.0f;
     const Case cases[] = {
         {"one list of two quads", {{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}}, false},
         {"empty lists between", {{}, {5, 6, 4, 6, 7, 4}, {}, {1, 2, 0}, {}}, false},
@@ -140,6 +143,16 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         {"more lists than a text mesh has",
          {{1, 2, 0}, {}, {2, 3, 4}, {}, {}, {3, 4, 5}, {}, {}, {7, 5, 6}, {}, {4, 2, 6, 6, 1, 3}},
          false},
+        // The bounds keep the first of equal corners met (0 and -0: the box
+        // of corners all at one of them is centred there), and a quad's
+        // repeated corners are read once: both as list by list.
+        {"quads with corners at 0 and -0",
+         {{1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4}},
+         false,
+         {{0, Vector3f(z, z, z)}, {1, Vector3f(nz, nz, nz)}, {2, Vector3f(z, z, z)}, {3, Vector3f(nz, nz, nz)},
+          {4, Vector3f(z, z, z)}, {5, Vector3f(nz, z, nz)}, {6, Vector3f(z, nz, z)}, {7, Vector3f(nz, nz, nz)}}},
+        {"two triangles that are not a quad", {{1, 2, 0, 3, 4, 5}}, false},
+        {"a NaN corner a quad repeats", {{1, 2, 0, 2, 3, 0}}, false, {{2, Vector3f(std::nanf(""), 1, nz)}}},
     };
     struct Counter
     {
@@ -156,6 +169,8 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
         {
             if (c.nanVertex)
                 meshes[m]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[2].y = std::nanf("");
+            for (const auto& [vertex, position] : c.positions)
+                meshes[m]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[vertex] = position;
             meshes[m]->AddTransientUser(&counters[m], &Counter::Count);
             ScopedLogCapture log;
             const uint32_t count = uint32_t(c.lists.size());
@@ -197,6 +212,43 @@ TEST_F(MeshTest, TriangleListsInOneStepMatchTheListsSetOneByOne)
             EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB))) << "sub-mesh " << s;
         }
     }
+}
+
+// A list whose range and bounds the caller found is set as SetTriangleLists16
+// sets it, and refused, untouched, where that would not take it in one step.
+TEST_F(MeshTest, ATriangleListWithItsBoundsIsSetAsInOneStep)
+{
+    const uint16_t quads[12] = {5, 6, 4, 6, 7, 4, 9, 10, 8, 10, 11, 8};
+    Mesh* expected = MakeMesh(12, kPositions);
+    const uint16_t* lists[1] = {quads};
+    const uint32_t counts[1] = {12};
+    expected->SetTriangleLists16(lists, counts, 1);
+    Mesh* mesh = MakeMesh(12, kPositions);
+    MinMaxAABB box;
+    for (int v = 4; v < 12; ++v)
+        box.Encapsulate(mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[v]);
+    ASSERT_TRUE(mesh->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(Indices16(*mesh), Indices16(*expected));
+    const SubMesh& a = mesh->GetSubMesh(0);
+    const SubMesh& b = expected->GetSubMesh(0);
+    EXPECT_EQ(a.indexCount, b.indexCount);
+    EXPECT_EQ(a.firstVertex, b.firstVertex);
+    EXPECT_EQ(a.vertexCount, b.vertexCount);
+    EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB)));
+
+    // Past the vertices, or on a mesh of two sub-meshes: refused.
+    Mesh* few = MakeMesh(8, kPositions);
+    EXPECT_FALSE(few->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(few->GetTotalndexCount(), 0u);
+    Mesh* two = MakeMesh(12, kPositions);
+    two->SetSubMeshCount(2, false);
+    EXPECT_FALSE(two->SetTriangleList16WithBounds(quads, 12, 4, 8, box));
+    EXPECT_EQ(two->GetSubMeshCount(), 2u);
+    // Nothing to draw: one empty sub-mesh.
+    Mesh* empty = MakeMesh(4, kPositions);
+    EXPECT_TRUE(empty->SetTriangleList16WithBounds(nullptr, 0, 0, 0, MinMaxAABB()));
+    EXPECT_EQ(empty->GetSubMeshCount(), 1u);
+    EXPECT_EQ(empty->GetSubMesh(0).indexCount, 0u);
 }
 
 TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)

@@ -1,0 +1,289 @@
+// The plain layout pass against the full one: a table of texts (spaces,
+// line feeds, tabs, glyphs no face has, control units, CJK from a fallback
+// face, the empty text) laid out at wrap widths, alignments, height limits,
+// sizes and spacings (zero, huge and NaN among them) both ways, with every
+// output compared byte for byte; and the texts the plain pass must leave to
+// the full one.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Tests/Runtime/Fonts/TextLayoutSupport.h"
+
+namespace
+{
+// Every output of a layout, as bytes.
+std::vector<uint8_t> Outputs(const Layout& layout)
+{
+    std::vector<uint8_t> bytes;
+    const auto add = [&](const void* data, size_t size) {
+        const uint8_t* first = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + size);
+    };
+    const auto addValue = [&](const auto& value) { add(&value, sizeof(value)); };
+    const auto addVector = [&](const auto& values) {
+        addValue(values.size());
+        if (!values.empty())
+            add(values.data(), values.size() * sizeof(values[0]));
+    };
+    const NativeTextGenerator& g = *layout.generator;
+    addValue(layout.setup);
+    addValue(layout.fits);
+    addValue(layout.bounds);
+    addVector(layout.vertices);
+    for (int m = 0; m < NativeTextGenerator::kMaxMaterials; ++m)
+        addVector(g.GetIndices(m));
+    addValue(g.GetMaterialCount());
+    addValue(g.GetCharCount());
+    addVector(g.GetCursorPositions());
+    addVector(g.GetCharWidths());
+    addVector(g.GetLineStartIndices());
+    addVector(g.GetLineHeights());
+    addValue(g.GetVertexCount());
+    addValue(g.GetScaledFontSize());
+    addValue(g.GetBaseLineHeight());
+    addValue(g.GetLineHeight());
+    addValue(g.GetTabWidth());
+    return bytes;
+}
+
+const char* const kTexts[] = {
+    "",
+    " ",
+    "Hello world",
+    "  two leading, two trailing  ",
+    "a\nb\n\nc",
+    "\n",
+    "tab\tstop\t\tend",
+    "no face has \xee\x80\x80 this, nor \x01 that",
+    "\xe8\xa9\x95\xe5\x88\x86 \xe3\x82\xb9\xe3\x82\xbf\xe3\x83\x9f\xe3\x83\x8a 130",
+    "The quick brown fox jumps over the lazy dog and on",
+    "WWWWWWWWWWWW WWW",
+    "<b>markup</b> is shown as text without rich text",
+};
+
+struct Case
+{
+    float wrap;
+    int alignment;
+    float height;
+    bool outOfBounds;
+    int fontSize;
+    float lineSpacing;
+    int tabSize;
+    bool pixelCorrect;
+    float fontSizeScale;
+};
+
+const Case kCases[] = {
+    {0.0f, 0, 1e30f, false, 0, 1.0f, 4, false, 1.0f},
+    {0.0f, 1, 1e30f, false, 0, 1.0f, 4, true, 1.0f},
+    {0.0f, 2, 1e30f, true, 24, 1.5f, 2, true, 1.0f},
+    {1.0f, 0, 1e30f, false, 0, 1.0f, 4, true, 1.0f},
+    {60.0f, 0, 1e30f, false, 0, 1.0f, 4, false, 1.0f},
+    {60.0f, 1, 1e30f, false, 13, 0.75f, 4, true, 1.0f},
+    {60.0f, 2, 40.0f, false, 0, 1.0f, 0, true, 1.0f},
+    {60.0f, 2, 40.0f, true, 0, 1.0f, 0, true, 1.0f},
+    {100.0f, 1, 1e30f, false, 0, 1.0f, 4, false, 1.5f},
+    {0.0f, 0, 0.0f, false, 0, 1.0f, 4, true, 1.0f},
+    {0.0f, 0, 0.0f, true, 0, 1.0f, 4, true, 1.0f},
+    {NAN, 1, NAN, false, 0, NAN, 4, true, NAN},
+    {-5.0f, 2, 1e30f, false, 0, 0.0f, -3, false, 1.0f},
+};
+
+// Sizes past what a glyph is rasterised at, which are pulled into range:
+// for short texts only, as each glyph takes a large cell.
+const Case kHugeCases[] = {
+    {0.0f, 1, 1e30f, false, 100000, 1.0f, 4, true, 1.0f},
+    {30.0f, 0, 1e30f, false, 0, 1.0f, 4, true, 1e9f},
+};
+
+class PlainTextPassTest : public TextLayoutTest
+{
+protected:
+    void TearDown() override
+    {
+        NativeTextGenerator::s_PlainPassEnabled = true;
+        TextLayoutTest::TearDown();
+    }
+
+    static LayoutSettings SettingsOf(const Case& c, bool richText)
+    {
+        LayoutSettings s;
+        s.extents = Vector2f(c.wrap, c.height);
+        s.alignment = c.alignment;
+        s.generateOutOfBounds = c.outOfBounds;
+        s.fontSize = c.fontSize;
+        s.lineSpacing = c.lineSpacing;
+        s.tabSize = c.tabSize;
+        s.pixelCorrect = c.pixelCorrect;
+        s.fontSizeScale = c.fontSizeScale;
+        s.richText = richText;
+        s.color = ColorRGBA32(10, 20, 30, 200);
+        return s;
+    }
+
+    // Lays the text out the full way (which enters its glyphs), then plain
+    // and full again: the two later layouts must agree in every byte. The
+    // number of plain layouts among them is added to plainCount.
+    void ExpectBothPassesAgree(Font* font, const std::string& text, const LayoutSettings& s, int vertexCount,
+                               int& plainCount)
+    {
+        NativeTextGenerator::s_PlainPassEnabled = false;
+        Run(font, text, s, vertexCount);
+        NativeTextGenerator::s_PlainPassEnabled = true;
+        const Layout plain = Run(font, text, s, vertexCount);
+        NativeTextGenerator::s_PlainPassEnabled = false;
+        const Layout full = Run(font, text, s, vertexCount);
+        NativeTextGenerator::s_PlainPassEnabled = true;
+        EXPECT_FALSE(full.generator->IsPlain());
+        plainCount += plain.generator->IsPlain();
+        EXPECT_TRUE(Outputs(plain) == Outputs(full))
+            << "text \"" << text << "\", wrap " << s.extents.x << ", height " << s.extents.y << ", alignment "
+            << s.alignment << ", size " << s.fontSize << ", vertices " << vertexCount;
+    }
+};
+
+TEST_F(PlainTextPassTest, GivesWhatTheFullPassGivesForEveryTextAndSetting)
+{
+    SetFontDirs({kCJKFolder});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    font->m_LineSpacing = 18.0f;
+    font->m_Ascent = 14.0f;
+    int layouts = 0, plain = 0;
+    for (const char* text : kTexts)
+        for (const Case& c : kCases)
+        {
+            // Without markup parsing, and with it for the texts that have
+            // none; the full array and one too short for the text.
+            ExpectBothPassesAgree(font, text, SettingsOf(c, false), -1, plain);
+            ExpectBothPassesAgree(font, text, SettingsOf(c, true), -1, plain);
+            ExpectBothPassesAgree(font, text, SettingsOf(c, false), 4 * 5, plain);
+            layouts += 3;
+        }
+    for (const char* text : {"", " ", "Ab c"})
+        for (const Case& c : kHugeCases)
+        {
+            ExpectBothPassesAgree(font, text, SettingsOf(c, true), -1, plain);
+            ++layouts;
+        }
+    // Only the markup text with rich text on takes the full pass.
+    const int markup = int(std::size(kCases));
+    EXPECT_EQ(plain, layouts - markup);
+}
+
+TEST_F(PlainTextPassTest, StaticFontsAgreeAndSizeOverridesOrKerningTakeTheFullPass)
+{
+    Font* grid = NewGridFont();
+    int plain = 0, sized = 0;
+    for (const char* text : {"Hello world", "a  b\tc\nd", ""})
+        for (const Case& c : kCases)
+        {
+            ExpectBothPassesAgree(grid, text, SettingsOf(c, true), -1, plain);
+            sized += c.fontSize != 0 || c.fontSizeScale == 1.5f;
+        }
+    // A size of its own (scaled or given) goes the full way, which refuses
+    // it as a static font does.
+    EXPECT_EQ(plain, 3 * int(std::size(kCases)) - sized);
+
+    LayoutSettings twenty;
+    twenty.fontSize = 20;
+    EXPECT_FALSE(Run(grid, "Ab", twenty).generator->IsPlain());
+    grid->m_KerningValues[std::make_pair(uint16_t('A'), uint16_t('b'))] = -2.0f;
+    const Layout kerned = Run(grid, "Ab");
+    EXPECT_FALSE(kerned.generator->IsPlain());
+    EXPECT_EQ(kerned.QuadX(1), 8.0f);
+}
+
+TEST_F(PlainTextPassTest, AGlyphNotInTheAtlasYetTakesTheFullPassThatEntersIt)
+{
+    SetFontDirs({});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const size_t before = font->m_CharacterRects.size();
+    const Layout first = Run(font, "Zq");
+    EXPECT_FALSE(first.generator->IsPlain());
+    EXPECT_GT(font->m_CharacterRects.size(), before);
+    const size_t entered = font->m_CharacterRects.size();
+    const Layout again = Run(font, "Zq");
+    EXPECT_TRUE(again.generator->IsPlain());
+    EXPECT_EQ(font->m_CharacterRects.size(), entered);
+    // Laid out again, the glyphs are stamped as used in the new frame, as
+    // the full pass stamps them.
+    Font::s_FrameCount = 7;
+    Run(font, "Zq");
+    int stamped = 0;
+    for (const Font::CharacterInfo& entry : font->m_CharacterRects)
+        stamped += entry.usedInFrame == 7;
+    EXPECT_EQ(stamped, 3);  // Z, q and the space every layout enters
+}
+
+TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
+{
+    SetFontDirs({kCJKFolder});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    bool pixelCorrect = true;
+    const auto meshBytes = [&](const char* text, float wrap, int alignment) {
+        TextMeshGenerator2::Flush();
+        const UTF16String units(text);
+        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, 1.0f, true,
+                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), 0, 0);
+        std::vector<uint8_t> bytes;
+        const Mesh* mesh = entry->GetMesh();
+        const VertexData& data = mesh->GetVertexData();
+        const uint8_t* vertices = static_cast<const uint8_t*>(data.GetDataPtr());
+        bytes.insert(bytes.end(), vertices, vertices + data.GetDataSize());
+        const uint8_t* indices = reinterpret_cast<const uint8_t*>(mesh->GetIndexBuffer().data());
+        bytes.insert(bytes.end(), indices, indices + mesh->GetIndexBuffer().size());
+        const SubMesh& sub = mesh->GetSubMesh(0);
+        const uint32_t range[3] = {sub.indexCount, sub.firstVertex, sub.vertexCount};
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(range), reinterpret_cast<const uint8_t*>(range + 3));
+        const AABB& box = sub.localAABB;
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&box), reinterpret_cast<const uint8_t*>(&box + 1));
+        Rectf extent;
+        const void* vertexData = nullptr;
+        const uint16_t* indexData = nullptr;
+        uint32_t vertexCount = 0, indexCount = 0;
+        entry->UseVertices(vertexData, vertexCount, indexData, indexCount, extent);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&extent),
+                     reinterpret_cast<const uint8_t*>(&extent + 1));
+        return bytes;
+    };
+    for (const char* text : kTexts)
+        for (float wrap : {0.0f, 50.0f})
+            for (int alignment : {0, 1, 2})
+            {
+                meshBytes(text, wrap, alignment);
+                const std::vector<uint8_t> plain = meshBytes(text, wrap, alignment);
+                NativeTextGenerator::s_PlainPassEnabled = false;
+                const std::vector<uint8_t> full = meshBytes(text, wrap, alignment);
+                NativeTextGenerator::s_PlainPassEnabled = true;
+                EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment " << alignment;
+            }
+    // A static font's stored glyphs may hold what no face gives: corners
+    // that are not numbers, or at -0 (the corners' box and rectangle keep
+    // the first of equal corners met and pass over those that are not
+    // numbers, both ways alike).
+    font = NewGridFont();
+    pixelCorrect = false;
+    for (Font::CharacterInfo& entry : font->m_CharacterRects)
+    {
+        if (entry.index == 'n')
+            entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
+        if (entry.index == 'z')
+            entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
+        if (entry.index == 'y')
+            entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
+    }
+    for (const char* text : {"anz", "nnn", "zaz", "z", "y", "yan", "n z y"})
+    {
+        meshBytes(text, 0.0f, 0);
+        const std::vector<uint8_t> plain = meshBytes(text, 0.0f, 0);
+        NativeTextGenerator::s_PlainPassEnabled = false;
+        const std::vector<uint8_t> full = meshBytes(text, 0.0f, 0);
+        NativeTextGenerator::s_PlainPassEnabled = true;
+        EXPECT_TRUE(plain == full) << "text \"" << text << "\"";
+    }
+}
+}
