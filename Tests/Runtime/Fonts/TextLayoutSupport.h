@@ -29,6 +29,8 @@ struct LayoutSettings
 
 struct Layout
 {
+    // The generator keeps the text it was given: the text lives as long.
+    std::unique_ptr<UTF16String> text;
     TextVertices vertices;
     std::unique_ptr<NativeTextGenerator> generator;
     bool setup = false;
@@ -73,7 +75,8 @@ protected:
                       int vertexCount = -1)
     {
         Layout out;
-        const UTF16String utf16(text.c_str());
+        out.text = std::make_unique<UTF16String>(text.c_str());
+        const UTF16String& utf16 = *out.text;
         out.vertices.resize(vertexCount >= 0 ? size_t(vertexCount) : 4 * (size_t(utf16.length) + 1));
         out.generator = std::make_unique<NativeTextGenerator>(
             utf16, font, s.color, s.fontSize, s.scaleFactor, s.extents, s.richText, s.fontStyle, s.lineSpacing,
