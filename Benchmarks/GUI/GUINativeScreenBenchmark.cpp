@@ -16,9 +16,14 @@
 // counted from the texts. The frame runs a second time on a device that
 // draws nothing but still writes every vertex the GUI hands it into one
 // frame buffer (as Dear ImGui writes its draw lists), which leaves out the
-// driver: the engine's own CPU cost, checked the same way. The program
-// prints each size's ratio on both devices and the growth from 100 to
-// 1,000 controls of each side.
+// driver: the engine's own CPU cost, checked the same way, and the
+// figure the goal is set on (both sides produce the same controls'
+// vertices and nothing more). On the GL ES 3 device the engine's thread
+// also does Mesa's share of the draws (llvmpipe's vertex stage and its
+// set-up of the rasteriser's work) while Dear ImGui's only writes
+// vertices: not the same work, so that ratio is printed as information,
+// without a goal. The program prints each size's ratio on both devices and
+// the growth from 100 to 1,000 controls of each side.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -447,10 +452,12 @@ int main(int argc, char** argv)
 {
     const int result = vexel::bench::RunBenchmarks(
         argc, argv,
-        {{"GUI frame of 100 controls, engine on the GL ES 3 device / Dear ImGui", {"EngineFrame/100/manual_time"},
-          {"DearImGuiFrame/100/manual_time"}, 2.0},
-         {"GUI frame of 1,000 controls, engine on the GL ES 3 device / Dear ImGui", {"EngineFrame/1000/manual_time"},
-          {"DearImGuiFrame/1000/manual_time"}, 2.0},
+        {{"Information, not the same work: GUI frame of 100 controls, engine drawn through Mesa / Dear ImGui writing "
+          "its vertices",
+          {"EngineFrame/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}},
+         {"Information, not the same work: GUI frame of 1,000 controls, engine drawn through Mesa / Dear ImGui "
+          "writing its vertices",
+          {"EngineFrame/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}},
          {"GUI frame of 100 controls, engine on a device writing every vertex / Dear ImGui",
           {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 2.0},
          {"GUI frame of 1,000 controls, engine on a device writing every vertex / Dear ImGui",
