@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Input/TimeManager.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUILayout.h"
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
@@ -287,6 +288,16 @@ Bench& GetBench()
     return *bench;
 }
 
+// What the player's loop does at the start of every frame that is not
+// the GUI's: the clock's frame count (which the text mesh cache ages its
+// entries by: without it no entry ever ages, and texts of a screen shown
+// before stay in the cache) and the fonts' frame count.
+void NextFrame()
+{
+    GetTimeManager().Update();
+    ++Font::s_FrameCount;
+}
+
 // The screen of the given size installed (the only GUI client).
 bool UseSize(int controls)
 {
@@ -296,6 +307,12 @@ bool UseSize(int controls)
         if (!bench.host.Start())
             return false;
         bench.started = true;
+        // The screens are shown as a player shows a screen after its first
+        // frames, whatever ran before: a text entry made in the first five
+        // frames outlives its frame even when it is not asked for again,
+        // one made later goes at the frame's end unless it is.
+        for (int frame = 0; frame < 6; ++frame)
+            NextFrame();
     }
     if (bench.controls != controls)
     {
@@ -317,11 +334,10 @@ void PrepareTarget()
     bench.host.GetDevice().Clear(kGfxClearAll, clear, 1.0f, 0);
 }
 
-// The GUI's part of a player frame: the frame count the text mesh cache
-// ages by, the repaint and the cache's upkeep.
+// The GUI's part of a player frame: the repaint and the text mesh cache's
+// upkeep.
 void GUIFrame()
 {
-    ++Font::s_FrameCount;
     GetGUIManager().Repaint();
     TextMeshGenerator2::GarbageCollect();
 }
@@ -336,6 +352,7 @@ std::string CheckFrame(int controls)
     screen.layoutEvents = screen.repaintEvents = 0;
     int triangles = 0;
     {
+        NextFrame();
         GLESRecorder recorder;
         GUIFrame();
         for (const GLESCall& call : recorder.Calls("glDrawElements"))
@@ -363,6 +380,7 @@ std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
 {
     NativeScreen& screen = GetBench().screen;
     screen.layoutEvents = screen.repaintEvents = 0;
+    NextFrame();
     device.StartFrame();
     GUIFrame();
     if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
@@ -399,6 +417,7 @@ void EngineFrameWritingDevice(benchmark::State& state)
             screen.layoutEvents = screen.repaintEvents = 0;
             for (auto _ : state)
             {
+                NextFrame();
                 const double start = ThreadCPUNanoseconds();
                 device.StartFrame();
                 GUIFrame();
@@ -435,6 +454,7 @@ void EngineFrame(benchmark::State& state)
     for (auto _ : state)
     {
         PrepareTarget();
+        NextFrame();
         const double start = ThreadCPUNanoseconds();
         GUIFrame();
         state.SetIterationTime((ThreadCPUNanoseconds() - start) * 1e-9);
