@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/GUITexture.h"
@@ -257,6 +261,56 @@ void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
     SetDeferredDrawsFlush(&FlushHook);
 }
 
+// Copies count corners moved by offset: the bulk of a flush, one text's
+// corners after another, so two corners (three lanes of four) go at a time
+// and only the position lanes are added to (the colour's bytes and z are
+// copied bit for bit, as the plain loop copies them).
+void CopyMovedCorners(const GUITextureVertex* __restrict from, uint32_t count, Vector2f offset,
+                      GUITextureVertex* __restrict to)
+{
+    static_assert(sizeof(GUITextureVertex) == 24, "six lanes a corner");
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const float* source = &from->x;
+    float* target = &to->x;
+    const __m128 firstAdd = _mm_setr_ps(offset.x, offset.y, 0.0f, 0.0f);
+    const __m128 secondAdd = _mm_setr_ps(0.0f, 0.0f, offset.x, offset.y);
+    const __m128 firstMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+    const __m128 secondMask = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+    for (; i + 2 <= count; i += 2, source += 12, target += 12)
+    {
+        const __m128 a = _mm_loadu_ps(source);
+        const __m128 b = _mm_loadu_ps(source + 4);
+        const __m128 c = _mm_loadu_ps(source + 8);
+        _mm_storeu_ps(target, _mm_or_ps(_mm_and_ps(firstMask, _mm_add_ps(a, firstAdd)), _mm_andnot_ps(firstMask, a)));
+        _mm_storeu_ps(target + 4,
+                      _mm_or_ps(_mm_and_ps(secondMask, _mm_add_ps(b, secondAdd)), _mm_andnot_ps(secondMask, b)));
+        _mm_storeu_ps(target + 8, c);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        GUITextureVertex v = from[i];
+        v.x += offset.x;
+        v.y += offset.y;
+        to[i] = v;
+    }
+}
+
+// Copies count indices moved by first.
+void CopyMovedIndices(const uint16_t* __restrict from, uint32_t count, uint32_t first, uint16_t* __restrict to)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi16(short(uint16_t(first)));
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), add));
+#endif
+    for (; i < count; ++i)
+        to[i] = uint16_t(from[i] + first);
+}
+
 // Writes the run's draws into one chunk: corners moved by their offsets,
 // indices moved to where each draw's corners start.
 void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint16_t* indices)
@@ -285,17 +339,10 @@ void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint
         const uint16_t* sourceIndices =
             segment.rectangle >= 0 ? held.rectangles[size_t(segment.rectangle)].indices : segment.indices;
         if (segment.offset.x != 0 || segment.offset.y != 0)
-            for (uint32_t i = 0; i < segment.vertexCount; ++i)
-            {
-                GUITextureVertex v = source[i];
-                v.x += segment.offset.x;
-                v.y += segment.offset.y;
-                vertices[i] = v;
-            }
+            CopyMovedCorners(source, segment.vertexCount, segment.offset, vertices);
         else
             std::memcpy(vertices, source, sizeof(GUITextureVertex) * segment.vertexCount);
-        for (uint32_t i = 0; i < segment.indexCount; ++i)
-            indices[i] = uint16_t(sourceIndices[i] + first);
+        CopyMovedIndices(sourceIndices, segment.indexCount, first, indices);
         vertices += segment.vertexCount;
         indices += segment.indexCount;
         first += segment.vertexCount;

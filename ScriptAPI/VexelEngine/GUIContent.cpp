@@ -99,13 +99,32 @@ inline GUIContentStatics& GetGUIContentStatics()
 }
 }
 
-GUIContent::GUIContent(const vx::Ref<GUIContent>& src)
+namespace
+{
+const GUIContent& Source(const vx::Ref<GUIContent>& src)
 {
     if (src.IsNull())
         vx::ThrowNullReference();
-    m_Text = src->m_Text;
-    m_Image = src->m_Image;
-    m_Tooltip = src->m_Tooltip;
+    return *src;
+}
+}
+
+// Initialised from the source straight away: the members' own empty texts
+// would each make a string only to be replaced (every word-wrapped control
+// copies its content in every layout event).
+GUIContent::GUIContent(const vx::Ref<GUIContent>& src)
+    : m_Text(Source(src).m_Text), m_Image(src->m_Image), m_Tooltip(src->m_Tooltip)
+{
+}
+
+void GUIContent::CopyFrom(const GUIContent& src)
+{
+    if (m_Text.Object().Get() != src.m_Text.Object().Get())
+        m_Text = src.m_Text;
+    if (m_Image.Get() != src.m_Image.Get())
+        m_Image = src.m_Image;
+    if (m_Tooltip.Object().Get() != src.m_Tooltip.Object().Get())
+        m_Tooltip = src.m_Tooltip;
 }
 
 const vx::Ref<GUIContent>& GUIContent::none() { return GetGUIContentStatics().none; }

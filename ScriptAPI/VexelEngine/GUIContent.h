@@ -18,6 +18,9 @@ class GUIContent : public vx::ScriptObject
     explicit GUIContent(const vx::String& text) : m_Text(text) {}
     // Copies text, image and tooltip; a null source raises the null-reference error.
     explicit GUIContent(const vx::Ref<GUIContent>& src);
+    // Takes text, image and tooltip of src, as the copy would hold them; a
+    // handle that already holds the same object keeps it uncounted again.
+    void CopyFrom(const GUIContent& src);
 
     vx::String get_text() const { return m_Text; }
     void set_text(const vx::String& value) { m_Text = value; }

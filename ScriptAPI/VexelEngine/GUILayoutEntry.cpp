@@ -212,6 +212,22 @@ GUIWordWrapSizer::GUIWordWrapSizer(const vx::Ref<GUIStyle>& style, const vx::Ref
     forcedMaxHeight = maxHeight;
 }
 
+void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& source,
+                             const GUILayoutOptions& options)
+{
+    stretchWidth = stretchHeight = 0;
+    Construct(0.0f, 0.0f, 0.0f, 0.0f, style.IsNull() ? GUIStyle::none() : style);
+    if (source.IsNull())
+        vx::ThrowNullReference();
+    if (content.IsNull() || content->GetRefCount() != 1)
+        content = vx::New<GUIContent>(source);
+    else
+        content->CopyFrom(*source);
+    ApplyOptions(options);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
+}
+
 void GUIWordWrapSizer::CalcWidth()
 {
     if (minWidth != 0.0f && maxWidth != 0.0f)

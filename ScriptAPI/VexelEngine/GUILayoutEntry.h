@@ -161,6 +161,12 @@ class GUIWordWrapSizer : public GUILayoutEntry
     GUIWordWrapSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
                      const GUILayoutOptions& options);
 
+    // Gives a sizer of this exact class that nothing else holds the state
+    // the constructor gives a new one (its content copied in place when
+    // only the sizer holds it), so the layout can take it again instead of
+    // making two objects per wrapped control per layout event.
+    void Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content, const GUILayoutOptions& options);
+
     void CalcWidth() override;
     void CalcHeight() override;
 

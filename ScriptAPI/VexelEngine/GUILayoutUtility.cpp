@@ -26,6 +26,9 @@ struct LayoutStatics
     // Plain groups, held as the entries they were in their trees: moving a
     // handle between the two types would move the group's count up and down.
     std::vector<vx::Ref<GUILayoutEntry>> spareGroups;
+    // Word-wrap sizers (every wrapped label of every layout event), with
+    // the copies of the contents they were given.
+    std::vector<vx::Ref<GUILayoutEntry>> spareSizers;
     // A spare keeps the style it had in its tree until it is taken again
     // (most requests name the style the object had at its place in the
     // last tree: keeping it spares the style's count two changes) or until
@@ -33,6 +36,7 @@ struct LayoutStatics
     // below these indices hold no style.
     size_t entriesWithoutStyle = 0;
     size_t groupsWithoutStyle = 0;
+    size_t sizersWithoutStyle = 0;
     // The innermost groups that opening a group took from the current
     // cache's topLevel, innermost last. The group's end gives its parent
     // back to topLevel from here: the reference topLevel had moves aside
@@ -97,6 +101,8 @@ void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
         }
         else if (IsExactly<GUILayoutEntry>(*entry) && statics.spareEntries.size() < kMostSpareEntries)
             statics.spareEntries.push_back(std::move(entry));
+        else if (IsExactly<GUIWordWrapSizer>(*entry) && statics.spareSizers.size() < kMostSpareEntries)
+            statics.spareSizers.push_back(std::move(entry));
     }
     group.entries.clear();
 }
@@ -121,8 +127,17 @@ void DropSpareStyles()
         statics.spareEntries[i]->m_Style = nullptr;
     for (size_t i = statics.groupsWithoutStyle; i < statics.spareGroups.size(); ++i)
         statics.spareGroups[i]->m_Style = nullptr;
+    // A left-over sizer lets go of its content copy too (a script may hold
+    // that copy: it is never emptied in place).
+    for (size_t i = statics.sizersWithoutStyle; i < statics.spareSizers.size(); ++i)
+    {
+        GUIWordWrapSizer& sizer = static_cast<GUIWordWrapSizer&>(*statics.spareSizers[i]);
+        sizer.m_Style = nullptr;
+        sizer.content = nullptr;
+    }
     statics.entriesWithoutStyle = statics.spareEntries.size();
     statics.groupsWithoutStyle = statics.spareGroups.size();
+    statics.sizersWithoutStyle = statics.spareSizers.size();
 }
 
 // The spare at the back, taken out.
@@ -179,6 +194,17 @@ vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight
     vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
     entry->Reuse(minWidth, maxWidth, minHeight, maxHeight, style, options);
     return entry;
+}
+
+vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
+                                 const GUILayoutOptions& options)
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareSizers.empty())
+        return vx::New<GUIWordWrapSizer>(style, content, options);
+    vx::Ref<GUILayoutEntry> sizer = TakeSpare(statics.spareSizers, statics.sizersWithoutStyle);
+    static_cast<GUIWordWrapSizer&>(*sizer).Reuse(style, content, options);
+    return sizer;
 }
 
 // topLevel is set to another tree: the groups parked for the open groups
@@ -485,7 +511,7 @@ Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, 
     if (type == EventType_Layout)
     {
         if (style->isHeightDependantOnWidth())
-            current()->topLevel->Add(vx::New<GUIWordWrapSizer>(style, content, options));
+            current()->topLevel->Add(NewSizer(style, content, options));
         else
         {
             const Vector2 size = style->CalcSize(content);

@@ -417,6 +417,57 @@ TEST_F(GUILayoutMemoryFrames, OnlyPlainEntriesAndGroupsAreTakenAgain)
     }
 }
 
+// Word-wrap sizers are taken again by later Layout events, each with its
+// own copy of the content it is given (the text of this event, not of the
+// last); a content copy a script holds is never changed, and a sizer a
+// script holds keeps its state.
+TEST_F(GUILayoutMemoryFrames, WordWrapSizersAreTakenAgainWithoutChangingWhatAScriptHolds)
+{
+    const vx::Ref<GUIStyle> wrap = vx::New<GUIStyle>();
+    guitest::Native(*wrap).wordWrap = true;
+    const auto frame = [&](const char* first, const char* second) {
+        const vx::Ref<GUIContent> texts[] = {vx::New<GUIContent>(vx::String(first)),
+                                             vx::New<GUIContent>(vx::String(second))};
+        for (EventType type : {EventType_Layout, EventType_Repaint})
+        {
+            guitest::SetCurrentEvent(type);
+            GUILayoutUtility::Begin(79);
+            for (const vx::Ref<GUIContent>& text : texts)
+                GUILayoutUtility::GetRect(text, wrap, nullptr);
+            if (type == EventType_Layout)
+                GUILayoutUtility::Layout();
+        }
+        std::vector<vx::Ref<GUIWordWrapSizer>> sizers;
+        for (const vx::Ref<GUILayoutEntry>& entry : GUILayoutUtility::current()->topLevel->entries)
+            sizers.push_back(vx::RefCast<GUIWordWrapSizer>(entry));
+        return sizers;
+    };
+    std::vector<const void*> made;
+    for (const vx::Ref<GUIWordWrapSizer>& sizer : frame("one", "three"))
+        made.push_back(sizer.Get());
+    const std::vector<vx::Ref<GUIWordWrapSizer>> second = frame("two", "four");
+    ASSERT_EQ(2u, second.size());
+    EXPECT_EQ(made[0], second[0].Get());
+    EXPECT_EQ(made[1], second[1].Get());
+    EXPECT_EQ("two", second[0]->content->get_text().ToUTF8());
+    EXPECT_EQ("four", second[1]->content->get_text().ToUTF8());
+    // As the stand-ins measure: 8 pixels a byte, one line of 20.
+    EXPECT_EQ(Rect(0, 0, 24, 20), second[0]->rect);
+    EXPECT_EQ(Rect(0, 20, 32, 20), second[1]->rect);
+    // A script keeps the first sizer's content and the second sizer.
+    const vx::Ref<GUIContent> heldContent = second[0]->content;
+    const GUIWordWrapSizer* heldSizer = second[1].Get();
+    const std::vector<vx::Ref<GUIWordWrapSizer>> third = frame("five", "six");
+    ASSERT_EQ(2u, third.size());
+    EXPECT_EQ("two", heldContent->get_text().ToUTF8());
+    EXPECT_NE(heldContent.Get(), third[0]->content.Get());
+    EXPECT_EQ("five", third[0]->content->get_text().ToUTF8());
+    EXPECT_NE(heldSizer, third[1].Get());
+    EXPECT_EQ("four", second[1]->content->get_text().ToUTF8());
+    EXPECT_EQ(Rect(0, 20, 32, 20), second[1]->rect);
+    EXPECT_EQ("six", third[1]->content->get_text().ToUTF8());
+}
+
 // A group or entry taken again must be indistinguishable from a new one:
 // every field set to something else first, then compared.
 TEST(GUILayoutReuseTest, AReusedGroupAndEntryEqualNewOnes)
