@@ -22,6 +22,36 @@
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+// Where the look-up by text buffer remembered an entry, so that an entry
+// that goes clears its own slots, not a walk of them all: a collection
+// takes hundreds of entries when a screen changes.
+struct TextMeshRecentSlots
+{
+    static constexpr int kNoted = 2;
+    static void Note(TextMeshGenerator2& entry, int32_t slot)
+    {
+        TextMeshGenerator2::RecentSlots& noted = entry.m_RecentSlots;
+        for (int i = 0; i < noted.count; ++i)
+            if (noted.slots[i] == slot)
+                return;
+        if (noted.count < kNoted)
+            noted.slots[noted.count++] = slot;
+        else
+            noted.count = kNoted + 1;  // too many: every slot is looked at
+    }
+    // The noted slots into slots, their count, or -1 when there were too
+    // many; the entry notes none after it.
+    static int Take(TextMeshGenerator2& entry, int32_t* slots)
+    {
+        TextMeshGenerator2::RecentSlots& noted = entry.m_RecentSlots;
+        const int count = noted.count > kNoted ? -1 : noted.count;
+        for (int i = 0; i < count; ++i)
+            slots[i] = noted.slots[i];
+        noted.count = 0;
+        return count;
+    }
+};
+
 namespace
 {
 std::vector<TextMeshGenerator2*> s_Generators;
@@ -189,13 +219,26 @@ public:
     {
         if (text.text == nullptr)
             return;
-        m_Slots[SlotOf(text)] = Slot{text.text, text.length, entry};
+        const size_t index = SlotOf(text);
+        m_Slots[index] = Slot{text.text, text.length, entry};
+        TextMeshRecentSlots::Note(*entry, int32_t(index));
     }
-    void Forget(const TextMeshGenerator2* entry)
+    // The slots the entry noted, when it could note them all (a slot
+    // taken since by another entry is left to it); else every slot.
+    void Forget(TextMeshGenerator2* entry)
     {
-        for (Slot& slot : m_Slots)
-            if (slot.entry == entry)
-                slot = Slot();
+        int32_t noted[TextMeshRecentSlots::kNoted];
+        const int count = TextMeshRecentSlots::Take(*entry, noted);
+        if (count < 0)
+        {
+            for (Slot& slot : m_Slots)
+                if (slot.entry == entry)
+                    slot = Slot();
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            if (m_Slots[noted[i]].entry == entry)
+                m_Slots[noted[i]] = Slot();
     }
     void Clear()
     {
@@ -223,6 +266,17 @@ private:
     Slot m_Slots[size_t(1) << kSlotBits];
 };
 RecentByBuffer s_Recent;
+
+// Entries the collection took, kept whole for a few frames, oldest first,
+// and found by the same key as the live ones. A text measured once a frame
+// (a wrapped label's width, asked for without a wrap width) is a new entry
+// every frame, which the collection takes at the frame's end: made again
+// from the kept one it is laid out once, not once a frame. What comes back
+// is what a layout would make anew: an entry's layout depends on nothing
+// but its inputs and its font, whose layout serial is in the key, and an
+// atlas rebuild flushes these too.
+std::vector<TextMeshGenerator2*> s_Retired;
+GeneratorIndex s_RetiredIndex;
 
 
 // A layout float as key bits: -0 as 0, every NaN as one NaN.
@@ -609,6 +663,20 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
+    if (TextMeshGenerator2* revived =
+            Revive(key, MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize, lineSpacing,
+                                richText, pixelCorrect, color, fontSize, fontStyle),
+                   text))
+    {
+        s_Generators.push_back(revived);
+        s_Index.Insert(key, s_NextSequence++, revived);
+        s_Recent.Remember(text, revived);
+        return give(revived, false);
+    }
+    // A layout anew takes a kept mesh; without one, the oldest entry kept
+    // whole gives its own.
+    if (SpareMeshes().empty() && !s_Retired.empty())
+        DropRetired(frame, 1);
     TextMeshGenerator2* entry = MakeEntry();
     entry->m_WrapWidth = wrapWidth;
     entry->m_Anchor = anchor == 9 ? 0 : anchor;
@@ -675,6 +743,7 @@ void ZeroVertices(const TextVertexTarget& target, size_t first)
 
 void TextMeshGenerator2::Generate(Font* font)
 {
+    ++s_LayoutCount;
     // Without a font nothing is laid out and the entry has no mesh. The
     // entry was made for this font and its serial just now: the object its
     // id reaches is it, or none.
@@ -873,9 +942,10 @@ void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsi
 
 void TextMeshGenerator2::GarbageCollect()
 {
+    const int frame = CurrentFrame();
+    DropRetired(frame);
     if (s_Generators.empty())
         return;
-    const int frame = CurrentFrame();
     std::vector<TextMeshGenerator2*> doomed;
     for (TextMeshGenerator2* entry : s_Generators)
         if (frame - entry->m_Hot.lastUsedFrame > 5)
@@ -903,9 +973,80 @@ void TextMeshGenerator2::GarbageCollect()
     s_Generators.swap(kept);
     for (TextMeshGenerator2* entry : doomed)
         RemoveFromIndex(entry, KeyOf(entry->m_FontSerial, entry->m_Text));
-    // Destroyed last made first, as they were found.
-    for (size_t i = doomed.size(); i-- > 0;)
-        Retire(doomed[i]);
+    // Kept whole to be made again, in the order they were made; one whose
+    // mesh someone else uses is destroyed (last made first, as found).
+    std::vector<TextMeshGenerator2*> destroyed;
+    for (TextMeshGenerator2* entry : doomed)
+    {
+        entry->m_Doomed = false;
+        if (entry->m_Mesh != nullptr && entry->m_Mesh->HasUsers())
+        {
+            destroyed.push_back(entry);
+            continue;
+        }
+        entry->m_Hot.next = nullptr;
+        entry->m_Hot.other = nullptr;
+        entry->m_RetiredFrame = frame;
+        // A mesh destroyed from outside while kept (every object destroyed)
+        // is not the entry's any more.
+        if (entry->m_Mesh != nullptr)
+            entry->m_Mesh->AddTransientUser(entry, &ForgetRetiredMesh);
+        s_Retired.push_back(entry);
+        s_RetiredIndex.Insert(KeyOf(entry->m_FontSerial, entry->m_Text), 0, entry);
+    }
+    for (size_t i = destroyed.size(); i-- > 0;)
+        Retire(destroyed[i]);
+    DropRetired(frame);
+}
+
+void TextMeshGenerator2::DropRetired(int frame, size_t atLeast)
+{
+    size_t going = std::min(atLeast, s_Retired.size());
+    while (going < s_Retired.size() && (frame - s_Retired[going]->m_RetiredFrame > kRevivableFrames ||
+                                        s_Retired.size() - going > kSpareMeshes))
+        ++going;
+    if (going == 0)
+        return;
+    // Out of the store before any is destroyed, as in the collection.
+    std::vector<TextMeshGenerator2*> gone(s_Retired.begin(), s_Retired.begin() + std::ptrdiff_t(going));
+    s_Retired.erase(s_Retired.begin(), s_Retired.begin() + std::ptrdiff_t(going));
+    for (TextMeshGenerator2* entry : gone)
+        s_RetiredIndex.Remove(KeyOf(entry->m_FontSerial, entry->m_Text), entry);
+    for (size_t i = gone.size(); i-- > 0;)
+        Retire(Unkept(gone[i]));
+}
+
+TextMeshGenerator2* TextMeshGenerator2::Unkept(TextMeshGenerator2* entry)
+{
+    if (entry->m_Mesh != nullptr)
+        entry->m_Mesh->RemoveTransientUser(entry);
+    return entry;
+}
+
+void TextMeshGenerator2::ForgetRetiredMesh(void* user, int kind)
+{
+    if (kind != 0)
+        return;
+    TextMeshGenerator2* entry = static_cast<TextMeshGenerator2*>(user);
+    entry->m_Mesh = nullptr;
+    entry->m_MeshLost = true;
+}
+
+TextMeshGenerator2* TextMeshGenerator2::Revive(uint64_t hash, const LookupKey& key, const UTF16String& text)
+{
+    TextMeshGenerator2* found = nullptr;
+    s_RetiredIndex.ForEach(hash, [&](const GeneratorIndex::Slot& slot) {
+        if (found == nullptr && !slot.entry->m_MeshLost && slot.entry->Answers(key, text))
+            found = slot.entry;
+    });
+    if (found == nullptr)
+        return nullptr;
+    s_RetiredIndex.Remove(hash, found);
+    s_Retired.erase(std::find(s_Retired.begin(), s_Retired.end(), found));
+    Unkept(found);
+    // A new entry: not used yet in this frame.
+    found->m_Hot.lastUsedFrame = 0;
+    return found;
 }
 
 void TextMeshGenerator2::Flush()
@@ -919,6 +1060,11 @@ void TextMeshGenerator2::Flush()
     s_Index.Clear();
     s_Recent.Clear();
     s_Previous = nullptr;
+    std::vector<TextMeshGenerator2*> retired;
+    retired.swap(s_Retired);
+    s_RetiredIndex.Clear();
+    for (size_t i = retired.size(); i-- > 0;)
+        Retire(Unkept(retired[i]));
     for (size_t i = entries.size(); i-- > 0;)
         Retire(entries[i]);
     entries.clear();
@@ -930,6 +1076,13 @@ void TextMeshGenerator2::Flush()
 size_t TextMeshGenerator2::GetCacheSize()
 {
     return s_Generators.size();
+}
+
+size_t TextMeshGenerator2::s_LayoutCount = 0;
+
+size_t TextMeshGenerator2::GetLayoutCount()
+{
+    return s_LayoutCount;
 }
 
 // --- the text meshes' generator source ---

@@ -67,6 +67,9 @@ public:
     static constexpr size_t kSpareMeshes = 1024;
     static size_t GetSpareMeshCount();
     static size_t GetCacheSize();
+    // Layouts made since the start (a look-up that makes an entry again
+    // from one kept whole makes none).
+    static size_t GetLayoutCount();
 
     // Where the block's origin goes inside rect for the entry's anchor.
     Vector2f GetTextOffset(const Rectf& rect) const;
@@ -94,6 +97,7 @@ public:
 
 private:
     friend class NativeTextGenerator;
+    friend struct TextMeshRecentSlots;
     TextMeshGenerator2() = default;
     // Lays the entry out in font, the font the request named (null: none),
     // when its id still reaches it (what GetFont finds, without the cast).
@@ -102,6 +106,18 @@ private:
     // can; MakeEntry makes one, in kept memory when there is some.
     static void Retire(TextMeshGenerator2* entry);
     static TextMeshGenerator2* MakeEntry();
+    // The entries a collection took stay whole for kRevivableFrames frames
+    // (at most kSpareMeshes of them), to be made again by a request of
+    // exactly their inputs: Revive takes the one for the key, and
+    // DropRetired destroys those kept longer (and the atLeast oldest).
+    static constexpr int kRevivableFrames = 5;
+    struct LookupKey;
+    static TextMeshGenerator2* Revive(uint64_t hash, const LookupKey& key, const UTF16String& text);
+    static void DropRetired(int frame, size_t atLeast = 0);
+    // The entry, its kept mesh no longer watched (see ForgetRetiredMesh).
+    static TextMeshGenerator2* Unkept(TextMeshGenerator2* entry);
+    static void ForgetRetiredMesh(void* user, int kind);
+    static size_t s_LayoutCount;
     // Every input a look-up compares, as one block compared word by word:
     // the three layout floats by their bits after -0 is made 0 and every
     // NaN one NaN, so that equal bits mean what the inputs' comparison
@@ -151,6 +167,15 @@ private:
 
     Hot m_Hot;
     bool m_Doomed = false;  // set only while a collection runs
+    int m_RetiredFrame = 0;  // the frame of the collection that took it
+    bool m_MeshLost = false;  // its kept mesh was destroyed from outside
+    // The look-up's slots that may name this entry (see TextMeshRecentSlots).
+    struct RecentSlots
+    {
+        int32_t slots[2] = {0, 0};
+        int count = 0;
+    };
+    RecentSlots m_RecentSlots;
 
     float m_WrapWidth = 0.0f;
     TextAnchor m_Anchor = 0;

@@ -640,6 +640,77 @@ TEST_F(TextMeshCacheTest, AMeshKeptFromAnEntryGoneHoldsWhatANewMeshWould)
     EXPECT_EQ(Get("new")->GetMesh(), collected);
 }
 
+// An entry the collection took is kept whole for five frames: the same
+// request in that time (a text measured once a frame is a new entry every
+// frame) makes it again as a new entry, without a layout, holding what a
+// layout would. A later request, one after a flush, one of other inputs, or
+// one whose kept mesh was destroyed from outside gets a layout.
+TEST_F(TextMeshCacheTest, AnEntryCollectedIsMadeAgainWithoutALayoutForFiveFrames)
+{
+    struct Case
+    {
+        const char* name;
+        int framesLater;
+        bool flush;
+        bool destroyMesh;
+        ColorRGBA32 color;
+        bool laidOut;
+    };
+    const ColorRGBA32 white(255, 255, 255, 255), red(255, 0, 0, 255);
+    const Case cases[] = {
+        {"the next frame", 1, false, false, white, false},
+        {"five frames on", 5, false, false, white, false},
+        {"six frames on", 6, false, false, white, true},
+        {"after a flush", 1, true, false, white, true},
+        {"its mesh destroyed", 1, false, true, white, true},
+        {"another colour", 1, false, false, red, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextMeshGenerator2::Release();
+        const int start = time->GetFrameCount() + 10;
+        AdvanceTo(start);
+        const MeshContents fresh(*Get("measured", c.color)->GetMesh());
+        TextMeshGenerator2::Release();
+        Mesh* mesh = Get("measured")->GetMesh();
+        AdvanceTo(start + 1);
+        TextMeshGenerator2::GarbageCollect();
+        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+        if (c.flush)
+            TextMeshGenerator2::Flush();
+        if (c.destroyMesh)
+            DestroySingleObject(mesh);
+        for (int frame = start + 2; frame <= start + 1 + c.framesLater; ++frame)
+        {
+            AdvanceTo(frame);
+            TextMeshGenerator2::GarbageCollect();
+        }
+        const size_t layouts = TextMeshGenerator2::GetLayoutCount();
+        TextMeshGenerator2* again = Get("measured", c.color);
+        EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, c.laidOut ? 1u : 0u);
+        EXPECT_EQ(again->GetLastUsedFrame(), 0);
+        EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
+        ASSERT_NE(again->GetMesh(), nullptr);
+        EXPECT_TRUE(MeshContents(*again->GetMesh()) == fresh);
+        EXPECT_EQ(Get("measured", c.color), again);
+        EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, c.laidOut ? 1u : 0u);
+    }
+    // Asked for every frame and never again within it, the text is laid
+    // out once.
+    TextMeshGenerator2::Release();
+    const size_t layouts = TextMeshGenerator2::GetLayoutCount();
+    const int start = time->GetFrameCount() + 10;
+    for (int frame = start; frame < start + 60; ++frame)
+    {
+        AdvanceTo(frame);
+        ASSERT_NE(Get("width of a wrapped label"), nullptr);
+        TextMeshGenerator2::GarbageCollect();
+        ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    }
+    EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, 1u);
+}
+
 // A kept mesh is no one else's: one with a user goes as before (its users
 // told), one destroyed from outside leaves the kept ones, at most
 // kSpareMeshes are kept, and Release destroys them all.
