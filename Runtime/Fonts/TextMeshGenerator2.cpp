@@ -31,6 +31,8 @@ struct TextMeshRecentSlots
     static void Note(TextMeshGenerator2& entry, int32_t slot)
     {
         TextMeshGenerator2::RecentSlots& noted = entry.m_RecentSlots;
+        if (noted.count > kNoted)
+            return;
         for (int i = 0; i < noted.count; ++i)
             if (noted.slots[i] == slot)
                 return;
