@@ -1,12 +1,15 @@
 // Reads through the cached reader over 7,168-byte memory blocks, and writes
 // through the cached writer, each beside its reference: the same values
-// copied out of (or into) one flat buffer with memcpy. Two shapes: value by
-// value (what a class's fields cost), and one array of plain values through
-// the streamed transfer, a count and then the values (how the engine reads
-// and writes runs of values: one bulk copy). Both sides read the same values
-// (0, 1, 2, ... as 32-bit integers) and check their sum (the arrays after
-// the timed runs, so that the copy alone is timed); both sides' written
-// bytes are checked after the runs.
+// copied out of (or into) one flat buffer with memcpy. Three shapes: value
+// by value through the reader's Read and the writer's Write (the call each
+// field of a class makes); records of eight fields through the streamed
+// transfer, each field read or written by its Transfer (what a class's
+// fields cost in the engine); and one array of plain values through the
+// streamed transfer, a count and then the values (how the engine reads and
+// writes runs of values: one bulk copy). Both sides read the same values
+// (0, 1, 2, ... as 32-bit integers) and check their sum (the arrays and
+// records after the timed runs, so that the copy alone is timed); both
+// sides' written bytes are checked after the runs.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -149,7 +152,8 @@ void CachedReaderValueRead(benchmark::State& state)
             reader.Read(value);
             sum += value;
         }
-        reader.End();
+        if (reader.End() != kLength)
+            sum = -1;
         benchmark::DoNotOptimize(sum);
     }
     if (sum != kValueSum)
@@ -181,20 +185,186 @@ BENCHMARK(ReferenceFlatWrite);
 void CachedWriterValueWrite(benchmark::State& state)
 {
     BlockSink sink;
+    bool completed = true;
     for (auto _ : state)
     {
         CachedWriter writer;
         writer.InitWrite(sink);
         for (int32_t i = 0; i < static_cast<int32_t>(kValueCount); ++i)
             writer.Write(i);
-        writer.CompleteWriting();
+        completed = writer.GetPosition() == kLength && writer.CompleteWriting() && completed;
         benchmark::ClobberMemory();
     }
-    if (!Holds(sink.Pointers(), FlatValues()))
+    if (!completed || !Holds(sink.Pointers(), FlatValues()))
         state.SkipWithError("the cached writer wrote other bytes");
     state.SetBytesProcessed(state.iterations() * kLength);
 }
 BENCHMARK(CachedWriterValueWrite);
+
+// A record as a class stores its fields: eight 32-bit values, each its own
+// field in Transfer (no plain-data mark, so arrays of it go field by field).
+struct Record
+{
+    int32_t a, b, c, d;
+    uint32_t e, f;
+    int32_t g, h;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(a, "a");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(c, "c");
+        transfer.Transfer(d, "d");
+        transfer.Transfer(e, "e");
+        transfer.Transfer(f, "f");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(h, "h");
+    }
+};
+constexpr uint32_t kRecordCount = kValueCount / 8;
+static_assert(sizeof(Record) == 8 * sizeof(int32_t));
+
+int64_t RecordSum(const Record* records, size_t count)
+{
+    int64_t sum = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Record& r = records[i];
+        sum += int64_t(r.a) + r.b + r.c + r.d + int64_t(r.e) + int64_t(r.f) + r.g + r.h;
+    }
+    return sum;
+}
+
+// The stream stores the record count where the flat array has its value
+// count: the same bytes after it.
+std::vector<uint8_t> FlatRecords()
+{
+    std::vector<uint8_t> flat = FlatArray();
+    const int32_t count = kRecordCount;
+    memcpy(flat.data(), &count, sizeof(count));
+    return flat;
+}
+
+// The reference reads the count, then each record's fields in turn from
+// the flat bytes, into an array that keeps its capacity between passes.
+void ReferenceFlatRecordRead(benchmark::State& state)
+{
+    const std::vector<uint8_t> flat = FlatRecords();
+    std::vector<Record> records;
+    for (auto _ : state)
+    {
+        const uint8_t* cursor = flat.data();
+        int32_t count;
+        memcpy(&count, cursor, sizeof(count));
+        cursor += sizeof(count);
+        records.resize(size_t(count));
+        for (Record& r : records)
+        {
+            memcpy(&r.a, cursor + 0, 4);
+            memcpy(&r.b, cursor + 4, 4);
+            memcpy(&r.c, cursor + 8, 4);
+            memcpy(&r.d, cursor + 12, 4);
+            memcpy(&r.e, cursor + 16, 4);
+            memcpy(&r.f, cursor + 20, 4);
+            memcpy(&r.g, cursor + 24, 4);
+            memcpy(&r.h, cursor + 28, 4);
+            cursor += sizeof(Record);
+        }
+        benchmark::DoNotOptimize(records.data());
+        benchmark::ClobberMemory();
+    }
+    if (RecordSum(records.data(), records.size()) != kValueSum || records.size() != kRecordCount)
+        state.SkipWithError("the flat record read summed other values");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(ReferenceFlatRecordRead);
+
+void CachedReaderRecordTransfer(benchmark::State& state)
+{
+    Blocks blocks(FlatRecords());
+    MemoryCacherReadBlocks source(blocks.pointers.data(), kArrayLength, kBlockSize);
+    dynamic_array<Record> records(kMemTempAlloc);
+    uint32_t end = 0;
+    for (auto _ : state)
+    {
+        StreamedBinaryRead<false> reader;
+        reader.GetCachedReader().InitRead(source, 0, kArrayLength);
+        reader.Transfer(records, "records");
+        end = reader.GetCachedReader().End();
+        benchmark::DoNotOptimize(records.data());
+        benchmark::ClobberMemory();
+    }
+    if (RecordSum(records.data(), records.size()) != kValueSum || records.size() != kRecordCount ||
+        end != kArrayLength)
+        state.SkipWithError("the cached reader's records summed other values");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(CachedReaderRecordTransfer);
+
+std::vector<Record> RecordValues()
+{
+    std::vector<Record> records(kRecordCount);
+    int32_t next = 0;
+    for (Record& r : records)
+    {
+        r.a = next++, r.b = next++, r.c = next++, r.d = next++;
+        r.e = uint32_t(next++), r.f = uint32_t(next++);
+        r.g = next++, r.h = next++;
+    }
+    return records;
+}
+
+void ReferenceFlatRecordWrite(benchmark::State& state)
+{
+    const std::vector<Record> records = RecordValues();
+    std::vector<uint8_t> flat(kArrayLength);
+    for (auto _ : state)
+    {
+        uint8_t* cursor = flat.data();
+        const int32_t count = static_cast<int32_t>(records.size());
+        memcpy(cursor, &count, sizeof(count));
+        cursor += sizeof(count);
+        for (const Record& r : records)
+        {
+            memcpy(cursor + 0, &r.a, 4);
+            memcpy(cursor + 4, &r.b, 4);
+            memcpy(cursor + 8, &r.c, 4);
+            memcpy(cursor + 12, &r.d, 4);
+            memcpy(cursor + 16, &r.e, 4);
+            memcpy(cursor + 20, &r.f, 4);
+            memcpy(cursor + 24, &r.g, 4);
+            memcpy(cursor + 28, &r.h, 4);
+            cursor += sizeof(Record);
+        }
+        benchmark::DoNotOptimize(flat.data());
+        benchmark::ClobberMemory();
+    }
+    if (flat != FlatRecords())
+        state.SkipWithError("the flat record write wrote other bytes");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(ReferenceFlatRecordWrite);
+
+void CachedWriterRecordTransfer(benchmark::State& state)
+{
+    std::vector<Record> records = RecordValues();
+    BlockSink sink;
+    bool completed = true;
+    for (auto _ : state)
+    {
+        StreamedBinaryWrite<false> writer;
+        writer.GetCachedWriter().InitWrite(sink);
+        writer.Transfer(records, "records");
+        completed = writer.GetCachedWriter().GetPosition() == kArrayLength &&
+                    writer.GetCachedWriter().CompleteWriting() && completed;
+        benchmark::ClobberMemory();
+    }
+    if (!completed || !Holds(sink.Pointers(), FlatRecords()))
+        state.SkipWithError("the cached writer's records wrote other bytes");
+    state.SetBytesProcessed(state.iterations() * kArrayLength);
+}
+BENCHMARK(CachedWriterRecordTransfer);
 
 // The reference reads the count and copies the values into an array that
 // keeps its capacity between passes, as the engine's array does.
@@ -291,6 +461,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"Cached reader value read / flat read", {"CachedReaderValueRead"}, {"ReferenceFlatRead"}, 2.0},
          {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}, 2.0},
+         {"Streamed record read / flat record read", {"CachedReaderRecordTransfer"}, {"ReferenceFlatRecordRead"}, 2.0},
+         {"Streamed record write / flat record write", {"CachedWriterRecordTransfer"}, {"ReferenceFlatRecordWrite"}, 2.0},
          {"Cached reader array read / flat array read", {"CachedReaderArrayRead"}, {"ReferenceFlatArrayRead"}, 2.0},
          {"Cached writer array write / flat array write", {"CachedWriterArrayWrite"}, {"ReferenceFlatArrayWrite"}, 2.0}});
 }

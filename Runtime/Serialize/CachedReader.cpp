@@ -112,7 +112,15 @@ void CachedReader::UpdateReadCache(void* dst, uint32_t size)
     }
 }
 
-void CachedReader::ReadSlow(void* dst, uint32_t size)
+CachedReader::Cursor CachedReader::ReadSlow(Cursor cursor, void* dst, uint32_t size)
+{
+    m_ReadPos = cursor.position;
+    m_BlockEnd = cursor.end;
+    ReadAcrossBlocks(dst, size);
+    return Cursor{m_ReadPos, m_BlockEnd};
+}
+
+void CachedReader::ReadAcrossBlocks(void* dst, uint32_t size)
 {
     uint32_t position = GetPosition();
     OutOfBoundsError(position, size);

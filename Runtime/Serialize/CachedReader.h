@@ -67,35 +67,57 @@ public:
     void InitRead(CacheReaderBase& source, uint32_t position, uint32_t size, int label = 0);
     void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
 
+    // Where the next byte is read and where the locked block's window
+    // ends: what a read must know. Two pointers, so the slow path takes it
+    // and returns it in registers.
+    struct Cursor
+    {
+        uint8_t* position;
+        uint8_t* end;
+    };
+
+    // The slow path gets the cursor by value and returns the new one, and
+    // the inline code writes it back: the compiler then knows the cursor
+    // after either branch and passes it on to the next read of a Transfer
+    // in a register, instead of reloading it from the reader after every
+    // value (the opaque call might have changed it).
     void Read(void* dst, uint32_t size)
     {
-        if (m_ReadPos + size <= m_BlockEnd)
+        uint8_t* const position = m_ReadPos;
+        if (position + size <= m_BlockEnd)
         {
-            memcpy(dst, m_ReadPos, size);
-            m_ReadPos += size;
+            memcpy(dst, position, size);
+            m_ReadPos = position + size;
         }
         else
         {
-            ReadSlow(dst, size);
+            const Cursor cursor = ReadSlow(Cursor{position, m_BlockEnd}, dst, size);
+            m_ReadPos = cursor.position;
+            m_BlockEnd = cursor.end;
         }
     }
-    // The slow path fills a copy: the caller's variable never has its
-    // address taken, so a loop of reads keeps it in a register instead of
-    // storing and reloading it at every value.
+    // The value goes through a copy: the store into the caller's variable
+    // is then one of T, which (unless T is a byte type) the compiler knows
+    // cannot change the reader's pointers, where a byte copy into it could;
+    // and neither the variable nor the copy has its address taken (see
+    // ReadSlowValue), so a loop of reads keeps them in registers.
     template <class T>
     void Read(T& value)
     {
-        if (m_ReadPos + sizeof(T) <= m_BlockEnd)
+        uint8_t* const position = m_ReadPos;
+        T copy;
+        if (position + sizeof(T) <= m_BlockEnd)
         {
-            memcpy(&value, m_ReadPos, sizeof(T));
-            m_ReadPos += sizeof(T);
+            memcpy(&copy, position, sizeof(T));
+            m_ReadPos = position + sizeof(T);
         }
         else
         {
-            T copy;
-            ReadSlow(&copy, sizeof(T));
-            value = copy;
+            const Cursor cursor = ReadSlowValue(Cursor{position, m_BlockEnd}, copy);
+            m_ReadPos = cursor.position;
+            m_BlockEnd = cursor.end;
         }
+        value = copy;
     }
 
     // One read of at most one block: the part that crosses blocks.
@@ -137,7 +159,26 @@ public:
     int GetLockedBlock() const { return m_Block; }
 
 private:
-    void ReadSlow(void* dst, uint32_t size);
+    // A value that leaves the block is read into the reader's own bytes
+    // when they can hold it: the caller's copy would otherwise have its
+    // address taken, and live in memory even on the fast path.
+    template <class T>
+    Cursor ReadSlowValue(Cursor cursor, T& copy)
+    {
+        if constexpr (sizeof(T) <= sizeof(m_SlowValue))
+        {
+            cursor = ReadSlow(cursor, m_SlowValue, sizeof(T));
+            memcpy(&copy, m_SlowValue, sizeof(T));
+            return cursor;
+        }
+        else
+            return ReadSlow(cursor, &copy, sizeof(T));
+    }
+
+    // Takes the cursor of the caller, reads size bytes across blocks, and
+    // returns the cursor after them.
+    Cursor ReadSlow(Cursor cursor, void* dst, uint32_t size);
+    void ReadAcrossBlocks(void* dst, uint32_t size);
     void LockBlock(int block);
     void ReportResourceImageError();
 
@@ -152,4 +193,5 @@ private:
     bool m_OutOfBounds = false;
     ResourceImage* m_ActiveResourceImage = nullptr;
     ResourceImageGroup m_ResourceImageGroup;
+    uint8_t m_SlowValue[8];
 };

@@ -370,3 +370,53 @@ TEST_F(ResourceImageTest, UnreadableImageIsReportedAndHoldsNothing)
     EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1);
     EXPECT_EQ(image.GetSize(), 0u);
 }
+
+// A value that leaves its block goes through the reader's own bytes when
+// they can hold it, and straight into the copy when it is wider: both
+// must come out whole, and leave the reader just after the value.
+template <size_t kSize>
+struct WideValue
+{
+    uint8_t bytes[kSize];
+};
+
+template <class T>
+void ExpectValueAcrossTheBoundaryReadsWhole(uint32_t start)
+{
+    RecordingBlockSource source(64, 8);
+    CachedReader reader;
+    reader.InitRead(source, 0, 64);
+    reader.Skip(static_cast<int>(start));
+    T value;
+    memset(&value, 0xAA, sizeof(value));
+    reader.Read(value);
+    const std::vector<uint8_t> expected = PatternBytes(start, sizeof(T));
+    EXPECT_EQ(memcmp(&value, expected.data(), sizeof(T)), 0) << sizeof(T) << " bytes at " << start;
+    EXPECT_EQ(reader.GetPosition(), start + sizeof(T)) << sizeof(T) << " bytes at " << start;
+    EXPECT_EQ(reader.End(), start + sizeof(T));
+}
+
+TEST_F(CachedReaderTest, ValuesOfEveryWidthAcrossABlockBoundaryReadWhole)
+{
+    ExpectValueAcrossTheBoundaryReadsWhole<uint16_t>(7);
+    ExpectValueAcrossTheBoundaryReadsWhole<uint32_t>(5);
+    ExpectValueAcrossTheBoundaryReadsWhole<uint64_t>(1);
+    ExpectValueAcrossTheBoundaryReadsWhole<WideValue<12>>(6);
+    // Wider than a block: over three blocks.
+    ExpectValueAcrossTheBoundaryReadsWhole<WideValue<20>>(3);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(CachedReaderTest, WideValuePastTheRangeEndReadsAsZeros)
+{
+    RecordingBlockSource source(64, 8);
+    CachedReader reader;
+    reader.InitRead(source, 0, 10);
+    reader.Skip(2);
+    WideValue<12> value;
+    memset(&value, 0xAA, sizeof(value));
+    reader.Read(value);
+    EXPECT_EQ(std::vector<uint8_t>(value.bytes, value.bytes + 12), std::vector<uint8_t>(12, 0));
+    EXPECT_EQ(log.Count(kOutOfBounds), 1);
+    EXPECT_EQ(reader.End(), 2u);
+}
