@@ -282,7 +282,9 @@ TEST_F(ParentingDispatchTest, AReceiverDestroyingAnObjectOfAParentChangeEndsIt)
         // The moved object stays where it was, or is gone from there.
         EXPECT_EQ(c.movedSurvives ? 1 : 0, oldParentTransform.GetChildrenCount());
         if (c.movedSurvives)
+        {
             EXPECT_EQ(&oldParentTransform, movedTransform.GetParent());
+        }
     }
 }
 
