@@ -277,7 +277,11 @@ RecentByBuffer s_Recent;
 // is what a layout would make anew: an entry's layout depends on nothing
 // but its inputs and its font, whose layout serial is in the key, and an
 // atlas rebuild flushes these too.
+// Kept entries are s_Retired from s_RetiredHead on; one made again leaves
+// a null in its place, and the collection closes the gaps once a frame.
 std::vector<TextMeshGenerator2*> s_Retired;
+size_t s_RetiredHead = 0;
+size_t s_RetiredCount = 0;
 GeneratorIndex s_RetiredIndex;
 
 
@@ -675,10 +679,6 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
         s_Recent.Remember(text, revived);
         return give(revived, false);
     }
-    // A layout anew takes a kept mesh; without one, the oldest entry kept
-    // whole gives its own.
-    if (SpareMeshes().empty() && !s_Retired.empty())
-        DropRetired(frame, 1);
     TextMeshGenerator2* entry = MakeEntry();
     entry->m_WrapWidth = wrapWidth;
     entry->m_Anchor = anchor == 9 ? 0 : anchor;
@@ -946,6 +946,7 @@ void TextMeshGenerator2::GarbageCollect()
 {
     const int frame = CurrentFrame();
     DropRetired(frame);
+    CompactRetired();
     if (s_Generators.empty())
         return;
     std::vector<TextMeshGenerator2*> doomed;
@@ -993,7 +994,9 @@ void TextMeshGenerator2::GarbageCollect()
         // is not the entry's any more.
         if (entry->m_Mesh != nullptr)
             entry->m_Mesh->AddTransientUser(entry, &ForgetRetiredMesh);
+        entry->m_RetiredSlot = s_Retired.size();
         s_Retired.push_back(entry);
+        ++s_RetiredCount;
         s_RetiredIndex.Insert(KeyOf(entry->m_FontSerial, entry->m_Text), 0, entry);
     }
     for (size_t i = destroyed.size(); i-- > 0;)
@@ -1001,21 +1004,36 @@ void TextMeshGenerator2::GarbageCollect()
     DropRetired(frame);
 }
 
-void TextMeshGenerator2::DropRetired(int frame, size_t atLeast)
+void TextMeshGenerator2::DropRetired(int frame)
 {
-    size_t going = std::min(atLeast, s_Retired.size());
-    while (going < s_Retired.size() && (frame - s_Retired[going]->m_RetiredFrame > kRevivableFrames ||
-                                        s_Retired.size() - going > kSpareMeshes))
-        ++going;
-    if (going == 0)
-        return;
-    // Out of the store before any is destroyed, as in the collection.
-    std::vector<TextMeshGenerator2*> gone(s_Retired.begin(), s_Retired.begin() + std::ptrdiff_t(going));
-    s_Retired.erase(s_Retired.begin(), s_Retired.begin() + std::ptrdiff_t(going));
-    for (TextMeshGenerator2* entry : gone)
+    // Each leaves the store before it is destroyed: destroying a mesh can
+    // reach code that asks the cache.
+    while (s_RetiredHead < s_Retired.size())
+    {
+        TextMeshGenerator2* entry = s_Retired[s_RetiredHead];
+        if (entry != nullptr && frame - entry->m_RetiredFrame <= kRevivableFrames &&
+            s_RetiredCount <= kSpareMeshes)
+            break;
+        s_Retired[s_RetiredHead++] = nullptr;
+        if (entry == nullptr)
+            continue;
+        --s_RetiredCount;
         s_RetiredIndex.Remove(KeyOf(entry->m_FontSerial, entry->m_Text), entry);
-    for (size_t i = gone.size(); i-- > 0;)
-        Retire(Unkept(gone[i]));
+        Retire(Unkept(entry));
+    }
+}
+
+void TextMeshGenerator2::CompactRetired()
+{
+    size_t kept = 0;
+    for (size_t i = s_RetiredHead; i < s_Retired.size(); ++i)
+        if (TextMeshGenerator2* entry = s_Retired[i])
+        {
+            entry->m_RetiredSlot = kept;
+            s_Retired[kept++] = entry;
+        }
+    s_Retired.resize(kept);
+    s_RetiredHead = 0;
 }
 
 TextMeshGenerator2* TextMeshGenerator2::Unkept(TextMeshGenerator2* entry)
@@ -1044,7 +1062,8 @@ TextMeshGenerator2* TextMeshGenerator2::Revive(uint64_t hash, const LookupKey& k
     if (found == nullptr)
         return nullptr;
     s_RetiredIndex.Remove(hash, found);
-    s_Retired.erase(std::find(s_Retired.begin(), s_Retired.end(), found));
+    s_Retired[found->m_RetiredSlot] = nullptr;
+    --s_RetiredCount;
     Unkept(found);
     // A new entry: not used yet in this frame.
     found->m_Hot.lastUsedFrame = 0;
@@ -1064,9 +1083,13 @@ void TextMeshGenerator2::Flush()
     s_Previous = nullptr;
     std::vector<TextMeshGenerator2*> retired;
     retired.swap(s_Retired);
+    retired.erase(retired.begin(), retired.begin() + std::ptrdiff_t(std::min(s_RetiredHead, retired.size())));
+    s_RetiredHead = 0;
+    s_RetiredCount = 0;
     s_RetiredIndex.Clear();
     for (size_t i = retired.size(); i-- > 0;)
-        Retire(Unkept(retired[i]));
+        if (retired[i] != nullptr)
+            Retire(Unkept(retired[i]));
     for (size_t i = entries.size(); i-- > 0;)
         Retire(entries[i]);
     entries.clear();

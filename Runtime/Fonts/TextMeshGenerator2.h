@@ -65,6 +65,9 @@ public:
     // given back) too: for the unload paths, before the objects go.
     static void Release();
     static constexpr size_t kSpareMeshes = 1024;
+    // An entry a collection takes is kept whole this many frames, to be
+    // made again without a layout by a request of exactly its inputs.
+    static constexpr int kRevivableFrames = 5;
     static size_t GetSpareMeshCount();
     static size_t GetCacheSize();
     // Layouts made since the start (a look-up that makes an entry again
@@ -109,11 +112,11 @@ private:
     // The entries a collection took stay whole for kRevivableFrames frames
     // (at most kSpareMeshes of them), to be made again by a request of
     // exactly their inputs: Revive takes the one for the key, and
-    // DropRetired destroys those kept longer (and the atLeast oldest).
-    static constexpr int kRevivableFrames = 5;
+    // DropRetired destroys those kept longer.
     struct LookupKey;
     static TextMeshGenerator2* Revive(uint64_t hash, const LookupKey& key, const UTF16String& text);
-    static void DropRetired(int frame, size_t atLeast = 0);
+    static void DropRetired(int frame);
+    static void CompactRetired();
     // The entry, its kept mesh no longer watched (see ForgetRetiredMesh).
     static TextMeshGenerator2* Unkept(TextMeshGenerator2* entry);
     static void ForgetRetiredMesh(void* user, int kind);
@@ -167,7 +170,8 @@ private:
 
     Hot m_Hot;
     bool m_Doomed = false;  // set only while a collection runs
-    int m_RetiredFrame = 0;  // the frame of the collection that took it
+    int m_RetiredFrame = 0;   // the frame of the collection that took it
+    size_t m_RetiredSlot = 0;  // its place among the kept entries
     bool m_MeshLost = false;  // its kept mesh was destroyed from outside
     // The look-up's slots that may name this entry (see TextMeshRecentSlots).
     struct RecentSlots

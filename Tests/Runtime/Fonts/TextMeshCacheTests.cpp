@@ -630,13 +630,18 @@ TEST_F(TextMeshCacheTest, AMeshKeptFromAnEntryGoneHoldsWhatANewMeshWould)
         EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
         EXPECT_TRUE(MeshContents(*entry->GetMesh()) == fresh);
     }
-    // Collected entries give their meshes too.
+    // Collected entries give their meshes too, once they are no longer
+    // kept whole.
     AdvanceTo(1);
     TextMeshGenerator2::Release();
     Mesh* collected = Get("old")->GetMesh();
     AdvanceTo(10);
     TextMeshGenerator2::GarbageCollect();
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 0u);
+    AdvanceTo(10 + TextMeshGenerator2::kRevivableFrames + 1);
+    TextMeshGenerator2::GarbageCollect();
+    EXPECT_EQ(TextMeshGenerator2::GetSpareMeshCount(), 1u);
     EXPECT_EQ(Get("new")->GetMesh(), collected);
 }
 
@@ -696,8 +701,8 @@ TEST_F(TextMeshCacheTest, AnEntryCollectedIsMadeAgainWithoutALayoutForFiveFrames
         EXPECT_EQ(Get("measured", c.color), again);
         EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, c.laidOut ? 1u : 0u);
     }
-    // Asked for every frame and never again within it, the text is laid
-    // out once.
+    // Texts asked for every frame (or every other one) and never again
+    // within it are laid out once each.
     TextMeshGenerator2::Release();
     const size_t layouts = TextMeshGenerator2::GetLayoutCount();
     const int start = time->GetFrameCount() + 10;
@@ -705,10 +710,15 @@ TEST_F(TextMeshCacheTest, AnEntryCollectedIsMadeAgainWithoutALayoutForFiveFrames
     {
         AdvanceTo(frame);
         ASSERT_NE(Get("width of a wrapped label"), nullptr);
+        if (frame % 2 == 0)
+        {
+            ASSERT_NE(Get("every other frame"), nullptr);
+        }
+        ASSERT_NE(Get("width of another label"), nullptr);
         TextMeshGenerator2::GarbageCollect();
         ASSERT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
     }
-    EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, 1u);
+    EXPECT_EQ(TextMeshGenerator2::GetLayoutCount() - layouts, 3u);
 }
 
 // A kept mesh is no one else's: one with a user goes as before (its users
