@@ -136,6 +136,64 @@ inline __attribute__((always_inline)) void StoreQuad(const TextVertexTarget& tar
     }
 }
 
+// A mesh's vertex of position, colour and uv, one after the other.
+constexpr size_t kInterleavedStride = 24;
+
+// Two 32-bit values as the word they are stored as, first at the lower
+// address.
+inline __attribute__((always_inline)) uint64_t PairWord(uint32_t first, uint32_t second)
+{
+    const uint64_t low = first, high = second;
+    if constexpr (std::endian::native == std::endian::little)
+        return low | (high << 32);
+    else
+        return (low << 32) | high;
+}
+
+inline __attribute__((always_inline)) uint64_t PairWord(float first, float second)
+{
+    return PairWord(std::bit_cast<uint32_t>(first), std::bit_cast<uint32_t>(second));
+}
+
+// One such vertex as three words made in registers: the corners of a quad
+// kept in arrays were stored and read back narrower for every vertex.
+inline __attribute__((always_inline)) void StoreInterleavedVertex(uint8_t* out, uint64_t xy, uint64_t zColor,
+                                                                  uint64_t uv)
+{
+    std::memcpy(out, &xy, sizeof(xy));
+    std::memcpy(out + 8, &zColor, sizeof(zColor));
+    std::memcpy(out + 16, &uv, sizeof(uv));
+}
+
+// The z of a vertex with its colour, as the second word.
+inline __attribute__((always_inline)) uint64_t ZColorWord(float z, ColorRGBA32 color)
+{
+    return PairWord(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(color));
+}
+
+// A glyph's quad as GlyphCorners and StoreQuad write it, into such
+// vertices from first on.
+inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first, float left, float right, float top,
+                                                                 float bottom, uint64_t zColor, const Rectf& u,
+                                                                 bool flipped)
+{
+    const float u0 = u.x, u1 = u.x + u.width, v0 = u.y, v1 = u.y + u.height;
+    uint64_t corner0 = PairWord(u0, v1), corner2 = PairWord(u1, v0);
+    if (flipped)
+        std::swap(corner0, corner2);
+    StoreInterleavedVertex(first, PairWord(left, top), zColor, corner0);
+    StoreInterleavedVertex(first + kInterleavedStride, PairWord(right, top), zColor, PairWord(u1, v1));
+    StoreInterleavedVertex(first + 2 * kInterleavedStride, PairWord(right, bottom), zColor, corner2);
+    StoreInterleavedVertex(first + 3 * kInterleavedStride, PairWord(left, bottom), zColor, PairWord(u0, v0));
+}
+
+// A blank's quad (four corners at the pen, uv at 0) into such vertices.
+inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first, uint64_t xy, uint64_t zColor)
+{
+    for (int i = 0; i < 4; ++i)
+        StoreInterleavedVertex(first + size_t(i) * kInterleavedStride, xy, zColor, 0);
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -360,9 +418,24 @@ bool NativeTextGenerator::ProcessPlainRun()
     // Wrapping looks back over the line at every glyph: unit by unit.
     if (m_Extents.x > 0.0f)
         return ProcessUnits<true>(0);
-    // The glyphs and spaces before the first tab or line feed, as
-    // PlaceGlyph and InsertSpace place them, with the layout's state in
-    // registers; from there on, unit by unit.
+    // A mesh's own arrays hold position, colour and uv one after the other
+    // in a vertex of 24 bytes: written as such, not channel by channel a
+    // stride apart.
+    const TextVertexTarget& target = m_Vertices;
+    const bool interleaved = target.positionStride == kInterleavedStride && target.colorStride == kInterleavedStride &&
+                             target.uvStride == kInterleavedStride && target.color == target.position + 12 &&
+                             target.uv == target.position + 16;
+    const int k = interleaved ? ProcessPlainLine<true>() : ProcessPlainLine<false>();
+    return ProcessUnits<true>(k);
+}
+
+// The glyphs and spaces before the first tab or line feed, as PlaceGlyph
+// and InsertSpace place them, with the layout's state in registers; the
+// units done. Where they are the whole text, the corners' bounds too (see
+// PlainCorners).
+template <bool kInterleaved>
+int NativeTextGenerator::ProcessPlainLine()
+{
     const uint16_t* text = m_Text.text;
     const int* glyphs = m_Out.glyphs.data();
     Vector2f* positions = m_Out.cursorPositions.data();
@@ -374,10 +447,20 @@ bool NativeTextGenerator::ProcessPlainRun()
     const TextVertexTarget target = m_Vertices;
     const int count = m_CharCount;
     const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
+    const uint64_t zColor = ZColorWord(z, color);
     float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
     float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
     int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
     uint16_t* indices = m_PlainIndices;
+    // The corners' bounds as SetMeshData's walk finds them: every corner
+    // in order for the rectangle, each drawn quad's corners in the order
+    // its indices first name them (1, 2, 0, 3) for the box. A value met
+    // again after a smaller one changes neither, so of a quad's corners
+    // (left, top), (right, top), (right, bottom), (left, bottom) each
+    // coordinate is taken once, in the order first met.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
+    int firstDrawn = -1, lastDrawn = -1;
     const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
         return pixelCorrect ? std::floor(v + 0.5f) : v;
     };
@@ -391,11 +474,20 @@ bool NativeTextGenerator::ProcessPlainRun()
         const int glyph = glyphs[k];
         if (c == ' ')
         {
-            const Vector3f p(x, y, z);
-            const Vector3f corners[4] = {p, p, p, p};
-            const Vector2f zero(0.0f, 0.0f);
-            const Vector2f uv[4] = {zero, zero, zero, zero};
-            StoreQuad(target, vertex, corners, uv, color);
+            if constexpr (kInterleaved)
+                StoreInterleavedBlank(target.position + size_t(vertex) * kInterleavedStride, PairWord(x, y), zColor);
+            else
+            {
+                const Vector3f p(x, y, z);
+                const Vector3f corners[4] = {p, p, p, p};
+                const Vector2f zero(0.0f, 0.0f);
+                const Vector2f uv[4] = {zero, zero, zero, zero};
+                StoreQuad(target, vertex, corners, uv, color);
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
             vertex += 4;
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
             widths[k] = w;
@@ -426,10 +518,28 @@ bool NativeTextGenerator::ProcessPlainRun()
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
         }
         widths[k] = a;
-        Vector3f corners[4];
-        Vector2f uv[4];
-        GlyphCorners(x, y, z, v, u, flipped, corners, uv);
-        StoreQuad(target, vertex, corners, uv, color);
+        // As GlyphCorners places them.
+        const float left = x + v.x, right = x + v.x + v.width, top = y - v.y, bottom = y - (v.y + v.height);
+        if constexpr (kInterleaved)
+            StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top, bottom,
+                                  zColor, u, flipped);
+        else
+        {
+            Vector3f corners[4];
+            Vector2f uv[4];
+            GlyphCorners(x, y, z, v, u, flipped, corners, uv);
+            StoreQuad(target, vertex, corners, uv, color);
+        }
+        x0 = std::min(std::min(x0, left), right);
+        x1 = std::max(std::max(x1, left), right);
+        y0 = std::min(std::min(y0, top), bottom);
+        y1 = std::max(std::max(y1, top), bottom);
+        boxX0 = std::min(std::min(boxX0, right), left);
+        boxX1 = std::max(std::max(boxX1, right), left);
+        boxY0 = std::min(std::min(boxY0, top), bottom);
+        boxY1 = std::max(std::max(boxY1, top), bottom);
+        firstDrawn = firstDrawn < 0 ? k : firstDrawn;
+        lastDrawn = k;
         WriteQuadIndices(indices, 4 * k);
         vertex += 4;
         indices += 6;
@@ -453,7 +563,25 @@ bool NativeTextGenerator::ProcessPlainRun()
     m_PrevChar = previous;
     m_VertexCursor = vertex;
     m_PlainIndices = indices;
-    return ProcessUnits<true>(k);
+    if (k == count)
+    {
+        // The whole text: the end of the line is the last corner, at the pen.
+        PlainCorners& out = m_Corners;
+        out.valid = true;
+        out.x0 = std::min(x0, x);
+        out.x1 = std::max(x1, x);
+        out.y0 = std::min(y0, y);
+        out.y1 = std::max(y1, y);
+        out.boxX0 = boxX0;
+        out.boxX1 = boxX1;
+        out.boxY0 = boxY0;
+        out.boxY1 = boxY1;
+        out.z = z;
+        out.firstDrawn = firstDrawn;
+        out.lastDrawn = lastDrawn;
+        out.shiftCount = 0;
+    }
+    return k;
 }
 
 void NativeTextGenerator::WriteDegenerateQuad()
@@ -680,8 +808,7 @@ bool NativeTextGenerator::WrapLine(int k)
     const float d = GetFontAscentForSize();
     const int closedEnd = stopping ? k : m_WordStart;
     if (d != 0.0f)
-        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_Out.cursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
+        ShiftQuads(Vector2f(0.0f, d), m_LineStart, closedEnd - m_LineStart);
     m_Out.lineStartIndices.push_back(m_LineStart);
     m_Out.lineHeights.push_back(closed);
 
@@ -701,8 +828,7 @@ bool NativeTextGenerator::WrapLine(int k)
     FixLineOffset(m_SpaceStartX, m_LineStart, m_WordStart - m_LineStart);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
     m_Cursor.y += closed;
-    OffsetQuads(Vector2f(-m_WordStartX, closed), m_Vertices, m_WordStart,
-                     &m_Out.cursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
+    ShiftQuads(Vector2f(-m_WordStartX, closed), m_WordStart, k - m_WordStart + 1);
     m_Cursor.x -= m_WordStartX;
     m_LineWidth = m_WordWidth;
     m_LineStart = m_WordStart;
@@ -763,8 +889,7 @@ bool NativeTextGenerator::InsertLineBreak()
     FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
     const float d = GetFontAscentForSize();
     if (d != 0.0f)
-        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_Out.cursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
+        ShiftQuads(Vector2f(0.0f, d), m_LineStart, k - m_LineStart + 1);
     m_Out.lineStartIndices.push_back(m_LineStart);
     m_Out.lineHeights.push_back(m_LineHeight);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
@@ -793,7 +918,26 @@ void NativeTextGenerator::FixLineOffset(float width, int first, int count)
         dx = -width;
     else
         return;
-    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
+    ShiftQuads(Vector2f(dx, 0.0f), first, count);
+}
+
+void NativeTextGenerator::ShiftQuads(Vector2f offset, int first, int count)
+{
+    OffsetQuads(offset, m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
+    // An offset of every quad written moves each bound as it moves each
+    // corner (an addition keeps the order of the values it is made to, and
+    // -0 and 0 come out of it alike either way); an infinite one can make
+    // a bound not a number where no corner is.
+    PlainCorners& corners = m_Corners;
+    if (!corners.valid)
+        return;
+    if (first != 0 || int64_t(4) * count != m_VertexCursor || corners.shiftCount == 2 || !std::isfinite(offset.x) ||
+        !std::isfinite(offset.y))
+    {
+        corners.valid = false;
+        return;
+    }
+    corners.shifts[corners.shiftCount++] = offset;
 }
 
 float NativeTextGenerator::GetFontAscentForSize() const

@@ -146,6 +146,8 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
+    template <bool kInterleaved>
+    int ProcessPlainLine();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);
     template <bool kPlain>
@@ -158,6 +160,9 @@ private:
     void ProcessFormatForPosition();
     void EmitImage();
     void FixLineOffset(float width, int first, int count);
+    // OffsetQuads over the layout's own vertices and cursor positions,
+    // kept in the plain pass's corners (see PlainCorners) while it can.
+    void ShiftQuads(Vector2f offset, int first, int count);
     float GetFontAscentForSize() const;
     void WriteDegenerateQuad();
     void AddQuadIndices(int k, int material);
@@ -214,6 +219,24 @@ private:
     // the list sized for every unit before, and cuts it to size after.
     uint16_t* m_PlainIndices = nullptr;
     FormatStack m_FormatStack;
+    // What the plain pass found of the corners of a text it laid out on
+    // one line as it wrote them, in the order SetMeshData's walk meets
+    // them: the rectangle of every corner, the box of the drawn quads'
+    // corners (each quad's in the order its indices name them) and the
+    // first and last drawn quad; then the whole-text offsets applied after
+    // (alignment, ascent), which move each bound as they move each corner.
+    // Not valid: SetMeshData walks the corners.
+    struct PlainCorners
+    {
+        bool valid = false;
+        float x0, y0, x1, y1;
+        float boxX0, boxY0, boxX1, boxY1;
+        float z;
+        int firstDrawn, lastDrawn;
+        int shiftCount;
+        Vector2f shifts[2];
+    };
+    PlainCorners m_Corners;
     // The last size LineSpacingFor was asked for and its answer: it is
     // asked once a unit, nearly always for the same size.
     mutable int m_SpacingSize = -1;

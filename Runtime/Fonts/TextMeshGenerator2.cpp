@@ -541,14 +541,20 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
     return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
 }
 
-// The key and the short text copy, from the entry's own inputs and text.
-void TextMeshGenerator2::KeepHotCopy()
+// The key and the entry's own copy of the text: a short one in the hot
+// units, which its text then borrows (a copy of its own was an allocation
+// and a free for every entry made).
+void TextMeshGenerator2::KeepHotCopy(const LookupKey& key, const UTF16String& text)
 {
-    m_Hot.key = MakeKey(m_FontSerial, m_Anchor, m_Alignment, m_WrapWidth, m_TabSize, m_LineSpacing, m_RichText,
-                        m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+    m_Hot.key = key;
+    if (text.text != nullptr && text.length > 0 && text.length <= kShortUnits)
+    {
+        std::memcpy(m_Hot.units, text.text, sizeof(uint16_t) * size_t(text.length));
+        m_Text.BorrowUnits(m_Hot.units, text.length);
+    }
+    else
+        m_Text = text;
     m_Hot.length = m_Text.length;
-    if (m_Text.length > 0 && m_Text.length <= kShortUnits)
-        std::memcpy(m_Hot.units, m_Text.text, sizeof(uint16_t) * size_t(m_Text.length));
 }
 
 TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font, TextAnchor anchor,
@@ -669,10 +675,9 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    if (TextMeshGenerator2* revived =
-            Revive(key, MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize, lineSpacing,
-                                richText, pixelCorrect, color, fontSize, fontStyle),
-                   text))
+    const LookupKey entryKey = MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize,
+                                       lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
     {
         s_Generators.push_back(revived);
         s_Index.Insert(key, s_NextSequence++, revived);
@@ -692,8 +697,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_FontStyle = fontStyle;
     entry->m_Color = color;
     entry->m_PixelCorrect = pixelCorrect;
-    entry->m_Text = text;
-    entry->KeepHotCopy();
+    entry->KeepHotCopy(entryKey, text);
     entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
@@ -798,7 +802,35 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         y1 = std::max(y1, p.y);
     };
     bool listSet = false;
-    if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
+    if (m_Plain && m_Corners.valid && position.GetPointer() != nullptr && int64_t(count) == GetWrittenVertexCount())
+    {
+        // The plain pass found the bounds as it wrote the corners; the
+        // offsets applied after move them as they moved each corner.
+        PlainCorners corners = m_Corners;
+        for (int s = 0; s < corners.shiftCount; ++s)
+        {
+            const Vector2f offset = corners.shifts[s];
+            corners.x0 += offset.x;
+            corners.x1 += offset.x;
+            corners.boxX0 += offset.x;
+            corners.boxX1 += offset.x;
+            corners.y0 += offset.y;
+            corners.y1 += offset.y;
+            corners.boxY0 += offset.y;
+            corners.boxY1 += offset.y;
+        }
+        x0 = corners.x0;
+        y0 = corners.y0;
+        x1 = corners.x1;
+        y1 = corners.y1;
+        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const MinMaxAABB box(Vector3f(corners.boxX0, corners.boxY0, corners.z),
+                             Vector3f(corners.boxX1, corners.boxY1, corners.z));
+        const uint32_t first = corners.firstDrawn >= 0 ? uint32_t(4 * corners.firstDrawn) : 0;
+        const uint32_t last = corners.firstDrawn >= 0 ? uint32_t(4 * corners.lastDrawn + 3) : 0;
+        listSet = mesh->SetTriangleList16WithBounds(list.data(), uint32_t(list.size()), first, last - first + 1u, box);
+    }
+    else if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
     {
         // The plain pass's one list holds the drawn quads in order, each
         // as 4k+1, 4k+2, 4k, 4k+2, 4k+3, 4k: its range and the box of its
