@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -223,12 +224,17 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
 {
     SetFontDirs({kCJKFolder});
     Font* font = NewDynamicFont(kSansRegular, 16);
+    // An ascent, by which a line of another size is moved.
+    font->m_LineSpacing = 18.0f;
+    font->m_Ascent = 14.0f;
     bool pixelCorrect = true;
-    const auto meshBytes = [&](const char* text, float wrap, int alignment) {
+    const auto meshBytes = [&](const char* text, float wrap, int alignment, float lineSpacing = 1.0f,
+                               int fontSize = 0) {
         TextMeshGenerator2::Flush();
         const UTF16String units(text);
-        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, 1.0f, true,
-                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), 0, 0);
+        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, lineSpacing, true,
+                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), fontSize,
+                                                            0);
         std::vector<uint8_t> bytes;
         const Mesh* mesh = entry->GetMesh();
         const VertexData& data = mesh->GetVertexData();
@@ -250,17 +256,24 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
                      reinterpret_cast<const uint8_t*>(&extent + 1));
         return bytes;
     };
+    // A size other than the font's moves every corner by the ascent after
+    // the pass, besides alignment; a line spacing off the font's own, not
+    // rounded to pixels, too.
     for (const char* text : kTexts)
         for (float wrap : {0.0f, 50.0f})
             for (int alignment : {0, 1, 2})
-            {
-                meshBytes(text, wrap, alignment);
-                const std::vector<uint8_t> plain = meshBytes(text, wrap, alignment);
-                NativeTextGenerator::s_PlainPassEnabled = false;
-                const std::vector<uint8_t> full = meshBytes(text, wrap, alignment);
-                NativeTextGenerator::s_PlainPassEnabled = true;
-                EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment " << alignment;
-            }
+                for (const auto& [lineSpacing, fontSize] : {std::pair(1.0f, 0), std::pair(0.7f, 0), std::pair(1.0f, 24)})
+                {
+                    pixelCorrect = lineSpacing == 1.0f;
+                    meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    const std::vector<uint8_t> plain = meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    NativeTextGenerator::s_PlainPassEnabled = false;
+                    const std::vector<uint8_t> full = meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    NativeTextGenerator::s_PlainPassEnabled = true;
+                    EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment "
+                                               << alignment << ", line spacing " << lineSpacing << ", size "
+                                               << fontSize;
+                }
     // A static font's stored glyphs may hold what no face gives: corners
     // that are not numbers, or at -0 (the corners' box and rectangle keep
     // the first of equal corners met and pass over those that are not
@@ -277,13 +290,14 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
             entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
     }
     for (const char* text : {"anz", "nnn", "zaz", "z", "y", "yan", "n z y"})
-    {
-        meshBytes(text, 0.0f, 0);
-        const std::vector<uint8_t> plain = meshBytes(text, 0.0f, 0);
-        NativeTextGenerator::s_PlainPassEnabled = false;
-        const std::vector<uint8_t> full = meshBytes(text, 0.0f, 0);
-        NativeTextGenerator::s_PlainPassEnabled = true;
-        EXPECT_TRUE(plain == full) << "text \"" << text << "\"";
-    }
+        for (int alignment : {0, 1, 2})
+        {
+            meshBytes(text, 0.0f, alignment);
+            const std::vector<uint8_t> plain = meshBytes(text, 0.0f, alignment);
+            NativeTextGenerator::s_PlainPassEnabled = false;
+            const std::vector<uint8_t> full = meshBytes(text, 0.0f, alignment);
+            NativeTextGenerator::s_PlainPassEnabled = true;
+            EXPECT_TRUE(plain == full) << "text \"" << text << "\", alignment " << alignment;
+        }
 }
 }
