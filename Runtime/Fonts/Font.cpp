@@ -643,27 +643,32 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
     return fits;
 }
 
-bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions)
+bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
+                          int* spacePosition)
 {
     const bool dynamic = IsDynamic();
     if (dynamic && GetTexture() == nullptr)
         return false;
     const CharacterInfo* first = m_CharacterRects.data();
-    for (int i = 0; i < count; ++i)
-    {
-        const uint16_t c = characters[i];
+    // What CacheFontForText stamps: an entered glyph of a dynamic font
+    // (units below the first printable one are never entered). A stamp
+    // already made stays right when CacheFontForText runs after a miss, as
+    // it stamps the same units again first.
+    const auto find = [&](uint16_t c, int& position) __attribute__((always_inline)) {
         const CharacterInfo* entry = FindCharacterEntry(c, size, style);
-        positions[i] = entry != nullptr ? int(entry - first) : -1;
-        // What CacheFontForText stamps: an entered glyph of a dynamic font
-        // (units below the first printable one are never entered). A
-        // stamp already made stays right when CacheFontForText runs after
-        // a miss, as it stamps the same units again first.
+        position = entry != nullptr ? int(entry - first) : -1;
         if (!dynamic || !HasCharacterDynamic(c))
-            continue;
+            return true;
         if (entry == nullptr)
             return false;
         const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
-    }
+        return true;
+    };
+    if (spacePosition != nullptr && !find(uint16_t(' '), *spacePosition))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!find(characters[i], positions[i]))
+            return false;
     return true;
 }
 

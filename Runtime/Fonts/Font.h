@@ -144,8 +144,11 @@ public:
     // none) in positions, so that a layout looks no unit up again. False
     // when a glyph is not entered yet (or a dynamic font has no atlas):
     // nothing is entered, and CacheFontForText must run. Only for a
-    // request the font takes as it is (see FindCharacterEntry).
-    bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions);
+    // request the font takes as it is (see FindCharacterEntry). With
+    // spacePosition, the blank's entry first, there: the one a layout
+    // asks the font for besides its text, found in the same call.
+    bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
+                        int* spacePosition = nullptr);
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that

@@ -293,7 +293,10 @@ bool NativeTextGenerator::Setup()
 {
     if (m_Font == nullptr)
         return false;
-    if (m_RichText)
+    // Markup starts only at '<': a text without one has none, and most
+    // texts have none.
+    if (m_RichText && std::find(m_Text.text, m_Text.text + std::max(0, m_Text.length), uint16_t('<')) !=
+                          m_Text.text + std::max(0, m_Text.length))
         GetFormatString(m_Text, m_Out.formats);
 
     m_MaterialCount = 1;
@@ -328,19 +331,28 @@ bool NativeTextGenerator::Setup()
                ((m_ScaledFontSize == 0 || m_ScaledFontSize == m_Font->m_FontSize) && m_FontStyle == 0));
     const uint16_t space = ' ';
     int spaceGlyph = -1;
-    if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
-        m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
     if (m_Plain)
-    {
         m_Out.glyphs.resize(size_t(std::max(0, m_Text.length)));
-        m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
-                                         m_Out.glyphs.data());
+    // The space and the text in one look-up where all are in the atlas (the
+    // blank's advance read from the entry found, as GetCharacterWidth
+    // reads it); else one after the other, as the full pass caches them.
+    const bool found = m_Plain && m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize,
+                                                         unsigned(m_FontStyle), m_Out.glyphs.data(), &spaceGlyph);
+    if (!found)
+    {
+        if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
+            m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
+        if (m_Plain)
+            m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                             m_Out.glyphs.data());
+        if (!m_Plain)
+            m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                     m_Out.formats);
     }
-    if (!m_Plain)
-        m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
-                                 m_Out.formats);
 
-    float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
+    float spaceWidth = found ? (spaceGlyph >= 0 ? m_Font->m_CharacterRects[size_t(spaceGlyph)].width * m_Font->m_Kerning
+                                                : 0.0f)
+                             : m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
     if (spaceWidth == 0.0f)
         spaceWidth = 4.0f;
     m_TabSize = SaturatingInt(double(m_TabSize) * double(spaceWidth));

@@ -50,14 +50,14 @@ inline __attribute__((always_inline)) void ForEachDistinctIndex(const uint16_t* 
 }
 }
 
-VertexStreamsLayout Mesh::GetStreamsLayout() const
+const VertexStreamsLayout& Mesh::GetStreamsLayout() const
 {
     if (!m_Skin.empty() || !m_Shapes.channels.empty())
         return VertexDataInfo::kVertexStreamsSkinnedHotColdSplit;
     return VertexDataInfo::kVertexStreamsDefault;
 }
 
-VertexChannelsLayout Mesh::GetChannelsLayout() const
+const VertexChannelsLayout& Mesh::GetChannelsLayout() const
 {
     if (gGraphicsCaps.hasVertexHalfFloat)
     {
