@@ -114,16 +114,22 @@ const Font::CharacterInfo* Font::FindEntry(unsigned glyph, int size, unsigned st
         if (!requireWidth)
             return nullptr;
     }
+    const int position = FindTablePosition(glyph, size, style);
+    return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
+}
+
+int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
+{
     if (m_GlyphTable.empty())
-        return nullptr;
+        return -1;
     const size_t mask = m_GlyphTable.size() - 1;
     for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
     {
         const GlyphSlot& slot = m_GlyphTable[i];
         if (slot.position < 0)
-            return nullptr;
+            return -1;
         if (slot.index == glyph && slot.size == size && slot.style == style)
-            return &m_CharacterRects[size_t(slot.position)];
+            return slot.position;
     }
 }
 
@@ -649,22 +655,29 @@ bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsig
     const bool dynamic = IsDynamic();
     if (dynamic && GetTexture() == nullptr)
         return false;
-    const CharacterInfo* first = m_CharacterRects.data();
+    // FindCharacterEntry's look-up, as positions, with the fields it reads
+    // held: each stamp is a store the compiler cannot tell from them.
+    const int convertCase = m_ConvertCase, offset = m_AsciiStartOffset, frame = s_FrameCount;
+    const int normalized = NormalizeSize(size);
+    const bool lowTable = normalized == 0 && style == 0;
+    const int* low = m_LowGlyphTable.data();
+    CharacterInfo* entries = m_CharacterRects.data();
     // What CacheFontForText stamps: an entered glyph of a dynamic font
     // (units below the first printable one are never entered). A stamp
     // already made stays right when CacheFontForText runs after a miss, as
     // it stamps the same units again first.
-    const auto find = [&](uint16_t c, int& position) __attribute__((always_inline)) {
-        const CharacterInfo* entry = FindCharacterEntry(c, size, style);
-        position = entry != nullptr ? int(entry - first) : -1;
+    const auto find = [&](unsigned c, int& found) __attribute__((always_inline)) {
+        const unsigned glyph = unsigned(GlyphNumber(c, convertCase, offset));
+        const int position = lowTable && glyph <= 255 ? low[glyph] : FindTablePosition(glyph, normalized, style);
+        found = position >= 0 ? position : -1;
         if (!dynamic || !HasCharacterDynamic(c))
             return true;
-        if (entry == nullptr)
+        if (position < 0)
             return false;
-        const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
+        entries[position].usedInFrame = frame;
         return true;
     };
-    if (spacePosition != nullptr && !find(uint16_t(' '), *spacePosition))
+    if (spacePosition != nullptr && !find(unsigned(' '), *spacePosition))
         return false;
     for (int i = 0; i < count; ++i)
         if (!find(characters[i], positions[i]))

@@ -87,15 +87,17 @@ public:
     static int s_FrameCount;
 
     // --- glyph lookups ---
-    int GetGlyphNo(unsigned character) const
+    int GetGlyphNo(unsigned character) const { return GlyphNumber(character, m_ConvertCase, m_AsciiStartOffset); }
+    // GetGlyphNo from the two fields it reads, for a loop that holds them.
+    static int GlyphNumber(unsigned character, int convertCase, int asciiStartOffset)
     {
         // Case conversion applies to ASCII letters only; other codes pass
         // unchanged (cutting them to a byte would alias U+0141 with 'A').
-        if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
+        if (convertCase == 2 && character >= 'A' && character <= 'Z')
             character += 32;
-        else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
+        else if (convertCase == 1 && character >= 'a' && character <= 'z')
             character -= 32;
-        return int(character) - m_AsciiStartOffset;
+        return int(character) - asciiStartOffset;
     }
     // The entry a layout draws a unit with (rectangles, flip and advance,
     // the advance before m_Kerning), or null: what GetCharacterRenderInfo
@@ -231,6 +233,8 @@ private:
     size_t m_GlyphTableCount = 0;
 
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
+    // The position of the glyph table's entry for the key, or -1.
+    int FindTablePosition(unsigned glyph, int size, unsigned style) const;
     // Whether the atlas has an entry for the glyph, with an advance or not
     // (a code no face has gets one without), stamping it as used.
     bool StampEnteredGlyph(unsigned character, int size, unsigned style);

@@ -555,13 +555,18 @@ int NativeTextGenerator::ProcessPlainLine()
         WriteQuadIndices(indices, 4 * k);
         vertex += 4;
         indices += 6;
-        lineHeight = std::max(lineHeight, base);
         wordWidth += a;
         x += a;
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
         spaceCount = 0;
-        previous = c;
+    }
+    // What each glyph did to them, once: the line is at least the base
+    // height, and the last glyph is the one before what follows.
+    if (lastDrawn >= 0)
+    {
+        lineHeight = std::max(lineHeight, base);
+        previous = text[lastDrawn];
     }
     m_Cursor.x = x;
     m_LineWidth = lineWidth;

@@ -883,10 +883,13 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     }
     target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                 : Rectf(NAN, NAN, NAN, NAN);
+    // The origin's box grown by the block's two corners, as Encapsulate
+    // grows it (in line: the box written out of line and read back wider
+    // stalled).
     const Rectf bounds = target.m_Bounds;
-    MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));
-    box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const MinMaxAABB box(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                         Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
     std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
