@@ -171,6 +171,14 @@ inline __attribute__((always_inline)) uint64_t ZColorWord(float z, ColorRGBA32 c
     return PairWord(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(color));
 }
 
+// Whether a target's vertices are such vertices.
+inline bool IsInterleaved(const TextVertexTarget& target)
+{
+    return target.positionStride == kInterleavedStride && target.colorStride == kInterleavedStride &&
+           target.uvStride == kInterleavedStride && target.color == target.position + 12 &&
+           target.uv == target.position + 16;
+}
+
 // A glyph's quad as GlyphCorners and StoreQuad write it, into such
 // vertices from first on.
 inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first, float left, float right, float top,
@@ -432,12 +440,8 @@ bool NativeTextGenerator::ProcessPlainRun()
         return ProcessUnits<true>(0);
     // A mesh's own arrays hold position, colour and uv one after the other
     // in a vertex of 24 bytes: written as such, not channel by channel a
-    // stride apart.
-    const TextVertexTarget& target = m_Vertices;
-    const bool interleaved = target.positionStride == kInterleavedStride && target.colorStride == kInterleavedStride &&
-                             target.uvStride == kInterleavedStride && target.color == target.position + 12 &&
-                             target.uv == target.position + 16;
-    const int k = interleaved ? ProcessPlainLine<true>() : ProcessPlainLine<false>();
+    // stride apart (see IsInterleaved).
+    const int k = IsInterleaved(m_Vertices) ? ProcessPlainLine<true>() : ProcessPlainLine<false>();
     return ProcessUnits<true>(k);
 }
 
@@ -604,6 +608,13 @@ int NativeTextGenerator::ProcessPlainLine()
 void NativeTextGenerator::WriteDegenerateQuad()
 {
     const Vector3f p = m_Cursor;
+    if (IsInterleaved(m_Vertices))
+    {
+        StoreInterleavedBlank(m_Vertices.position + size_t(m_VertexCursor) * kInterleavedStride, PairWord(p.x, p.y),
+                              ZColorWord(p.z, m_FormatStack.Top().color));
+        m_VertexCursor += 4;
+        return;
+    }
     const Vector3f position[4] = {p, p, p, p};
     const Vector2f uv[4] = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
     StoreQuad(m_Vertices, m_VertexCursor, position, uv, m_FormatStack.Top().color);

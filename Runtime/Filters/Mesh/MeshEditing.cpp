@@ -275,10 +275,12 @@ bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uin
     sub.firstByte = 0;
     if (count == 0)
         return true;
-    m_IndexBuffer.resize(size_t(count) * 2);
+    // Copied in as the buffer grows: resizing first zeroed what the copy
+    // then wrote over.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(list);
+    m_IndexBuffer.assign(bytes, bytes + size_t(count) * 2);
     sub.indexCount = count;
     sub.topology = kPrimitiveTriangles;
-    std::memcpy(m_IndexBuffer.data(), list, size_t(count) * 2);
     sub.firstVertex = firstVertex;
     sub.vertexCount = vertexCount;
     sub.localAABB = BoundsOf(box, m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex).GetPointer() != nullptr);
