@@ -215,14 +215,15 @@ public:
     TextMeshGenerator2* Find(const UTF16String& text) const
     {
         const Slot& slot = m_Slots[SlotOf(text)];
-        return slot.text == text.text && slot.length == text.length ? slot.entry : nullptr;
+        return slot.text == text.text && slot.length == text.length && slot.generation == m_Generation ? slot.entry
+                                                                                                        : nullptr;
     }
     void Remember(const UTF16String& text, TextMeshGenerator2* entry)
     {
         if (text.text == nullptr)
             return;
         const size_t index = SlotOf(text);
-        m_Slots[index] = Slot{text.text, text.length, entry};
+        m_Slots[index] = Slot{text.text, text.length, m_Generation, entry};
         TextMeshRecentSlots::Note(*entry, int32_t(index));
     }
     // The slots the entry noted, when it could note them all (a slot
@@ -242,10 +243,16 @@ public:
             if (m_Slots[noted[i]].entry == entry)
                 m_Slots[noted[i]] = Slot();
     }
+    // Every slot of an earlier generation is empty: a flush empties the
+    // table without writing its 24 KB (which pushed the layouts' own
+    // arrays out of the nearest cache every frame).
     void Clear()
     {
+        if (++m_Generation != 0)
+            return;
         for (Slot& slot : m_Slots)
             slot = Slot();
+        m_Generation = 1;
     }
 
 private:
@@ -253,6 +260,7 @@ private:
     {
         const uint16_t* text = nullptr;
         int32_t length = 0;
+        uint32_t generation = 0;  // never the table's: an empty slot
         TextMeshGenerator2* entry = nullptr;
     };
     // A screen shows a few hundred texts: with 256 slots about a third of
@@ -266,6 +274,7 @@ private:
         return size_t(mixed >> (64 - kSlotBits));
     }
     Slot m_Slots[size_t(1) << kSlotBits];
+    uint32_t m_Generation = 1;
 };
 RecentByBuffer s_Recent;
 
