@@ -652,35 +652,15 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
 bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
                           int* spacePosition)
 {
-    const bool dynamic = IsDynamic();
-    if (dynamic && GetTexture() == nullptr)
+    if (!HasGlyphAtlas())
         return false;
-    // FindCharacterEntry's look-up, as positions, with the fields it reads
-    // held: each stamp is a store the compiler cannot tell from them.
-    const int convertCase = m_ConvertCase, offset = m_AsciiStartOffset, frame = s_FrameCount;
-    const int normalized = NormalizeSize(size);
-    const bool lowTable = normalized == 0 && style == 0;
-    const int* low = m_LowGlyphTable.data();
-    CharacterInfo* entries = m_CharacterRects.data();
-    // What CacheFontForText stamps: an entered glyph of a dynamic font
-    // (units below the first printable one are never entered). A stamp
-    // already made stays right when CacheFontForText runs after a miss, as
-    // it stamps the same units again first.
-    const auto find = [&](unsigned c, int& found) __attribute__((always_inline)) {
-        const unsigned glyph = unsigned(GlyphNumber(c, convertCase, offset));
-        const int position = lowTable && glyph <= 255 ? low[glyph] : FindTablePosition(glyph, normalized, style);
-        found = position >= 0 ? position : -1;
-        if (!dynamic || !HasCharacterDynamic(c))
-            return true;
-        if (position < 0)
-            return false;
-        entries[position].usedInFrame = frame;
-        return true;
-    };
-    if (spacePosition != nullptr && !find(unsigned(' '), *spacePosition))
+    // A stamp already made stays right when CacheFontForText runs after a
+    // miss, as it stamps the same units again first.
+    const TextGlyphFinder finder(*this, size, style);
+    if (spacePosition != nullptr && !finder.Find(unsigned(' '), *spacePosition))
         return false;
     for (int i = 0; i < count; ++i)
-        if (!find(characters[i], positions[i]))
+        if (!finder.Find(characters[i], positions[i]))
             return false;
     return true;
 }

@@ -302,9 +302,16 @@ bool NativeTextGenerator::Setup()
     if (m_Font == nullptr)
         return false;
     // Markup starts only at '<': a text without one has none, and most
-    // texts have none.
-    if (m_RichText && std::find(m_Text.text, m_Text.text + std::max(0, m_Text.length), uint16_t('<')) !=
-                          m_Text.text + std::max(0, m_Text.length))
+    // texts have none. A text without a tab or a line feed, when it is not
+    // wrapped, is laid out on one line by one run of the plain pass.
+    bool markup = false, breaks = false;
+    for (int i = 0; i < m_Text.length; ++i)
+    {
+        const uint16_t c = m_Text.text[i];
+        markup |= c == '<';
+        breaks |= c == '\t' || c == '\n';
+    }
+    if (m_RichText && markup)
         GetFormatString(m_Text, m_Out.formats);
 
     m_MaterialCount = 1;
@@ -339,13 +346,24 @@ bool NativeTextGenerator::Setup()
                ((m_ScaledFontSize == 0 || m_ScaledFontSize == m_Font->m_FontSize) && m_FontStyle == 0));
     const uint16_t space = ' ';
     int spaceGlyph = -1;
-    if (m_Plain)
+    // Such a run looks the text's units up as it places them: here only the
+    // space. Else the space and the text in one look-up where all are in
+    // the atlas (the blank's advance read from the entry found, as
+    // GetCharacterWidth reads it); else one after the other, as the full
+    // pass caches them.
+    // Only where ProcessString runs that pass after a Setup that succeeds
+    // (a caller stops at a first line that does not fit, or has no room
+    // for a quad): the glyphs must be entered either way.
+    m_LookUpAsPlaced = m_Plain && !breaks && !(m_Extents.x > 0.0f) && m_Vertices.count >= 4 &&
+                       LineSpacingFor(std::min(m_ScaledFontSize, smallest)) <= m_Extents.y &&
+                       m_Font->FindTextGlyphs(nullptr, 0, m_ScaledFontSize, unsigned(m_FontStyle), nullptr, &spaceGlyph);
+    bool found = m_LookUpAsPlaced;
+    if (!found && m_Plain)
+    {
         m_Out.glyphs.resize(size_t(std::max(0, m_Text.length)));
-    // The space and the text in one look-up where all are in the atlas (the
-    // blank's advance read from the entry found, as GetCharacterWidth
-    // reads it); else one after the other, as the full pass caches them.
-    const bool found = m_Plain && m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize,
-                                                         unsigned(m_FontStyle), m_Out.glyphs.data(), &spaceGlyph);
+        found = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                       m_Out.glyphs.data(), &spaceGlyph);
+    }
     if (!found)
     {
         if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
@@ -397,7 +415,9 @@ bool NativeTextGenerator::ProcessString()
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
     const bool fits = ProcessPlainRun();
-    list.resize(size_t(m_PlainIndices - list.data()));
+    // Laid out in full instead, the list is the full pass's own.
+    if (m_PlainIndices != nullptr)
+        list.resize(size_t(m_PlainIndices - list.data()));
     m_PlainIndices = nullptr;
     return fits;
 }
@@ -441,19 +461,43 @@ bool NativeTextGenerator::ProcessPlainRun()
     // A mesh's own arrays hold position, colour and uv one after the other
     // in a vertex of 24 bytes: written as such, not channel by channel a
     // stride apart (see IsInterleaved).
-    const int k = IsInterleaved(m_Vertices) ? ProcessPlainLine<true>() : ProcessPlainLine<false>();
-    return ProcessUnits<true>(k);
+    const bool interleaved = IsInterleaved(m_Vertices);
+    const int k = m_LookUpAsPlaced ? (interleaved ? ProcessPlainLine<true, true>() : ProcessPlainLine<false, true>())
+                                   : (interleaved ? ProcessPlainLine<true, false>() : ProcessPlainLine<false, false>());
+    return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
+}
+
+bool NativeTextGenerator::LayOutInFull()
+{
+    // What the plain run wrote goes (the full pass writes every vertex it
+    // lays out again); its units are entered as the full pass enters them,
+    // and laid out from the first.
+    m_Plain = false;
+    m_LookUpAsPlaced = false;
+    m_Corners.valid = false;
+    m_PlainIndices = nullptr;
+    m_Out.indices[0].clear();
+    m_Out.charLineHeights.clear();
+    std::fill(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end(), Vector2f(0.0f, 0.0f));
+    std::fill(m_Out.charWidths.begin(), m_Out.charWidths.end(), 0.0f);
+    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Out.formats);
+    return ProcessUnits<false>(0);
 }
 
 // The glyphs and spaces before the first tab or line feed, as PlaceGlyph
 // and InsertSpace place them, with the layout's state in registers; the
 // units done. Where they are the whole text, the corners' bounds too (see
-// PlainCorners).
-template <bool kInterleaved>
+// PlainCorners). kLookUp: each unit looked up as it is placed, as
+// FindTextGlyphs would have (and the units past those laid out after); -1,
+// with no state changed, at the first the atlas does not hold.
+template <bool kInterleaved, bool kLookUp>
 int NativeTextGenerator::ProcessPlainLine()
 {
     const uint16_t* text = m_Text.text;
     const int* glyphs = m_Out.glyphs.data();
+    std::optional<Font::TextGlyphFinder> finder;
+    if constexpr (kLookUp)
+        finder.emplace(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
     Vector2f* positions = m_Out.cursorPositions.data();
     float* widths = m_Out.charWidths.data();
     const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
@@ -486,8 +530,15 @@ int NativeTextGenerator::ProcessPlainLine()
         const int c = text[k];
         if (c == '\t' || c == '\n')
             break;
+        int glyph;
+        if constexpr (kLookUp)
+        {
+            if (!finder->Find(unsigned(c), glyph))
+                return -1;
+        }
+        else
+            glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
-        const int glyph = glyphs[k];
         if (c == ' ')
         {
             if constexpr (kInterleaved)
@@ -564,6 +615,14 @@ int NativeTextGenerator::ProcessPlainLine()
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
         spaceCount = 0;
+    }
+    if constexpr (kLookUp)
+    {
+        // The units a short vertex array leaves out are looked up too.
+        int unused;
+        for (int i = count; i < m_Text.length; ++i)
+            if (!finder->Find(text[i], unused))
+                return -1;
     }
     // What each glyph did to them, once: the line is at least the base
     // height, and the last glyph is the one before what follows.

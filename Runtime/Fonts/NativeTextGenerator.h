@@ -105,7 +105,9 @@ public:
     // is) whose glyphs are all in the atlas already is laid out by the
     // plain pass: the glyph entries found to stamp them are the ones the
     // layout places, and no unit is looked up again or walked for formats.
-    // Any other text takes the full pass; both give the same outputs.
+    // Any other text takes the full pass; both give the same outputs. The
+    // plain pass of a text on one line looks its units up as it places
+    // them, in ProcessString, where a Setup that succeeds is followed by it.
     bool Setup();
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
@@ -146,8 +148,9 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
-    template <bool kInterleaved>
+    template <bool kInterleaved, bool kLookUp>
     int ProcessPlainLine();
+    bool LayOutInFull();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);
     template <bool kPlain>
@@ -214,6 +217,10 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     bool m_Plain = false;
+    // The plain pass of a text on one line looks its units up as it places
+    // them (see Setup), and hands a unit the atlas does not hold yet to the
+    // full pass, which starts over.
+    bool m_LookUpAsPlaced = false;
     bool m_WithdrewQuad = false;
     // The plain pass writes its one index list through this pointer, into
     // the list sized for every unit before, and cuts it to size after.
