@@ -220,6 +220,40 @@ TEST_F(PlainTextPassTest, AGlyphNotInTheAtlasYetTakesTheFullPassThatEntersIt)
     EXPECT_EQ(stamped, 3);  // Z, q and the space every layout enters
 }
 
+// Setup alone, as a caller that stops where it fails (a first line that
+// does not fit), or a layout with no room for a quad: the text's glyphs are
+// entered all the same, and the ones past what the array holds too.
+TEST_F(PlainTextPassTest, APlainTextsGlyphsAreEnteredWhereverTheLayoutStops)
+{
+    SetFontDirs({});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    Run(font, " ");
+    struct Case
+    {
+        const char* text;
+        float height;
+        int vertexCount;
+        size_t entered;
+    };
+    // A first line taller than the height (Setup fails and ProcessString is
+    // not called); no room for a quad; room for the first unit only, whose
+    // glyph is entered by then (the one past it is not); room for all.
+    for (const Case& c : {Case{"Pb", -1.0f, 4 * 3, 2}, Case{"Wx", 1e30f, 3, 2}, Case{"WV", 1e30f, 8, 1},
+                          Case{"Zq", 1e30f, 4 * 3, 2}})
+    {
+        const UTF16String text(c.text);
+        const size_t before = font->m_CharacterRects.size();
+        TextVertices vertices(size_t(c.vertexCount));
+        NativeTextGenerator generator(text, font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f, Vector2f(0.0f, c.height),
+                                      true, 0, 1.0f, 0, 4, true, 1.0f, false, vertices);
+        if (generator.Setup())
+            generator.ProcessString();
+        else
+            EXPECT_LT(c.height, 0.0f);
+        EXPECT_EQ(font->m_CharacterRects.size(), before + c.entered) << c.text;
+    }
+}
+
 TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
 {
     SetFontDirs({kCJKFolder});
