@@ -512,13 +512,17 @@ int NativeTextGenerator::ProcessPlainLine()
     float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
     int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
     uint16_t* indices = m_PlainIndices;
-    // The corners' bounds as SetMeshData's walk finds them: every corner
-    // in order for the rectangle, each drawn quad's corners in the order
-    // its indices first name them (1, 2, 0, 3) for the box. A value met
-    // again after a smaller one changes neither, so of a quad's corners
-    // (left, top), (right, top), (right, bottom), (left, bottom) each
-    // coordinate is taken once, in the order first met.
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    // The corners' bounds as SetMeshData's walk finds them: the box of the
+    // drawn quads' corners in the order their indices first name them (1,
+    // 2, 0, 3); a value met again after a smaller one changes nothing, so
+    // of a quad's corners (left, top), (right, top), (right, bottom),
+    // (left, bottom) each coordinate is taken once, in the order first met.
+    // The rectangle of every corner is that box grown by the blanks' pens
+    // and the end of the line, in any order: on the first line from the
+    // origin no coordinate is -0 (a sum or difference is -0 only of two -0,
+    // and the pen starts at 0), so equal values are equal bits, and one
+    // that is not a number is passed over either way.
+    float blankX0 = INFINITY, blankX1 = -INFINITY;
     float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
     int firstDrawn = -1, lastDrawn = -1;
     const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
@@ -551,10 +555,8 @@ int NativeTextGenerator::ProcessPlainLine()
                 const Vector2f uv[4] = {zero, zero, zero, zero};
                 StoreQuad(target, vertex, corners, uv, color);
             }
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
+            blankX0 = std::min(blankX0, x);
+            blankX1 = std::max(blankX1, x);
             vertex += 4;
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
             widths[k] = w;
@@ -597,10 +599,6 @@ int NativeTextGenerator::ProcessPlainLine()
             GlyphCorners(x, y, z, v, u, flipped, corners, uv);
             StoreQuad(target, vertex, corners, uv, color);
         }
-        x0 = std::min(std::min(x0, left), right);
-        x1 = std::max(std::max(x1, left), right);
-        y0 = std::min(std::min(y0, top), bottom);
-        y1 = std::max(std::max(y1, top), bottom);
         boxX0 = std::min(std::min(boxX0, right), left);
         boxX1 = std::max(std::max(boxX1, right), left);
         boxY0 = std::min(std::min(boxY0, top), bottom);
@@ -648,10 +646,10 @@ int NativeTextGenerator::ProcessPlainLine()
         // The whole text: the end of the line is the last corner, at the pen.
         PlainCorners& out = m_Corners;
         out.valid = true;
-        out.x0 = std::min(x0, x);
-        out.x1 = std::max(x1, x);
-        out.y0 = std::min(y0, y);
-        out.y1 = std::max(y1, y);
+        out.x0 = std::min(std::min(boxX0, blankX0), x);
+        out.x1 = std::max(std::max(boxX1, blankX1), x);
+        out.y0 = std::min(boxY0, y);
+        out.y1 = std::max(boxY1, y);
         out.boxX0 = boxX0;
         out.boxX1 = boxX1;
         out.boxY0 = boxY0;
