@@ -132,7 +132,9 @@ public:
     // quad withdrawn at the height limit, whose corners stay written. A
     // caller that did not clear its array clears what lies past them.
     int GetWrittenVertexCount() const { return m_VertexCursor + (m_WithdrewQuad ? 4 : 0); }
-    // Whether Setup chose the plain pass.
+    // Whether Setup chose the plain pass (and, after ProcessString,
+    // whether it laid the text out: a unit the atlas does not hold yet
+    // hands a text on one line to the full pass there).
     bool IsPlain() const { return m_Plain; }
     // Off, every text takes the full pass: for the tests that hold the
     // plain pass to it.
