@@ -114,16 +114,22 @@ const Font::CharacterInfo* Font::FindEntry(unsigned glyph, int size, unsigned st
         if (!requireWidth)
             return nullptr;
     }
+    const int position = FindTablePosition(glyph, size, style);
+    return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
+}
+
+int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
+{
     if (m_GlyphTable.empty())
-        return nullptr;
+        return -1;
     const size_t mask = m_GlyphTable.size() - 1;
     for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
     {
         const GlyphSlot& slot = m_GlyphTable[i];
         if (slot.position < 0)
-            return nullptr;
+            return -1;
         if (slot.index == glyph && slot.size == size && slot.style == style)
-            return &m_CharacterRects[size_t(slot.position)];
+            return slot.position;
     }
 }
 
@@ -643,27 +649,19 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, uns
     return fits;
 }
 
-bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions)
+bool Font::FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
+                          int* spacePosition)
 {
-    const bool dynamic = IsDynamic();
-    if (dynamic && GetTexture() == nullptr)
+    if (!HasGlyphAtlas())
         return false;
-    const CharacterInfo* first = m_CharacterRects.data();
+    // A stamp already made stays right when CacheFontForText runs after a
+    // miss, as it stamps the same units again first.
+    const TextGlyphFinder finder(*this, size, style);
+    if (spacePosition != nullptr && !finder.Find(unsigned(' '), *spacePosition))
+        return false;
     for (int i = 0; i < count; ++i)
-    {
-        const uint16_t c = characters[i];
-        const CharacterInfo* entry = FindCharacterEntry(c, size, style);
-        positions[i] = entry != nullptr ? int(entry - first) : -1;
-        // What CacheFontForText stamps: an entered glyph of a dynamic font
-        // (units below the first printable one are never entered). A
-        // stamp already made stays right when CacheFontForText runs after
-        // a miss, as it stamps the same units again first.
-        if (!dynamic || !HasCharacterDynamic(c))
-            continue;
-        if (entry == nullptr)
+        if (!finder.Find(characters[i], positions[i]))
             return false;
-        const_cast<CharacterInfo*>(entry)->usedInFrame = s_FrameCount;
-    }
     return true;
 }
 

@@ -87,15 +87,17 @@ public:
     static int s_FrameCount;
 
     // --- glyph lookups ---
-    int GetGlyphNo(unsigned character) const
+    int GetGlyphNo(unsigned character) const { return GlyphNumber(character, m_ConvertCase, m_AsciiStartOffset); }
+    // GetGlyphNo from the two fields it reads, for a loop that holds them.
+    static int GlyphNumber(unsigned character, int convertCase, int asciiStartOffset)
     {
         // Case conversion applies to ASCII letters only; other codes pass
         // unchanged (cutting them to a byte would alias U+0141 with 'A').
-        if (m_ConvertCase == 2 && character >= 'A' && character <= 'Z')
+        if (convertCase == 2 && character >= 'A' && character <= 'Z')
             character += 32;
-        else if (m_ConvertCase == 1 && character >= 'a' && character <= 'z')
+        else if (convertCase == 1 && character >= 'a' && character <= 'z')
             character -= 32;
-        return int(character) - m_AsciiStartOffset;
+        return int(character) - asciiStartOffset;
     }
     // The entry a layout draws a unit with (rectangles, flip and advance,
     // the advance before m_Kerning), or null: what GetCharacterRenderInfo
@@ -144,8 +146,60 @@ public:
     // none) in positions, so that a layout looks no unit up again. False
     // when a glyph is not entered yet (or a dynamic font has no atlas):
     // nothing is entered, and CacheFontForText must run. Only for a
-    // request the font takes as it is (see FindCharacterEntry).
-    bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions);
+    // request the font takes as it is (see FindCharacterEntry). With
+    // spacePosition, the blank's entry first, there: the one a layout
+    // asks the font for besides its text, found in the same call.
+    bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
+                        int* spacePosition = nullptr);
+    // FindTextGlyphs a unit at a time, for a layout that looks each unit up
+    // as it places it: the look-up and stamp of one unit, with the fields
+    // they read held (each stamp is a store the compiler cannot tell from
+    // them). Made after the atlas check; valid while no glyph is entered.
+    class TextGlyphFinder
+    {
+    public:
+        TextGlyphFinder(Font& font, int size, unsigned style)
+            : m_Font(font),
+              m_Entries(font.m_CharacterRects.data()),
+              m_Low(font.m_LowGlyphTable.data()),
+              m_ConvertCase(font.m_ConvertCase),
+              m_Offset(font.m_AsciiStartOffset),
+              m_Frame(s_FrameCount),
+              m_Size(font.NormalizeSize(size)),
+              m_Style(style),
+              m_LowTable(m_Size == 0 && style == 0),
+              m_Dynamic(font.IsDynamic())
+        {
+        }
+        // The unit's entry as a position (-1 for none) in found, stamped;
+        // false when it is a unit the atlas must hold and is not entered.
+        bool Find(unsigned c, int& found) const
+        {
+            const unsigned glyph = unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
+            const int position = m_LowTable && glyph <= 255 ? m_Low[glyph]
+                                                            : m_Font.FindTablePosition(glyph, m_Size, m_Style);
+            found = position;
+            // What CacheFontForText stamps: an entered glyph of a dynamic
+            // font (units below the first printable one are never entered).
+            if (!m_Dynamic || !HasCharacterDynamic(c))
+                return true;
+            if (position < 0)
+                return false;
+            m_Entries[position].usedInFrame = m_Frame;
+            return true;
+        }
+
+    private:
+        const Font& m_Font;
+        CharacterInfo* m_Entries;
+        const int* m_Low;
+        int m_ConvertCase, m_Offset, m_Frame, m_Size;
+        unsigned m_Style;
+        bool m_LowTable, m_Dynamic;
+    };
+    // Whether the atlas can hold glyphs for a look-up: a dynamic font's
+    // texture exists (a static font's glyphs need none).
+    bool HasGlyphAtlas() const { return !IsDynamic() || GetTexture() != nullptr; }
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that
@@ -228,6 +282,8 @@ private:
     size_t m_GlyphTableCount = 0;
 
     const CharacterInfo* FindEntry(unsigned glyph, int size, unsigned style, bool requireWidth) const;
+    // The position of the glyph table's entry for the key, or -1.
+    int FindTablePosition(unsigned glyph, int size, unsigned style) const;
     // Whether the atlas has an entry for the glyph, with an advance or not
     // (a code no face has gets one without), stamping it as used.
     bool StampEnteredGlyph(unsigned character, int size, unsigned style);

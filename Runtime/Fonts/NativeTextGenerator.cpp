@@ -136,6 +136,72 @@ inline __attribute__((always_inline)) void StoreQuad(const TextVertexTarget& tar
     }
 }
 
+// A mesh's vertex of position, colour and uv, one after the other.
+constexpr size_t kInterleavedStride = 24;
+
+// Two 32-bit values as the word they are stored as, first at the lower
+// address.
+inline __attribute__((always_inline)) uint64_t PairWord(uint32_t first, uint32_t second)
+{
+    const uint64_t low = first, high = second;
+    if constexpr (std::endian::native == std::endian::little)
+        return low | (high << 32);
+    else
+        return (low << 32) | high;
+}
+
+inline __attribute__((always_inline)) uint64_t PairWord(float first, float second)
+{
+    return PairWord(std::bit_cast<uint32_t>(first), std::bit_cast<uint32_t>(second));
+}
+
+// One such vertex as three words made in registers: the corners of a quad
+// kept in arrays were stored and read back narrower for every vertex.
+inline __attribute__((always_inline)) void StoreInterleavedVertex(uint8_t* out, uint64_t xy, uint64_t zColor,
+                                                                  uint64_t uv)
+{
+    std::memcpy(out, &xy, sizeof(xy));
+    std::memcpy(out + 8, &zColor, sizeof(zColor));
+    std::memcpy(out + 16, &uv, sizeof(uv));
+}
+
+// The z of a vertex with its colour, as the second word.
+inline __attribute__((always_inline)) uint64_t ZColorWord(float z, ColorRGBA32 color)
+{
+    return PairWord(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(color));
+}
+
+// Whether a target's vertices are such vertices.
+inline bool IsInterleaved(const TextVertexTarget& target)
+{
+    return target.positionStride == kInterleavedStride && target.colorStride == kInterleavedStride &&
+           target.uvStride == kInterleavedStride && target.color == target.position + 12 &&
+           target.uv == target.position + 16;
+}
+
+// A glyph's quad as GlyphCorners and StoreQuad write it, into such
+// vertices from first on.
+inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first, float left, float right, float top,
+                                                                 float bottom, uint64_t zColor, const Rectf& u,
+                                                                 bool flipped)
+{
+    const float u0 = u.x, u1 = u.x + u.width, v0 = u.y, v1 = u.y + u.height;
+    uint64_t corner0 = PairWord(u0, v1), corner2 = PairWord(u1, v0);
+    if (flipped)
+        std::swap(corner0, corner2);
+    StoreInterleavedVertex(first, PairWord(left, top), zColor, corner0);
+    StoreInterleavedVertex(first + kInterleavedStride, PairWord(right, top), zColor, PairWord(u1, v1));
+    StoreInterleavedVertex(first + 2 * kInterleavedStride, PairWord(right, bottom), zColor, corner2);
+    StoreInterleavedVertex(first + 3 * kInterleavedStride, PairWord(left, bottom), zColor, PairWord(u0, v0));
+}
+
+// A blank's quad (four corners at the pen, uv at 0) into such vertices.
+inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first, uint64_t xy, uint64_t zColor)
+{
+    for (int i = 0; i < 4; ++i)
+        StoreInterleavedVertex(first + size_t(i) * kInterleavedStride, xy, zColor, 0);
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -235,7 +301,17 @@ bool NativeTextGenerator::Setup()
 {
     if (m_Font == nullptr)
         return false;
-    if (m_RichText)
+    // Markup starts only at '<': a text without one has none, and most
+    // texts have none. A text without a tab or a line feed, when it is not
+    // wrapped, is laid out on one line by one run of the plain pass.
+    bool markup = false, breaks = false;
+    for (int i = 0; i < m_Text.length; ++i)
+    {
+        const uint16_t c = m_Text.text[i];
+        markup |= c == '<';
+        breaks |= c == '\t' || c == '\n';
+    }
+    if (m_RichText && markup)
         GetFormatString(m_Text, m_Out.formats);
 
     m_MaterialCount = 1;
@@ -270,19 +346,39 @@ bool NativeTextGenerator::Setup()
                ((m_ScaledFontSize == 0 || m_ScaledFontSize == m_Font->m_FontSize) && m_FontStyle == 0));
     const uint16_t space = ' ';
     int spaceGlyph = -1;
-    if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
-        m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
-    if (m_Plain)
+    // Such a run looks the text's units up as it places them: here only the
+    // space. Else the space and the text in one look-up where all are in
+    // the atlas (the blank's advance read from the entry found, as
+    // GetCharacterWidth reads it); else one after the other, as the full
+    // pass caches them.
+    // Only where ProcessString runs that pass after a Setup that succeeds
+    // (a caller stops at a first line that does not fit, or has no room
+    // for a quad): the glyphs must be entered either way.
+    m_LookUpAsPlaced = m_Plain && !breaks && !(m_Extents.x > 0.0f) && m_Vertices.count >= 4 &&
+                       LineSpacingFor(std::min(m_ScaledFontSize, smallest)) <= m_Extents.y &&
+                       m_Font->FindTextGlyphs(nullptr, 0, m_ScaledFontSize, unsigned(m_FontStyle), nullptr, &spaceGlyph);
+    bool found = m_LookUpAsPlaced;
+    if (!found && m_Plain)
     {
         m_Out.glyphs.resize(size_t(std::max(0, m_Text.length)));
-        m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
-                                         m_Out.glyphs.data());
+        found = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                       m_Out.glyphs.data(), &spaceGlyph);
     }
-    if (!m_Plain)
-        m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
-                                 m_Out.formats);
+    if (!found)
+    {
+        if (!m_Plain || !m_Font->FindTextGlyphs(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), &spaceGlyph))
+            m_Font->CacheFontForText(&space, 1, m_ScaledFontSize, unsigned(m_FontStyle), TextFormatChanges());
+        if (m_Plain)
+            m_Plain = m_Font->FindTextGlyphs(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                             m_Out.glyphs.data());
+        if (!m_Plain)
+            m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle),
+                                     m_Out.formats);
+    }
 
-    float spaceWidth = m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
+    float spaceWidth = found ? (spaceGlyph >= 0 ? m_Font->m_CharacterRects[size_t(spaceGlyph)].width * m_Font->m_Kerning
+                                                : 0.0f)
+                             : m_Font->GetCharacterWidth(' ', m_ScaledFontSize, unsigned(m_FontStyle));
     if (spaceWidth == 0.0f)
         spaceWidth = 4.0f;
     m_TabSize = SaturatingInt(double(m_TabSize) * double(spaceWidth));
@@ -319,7 +415,9 @@ bool NativeTextGenerator::ProcessString()
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
     const bool fits = ProcessPlainRun();
-    list.resize(size_t(m_PlainIndices - list.data()));
+    // Laid out in full instead, the list is the full pass's own.
+    if (m_PlainIndices != nullptr)
+        list.resize(size_t(m_PlainIndices - list.data()));
     m_PlainIndices = nullptr;
     return fits;
 }
@@ -360,11 +458,46 @@ bool NativeTextGenerator::ProcessPlainRun()
     // Wrapping looks back over the line at every glyph: unit by unit.
     if (m_Extents.x > 0.0f)
         return ProcessUnits<true>(0);
-    // The glyphs and spaces before the first tab or line feed, as
-    // PlaceGlyph and InsertSpace place them, with the layout's state in
-    // registers; from there on, unit by unit.
+    // A mesh's own arrays hold position, colour and uv one after the other
+    // in a vertex of 24 bytes: written as such, not channel by channel a
+    // stride apart (see IsInterleaved).
+    const bool interleaved = IsInterleaved(m_Vertices);
+    const int k = m_LookUpAsPlaced ? (interleaved ? ProcessPlainLine<true, true>() : ProcessPlainLine<false, true>())
+                                   : (interleaved ? ProcessPlainLine<true, false>() : ProcessPlainLine<false, false>());
+    return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
+}
+
+bool NativeTextGenerator::LayOutInFull()
+{
+    // What the plain run wrote goes (the full pass writes every vertex it
+    // lays out again); its units are entered as the full pass enters them,
+    // and laid out from the first.
+    m_Plain = false;
+    m_LookUpAsPlaced = false;
+    m_Corners.valid = false;
+    m_PlainIndices = nullptr;
+    m_Out.indices[0].clear();
+    m_Out.charLineHeights.clear();
+    std::fill(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end(), Vector2f(0.0f, 0.0f));
+    std::fill(m_Out.charWidths.begin(), m_Out.charWidths.end(), 0.0f);
+    m_Font->CacheFontForText(m_Text.text, m_Text.length, m_ScaledFontSize, unsigned(m_FontStyle), m_Out.formats);
+    return ProcessUnits<false>(0);
+}
+
+// The glyphs and spaces before the first tab or line feed, as PlaceGlyph
+// and InsertSpace place them, with the layout's state in registers; the
+// units done. Where they are the whole text, the corners' bounds too (see
+// PlainCorners). kLookUp: each unit looked up as it is placed, as
+// FindTextGlyphs would have (and the units past those laid out after); -1,
+// with no state changed, at the first the atlas does not hold.
+template <bool kInterleaved, bool kLookUp>
+int NativeTextGenerator::ProcessPlainLine()
+{
     const uint16_t* text = m_Text.text;
     const int* glyphs = m_Out.glyphs.data();
+    std::optional<Font::TextGlyphFinder> finder;
+    if constexpr (kLookUp)
+        finder.emplace(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
     Vector2f* positions = m_Out.cursorPositions.data();
     float* widths = m_Out.charWidths.data();
     const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
@@ -374,10 +507,24 @@ bool NativeTextGenerator::ProcessPlainRun()
     const TextVertexTarget target = m_Vertices;
     const int count = m_CharCount;
     const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
+    const uint64_t zColor = ZColorWord(z, color);
     float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
     float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
     int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
     uint16_t* indices = m_PlainIndices;
+    // The corners' bounds as SetMeshData's walk finds them: the box of the
+    // drawn quads' corners in the order their indices first name them (1,
+    // 2, 0, 3); a value met again after a smaller one changes nothing, so
+    // of a quad's corners (left, top), (right, top), (right, bottom),
+    // (left, bottom) each coordinate is taken once, in the order first met.
+    // The rectangle of every corner is that box grown by the blanks' pens
+    // and the end of the line, in any order: on the first line from the
+    // origin no coordinate is -0 (a sum or difference is -0 only of two -0,
+    // and the pen starts at 0), so equal values are equal bits, and one
+    // that is not a number is passed over either way.
+    float blankX0 = INFINITY, blankX1 = -INFINITY;
+    float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
+    int firstDrawn = -1, lastDrawn = -1;
     const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
         return pixelCorrect ? std::floor(v + 0.5f) : v;
     };
@@ -387,15 +534,29 @@ bool NativeTextGenerator::ProcessPlainRun()
         const int c = text[k];
         if (c == '\t' || c == '\n')
             break;
+        int glyph;
+        if constexpr (kLookUp)
+        {
+            if (!finder->Find(unsigned(c), glyph))
+                return -1;
+        }
+        else
+            glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
-        const int glyph = glyphs[k];
         if (c == ' ')
         {
-            const Vector3f p(x, y, z);
-            const Vector3f corners[4] = {p, p, p, p};
-            const Vector2f zero(0.0f, 0.0f);
-            const Vector2f uv[4] = {zero, zero, zero, zero};
-            StoreQuad(target, vertex, corners, uv, color);
+            if constexpr (kInterleaved)
+                StoreInterleavedBlank(target.position + size_t(vertex) * kInterleavedStride, PairWord(x, y), zColor);
+            else
+            {
+                const Vector3f p(x, y, z);
+                const Vector3f corners[4] = {p, p, p, p};
+                const Vector2f zero(0.0f, 0.0f);
+                const Vector2f uv[4] = {zero, zero, zero, zero};
+                StoreQuad(target, vertex, corners, uv, color);
+            }
+            blankX0 = std::min(blankX0, x);
+            blankX1 = std::max(blankX1, x);
             vertex += 4;
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
             widths[k] = w;
@@ -426,20 +587,47 @@ bool NativeTextGenerator::ProcessPlainRun()
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
         }
         widths[k] = a;
-        Vector3f corners[4];
-        Vector2f uv[4];
-        GlyphCorners(x, y, z, v, u, flipped, corners, uv);
-        StoreQuad(target, vertex, corners, uv, color);
+        // As GlyphCorners places them.
+        const float left = x + v.x, right = x + v.x + v.width, top = y - v.y, bottom = y - (v.y + v.height);
+        if constexpr (kInterleaved)
+            StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top, bottom,
+                                  zColor, u, flipped);
+        else
+        {
+            Vector3f corners[4];
+            Vector2f uv[4];
+            GlyphCorners(x, y, z, v, u, flipped, corners, uv);
+            StoreQuad(target, vertex, corners, uv, color);
+        }
+        boxX0 = std::min(std::min(boxX0, right), left);
+        boxX1 = std::max(std::max(boxX1, right), left);
+        boxY0 = std::min(std::min(boxY0, top), bottom);
+        boxY1 = std::max(std::max(boxY1, top), bottom);
+        firstDrawn = firstDrawn < 0 ? k : firstDrawn;
+        lastDrawn = k;
         WriteQuadIndices(indices, 4 * k);
         vertex += 4;
         indices += 6;
-        lineHeight = std::max(lineHeight, base);
         wordWidth += a;
         x += a;
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
         spaceCount = 0;
-        previous = c;
+    }
+    if constexpr (kLookUp)
+    {
+        // The units a short vertex array leaves out are looked up too.
+        int unused;
+        for (int i = count; i < m_Text.length; ++i)
+            if (!finder->Find(text[i], unused))
+                return -1;
+    }
+    // What each glyph did to them, once: the line is at least the base
+    // height, and the last glyph is the one before what follows.
+    if (lastDrawn >= 0)
+    {
+        lineHeight = std::max(lineHeight, base);
+        previous = text[lastDrawn];
     }
     m_Cursor.x = x;
     m_LineWidth = lineWidth;
@@ -453,12 +641,37 @@ bool NativeTextGenerator::ProcessPlainRun()
     m_PrevChar = previous;
     m_VertexCursor = vertex;
     m_PlainIndices = indices;
-    return ProcessUnits<true>(k);
+    if (k == count)
+    {
+        // The whole text: the end of the line is the last corner, at the pen.
+        PlainCorners& out = m_Corners;
+        out.valid = true;
+        out.x0 = std::min(std::min(boxX0, blankX0), x);
+        out.x1 = std::max(std::max(boxX1, blankX1), x);
+        out.y0 = std::min(boxY0, y);
+        out.y1 = std::max(boxY1, y);
+        out.boxX0 = boxX0;
+        out.boxX1 = boxX1;
+        out.boxY0 = boxY0;
+        out.boxY1 = boxY1;
+        out.z = z;
+        out.firstDrawn = firstDrawn;
+        out.lastDrawn = lastDrawn;
+        out.shiftCount = 0;
+    }
+    return k;
 }
 
 void NativeTextGenerator::WriteDegenerateQuad()
 {
     const Vector3f p = m_Cursor;
+    if (IsInterleaved(m_Vertices))
+    {
+        StoreInterleavedBlank(m_Vertices.position + size_t(m_VertexCursor) * kInterleavedStride, PairWord(p.x, p.y),
+                              ZColorWord(p.z, m_FormatStack.Top().color));
+        m_VertexCursor += 4;
+        return;
+    }
     const Vector3f position[4] = {p, p, p, p};
     const Vector2f uv[4] = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
     StoreQuad(m_Vertices, m_VertexCursor, position, uv, m_FormatStack.Top().color);
@@ -680,8 +893,7 @@ bool NativeTextGenerator::WrapLine(int k)
     const float d = GetFontAscentForSize();
     const int closedEnd = stopping ? k : m_WordStart;
     if (d != 0.0f)
-        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_Out.cursorPositions[size_t(m_LineStart)], closedEnd - m_LineStart);
+        ShiftQuads(Vector2f(0.0f, d), m_LineStart, closedEnd - m_LineStart);
     m_Out.lineStartIndices.push_back(m_LineStart);
     m_Out.lineHeights.push_back(closed);
 
@@ -701,8 +913,7 @@ bool NativeTextGenerator::WrapLine(int k)
     FixLineOffset(m_SpaceStartX, m_LineStart, m_WordStart - m_LineStart);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_WordStartX);
     m_Cursor.y += closed;
-    OffsetQuads(Vector2f(-m_WordStartX, closed), m_Vertices, m_WordStart,
-                     &m_Out.cursorPositions[size_t(m_WordStart)], k - m_WordStart + 1);
+    ShiftQuads(Vector2f(-m_WordStartX, closed), m_WordStart, k - m_WordStart + 1);
     m_Cursor.x -= m_WordStartX;
     m_LineWidth = m_WordWidth;
     m_LineStart = m_WordStart;
@@ -763,8 +974,7 @@ bool NativeTextGenerator::InsertLineBreak()
     FixLineOffset(m_LineWidth, m_LineStart, k - m_LineStart + 1);
     const float d = GetFontAscentForSize();
     if (d != 0.0f)
-        OffsetQuads(Vector2f(0.0f, d), m_Vertices, m_LineStart,
-                         &m_Out.cursorPositions[size_t(m_LineStart)], k - m_LineStart + 1);
+        ShiftQuads(Vector2f(0.0f, d), m_LineStart, k - m_LineStart + 1);
     m_Out.lineStartIndices.push_back(m_LineStart);
     m_Out.lineHeights.push_back(m_LineHeight);
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
@@ -793,7 +1003,26 @@ void NativeTextGenerator::FixLineOffset(float width, int first, int count)
         dx = -width;
     else
         return;
-    OffsetQuads(Vector2f(dx, 0.0f), m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
+    ShiftQuads(Vector2f(dx, 0.0f), first, count);
+}
+
+void NativeTextGenerator::ShiftQuads(Vector2f offset, int first, int count)
+{
+    OffsetQuads(offset, m_Vertices, first, &m_Out.cursorPositions[size_t(first)], count);
+    // An offset of every quad written moves each bound as it moves each
+    // corner (an addition keeps the order of the values it is made to, and
+    // -0 and 0 come out of it alike either way); an infinite one can make
+    // a bound not a number where no corner is.
+    PlainCorners& corners = m_Corners;
+    if (!corners.valid)
+        return;
+    if (first != 0 || int64_t(4) * count != m_VertexCursor || corners.shiftCount == 2 || !std::isfinite(offset.x) ||
+        !std::isfinite(offset.y))
+    {
+        corners.valid = false;
+        return;
+    }
+    corners.shifts[corners.shiftCount++] = offset;
 }
 
 float NativeTextGenerator::GetFontAscentForSize() const

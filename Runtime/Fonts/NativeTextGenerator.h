@@ -105,7 +105,9 @@ public:
     // is) whose glyphs are all in the atlas already is laid out by the
     // plain pass: the glyph entries found to stamp them are the ones the
     // layout places, and no unit is looked up again or walked for formats.
-    // Any other text takes the full pass; both give the same outputs.
+    // Any other text takes the full pass; both give the same outputs. The
+    // plain pass of a text on one line looks its units up as it places
+    // them, in ProcessString, where a Setup that succeeds is followed by it.
     bool Setup();
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
@@ -130,7 +132,9 @@ public:
     // quad withdrawn at the height limit, whose corners stay written. A
     // caller that did not clear its array clears what lies past them.
     int GetWrittenVertexCount() const { return m_VertexCursor + (m_WithdrewQuad ? 4 : 0); }
-    // Whether Setup chose the plain pass.
+    // Whether Setup chose the plain pass (and, after ProcessString,
+    // whether it laid the text out: a unit the atlas does not hold yet
+    // hands a text on one line to the full pass there).
     bool IsPlain() const { return m_Plain; }
     // Off, every text takes the full pass: for the tests that hold the
     // plain pass to it.
@@ -146,6 +150,9 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
+    template <bool kInterleaved, bool kLookUp>
+    int ProcessPlainLine();
+    bool LayOutInFull();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);
     template <bool kPlain>
@@ -158,6 +165,9 @@ private:
     void ProcessFormatForPosition();
     void EmitImage();
     void FixLineOffset(float width, int first, int count);
+    // OffsetQuads over the layout's own vertices and cursor positions,
+    // kept in the plain pass's corners (see PlainCorners) while it can.
+    void ShiftQuads(Vector2f offset, int first, int count);
     float GetFontAscentForSize() const;
     void WriteDegenerateQuad();
     void AddQuadIndices(int k, int material);
@@ -209,11 +219,33 @@ private:
     int m_MaterialCount = 1;
     bool m_FitsInBounds = true;
     bool m_Plain = false;
+    // The plain pass of a text on one line looks its units up as it places
+    // them (see Setup), and hands a unit the atlas does not hold yet to the
+    // full pass, which starts over.
+    bool m_LookUpAsPlaced = false;
     bool m_WithdrewQuad = false;
     // The plain pass writes its one index list through this pointer, into
     // the list sized for every unit before, and cuts it to size after.
     uint16_t* m_PlainIndices = nullptr;
     FormatStack m_FormatStack;
+    // What the plain pass found of the corners of a text it laid out on
+    // one line as it wrote them, in the order SetMeshData's walk meets
+    // them: the rectangle of every corner, the box of the drawn quads'
+    // corners (each quad's in the order its indices name them) and the
+    // first and last drawn quad; then the whole-text offsets applied after
+    // (alignment, ascent), which move each bound as they move each corner.
+    // Not valid: SetMeshData walks the corners.
+    struct PlainCorners
+    {
+        bool valid = false;
+        float x0, y0, x1, y1;
+        float boxX0, boxY0, boxX1, boxY1;
+        float z;
+        int firstDrawn, lastDrawn;
+        int shiftCount;
+        Vector2f shifts[2];
+    };
+    PlainCorners m_Corners;
     // The last size LineSpacingFor was asked for and its answer: it is
     // asked once a unit, nearly always for the same size.
     mutable int m_SpacingSize = -1;

@@ -215,14 +215,15 @@ public:
     TextMeshGenerator2* Find(const UTF16String& text) const
     {
         const Slot& slot = m_Slots[SlotOf(text)];
-        return slot.text == text.text && slot.length == text.length ? slot.entry : nullptr;
+        return slot.text == text.text && slot.length == text.length && slot.generation == m_Generation ? slot.entry
+                                                                                                        : nullptr;
     }
     void Remember(const UTF16String& text, TextMeshGenerator2* entry)
     {
         if (text.text == nullptr)
             return;
         const size_t index = SlotOf(text);
-        m_Slots[index] = Slot{text.text, text.length, entry};
+        m_Slots[index] = Slot{text.text, text.length, m_Generation, entry};
         TextMeshRecentSlots::Note(*entry, int32_t(index));
     }
     // The slots the entry noted, when it could note them all (a slot
@@ -242,10 +243,16 @@ public:
             if (m_Slots[noted[i]].entry == entry)
                 m_Slots[noted[i]] = Slot();
     }
+    // Every slot of an earlier generation is empty: a flush empties the
+    // table without writing its 24 KB (which pushed the layouts' own
+    // arrays out of the nearest cache every frame).
     void Clear()
     {
+        if (++m_Generation != 0)
+            return;
         for (Slot& slot : m_Slots)
             slot = Slot();
+        m_Generation = 1;
     }
 
 private:
@@ -253,6 +260,7 @@ private:
     {
         const uint16_t* text = nullptr;
         int32_t length = 0;
+        uint32_t generation = 0;  // never the table's: an empty slot
         TextMeshGenerator2* entry = nullptr;
     };
     // A screen shows a few hundred texts: with 256 slots about a third of
@@ -266,6 +274,7 @@ private:
         return size_t(mixed >> (64 - kSlotBits));
     }
     Slot m_Slots[size_t(1) << kSlotBits];
+    uint32_t m_Generation = 1;
 };
 RecentByBuffer s_Recent;
 
@@ -541,14 +550,20 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
     return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
 }
 
-// The key and the short text copy, from the entry's own inputs and text.
-void TextMeshGenerator2::KeepHotCopy()
+// The key and the entry's own copy of the text: a short one in the hot
+// units, which its text then borrows (a copy of its own was an allocation
+// and a free for every entry made).
+void TextMeshGenerator2::KeepHotCopy(const LookupKey& key, const UTF16String& text)
 {
-    m_Hot.key = MakeKey(m_FontSerial, m_Anchor, m_Alignment, m_WrapWidth, m_TabSize, m_LineSpacing, m_RichText,
-                        m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+    m_Hot.key = key;
+    if (text.text != nullptr && text.length > 0 && text.length <= kShortUnits)
+    {
+        std::memcpy(m_Hot.units, text.text, sizeof(uint16_t) * size_t(text.length));
+        m_Text.BorrowUnits(m_Hot.units, text.length);
+    }
+    else
+        m_Text = text;
     m_Hot.length = m_Text.length;
-    if (m_Text.length > 0 && m_Text.length <= kShortUnits)
-        std::memcpy(m_Hot.units, m_Text.text, sizeof(uint16_t) * size_t(m_Text.length));
 }
 
 TextMeshGenerator2* TextMeshGenerator2::Get(const UTF16String& text, Font* font, TextAnchor anchor,
@@ -669,10 +684,9 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    if (TextMeshGenerator2* revived =
-            Revive(key, MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize, lineSpacing,
-                                richText, pixelCorrect, color, fontSize, fontStyle),
-                   text))
+    const LookupKey entryKey = MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize,
+                                       lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
     {
         s_Generators.push_back(revived);
         s_Index.Insert(key, s_NextSequence++, revived);
@@ -692,8 +706,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_FontStyle = fontStyle;
     entry->m_Color = color;
     entry->m_PixelCorrect = pixelCorrect;
-    entry->m_Text = text;
-    entry->KeepHotCopy();
+    entry->KeepHotCopy(entryKey, text);
     entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
@@ -798,7 +811,35 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         y1 = std::max(y1, p.y);
     };
     bool listSet = false;
-    if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
+    if (m_Plain && m_Corners.valid && position.GetPointer() != nullptr && int64_t(count) == GetWrittenVertexCount())
+    {
+        // The plain pass found the bounds as it wrote the corners; the
+        // offsets applied after move them as they moved each corner.
+        PlainCorners corners = m_Corners;
+        for (int s = 0; s < corners.shiftCount; ++s)
+        {
+            const Vector2f offset = corners.shifts[s];
+            corners.x0 += offset.x;
+            corners.x1 += offset.x;
+            corners.boxX0 += offset.x;
+            corners.boxX1 += offset.x;
+            corners.y0 += offset.y;
+            corners.y1 += offset.y;
+            corners.boxY0 += offset.y;
+            corners.boxY1 += offset.y;
+        }
+        x0 = corners.x0;
+        y0 = corners.y0;
+        x1 = corners.x1;
+        y1 = corners.y1;
+        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const MinMaxAABB box(Vector3f(corners.boxX0, corners.boxY0, corners.z),
+                             Vector3f(corners.boxX1, corners.boxY1, corners.z));
+        const uint32_t first = corners.firstDrawn >= 0 ? uint32_t(4 * corners.firstDrawn) : 0;
+        const uint32_t last = corners.firstDrawn >= 0 ? uint32_t(4 * corners.lastDrawn + 3) : 0;
+        listSet = mesh->SetTriangleList16WithBounds(list.data(), uint32_t(list.size()), first, last - first + 1u, box);
+    }
+    else if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
     {
         // The plain pass's one list holds the drawn quads in order, each
         // as 4k+1, 4k+2, 4k, 4k+2, 4k+3, 4k: its range and the box of its
@@ -851,10 +892,13 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
     }
     target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                 : Rectf(NAN, NAN, NAN, NAN);
+    // The origin's box grown by the block's two corners, as Encapsulate
+    // grows it (in line: the box written out of line and read back wider
+    // stalled).
     const Rectf bounds = target.m_Bounds;
-    MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    box.Encapsulate(Vector3f(bounds.x, bounds.y, 0.0f));
-    box.Encapsulate(Vector3f(bounds.x + bounds.width, bounds.y + bounds.height, 0.0f));
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const MinMaxAABB box(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                         Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
     std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();

@@ -161,7 +161,7 @@ private:
     static LookupKey MakeKey(int font, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
                              bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
     bool Answers(const LookupKey& key, const UTF16String& text) const;
-    void KeepHotCopy();
+    void KeepHotCopy(const LookupKey& key, const UTF16String& text);
 
     static bool SameUnitRuns(const uint16_t* a, const uint16_t* b, size_t count);
     // The last entry given (see FollowerFor); cleared with every entry that

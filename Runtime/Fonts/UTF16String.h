@@ -36,6 +36,17 @@ public:
         length = int32_t(units.size());
     }
 
+    // Units the caller keeps, and does not change, for as long as this
+    // string is used (an owner of a short text keeping it beside the
+    // string).
+    void BorrowUnits(uint16_t* units, int32_t count)
+    {
+        if (owns)
+            Release();
+        text = count > 0 ? units : nullptr;
+        length = count > 0 ? count : 0;
+    }
+
     bool operator==(const UTF16String& other) const;
     bool operator!=(const UTF16String& other) const { return !(*this == other); }
 

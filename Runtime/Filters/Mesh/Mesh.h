@@ -211,8 +211,11 @@ public:
     }
 
     // --- editing ---
-    VertexStreamsLayout GetStreamsLayout() const;
-    VertexChannelsLayout GetChannelsLayout() const;
+    // One of the fixed layouts, by reference: a layout made up byte by
+    // byte and returned by value was stored and read back wider, which
+    // stalled every resize.
+    const VertexStreamsLayout& GetStreamsLayout() const;
+    const VertexChannelsLayout& GetChannelsLayout() const;
     uint32_t ResizeVertices(uint32_t count, uint32_t channels, const VertexStreamsLayout& streams,
                             const VertexChannelsLayout& channelsLayout);
     uint32_t ResizeVertices(uint32_t count, uint32_t channels);

@@ -50,14 +50,14 @@ inline __attribute__((always_inline)) void ForEachDistinctIndex(const uint16_t* 
 }
 }
 
-VertexStreamsLayout Mesh::GetStreamsLayout() const
+const VertexStreamsLayout& Mesh::GetStreamsLayout() const
 {
     if (!m_Skin.empty() || !m_Shapes.channels.empty())
         return VertexDataInfo::kVertexStreamsSkinnedHotColdSplit;
     return VertexDataInfo::kVertexStreamsDefault;
 }
 
-VertexChannelsLayout Mesh::GetChannelsLayout() const
+const VertexChannelsLayout& Mesh::GetChannelsLayout() const
 {
     if (gGraphicsCaps.hasVertexHalfFloat)
     {
@@ -275,10 +275,12 @@ bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uin
     sub.firstByte = 0;
     if (count == 0)
         return true;
-    m_IndexBuffer.resize(size_t(count) * 2);
+    // Copied in as the buffer grows: resizing first zeroed what the copy
+    // then wrote over.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(list);
+    m_IndexBuffer.assign(bytes, bytes + size_t(count) * 2);
     sub.indexCount = count;
     sub.topology = kPrimitiveTriangles;
-    std::memcpy(m_IndexBuffer.data(), list, size_t(count) * 2);
     sub.firstVertex = firstVertex;
     sub.vertexCount = vertexCount;
     sub.localAABB = BoundsOf(box, m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex).GetPointer() != nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -219,16 +220,55 @@ TEST_F(PlainTextPassTest, AGlyphNotInTheAtlasYetTakesTheFullPassThatEntersIt)
     EXPECT_EQ(stamped, 3);  // Z, q and the space every layout enters
 }
 
+// Setup alone, as a caller that stops where it fails (a first line that
+// does not fit), or a layout with no room for a quad: the text's glyphs are
+// entered all the same, and the ones past what the array holds too.
+TEST_F(PlainTextPassTest, APlainTextsGlyphsAreEnteredWhereverTheLayoutStops)
+{
+    SetFontDirs({});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    Run(font, " ");
+    struct Case
+    {
+        const char* text;
+        float height;
+        int vertexCount;
+        size_t entered;
+    };
+    // A first line taller than the height (Setup fails and ProcessString is
+    // not called); no room for a quad; room for the first unit only, whose
+    // glyph is entered by then (the one past it is not); room for all.
+    for (const Case& c : {Case{"Pb", -1.0f, 4 * 3, 2}, Case{"Wx", 1e30f, 3, 2}, Case{"WV", 1e30f, 8, 1},
+                          Case{"Zq", 1e30f, 4 * 3, 2}})
+    {
+        const UTF16String text(c.text);
+        const size_t before = font->m_CharacterRects.size();
+        TextVertices vertices(size_t(c.vertexCount));
+        NativeTextGenerator generator(text, font, ColorRGBA32(255, 255, 255, 255), 0, 1.0f, Vector2f(0.0f, c.height),
+                                      true, 0, 1.0f, 0, 4, true, 1.0f, false, vertices);
+        if (generator.Setup())
+            generator.ProcessString();
+        else
+            EXPECT_LT(c.height, 0.0f);
+        EXPECT_EQ(font->m_CharacterRects.size(), before + c.entered) << c.text;
+    }
+}
+
 TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
 {
     SetFontDirs({kCJKFolder});
     Font* font = NewDynamicFont(kSansRegular, 16);
+    // An ascent, by which a line of another size is moved.
+    font->m_LineSpacing = 18.0f;
+    font->m_Ascent = 14.0f;
     bool pixelCorrect = true;
-    const auto meshBytes = [&](const char* text, float wrap, int alignment) {
+    const auto meshBytes = [&](const char* text, float wrap, int alignment, float lineSpacing = 1.0f,
+                               int fontSize = 0) {
         TextMeshGenerator2::Flush();
         const UTF16String units(text);
-        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, 1.0f, true,
-                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), 0, 0);
+        TextMeshGenerator2* entry = TextMeshGenerator2::Get(units, font, 0, alignment, wrap, 4.0f, lineSpacing, true,
+                                                            pixelCorrect, ColorRGBA32(255, 255, 255, 255), fontSize,
+                                                            0);
         std::vector<uint8_t> bytes;
         const Mesh* mesh = entry->GetMesh();
         const VertexData& data = mesh->GetVertexData();
@@ -250,17 +290,24 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
                      reinterpret_cast<const uint8_t*>(&extent + 1));
         return bytes;
     };
+    // A size other than the font's moves every corner by the ascent after
+    // the pass, besides alignment; a line spacing off the font's own, not
+    // rounded to pixels, too.
     for (const char* text : kTexts)
         for (float wrap : {0.0f, 50.0f})
             for (int alignment : {0, 1, 2})
-            {
-                meshBytes(text, wrap, alignment);
-                const std::vector<uint8_t> plain = meshBytes(text, wrap, alignment);
-                NativeTextGenerator::s_PlainPassEnabled = false;
-                const std::vector<uint8_t> full = meshBytes(text, wrap, alignment);
-                NativeTextGenerator::s_PlainPassEnabled = true;
-                EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment " << alignment;
-            }
+                for (const auto& [lineSpacing, fontSize] : {std::pair(1.0f, 0), std::pair(0.7f, 0), std::pair(1.0f, 24)})
+                {
+                    pixelCorrect = lineSpacing == 1.0f;
+                    meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    const std::vector<uint8_t> plain = meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    NativeTextGenerator::s_PlainPassEnabled = false;
+                    const std::vector<uint8_t> full = meshBytes(text, wrap, alignment, lineSpacing, fontSize);
+                    NativeTextGenerator::s_PlainPassEnabled = true;
+                    EXPECT_TRUE(plain == full) << "text \"" << text << "\", wrap " << wrap << ", alignment "
+                                               << alignment << ", line spacing " << lineSpacing << ", size "
+                                               << fontSize;
+                }
     // A static font's stored glyphs may hold what no face gives: corners
     // that are not numbers, or at -0 (the corners' box and rectangle keep
     // the first of equal corners met and pass over those that are not
@@ -277,13 +324,14 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
             entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
     }
     for (const char* text : {"anz", "nnn", "zaz", "z", "y", "yan", "n z y"})
-    {
-        meshBytes(text, 0.0f, 0);
-        const std::vector<uint8_t> plain = meshBytes(text, 0.0f, 0);
-        NativeTextGenerator::s_PlainPassEnabled = false;
-        const std::vector<uint8_t> full = meshBytes(text, 0.0f, 0);
-        NativeTextGenerator::s_PlainPassEnabled = true;
-        EXPECT_TRUE(plain == full) << "text \"" << text << "\"";
-    }
+        for (int alignment : {0, 1, 2})
+        {
+            meshBytes(text, 0.0f, alignment);
+            const std::vector<uint8_t> plain = meshBytes(text, 0.0f, alignment);
+            NativeTextGenerator::s_PlainPassEnabled = false;
+            const std::vector<uint8_t> full = meshBytes(text, 0.0f, alignment);
+            NativeTextGenerator::s_PlainPassEnabled = true;
+            EXPECT_TRUE(plain == full) << "text \"" << text << "\", alignment " << alignment;
+        }
 }
 }
