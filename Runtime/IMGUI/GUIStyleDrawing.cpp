@@ -96,10 +96,10 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float r
     Vexel::Material* material = GetGUIBlendMaterial();
     if (texture != nullptr && material != nullptr && IsGfxDevice())
     {
-        GUITextureGrid grid;
-        MakeGUITextureGrid(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
-                           IMGUI::TintBytes(color), grid);
-        if (GUIDrawBatch::AddRectangle(grid, MakeGUITextureBinding(*texture), *material))
+        GUITextureGridLines lines;
+        MakeGUITextureGridLines(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
+                                IMGUI::TintBytes(color), lines);
+        if (GUIDrawBatch::AddRectangle(lines, MakeGUITextureBinding(*texture), *material))
             return;
     }
     // After what is held, which may share the material.
