@@ -24,6 +24,9 @@ namespace
 {
 Rectf sCurrentClipRect(0, 0, 1, 1);
 PPtr<Texture2D> sGUIClipTexture;
+// Every drawn control's material asks for the clip texture (see
+// GUIReachedObject.h).
+GUIReachedObject<Texture2D> sReachedGUIClipTexture;
 
 void LogError(const char* message) { DebugStringToFile(message, 0, "", 0, kLogModeError); }
 
@@ -290,12 +293,12 @@ void GUIClipTexture(Texture2D*, unsigned char* destination, int x, int y, int wi
     *destination = (x != 0 && y != 0 && x != width - 1 && y != height - 1) ? 255 : 0;
 }
 
-Texture2D* GetGUIClipTexture() { return sGUIClipTexture; }
+Texture2D* GetGUIClipTexture() { return ReachGUIObject(sGUIClipTexture, sReachedGUIClipTexture); }
 void ForgetGUIClipTexture() { sGUIClipTexture = PPtr<Texture2D>(); }
 
 void InitializeGUIClipTexture()
 {
-    if (static_cast<Texture2D*>(sGUIClipTexture) != nullptr)
+    if (GetGUIClipTexture() != nullptr)
         return;
     const int size = 16;
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
