@@ -234,7 +234,32 @@ void GUIWordWrapSizer::CalcWidth()
         return;
     float minimum = 0.0f;
     float maximum = 0.0f;
-    m_Style->CalcMinMaxWidth(content, minimum, maximum);
+    if (content.IsNull())
+        vx::ThrowNullReference();
+    // The answer of the last measure holds while the text is the same
+    // string object (script strings do not change) and the style's inputs
+    // are what they were.
+    GUIStyle::WidthInputs inputs;
+    const bool known = m_Style->GetWidthInputs(*content, inputs);
+    if (known && m_Measured && content->m_Text.Object().Get() == m_MeasuredText.Object().Get() &&
+        inputs == m_MeasuredInputs)
+    {
+        minimum = m_MeasuredMin;
+        maximum = m_MeasuredMax;
+    }
+    else
+    {
+        m_Measured = false;
+        m_Style->CalcMinMaxWidth(content, minimum, maximum);
+        if (known && !content->m_Text.Object().IsNull())
+        {
+            m_MeasuredText = content->m_Text;
+            m_MeasuredInputs = inputs;
+            m_MeasuredMin = minimum;
+            m_MeasuredMax = maximum;
+            m_Measured = true;
+        }
+    }
     if (minWidth == 0.0f)
         minWidth = minimum;
     if (maxWidth == 0.0f)

@@ -169,6 +169,13 @@ class GUIWordWrapSizer : public GUILayoutEntry
 
     void CalcWidth() override;
     void CalcHeight() override;
+    // Lets go of the last width measure's text (a spare left over at the
+    // end of a layout event).
+    void ForgetMeasure()
+    {
+        m_MeasuredText = vx::String();
+        m_Measured = false;
+    }
 
     vx::Ref<GUIContent> content;
     float forcedMinHeight = 0.0f;
@@ -176,6 +183,18 @@ class GUIWordWrapSizer : public GUILayoutEntry
 
 protected:
     const char* ClassName() const override { return "VexelEngine.GUIWordWrapSizer"; }
+
+private:
+    // The last width measure: its text (held, so that the same object is
+    // the same string), the style's inputs then and the answer. A sizer is
+    // taken again by the next layout event's request at its place, mostly
+    // for the same text in the same style: measuring again asked the text
+    // mesh cache for an entry only measurements use, which it makes again
+    // and collects in every frame. Not part of the sizer's data.
+    vx::String m_MeasuredText;
+    GUIStyle::WidthInputs m_MeasuredInputs;
+    float m_MeasuredMin = 0.0f, m_MeasuredMax = 0.0f;
+    bool m_Measured = false;
 };
 
 // Rounds halves away from zero (2.5 to 3, -2.5 to -3), as the C library's

@@ -2,7 +2,9 @@
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -476,6 +478,43 @@ void GUIStyle::CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWid
              "System.Single&)",
              void (*)(void*, ScriptingObjectPtr, float&, float&))(m_Ptr, ScriptingObjectPtr(content), minWidth,
                                                                    maxWidth);
+}
+
+bool GUIStyle::WidthInputs::operator==(const WidthInputs& o) const
+{
+    static_assert(sizeof(WidthInputs) == 2 * sizeof(void*) + 12 * sizeof(int32_t), "no padding between the fields");
+    return std::memcmp(this, &o, sizeof(WidthInputs)) == 0;
+}
+
+bool GUIStyle::GetWidthInputs(const GUIContent& content, WidthInputs& inputs) const
+{
+    using Native = void (*)(void*, ScriptingObjectPtr, float&, float&);
+    const Native native = VX_ICALL("VexelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,VexelEngine.GUIContent,"
+                                   "System.Single&,System.Single&)",
+                                   Native);
+    if (m_Ptr == nullptr || !content.m_Image.IsNull() || !IsOwnBody(native, &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth) ||
+        GetScriptGUIContentReader() != &ReadScriptGUIContent)
+        return false;
+    const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
+    const Font* font = style.GetCurrentFont();
+    if (font == nullptr)
+        return false;
+    inputs = WidthInputs();
+    inputs.style = &style;
+    inputs.font = font;
+    inputs.fontSerial = font->GetLayoutSerial();
+    inputs.fontID = style.m_Font.GetInstanceID();
+    inputs.dynamicFont = font->IsDynamic() ? 1 : 0;
+    std::memcpy(&inputs.fixedWidth, &style.m_FixedWidth, sizeof(float));
+    inputs.fontSize = style.m_FontSize;
+    inputs.fontStyle = style.m_FontStyle;
+    inputs.alignment = style.m_Alignment;
+    inputs.imagePosition = style.m_ImagePosition;
+    inputs.paddingLeft = style.m_Padding.m_Left;
+    inputs.paddingRight = style.m_Padding.m_Right;
+    inputs.richText = style.m_RichText ? 1 : 0;
+    inputs.wordWrap = style.m_WordWrap ? 1 : 0;
+    return true;
 }
 
 void GUIStyle::SetDefaultFont(const vx::Ref<Object>& font)
