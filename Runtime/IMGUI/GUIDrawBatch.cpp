@@ -143,7 +143,23 @@ void Remember(Held& held, const Bounds& bounds, int run)
     });
 }
 
-bool SameMatrix(const Matrix4x4f& a, const float* b) { return std::memcmp(a.GetPtr(), b, sizeof(float) * 16) == 0; }
+// Bit for bit, as memcmp compares (every held draw compares three): four
+// lanes of 32 bits at a time, in line.
+bool SameMatrix(const Matrix4x4f& a, const float* b)
+{
+#if defined(__SSE2__)
+    const __m128i* x = reinterpret_cast<const __m128i*>(a.GetPtr());
+    const __m128i* y = reinterpret_cast<const __m128i*>(b);
+    const __m128i same = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))),
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return std::memcmp(a.GetPtr(), b, sizeof(float) * 16) == 0;
+#endif
+}
 
 bool IsIdentity(const float* m) { return SameMatrix(Matrix4x4f::identity, m); }
 
