@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIClipState.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
@@ -280,12 +281,32 @@ Matrix4x4f CalculateGUIClipMatrix(const Rectf& r)
     return g;
 }
 
+namespace
+{
+// The rectangle and matrix the last SetGUIClipRect gave the device.
+bool sHaveLastClip = false;
+Rectf sLastClipRect;
+Matrix4x4f sLastClipMatrix;
+}
+
 void SetGUIClipRect(const Rectf& rect)
 {
     sCurrentClipRect = rect;
     if (!IsGfxDevice())
         return;
-    GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClipTexture, CalculateGUIClipMatrix(rect));
+    // Set about three times per drawn control, mostly to what it is: when
+    // the rectangle is the last one given (bit for bit) and the device
+    // still holds its matrix (compared, whoever set it since), nothing is
+    // made again.
+    BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    if (sHaveLastClip && std::memcmp(&rect, &sLastClipRect, sizeof(Rectf)) == 0 &&
+        std::memcmp(builtins.GetMatrixParam(kShaderMatGUIClipTexture).GetPtr(), sLastClipMatrix.GetPtr(),
+                    sizeof(float) * 16) == 0)
+        return;
+    sHaveLastClip = true;
+    sLastClipRect = rect;
+    sLastClipMatrix = CalculateGUIClipMatrix(rect);
+    builtins.SetMatrixParam(kShaderMatGUIClipTexture, sLastClipMatrix);
 }
 
 void GUIClipTexture(Texture2D*, unsigned char* destination, int x, int y, int width, int height)
