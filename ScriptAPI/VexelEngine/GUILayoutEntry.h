@@ -173,8 +173,8 @@ class GUIWordWrapSizer : public GUILayoutEntry
     // end of a layout event).
     void ForgetMeasure()
     {
-        m_MeasuredText = vx::String();
-        m_Measured = false;
+        m_WidthMeasure = Measure();
+        m_HeightMeasure = Measure();
     }
 
     vx::Ref<GUIContent> content;
@@ -185,16 +185,25 @@ protected:
     const char* ClassName() const override { return "VexelEngine.GUIWordWrapSizer"; }
 
 private:
-    // The last width measure: its text (held, so that the same object is
-    // the same string), the style's inputs then and the answer. A sizer is
+    // The last width and height measures: the text each measured (held, so
+    // that the same object is the same string), the style's inputs then,
+    // the width a height was measured for, and the answers. A sizer is
     // taken again by the next layout event's request at its place, mostly
-    // for the same text in the same style: measuring again asked the text
-    // mesh cache for an entry only measurements use, which it makes again
-    // and collects in every frame. Not part of the sizer's data.
-    vx::String m_MeasuredText;
-    GUIStyle::WidthInputs m_MeasuredInputs;
-    float m_MeasuredMin = 0.0f, m_MeasuredMax = 0.0f;
-    bool m_Measured = false;
+    // for the same text in the same style: measuring the width again asked
+    // the text mesh cache for an entry only measurements use, which it
+    // makes again and collects in every frame. Not part of the sizer's data.
+    struct Measure
+    {
+        vx::String text;
+        GUIStyle::MeasureInputs inputs;
+        uint32_t width = 0;
+        float answers[2] = {0.0f, 0.0f};
+        bool known = false;
+    };
+    // The kept answers for the inputs, or false (then measure, and keep).
+    bool Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const;
+    void Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first, float second);
+    Measure m_WidthMeasure, m_HeightMeasure;
 };
 
 // Rounds halves away from zero (2.5 to 3, -2.5 to -3), as the C library's

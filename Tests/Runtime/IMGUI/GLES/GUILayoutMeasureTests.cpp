@@ -1,12 +1,13 @@
-// The widths the automatic layout gives a word-wrapped label, frame after
-// frame, with the engine's own natives and the built-in font: a sizer taken
-// again by the next layout keeps its last measure only while nothing it
-// depends on changed. The label's text, the style's padding and fixed
-// width, its own font (set, resized, replaced, destroyed) and the default
-// font changed between two frames each give the next frame the width a
-// fresh measure gives.
+// The widths and heights the automatic layout gives a word-wrapped label,
+// frame after frame, with the engine's own natives and the built-in font: a
+// sizer taken again by the next layout keeps its last measures only while
+// nothing they depend on changed. The label's text, the style's padding and
+// fixed width, its own font (set, resized, replaced, destroyed) and the
+// default font changed between two frames each give the next frame what
+// fresh measures give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,9 +41,18 @@ class MeasuredLabel : public VE::MonoBehaviour
     {
         VE::GUILayout::BeginHorizontal(VE::GUILayoutOptions());
         const vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
-        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, VE::GUILayoutOptions());
+        VE::GUILayoutOptions options;
+        if (maxWidth != 0.0f)
+        {
+            options = vx::New<VE::GUILayoutOptionArray>(1);
+            (*options)[0] = vx::New<VE::GUILayoutOption>(VE::GUILayoutOption::maxWidth, maxWidth);
+        }
+        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, options);
         if (VE::Event::current()->type() == VE::EventType_Repaint)
+        {
             width = rect.width();
+            height = rect.height();
+        }
         VE::GUILayout::EndHorizontal();
     }
 
@@ -50,6 +60,9 @@ public:
     static inline vx::Ref<VE::GUIStyle> style;
     static inline vx::String text;
     static inline float width = -1.0f;
+    static inline float height = -1.0f;
+    // A layout option's width limit (none when 0).
+    static inline float maxWidth = 0.0f;
 };
 
 VX_REGISTER_CLASS(MeasuredLabel, "GUILayoutMeasureTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
@@ -77,6 +90,7 @@ protected:
     {
         MeasuredLabel::style = nullptr;
         MeasuredLabel::text = vx::String();
+        MeasuredLabel::maxWidth = 0.0f;
         GUIStyle::SetDefaultFont(nullptr);
         GUIScreenTest::TearDown();
     }
@@ -100,22 +114,28 @@ protected:
         MeasuredLabel::style->CalcMinMaxWidth(vx::New<VE::GUIContent>(MeasuredLabel::text), minimum, maximum);
         return maximum;
     }
+    // The label's height at the width the layout gave it.
+    float FreshHeight(float width)
+    {
+        return MeasuredLabel::style->CalcHeight(vx::New<VE::GUIContent>(MeasuredLabel::text), width);
+    }
     // Two frames (the second lays out with the sizers of the first): the
     // label's width in the second.
     float Frames()
     {
         Frame();
-        MeasuredLabel::width = -1.0f;
+        MeasuredLabel::width = MeasuredLabel::height = -1.0f;
         Frame();
         return MeasuredLabel::width;
     }
 };
 
-TEST_F(GUILayoutMeasureTest, ALabelsWidthFollowsEveryChangeMadeBetweenFrames)
+TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
 {
     const float first = Frames();
     ASSERT_GT(first, 10.0f);
     EXPECT_FLOAT_EQ(Fresh(), first);
+    EXPECT_FLOAT_EQ(FreshHeight(first), MeasuredLabel::height);
     Font* own = nullptr;
     Font* other = nullptr;
     const struct Step
@@ -124,10 +144,15 @@ TEST_F(GUILayoutMeasureTest, ALabelsWidthFollowsEveryChangeMadeBetweenFrames)
         std::function<void()> change;
         bool wider;  // than before the change; else narrower, or the same when neither
         bool same;
+        bool taller = false;
     } steps[] = {
         {"the same text in another string", [] { MeasuredLabel::text = vx::String("Paddock"); }, false, true},
         {"a longer text", [] { MeasuredLabel::text = vx::String("Paddock and stands"); }, true, false},
         {"more padding", [&] { Native().m_Padding.m_Left += 12; }, true, false},
+        {"more padding above", [&] { Native().m_Padding.m_Top += 9; }, false, true, true},
+        {"a layout option's narrower limit (the style as it was)", [] { MeasuredLabel::maxWidth = 45.0f; }, false,
+         false, true},
+        {"no limit", [] { MeasuredLabel::maxWidth = 0.0f; }, true, false},
         {"a font of its own at a larger size", [&] {
              own = NewFont();
              Native().m_Font = PPtr<Font>(own);
@@ -144,16 +169,23 @@ TEST_F(GUILayoutMeasureTest, ALabelsWidthFollowsEveryChangeMadeBetweenFrames)
         {"its font destroyed (the default font, whose own size is smaller)", [&] { DestroySingleObject(other); },
          false, false},
         {"a fixed width", [&] { Native().m_FixedWidth = 300.0f; }, true, false},
-        {"no fixed width", [&] { Native().m_FixedWidth = 0.0f; }, false, false},
+        {"a fixed width too narrow for one line", [&] { Native().m_FixedWidth = 40.0f; }, false, false, true},
+        {"no fixed width", [&] { Native().m_FixedWidth = 0.0f; }, true, false},
         {"another default font", [&] { GUIStyle::SetDefaultFont(own); }, false, true},
     };
     float before = first;
+    float beforeHeight = MeasuredLabel::height;
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         step.change();
         const float now = Frames();
-        EXPECT_FLOAT_EQ(Fresh(), now);
+        // A limit narrower than the text gives the label the limit.
+        EXPECT_FLOAT_EQ(MeasuredLabel::maxWidth != 0.0f ? std::min(Fresh(), MeasuredLabel::maxWidth) : Fresh(), now);
+        EXPECT_FLOAT_EQ(FreshHeight(now), MeasuredLabel::height);
+        if (step.taller)
+            EXPECT_GT(MeasuredLabel::height, beforeHeight);
+        beforeHeight = MeasuredLabel::height;
         if (step.same)
             EXPECT_FLOAT_EQ(before, now);
         else if (step.wider)
