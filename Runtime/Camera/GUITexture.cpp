@@ -155,36 +155,29 @@ void ForgetGUISheet(Vexel::Material& material) { material.ClearProperties(); }
 
 namespace
 {
-// The 4 x 4 grid of columns xs (texture u us) and rows ys (v vs), or the
-// one quad of its corners when bordered is false.
-void BuildGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
-               ColorRGBA32 c, GUITextureGrid& grid)
+// The triangles of a bordered grid's nine cells and of a plain quad,
+// counted from its first corner.
+struct GridTriangles
 {
-    GUIVertex* v = grid.vertices;
-    uint16_t* index = grid.indices;
-    if (!bordered)
+    uint16_t cells[54];
+    GridTriangles()
     {
-        grid.vertexCount = 4;
-        grid.indexCount = 6;
-        v[0] = {xs[0], ys[0], 0, c, us[0], vs[0]};
-        v[1] = {xs[3], ys[0], 0, c, us[3], vs[0]};
-        v[2] = {xs[0], ys[3], 0, c, us[0], vs[3]};
-        v[3] = {xs[3], ys[3], 0, c, us[3], vs[3]};
-        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
-        std::memcpy(index, quad, sizeof(quad));
-        return;
+        for (int cell = 0; cell < 9; ++cell)
+        {
+            const uint16_t i = uint16_t((cell / 3) * 4 + cell % 3);
+            const uint16_t triangles[6] = {i, uint16_t(i + 4), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
+            std::memcpy(cells + cell * 6, triangles, sizeof(triangles));
+        }
     }
-    grid.vertexCount = 16;
-    grid.indexCount = 54;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
-    for (int cell = 0; cell < 9; ++cell)
-    {
-        const uint16_t i = uint16_t((cell / 3) * 4 + cell % 3);
-        const uint16_t triangles[6] = {i, uint16_t(i + 4), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5)};
-        std::memcpy(index + cell * 6, triangles, sizeof(triangles));
-    }
+};
+const GridTriangles kGridTriangles;
+constexpr uint16_t kQuadTriangles[6] = {0, 2, 1, 1, 2, 3};
+
+void BuildGrid(const GUITextureGridLines& lines, GUITextureGrid& grid)
+{
+    grid.vertexCount = int(lines.VertexCount());
+    grid.indexCount = int(lines.IndexCount());
+    WriteGUITextureGrid(lines, grid.vertices, grid.indices, 0);
 }
 
 // Fills a chunk of the device's dynamic vertex buffer with the grid; false
@@ -206,11 +199,10 @@ bool FillGrid(const GUITextureGrid& grid)
     return true;
 }
 
-bool FillGrid(const float xs[4], const float us[4], const float ys[4], const float vs[4], bool bordered,
-              ColorRGBA32 c)
+bool FillGrid(const GUITextureGridLines& lines)
 {
     GUITextureGrid grid;
-    BuildGrid(xs, us, ys, vs, bordered, c, grid);
+    BuildGrid(lines, grid);
     return FillGrid(grid);
 }
 
@@ -232,8 +224,32 @@ void DrawGUITextureChunk(const GUITextureBinding& texture, Vexel::Material& mate
         ForgetGUISheet(material);
 }
 
-void MakeGUITextureGrid(const Rectf& R, const Texture& texture, const Rectf& Q, int l, int r, int t, int b,
-                        ColorRGBA32 c, GUITextureGrid& grid)
+void WriteGUITextureGrid(const GUITextureGridLines& lines, GUITextureVertex* v, uint16_t* index, uint16_t first)
+{
+    const float* xs = lines.xs;
+    const float* us = lines.us;
+    const float* ys = lines.ys;
+    const float* vs = lines.vs;
+    const ColorRGBA32 c = lines.color;
+    if (!lines.bordered)
+    {
+        v[0] = {xs[0], ys[0], 0, c, us[0], vs[0]};
+        v[1] = {xs[3], ys[0], 0, c, us[3], vs[0]};
+        v[2] = {xs[0], ys[3], 0, c, us[0], vs[3]};
+        v[3] = {xs[3], ys[3], 0, c, us[3], vs[3]};
+        for (int i = 0; i < 6; ++i)
+            index[i] = uint16_t(kQuadTriangles[i] + first);
+        return;
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
+    for (int i = 0; i < 54; ++i)
+        index[i] = uint16_t(kGridTriangles.cells[i] + first);
+}
+
+void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf& Q, int l, int r, int t, int b,
+                             ColorRGBA32 c, GUITextureGridLines& lines)
 {
     const float x0 = RoundHalfUp(R.x);
     const float x3 = RoundHalfUp(R.x + R.width);
@@ -241,11 +257,32 @@ void MakeGUITextureGrid(const Rectf& R, const Texture& texture, const Rectf& Q, 
     const float y3 = RoundHalfUp(R.y);
     const float dw = float(texture.GetDataWidth());
     const float dh = float(texture.GetDataHeight());
-    const float xs[4] = {x0, x0 + float(l), x3 - float(r), x3};
-    const float us[4] = {Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width};
-    const float ys[4] = {y0, y0 - float(b), y3 + float(t), y3};
-    const float vs[4] = {Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height};
-    BuildGrid(xs, us, ys, vs, l != 0 || r != 0 || t != 0 || b != 0, c, grid);
+    lines.xs[0] = x0;
+    lines.xs[1] = x0 + float(l);
+    lines.xs[2] = x3 - float(r);
+    lines.xs[3] = x3;
+    lines.us[0] = Q.x;
+    lines.us[1] = Q.x + float(l) / dw;
+    lines.us[2] = Q.x + Q.width - float(r) / dw;
+    lines.us[3] = Q.x + Q.width;
+    lines.ys[0] = y0;
+    lines.ys[1] = y0 - float(b);
+    lines.ys[2] = y3 + float(t);
+    lines.ys[3] = y3;
+    lines.vs[0] = Q.y;
+    lines.vs[1] = Q.y + float(b) / dh;
+    lines.vs[2] = Q.y + Q.height - float(t) / dh;
+    lines.vs[3] = Q.y + Q.height;
+    lines.color = c;
+    lines.bordered = l != 0 || r != 0 || t != 0 || b != 0;
+}
+
+void MakeGUITextureGrid(const Rectf& R, const Texture& texture, const Rectf& Q, int l, int r, int t, int b,
+                        ColorRGBA32 c, GUITextureGrid& grid)
+{
+    GUITextureGridLines lines;
+    MakeGUITextureGridLines(R, texture, Q, l, r, t, b, c, lines);
+    BuildGrid(lines, grid);
 }
 
 void DrawGUITexture(const Rectf& R, Texture* texture, const Rectf& Q, int l, int r, int t, int b, ColorRGBA32 c,
@@ -377,15 +414,16 @@ void GUITexture::DrawGUITexture(const Rectf& B)
     const float X0 = RoundHalfUp(B.x), X3 = RoundHalfUp(B.x + B.width);
     const float Y0 = RoundHalfUp(B.y), Y3 = RoundHalfUp(B.y + B.height);
     const float dw = float(texture->GetDataWidth()), dh = float(texture->GetDataHeight());
-    const float xs[4] = {X0, X0 + float(m_LeftBorder), X3 - float(m_RightBorder), X3};
-    const float us[4] = {0, float(m_LeftBorder) / dw, 1 - float(m_RightBorder) / dw, 1};
-    const float ys[4] = {Y0, Y0 + float(m_BottomBorder), Y3 - float(m_TopBorder), Y3};
-    const float vs[4] = {0, float(m_BottomBorder) / dh, 1 - float(m_TopBorder) / dh, 1};
-    ColorRGBA32 color;
-    color.Set(m_Color);
+    GUITextureGridLines lines{{X0, X0 + float(m_LeftBorder), X3 - float(m_RightBorder), X3},
+                              {0, float(m_LeftBorder) / dw, 1 - float(m_RightBorder) / dw, 1},
+                              {Y0, Y0 + float(m_BottomBorder), Y3 - float(m_TopBorder), Y3},
+                              {0, float(m_BottomBorder) / dh, 1 - float(m_TopBorder) / dh, 1},
+                              ColorRGBA32(),
+                              true};
+    lines.color.Set(m_Color);
     Shader* shader = material->GetShader();
     if (m_Sheet == nullptr || shader == nullptr || shader->GetRuntimeShader() == nullptr ||
-        shader->GetRuntimeShader()->GetSubShaders().empty() || !FillGrid(xs, us, ys, vs, true, color))
+        shader->GetRuntimeShader()->GetSubShaders().empty() || !FillGrid(lines))
         return;
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     const int passes = shader->GetRuntimeShader()->GetActiveSubShader().GetValidPassCount();

@@ -50,6 +50,25 @@ struct GUITextureGrid
 };
 void MakeGUITextureGrid(const Rectf& screenRect, const Texture& texture, const Rectf& sourceRect, int leftBorder,
                         int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, GUITextureGrid& grid);
+// The same rectangle before its corners are written: the grid's columns
+// (x, texture u) and rows (y, v), its tint and whether it has borders. A
+// quarter of the grid's size, for a drawer that holds many rectangles and
+// writes their corners only once, where they are drawn from.
+struct GUITextureGridLines
+{
+    float xs[4], us[4], ys[4], vs[4];
+    ColorRGBA32 color;
+    bool bordered = false;
+    uint32_t VertexCount() const { return bordered ? 16u : 4u; }
+    uint32_t IndexCount() const { return bordered ? 54u : 6u; }
+};
+void MakeGUITextureGridLines(const Rectf& screenRect, const Texture& texture, const Rectf& sourceRect,
+                             int leftBorder, int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                             GUITextureGridLines& lines);
+// Writes the grid's corners (VertexCount) and triangles (IndexCount), the
+// indices counted from first, as MakeGUITextureGrid lays them out.
+void WriteGUITextureGrid(const GUITextureGridLines& lines, GUITextureVertex* vertices, uint16_t* indices,
+                         uint16_t first);
 
 // Binds the texture as "_MainTex" with its UV scale. A 2D texture of a
 // size the device cannot take as it is (not both sides powers of two, no

@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIClipState.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
@@ -24,6 +25,9 @@ namespace
 {
 Rectf sCurrentClipRect(0, 0, 1, 1);
 PPtr<Texture2D> sGUIClipTexture;
+// Every drawn control's material asks for the clip texture (see
+// GUIReachedObject.h).
+GUIReachedObject<Texture2D> sReachedGUIClipTexture;
 
 void LogError(const char* message) { DebugStringToFile(message, 0, "", 0, kLogModeError); }
 
@@ -277,12 +281,32 @@ Matrix4x4f CalculateGUIClipMatrix(const Rectf& r)
     return g;
 }
 
+namespace
+{
+// The rectangle and matrix the last SetGUIClipRect gave the device.
+bool sHaveLastClip = false;
+Rectf sLastClipRect;
+Matrix4x4f sLastClipMatrix;
+}
+
 void SetGUIClipRect(const Rectf& rect)
 {
     sCurrentClipRect = rect;
     if (!IsGfxDevice())
         return;
-    GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClipTexture, CalculateGUIClipMatrix(rect));
+    // Set about three times per drawn control, mostly to what it is: when
+    // the rectangle is the last one given (bit for bit) and the device
+    // still holds its matrix (compared, whoever set it since), nothing is
+    // made again.
+    BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    if (sHaveLastClip && std::memcmp(&rect, &sLastClipRect, sizeof(Rectf)) == 0 &&
+        std::memcmp(builtins.GetMatrixParam(kShaderMatGUIClipTexture).GetPtr(), sLastClipMatrix.GetPtr(),
+                    sizeof(float) * 16) == 0)
+        return;
+    sHaveLastClip = true;
+    sLastClipRect = rect;
+    sLastClipMatrix = CalculateGUIClipMatrix(rect);
+    builtins.SetMatrixParam(kShaderMatGUIClipTexture, sLastClipMatrix);
 }
 
 void GUIClipTexture(Texture2D*, unsigned char* destination, int x, int y, int width, int height)
@@ -290,12 +314,12 @@ void GUIClipTexture(Texture2D*, unsigned char* destination, int x, int y, int wi
     *destination = (x != 0 && y != 0 && x != width - 1 && y != height - 1) ? 255 : 0;
 }
 
-Texture2D* GetGUIClipTexture() { return sGUIClipTexture; }
+Texture2D* GetGUIClipTexture() { return ReachGUIObject(sGUIClipTexture, sReachedGUIClipTexture); }
 void ForgetGUIClipTexture() { sGUIClipTexture = PPtr<Texture2D>(); }
 
 void InitializeGUIClipTexture()
 {
-    if (static_cast<Texture2D*>(sGUIClipTexture) != nullptr)
+    if (GetGUIClipTexture() != nullptr)
         return;
     const int size = 16;
     Texture2D* texture = CreateObjectFromCode<Texture2D>();

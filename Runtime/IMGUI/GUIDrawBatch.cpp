@@ -33,7 +33,8 @@ bool Overlap(const Bounds& a, const Bounds& b) { return a.x0 <= b.x1 && b.x0 <= 
 
 // One held draw: a text's corners where its cache entry keeps them (the
 // entry stays until the held draws go out: destroying or rebuilding one
-// sends them first), moved by offset, or a rectangle kept here.
+// sends them first), moved by offset, or a rectangle kept here as its grid
+// lines.
 struct Segment
 {
     const GUITextureVertex* vertices;
@@ -79,9 +80,11 @@ struct Held
     int depth = 0;
     std::vector<Run> runs;
     size_t runCount = 0;
-    std::vector<GUITextureGrid> rectangles;
-    // The device's matrices the held draws were made under.
+    std::vector<GUITextureGridLines> rectangles;
+    // The device's matrices the held draws were made under, and whether a
+    // text's corners may be moved under them (see RunFor).
     Matrix4x4f projection, view, world;
+    bool textsMove = false;
     int heads[kGridSide * kGridSide];
     std::vector<int> touchedCells;
     std::vector<GridNode> nodes;
@@ -140,7 +143,23 @@ void Remember(Held& held, const Bounds& bounds, int run)
     });
 }
 
-bool SameMatrix(const Matrix4x4f& a, const float* b) { return std::memcmp(a.GetPtr(), b, sizeof(float) * 16) == 0; }
+// Bit for bit, as memcmp compares (every held draw compares three): four
+// lanes of 32 bits at a time, in line.
+bool SameMatrix(const Matrix4x4f& a, const float* b)
+{
+#if defined(__SSE2__)
+    const __m128i* x = reinterpret_cast<const __m128i*>(a.GetPtr());
+    const __m128i* y = reinterpret_cast<const __m128i*>(b);
+    const __m128i same = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1))),
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(x + 2), _mm_loadu_si128(y + 2)),
+                      _mm_cmpeq_epi32(_mm_loadu_si128(x + 3), _mm_loadu_si128(y + 3))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return std::memcmp(a.GetPtr(), b, sizeof(float) * 16) == 0;
+#endif
+}
 
 bool IsIdentity(const float* m) { return SameMatrix(Matrix4x4f::identity, m); }
 
@@ -157,17 +176,24 @@ bool Finite(const Bounds& b)
     return std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1);
 }
 
-bool BoundsOf(const GUITextureVertex* vertices, uint32_t count, Bounds& bounds)
+// The extent of the grid's corners: every column and row of a bordered
+// grid, the outer ones of a plain quad. False when one is not finite.
+bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
 {
+    const float* xs = lines.xs;
+    const float* ys = lines.ys;
+    const int step = lines.bordered ? 1 : 3;
     bounds = Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (uint32_t i = 0; i < count; ++i)
+    for (int i = 0; i < 4; i += step)
     {
-        bounds.x0 = std::min(bounds.x0, vertices[i].x);
-        bounds.x1 = std::max(bounds.x1, vertices[i].x);
-        bounds.y0 = std::min(bounds.y0, vertices[i].y);
-        bounds.y1 = std::max(bounds.y1, vertices[i].y);
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+            return false;
+        bounds.x0 = std::min(bounds.x0, xs[i]);
+        bounds.x1 = std::max(bounds.x1, xs[i]);
+        bounds.y0 = std::min(bounds.y0, ys[i]);
+        bounds.y1 = std::max(bounds.y1, ys[i]);
     }
-    return Finite(bounds);
+    return true;
 }
 
 // The run the draw joins, made when it can join none; null when the draw
@@ -178,21 +204,25 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     if (!held.enabled || held.depth == 0 || held.flushing || !IsGfxDevice() || vertexCount > kMaxRunVertices)
         return nullptr;
     GfxDevice& device = GetGfxDevice();
-    // A text is drawn with its offset as the whole view matrix; moved into
-    // its corners it draws the same only under no view and a world matrix
-    // that only moves.
-    if (text && (!IsIdentity(device.GetViewMatrix()) || !OnlyMoves(device.GetWorldMatrix())))
-        return nullptr;
-    if (held.runCount != 0 && (!SameMatrix(held.projection, device.GetProjectionMatrix()) ||
-                               !SameMatrix(held.view, device.GetViewMatrix()) ||
-                               !SameMatrix(held.world, device.GetWorldMatrix())))
+    const float* projection = device.GetProjectionMatrix();
+    const float* view = device.GetViewMatrix();
+    const float* world = device.GetWorldMatrix();
+    if (held.runCount != 0 &&
+        (!SameMatrix(held.projection, projection) || !SameMatrix(held.view, view) || !SameMatrix(held.world, world)))
         GUIDrawBatch::Flush();
     if (held.runCount == 0)
     {
-        std::memcpy(held.projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
-        std::memcpy(held.view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
-        std::memcpy(held.world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
+        std::memcpy(held.projection.GetPtr(), projection, sizeof(float) * 16);
+        std::memcpy(held.view.GetPtr(), view, sizeof(float) * 16);
+        std::memcpy(held.world.GetPtr(), world, sizeof(float) * 16);
+        // A text is drawn with its offset as the whole view matrix; moved
+        // into its corners it draws the same only under no view and a
+        // world matrix that only moves. Asked of the held matrices once:
+        // every later draw is held under the same ones.
+        held.textsMove = IsIdentity(view) && OnlyMoves(world);
     }
+    if (text && !held.textsMove)
+        return nullptr;
     const Rectf& clip = GetGUIClipRect();
     for (size_t i = held.runCount; i-- > 0;)
     {
@@ -257,7 +287,11 @@ void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
     run.segments.push_back(segment);
     run.vertexCount += segment.vertexCount;
     run.indexCount += segment.indexCount;
-    Remember(held, bounds, int(&run - held.runs.data()));
+    // A draw is looked for only by draws joining an earlier run: those of
+    // the first run never are.
+    const int index = int(&run - held.runs.data());
+    if (index != 0)
+        Remember(held, bounds, index);
     SetDeferredDrawsFlush(&FlushHook);
 }
 
@@ -333,16 +367,16 @@ void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint
             __builtin_prefetch(next.indices);
             __builtin_prefetch(reinterpret_cast<const char*>(next.indices) + 64);
         }
-        const GUITextureVertex* source = segment.rectangle >= 0
-                                             ? held.rectangles[size_t(segment.rectangle)].vertices
-                                             : segment.vertices;
-        const uint16_t* sourceIndices =
-            segment.rectangle >= 0 ? held.rectangles[size_t(segment.rectangle)].indices : segment.indices;
-        if (segment.offset.x != 0 || segment.offset.y != 0)
-            CopyMovedCorners(source, segment.vertexCount, segment.offset, vertices);
+        if (segment.rectangle >= 0)
+            WriteGUITextureGrid(held.rectangles[size_t(segment.rectangle)], vertices, indices, uint16_t(first));
         else
-            std::memcpy(vertices, source, sizeof(GUITextureVertex) * segment.vertexCount);
-        CopyMovedIndices(sourceIndices, segment.indexCount, first, indices);
+        {
+            if (segment.offset.x != 0 || segment.offset.y != 0)
+                CopyMovedCorners(segment.vertices, segment.vertexCount, segment.offset, vertices);
+            else
+                std::memcpy(vertices, segment.vertices, sizeof(GUITextureVertex) * segment.vertexCount);
+            CopyMovedIndices(segment.indices, segment.indexCount, first, indices);
+        }
         vertices += segment.vertexCount;
         indices += segment.indexCount;
         first += segment.vertexCount;
@@ -387,18 +421,18 @@ void EndOnGUI()
 
 bool HasHeldDraws() { return GetHeld().runCount != 0; }
 
-bool AddRectangle(const GUITextureGrid& grid, const GUITextureBinding& texture, Vexel::Material& material)
+bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& texture, Vexel::Material& material)
 {
     Held& held = GetHeld();
     Bounds bounds;
-    if (!BoundsOf(grid.vertices, uint32_t(grid.vertexCount), bounds))
+    if (!BoundsOf(lines, bounds))
         return false;
-    Run* run = RunFor(held, material, &texture, false, uint32_t(grid.vertexCount), bounds);
+    Run* run = RunFor(held, material, &texture, false, lines.VertexCount(), bounds);
     if (run == nullptr)
         return false;
-    held.rectangles.push_back(grid);
+    held.rectangles.push_back(lines);
     Append(held, *run, bounds,
-           Segment{nullptr, nullptr, uint32_t(grid.vertexCount), uint32_t(grid.indexCount), Vector2f(0, 0),
+           Segment{nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
                    int(held.rectangles.size() - 1)});
     return true;
 }

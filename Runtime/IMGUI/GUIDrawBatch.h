@@ -33,8 +33,9 @@ void EndOnGUI();
 
 // Holds a background or image rectangle drawn with the material and the
 // texture as bound now, under the current GUI clip rectangle; false when it
-// cannot be held (the caller draws it at once, after what is held).
-bool AddRectangle(const GUITextureGrid& grid, const GUITextureBinding& texture, Vexel::Material& material);
+// cannot be held (the caller draws it at once, after what is held). Its
+// corners are written once, where the held draws go out.
+bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& texture, Vexel::Material& material);
 // Holds a text's corners (GUITextureVertex layout, spanning extent) moved by offset, drawn
 // with the text material and the font texture (null: the material's own).
 // The corners are read when the held draws go out: the text cache sends

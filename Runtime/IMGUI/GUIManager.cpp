@@ -130,8 +130,11 @@ void GUIManager::DoGUIEvent(InputEvent& incoming, bool frontToBack)
         state.GetClipState().BeginOnGUI(state.GetCurrentEvent());
         IMGUI::EndWindows(state, !hasModal);
         state.GetClipState().EndOnGUI(state.GetCurrentEvent());
-        std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
-                         [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
+        // Mostly in order already (one client, or clients of one depth): the
+        // sort's buffer would be made and freed every event for nothing.
+        const auto byDepth = [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; };
+        if (!std::is_sorted(m_SortedScripts.begin(), m_SortedScripts.end(), byDepth))
+            std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(), byDepth);
         state.GetCurrentEvent().type = incomingType;
     }
 

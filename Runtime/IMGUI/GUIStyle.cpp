@@ -25,27 +25,9 @@ PPtr<Font> sDefaultFont;
 PPtr<Font> sBuiltinFont;
 GUIStyle::ReachedFont sReachedDefaultFont;
 
-// The reference's font looked up, and remembered when it leads to one.
-Font* ReachAgain(const PPtr<Font>& reference, GUIStyle::ReachedFont& reached, int id)
-{
-    Font* font = reference;
-    // The epoch after the look-up: reading the font in may have moved it.
-    reached = font != nullptr ? GUIStyle::ReachedFont{font, id, GetObjectTableEpoch()} : GUIStyle::ReachedFont();
-    return font;
-}
-
-// The reference's font, from memory while the reference names the same id
-// at the same object table epoch; a reference leading nowhere is looked up
-// every time (nothing is remembered for it). In line at its callers: every
-// text request of every control reaches its style's font.
 __attribute__((always_inline)) inline Font* Reach(const PPtr<Font>& reference, GUIStyle::ReachedFont& reached)
 {
-    const int id = reference.GetInstanceID();
-    if (id == 0)
-        return nullptr;
-    if (id == reached.id && GetObjectTableEpoch() == reached.epoch)
-        return reached.font;
-    return ReachAgain(reference, reached, id);
+    return ReachGUIObject(reference, reached);
 }
 
 // The two fixed layout values the GUI asks text layout for: tab size and

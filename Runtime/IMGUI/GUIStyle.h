@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/IMGUI/GUIReachedObject.h"
 #include "Runtime/IMGUI/GUIRounding.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -33,6 +34,9 @@ struct GUIStyleState
     static const char* GetTypeString() { return "GUIStyleState"; }
     PPtr<Texture2D> m_Background;
     ColorRGBAf m_TextColor{0, 0, 0, 1};
+    // What m_Background last led to (see GUIReachedObject.h): every drawn
+    // control reaches its look's background. Not part of the look's data.
+    mutable GUIReachedObject<Texture2D> m_ReachedBackground;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -151,19 +155,10 @@ public:
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
 
-    // The object m_Font last led to, by the id it had then and the object
-    // table's epoch then: the style reaches its font twice per control of
-    // every event, and a table look-up plus a class check each time cost
-    // more than the control's own measuring. Believed only for the same id
-    // at the same epoch (a font destroyed, or any object leaving the table,
-    // moves the epoch; a font replaced changes the id); not part of the
+    // The object m_Font last led to (see GUIReachedObject.h): the style
+    // reaches its font twice per control of every event. Not part of the
     // style's data.
-    struct ReachedFont
-    {
-        Font* font = nullptr;
-        int id = 0;
-        uint64_t epoch = 0;
-    };
+    using ReachedFont = GUIReachedObject<Font>;
     mutable ReachedFont m_ReachedFont;
 };
 

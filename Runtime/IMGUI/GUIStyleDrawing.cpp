@@ -22,7 +22,12 @@ namespace
 {
 constexpr int kMonoBehaviourClassID = 114;
 
-bool HasBackground(const GUIStyleState& state) { return static_cast<Texture2D*>(state.m_Background) != nullptr; }
+Texture2D* BackgroundOf(const GUIStyleState& state)
+{
+    return ReachGUIObject(state.m_Background, state.m_ReachedBackground);
+}
+
+bool HasBackground(const GUIStyleState& state) { return BackgroundOf(state) != nullptr; }
 
 bool Inside(const Rectf& r, const Vector2f& p)
 {
@@ -55,23 +60,39 @@ Rectf Intersect(const Rectf& a, const Rectf& b)
 }
 
 PPtr<Object> sBuiltinSkins[3];
+
+// The font's own texture, reached as a style reaches its font (every drawn
+// text asks); a font without one finds it as Font::GetTexture does.
+Texture* FontTexture(const Font& font)
+{
+    static GUIReachedObject<Texture> reached;
+    if (Texture* texture = ReachGUIObject(font.m_Texture, reached))
+        return texture;
+    return font.GetTexture();
+}
 }
 
 namespace
 {
 // Kept by instance id: a material the engine destroyed (an object model
-// shut down and started again in one process) is made anew.
-PPtr<Vexel::Material> sBlitMaterial, sBlendMaterial, sClipTextMaterial;
-
-Vexel::Material* GetOrMake(PPtr<Vexel::Material>& slot, const char* shaderName)
+// shut down and started again in one process) is made anew. Every drawn
+// control reaches one or two of them (see GUIReachedObject.h).
+struct MaterialSlot
 {
-    if (Vexel::Material* material = slot)
+    PPtr<Vexel::Material> material;
+    GUIReachedObject<Vexel::Material> reached;
+};
+MaterialSlot sBlitMaterial, sBlendMaterial, sClipTextMaterial;
+
+Vexel::Material* GetOrMake(MaterialSlot& slot, const char* shaderName)
+{
+    if (Vexel::Material* material = ReachGUIObject(slot.material, slot.reached))
     {
         InitializeGUIClipTexture();
         return material;
     }
     Vexel::Material* material = MakeGUIMaterial(shaderName);
-    slot = PPtr<Vexel::Material>(material);
+    slot.material = PPtr<Vexel::Material>(material);
     return material;
 }
 }
@@ -82,7 +103,7 @@ Vexel::Material* GetGUIClipTextMaterial() { return GetOrMake(sClipTextMaterial, 
 
 void ForgetGUIResources()
 {
-    sBlitMaterial = sBlendMaterial = sClipTextMaterial = PPtr<Vexel::Material>();
+    sBlitMaterial.material = sBlendMaterial.material = sClipTextMaterial.material = PPtr<Vexel::Material>();
     for (PPtr<Object>& skin : sBuiltinSkins)
         skin = PPtr<Object>();
     ForgetGUIClipTexture();
@@ -96,10 +117,10 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, float left, float r
     Vexel::Material* material = GetGUIBlendMaterial();
     if (texture != nullptr && material != nullptr && IsGfxDevice())
     {
-        GUITextureGrid grid;
-        MakeGUITextureGrid(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
-                           IMGUI::TintBytes(color), grid);
-        if (GUIDrawBatch::AddRectangle(grid, MakeGUITextureBinding(*texture), *material))
+        GUITextureGridLines lines;
+        MakeGUITextureGridLines(rect, *texture, Rectf(0, 0, 1, 1), int(left), int(right), int(top), int(bottom),
+                                IMGUI::TintBytes(color), lines);
+        if (GUIDrawBatch::AddRectangle(lines, MakeGUITextureBinding(*texture), *material))
             return;
     }
     // After what is held, which may share the material.
@@ -201,7 +222,7 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& R, const GUIStyleSta
 {
     // Without a background nothing is drawn here: the content, drawn next,
     // sets the clip rectangle itself.
-    Texture2D* background = look.m_Background;
+    Texture2D* background = BackgroundOf(look);
     if (background == nullptr)
         return;
     SetGUIClipRect(state.GetClipState().GetVisibleRect());
@@ -276,7 +297,7 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     if (material == nullptr)
         return;
     Font* font = GetCurrentFont();
-    Texture* texture = font != nullptr ? font->GetTexture() : nullptr;
+    Texture* texture = font != nullptr ? FontTexture(*font) : nullptr;
     GUITextureBinding binding;
     if (texture != nullptr)
         binding = MakeGUITextureBinding(*texture);

@@ -64,9 +64,10 @@ public:
     }
 
 private:
-    // A screen of a few hundred texts keeps nearly all of them; a longer
-    // text (a page of prose) is not kept past its use.
-    static constexpr int kSlotBits = 10;
+    // A screen of a thousand texts keeps nearly all of them (at 1,024
+    // slots a third of such a screen's texts lost theirs every event); a
+    // longer text (a page of prose) is not kept past its use.
+    static constexpr int kSlotBits = 12;
     static constexpr size_t kLongestParked = 256;
     static size_t SlotOf(const vx::StringObject* text)
     {

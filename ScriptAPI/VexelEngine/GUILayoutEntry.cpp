@@ -2,6 +2,7 @@
 #include "ScriptAPI/VexelEngine/GUILayoutEntry.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "ScriptAPI/VexelEngine/VexelString.h"
@@ -228,13 +229,47 @@ void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUICo
     forcedMaxHeight = maxHeight;
 }
 
+bool GUIWordWrapSizer::Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const
+{
+    // Script strings do not change: the same object is the same text.
+    return measure.known && measure.width == width && content->m_Text.Object().Get() == measure.text.Object().Get() &&
+           inputs == measure.inputs;
+}
+
+void GUIWordWrapSizer::Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first,
+                            float second)
+{
+    if (content->m_Text.Object().IsNull())
+        return;
+    measure.text = content->m_Text;
+    measure.inputs = inputs;
+    measure.width = width;
+    measure.answers[0] = first;
+    measure.answers[1] = second;
+    measure.known = true;
+}
+
 void GUIWordWrapSizer::CalcWidth()
 {
     if (minWidth != 0.0f && maxWidth != 0.0f)
         return;
     float minimum = 0.0f;
     float maximum = 0.0f;
-    m_Style->CalcMinMaxWidth(content, minimum, maximum);
+    // The last answer holds while its text and the style's inputs do.
+    GUIStyle::MeasureInputs inputs;
+    const bool keyed = !content.IsNull() && m_Style->GetMeasureInputs(*content, inputs);
+    if (keyed && Kept(m_WidthMeasure, inputs, 0))
+    {
+        minimum = m_WidthMeasure.answers[0];
+        maximum = m_WidthMeasure.answers[1];
+    }
+    else
+    {
+        m_WidthMeasure.known = false;
+        m_Style->CalcMinMaxWidth(content, minimum, maximum);
+        if (keyed)
+            Keep(m_WidthMeasure, inputs, 0, minimum, maximum);
+    }
     if (minWidth == 0.0f)
         minWidth = minimum;
     if (maxWidth == 0.0f)
@@ -245,7 +280,21 @@ void GUIWordWrapSizer::CalcHeight()
 {
     if (forcedMinHeight != 0.0f && forcedMaxHeight != 0.0f)
         return;
-    const float height = m_Style->CalcHeight(content, rect.width());
+    const float width = rect.width();
+    uint32_t widthBits = 0;
+    std::memcpy(&widthBits, &width, sizeof(float));
+    float height = 0.0f;
+    GUIStyle::MeasureInputs inputs;
+    const bool keyed = !content.IsNull() && m_Style->GetMeasureInputs(*content, inputs);
+    if (keyed && Kept(m_HeightMeasure, inputs, widthBits))
+        height = m_HeightMeasure.answers[0];
+    else
+    {
+        m_HeightMeasure.known = false;
+        height = m_Style->CalcHeight(content, width);
+        if (keyed)
+            Keep(m_HeightMeasure, inputs, widthBits, height, 0.0f);
+    }
     minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
     maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
 }

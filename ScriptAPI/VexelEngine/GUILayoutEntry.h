@@ -169,6 +169,13 @@ class GUIWordWrapSizer : public GUILayoutEntry
 
     void CalcWidth() override;
     void CalcHeight() override;
+    // Lets go of the last width measure's text (a spare left over at the
+    // end of a layout event).
+    void ForgetMeasure()
+    {
+        m_WidthMeasure = Measure();
+        m_HeightMeasure = Measure();
+    }
 
     vx::Ref<GUIContent> content;
     float forcedMinHeight = 0.0f;
@@ -176,6 +183,27 @@ class GUIWordWrapSizer : public GUILayoutEntry
 
 protected:
     const char* ClassName() const override { return "VexelEngine.GUIWordWrapSizer"; }
+
+private:
+    // The last width and height measures: the text each measured (held, so
+    // that the same object is the same string), the style's inputs then,
+    // the width a height was measured for, and the answers. A sizer is
+    // taken again by the next layout event's request at its place, mostly
+    // for the same text in the same style: measuring the width again asked
+    // the text mesh cache for an entry only measurements use, which it
+    // makes again and collects in every frame. Not part of the sizer's data.
+    struct Measure
+    {
+        vx::String text;
+        GUIStyle::MeasureInputs inputs;
+        uint32_t width = 0;
+        float answers[2] = {0.0f, 0.0f};
+        bool known = false;
+    };
+    // The kept answers for the inputs, or false (then measure, and keep).
+    bool Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const;
+    void Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first, float second);
+    Measure m_WidthMeasure, m_HeightMeasure;
 };
 
 // Rounds halves away from zero (2.5 to 3, -2.5 to -3), as the C library's

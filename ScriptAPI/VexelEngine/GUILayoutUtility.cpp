@@ -134,6 +134,7 @@ void DropSpareStyles()
         GUIWordWrapSizer& sizer = static_cast<GUIWordWrapSizer&>(*statics.spareSizers[i]);
         sizer.m_Style = nullptr;
         sizer.content = nullptr;
+        sizer.ForgetMeasure();
     }
     statics.entriesWithoutStyle = statics.spareEntries.size();
     statics.groupsWithoutStyle = statics.spareGroups.size();

@@ -2,7 +2,10 @@
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -476,6 +479,52 @@ void GUIStyle::CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWid
              "System.Single&)",
              void (*)(void*, ScriptingObjectPtr, float&, float&))(m_Ptr, ScriptingObjectPtr(content), minWidth,
                                                                    maxWidth);
+}
+
+bool GUIStyle::MeasureInputs::operator==(const MeasureInputs& o) const
+{
+    // Counted field by field: the block compared holds no padding.
+    static_assert(sizeof(MeasureInputs) == 2 * sizeof(void*) + 16 * sizeof(int32_t) &&
+                      offsetof(MeasureInputs, unused) == 2 * sizeof(void*) + 15 * sizeof(int32_t),
+                  "no padding between the fields");
+    return std::memcmp(this, &o, sizeof(MeasureInputs)) == 0;
+}
+
+bool GUIStyle::GetMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const
+{
+    using WidthNative = void (*)(void*, ScriptingObjectPtr, float&, float&);
+    using HeightNative = float (*)(void*, ScriptingObjectPtr, float);
+    const WidthNative width = VX_ICALL("VexelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,"
+                                       "VexelEngine.GUIContent,System.Single&,System.Single&)",
+                                       WidthNative);
+    const HeightNative height = VX_ICALL(
+        "VexelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,VexelEngine.GUIContent,System.Single)", HeightNative);
+    if (m_Ptr == nullptr || !content.m_Image.IsNull() || !IsOwnBody(width, &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth) ||
+        !IsOwnBody(height, &GUIStyle_CUSTOM_Internal_CalcHeight) || GetScriptGUIContentReader() != &ReadScriptGUIContent)
+        return false;
+    const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
+    const Font* font = style.GetCurrentFont();
+    if (font == nullptr)
+        return false;
+    inputs = MeasureInputs();
+    inputs.style = &style;
+    inputs.font = font;
+    inputs.fontSerial = font->GetLayoutSerial();
+    inputs.fontID = style.m_Font.GetInstanceID();
+    inputs.dynamicFont = font->IsDynamic() ? 1 : 0;
+    std::memcpy(&inputs.fixedWidth, &style.m_FixedWidth, sizeof(float));
+    std::memcpy(&inputs.fixedHeight, &style.m_FixedHeight, sizeof(float));
+    inputs.fontSize = style.m_FontSize;
+    inputs.fontStyle = style.m_FontStyle;
+    inputs.alignment = style.m_Alignment;
+    inputs.imagePosition = style.m_ImagePosition;
+    inputs.paddingLeft = style.m_Padding.m_Left;
+    inputs.paddingRight = style.m_Padding.m_Right;
+    inputs.paddingTop = style.m_Padding.m_Top;
+    inputs.paddingBottom = style.m_Padding.m_Bottom;
+    inputs.richText = style.m_RichText ? 1 : 0;
+    inputs.wordWrap = style.m_WordWrap ? 1 : 0;
+    return true;
 }
 
 void GUIStyle::SetDefaultFont(const vx::Ref<Object>& font)

@@ -306,6 +306,27 @@ class GUIStyle : public vx::NativeOwnedObject
     Vector2 CalcSize(const vx::Ref<GUIContent>& content);
     float CalcHeight(const vx::Ref<GUIContent>& content, float width);
     void CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWidth, float& maxWidth);
+    // Everything but the text (and the width a height is measured for)
+    // that CalcMinMaxWidth's and CalcHeight's answers for a content without
+    // an image depend on, as the engine's own bodies measure: the native
+    // style and its fields that measuring reads, the font it measures in
+    // (by address and layout serial, as the text mesh cache knows a font).
+    // False when an answer may depend on anything else: a content with an
+    // image, a registered native other than the engine's body (a test's
+    // stand-in), no font.
+    struct MeasureInputs
+    {
+        const void* style = nullptr;
+        const void* font = nullptr;
+        int32_t fontSerial = 0, fontID = 0, dynamicFont = 0;
+        uint32_t fixedWidth = 0, fixedHeight = 0;
+        int32_t fontSize = 0, fontStyle = 0, alignment = 0, imagePosition = 0;
+        int32_t paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0, richText = 0, wordWrap = 0;
+        // Compared with the rest: the block has no padding of its own.
+        int32_t unused = 0;
+        bool operator==(const MeasureInputs& o) const;
+    };
+    bool GetMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const;
     static void SetDefaultFont(const vx::Ref<Object>& font);
 
     vx::String ToString();

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/InputEvent.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -201,6 +203,41 @@ TEST(GUIClipMatrixTest, TheVisibleRectangleMapsOntoTheOpaqueInteriorOfTheClipTex
         EXPECT_FLOAT_EQ(test.uv.y, uv.y) << test.rect.y << " " << test.rect.height;
         EXPECT_TRUE(std::isfinite(uv.x) && std::isfinite(uv.y));
     }
+}
+
+// The shader clip a rectangle gives the device is set again for the same
+// rectangle when something else changed it since, and on another device.
+TEST(GUIClipMatrixTest, TheSameRectangleSetsTheClipAgainWhenTheDeviceHoldsAnother)
+{
+    const Rectf rect(10, 20, 100, 50);
+    const auto held = [](GfxDevice& device) {
+        return device.GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClipTexture);
+    };
+    const auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) {
+        for (int i = 0; i < 16; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
+    const Matrix4x4f expected = CalculateGUIClipMatrix(rect);
+    RecordingGfxDevice first;
+    SetGUIClipRect(rect);
+    EXPECT_TRUE(same(expected, held(first)));
+    first.GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClipTexture, Matrix4x4f::identity);
+    SetGUIClipRect(rect);
+    EXPECT_TRUE(same(expected, held(first)));
+    EXPECT_TRUE(same(expected, held(first)));
+    {
+        RecordingGfxDevice second;
+        SetGUIClipRect(rect);
+        EXPECT_TRUE(same(expected, held(second)));
+    }
+    // Another rectangle, and back.
+    SetGUIClipRect(Rectf(0, 0, 10, 10));
+    EXPECT_TRUE(same(CalculateGUIClipMatrix(Rectf(0, 0, 10, 10)), held(first)));
+    SetGUIClipRect(rect);
+    EXPECT_TRUE(same(expected, held(first)));
+    EXPECT_EQ(rect.x, GetGUIClipRect().x);
 }
 
 TEST(GUIClipMatrixTest, TheClipTextureIsOpaqueInsideAndTransparentOnItsBorder)

@@ -196,6 +196,39 @@ TEST_F(GUIStylePixelTest, TheBackgroundIsNineSlicedAndOverflowsTheControl)
     });
 }
 
+// The style keeps what its background reference and the GUI's materials
+// led to between draws: a background destroyed, a background replaced, and
+// the GUI material destroyed (made anew) between two frames are each seen
+// by the next frame.
+TEST_F(GUIStylePixelTest, ABackgroundOrMaterialChangedBetweenFramesIsSeenByTheNextFrame)
+{
+    GUIStyle style;
+    Texture2D* green = MakeTexture(4, kGreen, kGreen);
+    style.m_Normal.m_Background = green;
+    const auto frame = [&] {
+        Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+        BeginRepaint(-100, -100);
+        style.Draw(*state, Rectf(16, 16, 24, 24), GUIContent(), false, false, false, false);
+        EndRepaint();
+        return At(28, 28);
+    };
+    EXPECT_TRUE(frame().Near(kGreen, 2));
+    // The material goes: the next frame makes another and draws the same.
+    Vexel::Material* material = GetGUIBlendMaterial();
+    ASSERT_NE(nullptr, material);
+    DestroySingleObject(material);
+    EXPECT_TRUE(frame().Near(kGreen, 2));
+    // Another background: drawn in its colour.
+    style.m_Normal.m_Background = MakeTexture(4, kBlue, kBlue);
+    EXPECT_TRUE(frame().Near(kBlue, 2));
+    style.m_Normal.m_Background = green;
+    EXPECT_TRUE(frame().Near(kGreen, 2));
+    // The background destroyed: nothing is drawn.
+    DestroySingleObject(green);
+    EXPECT_TRUE(frame().Near(kNone, 2));
+    ASSERT_TRUE(CheckNoGLErrors());
+}
+
 TEST_F(GUIStylePixelTest, TheLookFollowsTheStateOfTheControl)
 {
     const PixelRGBA normal = Pixel(255, 0, 0, 255), hover = Pixel(0, 255, 0, 255), active = Pixel(0, 0, 255, 255),

@@ -1,0 +1,200 @@
+// The widths and heights the automatic layout gives a word-wrapped label,
+// frame after frame, with the engine's own natives and the built-in font: a
+// sizer taken again by the next layout keeps its last measures only while
+// nothing they depend on changed. The label's text, the style's padding and
+// fixed width, its own font (set, resized, replaced, destroyed) and the
+// default font changed between two frames each give the next frame what
+// fresh measures give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Fonts/Font.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "ScriptAPI/VexelEngine/Event.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
+#include "ScriptAPI/VexelEngine/GUIContent.h"
+#include "ScriptAPI/VexelEngine/GUILayout.h"
+#include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
+#include "ScriptAPI/VexelEngine/GUIStyle.h"
+#include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tools/DataBuilder/FontAssets.h"
+
+// In a namespace of its own: a using-directive at file scope would reach
+// the files compiled after this one in the same batch.
+namespace file_Runtime_IMGUI_GLES_GUILayoutMeasureTests
+{
+using namespace BehaviourApiTest;
+namespace VE = VexelEngine;
+
+namespace GUILayoutMeasureTests
+{
+// One word-wrapped label in a row, its laid-out width noted in the repaint.
+class MeasuredLabel : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(MeasuredLabel, VE::MonoBehaviour)
+    void OnGUI()
+    {
+        VE::GUILayout::BeginHorizontal(VE::GUILayoutOptions());
+        const vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
+        VE::GUILayoutOptions options;
+        if (maxWidth != 0.0f)
+        {
+            options = vx::New<VE::GUILayoutOptionArray>(1);
+            (*options)[0] = vx::New<VE::GUILayoutOption>(VE::GUILayoutOption::maxWidth, maxWidth);
+        }
+        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, options);
+        if (VE::Event::current()->type() == VE::EventType_Repaint)
+        {
+            width = rect.width();
+            height = rect.height();
+        }
+        VE::GUILayout::EndHorizontal();
+    }
+
+public:
+    static inline vx::Ref<VE::GUIStyle> style;
+    static inline vx::String text;
+    static inline float width = -1.0f;
+    static inline float height = -1.0f;
+    // A layout option's width limit (none when 0).
+    static inline float maxWidth = 0.0f;
+};
+
+VX_REGISTER_CLASS(MeasuredLabel, "GUILayoutMeasureTests", "ScriptAPITests.dll") { VX_METHOD(OnGUI); }
+}
+
+namespace
+{
+using GUILayoutMeasureTests::MeasuredLabel;
+
+class GUILayoutMeasureTest : public GUIScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartScreen(400, 200);
+        MeasuredLabel::style = vx::New<VE::GUIStyle>();
+        MeasuredLabel::style->set_wordWrap(true);
+        MeasuredLabel::text = vx::String("Paddock");
+        host->AddScript<MeasuredLabel>();
+    }
+    void TearDown() override
+    {
+        MeasuredLabel::style = nullptr;
+        MeasuredLabel::text = vx::String();
+        MeasuredLabel::maxWidth = 0.0f;
+        GUIStyle::SetDefaultFont(nullptr);
+        GUIScreenTest::TearDown();
+    }
+    GUIStyle& Native() { return *reinterpret_cast<GUIStyle*>(MeasuredLabel::style->Ptr()); }
+    // A font of its own, laid out like the built-in one, with its atlas.
+    Font* NewFont()
+    {
+        Font* font = host->NewObject<Font>();
+        EXPECT_EQ("", MakeBuiltinFont(*font));
+        Texture2D* atlas = host->NewObject<Texture2D>();
+        MakeFontAtlasTexture(*atlas);
+        font->m_Texture = atlas;
+        font->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return font;
+    }
+    // The width a fresh measure of the label gives now (the row gives a
+    // wrapped label its widest).
+    float Fresh()
+    {
+        float minimum = 0.0f, maximum = 0.0f;
+        MeasuredLabel::style->CalcMinMaxWidth(vx::New<VE::GUIContent>(MeasuredLabel::text), minimum, maximum);
+        return maximum;
+    }
+    // The label's height at the width the layout gave it.
+    float FreshHeight(float width)
+    {
+        return MeasuredLabel::style->CalcHeight(vx::New<VE::GUIContent>(MeasuredLabel::text), width);
+    }
+    // Two frames (the second lays out with the sizers of the first): the
+    // label's width in the second.
+    float Frames()
+    {
+        Frame();
+        MeasuredLabel::width = MeasuredLabel::height = -1.0f;
+        Frame();
+        return MeasuredLabel::width;
+    }
+};
+
+TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
+{
+    const float first = Frames();
+    ASSERT_GT(first, 10.0f);
+    EXPECT_FLOAT_EQ(Fresh(), first);
+    EXPECT_FLOAT_EQ(FreshHeight(first), MeasuredLabel::height);
+    Font* own = nullptr;
+    Font* other = nullptr;
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool wider;  // than before the change; else narrower, or the same when neither
+        bool same;
+        bool taller = false;
+    } steps[] = {
+        {"the same text in another string", [] { MeasuredLabel::text = vx::String("Paddock"); }, false, true},
+        {"a longer text", [] { MeasuredLabel::text = vx::String("Paddock and stands"); }, true, false},
+        {"more padding", [&] { Native().m_Padding.m_Left += 12; }, true, false},
+        {"more padding above", [&] { Native().m_Padding.m_Top += 9; }, false, true, true},
+        {"a layout option's narrower limit (the style as it was)", [] { MeasuredLabel::maxWidth = 45.0f; }, false,
+         false, true},
+        {"no limit", [] { MeasuredLabel::maxWidth = 0.0f; }, true, false},
+        {"a font of its own at a larger size", [&] {
+             own = NewFont();
+             Native().m_Font = PPtr<Font>(own);
+             Native().m_FontSize = 40;
+         },
+         true, false},
+        {"its font's size back to the font's own", [&] { Native().m_FontSize = 0; }, false, false},
+        {"its font's size again", [&] { Native().m_FontSize = 40; }, true, false},
+        {"its font replaced by another (the size stays)", [&] {
+             other = NewFont();
+             Native().m_Font = PPtr<Font>(other);
+         },
+         false, true},
+        {"its font destroyed (the default font, whose own size is smaller)", [&] { DestroySingleObject(other); },
+         false, false},
+        {"a fixed width", [&] { Native().m_FixedWidth = 300.0f; }, true, false},
+        {"a fixed width too narrow for one line", [&] { Native().m_FixedWidth = 40.0f; }, false, false, true},
+        {"no fixed width", [&] { Native().m_FixedWidth = 0.0f; }, true, false},
+        {"another default font", [&] { GUIStyle::SetDefaultFont(own); }, false, true},
+    };
+    float before = first;
+    float beforeHeight = MeasuredLabel::height;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const float now = Frames();
+        // A limit narrower than the text gives the label the limit.
+        EXPECT_FLOAT_EQ(MeasuredLabel::maxWidth != 0.0f ? std::min(Fresh(), MeasuredLabel::maxWidth) : Fresh(), now);
+        EXPECT_FLOAT_EQ(FreshHeight(now), MeasuredLabel::height);
+        if (step.taller)
+            EXPECT_GT(MeasuredLabel::height, beforeHeight);
+        beforeHeight = MeasuredLabel::height;
+        if (step.same)
+            EXPECT_FLOAT_EQ(before, now);
+        else if (step.wider)
+            EXPECT_GT(now, before);
+        else
+            EXPECT_LT(now, before);
+        before = now;
+    }
+    ExpectNothingLogged();
+}
+}
+}
