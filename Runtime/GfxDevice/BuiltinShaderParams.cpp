@@ -7,6 +7,7 @@ void BuiltinShaderParamValues::Reset()
 {
     std::memset(static_cast<void*>(m_Vectors), 0, sizeof(m_Vectors));
     std::memset(static_cast<void*>(m_Matrices), 0, sizeof(m_Matrices));
+    GfxMatricesChanged();
     std::memset(static_cast<void*>(m_InstanceVectors), 0, sizeof(m_InstanceVectors));
     for (int i = 0; i < 8; ++i)
         m_Vectors[kShaderVecLightPosition0 + i].x = 1.0f;

@@ -13,6 +13,7 @@
 
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxMatrixStamp.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -32,8 +33,24 @@ public:
     Vector4f& GetWritableVectorParam(int index) { return m_Vectors[index]; }
     void SetVectorParam(int index, const Vector4f& value) { m_Vectors[index] = value; }
     const Matrix4x4f& GetMatrixParam(int index) const { return m_Matrices[index]; }
-    Matrix4x4f& GetWritableMatrixParam(int index) { return m_Matrices[index]; }
-    void SetMatrixParam(int index, const Matrix4x4f& value) { m_Matrices[index] = value; }
+    // The view and projection matrices are what devices hand back as
+    // theirs: writing them moves the matrix stamp on (a writable one as it
+    // is handed out, before it is written).
+    Matrix4x4f& GetWritableMatrixParam(int index)
+    {
+        NoteMatrixWrite(index);
+        return m_Matrices[index];
+    }
+    void SetMatrixParam(int index, const Matrix4x4f& value)
+    {
+        m_Matrices[index] = value;
+        NoteMatrixWrite(index);
+    }
+    static void NoteMatrixWrite(int index)
+    {
+        if (index == kShaderMatView || index == kShaderMatProj)
+            GfxMatricesChanged();
+    }
     const Facetry::TexEnv& GetTexEnvParam(int index) const { return *TexEnvs()[index]; }
     Facetry::TexEnv& GetWritableTexEnvParam(int index) { return *TexEnvs()[index]; }
     const Vector4f& GetInstanceVectorParam(int index) const { return m_InstanceVectors[index]; }

@@ -48,6 +48,7 @@ bool IsGfxDevice()
 void SetGfxDevice(GfxDevice* device)
 {
     s_GfxDevice = device;
+    GfxMatricesChanged();
 }
 
 GfxDevice& GetRealGfxDevice()

@@ -121,9 +121,23 @@ public:
 
     // --- matrices, fixed-function material and colour, viewport, scissor ---
     virtual void SetWorldMatrixAndType(const float* matrix, TransformType type);
-    virtual void SetWorldMatrix(const float* matrix) = 0;
-    virtual void SetViewMatrix(const float* matrix) = 0;
-    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    // Each moves the matrix stamp on (GfxMatrixStamp.h) around the
+    // device's own setter, so no device can change a matrix unseen.
+    void SetWorldMatrix(const float* matrix)
+    {
+        DoSetWorldMatrix(matrix);
+        GfxMatricesChanged();
+    }
+    void SetViewMatrix(const float* matrix)
+    {
+        DoSetViewMatrix(matrix);
+        GfxMatricesChanged();
+    }
+    void SetProjectionMatrix(const Matrix4x4f& matrix)
+    {
+        DoSetProjectionMatrix(matrix);
+        GfxMatricesChanged();
+    }
     // The model-view matrix, view times world.
     virtual void GetMatrix(float* outMatrix) const = 0;
     virtual const float* GetWorldMatrix() const = 0;
@@ -348,7 +362,11 @@ public:
     // The record the device draws with: the process's store, or one of
     // its own while a render thread drives it apart from the engine's
     // thread (which keeps writing the process's store).
-    void SetBuiltinParamValuesStore(BuiltinShaderParamValues& values) { m_BuiltinParamValues = &values; }
+    void SetBuiltinParamValuesStore(BuiltinShaderParamValues& values)
+    {
+        m_BuiltinParamValues = &values;
+        GfxMatricesChanged();
+    }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
@@ -379,6 +397,11 @@ public:
     void CommonReloadResources(uint32_t flags);
 
 protected:
+    // The device's matrix setters (behind SetWorldMatrix and the others).
+    virtual void DoSetWorldMatrix(const float* matrix) = 0;
+    virtual void DoSetViewMatrix(const float* matrix) = 0;
+    virtual void DoSetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+
     void OnCreate();
     void OnDelete();
 

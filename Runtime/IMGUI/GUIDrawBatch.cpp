@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxMatrixStamp.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
@@ -84,6 +85,9 @@ struct Held
     // The device's matrices the held draws were made under, and whether a
     // text's corners may be moved under them (see RunFor).
     Matrix4x4f projection, view, world;
+    // The matrix stamp when the device's matrices were last found to be
+    // the held ones: while it stays, they still are.
+    uint64_t matrixStamp = 0;
     bool textsMove = false;
     int heads[kGridSide * kGridSide];
     std::vector<int> touchedCells;
@@ -203,15 +207,28 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
 {
     if (!held.enabled || held.depth == 0 || held.flushing || !IsGfxDevice() || vertexCount > kMaxRunVertices)
         return nullptr;
-    GfxDevice& device = GetGfxDevice();
-    const float* projection = device.GetProjectionMatrix();
-    const float* view = device.GetViewMatrix();
-    const float* world = device.GetWorldMatrix();
-    if (held.runCount != 0 &&
-        (!SameMatrix(held.projection, projection) || !SameMatrix(held.view, view) || !SameMatrix(held.world, world)))
-        GUIDrawBatch::Flush();
+    // Most draws follow one another under the same matrices: the stamp
+    // says so without asking the device. When it has moved on, the
+    // matrices themselves say whether the held draws still fit.
+    if (held.runCount != 0 && held.matrixStamp != GfxMatrixStamp())
+    {
+        const uint64_t stamp = GfxMatrixStamp();
+        GfxDevice& device = GetGfxDevice();
+        if (SameMatrix(held.projection, device.GetProjectionMatrix()) && SameMatrix(held.view, device.GetViewMatrix()) &&
+            SameMatrix(held.world, device.GetWorldMatrix()))
+            held.matrixStamp = stamp;
+        else
+            GUIDrawBatch::Flush();
+    }
     if (held.runCount == 0)
     {
+        // Taken before the matrices are read (the flush above may have set
+        // and put back the device's).
+        held.matrixStamp = GfxMatrixStamp();
+        GfxDevice& device = GetGfxDevice();
+        const float* projection = device.GetProjectionMatrix();
+        const float* view = device.GetViewMatrix();
+        const float* world = device.GetWorldMatrix();
         std::memcpy(held.projection.GetPtr(), projection, sizeof(float) * 16);
         std::memcpy(held.view.GetPtr(), view, sizeof(float) * 16);
         std::memcpy(held.world.GetPtr(), world, sizeof(float) * 16);

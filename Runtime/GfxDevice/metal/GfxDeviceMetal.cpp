@@ -383,13 +383,13 @@ void GfxDeviceMetal::SetInvertProjectionMatrix(bool enable)
 
 // ---- matrices, material, viewport -------------------------------------------------
 
-void GfxDeviceMetal::SetWorldMatrix(const float* matrix)
+void GfxDeviceMetal::DoSetWorldMatrix(const float* matrix)
 {
     std::memcpy(m_World.GetPtr(), matrix, sizeof(float) * 16);
     m_MatrixDirty |= 1;
 }
 
-void GfxDeviceMetal::SetViewMatrix(const float* matrix)
+void GfxDeviceMetal::DoSetViewMatrix(const float* matrix)
 {
     m_MatrixDirty |= 3;
     std::memcpy(m_View.GetPtr(), matrix, sizeof(float) * 16);
@@ -398,7 +398,7 @@ void GfxDeviceMetal::SetViewMatrix(const float* matrix)
     GetBuiltinParamValues().SetMatrixParam(kShaderMatView, m_View);
 }
 
-void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
+void GfxDeviceMetal::DoSetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_Projection = matrix;
     m_DeviceProjection = matrix;

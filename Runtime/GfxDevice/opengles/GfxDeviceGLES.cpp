@@ -395,13 +395,13 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 
 // --- matrices, material and colour ---
 
-void GfxDeviceGLES::SetWorldMatrix(const float* matrix)
+void GfxDeviceGLES::DoSetWorldMatrix(const float* matrix)
 {
     std::memcpy(m_State.worldMatrix.GetPtr(), matrix, sizeof(float) * 16);
     m_State.matrixDirty |= DeviceStateGLES::kWorldDirty;
 }
 
-void GfxDeviceGLES::SetViewMatrix(const float* matrix)
+void GfxDeviceGLES::DoSetViewMatrix(const float* matrix)
 {
     m_State.matrixDirty |= DeviceStateGLES::kWorldDirty | DeviceStateGLES::kViewDirty;
     const Matrix4x4f view(matrix);
@@ -411,7 +411,7 @@ void GfxDeviceGLES::SetViewMatrix(const float* matrix)
     m_State.worldMatrix = Matrix4x4f::identity;
 }
 
-void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+void GfxDeviceGLES::DoSetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State.projectionMatrix = matrix;
     m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, matrix);

@@ -41,9 +41,12 @@ public:
     bool GetWireframe() const override { return false; }
 
     // --- matrices, material and colour ---
-    void SetWorldMatrix(const float* matrix) override;
-    void SetViewMatrix(const float* matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+protected:
+    void DoSetWorldMatrix(const float* matrix) override;
+    void DoSetViewMatrix(const float* matrix) override;
+    void DoSetProjectionMatrix(const Matrix4x4f& matrix) override;
+
+public:
     void GetMatrix(float* outMatrix) const override;
     const float* GetWorldMatrix() const override { return m_State.worldMatrix.GetPtr(); }
     const float* GetViewMatrix() const override { return m_BuiltinParamValues->GetMatrixParam(kShaderMatView).GetPtr(); }

@@ -239,6 +239,7 @@ void GfxDeviceClient::InvalidateState()
     m_BuiltinParamValues->SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
     m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
     m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
+    GfxMatricesChanged();
     m_DirtyMask = 7;
     m_FogParams.mode = -1;
     for (float& c : m_FogParams.color)
@@ -397,7 +398,7 @@ void GfxDeviceClient::SetWireframe(bool wireframe)
 
 // --- matrices and fixed-function state ---
 
-void GfxDeviceClient::SetWorldMatrix(const float* matrix)
+void GfxDeviceClient::DoSetWorldMatrix(const float* matrix)
 {
     m_DirtyMask |= 1;
     std::memcpy(m_WorldMatrix.GetPtr(), matrix, sizeof(float) * 16);
@@ -407,7 +408,7 @@ void GfxDeviceClient::SetWorldMatrix(const float* matrix)
     WriteBlock(Stream(), matrix, 64);
 }
 
-void GfxDeviceClient::SetViewMatrix(const float* matrix)
+void GfxDeviceClient::DoSetViewMatrix(const float* matrix)
 {
     m_DirtyMask |= 3;
     const Matrix4x4f view(matrix);
@@ -422,7 +423,7 @@ void GfxDeviceClient::SetViewMatrix(const float* matrix)
     WriteBlock(Stream(), view.GetPtr(), 64);
 }
 
-void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+void GfxDeviceClient::DoSetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_DirtyMask |= 4;
     m_ProjectionMatrix = matrix;

@@ -154,9 +154,12 @@ public:
     void SetWireframe(bool wireframe) override;
     bool GetWireframe() const override { return m_Wireframe; }
 
-    void SetWorldMatrix(const float* matrix) override;
-    void SetViewMatrix(const float* matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+protected:
+    void DoSetWorldMatrix(const float* matrix) override;
+    void DoSetViewMatrix(const float* matrix) override;
+    void DoSetProjectionMatrix(const Matrix4x4f& matrix) override;
+
+public:
     void GetMatrix(float* outMatrix) const override;
     const float* GetWorldMatrix() const override { return m_WorldMatrix.GetPtr(); }
     const float* GetViewMatrix() const override;

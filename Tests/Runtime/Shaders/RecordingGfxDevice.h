@@ -160,9 +160,12 @@ public:
     void SetUserBackfaceMode(bool) override {}
     void SetWireframe(bool) override {}
     bool GetWireframe() const override { return false; }
-    void SetWorldMatrix(const float* matrix) override { std::memcpy(m_World, matrix, sizeof(m_World)); }
-    void SetViewMatrix(const float* matrix) override { std::memcpy(m_View, matrix, sizeof(m_View)); }
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override { std::memcpy(m_Projection, matrix.GetPtr(), sizeof(m_Projection)); }
+protected:
+    void DoSetWorldMatrix(const float* matrix) override { std::memcpy(m_World, matrix, sizeof(m_World)); }
+    void DoSetViewMatrix(const float* matrix) override { std::memcpy(m_View, matrix, sizeof(m_View)); }
+    void DoSetProjectionMatrix(const Matrix4x4f& matrix) override { std::memcpy(m_Projection, matrix.GetPtr(), sizeof(m_Projection)); }
+
+public:
     void GetMatrix(float* out) const override { std::memcpy(out, m_World, sizeof(m_World)); }
     const float* GetWorldMatrix() const override { return m_World; }
     const float* GetViewMatrix() const override { return m_View; }

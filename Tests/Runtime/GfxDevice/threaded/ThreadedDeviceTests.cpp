@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <pthread.h>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/GfxMatrixStamp.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -187,6 +189,47 @@ TEST_F(ThreadedCommandStreamTest, GettersAnswerFromTheMirrors)
     EXPECT_EQ(modelView[12], 0.0f);
     EXPECT_EQ(modelView[13], 2.0f);
     m_Client->FinishRendering();
+}
+
+// Whatever changes a matrix a device hands back, or which device hands
+// them back, moves the process's matrix stamp on (the GUI's held draws
+// trust the matrices while it stays).
+TEST(GfxMatrixStampTest, EveryMatrixChangeAndEveryDeviceMovesTheStamp)
+{
+    RecordingGfxDevice device;
+    BuiltinShaderParamValues other;
+    Matrix4x4f moved = Matrix4x4f::identity;
+    moved[12] = 5.0f;
+    GfxDevice* const current = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"world", [&] { device.SetWorldMatrix(moved.GetPtr()); }},
+        {"world and type", [&] { device.SetWorldMatrixAndType(moved.GetPtr(), kNoScaleTransform); }},
+        {"view", [&] { device.SetViewMatrix(moved.GetPtr()); }},
+        {"projection", [&] { device.SetProjectionMatrix(moved); }},
+        {"built-in view", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, moved); }},
+        {"built-in projection", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, moved); }},
+        {"writable built-in view", [&] { device.GetBuiltinParamValues().GetWritableMatrixParam(kShaderMatView) = moved; }},
+        {"built-ins reset", [&] { device.GetBuiltinParamValues().Reset(); }},
+        {"another store", [&] { device.SetBuiltinParamValuesStore(other); }},
+        {"a device made", [&] { RecordingGfxDevice second; }},
+        {"another device current", [&] { SetGfxDevice(&device); }},
+    };
+    for (const auto& test : cases)
+    {
+        const uint64_t before = GfxMatrixStamp();
+        test.change();
+        EXPECT_NE(before, GfxMatrixStamp()) << test.what;
+    }
+    // A built-in that no device hands back as a matrix leaves it.
+    const uint64_t before = GfxMatrixStamp();
+    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatLightmapMatrix, moved);
+    EXPECT_EQ(before, GfxMatrixStamp());
+    device.SetBuiltinParamValuesStore(GetBuiltinShaderParamValues());
+    SetGfxDevice(current);
 }
 
 TEST_F(ThreadedCommandStreamTest, TexGenMasksFollowEachUnitsMode)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Fonts/Font.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIDrawBatch.h"
@@ -74,6 +75,19 @@ class MixedScreen : public VE::MonoBehaviour
             VE::GUI::Label(R(10, 90, 200, 30), vx::String("Held again"));
             return;
         }
+        if (matrixChange >= 0)
+        {
+            // Two backgrounds that would share a run, the device's matrices
+            // changed between them by one path (and put back after).
+            const vx::Ref<VE::GUIStyle>& box = skin->box();
+            VE::GUI::Box(R(10, 10, 60, 30), Text(""), box);
+            if (VE::Event::current()->type() == VE::EventType_Repaint)
+                ChangeMatrices(matrixChange);
+            VE::GUI::Box(R(100, 10, 60, 30), Text(""), box);
+            if (VE::Event::current()->type() == VE::EventType_Repaint)
+                RestoreMatrices(matrixChange);
+            return;
+        }
         if (rowsOnly)
         {
             // A list of labels and buttons in the skin's texture and font,
@@ -122,7 +136,71 @@ class MixedScreen : public VE::MonoBehaviour
         VE::GUI::Button(R(240, 200, 120, 32), vx::String("Over the window"));
     }
 
+    // Every way a device's matrices change as it hands them back.
+    static void ChangeMatrices(int path)
+    {
+        GfxDevice& device = GetGfxDevice();
+        // The matrix moved down a little (its translation's y changed).
+        const auto moved = [](Matrix4x4f m) {
+            m[13] += 0.25f;
+            return m;
+        };
+        saved.world = Matrix4x4f(device.GetWorldMatrix());
+        saved.view = Matrix4x4f(device.GetViewMatrix());
+        saved.projection = Matrix4x4f(device.GetProjectionMatrix());
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        switch (path)
+        {
+        case kWorld: device.SetWorldMatrix(moved(saved.world).GetPtr()); break;
+        case kWorldAndType: device.SetWorldMatrixAndType(moved(saved.world).GetPtr(), kNoScaleTransform); break;
+        case kView: device.SetViewMatrix(moved(saved.view).GetPtr()); break;
+        case kProjection: device.SetProjectionMatrix(moved(saved.projection)); break;
+        case kBuiltinView: values.SetMatrixParam(kShaderMatView, moved(saved.view)); break;
+        case kWritableBuiltinView: values.GetWritableMatrixParam(kShaderMatView) = moved(saved.view); break;
+        case kOtherStore:
+            // Filled before the change, so only the swap can say it.
+            saved.store = &values;
+            otherStore->SetMatrixParam(kShaderMatView, moved(saved.view));
+            otherStore->SetMatrixParam(kShaderMatProj, values.GetMatrixParam(kShaderMatProj));
+            device.SetBuiltinParamValuesStore(*otherStore);
+            break;
+        default: break;
+        }
+    }
+    static void RestoreMatrices(int path)
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (path == kOtherStore)
+            device.SetBuiltinParamValuesStore(*saved.store);
+        if (path != kNone)
+        {
+            device.SetProjectionMatrix(saved.projection);
+            device.SetViewMatrix(saved.view.GetPtr());
+            device.SetWorldMatrix(saved.world.GetPtr());
+        }
+    }
+
 public:
+    enum MatrixPath
+    {
+        kNone,
+        kWorld,
+        kWorldAndType,
+        kView,
+        kProjection,
+        kBuiltinView,
+        kWritableBuiltinView,
+        kOtherStore,
+        kMatrixPathCount
+    };
+    struct Saved
+    {
+        Matrix4x4f world, view, projection;
+        BuiltinShaderParamValues* store;
+    };
+    static inline Saved saved;
+    static inline int matrixChange = -1;
+    static inline BuiltinShaderParamValues* otherStore = nullptr;
     static inline vx::Ref<VE::GUIWindowFunction> window;
     static inline vx::Ref<VE::Object> picture;
     static inline Texture2D* changing = nullptr;
@@ -159,6 +237,7 @@ protected:
         MixedScreen::changing = MixedScreen::doomed = nullptr;
         MixedScreen::rowsOnly = false;
         MixedScreen::otherFont = nullptr;
+        MixedScreen::matrixChange = -1;
         GUIScreenTest::TearDown();
     }
 
@@ -254,6 +333,25 @@ TEST_F(GUIDrawBatchTest, ATextDrawnAtOnceAfterHeldTextsKeepsItsOwnFont)
     for (const int top : {10, 50, 90})
         EXPECT_GT(alone.image.CountLit(10, top, 210, top + 30), 40) << top;
     ExpectSamePixels(alone.image, batched.image);
+}
+
+// The held draws know the device's matrices unchanged by a stamp, not by
+// asking: every path that changes a matrix the device hands back must
+// show, or a draw made under other matrices would join the held ones (and
+// go out under theirs).
+TEST_F(GUIDrawBatchTest, EveryWayOfChangingTheDevicesMatricesSendsTheHeldDrawsFirst)
+{
+    BuiltinShaderParamValues other;
+    MixedScreen::otherStore = &other;
+    for (int path = MixedScreen::kNone; path < MixedScreen::kMatrixPathCount; ++path)
+    {
+        MixedScreen::matrixChange = path;
+        const Drawn drawn = Draw(true);
+        // Unchanged, both backgrounds go out in one draw; changed, each in
+        // its own.
+        EXPECT_EQ(path == MixedScreen::kNone ? 1 : 2, drawn.draws) << "path " << path;
+    }
+    MixedScreen::otherStore = nullptr;
 }
 }
 }
