@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -202,6 +205,32 @@ inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first,
         StoreInterleavedVertex(first + size_t(i) * kInterleavedStride, xy, zColor, 0);
 }
 
+// Whether units holds a '<' (markup), and a tab or a line feed (breaks):
+// eight units at a time where the vector unit is there, as the scan was a
+// third of Setup.
+void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool& breaks)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi16('<'), tab = _mm_set1_epi16('\t'), feed = _mm_set1_epi16('\n');
+    __m128i anyLess = _mm_setzero_si128(), anyBreak = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
+        anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
+    }
+    markup = _mm_movemask_epi8(anyLess) != 0;
+    breaks = _mm_movemask_epi8(anyBreak) != 0;
+#endif
+    for (; i < count; ++i)
+    {
+        const uint16_t c = units[i];
+        markup |= c == '<';
+        breaks |= c == '\t' || c == '\n';
+    }
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -262,7 +291,7 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
         return;
     m_Out.held = true;
     m_Out.formats.clear();
-    for (std::vector<uint16_t>& list : m_Out.indices)
+    for (TextIndices& list : m_Out.indices)
         list.clear();
     m_Out.cursorPositions.clear();
     m_Out.charWidths.clear();
@@ -305,12 +334,7 @@ bool NativeTextGenerator::Setup()
     // texts have none. A text without a tab or a line feed, when it is not
     // wrapped, is laid out on one line by one run of the plain pass.
     bool markup = false, breaks = false;
-    for (int i = 0; i < m_Text.length; ++i)
-    {
-        const uint16_t c = m_Text.text[i];
-        markup |= c == '<';
-        breaks |= c == '\t' || c == '\n';
-    }
+    ScanForMarkupAndBreaks(m_Text.text, m_Text.length, markup, breaks);
     if (m_RichText && markup)
         GetFormatString(m_Text, m_Out.formats);
 
@@ -411,7 +435,7 @@ bool NativeTextGenerator::ProcessString()
     // One size: every unit's line height is the base one, which the full
     // pass finds again at each unit.
     m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
-    std::vector<uint16_t>& list = m_Out.indices[0];
+    TextIndices& list = m_Out.indices[0];
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
     const bool fits = ProcessPlainRun();
@@ -689,7 +713,7 @@ inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(i
     const uint16_t base = uint16_t(4 * k);
     const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
                               base};
-    std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    TextIndices& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
     list.insert(list.end(), quad, quad + 6);
 }
 
@@ -700,7 +724,7 @@ void NativeTextGenerator::WithdrawQuadIndices(int material)
         m_PlainIndices -= 6;
         return;
     }
-    std::vector<uint16_t>& list = m_Out.indices[material];
+    TextIndices& list = m_Out.indices[material];
     list.resize(list.size() - 6);
 }
 
