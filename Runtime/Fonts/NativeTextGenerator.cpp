@@ -316,11 +316,61 @@ float NativeTextGenerator::Round(float v) const
     return m_PixelCorrect ? std::floor(v + 0.5f) : v;
 }
 
+namespace
+{
+// The line spacing and the ascent shift last worked out on this thread,
+// with every input they follow from: nearly every text of a screen is in
+// one font, size and spacing, and each layout paid a call and divisions for
+// them. The inputs are compared bit for bit, so a font whose fields
+// changed, or another font, is worked out again, and a value that is not a
+// number is its own input.
+struct SpacingMemo
+{
+    struct Key
+    {
+        float fontSpacing;
+        int fontSize;
+        int size;
+        float lineSpacing;
+        int pixelCorrect;
+    } key;
+    float spacing = 0.0f;
+    bool valid = false;
+};
+
+struct AscentMemo
+{
+    struct Key
+    {
+        float fontSpacing;
+        float ascent;
+        int fontSize;
+        float lineSpacing;
+        float lineHeight;
+        int pixelCorrect;
+    } key;
+    float shift = 0.0f;
+    bool valid = false;
+};
+
+thread_local SpacingMemo t_SpacingMemo;
+thread_local AscentMemo t_AscentMemo;
+}
+
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
     if (size != m_SpacingSize)
     {
-        m_Spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+        const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing,
+                                   m_PixelCorrect ? 1 : 0};
+        SpacingMemo& memo = t_SpacingMemo;
+        if (!memo.valid || std::memcmp(&memo.key, &key, sizeof(key)) != 0)
+        {
+            memo.spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+            memo.key = key;
+            memo.valid = true;
+        }
+        m_Spacing = memo.spacing;
         m_SpacingSize = size;
     }
     return m_Spacing;
@@ -486,8 +536,15 @@ bool NativeTextGenerator::ProcessPlainRun()
     // in a vertex of 24 bytes: written as such, not channel by channel a
     // stride apart (see IsInterleaved).
     const bool interleaved = IsInterleaved(m_Vertices);
-    const int k = m_LookUpAsPlaced ? (interleaved ? ProcessPlainLine<true, true>() : ProcessPlainLine<false, true>())
-                                   : (interleaved ? ProcessPlainLine<true, false>() : ProcessPlainLine<false, false>());
+    const bool pixelCorrect = m_PixelCorrect;
+    int k;
+    if (m_LookUpAsPlaced)
+        k = interleaved ? (pixelCorrect ? ProcessPlainLine<true, true, true>() : ProcessPlainLine<true, true, false>())
+                        : (pixelCorrect ? ProcessPlainLine<false, true, true>() : ProcessPlainLine<false, true, false>());
+    else
+        k = interleaved
+                ? (pixelCorrect ? ProcessPlainLine<true, false, true>() : ProcessPlainLine<true, false, false>())
+                : (pixelCorrect ? ProcessPlainLine<false, false, true>() : ProcessPlainLine<false, false, false>());
     return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
 }
 
@@ -513,28 +570,31 @@ bool NativeTextGenerator::LayOutInFull()
 // units done. Where they are the whole text, the corners' bounds too (see
 // PlainCorners). kLookUp: each unit looked up as it is placed, as
 // FindTextGlyphs would have (and the units past those laid out after); -1,
-// with no state changed, at the first the atlas does not hold.
-template <bool kInterleaved, bool kLookUp>
+// with no state changed, at the first the atlas does not hold. Taken only
+// for a text that is not wrapped, whose wrap state (where the word and the
+// run of spaces began, the word's width, the spaces in the run) nothing
+// reads: it is not kept, and the loop's values fit the registers.
+template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
 int NativeTextGenerator::ProcessPlainLine()
 {
     const uint16_t* text = m_Text.text;
     const int* glyphs = m_Out.glyphs.data();
-    std::optional<Font::TextGlyphFinder> finder;
-    if constexpr (kLookUp)
-        finder.emplace(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
+    // Made either way (a few reads): in an optional, its fields were read
+    // from the stack at every unit.
+    const Font::TextGlyphFinder finder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
     Vector2f* positions = m_Out.cursorPositions.data();
     float* widths = m_Out.charWidths.data();
     const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
     const float kerning = m_Font->m_Kerning;
-    const bool pixelCorrect = m_PixelCorrect;
     const ColorRGBA32 color = m_FormatStack.Top().color;
     const TextVertexTarget target = m_Vertices;
     const int count = m_CharCount;
     const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
     const uint64_t zColor = ZColorWord(z, color);
-    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
-    float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
-    int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
+    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, spaceRun = m_SpaceRunWidth;
+    int previous = m_PrevChar;
+    // The pass starts the layout: unit k's quad is vertex 4k on.
+    const int vertexStart = m_VertexCursor;
     uint16_t* indices = m_PlainIndices;
     // The corners' bounds as SetMeshData's walk finds them: the box of the
     // drawn quads' corners in the order their indices first name them (1,
@@ -549,9 +609,7 @@ int NativeTextGenerator::ProcessPlainLine()
     float blankX0 = INFINITY, blankX1 = -INFINITY;
     float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
     int firstDrawn = -1, lastDrawn = -1;
-    const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
-        return pixelCorrect ? std::floor(v + 0.5f) : v;
-    };
+    const auto round = [](float v) __attribute__((always_inline)) { return std::floor(v + 0.5f); };
     int k = 0;
     for (; k < count; ++k)
     {
@@ -561,12 +619,13 @@ int NativeTextGenerator::ProcessPlainLine()
         int glyph;
         if constexpr (kLookUp)
         {
-            if (!finder->Find(unsigned(c), glyph))
+            if (!finder.Find(unsigned(c), glyph))
                 return -1;
         }
         else
             glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
+        const int vertex = vertexStart + 4 * k;
         if (c == ' ')
         {
             if constexpr (kInterleaved)
@@ -581,17 +640,10 @@ int NativeTextGenerator::ProcessPlainLine()
             }
             blankX0 = std::min(blankX0, x);
             blankX1 = std::max(blankX1, x);
-            vertex += 4;
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
             widths[k] = w;
-            if (spaceRun == 0.0f)
-                spaceStartX = x;
             spaceRun += w;
-            ++spaceCount;
-            wordStart = k + 1;
-            wordWidth = 0.0f;
             x += w;
-            wordStartX = x;
             continue;
         }
         Rectf v, u;
@@ -605,7 +657,7 @@ int NativeTextGenerator::ProcessPlainLine()
             flipped = entry.flipped;
             a = entry.width * kerning;
         }
-        if (pixelCorrect)
+        if constexpr (kPixelCorrect)
         {
             a = round(a);
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
@@ -630,20 +682,17 @@ int NativeTextGenerator::ProcessPlainLine()
         firstDrawn = firstDrawn < 0 ? k : firstDrawn;
         lastDrawn = k;
         WriteQuadIndices(indices, 4 * k);
-        vertex += 4;
         indices += 6;
-        wordWidth += a;
         x += a;
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
-        spaceCount = 0;
     }
     if constexpr (kLookUp)
     {
         // The units a short vertex array leaves out are looked up too.
         int unused;
         for (int i = count; i < m_Text.length; ++i)
-            if (!finder->Find(text[i], unused))
+            if (!finder.Find(text[i], unused))
                 return -1;
     }
     // What each glyph did to them, once: the line is at least the base
@@ -656,14 +705,9 @@ int NativeTextGenerator::ProcessPlainLine()
     m_Cursor.x = x;
     m_LineWidth = lineWidth;
     m_LineHeight = lineHeight;
-    m_WordWidth = wordWidth;
     m_SpaceRunWidth = spaceRun;
-    m_SpaceStartX = spaceStartX;
-    m_WordStartX = wordStartX;
-    m_SpaceRunCount = spaceCount;
-    m_WordStart = wordStart;
     m_PrevChar = previous;
-    m_VertexCursor = vertex;
+    m_VertexCursor = vertexStart + 4 * k;
     m_PlainIndices = indices;
     if (k == count)
     {
@@ -1055,9 +1099,17 @@ float NativeTextGenerator::GetFontAscentForSize() const
         return m_LineHeight - m_BaseLineHeight;
     if (m_Font->m_FontSize == 0)
         return 0.0f;
+    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
+                              m_LineHeight, m_PixelCorrect ? 1 : 0};
+    AscentMemo& memo = t_AscentMemo;
+    if (memo.valid && std::memcmp(&memo.key, &key, sizeof(key)) == 0)
+        return memo.shift;
     const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
     const float size = m_Font->GetFontSizeFromSpacing(t);
-    return Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
+    memo.shift = Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
+    memo.key = key;
+    memo.valid = true;
+    return memo.shift;
 }
 
 Rectf NativeTextGenerator::GetBounds() const

@@ -187,7 +187,7 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
-    template <bool kInterleaved, bool kLookUp>
+    template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
     int ProcessPlainLine();
     bool LayOutInFull();
     bool InsertCharacter(int character);
