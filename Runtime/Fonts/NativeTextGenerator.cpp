@@ -483,8 +483,10 @@ bool NativeTextGenerator::ProcessString()
     if (!m_Plain)
         return ProcessUnits<false>(0);
     // One size: every unit's line height is the base one, which the full
-    // pass finds again at each unit.
-    m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
+    // pass finds again at each unit. Only wrapping reads them as an array
+    // (see UnitLineHeight).
+    if (m_Extents.x > 0.0f)
+        m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
     TextIndices& list = m_Out.indices[0];
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
@@ -879,6 +881,11 @@ bool NativeTextGenerator::InsertPlainCharacter(int character)
                             m_FormatStack.Top());
 }
 
+inline float NativeTextGenerator::UnitLineHeight(int k) const
+{
+    return m_Plain && !(m_Extents.x > 0.0f) ? m_BaseLineHeight : m_Out.charLineHeights[size_t(k)];
+}
+
 float NativeTextGenerator::PlainWidth(int k) const
 {
     const int glyph = m_Out.glyphs[size_t(k)];
@@ -918,7 +925,7 @@ inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int c
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);
 
-    m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(k)]);
+    m_LineHeight = std::max(m_LineHeight, UnitLineHeight(k));
     if (m_Extents.x > 0.0f && m_Cursor.x + a > m_Extents.x && !WrapLine(k))
         return false;
 
@@ -1048,7 +1055,7 @@ bool NativeTextGenerator::InsertLineBreak()
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     m_Cursor.y += m_LineHeight;
 
-    const bool overflows = m_Cursor.y + m_Out.charLineHeights[size_t(k)] > m_Extents.y;
+    const bool overflows = m_Cursor.y + UnitLineHeight(k) > m_Extents.y;
     if (overflows && !m_GenerateOutOfBounds)
         return false;
     m_LineHeight = m_BaseLineHeight;

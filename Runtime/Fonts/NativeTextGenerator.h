@@ -195,6 +195,9 @@ private:
     template <bool kPlain>
     bool PlaceGlyph(int character, Rectf v, const Rectf& u, bool flipped, float a, const TextFormat& top);
     float PlainWidth(int k) const;
+    // Unit k's line height: the base one for a plain text that is not
+    // wrapped, whose units' heights are not kept in an array.
+    float UnitLineHeight(int k) const;
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();
