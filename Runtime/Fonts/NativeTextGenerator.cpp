@@ -293,8 +293,8 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
     m_Out.formats.clear();
     for (TextIndices& list : m_Out.indices)
         list.clear();
-    m_Out.cursorPositions.clear();
-    m_Out.charWidths.clear();
+    // The cursor positions and advances are sized or filled by Setup (see
+    // there), not emptied here.
     m_Out.lineStartIndices.clear();
     m_Out.lineHeights.clear();
     m_Out.charLineHeights.clear();
@@ -379,7 +379,11 @@ float NativeTextGenerator::LineSpacingFor(int size) const
 bool NativeTextGenerator::Setup()
 {
     if (m_Font == nullptr)
+    {
+        m_Out.cursorPositions.clear();
+        m_Out.charWidths.clear();
         return false;
+    }
     // Markup starts only at '<': a text without one has none, and most
     // texts have none. A text without a tab or a line feed, when it is not
     // wrapped, is laid out on one line by one run of the plain pass.
@@ -466,8 +470,21 @@ bool NativeTextGenerator::Setup()
     if (4 * int64_t(m_CharCount) + 4 > 65535)
         m_CharCount = kMaxCharacters;
     m_Out.charLineHeights.reserve(size_t(m_CharCount) + 1);
-    m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
-    m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    // The plain pass of one line writes every unit's cursor position and
+    // advance (and the full pass it may hand the text to fills them with
+    // zeroes first): the arrays lent from layout to layout are sized for
+    // it, not filled, keeping the values they held. Any other layout leaves
+    // some at zero.
+    if (m_LookUpAsPlaced)
+    {
+        m_Out.cursorPositions.resize(size_t(m_CharCount) + 1);
+        m_Out.charWidths.resize(size_t(m_CharCount) + 1);
+    }
+    else
+    {
+        m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
+        m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    }
     m_VertexCursor = 0;
     m_FitsInBounds = m_BaseLineHeight <= m_Extents.y;
     return m_FitsInBounds;

@@ -454,8 +454,10 @@ void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
     std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
     if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
     {
+        // Kept with its values: the entry that takes it hands it to the
+        // layouts (see SetMeshData), which size it for a text and write
+        // every value they leave in it.
         cursors.push_back(std::move(entry->m_CursorPositions));
-        cursors.back().clear();
     }
     std::vector<void*>& memory = SpareEntryMemory();
     if (memory.size() < kSpareMeshes)
