@@ -118,27 +118,6 @@ const Font::CharacterInfo* Font::FindEntry(unsigned glyph, int size, unsigned st
     return position >= 0 ? &m_CharacterRects[size_t(position)] : nullptr;
 }
 
-int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
-{
-    if (m_GlyphTable.empty())
-        return -1;
-    const size_t mask = m_GlyphTable.size() - 1;
-    for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
-    {
-        const GlyphSlot& slot = m_GlyphTable[i];
-        if (slot.position < 0)
-            return -1;
-        if (slot.index == glyph && slot.size == size && slot.style == style)
-            return slot.position;
-    }
-}
-
-size_t Font::GlyphHome(unsigned index, int size, unsigned style) const
-{
-    const uint64_t key = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ uint64_t(style);
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (m_GlyphTable.size() - 1);
-}
-
 void Font::AddGlyphSlot(const CacheKey& key)
 {
     if ((m_GlyphTableCount + 1) * 2 > m_GlyphTable.size())

@@ -298,6 +298,29 @@ private:
     int m_LayoutSerial;
 };
 
+// In line: the plain pass looks up every unit it places, and a call there
+// made the compiler keep the pass's values on the stack across it.
+inline size_t Font::GlyphHome(unsigned index, int size, unsigned style) const
+{
+    const uint64_t key = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ uint64_t(style);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (m_GlyphTable.size() - 1);
+}
+
+inline int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
+{
+    if (m_GlyphTable.empty())
+        return -1;
+    const size_t mask = m_GlyphTable.size() - 1;
+    for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
+    {
+        const GlyphSlot& slot = m_GlyphTable[i];
+        if (slot.position < 0)
+            return -1;
+        if (slot.index == glyph && slot.size == size && slot.style == style)
+            return slot.position;
+    }
+}
+
 template <class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -202,6 +205,32 @@ inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first,
         StoreInterleavedVertex(first + size_t(i) * kInterleavedStride, xy, zColor, 0);
 }
 
+// Whether units holds a '<' (markup), and a tab or a line feed (breaks):
+// eight units at a time where the vector unit is there, as the scan was a
+// third of Setup.
+void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool& breaks)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi16('<'), tab = _mm_set1_epi16('\t'), feed = _mm_set1_epi16('\n');
+    __m128i anyLess = _mm_setzero_si128(), anyBreak = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
+        anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
+    }
+    markup = _mm_movemask_epi8(anyLess) != 0;
+    breaks = _mm_movemask_epi8(anyBreak) != 0;
+#endif
+    for (; i < count; ++i)
+    {
+        const uint16_t c = units[i];
+        markup |= c == '<';
+        breaks |= c == '\t' || c == '\n';
+    }
+}
+
 // OffsetCharacters over a target's quads from quad first on.
 void OffsetQuads(Vector2f offset, const TextVertexTarget& target, int first, Vector2f* firstPosition, int count)
 {
@@ -262,10 +291,10 @@ NativeTextGenerator::NativeTextGenerator(const UTF16String& text, Font* font, Co
         return;
     m_Out.held = true;
     m_Out.formats.clear();
-    for (std::vector<uint16_t>& list : m_Out.indices)
+    for (TextIndices& list : m_Out.indices)
         list.clear();
-    m_Out.cursorPositions.clear();
-    m_Out.charWidths.clear();
+    // The cursor positions and advances are sized or filled by Setup (see
+    // there), not emptied here.
     m_Out.lineStartIndices.clear();
     m_Out.lineHeights.clear();
     m_Out.charLineHeights.clear();
@@ -287,11 +316,61 @@ float NativeTextGenerator::Round(float v) const
     return m_PixelCorrect ? std::floor(v + 0.5f) : v;
 }
 
+namespace
+{
+// The line spacing and the ascent shift last worked out on this thread,
+// with every input they follow from: nearly every text of a screen is in
+// one font, size and spacing, and each layout paid a call and divisions for
+// them. The inputs are compared bit for bit, so a font whose fields
+// changed, or another font, is worked out again, and a value that is not a
+// number is its own input.
+struct SpacingMemo
+{
+    struct Key
+    {
+        float fontSpacing;
+        int fontSize;
+        int size;
+        float lineSpacing;
+        int pixelCorrect;
+    } key;
+    float spacing = 0.0f;
+    bool valid = false;
+};
+
+struct AscentMemo
+{
+    struct Key
+    {
+        float fontSpacing;
+        float ascent;
+        int fontSize;
+        float lineSpacing;
+        float lineHeight;
+        int pixelCorrect;
+    } key;
+    float shift = 0.0f;
+    bool valid = false;
+};
+
+thread_local SpacingMemo t_SpacingMemo;
+thread_local AscentMemo t_AscentMemo;
+}
+
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
     if (size != m_SpacingSize)
     {
-        m_Spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+        const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing,
+                                   m_PixelCorrect ? 1 : 0};
+        SpacingMemo& memo = t_SpacingMemo;
+        if (!memo.valid || std::memcmp(&memo.key, &key, sizeof(key)) != 0)
+        {
+            memo.spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
+            memo.key = key;
+            memo.valid = true;
+        }
+        m_Spacing = memo.spacing;
         m_SpacingSize = size;
     }
     return m_Spacing;
@@ -300,17 +379,16 @@ float NativeTextGenerator::LineSpacingFor(int size) const
 bool NativeTextGenerator::Setup()
 {
     if (m_Font == nullptr)
+    {
+        m_Out.cursorPositions.clear();
+        m_Out.charWidths.clear();
         return false;
+    }
     // Markup starts only at '<': a text without one has none, and most
     // texts have none. A text without a tab or a line feed, when it is not
     // wrapped, is laid out on one line by one run of the plain pass.
     bool markup = false, breaks = false;
-    for (int i = 0; i < m_Text.length; ++i)
-    {
-        const uint16_t c = m_Text.text[i];
-        markup |= c == '<';
-        breaks |= c == '\t' || c == '\n';
-    }
+    ScanForMarkupAndBreaks(m_Text.text, m_Text.length, markup, breaks);
     if (m_RichText && markup)
         GetFormatString(m_Text, m_Out.formats);
 
@@ -392,8 +470,21 @@ bool NativeTextGenerator::Setup()
     if (4 * int64_t(m_CharCount) + 4 > 65535)
         m_CharCount = kMaxCharacters;
     m_Out.charLineHeights.reserve(size_t(m_CharCount) + 1);
-    m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
-    m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    // The plain pass of one line writes every unit's cursor position and
+    // advance (and the full pass it may hand the text to fills them with
+    // zeroes first): the arrays lent from layout to layout are sized for
+    // it, not filled, keeping the values they held. Any other layout leaves
+    // some at zero.
+    if (m_LookUpAsPlaced)
+    {
+        m_Out.cursorPositions.resize(size_t(m_CharCount) + 1);
+        m_Out.charWidths.resize(size_t(m_CharCount) + 1);
+    }
+    else
+    {
+        m_Out.cursorPositions.assign(size_t(m_CharCount) + 1, Vector2f(0.0f, 0.0f));
+        m_Out.charWidths.assign(size_t(m_CharCount) + 1, 0.0f);
+    }
     m_VertexCursor = 0;
     m_FitsInBounds = m_BaseLineHeight <= m_Extents.y;
     return m_FitsInBounds;
@@ -409,9 +500,11 @@ bool NativeTextGenerator::ProcessString()
     if (!m_Plain)
         return ProcessUnits<false>(0);
     // One size: every unit's line height is the base one, which the full
-    // pass finds again at each unit.
-    m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
-    std::vector<uint16_t>& list = m_Out.indices[0];
+    // pass finds again at each unit. Only wrapping reads them as an array
+    // (see UnitLineHeight).
+    if (m_Extents.x > 0.0f)
+        m_Out.charLineHeights.assign(size_t(m_CharCount) + 1, m_BaseLineHeight);
+    TextIndices& list = m_Out.indices[0];
     list.resize(size_t(6) * size_t(m_CharCount));
     m_PlainIndices = list.data();
     const bool fits = ProcessPlainRun();
@@ -462,8 +555,15 @@ bool NativeTextGenerator::ProcessPlainRun()
     // in a vertex of 24 bytes: written as such, not channel by channel a
     // stride apart (see IsInterleaved).
     const bool interleaved = IsInterleaved(m_Vertices);
-    const int k = m_LookUpAsPlaced ? (interleaved ? ProcessPlainLine<true, true>() : ProcessPlainLine<false, true>())
-                                   : (interleaved ? ProcessPlainLine<true, false>() : ProcessPlainLine<false, false>());
+    const bool pixelCorrect = m_PixelCorrect;
+    int k;
+    if (m_LookUpAsPlaced)
+        k = interleaved ? (pixelCorrect ? ProcessPlainLine<true, true, true>() : ProcessPlainLine<true, true, false>())
+                        : (pixelCorrect ? ProcessPlainLine<false, true, true>() : ProcessPlainLine<false, true, false>());
+    else
+        k = interleaved
+                ? (pixelCorrect ? ProcessPlainLine<true, false, true>() : ProcessPlainLine<true, false, false>())
+                : (pixelCorrect ? ProcessPlainLine<false, false, true>() : ProcessPlainLine<false, false, false>());
     return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
 }
 
@@ -489,28 +589,31 @@ bool NativeTextGenerator::LayOutInFull()
 // units done. Where they are the whole text, the corners' bounds too (see
 // PlainCorners). kLookUp: each unit looked up as it is placed, as
 // FindTextGlyphs would have (and the units past those laid out after); -1,
-// with no state changed, at the first the atlas does not hold.
-template <bool kInterleaved, bool kLookUp>
+// with no state changed, at the first the atlas does not hold. Taken only
+// for a text that is not wrapped, whose wrap state (where the word and the
+// run of spaces began, the word's width, the spaces in the run) nothing
+// reads: it is not kept, and the loop's values fit the registers.
+template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
 int NativeTextGenerator::ProcessPlainLine()
 {
     const uint16_t* text = m_Text.text;
     const int* glyphs = m_Out.glyphs.data();
-    std::optional<Font::TextGlyphFinder> finder;
-    if constexpr (kLookUp)
-        finder.emplace(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
+    // Made either way (a few reads): in an optional, its fields were read
+    // from the stack at every unit.
+    const Font::TextGlyphFinder finder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
     Vector2f* positions = m_Out.cursorPositions.data();
     float* widths = m_Out.charWidths.data();
     const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
     const float kerning = m_Font->m_Kerning;
-    const bool pixelCorrect = m_PixelCorrect;
     const ColorRGBA32 color = m_FormatStack.Top().color;
     const TextVertexTarget target = m_Vertices;
     const int count = m_CharCount;
     const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
     const uint64_t zColor = ZColorWord(z, color);
-    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, wordWidth = m_WordWidth;
-    float spaceRun = m_SpaceRunWidth, spaceStartX = m_SpaceStartX, wordStartX = m_WordStartX;
-    int spaceCount = m_SpaceRunCount, wordStart = m_WordStart, previous = m_PrevChar, vertex = m_VertexCursor;
+    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, spaceRun = m_SpaceRunWidth;
+    int previous = m_PrevChar;
+    // The pass starts the layout: unit k's quad is vertex 4k on.
+    const int vertexStart = m_VertexCursor;
     uint16_t* indices = m_PlainIndices;
     // The corners' bounds as SetMeshData's walk finds them: the box of the
     // drawn quads' corners in the order their indices first name them (1,
@@ -525,9 +628,7 @@ int NativeTextGenerator::ProcessPlainLine()
     float blankX0 = INFINITY, blankX1 = -INFINITY;
     float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
     int firstDrawn = -1, lastDrawn = -1;
-    const auto round = [pixelCorrect](float v) __attribute__((always_inline)) {
-        return pixelCorrect ? std::floor(v + 0.5f) : v;
-    };
+    const auto round = [](float v) __attribute__((always_inline)) { return std::floor(v + 0.5f); };
     int k = 0;
     for (; k < count; ++k)
     {
@@ -537,12 +638,13 @@ int NativeTextGenerator::ProcessPlainLine()
         int glyph;
         if constexpr (kLookUp)
         {
-            if (!finder->Find(unsigned(c), glyph))
+            if (!finder.Find(unsigned(c), glyph))
                 return -1;
         }
         else
             glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
+        const int vertex = vertexStart + 4 * k;
         if (c == ' ')
         {
             if constexpr (kInterleaved)
@@ -557,17 +659,10 @@ int NativeTextGenerator::ProcessPlainLine()
             }
             blankX0 = std::min(blankX0, x);
             blankX1 = std::max(blankX1, x);
-            vertex += 4;
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
             widths[k] = w;
-            if (spaceRun == 0.0f)
-                spaceStartX = x;
             spaceRun += w;
-            ++spaceCount;
-            wordStart = k + 1;
-            wordWidth = 0.0f;
             x += w;
-            wordStartX = x;
             continue;
         }
         Rectf v, u;
@@ -581,7 +676,7 @@ int NativeTextGenerator::ProcessPlainLine()
             flipped = entry.flipped;
             a = entry.width * kerning;
         }
-        if (pixelCorrect)
+        if constexpr (kPixelCorrect)
         {
             a = round(a);
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
@@ -606,20 +701,17 @@ int NativeTextGenerator::ProcessPlainLine()
         firstDrawn = firstDrawn < 0 ? k : firstDrawn;
         lastDrawn = k;
         WriteQuadIndices(indices, 4 * k);
-        vertex += 4;
         indices += 6;
-        wordWidth += a;
         x += a;
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
-        spaceCount = 0;
     }
     if constexpr (kLookUp)
     {
         // The units a short vertex array leaves out are looked up too.
         int unused;
         for (int i = count; i < m_Text.length; ++i)
-            if (!finder->Find(text[i], unused))
+            if (!finder.Find(text[i], unused))
                 return -1;
     }
     // What each glyph did to them, once: the line is at least the base
@@ -632,14 +724,9 @@ int NativeTextGenerator::ProcessPlainLine()
     m_Cursor.x = x;
     m_LineWidth = lineWidth;
     m_LineHeight = lineHeight;
-    m_WordWidth = wordWidth;
     m_SpaceRunWidth = spaceRun;
-    m_SpaceStartX = spaceStartX;
-    m_WordStartX = wordStartX;
-    m_SpaceRunCount = spaceCount;
-    m_WordStart = wordStart;
     m_PrevChar = previous;
-    m_VertexCursor = vertex;
+    m_VertexCursor = vertexStart + 4 * k;
     m_PlainIndices = indices;
     if (k == count)
     {
@@ -689,7 +776,7 @@ inline __attribute__((always_inline)) void NativeTextGenerator::AddQuadIndices(i
     const uint16_t base = uint16_t(4 * k);
     const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3),
                               base};
-    std::vector<uint16_t>& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
+    TextIndices& list = m_Out.indices[std::clamp(material, 0, kMaxMaterials - 1)];
     list.insert(list.end(), quad, quad + 6);
 }
 
@@ -700,7 +787,7 @@ void NativeTextGenerator::WithdrawQuadIndices(int material)
         m_PlainIndices -= 6;
         return;
     }
-    std::vector<uint16_t>& list = m_Out.indices[material];
+    TextIndices& list = m_Out.indices[material];
     list.resize(list.size() - 6);
 }
 
@@ -811,6 +898,11 @@ bool NativeTextGenerator::InsertPlainCharacter(int character)
                             m_FormatStack.Top());
 }
 
+inline float NativeTextGenerator::UnitLineHeight(int k) const
+{
+    return m_Plain && !(m_Extents.x > 0.0f) ? m_BaseLineHeight : m_Out.charLineHeights[size_t(k)];
+}
+
 float NativeTextGenerator::PlainWidth(int k) const
 {
     const int glyph = m_Out.glyphs[size_t(k)];
@@ -850,7 +942,7 @@ inline __attribute__((always_inline)) bool NativeTextGenerator::PlaceGlyph(int c
     m_VertexCursor += 4;
     AddQuadIndices(k, top.material);
 
-    m_LineHeight = std::max(m_LineHeight, m_Out.charLineHeights[size_t(k)]);
+    m_LineHeight = std::max(m_LineHeight, UnitLineHeight(k));
     if (m_Extents.x > 0.0f && m_Cursor.x + a > m_Extents.x && !WrapLine(k))
         return false;
 
@@ -980,7 +1072,7 @@ bool NativeTextGenerator::InsertLineBreak()
     m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
     m_Cursor.y += m_LineHeight;
 
-    const bool overflows = m_Cursor.y + m_Out.charLineHeights[size_t(k)] > m_Extents.y;
+    const bool overflows = m_Cursor.y + UnitLineHeight(k) > m_Extents.y;
     if (overflows && !m_GenerateOutOfBounds)
         return false;
     m_LineHeight = m_BaseLineHeight;
@@ -1031,9 +1123,17 @@ float NativeTextGenerator::GetFontAscentForSize() const
         return m_LineHeight - m_BaseLineHeight;
     if (m_Font->m_FontSize == 0)
         return 0.0f;
+    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
+                              m_LineHeight, m_PixelCorrect ? 1 : 0};
+    AscentMemo& memo = t_AscentMemo;
+    if (memo.valid && std::memcmp(&memo.key, &key, sizeof(key)) == 0)
+        return memo.shift;
     const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
     const float size = m_Font->GetFontSizeFromSpacing(t);
-    return Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
+    memo.shift = Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
+    memo.key = key;
+    memo.valid = true;
+    return memo.shift;
 }
 
 Rectf NativeTextGenerator::GetBounds() const

@@ -12,6 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -48,6 +52,38 @@ struct TextVertexTarget
     static TextVertexTarget Of(TextVertices& vertices);
 };
 
+// An allocator whose elements made without a value are left as they are:
+// the plain pass sizes its index list for every unit and writes each index,
+// and the zeroes a resize wrote first were a pass over the list of their
+// own.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        typedef UnzeroedAllocator<U> other;
+    };
+    UnzeroedAllocator() = default;
+    template <class U>
+    UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A layout's index list for one material.
+typedef std::vector<uint16_t, UnzeroedAllocator<uint16_t>> TextIndices;
+
 class NativeTextGenerator
 {
 public:
@@ -65,7 +101,7 @@ public:
     struct Buffers
     {
         TextFormatChanges formats;
-        std::vector<uint16_t> indices[kMaxMaterials];
+        TextIndices indices[kMaxMaterials];
         std::vector<Vector2f> cursorPositions;
         std::vector<float> charWidths;
         std::vector<int> lineStartIndices;
@@ -113,13 +149,14 @@ public:
     bool ProcessString();
     Rectf GetBounds() const;
     // Finishes a cache entry's mesh, whose vertices the layout was given:
-    // its triangles, bounds and the entry's cursor positions.
-    void SetMeshData(TextMeshGenerator2& target) const;
+    // its triangles, bounds and the entry's cursor positions, which it
+    // hands over (GetCursorPositions holds other values after).
+    void SetMeshData(TextMeshGenerator2& target);
 
     // --- outputs ---
     const TextFormatChanges& GetFormats() const { return m_Out.formats; }
-    const std::vector<uint16_t>& GetIndices(int material) const { return m_Out.indices[material]; }
-    std::vector<uint16_t>& GetIndicesForWriting(int material) { return m_Out.indices[material]; }
+    const TextIndices& GetIndices(int material) const { return m_Out.indices[material]; }
+    TextIndices& GetIndicesForWriting(int material) { return m_Out.indices[material]; }
     int GetMaterialCount() const { return m_MaterialCount; }
     int GetCharCount() const { return m_CharCount; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_Out.cursorPositions; }
@@ -150,7 +187,7 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
-    template <bool kInterleaved, bool kLookUp>
+    template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
     int ProcessPlainLine();
     bool LayOutInFull();
     bool InsertCharacter(int character);
@@ -158,6 +195,9 @@ private:
     template <bool kPlain>
     bool PlaceGlyph(int character, Rectf v, const Rectf& u, bool flipped, float a, const TextFormat& top);
     float PlainWidth(int k) const;
+    // Unit k's line height: the base one for a plain text that is not
+    // wrapped, whose units' heights are not kept in an array.
+    float UnitLineHeight(int k) const;
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();

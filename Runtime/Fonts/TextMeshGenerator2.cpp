@@ -454,8 +454,10 @@ void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
     std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
     if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
     {
+        // Kept with its values: the entry that takes it hands it to the
+        // layouts (see SetMeshData), which size it for a text and write
+        // every value they leave in it.
         cursors.push_back(std::move(entry->m_CursorPositions));
-        cursors.back().clear();
     }
     std::vector<void*>& memory = SpareEntryMemory();
     if (memory.size() < kSpareMeshes)
@@ -796,7 +798,7 @@ void TextMeshGenerator2::Generate(Font* font)
     generator.SetMeshData(*this);
 }
 
-void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
+void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
 {
     Mesh* mesh = target.m_Mesh;
     const uint32_t count = mesh->GetVertexCount();
@@ -810,6 +812,20 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     };
+    // Set before the mesh tells its users of the change.
+    const auto keepExtent = [&]() __attribute__((always_inline)) {
+        target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
+                                                                    : Rectf(NAN, NAN, NAN, NAN);
+    };
+    // The origin's box grown by the block's two corners, as Encapsulate
+    // grows it (in line: the box written out of line and read back wider
+    // stalled); set with the indices where the mesh takes them in one step.
+    const Rectf bounds = target.m_Bounds;
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const AABB meshBounds(
+        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+    const uint32_t changed = mesh->GetAvailableChannels();
     bool listSet = false;
     if (m_Plain && m_Corners.valid && position.GetPointer() != nullptr && int64_t(count) == GetWrittenVertexCount())
     {
@@ -832,12 +848,14 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         y0 = corners.y0;
         x1 = corners.x1;
         y1 = corners.y1;
-        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const TextIndices& list = m_Out.indices[0];
         const MinMaxAABB box(Vector3f(corners.boxX0, corners.boxY0, corners.z),
                              Vector3f(corners.boxX1, corners.boxY1, corners.z));
         const uint32_t first = corners.firstDrawn >= 0 ? uint32_t(4 * corners.firstDrawn) : 0;
         const uint32_t last = corners.firstDrawn >= 0 ? uint32_t(4 * corners.lastDrawn + 3) : 0;
-        listSet = mesh->SetTriangleList16WithBounds(list.data(), uint32_t(list.size()), first, last - first + 1u, box);
+        keepExtent();
+        listSet = mesh->SetTriangleList16AndBounds(list.data(), uint32_t(list.size()), first, last - first + 1u, box,
+                                                   meshBounds, changed);
     }
     else if (m_Plain && position.GetPointer() != nullptr && count % 4 == 0 && m_Out.indices[0].size() % 6 == 0)
     {
@@ -846,7 +864,7 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         // corners (met in the order the list first names them, which
         // decides between 0 and -0) come from the same walk over the
         // corners as the rectangle.
-        const std::vector<uint16_t>& list = m_Out.indices[0];
+        const TextIndices& list = m_Out.indices[0];
         const size_t indices = list.size();
         MinMaxAABB box;
         const auto grow = [&](const Vector3f& p) __attribute__((always_inline)) {
@@ -873,41 +891,37 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target) const
         }
         const uint32_t first = indices != 0 ? list[2] : 0;
         const uint32_t last = indices != 0 ? uint32_t(list[indices - 4]) + 3u : 0;
-        listSet = next == indices &&
-                  mesh->SetTriangleList16WithBounds(list.data(), uint32_t(indices), first, last - first + 1u, box);
+        keepExtent();
+        listSet = next == indices && mesh->SetTriangleList16AndBounds(list.data(), uint32_t(indices), first,
+                                                                      last - first + 1u, box, meshBounds, changed);
     }
     else
         for (uint32_t i = 0; i < count; ++i)
             extend(position[int(i)]);
     if (!listSet)
     {
-        const uint16_t* lists[kMaxMaterials];
-        uint32_t counts[kMaxMaterials];
+        const uint16_t* lists[kMaxMaterials] = {};
+        uint32_t counts[kMaxMaterials] = {};
         for (int material = 0; material < m_MaterialCount; ++material)
         {
             lists[material] = m_Out.indices[material].data();
             counts[material] = uint32_t(m_Out.indices[material].size());
         }
         mesh->SetTriangleLists16(lists, counts, uint32_t(m_MaterialCount));
+        keepExtent();
+        mesh->SetBounds(meshBounds);
+        mesh->SetChannelsDirty(changed, false);
     }
-    target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
-                                                                : Rectf(NAN, NAN, NAN, NAN);
-    // The origin's box grown by the block's two corners, as Encapsulate
-    // grows it (in line: the box written out of line and read back wider
-    // stalled).
-    const Rectf bounds = target.m_Bounds;
-    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
-    const MinMaxAABB box(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
-                         Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f));
-    mesh->SetBounds(AABB(box));
-    mesh->SetChannelsDirty(mesh->GetAvailableChannels(), false);
+    // The layout's cursor positions become the entry's, and the entry's
+    // array (or a spare one, with the room a gone entry's had) the one the
+    // next layout fills: copied, they were a second pass over every unit.
     std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
-    if (target.m_CursorPositions.capacity() < m_Out.cursorPositions.size() && !spares.empty())
+    if (target.m_CursorPositions.capacity() == 0 && !spares.empty())
     {
         target.m_CursorPositions.swap(spares.back());
         spares.pop_back();
     }
-    target.m_CursorPositions.assign(m_Out.cursorPositions.begin(), m_Out.cursorPositions.end());
+    target.m_CursorPositions.swap(m_Out.cursorPositions);
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const

@@ -237,6 +237,15 @@ public:
     // in one step (a mesh of other sub-meshes, a range past the vertices).
     bool SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
                                      uint32_t vertexCount, const MinMaxAABB& box);
+    // SetTriangleList16WithBounds, SetBounds(bounds) and
+    // SetChannelsDirty(changedChannels, false) in one step: the same mesh,
+    // with its users told once that the bounds changed and once that the
+    // mesh did, after all of it is in place (a text mesh made anew told
+    // them four times). False, with nothing done, where
+    // SetTriangleList16WithBounds refuses the list.
+    bool SetTriangleList16AndBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                    uint32_t vertexCount, const MinMaxAABB& box, const AABB& bounds,
+                                    uint32_t changedChannels);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
     uint16_t* GetSubMeshBuffer16(uint32_t subMesh);
@@ -321,6 +330,9 @@ private:
     void NotifyBoundsChanged();
     void NotifyTransientUsers(int kind);
     void ClearGeometry();
+    // The list of SetTriangleList16WithBounds in place, nobody told yet.
+    bool PlaceTriangleList16(const uint16_t* list, uint32_t count, uint32_t firstVertex, uint32_t vertexCount,
+                             const MinMaxAABB& box);
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression = 0;

@@ -263,8 +263,8 @@ void Mesh::SetTriangleLists16(const uint16_t* const* lists, const uint32_t* coun
     }
 }
 
-bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
-                                       uint32_t vertexCount, const MinMaxAABB& box)
+bool Mesh::PlaceTriangleList16(const uint16_t* list, uint32_t count, uint32_t firstVertex, uint32_t vertexCount,
+                               const MinMaxAABB& box)
 {
     WaitOnRenderThreadUse();
     const uint32_t limit = std::min<uint32_t>(GetVertexCount(), 65536u);
@@ -284,8 +284,31 @@ bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uin
     sub.firstVertex = firstVertex;
     sub.vertexCount = vertexCount;
     sub.localAABB = BoundsOf(box, m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelVertex).GetPointer() != nullptr);
+    return true;
+}
+
+bool Mesh::SetTriangleList16WithBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                       uint32_t vertexCount, const MinMaxAABB& box)
+{
+    if (!PlaceTriangleList16(list, count, firstVertex, vertexCount, box))
+        return false;
+    if (count == 0)
+        return true;
     NotifyBoundsChanged();
     SetChannelsDirty(0, true);
+    return true;
+}
+
+bool Mesh::SetTriangleList16AndBounds(const uint16_t* list, uint32_t count, uint32_t firstVertex,
+                                      uint32_t vertexCount, const MinMaxAABB& box, const AABB& bounds,
+                                      uint32_t changedChannels)
+{
+    if (!PlaceTriangleList16(list, count, firstVertex, vertexCount, box))
+        return false;
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+    // An empty list leaves the indices as they were.
+    SetChannelsDirty(changedChannels, count != 0);
     return true;
 }
 
@@ -468,7 +491,11 @@ void Mesh::ClearKeepingRoom()
 {
     WaitOnRenderThreadUse();
     const uint32_t oldChannels = GetAvailableChannels();
-    m_SubMeshes.assign(1, SubMesh());
+    // A kept text mesh has its one sub-mesh: set in place.
+    if (m_SubMeshes.size() == 1)
+        m_SubMeshes[0] = SubMesh();
+    else
+        m_SubMeshes.assign(1, SubMesh());
     m_Shapes = BlendShapeData();
     m_IndexBuffer.clear();
     std::vector<BoneInfluence>().swap(m_Skin);

@@ -251,6 +251,65 @@ TEST_F(MeshTest, ATriangleListWithItsBoundsIsSetAsInOneStep)
     EXPECT_EQ(empty->GetSubMesh(0).indexCount, 0u);
 }
 
+// The list, the mesh's bounds and its channels set in one step make the
+// mesh the three steps make, with its users told of the bounds once.
+TEST_F(MeshTest, ATriangleListAndTheMeshBoundsAreSetTogether)
+{
+    struct Counter
+    {
+        int bounds = 0;
+        static void Count(void* user, int kind) { static_cast<Counter*>(user)->bounds += kind == 1; }
+    };
+    const uint16_t quads[12] = {5, 6, 4, 6, 7, 4, 9, 10, 8, 10, 11, 8};
+    const AABB bounds(Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 4.0f, 0.0f));
+    for (const uint32_t count : {12u, 0u})
+    {
+        SCOPED_TRACE(count);
+        Mesh* meshes[2] = {MakeMesh(12, kPositions), MakeMesh(12, kPositions)};
+        Counter counters[2];
+        for (Mesh* mesh : meshes)
+        {
+            mesh->SetBounds(AABB::zero);
+            mesh->SetChannelsDirty(0, false);
+        }
+        MinMaxAABB box;
+        for (int v = 4; v < 12; ++v)
+            box.Encapsulate(meshes[0]->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[v]);
+        const uint32_t first = count != 0 ? 4 : 0, range = count != 0 ? 8 : 0;
+        for (int m = 0; m < 2; ++m)
+            meshes[m]->AddTransientUser(&counters[m], &Counter::Count);
+        ASSERT_TRUE(meshes[0]->SetTriangleList16WithBounds(quads, count, first, range, box));
+        meshes[0]->SetBounds(bounds);
+        meshes[0]->SetChannelsDirty(kPositions, false);
+        ASSERT_TRUE(meshes[1]->SetTriangleList16AndBounds(quads, count, first, range, box, bounds, kPositions));
+        EXPECT_EQ(Indices16(*meshes[0]), Indices16(*meshes[1]));
+        const SubMesh& a = meshes[0]->GetSubMesh(0);
+        const SubMesh& b = meshes[1]->GetSubMesh(0);
+        EXPECT_EQ(a.indexCount, b.indexCount);
+        EXPECT_EQ(a.firstVertex, b.firstVertex);
+        EXPECT_EQ(a.vertexCount, b.vertexCount);
+        EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB)));
+        EXPECT_EQ(0, std::memcmp(&meshes[0]->GetLocalAABB(), &meshes[1]->GetLocalAABB(), sizeof(AABB)));
+        EXPECT_EQ(meshes[0]->IsVertexBufferDirty(), meshes[1]->IsVertexBufferDirty());
+        EXPECT_EQ(meshes[0]->IsIndexBufferDirty(), meshes[1]->IsIndexBufferDirty());
+        EXPECT_EQ(counters[0].bounds, count != 0 ? 2 : 1);
+        EXPECT_EQ(counters[1].bounds, 1);
+        for (int m = 0; m < 2; ++m)
+            meshes[m]->RemoveTransientUser(&counters[m]);
+    }
+    // Refused as the list alone is: nothing set, nobody told.
+    Mesh* two = MakeMesh(12, kPositions);
+    two->SetSubMeshCount(2, false);
+    two->SetBounds(AABB::zero);
+    Counter counter;
+    two->AddTransientUser(&counter, &Counter::Count);
+    EXPECT_FALSE(two->SetTriangleList16AndBounds(quads, 12, 4, 8, MinMaxAABB(), bounds, kPositions));
+    EXPECT_EQ(0, std::memcmp(&two->GetLocalAABB(), &AABB::zero, sizeof(AABB)));
+    EXPECT_EQ(counter.bounds, 0);
+    EXPECT_EQ(two->GetTotalndexCount(), 0u);
+    two->RemoveTransientUser(&counter);
+}
+
 TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)
 {
     Mesh* mesh = MakeMesh(8, kPositions);

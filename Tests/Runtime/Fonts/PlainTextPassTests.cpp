@@ -335,3 +335,35 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
         }
 }
 }
+
+// The line spacing and the ascent shift are remembered from layout to
+// layout: a font whose fields change between two layouts is laid out with
+// its new fields, as after another font's layout has replaced what was
+// remembered.
+TEST_F(PlainTextPassTest, ALayoutFollowsFontFieldsChangedSinceTheLast)
+{
+    SetFontDirs({kCJKFolder});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    Font* other = NewDynamicFont(kSansRegular, 16);
+    font->m_LineSpacing = 18.0f;
+    font->m_Ascent = 14.0f;
+    other->m_LineSpacing = 30.0f;
+    other->m_Ascent = 3.0f;
+    // A line taller than the base one, so that its quads are shifted by
+    // the ascent; a plain text, taken by the plain pass.
+    for (const char* text : {"<size=32>A</size>b\ncd", "Ab cd"})
+    {
+        SCOPED_TRACE(text);
+        font->m_LineSpacing = 18.0f;
+        font->m_Ascent = 14.0f;
+        const Layout before = Run(font, text);
+        font->m_LineSpacing = 24.0f;
+        font->m_Ascent = 20.0f;
+        const Layout after = Run(font, text);
+        Run(other, text);
+        const Layout fresh = Run(font, text);
+        EXPECT_FALSE(Outputs(before) == Outputs(after));
+        EXPECT_TRUE(Outputs(after) == Outputs(fresh));
+        EXPECT_EQ(after.generator->GetBaseLineHeight(), 24.0f);
+    }
+}

@@ -228,7 +228,7 @@ TEST_F(TextGeneratorTest, RichTextColourKeepsMarkupQuadsDegenerate)
     for (int k = 0; k < a; ++k)
         for (int j = 1; j < 4; ++j)
             EXPECT_EQ(layout.vertices[size_t(4 * k + j)].position, layout.vertices[size_t(4 * k)].position);
-    const std::vector<uint16_t> expected = {4 * a + 1, 4 * a + 2, 4 * a, 4 * a + 2, 4 * a + 3, 4 * a,
+    const TextIndices expected = {4 * a + 1, 4 * a + 2, 4 * a, 4 * a + 2, 4 * a + 3, 4 * a,
                                             4 * b + 1, 4 * b + 2, 4 * b, 4 * b + 2, 4 * b + 3, 4 * b};
     EXPECT_EQ(layout.generator->GetIndices(0), expected);
     EXPECT_EQ(layout.generator->GetVertexCount(), 4 * 26);
@@ -248,8 +248,8 @@ TEST_F(TextGeneratorTest, ImageQuadTakesTheTagsLastUnit)
     Layout layout = Run(font, "a" + tag + "b");
     const int k = int(tag.size());  // last unit of the tag
     EXPECT_EQ(layout.generator->GetMaterialCount(), 2);
-    const std::vector<uint16_t> expected = {uint16_t(4 * k + 1), uint16_t(4 * k + 2), uint16_t(4 * k),
-                                            uint16_t(4 * k + 2), uint16_t(4 * k + 3), uint16_t(4 * k)};
+    const TextIndices expected = {uint16_t(4 * k + 1), uint16_t(4 * k + 2), uint16_t(4 * k),
+                                 uint16_t(4 * k + 2), uint16_t(4 * k + 3), uint16_t(4 * k)};
     EXPECT_EQ(layout.generator->GetIndices(1), expected);
     // Height = ascent 8 at the base size; width = 8 x (1 / 0.5). The line,
     // raised to 16 by the image, moves down by 16 - 12.

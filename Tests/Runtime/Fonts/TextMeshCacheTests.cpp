@@ -528,6 +528,38 @@ TEST_F(TextMeshCacheTest, AnyAnchorFindsTheOldestLiveEntry)
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u);
 }
 
+// The cursor arrays of entries that went are handed from layout to layout
+// with their values: a shorter text made after longer ones holds its own
+// positions, each one as a layout with arrays of its own finds it.
+TEST_F(TextMeshCacheTest, CursorPositionsAreATextsOwnAfterLongerTextsWent)
+{
+    const char* const longer[] = {"abcdefghij klmnop", "ab cd\tef gh", "abcdefghijklmnopqrstu"};
+    const char* const shorter[] = {"xy", "a b", "ab\tc", "", "q\nr"};
+    SetFontDirs({});
+    Font* dynamicFont = NewDynamicFont(kSansRegular, 16);
+    const auto get = [&](const char* text) { return Get(text, ColorRGBA32(255, 255, 255, 255), 0, 0, dynamicFont); };
+    // Every glyph in the atlas first: the plain pass of one line is taken.
+    for (const char* text : longer)
+        get(text);
+    for (const char* text : shorter)
+        get(text);
+    TextMeshGenerator2::Flush();
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const char* text : longer)
+            get(text);
+        TextMeshGenerator2::Flush();
+        for (const char* text : shorter)
+        {
+            SCOPED_TRACE(text);
+            const TextMeshGenerator2* entry = get(text);
+            const Layout own = Run(dynamicFont, text);
+            EXPECT_EQ(entry->GetCursorPositions(), own.generator->GetCursorPositions());
+        }
+        TextMeshGenerator2::Flush();
+    }
+}
+
 TEST_F(TextMeshCacheTest, CursorPositionsClampAndFollowTheAnchor)
 {
     TextMeshGenerator2* entry = Get("abc");
