@@ -675,7 +675,6 @@ int NativeTextGenerator::ProcessPlainLine()
     // that is not a number is passed over either way.
     float blankX0 = INFINITY, blankX1 = -INFINITY;
     float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
-    int firstDrawn = -1, lastDrawn = -1;
 #if defined(__SSE2__)
     // Such vertices' second word twice; the minima and maxima of the drawn
     // corners' (left, top, right, bottom), each pair made one at the end.
@@ -764,8 +763,6 @@ int NativeTextGenerator::ProcessPlainLine()
             boxY1 = std::max(std::max(boxY1, top), bottom);
             WriteQuadIndices(indices, 4 * k);
         }
-        firstDrawn = firstDrawn < 0 ? k : firstDrawn;
-        lastDrawn = k;
         indices += 6;
         x += a;
         lineWidth += a + spaceRun;
@@ -792,6 +789,14 @@ int NativeTextGenerator::ProcessPlainLine()
         for (int i = count; i < m_Text.length; ++i)
             if (!finder.Find(text[i], unused))
                 return -1;
+    }
+    // The first and the last drawn unit, from their quads' indices (unit
+    // k's third index is 4k), kept out of the loop's registers.
+    int firstDrawn = -1, lastDrawn = -1;
+    if (indices != m_PlainIndices)
+    {
+        firstDrawn = m_PlainIndices[2] / 4;
+        lastDrawn = indices[-4] / 4;
     }
     // What each glyph did to them, once: the line is at least the base
     // height, and the last glyph is the one before what follows.

@@ -435,9 +435,22 @@ Mesh* TakeSpareMesh()
     Mesh* mesh = spares.back();
     spares.pop_back();
     // A screen of new texts takes the kept meshes one after the other:
-    // the next one's fields were cache misses of the next text's layout.
-    if (!spares.empty())
-        PrefetchForWriting(spares.back());
+    // the fields of the one after next, and the vertices and indices of the
+    // next (whose fields were asked for one text ago), were cache misses of
+    // those texts' layouts.
+    const size_t kept = spares.size();
+    if (kept >= 1)
+    {
+        const Mesh& next = *spares[kept - 1];
+        const char* vertices = reinterpret_cast<const char*>(next.GetVertexData().GetDataPtr());
+        const size_t bytes = vertices != nullptr ? std::min<size_t>(next.GetVertexData().GetDataSize(), 1024) : 0;
+        for (size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(vertices + offset, 1);
+        if (!next.GetIndexBuffer().empty())
+            __builtin_prefetch(next.GetIndexBuffer().data(), 1);
+    }
+    if (kept >= 2)
+        PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
     mesh->ClearKeepingRoom();
     return mesh;
