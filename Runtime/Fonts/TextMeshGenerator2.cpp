@@ -435,19 +435,16 @@ Mesh* TakeSpareMesh()
     Mesh* mesh = spares.back();
     spares.pop_back();
     // A screen of new texts takes the kept meshes one after the other:
-    // the fields of the one after next, and the vertices and indices of the
-    // next (whose fields were asked for one text ago), were cache misses of
-    // those texts' layouts.
+    // the fields of the one after next, and the start of the vertices and
+    // indices of the next (whose fields were asked for one text ago), were
+    // cache misses of those texts' layouts (the rest of the vertices,
+    // written in order, the processor fetches ahead by itself).
     const size_t kept = spares.size();
     if (kept >= 1)
     {
         const Mesh& next = *spares[kept - 1];
-        const char* vertices = reinterpret_cast<const char*>(next.GetVertexData().GetDataPtr());
-        const size_t bytes = vertices != nullptr ? std::min<size_t>(next.GetVertexData().GetDataSize(), 1024) : 0;
-        for (size_t offset = 0; offset < bytes; offset += 64)
-            __builtin_prefetch(vertices + offset, 1);
-        if (!next.GetIndexBuffer().empty())
-            __builtin_prefetch(next.GetIndexBuffer().data(), 1);
+        __builtin_prefetch(next.GetVertexData().GetDataPtr(), 1);
+        __builtin_prefetch(next.GetIndexBuffer().data(), 1);
     }
     if (kept >= 2)
         PrefetchForWriting(spares[kept - 2]);
