@@ -198,6 +198,54 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first,
     StoreInterleavedVertex(first + 3 * kInterleavedStride, PairWord(left, bottom), zColor, PairWord(u0, v0));
 }
 
+#if defined(__SSE2__)
+// StoreInterleavedGlyph built in vector registers, for the plain pass: each
+// vertex stored as its position, z and colour (16 bytes; zColor holds z
+// and the colour's bits twice) and its uv (8), where the words were put
+// together a few bits at a time. The corners' (left, top, right, bottom)
+// go into the running minima and maxima low and high (a corner that is not
+// a number leaves them).
+inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* first, float left, float right,
+                                                                       float top, float bottom, __m128 zColor,
+                                                                       const Rectf& u, bool flipped, __m128& low,
+                                                                       __m128& high)
+{
+    const __m128 xs = _mm_setr_ps(left, right, right, left), ys = _mm_setr_ps(top, top, bottom, bottom);
+    const __m128 corners01 = _mm_unpacklo_ps(xs, ys), corners23 = _mm_unpackhi_ps(xs, ys);
+    // (u.x, u.y, u.x + u.width, u.y + u.height), each sum as the scalar one.
+    const __m128 rect = _mm_loadu_ps(&u.x);
+    const __m128 sums = _mm_add_ps(_mm_movelh_ps(_mm_setzero_ps(), rect), rect);
+    const __m128 w = _mm_shuffle_ps(rect, sums, _MM_SHUFFLE(3, 2, 1, 0));
+    __m128 uv01 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 2, 3, 0)), uv23 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 1, 2));
+    // Flipped: the uv of corners 0 and 2 change places.
+    const __m128 lowHalf = _mm_castsi128_ps(_mm_set_epi64x(0, -int64_t(flipped)));
+    const __m128 swap = _mm_and_ps(lowHalf, _mm_xor_ps(uv01, uv23));
+    uv01 = _mm_xor_ps(uv01, swap);
+    uv23 = _mm_xor_ps(uv23, swap);
+    float* out = reinterpret_cast<float*>(first);
+    _mm_storeu_ps(out, _mm_movelh_ps(corners01, zColor));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), uv01);
+    _mm_storeu_ps(out + 6, _mm_shuffle_ps(corners01, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + 10), uv01);
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(corners23, zColor));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), uv23);
+    _mm_storeu_ps(out + 18, _mm_shuffle_ps(corners23, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + 22), uv23);
+    const __m128 box = _mm_movelh_ps(corners01, corners23);
+    low = _mm_min_ps(box, low);
+    high = _mm_max_ps(box, high);
+}
+
+// WriteQuadIndices from a vector of (1, 2, 0, 2, 3, 0) raised by first.
+inline __attribute__((always_inline)) void WriteQuadIndicesVector(uint16_t* out, int first)
+{
+    const __m128i quad = _mm_add_epi16(_mm_setr_epi16(1, 2, 0, 2, 3, 0, 0, 0), _mm_set1_epi16(int16_t(first)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), quad);
+    const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(quad, 8)));
+    std::memcpy(out + 4, &tail, sizeof(tail));
+}
+#endif
+
 // A blank's quad (four corners at the pen, uv at 0) into such vertices.
 inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first, uint64_t xy, uint64_t zColor)
 {
@@ -627,7 +675,12 @@ int NativeTextGenerator::ProcessPlainLine()
     // that is not a number is passed over either way.
     float blankX0 = INFINITY, blankX1 = -INFINITY;
     float boxX0 = INFINITY, boxY0 = INFINITY, boxX1 = -INFINITY, boxY1 = -INFINITY;
-    int firstDrawn = -1, lastDrawn = -1;
+#if defined(__SSE2__)
+    // Such vertices' second word twice; the minima and maxima of the drawn
+    // corners' (left, top, right, bottom), each pair made one at the end.
+    const __m128 zColorPair = _mm_castsi128_ps(_mm_set1_epi64x(int64_t(zColor)));
+    __m128 boxLow = _mm_set1_ps(INFINITY), boxHigh = _mm_set1_ps(-INFINITY);
+#endif
     const auto round = [](float v) __attribute__((always_inline)) { return std::floor(v + 0.5f); };
     int k = 0;
     for (; k < count; ++k)
@@ -684,28 +737,51 @@ int NativeTextGenerator::ProcessPlainLine()
         widths[k] = a;
         // As GlyphCorners places them.
         const float left = x + v.x, right = x + v.x + v.width, top = y - v.y, bottom = y - (v.y + v.height);
+#if defined(__SSE2__)
         if constexpr (kInterleaved)
-            StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top, bottom,
-                                  zColor, u, flipped);
-        else
         {
-            Vector3f corners[4];
-            Vector2f uv[4];
-            GlyphCorners(x, y, z, v, u, flipped, corners, uv);
-            StoreQuad(target, vertex, corners, uv, color);
+            StoreInterleavedGlyphVector(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+                                        bottom, zColorPair, u, flipped, boxLow, boxHigh);
+            WriteQuadIndicesVector(indices, 4 * k);
         }
-        boxX0 = std::min(std::min(boxX0, right), left);
-        boxX1 = std::max(std::max(boxX1, right), left);
-        boxY0 = std::min(std::min(boxY0, top), bottom);
-        boxY1 = std::max(std::max(boxY1, top), bottom);
-        firstDrawn = firstDrawn < 0 ? k : firstDrawn;
-        lastDrawn = k;
-        WriteQuadIndices(indices, 4 * k);
+        else
+#endif
+        {
+            if constexpr (kInterleaved)
+                StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+                                      bottom, zColor, u, flipped);
+            else
+            {
+                Vector3f corners[4];
+                Vector2f uv[4];
+                GlyphCorners(x, y, z, v, u, flipped, corners, uv);
+                StoreQuad(target, vertex, corners, uv, color);
+            }
+            boxX0 = std::min(std::min(boxX0, right), left);
+            boxX1 = std::max(std::max(boxX1, right), left);
+            boxY0 = std::min(std::min(boxY0, top), bottom);
+            boxY1 = std::max(std::max(boxY1, top), bottom);
+            WriteQuadIndices(indices, 4 * k);
+        }
         indices += 6;
         x += a;
         lineWidth += a + spaceRun;
         spaceRun = 0.0f;
     }
+#if defined(__SSE2__)
+    if constexpr (kInterleaved)
+    {
+        // On the first line no coordinate is -0 and none that is not a
+        // number was taken: the order the corners are met in is no matter.
+        float lows[4], highs[4];
+        _mm_storeu_ps(lows, boxLow);
+        _mm_storeu_ps(highs, boxHigh);
+        boxX0 = std::min(lows[0], lows[2]);
+        boxY0 = std::min(lows[1], lows[3]);
+        boxX1 = std::max(highs[0], highs[2]);
+        boxY1 = std::max(highs[1], highs[3]);
+    }
+#endif
     if constexpr (kLookUp)
     {
         // The units a short vertex array leaves out are looked up too.
@@ -713,6 +789,14 @@ int NativeTextGenerator::ProcessPlainLine()
         for (int i = count; i < m_Text.length; ++i)
             if (!finder.Find(text[i], unused))
                 return -1;
+    }
+    // The first and the last drawn unit, from their quads' indices (unit
+    // k's third index is 4k), kept out of the loop's registers.
+    int firstDrawn = -1, lastDrawn = -1;
+    if (indices != m_PlainIndices)
+    {
+        firstDrawn = m_PlainIndices[2] / 4;
+        lastDrawn = indices[-4] / 4;
     }
     // What each glyph did to them, once: the line is at least the base
     // height, and the last glyph is the one before what follows.

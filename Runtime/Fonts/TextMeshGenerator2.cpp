@@ -417,6 +417,15 @@ void KeepOrDestroyMesh(Mesh* mesh)
     spares.push_back(mesh);
 }
 
+// Asks for the object's cache lines ahead of the writes to come.
+template <class T>
+inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset, 1);
+}
+
 // The mesh kept last, emptied for a layout; null when none is kept.
 Mesh* TakeSpareMesh()
 {
@@ -425,6 +434,20 @@ Mesh* TakeSpareMesh()
         return nullptr;
     Mesh* mesh = spares.back();
     spares.pop_back();
+    // A screen of new texts takes the kept meshes one after the other:
+    // the fields of the one after next, and the start of the vertices and
+    // indices of the next (whose fields were asked for one text ago), were
+    // cache misses of those texts' layouts (the rest of the vertices,
+    // written in order, the processor fetches ahead by itself).
+    const size_t kept = spares.size();
+    if (kept >= 1)
+    {
+        const Mesh& next = *spares[kept - 1];
+        __builtin_prefetch(next.GetVertexData().GetDataPtr(), 1);
+        __builtin_prefetch(next.GetIndexBuffer().data(), 1);
+    }
+    if (kept >= 2)
+        PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
     mesh->ClearKeepingRoom();
     return mesh;
@@ -477,6 +500,9 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
         return new TextMeshGenerator2();
     void* place = memory.back();
     memory.pop_back();
+    // As for the kept meshes (see TakeSpareMesh).
+    if (!memory.empty())
+        PrefetchForWriting(static_cast<const TextMeshGenerator2*>(memory.back()));
     return new (place) TextMeshGenerator2();
 }
 
@@ -787,6 +813,13 @@ void TextMeshGenerator2::Generate(Font* font)
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.
     const TextVertexTarget target = TargetOf(*mesh);
+    // The layout fills the cursor array the entry keeps (see SetMeshData):
+    // a gone entry's, lent now with its room, where the one the layout
+    // held last was grown for every text longer than the one before.
+    // Not while an outer layout holds the arrays.
+    std::vector<std::vector<Vector2f>>& spareCursors = SpareCursorArrays();
+    if (!s_LayoutBuffers.held && !spareCursors.empty())
+        s_LayoutBuffers.cursorPositions.swap(spareCursors.back());
     NativeTextGenerator generator(m_Text, font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, 3.402823466e+38f),
                                   m_RichText, m_FontStyle, m_LineSpacing, m_Alignment, int(tab), m_PixelCorrect, 1.0f,
                                   false, target, &s_LayoutBuffers);
@@ -1112,6 +1145,10 @@ void TextMeshGenerator2::ForgetRetiredMesh(void* user, int kind)
 
 TextMeshGenerator2* TextMeshGenerator2::Revive(uint64_t hash, const LookupKey& key, const UTF16String& text)
 {
+    // After a flush none is kept, and the index's probe was a cache miss
+    // of every entry made.
+    if (s_RetiredCount == 0)
+        return nullptr;
     TextMeshGenerator2* found = nullptr;
     s_RetiredIndex.ForEach(hash, [&](const GeneratorIndex::Slot& slot) {
         if (found == nullptr && !slot.entry->m_MeshLost && slot.entry->Answers(key, text))

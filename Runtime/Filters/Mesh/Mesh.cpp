@@ -100,6 +100,9 @@ void Mesh::RemoveUser(UserNode& node)
 
 void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 {
+    // A cache's mesh has no users and is told of every change it makes.
+    if (m_Users.empty())
+        return;
     // The walk's next node lives in the mesh, so a user may leave (itself
     // or another) through RemoveUser while it is being told.
     UserNode* const end = &*m_Users.end();
@@ -124,6 +127,12 @@ void Mesh::AddTransientUser(void* user, TransientUserCallback* callback)
 
 void Mesh::RemoveTransientUser(void* user)
 {
+    // Nearly always the one user there is.
+    if (m_TransientUsers.size() == 1 && m_TransientUsers.front().user == user)
+    {
+        m_TransientUsers.clear();
+        return;
+    }
     m_TransientUsers.erase(std::remove_if(m_TransientUsers.begin(), m_TransientUsers.end(),
                                           [user](const TransientUser& entry) { return entry.user == user; }),
                            m_TransientUsers.end());
@@ -131,6 +140,8 @@ void Mesh::RemoveTransientUser(void* user)
 
 void Mesh::NotifyTransientUsers(int kind)
 {
+    if (m_TransientUsers.empty())
+        return;
     // A copy: a one-frame renderer may leave the list from its callback.
     const std::vector<TransientUser> users = m_TransientUsers;
     for (const TransientUser& entry : users)

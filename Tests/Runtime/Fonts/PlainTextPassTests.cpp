@@ -311,11 +311,13 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
     // A static font's stored glyphs may hold what no face gives: corners
     // that are not numbers, or at -0 (the corners' box and rectangle keep
     // the first of equal corners met and pass over those that are not
-    // numbers, both ways alike).
+    // numbers, both ways alike); and one glyph stored flipped in its cell.
     font = NewGridFont();
     pixelCorrect = false;
     for (Font::CharacterInfo& entry : font->m_CharacterRects)
     {
+        if (entry.index == 'a')
+            entry.flipped = true;
         if (entry.index == 'n')
             entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
         if (entry.index == 'z')
