@@ -55,6 +55,8 @@ struct Run
     bool text = false;
     std::vector<Segment> segments;
     uint32_t vertexCount = 0, indexCount = 0;
+    // A later run of the same kind was made: no draw joins this one again.
+    bool shadowed = false;
 };
 
 // The held draws by where they lie: cells of 64 x 32 units (controls are
@@ -81,6 +83,12 @@ struct Held
     int depth = 0;
     std::vector<Run> runs;
     size_t runCount = 0;
+    // The first run a draw may still join (every run before it is
+    // shadowed). Only a run that can still be joined asks whether a later
+    // run's draw overlaps the new one, so a draw is looked for only when
+    // such a run lies before its own; runs are only ever shadowed, never
+    // the reverse, so one skipped stays unneeded.
+    size_t firstOpenRun = 0;
     std::vector<GUITextureGridLines> rectangles;
     // The device's matrices the held draws were made under, and whether a
     // text's corners may be moved under them (see RunFor).
@@ -241,6 +249,8 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     if (text && !held.textsMove)
         return nullptr;
     const Rectf& clip = GetGUIClipRect();
+    // The latest run of the draw's kind: the draw joins it or shadows it.
+    Run* latest = nullptr;
     for (size_t i = held.runCount; i-- > 0;)
     {
         Run& run = held.runs[i];
@@ -250,6 +260,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
         if (run.vertexCount + vertexCount <= kMaxRunVertices &&
             (i + 1 == held.runCount || !OverlapsLaterRun(held, bounds, int(i))))
             return &run;
+        latest = &run;
         break;
     }
     // Passes would go out run by run instead of draw by draw. (A material
@@ -257,7 +268,17 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     if (material.GetPassCount() != 1)
         return nullptr;
     if (held.runCount == kMaxRuns)
+    {
         GUIDrawBatch::Flush();
+        latest = nullptr;
+    }
+    // (A flush above forgot the runs.)
+    if (latest != nullptr && held.runCount != 0)
+    {
+        latest->shadowed = true;
+        while (held.firstOpenRun < held.runCount && held.runs[held.firstOpenRun].shadowed)
+            ++held.firstOpenRun;
+    }
     if (held.runCount == held.runs.size())
         held.runs.emplace_back();
     Run& run = held.runs[held.runCount++];
@@ -266,6 +287,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     run.texture = texture != nullptr ? *texture : GUITextureBinding();
     run.clip = clip;
     run.text = text;
+    run.shadowed = false;
     return &run;
 }
 
@@ -290,8 +312,10 @@ void Forget(Held& held)
         run.segments.clear();
         run.vertexCount = run.indexCount = 0;
         run.material = nullptr;
+        run.shadowed = false;
     }
     held.runCount = 0;
+    held.firstOpenRun = 0;
     held.rectangles.clear();
     for (int cell : held.touchedCells)
         held.heads[cell] = -1;
@@ -304,11 +328,11 @@ void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
     run.segments.push_back(segment);
     run.vertexCount += segment.vertexCount;
     run.indexCount += segment.indexCount;
-    // A draw is looked for only by draws joining an earlier run: those of
-    // the first run never are.
-    const int index = int(&run - held.runs.data());
-    if (index != 0)
-        Remember(held, bounds, index);
+    // A draw is looked for only by draws joining an earlier run that can
+    // still be joined (those of the first run never are).
+    const size_t index = size_t(&run - held.runs.data());
+    if (held.firstOpenRun < index)
+        Remember(held, bounds, int(index));
     SetDeferredDrawsFlush(&FlushHook);
 }
 
