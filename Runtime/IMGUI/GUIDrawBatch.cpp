@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,16 @@ Held& GetHeld()
 
 void FlushHook() { GUIDrawBatch::Flush(); }
 
+// The held draws' records are written once a frame and by then have left
+// the cache (a repaint walks far more memory than they take): the slots a
+// few draws on are asked for while this one is written.
+template <class T>
+void PrefetchSlots(const std::vector<T>& records, size_t ahead)
+{
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(records.data()) + sizeof(T) * (records.size() + ahead);
+    __builtin_prefetch(reinterpret_cast<const void*>(slot), 1);
+}
+
 int CellOf(float v, int shift)
 {
     const float cell = std::floor(v * (1.0f / float(1 << shift)));
@@ -150,6 +161,7 @@ void Remember(Held& held, const Bounds& bounds, int run)
     ForEachCell(bounds, [&](int cell) {
         if (held.heads[cell] < 0)
             held.touchedCells.push_back(cell);
+        PrefetchSlots(held.nodes, 6);
         held.nodes.push_back(GridNode{bounds, run, held.heads[cell]});
         held.heads[cell] = int(held.nodes.size() - 1);
     });
@@ -194,6 +206,34 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
 {
     const float* xs = lines.xs;
     const float* ys = lines.ys;
+#if defined(__SSE2__)
+    // Every held background asks: the four columns and the four rows at
+    // once (a plain quad's outer ones twice), each lane's finiteness from
+    // v - v, which is 0 only for a finite v.
+    __m128 x = _mm_loadu_ps(xs);
+    __m128 y = _mm_loadu_ps(ys);
+    if (!lines.bordered)
+    {
+        x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 3, 0));
+        y = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 0, 3, 0));
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpeq_ps(_mm_sub_ps(y, y), zero));
+    if (_mm_movemask_ps(finite) != 0xF)
+        return false;
+    // Lanes (x, x, y, y) paired so one minimum and one maximum cover both.
+    const __m128 xy01 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 xy23 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 low = _mm_min_ps(xy01, xy23);
+    const __m128 high = _mm_max_ps(xy01, xy23);
+    const __m128 lowSwapped = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 highSwapped = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1));
+    alignas(16) float least[4], most[4];
+    _mm_store_ps(least, _mm_min_ps(low, lowSwapped));
+    _mm_store_ps(most, _mm_max_ps(high, highSwapped));
+    bounds = Bounds{least[0], least[2], most[0], most[2]};
+    return true;
+#else
     const int step = lines.bordered ? 1 : 3;
     bounds = Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int i = 0; i < 4; i += step)
@@ -206,6 +246,7 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
         bounds.y1 = std::max(bounds.y1, ys[i]);
     }
     return true;
+#endif
 }
 
 // The run the draw joins, made when it can join none; null when the draw
@@ -325,6 +366,7 @@ void Forget(Held& held)
 
 void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
 {
+    PrefetchSlots(run.segments, 4);
     run.segments.push_back(segment);
     run.vertexCount += segment.vertexCount;
     run.indexCount += segment.indexCount;
@@ -471,6 +513,7 @@ bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& tex
     Run* run = RunFor(held, material, &texture, false, lines.VertexCount(), bounds);
     if (run == nullptr)
         return false;
+    PrefetchSlots(held.rectangles, 2);
     held.rectangles.push_back(lines);
     Append(held, *run, bounds,
            Segment{nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
