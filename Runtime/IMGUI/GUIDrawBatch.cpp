@@ -194,10 +194,28 @@ bool OnlyMoves(const float* m)
     return std::memcmp(m, i, sizeof(float) * 12) == 0 && m[15] == 1.0f;
 }
 
-// Not finite (or not a number): the draw could cover anything.
-bool Finite(const Bounds& b)
+// A text's extent moved by its offset; false when an edge is not finite
+// (or not a number): the draw could cover anything.
+bool MovedExtent(const Rectf& extent, const Vector2f& offset, Bounds& bounds)
 {
-    return std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1);
+#if defined(__SSE2__)
+    static_assert(sizeof(Rectf) == 16 && sizeof(Bounds) == 16, "four lanes");
+    // (x, y, x, y) + (0, 0, width, height) + offset twice, added in the
+    // order the edges are written below; stored once (see BoundsOf).
+    const __m128 rect = _mm_loadu_ps(&extent.x);
+    const __m128 corner = _mm_movelh_ps(rect, rect);
+    const __m128 size = _mm_movehl_ps(rect, _mm_setzero_ps());
+    const __m128 moved = _mm_add_ps(_mm_add_ps(corner, size), _mm_setr_ps(offset.x, offset.y, offset.x, offset.y));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(moved, moved), _mm_setzero_ps())) != 0xF)
+        return false;
+    _mm_storeu_ps(&bounds.x0, moved);
+    return true;
+#else
+    bounds = Bounds{extent.x + offset.x, extent.y + offset.y, extent.x + extent.width + offset.x,
+                    extent.y + extent.height + offset.y};
+    return std::isfinite(bounds.x0) && std::isfinite(bounds.x1) && std::isfinite(bounds.y0) &&
+           std::isfinite(bounds.y1);
+#endif
 }
 
 // The extent of the grid's corners: every column and row of a bordered
@@ -228,10 +246,12 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
     const __m128 high = _mm_max_ps(xy01, xy23);
     const __m128 lowSwapped = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1));
     const __m128 highSwapped = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1));
-    alignas(16) float least[4], most[4];
-    _mm_store_ps(least, _mm_min_ps(low, lowSwapped));
-    _mm_store_ps(most, _mm_max_ps(high, highSwapped));
-    bounds = Bounds{least[0], least[2], most[0], most[2]};
+    static_assert(sizeof(Bounds) == 16, "four lanes");
+    const __m128 least = _mm_min_ps(low, lowSwapped);
+    const __m128 most = _mm_max_ps(high, highSwapped);
+    // One store: read back whole by the grid (a store per edge would not
+    // reach that load in time).
+    _mm_storeu_ps(&bounds.x0, _mm_shuffle_ps(least, most, _MM_SHUFFLE(2, 0, 2, 0)));
     return true;
 #else
     const int step = lines.bordered ? 1 : 3;
@@ -364,12 +384,15 @@ void Forget(Held& held)
     held.nodes.clear();
 }
 
-void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
+// The segment's fields are written where it is kept (copying one made on
+// the stack read it back before its stores had landed).
+void Append(Held& held, Run& run, const Bounds& bounds, const GUITextureVertex* vertices, const uint16_t* indices,
+            uint32_t vertexCount, uint32_t indexCount, Vector2f offset, int rectangle)
 {
     PrefetchSlots(run.segments, 4);
-    run.segments.push_back(segment);
-    run.vertexCount += segment.vertexCount;
-    run.indexCount += segment.indexCount;
+    run.segments.emplace_back(vertices, indices, vertexCount, indexCount, offset, rectangle);
+    run.vertexCount += vertexCount;
+    run.indexCount += indexCount;
     // A draw is looked for only by draws joining an earlier run that can
     // still be joined (those of the first run never are).
     const size_t index = size_t(&run - held.runs.data());
@@ -515,9 +538,8 @@ bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& tex
         return false;
     PrefetchSlots(held.rectangles, 2);
     held.rectangles.push_back(lines);
-    Append(held, *run, bounds,
-           Segment{nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
-                   int(held.rectangles.size() - 1)});
+    Append(held, *run, bounds, nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
+           int(held.rectangles.size() - 1));
     return true;
 }
 
@@ -528,14 +550,13 @@ bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint1
     Held& held = GetHeld();
     if (vertexCount == 0 || indexCount == 0)
         return true;
-    const Bounds bounds{extent.x + offset.x, extent.y + offset.y, extent.x + extent.width + offset.x,
-                        extent.y + extent.height + offset.y};
-    if (!Finite(bounds))
+    Bounds bounds;
+    if (!MovedExtent(extent, offset, bounds))
         return false;
     Run* run = RunFor(held, material, texture, true, vertexCount, bounds);
     if (run == nullptr)
         return false;
-    Append(held, *run, bounds, Segment{vertices, indices, vertexCount, indexCount, offset, -1});
+    Append(held, *run, bounds, vertices, indices, vertexCount, indexCount, offset, -1);
     return true;
 }
 

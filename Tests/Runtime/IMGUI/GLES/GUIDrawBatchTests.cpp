@@ -362,10 +362,10 @@ namespace file_Runtime_IMGUI_GLES_GUIDrawBatchTests
 {
 namespace
 {
-// A background whose corners are not all finite numbers could cover
-// anything: it is not held (its caller draws it at once). A plain quad's
-// inner lines are no corners of it and are not asked.
-TEST_F(GUIDrawBatchTest, ABackgroundWithACornerNotFiniteIsNotHeld)
+// A background or text whose corners are not all finite numbers could
+// cover anything: it is not held (its caller draws it at once). A plain
+// quad's inner lines are no corners of it and are not asked.
+TEST_F(GUIDrawBatchTest, ADrawWithACornerNotFiniteIsNotHeld)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -401,6 +401,39 @@ TEST_F(GUIDrawBatchTest, ABackgroundWithACornerNotFiniteIsNotHeld)
         (test.row ? lines.ys : lines.xs)[test.index] = test.value;
         GUIDrawBatch::BeginOnGUI();
         EXPECT_EQ(test.held, GUIDrawBatch::AddRectangle(lines, MakeGUITextureBinding(*texture), *material))
+            << test.title;
+        EXPECT_EQ(test.held, GUIDrawBatch::HasHeldDraws()) << test.title;
+        GUIDrawBatch::EndOnGUI();
+    }
+    // A text's extent, moved by its offset, the same way.
+    Vexel::Material* textMaterial = GetGUIClipTextMaterial();
+    ASSERT_NE(nullptr, textMaterial);
+    const GUITextureVertex corners[4] = {{0, 0, 0, ColorRGBA32(255, 255, 255, 255), 0, 0},
+                                         {8, 0, 0, ColorRGBA32(255, 255, 255, 255), 1, 0},
+                                         {0, 8, 0, ColorRGBA32(255, 255, 255, 255), 0, 1},
+                                         {8, 8, 0, ColorRGBA32(255, 255, 255, 255), 1, 1}};
+    const uint16_t triangles[6] = {0, 1, 2, 1, 3, 2};
+    struct TextCase
+    {
+        const char* title;
+        Rectf extent;
+        Vector2f offset;
+        bool held;
+    };
+    const TextCase texts[] = {
+        {"finite", Rectf(0, 0, 8, 8), Vector2f(20, 30), true},
+        {"width not a number", Rectf(0, 0, nan, 8), Vector2f(20, 30), false},
+        {"corner infinite", Rectf(0, inf, 8, 8), Vector2f(20, 30), false},
+        {"offset minus infinity", Rectf(0, 0, 8, 8), Vector2f(-inf, 30), false},
+        {"height so large the bottom edge overflows", Rectf(0, 0, 8, 3e38f), Vector2f(0, 3e38f), false},
+    };
+    GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    for (const TextCase& test : texts)
+    {
+        GUIDrawBatch::BeginOnGUI();
+        EXPECT_EQ(test.held, GUIDrawBatch::AddText(corners, 4, triangles, 6, test.extent, test.offset, nullptr,
+                                                   *textMaterial))
             << test.title;
         EXPECT_EQ(test.held, GUIDrawBatch::HasHeldDraws()) << test.title;
         GUIDrawBatch::EndOnGUI();
