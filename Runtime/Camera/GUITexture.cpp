@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/PropertySheet.h"
@@ -241,11 +245,37 @@ void WriteGUITextureGrid(const GUITextureGridLines& lines, GUITextureVertex* v, 
             index[i] = uint16_t(kQuadTriangles[i] + first);
         return;
     }
+#if defined(__SSE2__)
+    // Every held button background of a repaint comes through here: two
+    // corners (three lanes of four) and eight indices a store.
+    float colorBits;
+    std::memcpy(&colorBits, &c, sizeof(colorBits));
+    float* out = &v->x;
+    for (int row = 0; row < 4; ++row, out += 24)
+    {
+        const float y = ys[row], t = vs[row];
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            const int column = pair * 2;
+            _mm_storeu_ps(out + pair * 12, _mm_setr_ps(xs[column], y, 0.0f, colorBits));
+            _mm_storeu_ps(out + pair * 12 + 4, _mm_setr_ps(us[column], t, xs[column + 1], y));
+            _mm_storeu_ps(out + pair * 12 + 8, _mm_setr_ps(0.0f, colorBits, us[column + 1], t));
+        }
+    }
+    // 54 indices: six stores of eight and one more over the last eight.
+    const __m128i add = _mm_set1_epi16(short(first));
+    for (int i = 0; i < 48; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kGridTriangles.cells + i)), add));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 46),
+                     _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kGridTriangles.cells + 46)), add));
+#else
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             v[row * 4 + column] = {xs[column], ys[row], 0, c, us[column], vs[row]};
     for (int i = 0; i < 54; ++i)
         index[i] = uint16_t(kGridTriangles.cells[i] + first);
+#endif
 }
 
 void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf& Q, int l, int r, int t, int b,

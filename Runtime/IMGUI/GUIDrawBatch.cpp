@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct Run
     bool text = false;
     std::vector<Segment> segments;
     uint32_t vertexCount = 0, indexCount = 0;
+    // A later run of the same kind was made: no draw joins this one again.
+    bool shadowed = false;
 };
 
 // The held draws by where they lie: cells of 64 x 32 units (controls are
@@ -81,6 +84,12 @@ struct Held
     int depth = 0;
     std::vector<Run> runs;
     size_t runCount = 0;
+    // The first run a draw may still join (every run before it is
+    // shadowed). Only a run that can still be joined asks whether a later
+    // run's draw overlaps the new one, so a draw is looked for only when
+    // such a run lies before its own; runs are only ever shadowed, never
+    // the reverse, so one skipped stays unneeded.
+    size_t firstOpenRun = 0;
     std::vector<GUITextureGridLines> rectangles;
     // The device's matrices the held draws were made under, and whether a
     // text's corners may be moved under them (see RunFor).
@@ -105,6 +114,16 @@ Held& GetHeld()
 }
 
 void FlushHook() { GUIDrawBatch::Flush(); }
+
+// The held draws' records are written once a frame and by then have left
+// the cache (a repaint walks far more memory than they take): the slots a
+// few draws on are asked for while this one is written.
+template <class T>
+void PrefetchSlots(const std::vector<T>& records, size_t ahead)
+{
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(records.data()) + sizeof(T) * (records.size() + ahead);
+    __builtin_prefetch(reinterpret_cast<const void*>(slot), 1);
+}
 
 int CellOf(float v, int shift)
 {
@@ -142,6 +161,7 @@ void Remember(Held& held, const Bounds& bounds, int run)
     ForEachCell(bounds, [&](int cell) {
         if (held.heads[cell] < 0)
             held.touchedCells.push_back(cell);
+        PrefetchSlots(held.nodes, 6);
         held.nodes.push_back(GridNode{bounds, run, held.heads[cell]});
         held.heads[cell] = int(held.nodes.size() - 1);
     });
@@ -174,10 +194,28 @@ bool OnlyMoves(const float* m)
     return std::memcmp(m, i, sizeof(float) * 12) == 0 && m[15] == 1.0f;
 }
 
-// Not finite (or not a number): the draw could cover anything.
-bool Finite(const Bounds& b)
+// A text's extent moved by its offset; false when an edge is not finite
+// (or not a number): the draw could cover anything.
+bool MovedExtent(const Rectf& extent, const Vector2f& offset, Bounds& bounds)
 {
-    return std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1);
+#if defined(__SSE2__)
+    static_assert(sizeof(Rectf) == 16 && sizeof(Bounds) == 16, "four lanes");
+    // (x, y, x, y) + (0, 0, width, height) + offset twice, added in the
+    // order the edges are written below; stored once (see BoundsOf).
+    const __m128 rect = _mm_loadu_ps(&extent.x);
+    const __m128 corner = _mm_movelh_ps(rect, rect);
+    const __m128 size = _mm_movehl_ps(rect, _mm_setzero_ps());
+    const __m128 moved = _mm_add_ps(_mm_add_ps(corner, size), _mm_setr_ps(offset.x, offset.y, offset.x, offset.y));
+    if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(moved, moved), _mm_setzero_ps())) != 0xF)
+        return false;
+    _mm_storeu_ps(&bounds.x0, moved);
+    return true;
+#else
+    bounds = Bounds{extent.x + offset.x, extent.y + offset.y, extent.x + extent.width + offset.x,
+                    extent.y + extent.height + offset.y};
+    return std::isfinite(bounds.x0) && std::isfinite(bounds.x1) && std::isfinite(bounds.y0) &&
+           std::isfinite(bounds.y1);
+#endif
 }
 
 // The extent of the grid's corners: every column and row of a bordered
@@ -186,6 +224,36 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
 {
     const float* xs = lines.xs;
     const float* ys = lines.ys;
+#if defined(__SSE2__)
+    // Every held background asks: the four columns and the four rows at
+    // once (a plain quad's outer ones twice), each lane's finiteness from
+    // v - v, which is 0 only for a finite v.
+    __m128 x = _mm_loadu_ps(xs);
+    __m128 y = _mm_loadu_ps(ys);
+    if (!lines.bordered)
+    {
+        x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 3, 0));
+        y = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 0, 3, 0));
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpeq_ps(_mm_sub_ps(y, y), zero));
+    if (_mm_movemask_ps(finite) != 0xF)
+        return false;
+    // Lanes (x, x, y, y) paired so one minimum and one maximum cover both.
+    const __m128 xy01 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 xy23 = _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 low = _mm_min_ps(xy01, xy23);
+    const __m128 high = _mm_max_ps(xy01, xy23);
+    const __m128 lowSwapped = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 highSwapped = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1));
+    static_assert(sizeof(Bounds) == 16, "four lanes");
+    const __m128 least = _mm_min_ps(low, lowSwapped);
+    const __m128 most = _mm_max_ps(high, highSwapped);
+    // One store: read back whole by the grid (a store per edge would not
+    // reach that load in time).
+    _mm_storeu_ps(&bounds.x0, _mm_shuffle_ps(least, most, _MM_SHUFFLE(2, 0, 2, 0)));
+    return true;
+#else
     const int step = lines.bordered ? 1 : 3;
     bounds = Bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int i = 0; i < 4; i += step)
@@ -198,6 +266,7 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
         bounds.y1 = std::max(bounds.y1, ys[i]);
     }
     return true;
+#endif
 }
 
 // The run the draw joins, made when it can join none; null when the draw
@@ -241,6 +310,8 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     if (text && !held.textsMove)
         return nullptr;
     const Rectf& clip = GetGUIClipRect();
+    // The latest run of the draw's kind: the draw joins it or shadows it.
+    Run* latest = nullptr;
     for (size_t i = held.runCount; i-- > 0;)
     {
         Run& run = held.runs[i];
@@ -250,6 +321,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
         if (run.vertexCount + vertexCount <= kMaxRunVertices &&
             (i + 1 == held.runCount || !OverlapsLaterRun(held, bounds, int(i))))
             return &run;
+        latest = &run;
         break;
     }
     // Passes would go out run by run instead of draw by draw. (A material
@@ -257,7 +329,17 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     if (material.GetPassCount() != 1)
         return nullptr;
     if (held.runCount == kMaxRuns)
+    {
         GUIDrawBatch::Flush();
+        latest = nullptr;
+    }
+    // (A flush above forgot the runs.)
+    if (latest != nullptr && held.runCount != 0)
+    {
+        latest->shadowed = true;
+        while (held.firstOpenRun < held.runCount && held.runs[held.firstOpenRun].shadowed)
+            ++held.firstOpenRun;
+    }
     if (held.runCount == held.runs.size())
         held.runs.emplace_back();
     Run& run = held.runs[held.runCount++];
@@ -266,6 +348,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     run.texture = texture != nullptr ? *texture : GUITextureBinding();
     run.clip = clip;
     run.text = text;
+    run.shadowed = false;
     return &run;
 }
 
@@ -290,8 +373,10 @@ void Forget(Held& held)
         run.segments.clear();
         run.vertexCount = run.indexCount = 0;
         run.material = nullptr;
+        run.shadowed = false;
     }
     held.runCount = 0;
+    held.firstOpenRun = 0;
     held.rectangles.clear();
     for (int cell : held.touchedCells)
         held.heads[cell] = -1;
@@ -299,16 +384,20 @@ void Forget(Held& held)
     held.nodes.clear();
 }
 
-void Append(Held& held, Run& run, const Bounds& bounds, const Segment& segment)
+// The segment's fields are written where it is kept (copying one made on
+// the stack read it back before its stores had landed).
+void Append(Held& held, Run& run, const Bounds& bounds, const GUITextureVertex* vertices, const uint16_t* indices,
+            uint32_t vertexCount, uint32_t indexCount, Vector2f offset, int rectangle)
 {
-    run.segments.push_back(segment);
-    run.vertexCount += segment.vertexCount;
-    run.indexCount += segment.indexCount;
-    // A draw is looked for only by draws joining an earlier run: those of
-    // the first run never are.
-    const int index = int(&run - held.runs.data());
-    if (index != 0)
-        Remember(held, bounds, index);
+    PrefetchSlots(run.segments, 4);
+    run.segments.emplace_back(vertices, indices, vertexCount, indexCount, offset, rectangle);
+    run.vertexCount += vertexCount;
+    run.indexCount += indexCount;
+    // A draw is looked for only by draws joining an earlier run that can
+    // still be joined (those of the first run never are).
+    const size_t index = size_t(&run - held.runs.data());
+    if (held.firstOpenRun < index)
+        Remember(held, bounds, int(index));
     SetDeferredDrawsFlush(&FlushHook);
 }
 
@@ -447,10 +536,10 @@ bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& tex
     Run* run = RunFor(held, material, &texture, false, lines.VertexCount(), bounds);
     if (run == nullptr)
         return false;
+    PrefetchSlots(held.rectangles, 2);
     held.rectangles.push_back(lines);
-    Append(held, *run, bounds,
-           Segment{nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
-                   int(held.rectangles.size() - 1)});
+    Append(held, *run, bounds, nullptr, nullptr, lines.VertexCount(), lines.IndexCount(), Vector2f(0, 0),
+           int(held.rectangles.size() - 1));
     return true;
 }
 
@@ -461,14 +550,13 @@ bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint1
     Held& held = GetHeld();
     if (vertexCount == 0 || indexCount == 0)
         return true;
-    const Bounds bounds{extent.x + offset.x, extent.y + offset.y, extent.x + extent.width + offset.x,
-                        extent.y + extent.height + offset.y};
-    if (!Finite(bounds))
+    Bounds bounds;
+    if (!MovedExtent(extent, offset, bounds))
         return false;
     Run* run = RunFor(held, material, texture, true, vertexCount, bounds);
     if (run == nullptr)
         return false;
-    Append(held, *run, bounds, Segment{vertices, indices, vertexCount, indexCount, offset, -1});
+    Append(held, *run, bounds, vertices, indices, vertexCount, indexCount, offset, -1);
     return true;
 }
 

@@ -109,31 +109,17 @@ float GUIStyle::GetLineHeight() const
 
 // ---------------------------------------------------------------- generators
 
-namespace
-{
-// The GUI runs on one thread, as its other per-call statics assume.
-struct LastTint
-{
-    uint32_t bits[4] = {0, 0, 0, 0};
-    ColorRGBA32 bytes = ColorRGBA32(0, 0, 0, 0);
-};
-LastTint sLastTint;
-}
-
 ColorRGBA32 IMGUI::TintBytes(const ColorRGBAf& color)
 {
     static_assert(sizeof(ColorRGBAf) == 16, "a colour is four floats");
-    // The four channels' bits compared in one step.
-    LastTint& last = sLastTint;
-    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&color.r));
-    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last.bits));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bits, kept)) == 0xFFFF)
-        return last.bytes;
-    ColorRGBA32 bytes;
-    bytes.Set(color);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last.bits), bits);
-    last.bytes = bytes;
-    return bytes;
+    // The four channels at once, as ColorRGBA32::Set takes each: below 0
+    // and not a number give 0 (the maximum gives its second operand for a
+    // NaN), above 1 gives 255, else the product rounded half up.
+    const __m128 channels = _mm_loadu_ps(&color.r);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(channels, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+    return ColorRGBA32(uint32_t(_mm_cvtsi128_si32(packed)));
 }
 
 namespace

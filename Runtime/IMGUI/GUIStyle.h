@@ -211,9 +211,8 @@ inline void RoundedContentCorner(const Rectf& R, int anchor, float cw, float ch,
     RoundHalfUp4(R.x + AnchorColumnFraction(anchor) * (R.width - cw) + o.x,
                  R.y + AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f, rounded);
 }
-// ColorRGBA32::Set for the GUI's text and texture tints, which are the same
-// colour for control after control: the bytes of the last colour asked are
-// kept with its bits and given again for the same bits.
+// ColorRGBA32::Set for the GUI's text and texture tints (two or three of
+// them for every drawn control), its four channels in one step.
 ColorRGBA32 TintBytes(const ColorRGBAf& color);
 GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor, bool wordWrap,
                                bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);

@@ -298,9 +298,9 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
         return;
     Font* font = GetCurrentFont();
     Texture* texture = font != nullptr ? FontTexture(*font) : nullptr;
-    GUITextureBinding binding;
-    if (texture != nullptr)
-        binding = MakeGUITextureBinding(*texture);
+    // Made where it is kept (a copy read the made binding back whole before
+    // its stores had landed).
+    const GUITextureBinding binding = texture != nullptr ? MakeGUITextureBinding(*texture) : GUITextureBinding();
     const GUITextureBinding* bound = texture != nullptr ? &binding : nullptr;
     {
         const void* vertices = nullptr;

@@ -327,6 +327,31 @@ TEST(GUIRoundingTest, FourAtOnceRoundEveryLaneLikeTheScalarFloor)
 
 // The content's corner is rounded half up, also below zero and at halves,
 // with the same value in both coordinates.
+// The tint's four channels converted at once give the bytes the scalar
+// conversion gives, on every edge: below 0, not a number, above 1,
+// infinities, the halves between two bytes.
+TEST(GUIRoundingTest, ATintsBytesAreThoseOfTheScalarConversion)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float channels[] = {0.0f,  -0.0f, 1.0f,  -0.5f, 1.5f,         nan,         -nan,  inf,     -inf,
+                              0.5f,  0.25f, 0.75f, 0.1f,  0.5f / 255.0f, 1.5f / 255.0f, 0.999f, 1e-30f, 254.5f / 255.0f,
+                              0.33f, 0.66f};
+    int checked = 0;
+    for (float r : channels)
+        for (float g : {0.0f, 0.5f, nan, 2.0f})
+            for (float a : {1.0f, -1.0f, 0.2f})
+            {
+                const ColorRGBAf color(r, g, 1.0f - r, a);
+                ColorRGBA32 scalar;
+                scalar.Set(color);
+                const ColorRGBA32 lanes = IMGUI::TintBytes(color);
+                EXPECT_EQ(scalar.GetUInt32(), lanes.GetUInt32()) << r << " " << g << " " << a;
+                ++checked;
+            }
+    EXPECT_EQ(int(std::size(channels)) * 4 * 3, checked);
+}
+
 TEST(GUIStylePlacementTest, TheContentCornerRoundsHalvesUpOnBothAxes)
 {
     const float corners[] = {-2.5f, -2.7f, -0.5f, -0.25f, 0.5f, 2.5f, 7.49f, 1e9f};

@@ -6,6 +6,8 @@
 // when the draw was made.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
@@ -352,6 +354,91 @@ TEST_F(GUIDrawBatchTest, EveryWayOfChangingTheDevicesMatricesSendsTheHeldDrawsFi
         EXPECT_EQ(path == MixedScreen::kNone ? 1 : 2, drawn.draws) << "path " << path;
     }
     MixedScreen::otherStore = nullptr;
+}
+}
+}
+
+namespace file_Runtime_IMGUI_GLES_GUIDrawBatchTests
+{
+namespace
+{
+// A background or text whose corners are not all finite numbers could
+// cover anything: it is not held (its caller draws it at once). A plain
+// quad's inner lines are no corners of it and are not asked.
+TEST_F(GUIDrawBatchTest, ADrawWithACornerNotFiniteIsNotHeld)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Texture2D* texture = SolidTexture(8, 200, 40, 40);
+    Vexel::Material* material = GetGUIBlendMaterial();
+    ASSERT_NE(nullptr, material);
+    struct Case
+    {
+        const char* title;
+        bool bordered;
+        bool row;
+        int index;
+        float value;
+        bool held;
+    };
+    const Case cases[] = {
+        {"bordered, finite", true, false, 0, 10.0f, true},
+        {"bordered, inner column not a number", true, false, 1, nan, false},
+        {"bordered, inner row infinite", true, true, 2, inf, false},
+        {"bordered, left edge minus infinity", true, false, 0, -inf, false},
+        {"plain, inner column not a number", false, false, 1, nan, true},
+        {"plain, inner row infinite", false, true, 2, inf, true},
+        {"plain, right edge infinite", false, false, 3, inf, false},
+        {"plain, bottom edge not a number", false, true, 0, nan, false},
+    };
+    for (const Case& test : cases)
+    {
+        const int border = test.bordered ? 2 : 0;
+        GUITextureGridLines lines;
+        MakeGUITextureGridLines(Rectf(10, 10, 40, 20), *texture, Rectf(0, 0, 1, 1), border, border, border, border,
+                                ColorRGBA32(255, 255, 255, 255), lines);
+        ASSERT_EQ(test.bordered, lines.bordered) << test.title;
+        (test.row ? lines.ys : lines.xs)[test.index] = test.value;
+        GUIDrawBatch::BeginOnGUI();
+        EXPECT_EQ(test.held, GUIDrawBatch::AddRectangle(lines, MakeGUITextureBinding(*texture), *material))
+            << test.title;
+        EXPECT_EQ(test.held, GUIDrawBatch::HasHeldDraws()) << test.title;
+        GUIDrawBatch::EndOnGUI();
+    }
+    // A text's extent, moved by its offset, the same way.
+    Vexel::Material* textMaterial = GetGUIClipTextMaterial();
+    ASSERT_NE(nullptr, textMaterial);
+    const GUITextureVertex corners[4] = {{0, 0, 0, ColorRGBA32(255, 255, 255, 255), 0, 0},
+                                         {8, 0, 0, ColorRGBA32(255, 255, 255, 255), 1, 0},
+                                         {0, 8, 0, ColorRGBA32(255, 255, 255, 255), 0, 1},
+                                         {8, 8, 0, ColorRGBA32(255, 255, 255, 255), 1, 1}};
+    const uint16_t triangles[6] = {0, 1, 2, 1, 3, 2};
+    struct TextCase
+    {
+        const char* title;
+        Rectf extent;
+        Vector2f offset;
+        bool held;
+    };
+    const TextCase texts[] = {
+        {"finite", Rectf(0, 0, 8, 8), Vector2f(20, 30), true},
+        {"width not a number", Rectf(0, 0, nan, 8), Vector2f(20, 30), false},
+        {"corner infinite", Rectf(0, inf, 8, 8), Vector2f(20, 30), false},
+        {"offset minus infinity", Rectf(0, 0, 8, 8), Vector2f(-inf, 30), false},
+        {"height so large the bottom edge overflows", Rectf(0, 0, 8, 3e38f), Vector2f(0, 3e38f), false},
+    };
+    GetGfxDevice().SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    for (const TextCase& test : texts)
+    {
+        GUIDrawBatch::BeginOnGUI();
+        EXPECT_EQ(test.held, GUIDrawBatch::AddText(corners, 4, triangles, 6, test.extent, test.offset, nullptr,
+                                                   *textMaterial))
+            << test.title;
+        EXPECT_EQ(test.held, GUIDrawBatch::HasHeldDraws()) << test.title;
+        GUIDrawBatch::EndOnGUI();
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
 }
 }
 }
