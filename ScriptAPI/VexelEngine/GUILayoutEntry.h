@@ -84,6 +84,18 @@ class GUILayoutEntry : public vx::ScriptObject
     virtual void ApplyOptions(const GUILayoutOptions& options);
     virtual vx::String ToString();
 
+    // CalcSize's answer for the content in the style (a control whose
+    // style does not wrap is measured so in every layout event), kept from
+    // this entry's last measure while its text (the same string object,
+    // held) and every input of the style's measure stay: the entry the next
+    // layout event takes again at the same place then does not ask the
+    // text mesh cache again. Anything not keyed (an image, a stand-in
+    // native, no font) is measured every time.
+    Vector2 MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content);
+    // Lets go of the kept measure and its text (a spare left over at the
+    // end of a layout event).
+    void ForgetSize() { m_KeptSize = KeptSize(); }
+
     float minWidth = 0.0f;
     float maxWidth = 0.0f;
     float minHeight = 0.0f;
@@ -140,6 +152,15 @@ class GUILayoutEntry : public vx::ScriptObject
 private:
     MarginEnds ReadMarginAlong(bool horizontal);
 
+    // Not part of the entry's data.
+    struct KeptSize
+    {
+        vx::String text;
+        uint64_t key = 0;  // the style's measure key then; 0: nothing kept
+        float width = 0.0f, height = 0.0f;
+    };
+    KeptSize m_KeptSize;
+
     // The pass margins are kept for, 0 outside any.
     static uint64_t sCurrentMarginPass;
     // The pass each axis's ends were kept in (0: none); passes count from 1.
@@ -195,14 +216,14 @@ private:
     struct Measure
     {
         vx::String text;
-        GUIStyle::MeasureInputs inputs;
+        uint64_t key = 0;  // the style's measure key then; 0: nothing kept
         uint32_t width = 0;
         float answers[2] = {0.0f, 0.0f};
-        bool known = false;
     };
-    // The kept answers for the inputs, or false (then measure, and keep).
-    bool Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const;
-    void Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first, float second);
+    // The kept answers for the style's measure key, or false (then measure,
+    // and keep).
+    bool Kept(const Measure& measure, uint64_t key, uint32_t width) const;
+    void Keep(Measure& measure, uint64_t key, uint32_t width, float first, float second);
     Measure m_WidthMeasure, m_HeightMeasure;
 };
 

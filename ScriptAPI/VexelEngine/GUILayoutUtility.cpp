@@ -124,7 +124,10 @@ void DropSpareStyles()
 {
     LayoutStatics& statics = GetLayoutStatics();
     for (size_t i = statics.entriesWithoutStyle; i < statics.spareEntries.size(); ++i)
+    {
         statics.spareEntries[i]->m_Style = nullptr;
+        statics.spareEntries[i]->ForgetSize();
+    }
     for (size_t i = statics.groupsWithoutStyle; i < statics.spareGroups.size(); ++i)
         statics.spareGroups[i]->m_Style = nullptr;
     // A left-over sizer lets go of its content copy too (a script may hold
@@ -194,6 +197,24 @@ vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight
         return vx::New<GUILayoutEntry>(minWidth, maxWidth, minHeight, maxHeight, style, options);
     vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
     entry->Reuse(minWidth, maxWidth, minHeight, maxHeight, style, options);
+    return entry;
+}
+
+// An entry for a control measured by its style's CalcSize, taken from the
+// spares when there is one (mostly the entry of the same control in the
+// last tree, whose kept measure then holds).
+vx::Ref<GUILayoutEntry> NewMeasuredEntry(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
+                                         const GUILayoutOptions& options)
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareEntries.empty())
+    {
+        const Vector2 size = style->CalcSize(content);
+        return vx::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options);
+    }
+    vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
+    const Vector2 size = entry->MeasuredSize(*style, content);
+    entry->Reuse(size.x, size.x, size.y, size.y, style, options);
     return entry;
 }
 
@@ -515,8 +536,7 @@ Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, 
             current()->topLevel->Add(NewSizer(style, content, options));
         else
         {
-            const Vector2 size = style->CalcSize(content);
-            current()->topLevel->Add(NewEntry(size.x, size.x, size.y, size.y, style, options));
+            current()->topLevel->Add(NewMeasuredEntry(style, content, options));
         }
         return kDummyRect;
     }

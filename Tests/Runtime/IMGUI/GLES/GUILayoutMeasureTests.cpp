@@ -4,7 +4,10 @@
 // nothing they depend on changed. The label's text, the style's padding and
 // fixed width, its own font (set, resized, replaced, destroyed) and the
 // default font changed between two frames each give the next frame what
-// fresh measures give.
+// fresh measures give. The same holds for a control whose style does not
+// wrap (a button), whose entry keeps its last size: its text, the style
+// object, its padding, fixed sizes, font, font size and style, image
+// position and the content's image, changed between two frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +43,12 @@ class MeasuredLabel : public VE::MonoBehaviour
     void OnGUI()
     {
         VE::GUILayout::BeginHorizontal(VE::GUILayoutOptions());
-        const vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
+        vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
+        if (!image.IsNull())
+        {
+            content = vx::New<VE::GUIContent>(text);
+            content->set_image(image);
+        }
         VE::GUILayoutOptions options;
         if (maxWidth != 0.0f)
         {
@@ -59,6 +67,8 @@ class MeasuredLabel : public VE::MonoBehaviour
 public:
     static inline vx::Ref<VE::GUIStyle> style;
     static inline vx::String text;
+    // Shown with the text when set.
+    static inline vx::Ref<VE::Object> image;
     static inline float width = -1.0f;
     static inline float height = -1.0f;
     // A layout option's width limit (none when 0).
@@ -90,6 +100,7 @@ protected:
     {
         MeasuredLabel::style = nullptr;
         MeasuredLabel::text = vx::String();
+        MeasuredLabel::image = nullptr;
         MeasuredLabel::maxWidth = 0.0f;
         GUIStyle::SetDefaultFont(nullptr);
         GUIScreenTest::TearDown();
@@ -193,6 +204,99 @@ TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
         else
             EXPECT_LT(now, before);
         before = now;
+    }
+    ExpectNothingLogged();
+}
+
+// A style that does not wrap: the layout asks CalcSize, and the entry the
+// next layout takes again at the same place keeps its last answer.
+TEST_F(GUILayoutMeasureTest, AButtonsSizeFollowsEveryChangeMadeBetweenFrames)
+{
+    MeasuredLabel::style->set_wordWrap(false);
+    const auto fresh = [] {
+        vx::Ref<VE::GUIContent> content = vx::New<VE::GUIContent>(MeasuredLabel::text);
+        content->set_image(MeasuredLabel::image);
+        return MeasuredLabel::style->CalcSize(content);
+    };
+    Frames();
+    ASSERT_GT(MeasuredLabel::width, 10.0f);
+    Font* own = nullptr;
+    Font* other = nullptr;
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int wider;  // 1: wider than before, -1: narrower, 0: the same, 2: either
+        int taller;
+    } steps[] = {
+        {"the same text in another string", [] { MeasuredLabel::text = vx::String("Paddock"); }, 0, 0},
+        {"a longer text", [] { MeasuredLabel::text = vx::String("Paddock and stands"); }, 1, 0},
+        {"more padding", [&] { Native().m_Padding.m_Right += 12; }, 1, 0},
+        {"more padding below", [&] { Native().m_Padding.m_Bottom += 9; }, 0, 1},
+        {"another style of the same settings but less padding", [&] {
+             vx::Ref<VE::GUIStyle> copy = vx::New<VE::GUIStyle>();
+             copy->set_wordWrap(false);
+             MeasuredLabel::style = copy;
+         },
+         -1, -1},
+        {"a font of its own at a larger size", [&] {
+             own = NewFont();
+             Native().m_Font = PPtr<Font>(own);
+             Native().m_FontSize = 40;
+         },
+         1, 1},
+        {"its font's size back to the font's own", [&] { Native().m_FontSize = 0; }, -1, -1},
+        {"a bold face", [&] { Native().m_FontStyle = 1; }, 2, 2},
+        {"its font replaced by another", [&] {
+             other = NewFont();
+             Native().m_Font = PPtr<Font>(other);
+         },
+         0, 0},
+        {"its font destroyed (the default font, at the same size)", [&] { DestroySingleObject(other); }, 0, 0},
+        {"a fixed width", [&] { Native().m_FixedWidth = 300.0f; }, 1, 0},
+        {"a fixed height too", [&] { Native().m_FixedHeight = 70.0f; }, 0, 1},
+        {"no fixed sizes", [&] { Native().m_FixedWidth = Native().m_FixedHeight = 0.0f; }, -1, -1},
+        {"an image beside the text", [&] {
+             MeasuredLabel::image = vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(SolidTexture(48, 200, 40, 40)));
+         },
+         1, 1},
+        {"the image only", [&] { Native().m_ImagePosition = kImageOnly; }, -1, 0},
+        {"text only again, without the image", [&] {
+             Native().m_ImagePosition = kImageLeft;
+             MeasuredLabel::image = nullptr;
+         },
+         1, -1},
+        {"another default font", [&] { GUIStyle::SetDefaultFont(own); }, 0, 0},
+        {"rich text (the text has no tags)", [&] { Native().m_RichText = true; }, 0, 0},
+    };
+    float before = MeasuredLabel::width;
+    float beforeHeight = MeasuredLabel::height;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Frames();
+        const VE::Vector2 size = fresh();
+        EXPECT_FLOAT_EQ(size.x, MeasuredLabel::width);
+        EXPECT_FLOAT_EQ(size.y, MeasuredLabel::height);
+        if (step.wider == 2)
+            ;
+        else if (step.wider == 0)
+            EXPECT_FLOAT_EQ(before, MeasuredLabel::width);
+        else if (step.wider > 0)
+            EXPECT_GT(MeasuredLabel::width, before);
+        else
+            EXPECT_LT(MeasuredLabel::width, before);
+        if (step.taller == 2)
+            ;
+        else if (step.taller == 0)
+            EXPECT_FLOAT_EQ(beforeHeight, MeasuredLabel::height);
+        else if (step.taller > 0)
+            EXPECT_GT(MeasuredLabel::height, beforeHeight);
+        else
+            EXPECT_LT(MeasuredLabel::height, beforeHeight);
+        before = MeasuredLabel::width;
+        beforeHeight = MeasuredLabel::height;
     }
     ExpectNothingLogged();
 }
