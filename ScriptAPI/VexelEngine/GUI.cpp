@@ -163,6 +163,21 @@ void GUI::DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t st
     CallWithObject(native, rect, content, style);
 }
 
+void GUI::DoLabel(Rect position, const vx::String& text, intptr_t style)
+{
+    using Native = void (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native =
+        VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (IsOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoLabel) && ReadTextTempFields(text, read, fields))
+    {
+        GUI_DoLabelOfFields(NativeRectOf(position), read, style);
+        return;
+    }
+    DoLabel(position, GUIContent::Temp(text), style);
+}
+
 vx::Ref<Object> GUI::blendMaterial()
 {
     return vx::RefCast<Object>(VX_ICALL("VexelEngine.GUI::get_blendMaterial()", ScriptingObjectPtr (*)())());
@@ -269,6 +284,18 @@ bool GUI::DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t s
     if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton, content.Get(), read, fields))
         return GUI_DoButtonOfFields(rect, read, style);
     return CallWithObject(native, rect, content, style);
+}
+
+bool GUI::DoButton(Rect position, const vx::String& text, intptr_t style)
+{
+    using Native = bool (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native = VX_ICALL(
+        "VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (IsOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton) && ReadTextTempFields(text, read, fields))
+        return GUI_DoButtonOfFields(NativeRectOf(position), read, style);
+    return DoButton(position, GUIContent::Temp(text), style);
 }
 
 bool GUI::DoRepeatButton(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

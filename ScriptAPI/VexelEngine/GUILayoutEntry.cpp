@@ -188,24 +188,39 @@ void GUILayoutEntry::ApplyOptions(const GUILayoutOptions& options)
         maxHeight = minHeight;
 }
 
-Vector2 GUILayoutEntry::MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content)
+template <class MeasureNow>
+Vector2 GUILayoutEntry::KeptOrMeasured(GUIStyle& style, const GUIContent* rest, const vx::String& text,
+                                       MeasureNow&& measure)
 {
-    const vx::StringObject* text = content.IsNull() ? nullptr : content->m_Text.Object().Get();
-    const uint64_t key = text != nullptr ? style.MeasureKey(*content, true) : 0;
+    const vx::StringObject* object = text.Object().Get();
+    const uint64_t key = rest != nullptr && object != nullptr ? style.MeasureKey(*rest, true) : 0;
     // Script strings do not change: the same object is the same text.
-    if (key != 0 && m_KeptSize.key == key && m_KeptSize.text.Object().Get() == text)
+    if (key != 0 && m_KeptSize.key == key && m_KeptSize.text.Object().Get() == object)
         return Vector2(m_KeptSize.width, m_KeptSize.height);
     m_KeptSize.key = 0;
-    const Vector2 size = style.CalcSize(content);
+    const Vector2 size = measure();
     if (key != 0)
     {
-        if (m_KeptSize.text.Object().Get() != text)
-            m_KeptSize.text = content->m_Text;
+        if (m_KeptSize.text.Object().Get() != object)
+            m_KeptSize.text = text;
         m_KeptSize.key = key;
         m_KeptSize.width = size.x;
         m_KeptSize.height = size.y;
     }
     return size;
+}
+
+Vector2 GUILayoutEntry::MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content)
+{
+    static const vx::String none;
+    return KeptOrMeasured(style, content.Get(), content.IsNull() ? none : content->m_Text,
+                          [&] { return style.CalcSize(content); });
+}
+
+Vector2 GUILayoutEntry::MeasuredSize(GUIStyle& style, const vx::String& text)
+{
+    return KeptOrMeasured(style, GUIContent::s_Text().Get(), text,
+                          [&] { return style.CalcSize(GUIContent::Temp(text)); });
 }
 
 vx::String GUILayoutEntry::ToString()
@@ -244,6 +259,19 @@ void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUICo
         content = vx::New<GUIContent>(source);
     else
         content->CopyFrom(*source);
+    ApplyOptions(options);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
+}
+
+void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::String& text, const GUILayoutOptions& options)
+{
+    stretchWidth = stretchHeight = 0;
+    Construct(0.0f, 0.0f, 0.0f, 0.0f, style.IsNull() ? GUIStyle::none() : style);
+    if (content.IsNull() || content->GetRefCount() != 1)
+        content = vx::New<GUIContent>(GUIContent::Temp(text));
+    else
+        content->CopyFrom(*GUIContent::s_Text(), text);
     ApplyOptions(options);
     forcedMinHeight = minHeight;
     forcedMaxHeight = maxHeight;

@@ -92,6 +92,9 @@ class GUILayoutEntry : public vx::ScriptObject
     // text mesh cache again. Anything not keyed (an image, a stand-in
     // native, no font) is measured every time.
     Vector2 MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content);
+    // The same for the text temporary refilled with the text, refilled only
+    // when a measure is made.
+    Vector2 MeasuredSize(GUIStyle& style, const vx::String& text);
     // Lets go of the kept measure and its text (a spare left over at the
     // end of a layout event).
     void ForgetSize() { m_KeptSize = KeptSize(); }
@@ -160,6 +163,10 @@ private:
         float width = 0.0f, height = 0.0f;
     };
     KeptSize m_KeptSize;
+    // The kept size for the text with the rest of its content (for the key:
+    // its image), or a measure through measure().
+    template <class MeasureNow>
+    Vector2 KeptOrMeasured(GUIStyle& style, const GUIContent* rest, const vx::String& text, MeasureNow&& measure);
 
     // The pass margins are kept for, 0 outside any.
     static uint64_t sCurrentMarginPass;
@@ -187,6 +194,9 @@ class GUIWordWrapSizer : public GUILayoutEntry
     // only the sizer holds it), so the layout can take it again instead of
     // making two objects per wrapped control per layout event.
     void Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content, const GUILayoutOptions& options);
+    // The same for the text temporary refilled with the text (its content
+    // copy takes the text and the temporary's image and tooltip).
+    void Reuse(const vx::Ref<GUIStyle>& style, const vx::String& text, const GUILayoutOptions& options);
 
     void CalcWidth() override;
     void CalcHeight() override;

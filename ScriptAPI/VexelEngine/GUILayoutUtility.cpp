@@ -218,6 +218,34 @@ vx::Ref<GUILayoutEntry> NewMeasuredEntry(const vx::Ref<GUIStyle>& style, const v
     return entry;
 }
 
+// The same for a bare text: the text temporary is refilled only where a
+// measure is made (or a new entry made).
+vx::Ref<GUILayoutEntry> NewMeasuredEntryForText(const vx::Ref<GUIStyle>& style, const vx::String& text,
+                                                const GUILayoutOptions& options)
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareEntries.empty())
+    {
+        const Vector2 size = style->CalcSize(GUIContent::Temp(text));
+        return vx::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options);
+    }
+    vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
+    const Vector2 size = entry->MeasuredSize(*style, text);
+    entry->Reuse(size.x, size.x, size.y, size.y, style, options);
+    return entry;
+}
+
+vx::Ref<GUILayoutEntry> NewSizerForText(const vx::Ref<GUIStyle>& style, const vx::String& text,
+                                        const GUILayoutOptions& options)
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareSizers.empty())
+        return vx::New<GUIWordWrapSizer>(style, GUIContent::Temp(text), options);
+    vx::Ref<GUILayoutEntry> sizer = TakeSpare(statics.spareSizers, statics.sizersWithoutStyle);
+    static_cast<GUIWordWrapSizer&>(*sizer).Reuse(style, text, options);
+    return sizer;
+}
+
 vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
                                  const GUILayoutOptions& options)
 {
@@ -538,6 +566,23 @@ Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, 
         {
             current()->topLevel->Add(NewMeasuredEntry(style, content, options));
         }
+        return kDummyRect;
+    }
+    if (type == EventType_Used)
+        return kDummyRect;
+    return current()->topLevel->GetNext()->rect;
+}
+
+Rect GUILayoutUtility::DoGetRectForText(const vx::String& text, const vx::Ref<GUIStyle>& style,
+                                        const GUILayoutOptions& options)
+{
+    const EventType type = Event::CurrentType();
+    if (type == EventType_Layout)
+    {
+        if (style->isHeightDependantOnWidth())
+            current()->topLevel->Add(NewSizerForText(style, text, options));
+        else
+            current()->topLevel->Add(NewMeasuredEntryForText(style, text, options));
         return kDummyRect;
     }
     if (type == EventType_Used)

@@ -55,7 +55,10 @@ class MeasuredLabel : public VE::MonoBehaviour
             options = vx::New<VE::GUILayoutOptionArray>(1);
             (*options)[0] = vx::New<VE::GUILayoutOption>(VE::GUILayoutOption::maxWidth, maxWidth);
         }
-        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, options);
+        // A bare text goes the road GUILayout.Label and Button take it.
+        const VE::Rect rect = bareText && image.IsNull()
+                                  ? VE::GUILayoutUtility::DoGetRectForText(text, style, options)
+                                  : VE::GUILayoutUtility::GetRect(content, style, options);
         if (VE::Event::current()->type() == VE::EventType_Repaint)
         {
             width = rect.width();
@@ -69,6 +72,8 @@ public:
     static inline vx::String text;
     // Shown with the text when set.
     static inline vx::Ref<VE::Object> image;
+    // Asked for as a bare text (without an image), not as a content.
+    static inline bool bareText = false;
     static inline float width = -1.0f;
     static inline float height = -1.0f;
     // A layout option's width limit (none when 0).
@@ -101,6 +106,7 @@ protected:
         MeasuredLabel::style = nullptr;
         MeasuredLabel::text = vx::String();
         MeasuredLabel::image = nullptr;
+        MeasuredLabel::bareText = false;
         MeasuredLabel::maxWidth = 0.0f;
         GUIStyle::SetDefaultFont(nullptr);
         GUIScreenTest::TearDown();
@@ -130,6 +136,8 @@ protected:
     {
         return MeasuredLabel::style->CalcHeight(vx::New<VE::GUIContent>(MeasuredLabel::text), width);
     }
+    // The button steps' table, run as the current settings ask.
+    void ButtonSteps();
     // Two frames (the second lays out with the sizers of the first): the
     // label's width in the second.
     float Frames()
@@ -210,7 +218,33 @@ TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
 
 // A style that does not wrap: the layout asks CalcSize, and the entry the
 // next layout takes again at the same place keeps its last answer.
-TEST_F(GUILayoutMeasureTest, AButtonsSizeFollowsEveryChangeMadeBetweenFrames)
+TEST_F(GUILayoutMeasureTest, AButtonsSizeFollowsEveryChangeMadeBetweenFrames) { ButtonSteps(); }
+
+// The same for a bare text, which does not refill the text temporary.
+TEST_F(GUILayoutMeasureTest, ABareTextButtonsSizeFollowsEveryChangeMadeBetweenFrames)
+{
+    MeasuredLabel::bareText = true;
+    ButtonSteps();
+}
+
+// A word-wrapped label given as a bare text.
+TEST_F(GUILayoutMeasureTest, ABareTextLabelIsMeasuredAsItsContentIs)
+{
+    MeasuredLabel::bareText = true;
+    const float first = Frames();
+    ASSERT_GT(first, 10.0f);
+    EXPECT_FLOAT_EQ(Fresh(), first);
+    EXPECT_FLOAT_EQ(FreshHeight(first), MeasuredLabel::height);
+    MeasuredLabel::text = vx::String("Paddock and stands");
+    Native().m_Padding.m_Top += 9;
+    const float wider = Frames();
+    EXPECT_GT(wider, first);
+    EXPECT_FLOAT_EQ(Fresh(), wider);
+    EXPECT_FLOAT_EQ(FreshHeight(wider), MeasuredLabel::height);
+    ExpectNothingLogged();
+}
+
+void GUILayoutMeasureTest::ButtonSteps()
 {
     MeasuredLabel::style->set_wordWrap(false);
     const auto fresh = [] {
