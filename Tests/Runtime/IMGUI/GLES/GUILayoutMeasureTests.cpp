@@ -313,22 +313,17 @@ void GUILayoutMeasureTest::ButtonSteps()
         const VE::Vector2 size = fresh();
         EXPECT_FLOAT_EQ(size.x, MeasuredLabel::width);
         EXPECT_FLOAT_EQ(size.y, MeasuredLabel::height);
-        if (step.wider == 2)
-            ;
-        else if (step.wider == 0)
-            EXPECT_FLOAT_EQ(before, MeasuredLabel::width);
-        else if (step.wider > 0)
-            EXPECT_GT(MeasuredLabel::width, before);
-        else
-            EXPECT_LT(MeasuredLabel::width, before);
-        if (step.taller == 2)
-            ;
-        else if (step.taller == 0)
-            EXPECT_FLOAT_EQ(beforeHeight, MeasuredLabel::height);
-        else if (step.taller > 0)
-            EXPECT_GT(MeasuredLabel::height, beforeHeight);
-        else
-            EXPECT_LT(MeasuredLabel::height, beforeHeight);
+        // 1: grew, -1: shrank, 0: stayed, 2: either.
+        const auto expectChange = [](int change, float before, float now) {
+            if (change == 0)
+                EXPECT_FLOAT_EQ(before, now);
+            else if (change == 1)
+                EXPECT_GT(now, before);
+            else if (change == -1)
+                EXPECT_LT(now, before);
+        };
+        expectChange(step.wider, before, MeasuredLabel::width);
+        expectChange(step.taller, beforeHeight, MeasuredLabel::height);
         before = MeasuredLabel::width;
         beforeHeight = MeasuredLabel::height;
     }
