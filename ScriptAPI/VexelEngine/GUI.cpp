@@ -134,7 +134,7 @@ void GUI::set_matrix(const Matrix4x4& value) { GUIClip::SetMatrix(value); }
 
 void GUI::Label(Rect position, const vx::String& text)
 {
-    Label(position, GUIContent::Temp(text), s_Skin->label());
+    DoLabel(position, text, s_Skin->label()->Ptr());
 }
 
 void GUI::Label(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style)
@@ -264,7 +264,7 @@ void GUI::Box(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<G
 
 bool GUI::Button(Rect position, const vx::String& text)
 {
-    return Button(position, GUIContent::Temp(text), s_Skin->button());
+    return DoButton(position, text, s_Skin->button()->Ptr());
 }
 
 bool GUI::Button(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style)
