@@ -134,7 +134,7 @@ void GUI::set_matrix(const Matrix4x4& value) { GUIClip::SetMatrix(value); }
 
 void GUI::Label(Rect position, const vx::String& text)
 {
-    Label(position, GUIContent::Temp(text), s_Skin->label());
+    DoLabel(position, text, s_Skin->label()->Ptr());
 }
 
 void GUI::Label(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style)
@@ -161,6 +161,21 @@ void GUI::DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t st
         return;
     }
     CallWithObject(native, rect, content, style);
+}
+
+void GUI::DoLabel(Rect position, const vx::String& text, intptr_t style)
+{
+    using Native = void (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native =
+        VX_ICALL("VexelEngine.GUI::INTERNAL_CALL_DoLabel(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (IsOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoLabel) && ReadTextTempFields(text, read, fields))
+    {
+        GUI_DoLabelOfFields(NativeRectOf(position), read, style);
+        return;
+    }
+    DoLabel(position, GUIContent::Temp(text), style);
 }
 
 vx::Ref<Object> GUI::blendMaterial()
@@ -249,7 +264,7 @@ void GUI::Box(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<G
 
 bool GUI::Button(Rect position, const vx::String& text)
 {
-    return Button(position, GUIContent::Temp(text), s_Skin->button());
+    return DoButton(position, text, s_Skin->button()->Ptr());
 }
 
 bool GUI::Button(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style)
@@ -269,6 +284,18 @@ bool GUI::DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t s
     if (ReadForOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton, content.Get(), read, fields))
         return GUI_DoButtonOfFields(rect, read, style);
     return CallWithObject(native, rect, content, style);
+}
+
+bool GUI::DoButton(Rect position, const vx::String& text, intptr_t style)
+{
+    using Native = bool (*)(Rect&, ScriptingObjectPtr, void*);
+    const Native native = VX_ICALL(
+        "VexelEngine.GUI::INTERNAL_CALL_DoButton(VexelEngine.Rect&,VexelEngine.GUIContent,System.IntPtr)", Native);
+    ScriptGUIContentFields fields;
+    const ScriptGUIContentFields* read = nullptr;
+    if (IsOwnBody(native, &GUI_CUSTOM_INTERNAL_CALL_DoButton) && ReadTextTempFields(text, read, fields))
+        return GUI_DoButtonOfFields(NativeRectOf(position), read, style);
+    return DoButton(position, GUIContent::Temp(text), style);
 }
 
 bool GUI::DoRepeatButton(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

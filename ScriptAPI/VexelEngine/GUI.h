@@ -94,6 +94,9 @@ class GUI : public vx::ScriptObject
     static void Label(Rect position, const vx::String& text);
     static void Label(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style);
     static void DoLabel(Rect position, const vx::Ref<GUIContent>& content, intptr_t style);
+    // As DoLabel given the text temporary refilled with the text; the
+    // engine's own body is given the text without the refill.
+    static void DoLabel(Rect position, const vx::String& text, intptr_t style);
     static void DrawTexture(Rect position, const vx::Ref<Object>& image)
     {
         DrawTexture(position, image, ScaleMode_StretchToFill, true, 0.0f);
@@ -106,6 +109,7 @@ class GUI : public vx::ScriptObject
     static bool Button(Rect position, const vx::String& text);
     static bool Button(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style);
     static bool DoButton(Rect position, const vx::Ref<GUIContent>& content, intptr_t style);
+    static bool DoButton(Rect position, const vx::String& text, intptr_t style);
     static bool DoRepeatButton(Rect position, const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
                                FocusType focusType);
 

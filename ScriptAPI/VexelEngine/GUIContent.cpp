@@ -128,6 +128,16 @@ void GUIContent::CopyFrom(const GUIContent& src)
         m_Tooltip = src.m_Tooltip;
 }
 
+void GUIContent::CopyFrom(const GUIContent& src, const vx::String& text)
+{
+    if (m_Text.Object().Get() != text.Object().Get())
+        m_Text = text;
+    if (m_Image.Get() != src.m_Image.Get())
+        m_Image = src.m_Image;
+    if (m_Tooltip.Object().Get() != src.m_Tooltip.Object().Get())
+        m_Tooltip = src.m_Tooltip;
+}
+
 const vx::Ref<GUIContent>& GUIContent::none() { return GetGUIContentStatics().none; }
 const vx::Ref<GUIContent>& GUIContent::s_Text() { return GetGUIContentStatics().text; }
 const vx::Ref<GUIContent>& GUIContent::s_Image() { return GetGUIContentStatics().image; }

@@ -21,6 +21,8 @@ class GUIContent : public vx::ScriptObject
     // Takes text, image and tooltip of src, as the copy would hold them; a
     // handle that already holds the same object keeps it uncounted again.
     void CopyFrom(const GUIContent& src);
+    // The same, with text in place of src's text.
+    void CopyFrom(const GUIContent& src, const vx::String& text);
 
     vx::String get_text() const { return m_Text; }
     void set_text(const vx::String& value) { m_Text = value; }

@@ -43,8 +43,8 @@ void GUILayout::Label(const vx::String& text, const GUILayoutOptions& options)
 {
     // The skin's getter checks that this runs inside OnGUI.
     const vx::Ref<GUIStyle>& style = GUI::skin()->label();
-    const vx::Ref<GUIContent>& content = GUIContent::Temp(text);
-    GUI::Label(GUILayoutUtility::DoGetRectInsideOnGUI(content, style, options), content, style);
+    const Rect position = GUILayoutUtility::DoGetRectForText(text, style, options);
+    GUI::DoLabel(position, text, style->Ptr());
 }
 
 void GUILayout::DoLabel(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
@@ -57,8 +57,8 @@ bool GUILayout::Button(const vx::String& text, const GUILayoutOptions& options)
 {
     // The skin's getter checks that this runs inside OnGUI.
     const vx::Ref<GUIStyle>& style = GUI::skin()->button();
-    const vx::Ref<GUIContent>& content = GUIContent::Temp(text);
-    return GUI::Button(GUILayoutUtility::DoGetRectInsideOnGUI(content, style, options), content, style);
+    const Rect position = GUILayoutUtility::DoGetRectForText(text, style, options);
+    return GUI::DoButton(position, text, style->Ptr());
 }
 
 bool GUILayout::DoButton(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,

@@ -188,6 +188,41 @@ void GUILayoutEntry::ApplyOptions(const GUILayoutOptions& options)
         maxHeight = minHeight;
 }
 
+template <class MeasureNow>
+Vector2 GUILayoutEntry::KeptOrMeasured(GUIStyle& style, const GUIContent* rest, const vx::String& text,
+                                       MeasureNow&& measure)
+{
+    const vx::StringObject* object = text.Object().Get();
+    const uint64_t key = rest != nullptr && object != nullptr ? style.MeasureKey(*rest, true) : 0;
+    // Script strings do not change: the same object is the same text.
+    if (key != 0 && m_KeptSize.key == key && m_KeptSize.text.Object().Get() == object)
+        return Vector2(m_KeptSize.width, m_KeptSize.height);
+    m_KeptSize.key = 0;
+    const Vector2 size = measure();
+    if (key != 0)
+    {
+        if (m_KeptSize.text.Object().Get() != object)
+            m_KeptSize.text = text;
+        m_KeptSize.key = key;
+        m_KeptSize.width = size.x;
+        m_KeptSize.height = size.y;
+    }
+    return size;
+}
+
+Vector2 GUILayoutEntry::MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content)
+{
+    static const vx::String none;
+    return KeptOrMeasured(style, content.Get(), content.IsNull() ? none : content->m_Text,
+                          [&] { return style.CalcSize(content); });
+}
+
+Vector2 GUILayoutEntry::MeasuredSize(GUIStyle& style, const vx::String& text)
+{
+    return KeptOrMeasured(style, GUIContent::s_Text().Get(), text,
+                          [&] { return style.CalcSize(GUIContent::Temp(text)); });
+}
+
 vx::String GUILayoutEntry::ToString()
 {
     vx::String text = vx::String(std::string(size_t(indent < 0 ? 0 : indent), ' '));
@@ -229,24 +264,36 @@ void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUICo
     forcedMaxHeight = maxHeight;
 }
 
-bool GUIWordWrapSizer::Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const
+void GUIWordWrapSizer::Reuse(const vx::Ref<GUIStyle>& style, const vx::String& text, const GUILayoutOptions& options)
 {
-    // Script strings do not change: the same object is the same text.
-    return measure.known && measure.width == width && content->m_Text.Object().Get() == measure.text.Object().Get() &&
-           inputs == measure.inputs;
+    stretchWidth = stretchHeight = 0;
+    Construct(0.0f, 0.0f, 0.0f, 0.0f, style.IsNull() ? GUIStyle::none() : style);
+    if (content.IsNull() || content->GetRefCount() != 1)
+        content = vx::New<GUIContent>(GUIContent::Temp(text));
+    else
+        content->CopyFrom(*GUIContent::s_Text(), text);
+    ApplyOptions(options);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
 }
 
-void GUIWordWrapSizer::Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first,
-                            float second)
+bool GUIWordWrapSizer::Kept(const Measure& measure, uint64_t key, uint32_t width) const
 {
-    if (content->m_Text.Object().IsNull())
+    // Script strings do not change: the same object is the same text.
+    return key != 0 && measure.key == key && measure.width == width &&
+           content->m_Text.Object().Get() == measure.text.Object().Get();
+}
+
+void GUIWordWrapSizer::Keep(Measure& measure, uint64_t key, uint32_t width, float first, float second)
+{
+    if (key == 0 || content->m_Text.Object().IsNull())
         return;
-    measure.text = content->m_Text;
-    measure.inputs = inputs;
+    if (measure.text.Object().Get() != content->m_Text.Object().Get())
+        measure.text = content->m_Text;
+    measure.key = key;
     measure.width = width;
     measure.answers[0] = first;
     measure.answers[1] = second;
-    measure.known = true;
 }
 
 void GUIWordWrapSizer::CalcWidth()
@@ -256,19 +303,17 @@ void GUIWordWrapSizer::CalcWidth()
     float minimum = 0.0f;
     float maximum = 0.0f;
     // The last answer holds while its text and the style's inputs do.
-    GUIStyle::MeasureInputs inputs;
-    const bool keyed = !content.IsNull() && m_Style->GetMeasureInputs(*content, inputs);
-    if (keyed && Kept(m_WidthMeasure, inputs, 0))
+    const uint64_t key = content.IsNull() ? 0 : m_Style->MeasureKey(*content, false);
+    if (Kept(m_WidthMeasure, key, 0))
     {
         minimum = m_WidthMeasure.answers[0];
         maximum = m_WidthMeasure.answers[1];
     }
     else
     {
-        m_WidthMeasure.known = false;
+        m_WidthMeasure.key = 0;
         m_Style->CalcMinMaxWidth(content, minimum, maximum);
-        if (keyed)
-            Keep(m_WidthMeasure, inputs, 0, minimum, maximum);
+        Keep(m_WidthMeasure, key, 0, minimum, maximum);
     }
     if (minWidth == 0.0f)
         minWidth = minimum;
@@ -284,16 +329,14 @@ void GUIWordWrapSizer::CalcHeight()
     uint32_t widthBits = 0;
     std::memcpy(&widthBits, &width, sizeof(float));
     float height = 0.0f;
-    GUIStyle::MeasureInputs inputs;
-    const bool keyed = !content.IsNull() && m_Style->GetMeasureInputs(*content, inputs);
-    if (keyed && Kept(m_HeightMeasure, inputs, widthBits))
+    const uint64_t key = content.IsNull() ? 0 : m_Style->MeasureKey(*content, false);
+    if (Kept(m_HeightMeasure, key, widthBits))
         height = m_HeightMeasure.answers[0];
     else
     {
-        m_HeightMeasure.known = false;
+        m_HeightMeasure.key = 0;
         height = m_Style->CalcHeight(content, width);
-        if (keyed)
-            Keep(m_HeightMeasure, inputs, widthBits, height, 0.0f);
+        Keep(m_HeightMeasure, key, widthBits, height, 0.0f);
     }
     minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
     maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;

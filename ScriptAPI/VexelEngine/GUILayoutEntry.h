@@ -84,6 +84,21 @@ class GUILayoutEntry : public vx::ScriptObject
     virtual void ApplyOptions(const GUILayoutOptions& options);
     virtual vx::String ToString();
 
+    // CalcSize's answer for the content in the style (a control whose
+    // style does not wrap is measured so in every layout event), kept from
+    // this entry's last measure while its text (the same string object,
+    // held) and every input of the style's measure stay: the entry the next
+    // layout event takes again at the same place then does not ask the
+    // text mesh cache again. Anything not keyed (an image, a stand-in
+    // native, no font) is measured every time.
+    Vector2 MeasuredSize(GUIStyle& style, const vx::Ref<GUIContent>& content);
+    // The same for the text temporary refilled with the text, refilled only
+    // when a measure is made.
+    Vector2 MeasuredSize(GUIStyle& style, const vx::String& text);
+    // Lets go of the kept measure and its text (a spare left over at the
+    // end of a layout event).
+    void ForgetSize() { m_KeptSize = KeptSize(); }
+
     float minWidth = 0.0f;
     float maxWidth = 0.0f;
     float minHeight = 0.0f;
@@ -140,6 +155,19 @@ class GUILayoutEntry : public vx::ScriptObject
 private:
     MarginEnds ReadMarginAlong(bool horizontal);
 
+    // Not part of the entry's data.
+    struct KeptSize
+    {
+        vx::String text;
+        uint64_t key = 0;  // the style's measure key then; 0: nothing kept
+        float width = 0.0f, height = 0.0f;
+    };
+    KeptSize m_KeptSize;
+    // The kept size for the text with the rest of its content (for the key:
+    // its image), or a measure through measure().
+    template <class MeasureNow>
+    Vector2 KeptOrMeasured(GUIStyle& style, const GUIContent* rest, const vx::String& text, MeasureNow&& measure);
+
     // The pass margins are kept for, 0 outside any.
     static uint64_t sCurrentMarginPass;
     // The pass each axis's ends were kept in (0: none); passes count from 1.
@@ -166,6 +194,9 @@ class GUIWordWrapSizer : public GUILayoutEntry
     // only the sizer holds it), so the layout can take it again instead of
     // making two objects per wrapped control per layout event.
     void Reuse(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content, const GUILayoutOptions& options);
+    // The same for the text temporary refilled with the text (its content
+    // copy takes the text and the temporary's image and tooltip).
+    void Reuse(const vx::Ref<GUIStyle>& style, const vx::String& text, const GUILayoutOptions& options);
 
     void CalcWidth() override;
     void CalcHeight() override;
@@ -195,14 +226,14 @@ private:
     struct Measure
     {
         vx::String text;
-        GUIStyle::MeasureInputs inputs;
+        uint64_t key = 0;  // the style's measure key then; 0: nothing kept
         uint32_t width = 0;
         float answers[2] = {0.0f, 0.0f};
-        bool known = false;
     };
-    // The kept answers for the inputs, or false (then measure, and keep).
-    bool Kept(const Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width) const;
-    void Keep(Measure& measure, const GUIStyle::MeasureInputs& inputs, uint32_t width, float first, float second);
+    // The kept answers for the style's measure key, or false (then measure,
+    // and keep).
+    bool Kept(const Measure& measure, uint64_t key, uint32_t width) const;
+    void Keep(Measure& measure, uint64_t key, uint32_t width, float first, float second);
     Measure m_WidthMeasure, m_HeightMeasure;
 };
 

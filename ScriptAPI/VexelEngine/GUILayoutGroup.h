@@ -29,10 +29,20 @@ class GUILayoutGroup : public GUILayoutEntry
     // The entry at the cursor, which then advances; an argument error when
     // no entry is left. The handle stays valid until the entries change.
     // In line while entries are left: every control of a repaint takes one.
+    // The entry after it is fetched meanwhile: the controls' entries lie
+    // apart in memory, and each control's rectangle read waited for its
+    // entry to come from memory.
     const vx::Ref<GUILayoutEntry>& GetNext()
     {
-        if (cursor < int32_t(entries.size()))
-            return entries[size_t(cursor++)];
+        const int32_t count = int32_t(entries.size());
+        if (cursor < count)
+        {
+            const vx::Ref<GUILayoutEntry>& next = entries[size_t(cursor++)];
+            if (cursor < count)
+                if (const GUILayoutEntry* after = entries[size_t(cursor)].Get())
+                    __builtin_prefetch(&after->rect);
+            return next;
+        }
         return NoNextEntry();
     }
 

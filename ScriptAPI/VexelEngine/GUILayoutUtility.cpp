@@ -124,7 +124,10 @@ void DropSpareStyles()
 {
     LayoutStatics& statics = GetLayoutStatics();
     for (size_t i = statics.entriesWithoutStyle; i < statics.spareEntries.size(); ++i)
+    {
         statics.spareEntries[i]->m_Style = nullptr;
+        statics.spareEntries[i]->ForgetSize();
+    }
     for (size_t i = statics.groupsWithoutStyle; i < statics.spareGroups.size(); ++i)
         statics.spareGroups[i]->m_Style = nullptr;
     // A left-over sizer lets go of its content copy too (a script may hold
@@ -197,14 +200,39 @@ vx::Ref<GUILayoutEntry> NewEntry(float minWidth, float maxWidth, float minHeight
     return entry;
 }
 
-vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const vx::Ref<GUIContent>& content,
-                                 const GUILayoutOptions& options)
+// What a control's source (a content, or a bare text for the text
+// temporary) is as a content, for a new object's measure or copy.
+const vx::Ref<GUIContent>& AsContent(const vx::Ref<GUIContent>& content) { return content; }
+const vx::Ref<GUIContent>& AsContent(const vx::String& text) { return GUIContent::Temp(text); }
+
+// An entry for a control measured by its style's CalcSize, taken from the
+// spares when there is one (mostly the entry of the same control in the
+// last tree, whose kept measure then holds). A bare text refills the text
+// temporary only where a measure is made or a new entry made.
+template <class Source>
+vx::Ref<GUILayoutEntry> NewMeasuredEntry(const vx::Ref<GUIStyle>& style, const Source& source,
+                                         const GUILayoutOptions& options)
+{
+    LayoutStatics& statics = GetLayoutStatics();
+    if (statics.spareEntries.empty())
+    {
+        const Vector2 size = style->CalcSize(AsContent(source));
+        return vx::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options);
+    }
+    vx::Ref<GUILayoutEntry> entry = TakeSpare(statics.spareEntries, statics.entriesWithoutStyle);
+    const Vector2 size = entry->MeasuredSize(*style, source);
+    entry->Reuse(size.x, size.x, size.y, size.y, style, options);
+    return entry;
+}
+
+template <class Source>
+vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const Source& source, const GUILayoutOptions& options)
 {
     LayoutStatics& statics = GetLayoutStatics();
     if (statics.spareSizers.empty())
-        return vx::New<GUIWordWrapSizer>(style, content, options);
+        return vx::New<GUIWordWrapSizer>(style, AsContent(source), options);
     vx::Ref<GUILayoutEntry> sizer = TakeSpare(statics.spareSizers, statics.sizersWithoutStyle);
-    static_cast<GUIWordWrapSizer&>(*sizer).Reuse(style, content, options);
+    static_cast<GUIWordWrapSizer&>(*sizer).Reuse(style, source, options);
     return sizer;
 }
 
@@ -505,24 +533,38 @@ Rect GUILayoutUtility::DoGetRect(const vx::Ref<GUIContent>& content, const vx::R
     return DoGetRectInsideOnGUI(content, style, options);
 }
 
-Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
-                                            const GUILayoutOptions& options)
+namespace
+{
+// A control's rectangle for its content or bare text: in a Layout event
+// its entry is added (a sizer when its style wraps), later the entry's place.
+template <class Source>
+Rect RectFor(const Source& source, const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
     const EventType type = Event::CurrentType();
     if (type == EventType_Layout)
     {
         if (style->isHeightDependantOnWidth())
-            current()->topLevel->Add(NewSizer(style, content, options));
+            GUILayoutUtility::current()->topLevel->Add(NewSizer(style, source, options));
         else
-        {
-            const Vector2 size = style->CalcSize(content);
-            current()->topLevel->Add(NewEntry(size.x, size.x, size.y, size.y, style, options));
-        }
-        return kDummyRect;
+            GUILayoutUtility::current()->topLevel->Add(NewMeasuredEntry(style, source, options));
+        return GUILayoutUtility::kDummyRect;
     }
     if (type == EventType_Used)
-        return kDummyRect;
-    return current()->topLevel->GetNext()->rect;
+        return GUILayoutUtility::kDummyRect;
+    return GUILayoutUtility::current()->topLevel->GetNext()->rect;
+}
+}
+
+Rect GUILayoutUtility::DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
+                                            const GUILayoutOptions& options)
+{
+    return RectFor(content, style, options);
+}
+
+Rect GUILayoutUtility::DoGetRectForText(const vx::String& text, const vx::Ref<GUIStyle>& style,
+                                        const GUILayoutOptions& options)
+{
+    return RectFor(text, style, options);
 }
 
 Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,

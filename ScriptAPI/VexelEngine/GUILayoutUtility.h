@@ -67,6 +67,10 @@ class GUILayoutUtility : public vx::ScriptObject
     // OnGUI (reading the skin checks it): the depth is asked once a control.
     static Rect DoGetRectInsideOnGUI(const vx::Ref<GUIContent>& content, const vx::Ref<GUIStyle>& style,
                                      const GUILayoutOptions& options);
+    // DoGetRectInsideOnGUI given the text temporary refilled with the
+    // text, without the refill where the engine's own bodies measure.
+    static Rect DoGetRectForText(const vx::String& text, const vx::Ref<GUIStyle>& style,
+                                 const GUILayoutOptions& options);
     static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
                           const vx::Ref<GUIStyle>& style, const GUILayoutOptions& options);
     // A style that never stretches; the groups know space entries by it.

@@ -49,6 +49,16 @@ bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*
     return true;
 }
 
+bool ReadTextTempFields(const vx::String& text, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields)
+{
+    if (GetScriptGUIContentReader() != &ReadScriptGUIContent)
+        return false;
+    ReadFields(*GUIContent::s_Text(), fields);
+    fields.m_Text = text.Object().Get();
+    read = &fields;
+    return true;
+}
+
 void CallScriptWindowDelegate(const ScriptingObjectPtr& function, int id, const ScriptingObjectPtr& skin, int forceRect,
                               float width, float height, const ScriptingObjectPtr& style)
 {

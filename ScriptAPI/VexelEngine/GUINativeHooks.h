@@ -24,6 +24,12 @@ class GUIContent;
 // null content), or false when another reader is installed (a test's),
 // which only the object itself may be given to.
 bool ReadHeldGUIContent(const GUIContent* content, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields);
+// The fields the text temporary would hold once given the text (its image
+// and tooltip as they are), for a caller that gives the engine's body a
+// bare string without refilling the temporary (a refill moved the string
+// into the temporary and its last string aside, in every control of every
+// event); false as above.
+bool ReadTextTempFields(const vx::String& text, const ScriptGUIContentFields*& read, ScriptGUIContentFields& fields);
 // Whether a call's registered native is the engine's own body (rather
 // than, say, a test's stand-in, which must still be called): a caller that
 // knows what the body does may then do it in place of the call.

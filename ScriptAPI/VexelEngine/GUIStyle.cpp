@@ -1,6 +1,7 @@
 // GUIStyle, GUIStyleState and RectOffset over their native functions.
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -481,15 +482,6 @@ void GUIStyle::CalcMinMaxWidth(const vx::Ref<GUIContent>& content, float& minWid
                                                                    maxWidth);
 }
 
-bool GUIStyle::MeasureInputs::operator==(const MeasureInputs& o) const
-{
-    // Counted field by field: the block compared holds no padding.
-    static_assert(sizeof(MeasureInputs) == 2 * sizeof(void*) + 16 * sizeof(int32_t) &&
-                      offsetof(MeasureInputs, unused) == 2 * sizeof(void*) + 15 * sizeof(int32_t),
-                  "no padding between the fields");
-    return std::memcmp(this, &o, sizeof(MeasureInputs)) == 0;
-}
-
 bool GUIStyle::GetMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const
 {
     using WidthNative = void (*)(void*, ScriptingObjectPtr, float&, float&);
@@ -499,32 +491,113 @@ bool GUIStyle::GetMeasureInputs(const GUIContent& content, MeasureInputs& inputs
                                        WidthNative);
     const HeightNative height = VX_ICALL(
         "VexelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,VexelEngine.GUIContent,System.Single)", HeightNative);
-    if (m_Ptr == nullptr || !content.m_Image.IsNull() || !IsOwnBody(width, &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth) ||
-        !IsOwnBody(height, &GUIStyle_CUSTOM_Internal_CalcHeight) || GetScriptGUIContentReader() != &ReadScriptGUIContent)
+    if (!IsOwnBody(width, &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth) ||
+        !IsOwnBody(height, &GUIStyle_CUSTOM_Internal_CalcHeight))
         return false;
-    const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
-    const Font* font = style.GetCurrentFont();
+    return ReadMeasureInputs(content, inputs);
+}
+
+namespace
+{
+// Every input of a measure, given once to visit(field, value): filling a
+// block and comparing one with the style in place both go through this
+// one list.
+template <class Visit>
+inline void VisitMeasureInputs(const ::GUIStyle& style, const Font& font, Visit&& visit)
+{
+    using Inputs = GUIStyle::MeasureInputs;
+    visit(&Inputs::style, static_cast<const void*>(&style));
+    visit(&Inputs::font, static_cast<const void*>(&font));
+    visit(&Inputs::fontSerial, int32_t(font.GetLayoutSerial()));
+    visit(&Inputs::fontID, int32_t(style.m_Font.GetInstanceID()));
+    visit(&Inputs::dynamicFont, int32_t(font.IsDynamic() ? 1 : 0));
+    visit(&Inputs::fixedWidth, std::bit_cast<uint32_t>(style.m_FixedWidth));
+    visit(&Inputs::fixedHeight, std::bit_cast<uint32_t>(style.m_FixedHeight));
+    visit(&Inputs::fontSize, int32_t(style.m_FontSize));
+    visit(&Inputs::fontStyle, int32_t(style.m_FontStyle));
+    visit(&Inputs::alignment, int32_t(style.m_Alignment));
+    visit(&Inputs::imagePosition, int32_t(style.m_ImagePosition));
+    visit(&Inputs::paddingLeft, int32_t(style.m_Padding.m_Left));
+    visit(&Inputs::paddingRight, int32_t(style.m_Padding.m_Right));
+    visit(&Inputs::paddingTop, int32_t(style.m_Padding.m_Top));
+    visit(&Inputs::paddingBottom, int32_t(style.m_Padding.m_Bottom));
+    visit(&Inputs::richText, int32_t(style.m_RichText ? 1 : 0));
+    visit(&Inputs::wordWrap, int32_t(style.m_WordWrap ? 1 : 0));
+}
+
+// Numbers MeasureKey gave, across all styles; 0 is none.
+uint64_t sLastMeasureKey = 0;
+}
+
+const ::Font* GUIStyle::MeasuredFont(const GUIContent& content) const
+{
+    if (m_Ptr == nullptr || !content.m_Image.IsNull() || GetScriptGUIContentReader() != &ReadScriptGUIContent)
+        return nullptr;
+    return static_cast<const ::GUIStyle*>(m_Ptr)->GetCurrentFont();
+}
+
+bool GUIStyle::ReadMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const
+{
+    const Font* font = MeasuredFont(content);
     if (font == nullptr)
         return false;
     inputs = MeasureInputs();
-    inputs.style = &style;
-    inputs.font = font;
-    inputs.fontSerial = font->GetLayoutSerial();
-    inputs.fontID = style.m_Font.GetInstanceID();
-    inputs.dynamicFont = font->IsDynamic() ? 1 : 0;
-    std::memcpy(&inputs.fixedWidth, &style.m_FixedWidth, sizeof(float));
-    std::memcpy(&inputs.fixedHeight, &style.m_FixedHeight, sizeof(float));
-    inputs.fontSize = style.m_FontSize;
-    inputs.fontStyle = style.m_FontStyle;
-    inputs.alignment = style.m_Alignment;
-    inputs.imagePosition = style.m_ImagePosition;
-    inputs.paddingLeft = style.m_Padding.m_Left;
-    inputs.paddingRight = style.m_Padding.m_Right;
-    inputs.paddingTop = style.m_Padding.m_Top;
-    inputs.paddingBottom = style.m_Padding.m_Bottom;
-    inputs.richText = style.m_RichText ? 1 : 0;
-    inputs.wordWrap = style.m_WordWrap ? 1 : 0;
+    VisitMeasureInputs(*static_cast<const ::GUIStyle*>(m_Ptr), *font,
+                       [&](auto MeasureInputs::*field, auto value) { inputs.*field = value; });
     return true;
+}
+
+bool GUIStyle::MeasureInputs::operator==(const MeasureInputs& o) const
+{
+    // Compared as one block: it holds no padding.
+    static_assert(sizeof(MeasureInputs) == 2 * sizeof(void*) + 16 * sizeof(int32_t) &&
+                      offsetof(MeasureInputs, unused) == 2 * sizeof(void*) + 15 * sizeof(int32_t),
+                  "no padding between the fields");
+    return std::memcmp(this, &o, sizeof(MeasureInputs)) == 0;
+}
+
+uint64_t GUIStyle::MeasureKey(const GUIContent& content, bool forSize)
+{
+    using WidthNative = void (*)(void*, ScriptingObjectPtr, float&, float&);
+    using HeightNative = float (*)(void*, ScriptingObjectPtr, float);
+    using SizeNative = void (*)(void*, ScriptingObjectPtr, Vector2&);
+    if (forSize)
+    {
+        const SizeNative size = VX_ICALL(
+            "VexelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,VexelEngine.GUIContent,VexelEngine.Vector2&)",
+            SizeNative);
+        if (!IsOwnBody(size, &GUIStyle_CUSTOM_Internal_CalcSize))
+            return 0;
+    }
+    else
+    {
+        const WidthNative width = VX_ICALL("VexelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,"
+                                           "VexelEngine.GUIContent,System.Single&,System.Single&)",
+                                           WidthNative);
+        const HeightNative height =
+            VX_ICALL("VexelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,VexelEngine.GUIContent,System.Single)",
+                     HeightNative);
+        if (!IsOwnBody(width, &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth) ||
+            !IsOwnBody(height, &GUIStyle_CUSTOM_Internal_CalcHeight))
+            return 0;
+    }
+    const Font* font = MeasuredFont(content);
+    if (font == nullptr)
+        return 0;
+    // Compared where they lie, without a block made first (whose stores the
+    // comparison read back at once, in every control of every layout event).
+    const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
+    bool same = m_MeasureKey != 0;
+    VisitMeasureInputs(style, *font,
+                       [&](auto MeasureInputs::*field, auto value) { same &= m_KeyedInputs.*field == value; });
+    if (!same)
+    {
+        m_KeyedInputs = MeasureInputs();
+        VisitMeasureInputs(style, *font,
+                           [&](auto MeasureInputs::*field, auto value) { m_KeyedInputs.*field = value; });
+        m_MeasureKey = ++sLastMeasureKey;
+    }
+    return m_MeasureKey;
 }
 
 void GUIStyle::SetDefaultFont(const vx::Ref<Object>& font)

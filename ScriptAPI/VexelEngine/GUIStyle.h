@@ -23,6 +23,8 @@
 #include "ScriptAPI/VexelEngine/GUILayoutMemory.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 
+class Font;
+
 namespace VexelEngine
 {
 enum ImagePosition : int32_t
@@ -327,6 +329,14 @@ class GUIStyle : public vx::NativeOwnedObject
         bool operator==(const MeasureInputs& o) const;
     };
     bool GetMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const;
+    // The inputs as one number, for a caller that keeps answers: the same
+    // number while this style reads the same inputs as at its last call,
+    // a number no other call has given (from any style) once they differ;
+    // 0 where GetMeasureInputs is false. A kept answer for the same text
+    // and the same number is the answer a measure would give. forSize: the
+    // answer is CalcSize's (which reads the same fields of the style and
+    // its font), whose registered native must then be the engine's body.
+    uint64_t MeasureKey(const GUIContent& content, bool forSize);
     static void SetDefaultFont(const vx::Ref<Object>& font);
 
     vx::String ToString();
@@ -336,6 +346,10 @@ class GUIStyle : public vx::NativeOwnedObject
     intptr_t Ptr() const { return reinterpret_cast<intptr_t>(m_Ptr); }
 
     void ForgetKeptSizing() { m_SizingPass[0] = m_SizingPass[1] = 0; }
+    // The inputs MeasureKey read last and the number it gave them.
+    MeasureInputs m_KeyedInputs;
+    uint64_t m_MeasureKey = 0;
+
     uint64_t m_SizingPass[2] = {0, 0};
     bool m_KeptStretch[2] = {false, false};
     float m_KeptFixed[2] = {0.0f, 0.0f};
@@ -345,6 +359,11 @@ class GUIStyle : public vx::NativeOwnedObject
     vx::Ref<Object> m_FontInternal;
 
 private:
+    // The inputs once the natives are known to be the engine's bodies.
+    bool ReadMeasureInputs(const GUIContent& content, MeasureInputs& inputs) const;
+    // The font a keyed measure reads, or null when the measure is not keyed
+    // (no native style, an image, another content reader, no font).
+    const ::Font* MeasuredFont(const GUIContent& content) const;
     const vx::Ref<GUIStyleState>& State(vx::Ref<GUIStyleState>& field, int32_t index);
     const vx::Ref<RectOffset>& Offset(vx::Ref<RectOffset>& field, int32_t index);
 };

@@ -4,7 +4,10 @@
 // nothing they depend on changed. The label's text, the style's padding and
 // fixed width, its own font (set, resized, replaced, destroyed) and the
 // default font changed between two frames each give the next frame what
-// fresh measures give.
+// fresh measures give. The same holds for a control whose style does not
+// wrap (a button), whose entry keeps its last size: its text, the style
+// object, its padding, fixed sizes, font, font size and style, image
+// position and the content's image, changed between two frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,14 +43,22 @@ class MeasuredLabel : public VE::MonoBehaviour
     void OnGUI()
     {
         VE::GUILayout::BeginHorizontal(VE::GUILayoutOptions());
-        const vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
+        vx::Ref<VE::GUIContent> content = VE::GUIContent::Temp(text);
+        if (!image.IsNull())
+        {
+            content = vx::New<VE::GUIContent>(text);
+            content->set_image(image);
+        }
         VE::GUILayoutOptions options;
         if (maxWidth != 0.0f)
         {
             options = vx::New<VE::GUILayoutOptionArray>(1);
             (*options)[0] = vx::New<VE::GUILayoutOption>(VE::GUILayoutOption::maxWidth, maxWidth);
         }
-        const VE::Rect rect = VE::GUILayoutUtility::GetRect(content, style, options);
+        // A bare text goes the road GUILayout.Label and Button take it.
+        const VE::Rect rect = bareText && image.IsNull()
+                                  ? VE::GUILayoutUtility::DoGetRectForText(text, style, options)
+                                  : VE::GUILayoutUtility::GetRect(content, style, options);
         if (VE::Event::current()->type() == VE::EventType_Repaint)
         {
             width = rect.width();
@@ -59,6 +70,10 @@ class MeasuredLabel : public VE::MonoBehaviour
 public:
     static inline vx::Ref<VE::GUIStyle> style;
     static inline vx::String text;
+    // Shown with the text when set.
+    static inline vx::Ref<VE::Object> image;
+    // Asked for as a bare text (without an image), not as a content.
+    static inline bool bareText = false;
     static inline float width = -1.0f;
     static inline float height = -1.0f;
     // A layout option's width limit (none when 0).
@@ -90,6 +105,8 @@ protected:
     {
         MeasuredLabel::style = nullptr;
         MeasuredLabel::text = vx::String();
+        MeasuredLabel::image = nullptr;
+        MeasuredLabel::bareText = false;
         MeasuredLabel::maxWidth = 0.0f;
         GUIStyle::SetDefaultFont(nullptr);
         GUIScreenTest::TearDown();
@@ -119,6 +136,8 @@ protected:
     {
         return MeasuredLabel::style->CalcHeight(vx::New<VE::GUIContent>(MeasuredLabel::text), width);
     }
+    // The button steps' table, run as the current settings ask.
+    void ButtonSteps();
     // Two frames (the second lays out with the sizers of the first): the
     // label's width in the second.
     float Frames()
@@ -193,6 +212,120 @@ TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
         else
             EXPECT_LT(now, before);
         before = now;
+    }
+    ExpectNothingLogged();
+}
+
+// A style that does not wrap: the layout asks CalcSize, and the entry the
+// next layout takes again at the same place keeps its last answer.
+TEST_F(GUILayoutMeasureTest, AButtonsSizeFollowsEveryChangeMadeBetweenFrames) { ButtonSteps(); }
+
+// The same for a bare text, which does not refill the text temporary.
+TEST_F(GUILayoutMeasureTest, ABareTextButtonsSizeFollowsEveryChangeMadeBetweenFrames)
+{
+    MeasuredLabel::bareText = true;
+    ButtonSteps();
+}
+
+// A word-wrapped label given as a bare text.
+TEST_F(GUILayoutMeasureTest, ABareTextLabelIsMeasuredAsItsContentIs)
+{
+    MeasuredLabel::bareText = true;
+    const float first = Frames();
+    ASSERT_GT(first, 10.0f);
+    EXPECT_FLOAT_EQ(Fresh(), first);
+    EXPECT_FLOAT_EQ(FreshHeight(first), MeasuredLabel::height);
+    MeasuredLabel::text = vx::String("Paddock and stands");
+    Native().m_Padding.m_Top += 9;
+    const float wider = Frames();
+    EXPECT_GT(wider, first);
+    EXPECT_FLOAT_EQ(Fresh(), wider);
+    EXPECT_FLOAT_EQ(FreshHeight(wider), MeasuredLabel::height);
+    ExpectNothingLogged();
+}
+
+void GUILayoutMeasureTest::ButtonSteps()
+{
+    MeasuredLabel::style->set_wordWrap(false);
+    const auto fresh = [] {
+        vx::Ref<VE::GUIContent> content = vx::New<VE::GUIContent>(MeasuredLabel::text);
+        content->set_image(MeasuredLabel::image);
+        return MeasuredLabel::style->CalcSize(content);
+    };
+    Frames();
+    ASSERT_GT(MeasuredLabel::width, 10.0f);
+    Font* own = nullptr;
+    Font* other = nullptr;
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int wider;  // 1: wider than before, -1: narrower, 0: the same, 2: either
+        int taller;
+    } steps[] = {
+        {"the same text in another string", [] { MeasuredLabel::text = vx::String("Paddock"); }, 0, 0},
+        {"a longer text", [] { MeasuredLabel::text = vx::String("Paddock and stands"); }, 1, 0},
+        {"more padding", [&] { Native().m_Padding.m_Right += 12; }, 1, 0},
+        {"more padding below", [&] { Native().m_Padding.m_Bottom += 9; }, 0, 1},
+        {"another style of the same settings but less padding", [&] {
+             vx::Ref<VE::GUIStyle> copy = vx::New<VE::GUIStyle>();
+             copy->set_wordWrap(false);
+             MeasuredLabel::style = copy;
+         },
+         -1, -1},
+        {"a font of its own at a larger size", [&] {
+             own = NewFont();
+             Native().m_Font = PPtr<Font>(own);
+             Native().m_FontSize = 40;
+         },
+         1, 1},
+        {"its font's size back to the font's own", [&] { Native().m_FontSize = 0; }, -1, -1},
+        {"a bold face", [&] { Native().m_FontStyle = 1; }, 2, 2},
+        {"its font replaced by another", [&] {
+             other = NewFont();
+             Native().m_Font = PPtr<Font>(other);
+         },
+         0, 0},
+        {"its font destroyed (the default font, at the same size)", [&] { DestroySingleObject(other); }, 0, 0},
+        {"a fixed width", [&] { Native().m_FixedWidth = 300.0f; }, 1, 0},
+        {"a fixed height too", [&] { Native().m_FixedHeight = 70.0f; }, 0, 1},
+        {"no fixed sizes", [&] { Native().m_FixedWidth = Native().m_FixedHeight = 0.0f; }, -1, -1},
+        {"an image beside the text", [&] {
+             MeasuredLabel::image = vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(SolidTexture(48, 200, 40, 40)));
+         },
+         1, 1},
+        {"the image only", [&] { Native().m_ImagePosition = kImageOnly; }, -1, 0},
+        {"text only again, without the image", [&] {
+             Native().m_ImagePosition = kImageLeft;
+             MeasuredLabel::image = nullptr;
+         },
+         1, -1},
+        {"another default font", [&] { GUIStyle::SetDefaultFont(own); }, 0, 0},
+        {"rich text (the text has no tags)", [&] { Native().m_RichText = true; }, 0, 0},
+    };
+    float before = MeasuredLabel::width;
+    float beforeHeight = MeasuredLabel::height;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Frames();
+        const VE::Vector2 size = fresh();
+        EXPECT_FLOAT_EQ(size.x, MeasuredLabel::width);
+        EXPECT_FLOAT_EQ(size.y, MeasuredLabel::height);
+        // 1: grew, -1: shrank, 0: stayed, 2: either.
+        const auto expectChange = [](int change, float before, float now) {
+            if (change == 0)
+                EXPECT_FLOAT_EQ(before, now);
+            else if (change == 1)
+                EXPECT_GT(now, before);
+            else if (change == -1)
+                EXPECT_LT(now, before);
+        };
+        expectChange(step.wider, before, MeasuredLabel::width);
+        expectChange(step.taller, beforeHeight, MeasuredLabel::height);
+        before = MeasuredLabel::width;
+        beforeHeight = MeasuredLabel::height;
     }
     ExpectNothingLogged();
 }
