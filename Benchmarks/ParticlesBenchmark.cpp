@@ -13,7 +13,6 @@
 #include "Benchmarks/Support/MedianRatio.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -143,16 +142,7 @@ BENCHMARK(ParticlesInline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    if (!given)
-        arguments.insert(arguments.begin() + 1, interleave);
-    const int count = int(arguments.size());
-    arguments.push_back(nullptr);
-    return vexel::bench::RunBenchmarks(
-        count, arguments.data(), {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}, 0.6}},
+    return vexel::bench::RunInterleavedBenchmarks(
+        argc, argv, {{"50 systems of 1,000 particles, one frame: job scheduler / inline", {"ParticlesScheduled"}, {"ParticlesInline"}, 0.6}},
         BothSidesAgree);
 }

@@ -15,7 +15,8 @@
 //    against it, vertex for vertex and index for index;
 //  - lookup: the labels found in a std::unordered_map keyed by their text,
 //    looked up by a view of the label's units (no string made per lookup).
-// Ratios are printed as engine / reference.
+// Ratios are printed as engine / reference; the two sides' repetitions run
+// interleaved, so that both see the same load on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/BenchmarkFonts.h"
@@ -316,7 +317,7 @@ bool LayoutsAgree()
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
+    return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
         {{"200 labels, cache hit, engine / hash-map lookup", {"BM_EngineCacheHit"}, {"BM_ReferenceLookup"}, 3.0},
          {"200 labels, cache miss (layout and mesh), engine / plain layout", {"BM_EngineCacheMiss"},

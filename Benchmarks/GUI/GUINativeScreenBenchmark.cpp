@@ -23,7 +23,9 @@
 // set-up of the rasteriser's work) while Dear ImGui's only writes
 // vertices: not the same work, so that ratio is printed as information,
 // without a goal. The program prints each size's ratio on both devices and
-// the growth from 100 to 1,000 controls of each side.
+// the growth from 100 to 1,000 controls of each side. The repetitions of
+// all the benchmarks run interleaved, so that both sides of a ratio see the
+// same load on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -470,7 +472,7 @@ BENCHMARK(EngineFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    const int result = vexel::bench::RunBenchmarks(
+    const int result = vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
         {{"Information, not the same work: GUI frame of 100 controls, engine drawn through Mesa / Dear ImGui writing "
           "its vertices",

@@ -248,6 +248,20 @@ int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
         {}, ratios, "The results of the two sides differ");
 }
 
+int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!given)
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    const int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    return RunBenchmarks(count, arguments.data(), ratios, check);
+}
+
 int RunHostedBenchmarks(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
                         const std::vector<MedianRatio>& ratios)
 {

@@ -49,6 +49,13 @@ typedef std::function<bool()> ResultCheck;
 // Runs the program: returns main's exit status, 1 when a check failed, a
 // benchmark reported an error or the arguments were not understood.
 int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check = nullptr);
+// The same with the repetitions of all the program's benchmarks run in a
+// random interleaved order, unless the command line chooses: on a shared
+// machine both sides of a ratio then see the same load, where run one
+// after the other, seconds apart, the load changes between them and the
+// ratio with it.
+int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
+                             const ResultCheck& check = nullptr);
 
 // A median printed after the runs as it is, with its unit (a stage's
 // counter in milliseconds, say).

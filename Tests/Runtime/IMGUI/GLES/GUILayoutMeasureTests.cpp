@@ -203,7 +203,9 @@ TEST_F(GUILayoutMeasureTest, ALabelsSizeFollowsEveryChangeMadeBetweenFrames)
         EXPECT_FLOAT_EQ(MeasuredLabel::maxWidth != 0.0f ? std::min(Fresh(), MeasuredLabel::maxWidth) : Fresh(), now);
         EXPECT_FLOAT_EQ(FreshHeight(now), MeasuredLabel::height);
         if (step.taller)
+        {
             EXPECT_GT(MeasuredLabel::height, beforeHeight);
+        }
         beforeHeight = MeasuredLabel::height;
         if (step.same)
             EXPECT_FLOAT_EQ(before, now);
@@ -316,11 +318,17 @@ void GUILayoutMeasureTest::ButtonSteps()
         // 1: grew, -1: shrank, 0: stayed, 2: either.
         const auto expectChange = [](int change, float before, float now) {
             if (change == 0)
+            {
                 EXPECT_FLOAT_EQ(before, now);
+            }
             else if (change == 1)
+            {
                 EXPECT_GT(now, before);
+            }
             else if (change == -1)
+            {
                 EXPECT_LT(now, before);
+            }
         };
         expectChange(step.wider, before, MeasuredLabel::width);
         expectChange(step.taller, beforeHeight, MeasuredLabel::height);
