@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Fonts/Font.h"
@@ -784,13 +785,38 @@ void ZeroVertices(const TextVertexTarget& target, size_t first)
 }
 }
 
+namespace
+{
+// The font an id last reached, with the object table's epoch then: a
+// screen of texts is laid out in one font, and its look-up by id was a
+// few per cent of each miss. Believed only for the same id and font at the
+// same epoch (an object destroyed moves it).
+struct ReachedFont
+{
+    const Font* font = nullptr;
+    int id = 0;
+    uint64_t epoch = 0;
+};
+ReachedFont s_ReachedFont;
+
+bool ReachesFont(int id, const Font* font)
+{
+    if (id == s_ReachedFont.id && font == s_ReachedFont.font && GetObjectTableEpoch() == s_ReachedFont.epoch)
+        return true;
+    if (Object::IDToPointerNoThreadCheck(id) != font)
+        return false;
+    s_ReachedFont = ReachedFont{font, id, GetObjectTableEpoch()};
+    return true;
+}
+}
+
 void TextMeshGenerator2::Generate(Font* font)
 {
     ++s_LayoutCount;
     // Without a font nothing is laid out and the entry has no mesh. The
     // entry was made for this font and its serial just now: the object its
     // id reaches is it, or none.
-    if (font == nullptr || Object::IDToPointerNoThreadCheck(m_Font) != font)
+    if (font == nullptr || !ReachesFont(m_Font, font))
         return;
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
