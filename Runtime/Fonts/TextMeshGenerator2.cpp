@@ -427,7 +427,7 @@ inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
         __builtin_prefetch(bytes + offset, 1);
 }
 
-// The mesh kept last, emptied for a layout; null when none is kept.
+// The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
     std::vector<Mesh*>& spares = SpareMeshes();
@@ -450,7 +450,6 @@ Mesh* TakeSpareMesh()
     if (kept >= 2)
         PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
-    mesh->ClearKeepingRoom();
     return mesh;
 }
 }
@@ -821,20 +820,24 @@ void TextMeshGenerator2::Generate(Font* font)
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
+    const uint32_t vertices = uint32_t(4) * uint32_t(units + 1);
     Mesh* mesh = m_Mesh;
     if (mesh != nullptr)
     {
         // Held GUI draws may still read the corners rebuilt here.
         FlushDeferredDraws();
         mesh->Clear(true);
+        mesh->ResizeVertices(vertices, kTextChannels);
     }
-    else if ((mesh = TakeSpareMesh()) == nullptr)
+    else if ((mesh = TakeSpareMesh()) != nullptr)
+        mesh->RefillKeepingRoom(vertices, kTextChannels);
+    else
     {
         mesh = CreateMeshFromCode();
         mesh->MarkDynamic();
+        mesh->ResizeVertices(vertices, kTextChannels);
     }
     m_Mesh = mesh;
-    mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.
