@@ -312,6 +312,15 @@ void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool
         anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
         anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
     }
+    // The last units of a text of eight or more: the eight that end it, in
+    // one step (the units tested twice change nothing).
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+        anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
+        anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
+        i = count;
+    }
     markup = _mm_movemask_epi8(anyLess) != 0;
     breaks = _mm_movemask_epi8(anyBreak) != 0;
 #endif
