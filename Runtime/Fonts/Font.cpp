@@ -290,6 +290,20 @@ Texture* Font::GetTexture() const
     return nullptr;
 }
 
+bool Font::HasGlyphAtlasAgain(int id) const
+{
+    m_ReachedTextureID = 0;
+    if (id != 0 && static_cast<Texture*>(m_Texture) != nullptr)
+    {
+        // The epoch after the look-up: reading the texture in may have
+        // moved it.
+        m_ReachedTextureID = id;
+        m_ReachedTextureEpoch = GetObjectTableEpoch();
+        return true;
+    }
+    return GetTexture() != nullptr;
+}
+
 // --- dynamic faces ---
 
 void Font::SetupDynamicFont()

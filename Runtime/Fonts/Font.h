@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Fonts/DynamicFontData.h"
 #include "Runtime/Fonts/RichText.h"
 #include "Runtime/Math/Rect.h"
@@ -175,7 +176,11 @@ public:
         // false when it is a unit the atlas must hold and is not entered.
         bool Find(unsigned c, int& found) const
         {
-            const unsigned glyph = unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
+            // A dynamic font converts no case (its m_ConvertCase is
+            // kDynamicFont): its units' glyph numbers are a subtraction,
+            // not the two case tests each unit paid.
+            const unsigned glyph =
+                m_Dynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
             const int position = m_LowTable && glyph <= 255 ? m_Low[glyph]
                                                             : m_Font.FindTablePosition(glyph, m_Size, m_Style);
             found = position;
@@ -198,8 +203,20 @@ public:
         bool m_LowTable, m_Dynamic;
     };
     // Whether the atlas can hold glyphs for a look-up: a dynamic font's
-    // texture exists (a static font's glyphs need none).
-    bool HasGlyphAtlas() const { return !IsDynamic() || GetTexture() != nullptr; }
+    // texture exists (a static font's glyphs need none). Every layout asks,
+    // and the texture's look-up by id and class check were a tenth of a
+    // cached text's miss: the texture reached is remembered with the
+    // object table's epoch, and believed only for the same id at the same
+    // epoch (a destroyed object moves it; another texture is another id).
+    bool HasGlyphAtlas() const
+    {
+        if (!IsDynamic())
+            return true;
+        const int id = m_Texture.GetInstanceID();
+        if (id != 0 && id == m_ReachedTextureID && GetObjectTableEpoch() == m_ReachedTextureEpoch)
+            return true;
+        return HasGlyphAtlasAgain(id);
+    }
     // Runs the script side's texture-rebuilt callback, when scripts hold the font.
     void InvokeFontTextureRebuildCallback();
     // Tells the text mesh cache, the text meshes and the script side that
@@ -296,6 +313,11 @@ private:
 
     std::set<TexturePosition>::iterator m_SearchStart;
     int m_LayoutSerial;
+    // The texture id HasGlyphAtlas last reached an object for, and the
+    // epoch then (0: none).
+    bool HasGlyphAtlasAgain(int id) const;
+    mutable int m_ReachedTextureID = 0;
+    mutable uint64_t m_ReachedTextureEpoch = 0;
 };
 
 // In line: the plain pass looks up every unit it places, and a call there

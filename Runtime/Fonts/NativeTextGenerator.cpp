@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/GlyphRasterizer.h"
@@ -205,12 +208,10 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first,
 // together a few bits at a time. The corners' (left, top, right, bottom)
 // go into the running minima and maxima low and high (a corner that is not
 // a number leaves them).
-inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* first, float left, float right,
-                                                                       float top, float bottom, __m128 zColor,
-                                                                       const Rectf& u, bool flipped, __m128& low,
-                                                                       __m128& high)
+inline __attribute__((always_inline)) void StoreInterleavedGlyphCorners(uint8_t* first, __m128 xs, __m128 ys,
+                                                                        __m128 zColor, const Rectf& u, bool flipped,
+                                                                        __m128& low, __m128& high)
 {
-    const __m128 xs = _mm_setr_ps(left, right, right, left), ys = _mm_setr_ps(top, top, bottom, bottom);
     const __m128 corners01 = _mm_unpacklo_ps(xs, ys), corners23 = _mm_unpackhi_ps(xs, ys);
     // (u.x, u.y, u.x + u.width, u.y + u.height), each sum as the scalar one.
     const __m128 rect = _mm_loadu_ps(&u.x);
@@ -235,6 +236,49 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* 
     low = _mm_min_ps(box, low);
     high = _mm_max_ps(box, high);
 }
+
+inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* first, float left, float right,
+                                                                       float top, float bottom, __m128 zColor,
+                                                                       const Rectf& u, bool flipped, __m128& low,
+                                                                       __m128& high)
+{
+    StoreInterleavedGlyphCorners(first, _mm_setr_ps(left, right, right, left), _mm_setr_ps(top, top, bottom, bottom),
+                                 zColor, u, flipped, low, high);
+}
+
+#if defined(__SSE4_1__)
+// The glyph's (left, right, top, bottom) with the pen at (x, y), as the
+// plain pass works them out one by one (left x + v.x, right left +
+// v.width, top y - v.y, bottom y - (v.y + v.height)), from v rounded to
+// pixels first when kPixelCorrect: in one vector, where the scalar values
+// were rounded, put together and spread again for every glyph. Adding -0
+// changes no value, not a zero's sign, nor a NaN's bits.
+template <bool kPixelCorrect>
+inline __attribute__((always_inline)) __m128 GlyphEdgesVector(float x, float y, const Rectf& v)
+{
+    __m128 r = _mm_loadu_ps(&v.x);
+    if constexpr (kPixelCorrect)
+        r = _mm_floor_ps(_mm_add_ps(r, _mm_set1_ps(0.5f)));
+    const __m128 negativeZero = _mm_set1_ps(-0.0f);
+    // (v.x, v.x, v.y, v.y + v.height)
+    const __m128 offsets = _mm_add_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 0, 0)),
+                                      _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)), 0x8));
+    const __m128 pen = _mm_setr_ps(x, x, y, y);
+    // Added for the left, taken away for the top and the bottom.
+    const __m128 edges = _mm_blend_ps(_mm_add_ps(pen, offsets), _mm_sub_ps(pen, offsets), 0xC);
+    return _mm_add_ps(edges, _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)), 0x2));
+}
+
+// StoreInterleavedGlyphVector from such edges.
+inline __attribute__((always_inline)) void StoreInterleavedGlyphEdges(uint8_t* first, __m128 edges, __m128 zColor,
+                                                                      const Rectf& u, bool flipped, __m128& low,
+                                                                      __m128& high)
+{
+    StoreInterleavedGlyphCorners(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(0, 1, 1, 0)),
+                                 _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 3, 2, 2)), zColor, u, flipped, low,
+                                 high);
+}
+#endif
 
 // WriteQuadIndices from a vector of (1, 2, 0, 2, 3, 0) raised by first.
 inline __attribute__((always_inline)) void WriteQuadIndicesVector(uint16_t* out, int first)
@@ -267,6 +311,15 @@ void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
         anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
         anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
+    }
+    // The last units of a text of eight or more: the eight that end it, in
+    // one step (the units tested twice change nothing).
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+        anyLess = _mm_or_si128(anyLess, _mm_cmpeq_epi16(v, less));
+        anyBreak = _mm_or_si128(anyBreak, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, feed)));
+        i = count;
     }
     markup = _mm_movemask_epi8(anyLess) != 0;
     breaks = _mm_movemask_epi8(anyBreak) != 0;
@@ -729,6 +782,23 @@ int NativeTextGenerator::ProcessPlainLine()
             flipped = entry.flipped;
             a = entry.width * kerning;
         }
+#if defined(__SSE4_1__)
+        if constexpr (kInterleaved)
+        {
+            if constexpr (kPixelCorrect)
+                a = round(a);
+            widths[k] = a;
+            StoreInterleavedGlyphEdges(target.position + size_t(vertex) * kInterleavedStride,
+                                       GlyphEdgesVector<kPixelCorrect>(x, y, v), zColorPair, u, flipped, boxLow,
+                                       boxHigh);
+            WriteQuadIndicesVector(indices, 4 * k);
+            indices += 6;
+            x += a;
+            lineWidth += a + spaceRun;
+            spaceRun = 0.0f;
+            continue;
+        }
+#endif
         if constexpr (kPixelCorrect)
         {
             a = round(a);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Fonts/Font.h"
@@ -426,7 +427,7 @@ inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
         __builtin_prefetch(bytes + offset, 1);
 }
 
-// The mesh kept last, emptied for a layout; null when none is kept.
+// The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
     std::vector<Mesh*>& spares = SpareMeshes();
@@ -449,7 +450,6 @@ Mesh* TakeSpareMesh()
     if (kept >= 2)
         PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
-    mesh->ClearKeepingRoom();
     return mesh;
 }
 }
@@ -784,31 +784,60 @@ void ZeroVertices(const TextVertexTarget& target, size_t first)
 }
 }
 
+namespace
+{
+// The font an id last reached, with the object table's epoch then: a
+// screen of texts is laid out in one font, and its look-up by id was a
+// few per cent of each miss. Believed only for the same id and font at the
+// same epoch (an object destroyed moves it).
+struct ReachedFont
+{
+    const Font* font = nullptr;
+    int id = 0;
+    uint64_t epoch = 0;
+};
+ReachedFont s_ReachedFont;
+
+bool ReachesFont(int id, const Font* font)
+{
+    if (id == s_ReachedFont.id && font == s_ReachedFont.font && GetObjectTableEpoch() == s_ReachedFont.epoch)
+        return true;
+    if (Object::IDToPointerNoThreadCheck(id) != font)
+        return false;
+    s_ReachedFont = ReachedFont{font, id, GetObjectTableEpoch()};
+    return true;
+}
+}
+
 void TextMeshGenerator2::Generate(Font* font)
 {
     ++s_LayoutCount;
     // Without a font nothing is laid out and the entry has no mesh. The
     // entry was made for this font and its serial just now: the object its
     // id reaches is it, or none.
-    if (font == nullptr || Object::IDToPointerNoThreadCheck(m_Font) != font)
+    if (font == nullptr || !ReachesFont(m_Font, font))
         return;
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
+    const uint32_t vertices = uint32_t(4) * uint32_t(units + 1);
     Mesh* mesh = m_Mesh;
     if (mesh != nullptr)
     {
         // Held GUI draws may still read the corners rebuilt here.
         FlushDeferredDraws();
         mesh->Clear(true);
+        mesh->ResizeVertices(vertices, kTextChannels);
     }
-    else if ((mesh = TakeSpareMesh()) == nullptr)
+    else if ((mesh = TakeSpareMesh()) != nullptr)
+        mesh->RefillKeepingRoom(vertices, kTextChannels);
+    else
     {
         mesh = CreateMeshFromCode();
         mesh->MarkDynamic();
+        mesh->ResizeVertices(vertices, kTextChannels);
     }
     m_Mesh = mesh;
-    mesh->ResizeVertices(uint32_t(4) * uint32_t(units + 1), kTextChannels);
     const double tab = std::isfinite(m_TabSize) ? std::clamp<double>(m_TabSize, -1e6, 1e6) : 0.0;
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.

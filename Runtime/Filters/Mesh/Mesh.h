@@ -258,12 +258,15 @@ public:
     void RecalculateBoundsInternal();
     void RecalculateSubmeshBoundsInternal(uint32_t subMesh);
     void Clear(bool keepVertexLayout);
-    // Clear(true) for a mesh filled again at once through ResizeVertices
-    // (same channels) and SetTriangleLists16: the vertices and the index
-    // buffer keep their room, and the vertices their contents until
-    // resized, so that a mesh a cache fills again with a layout of the same
-    // size allocates nothing.
-    void ClearKeepingRoom();
+    // Clear(true) and ResizeVertices(count, channels) in one step, for a
+    // mesh filled again at once through SetTriangleLists16 (or its one-list
+    // forms): the same mesh, its users told as Clear tells them, with the
+    // vertices and the index buffer keeping their room and the vertices
+    // their contents where count and channels stay, so that a mesh a cache
+    // fills again with a layout of the same size allocates nothing (and
+    // pays one wait, one layout check and no skin or shape clearing it does
+    // not need). What ResizeVertices returns.
+    uint32_t RefillKeepingRoom(uint32_t count, uint32_t channels);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     void ExtractVertexArray(Vector3f* out) const;
     void ExtractUvArray(int uvSet, Vector2f* out) const;

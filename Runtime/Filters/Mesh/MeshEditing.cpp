@@ -487,7 +487,7 @@ void Mesh::Clear(bool keepVertexLayout)
     SetChannelsDirty(oldChannels, true);
 }
 
-void Mesh::ClearKeepingRoom()
+uint32_t Mesh::RefillKeepingRoom(uint32_t count, uint32_t channels)
 {
     WaitOnRenderThreadUse();
     const uint32_t oldChannels = GetAvailableChannels();
@@ -496,11 +496,18 @@ void Mesh::ClearKeepingRoom()
         m_SubMeshes[0] = SubMesh();
     else
         m_SubMeshes.assign(1, SubMesh());
-    m_Shapes = BlendShapeData();
+    // Shapes and skin given back as Clear gives them back, where there is
+    // any memory to give.
+    if (m_Shapes.vertices.capacity() != 0 || m_Shapes.shapes.capacity() != 0 || m_Shapes.channels.capacity() != 0 ||
+        m_Shapes.fullWeights.capacity() != 0)
+        m_Shapes = BlendShapeData();
     m_IndexBuffer.clear();
-    std::vector<BoneInfluence>().swap(m_Skin);
+    if (m_Skin.capacity() != 0)
+        std::vector<BoneInfluence>().swap(m_Skin);
     ClearSkinCaches();
     SetChannelsDirty(oldChannels, true);
+    // Without skin or shapes now: the default streams (see GetStreamsLayout).
+    return ResizeVertices(count, channels, VertexDataInfo::kVertexStreamsDefault, GetChannelsLayout());
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

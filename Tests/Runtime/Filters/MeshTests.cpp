@@ -365,6 +365,56 @@ TEST_F(MeshTest, ClearKeepsOrDropsTheLayout)
     }
 }
 
+// A refill is Clear(true) and a resize: a skinned mesh with shapes and two
+// sub-meshes comes out as the two steps leave it; a mesh of the same size
+// and channels keeps its vertices (where they are, as they were) and the
+// room of its indices.
+TEST_F(MeshTest, ARefillIsAClearAndAResizeThatKeepsTheRoom)
+{
+    const uint32_t channels = kPositions | kMeshUV0;
+    Mesh* meshes[2];
+    for (Mesh*& mesh : meshes)
+    {
+        mesh = MakeSkinnedTestQuad();
+        BlendShapeVertex moved;
+        moved.vertex = Vector3f(0, 0, 3);
+        mesh->GetBlendShapeData().vertices.push_back(moved);
+        mesh->SetSubMeshCount(2, false);
+    }
+    meshes[0]->RefillKeepingRoom(8, channels);
+    meshes[1]->Clear(true);
+    meshes[1]->ResizeVertices(8, channels);
+    for (Mesh* mesh : meshes)
+    {
+        EXPECT_EQ(8u, mesh->GetVertexCount());
+        EXPECT_EQ(channels, mesh->GetAvailableChannels());
+        EXPECT_EQ(1u, mesh->GetSubMeshCount());
+        EXPECT_EQ(0u, mesh->GetTotalndexCount());
+        EXPECT_TRUE(mesh->GetSkin().empty());
+        EXPECT_TRUE(mesh->GetBlendShapeData().vertices.empty());
+        EXPECT_EQ(nullptr, mesh->GetSkinInfluence(2));
+    }
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        EXPECT_EQ(meshes[1]->GetVertexData().GetStream(s).channelMask,
+                  meshes[0]->GetVertexData().GetStream(s).channelMask);
+        EXPECT_EQ(meshes[1]->GetVertexData().GetStream(s).stride, meshes[0]->GetVertexData().GetStream(s).stride);
+    }
+
+    Mesh* mesh = MakeMesh(6, channels);
+    const uint16_t tris[6] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(mesh->SetIndicesComplex(tris, 6, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    const uint8_t* bytes = mesh->GetVertexData().GetDataPtr();
+    const size_t room = mesh->GetIndexBuffer().capacity();
+    EXPECT_EQ(0u, mesh->RefillKeepingRoom(6, channels));
+    EXPECT_EQ(bytes, mesh->GetVertexData().GetDataPtr());
+    EXPECT_EQ(Vector3f(5, 10, -5), mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex)[5]);
+    EXPECT_EQ(0u, mesh->GetTotalndexCount());
+    EXPECT_EQ(room, mesh->GetIndexBuffer().capacity());
+    EXPECT_EQ(1u, mesh->GetSubMeshCount());
+    EXPECT_EQ(0u, mesh->GetSubMeshes()[0].indexCount);
+}
+
 TEST_F(MeshTest, CopyTransformedScalesPositionsAndRenormalisesNormals)
 {
     Mesh* source = MakeMesh(2, kPositions | kNormals);

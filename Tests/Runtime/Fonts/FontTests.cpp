@@ -208,4 +208,29 @@ TEST_F(FontTest, DamagedFontDataFallsBackToTheNamedFamily)
     ASSERT_TRUE(font->CacheFontForText(text, 2, 0, 0, {}));
     EXPECT_GT(font->GetCharacterWidth('O'), 5.0f);
 }
+// The atlas texture a glyph look-up found is remembered: never believed
+// once that texture is destroyed, and another texture set is looked up.
+TEST_F(FontTest, AGlyphLookUpNeverBelievesAnAtlasTextureGone)
+{
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const uint16_t text[] = {'O', 'K'};
+    ASSERT_TRUE(font->CacheFontForText(text, 2, 0, 0, {}));
+    int positions[2] = {-1, -1};
+    ASSERT_TRUE(font->FindTextGlyphs(text, 2, 0, 0, positions));
+    ASSERT_TRUE(font->HasGlyphAtlas());
+
+    DestroySingleObject(static_cast<Texture*>(font->m_Texture));
+    EXPECT_FALSE(font->HasGlyphAtlas());
+    EXPECT_FALSE(font->FindTextGlyphs(text, 2, 0, 0, positions));
+
+    Texture2D* other = objects.New<Texture2D>();
+    font->m_Texture = other;
+    EXPECT_TRUE(font->HasGlyphAtlas());
+    font->m_Texture = PPtr<Texture>();
+    EXPECT_FALSE(font->HasGlyphAtlas());
+    font->m_Texture = other;
+    EXPECT_TRUE(font->HasGlyphAtlas());
+    DestroySingleObject(other);
+    EXPECT_FALSE(font->HasGlyphAtlas());
+}
 }

@@ -215,6 +215,21 @@ TEST_F(TextGeneratorTest, HeightLimit)
     }
 }
 
+// Markup is found wherever it starts, also among the last units of a text
+// that are not a whole group of eight (the scan for it takes eight at a
+// time): each tag is parsed, its units draw nothing.
+TEST_F(TextGeneratorTest, MarkupAmongTheLastUnitsOfALongerTextIsParsed)
+{
+    Font* font = NewGridFont();
+    for (int letters = 1; letters <= 17; ++letters)
+    {
+        const std::string text = std::string(size_t(letters), 'a') + "<b></b>";
+        Layout layout = Run(font, text);
+        EXPECT_EQ(layout.generator->GetFormats().size(), 2u) << text;
+        EXPECT_EQ(layout.generator->GetIndices(0).size(), 6u * size_t(letters)) << text;
+    }
+}
+
 TEST_F(TextGeneratorTest, RichTextColourKeepsMarkupQuadsDegenerate)
 {
     Font* font = NewGridFont();
