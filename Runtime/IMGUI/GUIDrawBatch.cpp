@@ -39,6 +39,14 @@ bool Overlap(const Bounds& a, const Bounds& b) { return a.x0 <= b.x1 && b.x0 <= 
 // lines.
 struct Segment
 {
+    // Made where it is kept (see Append): a constructor, as not every
+    // compiler here builds an aggregate from parentheses.
+    Segment(const GUITextureVertex* vertices_, const uint16_t* indices_, uint32_t vertexCount_, uint32_t indexCount_,
+            Vector2f offset_, int rectangle_)
+        : vertices(vertices_), indices(indices_), vertexCount(vertexCount_), indexCount(indexCount_), offset(offset_),
+          rectangle(rectangle_)
+    {
+    }
     const GUITextureVertex* vertices;
     const uint16_t* indices;
     uint32_t vertexCount, indexCount;
