@@ -79,19 +79,23 @@ endfunction()
 
 # vexel_add_test(NAME LABEL label LIBS lib... [TIMEOUT seconds]
 #                [SANITIZE address|thread...] [ASAN_FILTER f] [TSAN_FILTER f]
-#                [ASAN_SOURCES file...])
+#                [ASAN_SOURCES file...] [TSAN_SOURCES file...])
 # builds this directory's test sources into one executable registered
 # with CTest under the area's label; SANITIZE names the sanitizer passes
 # that also take it (see cmake/SanitizerPasses.cmake), and a pass's filter
 # (a GoogleTest filter) the part of it that pass runs when not all of it
-# handles memory, threads or outside input. ASAN_SOURCES: the files of the
-# tests the address pass runs, which is all it compiles of the program.
+# handles memory, threads or outside input. ASAN_SOURCES and TSAN_SOURCES:
+# the files of the tests the address or the thread pass runs, which is all
+# that pass compiles of the program.
 function(vexel_add_test name)
-  cmake_parse_arguments(ARG "INSTRUMENTED" "LABEL;TIMEOUT;ASAN_FILTER;TSAN_FILTER" "LIBS;SANITIZE;ASAN_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "INSTRUMENTED" "LABEL;TIMEOUT;ASAN_FILTER;TSAN_FILTER" "LIBS;SANITIZE;ASAN_SOURCES;TSAN_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(VEXEL_SANITIZER_PASS STREQUAL "address" AND ARG_ASAN_SOURCES)
     list(TRANSFORM ARG_ASAN_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set(sources ${ARG_ASAN_SOURCES})
+  elseif(VEXEL_SANITIZER_PASS STREQUAL "thread" AND ARG_TSAN_SOURCES)
+    list(TRANSFORM ARG_TSAN_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(sources ${ARG_TSAN_SOURCES})
   endif()
   vexel_in_this_pass(in_pass ${ARG_SANITIZE})
   if(NOT sources OR NOT in_pass)

@@ -627,9 +627,9 @@ void Transform::LoseQuiet(const Transform* from)
 
 bool Transform::SendBeforeParentingChanged()
 {
+    const DestructionWatch watch(this);
     if (Vexel::GameObject* gameObject = GetGameObjectPtr())
     {
-        const DestructionWatch watch(this);
         MessageData data;
         gameObject->SendMessageAny(kBeforeTransformParentChanged, data);
         // Its receiver may have destroyed this transform with its object.
@@ -637,7 +637,8 @@ bool Transform::SendBeforeParentingChanged()
             return false;
     }
     ForEachChildWhileSending([](Transform& child) { child.SendBeforeParentingChanged(); });
-    return true;
+    // So may a descendant's receiver, destroying its ancestors with it.
+    return !watch.Destroyed();
 }
 
 void Transform::SetCacheDirty()
