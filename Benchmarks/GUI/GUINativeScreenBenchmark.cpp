@@ -18,7 +18,9 @@
 // frame buffer (as Dear ImGui writes its draw lists), which leaves out the
 // driver: the engine's own CPU cost, checked the same way, and the
 // figure the goal is set on (both sides produce the same controls'
-// vertices and nothing more). On the GL ES 3 device the engine's thread
+// vertices and nothing more). Every frame, checked or timed, must log
+// nothing (the built-in skin each frame asks for is found, as in the
+// player). On the GL ES 3 device the engine's thread
 // also does Mesa's share of the draws (llvmpipe's vertex stage and its
 // set-up of the rasteriser's work) while Dear ImGui's only writes
 // vertices: not the same work, so that ratio is printed as information,
@@ -207,6 +209,17 @@ public:
     void Stop() { TearDown(); }
     GfxDevice& GetDevice() { return Device(); }
     RenderTexture* Screen() { return screen; }
+    // What was logged since the last call (errors, warnings): empty, or
+    // the count and the first message. A frame that logs is not the
+    // player's frame (the log's work, a stack trace each, counts in it).
+    std::string TakeLogged()
+    {
+        std::string logged;
+        if (!host->log.lines.empty())
+            logged = std::to_string(host->log.lines.size()) + " messages logged, the first: " + host->log.lines[0].text;
+        host->log.lines.clear();
+        return logged;
+    }
 };
 
 // The screen as a GUI client of the manager, run as a behaviour's OnGUI is.
@@ -362,6 +375,8 @@ std::string CheckFrame(int controls)
                 triangles += int(call.Int(1)) / 3;
     }
     gGL.glFinish();
+    if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
+        return "the frame logged: " + logged;
     if (screen.clicks != 0)
         return "the screen saw a click";
     if (screen.layoutEvents != 1 || screen.repaintEvents != 1)
@@ -385,6 +400,8 @@ std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
     NextFrame();
     device.StartFrame();
     GUIFrame();
+    if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
+        return "the frame on the writing device logged: " + logged;
     if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
         return "a frame on the writing device did not send one Layout and one Repaint event, or saw a click";
     const int expected = ExpectedQuads(controls, 9);
@@ -428,6 +445,8 @@ void EngineFrameWritingDevice(benchmark::State& state)
             if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
                 screen.repaintEvents != int(state.iterations()))
                 problem = "a frame did not send one Layout and one Repaint event, or saw a click";
+            if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
+                problem = "the timed frames logged: " + logged;
             state.counters["vertices"] = double(device.Vertices());
         }
     }
@@ -466,6 +485,8 @@ void EngineFrame(benchmark::State& state)
     if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
         screen.repaintEvents != int(state.iterations()))
         state.SkipWithError("a frame did not send one Layout and one Repaint event, or saw a click");
+    else if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
+        state.SkipWithError(("the timed frames logged: " + logged).c_str());
 }
 BENCHMARK(EngineFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "ScriptAPI/VexelEngine/GUILayoutEntry.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "ScriptAPI/VexelEngine/NativeRecordSelf.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -561,6 +562,11 @@ uint64_t GUIStyle::MeasureKey(const GUIContent& content, bool forSize)
     using WidthNative = void (*)(void*, ScriptingObjectPtr, float&, float&);
     using HeightNative = float (*)(void*, ScriptingObjectPtr, float);
     using SizeNative = void (*)(void*, ScriptingObjectPtr, Vector2&);
+    const uint64_t pass = forSize ? 0 : GUILayoutEntry::CurrentPass();
+    // What depends on the content is asked again (MeasuredFont's test).
+    if (pass != 0 && m_KeyPass == pass && m_Ptr != nullptr && content.m_Image.IsNull() &&
+        GetScriptGUIContentReader() == &ReadScriptGUIContent)
+        return m_MeasureKey;
     if (forSize)
     {
         const SizeNative size = VX_ICALL(
@@ -597,6 +603,7 @@ uint64_t GUIStyle::MeasureKey(const GUIContent& content, bool forSize)
                            [&](auto MeasureInputs::*field, auto value) { m_KeyedInputs.*field = value; });
         m_MeasureKey = ++sLastMeasureKey;
     }
+    m_KeyPass = pass;
     return m_MeasureKey;
 }
 

@@ -345,10 +345,16 @@ class GUIStyle : public vx::NativeOwnedObject
 
     intptr_t Ptr() const { return reinterpret_cast<intptr_t>(m_Ptr); }
 
-    void ForgetKeptSizing() { m_SizingPass[0] = m_SizingPass[1] = 0; }
+    void ForgetKeptSizing() { m_SizingPass[0] = m_SizingPass[1] = m_KeyPass = 0; }
     // The inputs MeasureKey read last and the number it gave them.
     MeasureInputs m_KeyedInputs;
     uint64_t m_MeasureKey = 0;
+    // The layout pass in which MeasureKey last gave m_MeasureKey for a
+    // width or height measure (0: none). Within one pass no script code
+    // runs and no style is written (as SizingAlong relies on), so the
+    // answer holds for the rest of it: every wrapped text's width and
+    // height measures ask in every pass.
+    uint64_t m_KeyPass = 0;
 
     uint64_t m_SizingPass[2] = {0, 0};
     bool m_KeptStretch[2] = {false, false};

@@ -331,22 +331,20 @@ void DescribeStyle(const SkinStyle& description, GUIStyle& style,
 
 namespace
 {
-MonoBehaviour* MakeSkin(MonoScript& script, const char* name, const std::vector<SkinStyle>& styles,
-                        const std::function<Texture2D*(const char*)>& findTexture, Font* font, std::string& error)
+// Makes behaviour the skin; false with the reason in error.
+bool FillSkin(MonoBehaviour& behaviour, MonoScript& script, const char* name, const std::vector<SkinStyle>& styles,
+              const std::function<Texture2D*(const char*)>& findTexture, Font* font, std::string& error)
 {
     // Named here, the class is linked into every program that writes skins.
     script.Rebuild(&VE::GUISkin::StaticScriptClass());
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
-        Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    behaviour->Reset();
-    behaviour->SetName(name);
-    behaviour->SetScript(PPtr<MonoScript>(&script));
-    auto* skin = dynamic_cast<VE::GUISkin*>(behaviour->GetInstance().Get());
+    behaviour.Reset();
+    behaviour.SetName(name);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    auto* skin = dynamic_cast<VE::GUISkin*>(behaviour.GetInstance().Get());
     if (skin == nullptr)
     {
         error = std::string(name) + ": the skin's script did not make a GUISkin";
-        FreeObject(behaviour);
-        return nullptr;
+        return false;
     }
     for (const SkinStyle& description : styles)
     {
@@ -366,12 +364,30 @@ MonoBehaviour* MakeSkin(MonoScript& script, const char* name, const std::vector<
                                    : vx::Ref<VE::Object>();
     // No custom styles: an empty array, not the constructor's null entry.
     skin->m_CustomStyles = vx::New<VE::GUIStyleArray>(0);
-    if (!error.empty())
-    {
-        FreeObject(behaviour);
+    return error.empty();
+}
+
+MonoBehaviour* MakeSkin(MonoScript& script, const char* name, const std::vector<SkinStyle>& styles,
+                        const std::function<Texture2D*(const char*)>& findTexture, Font* font, std::string& error)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (FillSkin(*behaviour, script, name, styles, findTexture, font, error))
+        return behaviour;
+    FreeObject(behaviour);
+    return nullptr;
+}
+
+// Finds a texture of resources by its name.
+std::function<Texture2D*(const char*)> TextureAmong(const std::vector<Object*>& resources)
+{
+    return [&resources](const char* name) -> Texture2D* {
+        for (Object* object : resources)
+            if (auto* texture = dynamic_cast<Texture2D*>(object);
+                texture != nullptr && std::strcmp(name, texture->GetName()) == 0)
+                return texture;
         return nullptr;
-    }
-    return behaviour;
+    };
 }
 }  // namespace
 
@@ -379,14 +395,14 @@ MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& r
                                std::string& error)
 {
     script.Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
-    const auto findTexture = [&resources](const char* name) -> Texture2D* {
-        for (Object* object : resources)
-            if (auto* texture = dynamic_cast<Texture2D*>(object);
-                texture != nullptr && std::strcmp(name, texture->GetName()) == 0)
-                return texture;
-        return nullptr;
-    };
-    return MakeSkin(script, kBuiltinSkinObjectName, BuiltinSkinStyles(), findTexture, font, error);
+    return MakeSkin(script, kBuiltinSkinObjectName, BuiltinSkinStyles(), TextureAmong(resources), font, error);
+}
+
+bool MakeBuiltinSkin(MonoBehaviour& skin, MonoScript& script, const std::vector<Object*>& resources, Font* font,
+                     std::string& error)
+{
+    script.Init(std::string(), "GUISkin", "VexelEngine", kScriptAssemblyNames[0], false);
+    return FillSkin(skin, script, kBuiltinSkinObjectName, BuiltinSkinStyles(), TextureAmong(resources), font, error);
 }
 
 std::string AddBuiltinSkin(DataFileBuilder& builder, const BuiltinResourceManager& table,

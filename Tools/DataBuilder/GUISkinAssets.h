@@ -88,6 +88,11 @@ private:
 // Null with a one-line reason in error; the caller frees the object.
 MonoBehaviour* MakeBuiltinSkin(MonoScript& script, const std::vector<Object*>& resources, Font* font,
                                std::string& error);
+// The same skin made in an existing behaviour (a file's object, as the
+// built-in resources' skin is); false with the reason in error, and the
+// behaviour left to its owner.
+bool MakeBuiltinSkin(MonoBehaviour& skin, MonoScript& script, const std::vector<Object*>& resources, Font* font,
+                     std::string& error);
 
 // Adds the built-in skin to the builder at the file id the table gives it,
 // running the "GUISkin" script asset among resources (the table's script

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Host/KeyboardDelegate.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -18,6 +19,7 @@
 #include "ScriptAPI/VexelEngine/GUILayoutUtility.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
+#include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/TextureSources.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -232,6 +234,21 @@ PixelRGBA Mean(const ScreenImage& image, const Box& box)
             sum[2] += p.b;
         }
     return Pixel(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), 255);
+}
+
+// Every frame's BeginGUI asks for the built-in skin, as the player's does:
+// it is found in the built-in resources (the skin the screens draw with),
+// and a run of frames logs nothing.
+TEST_F(GUIRepaintTest, EachFrameFindsTheBuiltinSkinAndLogsNothing)
+{
+    host->AddScript<StableScreen>();
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    ExpectNothingLogged();
+    const vx::Ref<VE::GUISkin> builtin = VE::GUIUtility::GetDefaultSkin();
+    ASSERT_FALSE(builtin.IsNull());
+    EXPECT_EQ(ScreenSkin().Get(), builtin.Get());
+    EXPECT_EQ(kBuiltinSkinObjectName, std::string(GetBuiltinSkin(0)->GetName()));
 }
 
 TEST_F(GUIRepaintTest, EveryControlIsDrawnInItsRectangleAndNothingElsewhere)

@@ -12,6 +12,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "ScriptAPI/VexelEngine/GUINativeHooks.h"
 #include "Tests/Runtime/Fonts/FontTestSupport.h"
@@ -25,10 +26,12 @@ namespace VE = VexelEngine;
 
 namespace
 {
-// Where the built-in resources file keeps the GUI shaders and the font.
+// Where the built-in resources file keeps the GUI shaders, the font and
+// the skin.
 const char kBuiltinFile[] = "Library/vexel default resources";
 constexpr int kBuiltinFontFileID = 10102;
 constexpr int kBuiltinFontTextureFileID = 10103;
+constexpr int kBuiltinSkinFileID = 11000;
 }
 
 PixelRGBA ScreenImage::At(int x, int y) const
@@ -97,6 +100,12 @@ void GUIScreenTest::SetUp()
     MakeFontAtlasTexture(*atlas);
     font->m_Texture = atlas;
     font->AwakeFromLoad(kDefaultAwakeFromLoad);
+    // Every frame's BeginGUI asks for the built-in skin, as the player's
+    // does; the player finds it in this file once and keeps it.
+    MonoBehaviour* skin = PPtr<MonoBehaviour>(
+        host->persistentManager.AddFileObject(kBuiltinFile, kBuiltinSkinFileID, MonoBehaviour::kClassID));
+    ASSERT_NE(nullptr, skin);
+    ASSERT_EQ("", MakeScreenSkin(*skin));
 
     CleanupGUIManager();
     InitGUIManager();
@@ -169,13 +178,7 @@ void GUIScreenTest::Touch(int phase, float x, float y)
 void GUIScreenTest::ExpectNothingLogged()
 {
     for (const auto& line : host->log.lines)
-    {
-        // The fixture's resources list no skin object: the screens set the
-        // built-in skin made by the data builder's maker themselves.
-        if (line.text.find("GameSkin/GameSkin.guiskin could not be loaded") != std::string::npos)
-            continue;
         ADD_FAILURE() << line.text;
-    }
     host->log.lines.clear();
 }
 

@@ -19,6 +19,7 @@
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
+class MonoBehaviour;
 class ShaderLibraryScope;
 
 // The screen read back: RGBA, rows top first (GUI coordinates).
@@ -90,7 +91,10 @@ private:
 };
 
 // The skin every screen of these tests draws with: the built-in skin as the
-// data builder makes it (made on first use within a test).
+// data builder makes it, made by the fixture's set-up into builtin (the
+// built-in resources' skin object, which the GUI finds as its default
+// skin). Empty, or the reason of a failure.
+std::string MakeScreenSkin(MonoBehaviour& builtin);
 vx::Ref<VexelEngine::GUISkin> ScreenSkin();
 // Drops the skin ScreenSkin keeps (its objects die with the object model).
 void ForgetScreenSkin();

@@ -1,6 +1,7 @@
 // The skin the GUI screen tests draw with: the built-in skin, made by the
-// data builder's own skin maker from its style table, with the built-in
-// textures it names and the built-in font.
+// data builder's own skin maker from its style table into the built-in
+// resources' skin object, with the built-in textures it names and the
+// built-in font.
 #include "Tests/Runtime/IMGUI/GLES/GUIScreenFixture.h"
 
 #include <algorithm>
@@ -48,19 +49,20 @@ std::vector<Object*> SkinTextures()
 }
 }
 
-vx::Ref<VE::GUISkin> ScreenSkin()
+std::string MakeScreenSkin(MonoBehaviour& builtin)
 {
-    if (!sSkin.IsNull())
-        return sSkin;
     Font* font = static_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
     std::string error;
-    MonoBehaviour* skin = MakeBuiltinSkin(*Produce<MonoScript>(), SkinTextures(), font, error);
-    if (skin == nullptr)
-    {
-        ADD_FAILURE() << "no built-in skin: " << error;
-        return sSkin;
-    }
-    sSkin = vx::RefCast<VE::GUISkin>(skin->GetInstance());
+    if (!MakeBuiltinSkin(builtin, *Produce<MonoScript>(), SkinTextures(), font, error))
+        return "no built-in skin: " + error;
+    sSkin = vx::RefCast<VE::GUISkin>(builtin.GetInstance());
+    return std::string();
+}
+
+vx::Ref<VE::GUISkin> ScreenSkin()
+{
+    if (sSkin.IsNull())
+        ADD_FAILURE() << "the screen's skin is not made";
     return sSkin;
 }
 
