@@ -456,17 +456,29 @@ struct AscentMemo
 
 thread_local SpacingMemo t_SpacingMemo;
 thread_local AscentMemo t_AscentMemo;
+
+// A float input of a memo as its bits.
+inline uint32_t MemoBits(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
 }
 
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
     if (size != m_SpacingSize)
     {
-        const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing,
-                                   m_PixelCorrect ? 1 : 0};
         SpacingMemo& memo = t_SpacingMemo;
-        if (!memo.valid || std::memcmp(&memo.key, &key, sizeof(key)) != 0)
+        const int pixelCorrect = m_PixelCorrect ? 1 : 0;
+        // Field by field against the inputs themselves: a key made on the
+        // stack and compared as bytes was read back wider than it was
+        // written, which waited for the stores to reach the cache.
+        const SpacingMemo::Key& kept = memo.key;
+        if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(m_Font->m_LineSpacing) ||
+            kept.fontSize != m_Font->m_FontSize || kept.size != size ||
+            MemoBits(kept.lineSpacing) != MemoBits(m_LineSpacing) || kept.pixelCorrect != pixelCorrect)
         {
+            const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing, pixelCorrect};
             memo.spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
             memo.key = key;
             memo.valid = true;
@@ -535,7 +547,8 @@ bool NativeTextGenerator::Setup()
     // for a quad): the glyphs must be entered either way.
     m_LookUpAsPlaced = m_Plain && !breaks && !(m_Extents.x > 0.0f) && m_Vertices.count >= 4 &&
                        LineSpacingFor(std::min(m_ScaledFontSize, smallest)) <= m_Extents.y &&
-                       m_Font->FindTextGlyphs(nullptr, 0, m_ScaledFontSize, unsigned(m_FontStyle), nullptr, &spaceGlyph);
+                       m_Font->HasGlyphAtlas() &&
+                       Font::TextGlyphFinder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle)).Find(' ', spaceGlyph);
     bool found = m_LookUpAsPlaced;
     if (!found && m_Plain)
     {
@@ -665,7 +678,20 @@ bool NativeTextGenerator::ProcessPlainRun()
         k = interleaved
                 ? (pixelCorrect ? ProcessPlainLine<true, false, true>() : ProcessPlainLine<true, false, false>())
                 : (pixelCorrect ? ProcessPlainLine<false, false, true>() : ProcessPlainLine<false, false, false>());
-    return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
+    if (k < 0)
+        return LayOutInFull();
+    if (k < m_CharCount)
+        return ProcessUnits<true>(k);
+    // The whole text on its line: what is left is the line feed that closes
+    // it, as ProcessUnits places it, without the walk and the tests of a
+    // unit around it.
+    m_CharIndex = k;
+    m_Out.cursorPositions[size_t(k)] = Vector2f(m_Cursor.x, m_Cursor.y);
+    // A line that overflows there ends the layout either way: the text's
+    // fit is what it was.
+    InsertLineBreak();
+    m_CharIndex = k + 1;
+    return m_FitsInBounds;
 }
 
 bool NativeTextGenerator::LayOutInFull()
@@ -903,7 +929,7 @@ int NativeTextGenerator::ProcessPlainLine()
     return k;
 }
 
-void NativeTextGenerator::WriteDegenerateQuad()
+inline __attribute__((always_inline)) void NativeTextGenerator::WriteDegenerateQuad()
 {
     const Vector3f p = m_Cursor;
     if (IsInterleaved(m_Vertices))
@@ -1277,11 +1303,17 @@ float NativeTextGenerator::GetFontAscentForSize() const
         return m_LineHeight - m_BaseLineHeight;
     if (m_Font->m_FontSize == 0)
         return 0.0f;
-    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
-                              m_LineHeight, m_PixelCorrect ? 1 : 0};
     AscentMemo& memo = t_AscentMemo;
-    if (memo.valid && std::memcmp(&memo.key, &key, sizeof(key)) == 0)
+    const int pixelCorrect = m_PixelCorrect ? 1 : 0;
+    // As in LineSpacingFor.
+    const AscentMemo::Key& kept = memo.key;
+    if (memo.valid && MemoBits(kept.fontSpacing) == MemoBits(m_Font->m_LineSpacing) &&
+        MemoBits(kept.ascent) == MemoBits(m_Font->m_Ascent) && kept.fontSize == m_Font->m_FontSize &&
+        MemoBits(kept.lineSpacing) == MemoBits(m_LineSpacing) && MemoBits(kept.lineHeight) == MemoBits(m_LineHeight) &&
+        kept.pixelCorrect == pixelCorrect)
         return memo.shift;
+    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
+                              m_LineHeight, pixelCorrect};
     const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
     const float size = m_Font->GetFontSizeFromSpacing(t);
     memo.shift = Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));

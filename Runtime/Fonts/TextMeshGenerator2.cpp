@@ -190,9 +190,11 @@ uint64_t HashUnits(const uint16_t* units, size_t count)
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;
     }
+    // The last one to three units a unit at a time: a copy of their
+    // length called the library every time.
     uint64_t tail = 0;
-    if (i < count)
-        std::memcpy(&tail, units + i, (count - i) * sizeof(uint16_t));
+    for (unsigned shift = 0; i < count; ++i, shift += 16)
+        tail |= uint64_t(units[i]) << shift;
     hash = (hash ^ tail) * kMultiplier;
     return hash ^ (hash >> 32);
 }
@@ -503,7 +505,10 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
     // As for the kept meshes (see TakeSpareMesh).
     if (!memory.empty())
         PrefetchForWriting(static_cast<const TextMeshGenerator2*>(memory.back()));
-    return new (place) TextMeshGenerator2();
+    // Made by its members' own initializers (every member has one): made
+    // with (), the object was zeroed as a whole first, a string store of
+    // its every byte that cost a tenth of the entry's look-up.
+    return new (place) TextMeshGenerator2;
 }
 
 void TextMeshGenerator2::Release()
