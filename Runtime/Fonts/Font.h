@@ -182,16 +182,25 @@ public:
         // false when it is a unit the atlas must hold and is not entered.
         bool Find(unsigned c, int& found) const
         {
+            return m_Dynamic ? FindAs<true>(c, found) : FindAs<false>(c, found);
+        }
+        // Find for a finder of a font that is dynamic (kDynamic) or not, as
+        // IsDynamic tells: for a loop that knows which, and tests it no
+        // more at each unit.
+        bool IsDynamic() const { return m_Dynamic; }
+        template <bool kDynamic>
+        bool FindAs(unsigned c, int& found) const
+        {
             // A dynamic font converts no case (its m_ConvertCase is
             // kDynamicFont): its units' glyph numbers are a subtraction,
             // not the two case tests each unit paid.
             const unsigned glyph =
-                m_Dynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
+                kDynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
             const int position = m_LowTable && glyph <= 255 ? m_Low[glyph] : FindInTable(glyph);
             found = position;
             // What CacheFontForText stamps: an entered glyph of a dynamic
             // font (units below the first printable one are never entered).
-            if (!m_Dynamic || !HasCharacterDynamic(c))
+            if (!kDynamic || !HasCharacterDynamic(c))
                 return true;
             if (position < 0)
                 return false;

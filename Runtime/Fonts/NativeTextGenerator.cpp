@@ -669,15 +669,9 @@ bool NativeTextGenerator::ProcessPlainRun()
     // in a vertex of 24 bytes: written as such, not channel by channel a
     // stride apart (see IsInterleaved).
     const bool interleaved = IsInterleaved(m_Vertices);
-    const bool pixelCorrect = m_PixelCorrect;
-    int k;
-    if (m_LookUpAsPlaced)
-        k = interleaved ? (pixelCorrect ? ProcessPlainLine<true, true, true>() : ProcessPlainLine<true, true, false>())
-                        : (pixelCorrect ? ProcessPlainLine<false, true, true>() : ProcessPlainLine<false, true, false>());
-    else
-        k = interleaved
-                ? (pixelCorrect ? ProcessPlainLine<true, false, true>() : ProcessPlainLine<true, false, false>())
-                : (pixelCorrect ? ProcessPlainLine<false, false, true>() : ProcessPlainLine<false, false, false>());
+    const int k = !m_LookUpAsPlaced     ? ProcessPlainLineAs<0>(interleaved)
+                  : m_Font->IsDynamic() ? ProcessPlainLineAs<2>(interleaved)
+                                        : ProcessPlainLineAs<1>(interleaved);
     if (k < 0)
         return LayOutInFull();
     if (k < m_CharCount)
@@ -692,6 +686,14 @@ bool NativeTextGenerator::ProcessPlainRun()
     InsertLineBreak();
     m_CharIndex = k + 1;
     return m_FitsInBounds;
+}
+
+template <int kLookUp>
+int NativeTextGenerator::ProcessPlainLineAs(bool interleaved)
+{
+    if (m_PixelCorrect)
+        return interleaved ? ProcessPlainLine<true, kLookUp, true>() : ProcessPlainLine<false, kLookUp, true>();
+    return interleaved ? ProcessPlainLine<true, kLookUp, false>() : ProcessPlainLine<false, kLookUp, false>();
 }
 
 bool NativeTextGenerator::LayOutInFull()
@@ -720,7 +722,7 @@ bool NativeTextGenerator::LayOutInFull()
 // for a text that is not wrapped, whose wrap state (where the word and the
 // run of spaces began, the word's width, the spaces in the run) nothing
 // reads: it is not kept, and the loop's values fit the registers.
-template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
+template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
 int NativeTextGenerator::ProcessPlainLine()
 {
     const uint16_t* text = m_Text.text;
@@ -761,26 +763,33 @@ int NativeTextGenerator::ProcessPlainLine()
     __m128 boxLow = _mm_set1_ps(INFINITY), boxHigh = _mm_set1_ps(-INFINITY);
 #endif
     const auto round = [](float v) __attribute__((always_inline)) { return std::floor(v + 0.5f); };
+    uint8_t* interleavedQuad = kInterleaved ? target.position + size_t(vertexStart) * kInterleavedStride : nullptr;
     int k = 0;
     for (; k < count; ++k)
     {
         const int c = text[k];
-        if (c == '\t' || c == '\n')
+        // A text looked up as placed has neither (see Setup).
+        if (!kLookUp && (c == '\t' || c == '\n'))
             break;
         int glyph;
         if constexpr (kLookUp)
         {
-            if (!finder.Find(unsigned(c), glyph))
+            if (!finder.template FindAs<kLookUp == 2>(unsigned(c), glyph))
                 return -1;
         }
         else
             glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
         const int vertex = vertexStart + 4 * k;
+        // The quad's first vertex in such vertices, a pointer that steps
+        // with the units.
+        uint8_t* const quad = interleavedQuad;
+        if constexpr (kInterleaved)
+            interleavedQuad += 4 * kInterleavedStride;
         if (c == ' ')
         {
             if constexpr (kInterleaved)
-                StoreInterleavedBlank(target.position + size_t(vertex) * kInterleavedStride, PairWord(x, y), zColor);
+                StoreInterleavedBlank(quad, PairWord(x, y), zColor);
             else
             {
                 const Vector3f p(x, y, z);
@@ -814,7 +823,7 @@ int NativeTextGenerator::ProcessPlainLine()
             if constexpr (kPixelCorrect)
                 a = round(a);
             widths[k] = a;
-            StoreInterleavedGlyphEdges(target.position + size_t(vertex) * kInterleavedStride,
+            StoreInterleavedGlyphEdges(quad,
                                        GlyphEdgesVector<kPixelCorrect>(x, y, v), zColorPair, u, flipped, boxLow,
                                        boxHigh);
             WriteQuadIndicesVector(indices, 4 * k);
@@ -836,7 +845,7 @@ int NativeTextGenerator::ProcessPlainLine()
 #if defined(__SSE2__)
         if constexpr (kInterleaved)
         {
-            StoreInterleavedGlyphVector(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+            StoreInterleavedGlyphVector(quad, left, right, top,
                                         bottom, zColorPair, u, flipped, boxLow, boxHigh);
             WriteQuadIndicesVector(indices, 4 * k);
         }
@@ -844,7 +853,7 @@ int NativeTextGenerator::ProcessPlainLine()
 #endif
         {
             if constexpr (kInterleaved)
-                StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+                StoreInterleavedGlyph(quad, left, right, top,
                                       bottom, zColor, u, flipped);
             else
             {
@@ -883,7 +892,7 @@ int NativeTextGenerator::ProcessPlainLine()
         // The units a short vertex array leaves out are looked up too.
         int unused;
         for (int i = count; i < m_Text.length; ++i)
-            if (!finder.Find(text[i], unused))
+            if (!finder.template FindAs<kLookUp == 2>(text[i], unused))
                 return -1;
     }
     // The first and the last drawn unit, from their quads' indices (unit

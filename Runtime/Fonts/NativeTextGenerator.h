@@ -187,8 +187,12 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
-    template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
+    // kLookUp: 0 the units' glyphs found by Setup, else each unit looked
+    // up as placed, in a static font (1) or a dynamic one (2).
+    template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
     int ProcessPlainLine();
+    template <int kLookUp>
+    int ProcessPlainLineAs(bool interleaved);
     bool LayOutInFull();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);

@@ -555,6 +555,15 @@ TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, 
                                                           int fontStyle)
 {
     LookupKey key;
+    FillKey(key, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
+            fontStyle);
+    return key;
+}
+
+inline void TextMeshGenerator2::FillKey(LookupKey& key, int font, int anchor, int alignment, float wrapWidth,
+                                        float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                        ColorRGBA32 color, int fontSize, int fontStyle)
+{
     key.font = font;
     key.anchor = anchor;
     key.alignment = alignment;
@@ -566,7 +575,8 @@ TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, 
     std::memcpy(&key.color, &color, sizeof(key.color));
     key.richText = richText ? 1 : 0;
     key.pixelCorrect = pixelCorrect ? 1 : 0;
-    return key;
+    key.unused[0] = 0;
+    key.unused[1] = 0;
 }
 
 // The same answer as the index's test of every input (for a request of one
@@ -583,15 +593,31 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
     return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
 }
 
-// The key and the entry's own copy of the text: a short one in the hot
-// units, which its text then borrows (a copy of its own was an allocation
-// and a free for every entry made).
-void TextMeshGenerator2::KeepHotCopy(const LookupKey& key, const UTF16String& text)
+// The entry's own copy of the text: a short one in the hot units, which
+// its text then borrows (a copy of its own was an allocation and a free for
+// every entry made), copied a word at a time (the last word of a run that
+// is not a whole number of words overlaps the one before), where a copy of
+// the text's length called the library.
+void TextMeshGenerator2::KeepHotCopy(const UTF16String& text)
 {
-    m_Hot.key = key;
     if (text.text != nullptr && text.length > 0 && text.length <= kShortUnits)
     {
-        std::memcpy(m_Hot.units, text.text, sizeof(uint16_t) * size_t(text.length));
+        unsigned char* to = reinterpret_cast<unsigned char*>(m_Hot.units);
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(text.text);
+        const size_t bytes = sizeof(uint16_t) * size_t(text.length);
+        if (bytes >= 8)
+        {
+            for (size_t i = 0; i + 8 < bytes; i += 8)
+                std::memcpy(to + i, from + i, 8);
+            std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+        }
+        else if (bytes >= 4)
+        {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+        }
+        else
+            std::memcpy(to, from, 2);
         m_Text.BorrowUnits(m_Hot.units, text.length);
     }
     else
@@ -717,18 +743,27 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    const LookupKey entryKey = MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize,
-                                       lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
-    if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
+    const int entryAnchor = anchor == 9 ? 0 : anchor;
+    // After a flush none is kept (see Revive).
+    if (s_RetiredCount != 0)
     {
-        s_Generators.push_back(revived);
-        s_Index.Insert(key, s_NextSequence++, revived);
-        s_Recent.Remember(text, revived);
-        return give(revived, false);
+        const LookupKey entryKey = MakeKey(fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing,
+                                           richText, pixelCorrect, color, fontSize, fontStyle);
+        if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
+        {
+            s_Generators.push_back(revived);
+            s_Index.Insert(key, s_NextSequence++, revived);
+            s_Recent.Remember(text, revived);
+            return give(revived, false);
+        }
     }
     TextMeshGenerator2* entry = MakeEntry();
+    // The key written in place: made on the stack and copied, it was read
+    // back wider than it was written, which waited for the stores.
+    FillKey(entry->m_Hot.key, fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+            pixelCorrect, color, fontSize, fontStyle);
     entry->m_WrapWidth = wrapWidth;
-    entry->m_Anchor = anchor == 9 ? 0 : anchor;
+    entry->m_Anchor = entryAnchor;
     entry->m_Alignment = alignment;
     entry->m_LineSpacing = lineSpacing;
     entry->m_TabSize = tabSize;
@@ -739,7 +774,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_FontStyle = fontStyle;
     entry->m_Color = color;
     entry->m_PixelCorrect = pixelCorrect;
-    entry->KeepHotCopy(entryKey, text);
+    entry->KeepHotCopy(text);
     entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
