@@ -180,7 +180,7 @@ public:
         }
         // The unit's entry as a position (-1 for none) in found, stamped;
         // false when it is a unit the atlas must hold and is not entered.
-        bool Find(unsigned c, int& found) const
+        __attribute__((always_inline)) bool Find(unsigned c, int& found) const
         {
             return m_Dynamic ? FindAs<true>(c, found) : FindAs<false>(c, found);
         }
@@ -189,7 +189,7 @@ public:
         // more at each unit.
         bool IsDynamic() const { return m_Dynamic; }
         template <bool kDynamic>
-        bool FindAs(unsigned c, int& found) const
+        __attribute__((always_inline)) bool FindAs(unsigned c, int& found) const
         {
             // A dynamic font converts no case (its m_ConvertCase is
             // kDynamicFont): its units' glyph numbers are a subtraction,

@@ -1247,7 +1247,7 @@ bool NativeTextGenerator::InsertTab()
     return true;
 }
 
-bool NativeTextGenerator::InsertLineBreak()
+inline __attribute__((always_inline)) bool NativeTextGenerator::InsertLineBreak()
 {
     const int k = m_CharIndex;
     WriteDegenerateQuad();
@@ -1273,7 +1273,7 @@ bool NativeTextGenerator::InsertLineBreak()
     return !overflows;
 }
 
-void NativeTextGenerator::FixLineOffset(float width, int first, int count)
+inline __attribute__((always_inline)) void NativeTextGenerator::FixLineOffset(float width, int first, int count)
 {
     if (count <= 0)
         return;

@@ -205,10 +205,12 @@ private:
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();
-    bool InsertLineBreak();
+    // In line (defined where they are used only): every text ends with the
+    // line feed they place, which was a call and a frame of its own.
+    inline bool InsertLineBreak();
     void ProcessFormatForPosition();
     void EmitImage();
-    void FixLineOffset(float width, int first, int count);
+    inline void FixLineOffset(float width, int first, int count);
     // OffsetQuads over the layout's own vertices and cursor positions,
     // kept in the plain pass's corners (see PlainCorners) while it can.
     void ShiftQuads(Vector2f offset, int first, int count);

@@ -549,17 +549,6 @@ Font* TextMeshGenerator2::GetFont() const
     return font != nullptr && font->GetLayoutSerial() == m_FontSerial ? font : nullptr;
 }
 
-TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
-                                                          float tabSize, float lineSpacing, bool richText,
-                                                          bool pixelCorrect, ColorRGBA32 color, int fontSize,
-                                                          int fontStyle)
-{
-    LookupKey key;
-    FillKey(key, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
-            fontStyle);
-    return key;
-}
-
 inline void TextMeshGenerator2::FillKey(LookupKey& key, int font, int anchor, int alignment, float wrapWidth,
                                         float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                         ColorRGBA32 color, int fontSize, int fontStyle)
@@ -577,6 +566,17 @@ inline void TextMeshGenerator2::FillKey(LookupKey& key, int font, int anchor, in
     key.pixelCorrect = pixelCorrect ? 1 : 0;
     key.unused[0] = 0;
     key.unused[1] = 0;
+}
+
+TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
+                                                          float tabSize, float lineSpacing, bool richText,
+                                                          bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                                                          int fontStyle)
+{
+    LookupKey key;
+    FillKey(key, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
+            fontStyle);
+    return key;
 }
 
 // The same answer as the index's test of every input (for a request of one
@@ -716,12 +716,13 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     // A request of one anchor is answered by one entry at most (an entry is
     // made only when none answers); one that takes any anchor wants the
     // oldest, which only the index knows.
+    LookupKey oneAnchorKey;
     if (anchor != 9)
     {
-        const LookupKey key = MakeKey(fontSerial, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-                                      pixelCorrect, color, fontSize, fontStyle);
+        FillKey(oneAnchorKey, fontSerial, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect,
+                color, fontSize, fontStyle);
         TextMeshGenerator2* recent = s_Recent.Find(text);
-        if (recent != nullptr && recent->Answers(key, text))
+        if (recent != nullptr && recent->Answers(oneAnchorKey, text))
             return give(recent);
     }
     const uint64_t key = KeyOf(fontSerial, text);
@@ -758,10 +759,15 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
         }
     }
     TextMeshGenerator2* entry = MakeEntry();
-    // The key written in place: made on the stack and copied, it was read
-    // back wider than it was written, which waited for the stores.
-    FillKey(entry->m_Hot.key, fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-            pixelCorrect, color, fontSize, fontStyle);
+    // The key of a request of one anchor is the one made above, long
+    // stored; another's written in place (made on the stack just before
+    // and copied, it was read back wider than it was written, which waited
+    // for the stores).
+    if (anchor != 9)
+        entry->m_Hot.key = oneAnchorKey;
+    else
+        FillKey(entry->m_Hot.key, fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                pixelCorrect, color, fontSize, fontStyle);
     entry->m_WrapWidth = wrapWidth;
     entry->m_Anchor = entryAnchor;
     entry->m_Alignment = alignment;
