@@ -1030,6 +1030,15 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         spares.pop_back();
     }
     target.m_CursorPositions.swap(m_Out.cursorPositions);
+    // The array the next layout fills (see Generate), asked for ahead as
+    // the next mesh's arrays are: a screen of new texts takes them one
+    // after the other, each last written a screen ago.
+    if (!spares.empty())
+    {
+        const char* next = reinterpret_cast<const char*>(spares.back().data());
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + 64, 1);
+    }
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
