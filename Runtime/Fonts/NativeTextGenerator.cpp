@@ -205,36 +205,49 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first,
 // StoreInterleavedGlyph built in vector registers, for the plain pass: each
 // vertex stored as its position, z and colour (16 bytes; zColor holds z
 // and the colour's bits twice) and its uv (8), where the words were put
-// together a few bits at a time. The corners' (left, top, right, bottom)
-// go into the running minima and maxima low and high (a corner that is not
-// a number leaves them).
-inline __attribute__((always_inline)) void StoreInterleavedGlyphCorners(uint8_t* first, __m128 xs, __m128 ys,
-                                                                        __m128 zColor, const Rectf& u, bool flipped,
-                                                                        __m128& low, __m128& high)
+// together a few bits at a time. From the corners' positions two by two in
+// quad order, (left, top, right, top) and (right, bottom, left, bottom);
+// the corners' (left, top, right, bottom) go into the running minima and
+// maxima low and high (a corner that is not a number leaves them).
+inline __attribute__((always_inline)) void StoreInterleavedGlyphQuad(uint8_t* first, __m128 upper, __m128 lower,
+                                                                     __m128 zColor, const Rectf& u, bool flipped,
+                                                                     __m128& low, __m128& high)
 {
-    const __m128 corners01 = _mm_unpacklo_ps(xs, ys), corners23 = _mm_unpackhi_ps(xs, ys);
     // (u.x, u.y, u.x + u.width, u.y + u.height), each sum as the scalar one.
     const __m128 rect = _mm_loadu_ps(&u.x);
     const __m128 sums = _mm_add_ps(_mm_movelh_ps(_mm_setzero_ps(), rect), rect);
     const __m128 w = _mm_shuffle_ps(rect, sums, _MM_SHUFFLE(3, 2, 1, 0));
     __m128 uv01 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 2, 3, 0)), uv23 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 1, 2));
-    // Flipped: the uv of corners 0 and 2 change places.
-    const __m128 lowHalf = _mm_castsi128_ps(_mm_set_epi64x(0, -int64_t(flipped)));
-    const __m128 swap = _mm_and_ps(lowHalf, _mm_xor_ps(uv01, uv23));
-    uv01 = _mm_xor_ps(uv01, swap);
-    uv23 = _mm_xor_ps(uv23, swap);
+    // Flipped: the uv of corners 0 and 2 change places. A test, not a
+    // mask made and applied to every glyph: an atlas holds its glyphs one
+    // way nearly always.
+    if (flipped)
+    {
+        const __m128 corner0 = uv23;
+        uv23 = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 2, 1, 0));
+        uv01 = _mm_shuffle_ps(corner0, uv01, _MM_SHUFFLE(3, 2, 1, 0));
+    }
     float* out = reinterpret_cast<float*>(first);
-    _mm_storeu_ps(out, _mm_movelh_ps(corners01, zColor));
+    _mm_storeu_ps(out, _mm_movelh_ps(upper, zColor));
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), uv01);
-    _mm_storeu_ps(out + 6, _mm_shuffle_ps(corners01, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(out + 6, _mm_shuffle_ps(upper, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
     _mm_storeh_pi(reinterpret_cast<__m64*>(out + 10), uv01);
-    _mm_storeu_ps(out + 12, _mm_movelh_ps(corners23, zColor));
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(lower, zColor));
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), uv23);
-    _mm_storeu_ps(out + 18, _mm_shuffle_ps(corners23, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(out + 18, _mm_shuffle_ps(lower, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
     _mm_storeh_pi(reinterpret_cast<__m64*>(out + 22), uv23);
-    const __m128 box = _mm_movelh_ps(corners01, corners23);
+    const __m128 box = _mm_movelh_ps(upper, lower);
     low = _mm_min_ps(box, low);
     high = _mm_max_ps(box, high);
+}
+
+// The same from the corners' x and y in quad order.
+inline __attribute__((always_inline)) void StoreInterleavedGlyphCorners(uint8_t* first, __m128 xs, __m128 ys,
+                                                                        __m128 zColor, const Rectf& u, bool flipped,
+                                                                        __m128& low, __m128& high)
+{
+    StoreInterleavedGlyphQuad(first, _mm_unpacklo_ps(xs, ys), _mm_unpackhi_ps(xs, ys), zColor, u, flipped, low,
+                              high);
 }
 
 inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* first, float left, float right,
@@ -274,9 +287,10 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphEdges(uint8_t* f
                                                                       const Rectf& u, bool flipped, __m128& low,
                                                                       __m128& high)
 {
-    StoreInterleavedGlyphCorners(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(0, 1, 1, 0)),
-                                 _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 3, 2, 2)), zColor, u, flipped, low,
-                                 high);
+    // (left, top, right, top) and (right, bottom, left, bottom), a shuffle
+    // each.
+    StoreInterleavedGlyphQuad(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 1, 2, 0)),
+                              _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 0, 3, 1)), zColor, u, flipped, low, high);
 }
 #endif
 
