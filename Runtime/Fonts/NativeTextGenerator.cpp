@@ -260,12 +260,13 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* 
 }
 
 #if defined(__SSE4_1__)
-// The glyph's (left, right, top, bottom) with the pen at (x, y), as the
-// plain pass works them out one by one (left x + v.x, right left +
-// v.width, top y - v.y, bottom y - (v.y + v.height)), from v rounded to
-// pixels first when kPixelCorrect: in one vector, where the scalar values
-// were rounded, put together and spread again for every glyph. Adding -0
-// changes no value, not a zero's sign, nor a NaN's bits.
+// The glyph's (top, left, bottom, right) with the pen at (x, y), as the
+// plain pass works them out one by one (top y - v.y, left x + v.x, bottom
+// y - (v.y + v.height), right left + v.width), from v rounded to pixels
+// first when kPixelCorrect: in one vector, where the scalar values were
+// rounded, put together and spread again for every glyph; in this order so
+// that one step adds and takes away lane by lane. Adding -0 changes no
+// value, not a zero's sign, nor a NaN's bits.
 template <bool kPixelCorrect>
 inline __attribute__((always_inline)) __m128 GlyphEdgesVector(float x, float y, const Rectf& v)
 {
@@ -273,13 +274,13 @@ inline __attribute__((always_inline)) __m128 GlyphEdgesVector(float x, float y, 
     if constexpr (kPixelCorrect)
         r = _mm_floor_ps(_mm_add_ps(r, _mm_set1_ps(0.5f)));
     const __m128 negativeZero = _mm_set1_ps(-0.0f);
-    // (v.x, v.x, v.y, v.y + v.height)
-    const __m128 offsets = _mm_add_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 0, 0)),
-                                      _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)), 0x8));
-    const __m128 pen = _mm_setr_ps(x, x, y, y);
-    // Added for the left, taken away for the top and the bottom.
-    const __m128 edges = _mm_blend_ps(_mm_add_ps(pen, offsets), _mm_sub_ps(pen, offsets), 0xC);
-    return _mm_add_ps(edges, _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)), 0x2));
+    // (v.y, v.x, v.y + v.height, v.x)
+    const __m128 offsets = _mm_add_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 0, 1)),
+                                      _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)), 0x4));
+    // Taken away from y for the top and the bottom, added to x for the
+    // left and the right.
+    const __m128 edges = _mm_addsub_ps(_mm_setr_ps(y, x, y, x), offsets);
+    return _mm_add_ps(edges, _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)), 0x8));
 }
 
 // StoreInterleavedGlyphVector from such edges.
@@ -289,8 +290,8 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphEdges(uint8_t* f
 {
     // (left, top, right, top) and (right, bottom, left, bottom), a shuffle
     // each.
-    StoreInterleavedGlyphQuad(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 1, 2, 0)),
-                              _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 0, 3, 1)), zColor, u, flipped, low, high);
+    StoreInterleavedGlyphQuad(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(0, 3, 0, 1)),
+                              _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 1, 2, 3)), zColor, u, flipped, low, high);
 }
 #endif
 
