@@ -429,6 +429,15 @@ inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
         __builtin_prefetch(bytes + offset, 1);
 }
 
+// Asks for the cache lines of bytes from first on ahead of the writes to
+// come (none for no bytes).
+inline __attribute__((always_inline)) void PrefetchBytesForWriting(const void* first, size_t bytes)
+{
+    const char* start = static_cast<const char*>(first);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset, 1);
+}
+
 // The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
@@ -442,12 +451,19 @@ Mesh* TakeSpareMesh()
     // indices of the next (whose fields were asked for one text ago), were
     // cache misses of those texts' layouts (the rest of the vertices,
     // written in order, the processor fetches ahead by itself).
+    // The next one's vertices a few lines on, its indices and its one
+    // sub-mesh as they were, for the same reason: each was written a
+    // screen of texts ago, and where the processor's own fetching ahead
+    // had not yet caught up with a new block, its first lines waited.
     const size_t kept = spares.size();
     if (kept >= 1)
     {
         const Mesh& next = *spares[kept - 1];
-        __builtin_prefetch(next.GetVertexData().GetDataPtr(), 1);
-        __builtin_prefetch(next.GetIndexBuffer().data(), 1);
+        const VertexData& vertices = next.GetVertexData();
+        PrefetchBytesForWriting(vertices.GetDataPtr(), std::min<size_t>(vertices.GetDataSize(), 4 * 64));
+        PrefetchBytesForWriting(next.GetIndexBuffer().data(), std::min<size_t>(next.GetIndexBuffer().size(), 4 * 64));
+        if (next.GetSubMeshCount() != 0)
+            __builtin_prefetch(&next.GetSubMesh(0), 1);
     }
     if (kept >= 2)
         PrefetchForWriting(spares[kept - 2]);
