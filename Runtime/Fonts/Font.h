@@ -152,6 +152,11 @@ public:
     // asks the font for besides its text, found in the same call.
     bool FindTextGlyphs(const uint16_t* characters, int count, int size, unsigned style, int* positions,
                         int* spacePosition = nullptr);
+private:
+    // The glyph table's slot (see below), which the finder holds.
+    struct GlyphSlot;
+
+public:
     // FindTextGlyphs a unit at a time, for a layout that looks each unit up
     // as it places it: the look-up and stamp of one unit, with the fields
     // they read held (each stamp is a store the compiler cannot tell from
@@ -160,8 +165,7 @@ public:
     {
     public:
         TextGlyphFinder(Font& font, int size, unsigned style)
-            : m_Font(font),
-              m_Entries(font.m_CharacterRects.data()),
+            : m_Entries(font.m_CharacterRects.data()),
               m_Low(font.m_LowGlyphTable.data()),
               m_ConvertCase(font.m_ConvertCase),
               m_Offset(font.m_AsciiStartOffset),
@@ -169,24 +173,34 @@ public:
               m_Size(font.NormalizeSize(size)),
               m_Style(style),
               m_LowTable(m_Size == 0 && style == 0),
-              m_Dynamic(font.IsDynamic())
+              m_Dynamic(font.IsDynamic()),
+              m_Slots(font.m_GlyphTable.empty() ? nullptr : font.m_GlyphTable.data()),
+              m_SlotMask(font.m_GlyphTable.size() - 1)
         {
         }
         // The unit's entry as a position (-1 for none) in found, stamped;
         // false when it is a unit the atlas must hold and is not entered.
-        bool Find(unsigned c, int& found) const
+        __attribute__((always_inline)) bool Find(unsigned c, int& found) const
+        {
+            return m_Dynamic ? FindAs<true>(c, found) : FindAs<false>(c, found);
+        }
+        // Find for a finder of a font that is dynamic (kDynamic) or not, as
+        // IsDynamic tells: for a loop that knows which, and tests it no
+        // more at each unit.
+        bool IsDynamic() const { return m_Dynamic; }
+        template <bool kDynamic>
+        __attribute__((always_inline)) bool FindAs(unsigned c, int& found) const
         {
             // A dynamic font converts no case (its m_ConvertCase is
             // kDynamicFont): its units' glyph numbers are a subtraction,
             // not the two case tests each unit paid.
             const unsigned glyph =
-                m_Dynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
-            const int position = m_LowTable && glyph <= 255 ? m_Low[glyph]
-                                                            : m_Font.FindTablePosition(glyph, m_Size, m_Style);
+                kDynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
+            const int position = m_LowTable && glyph <= 255 ? m_Low[glyph] : FindInTable(glyph);
             found = position;
             // What CacheFontForText stamps: an entered glyph of a dynamic
             // font (units below the first printable one are never entered).
-            if (!m_Dynamic || !HasCharacterDynamic(c))
+            if (!kDynamic || !HasCharacterDynamic(c))
                 return true;
             if (position < 0)
                 return false;
@@ -195,12 +209,31 @@ public:
         }
 
     private:
-        const Font& m_Font;
+        // FindTablePosition over the table as it was when the finder was
+        // made (no glyph is entered while it is used): held, where read
+        // through the font they were read again after every vertex the
+        // layout stored, which the compiler cannot tell from them.
+        int FindInTable(unsigned glyph) const
+        {
+            if (m_Slots == nullptr)
+                return -1;
+            for (size_t i = GlyphHome(glyph, m_Size, m_Style, m_SlotMask);; i = (i + 1) & m_SlotMask)
+            {
+                const GlyphSlot& slot = m_Slots[i];
+                if (slot.position < 0)
+                    return -1;
+                if (slot.index == glyph && slot.size == m_Size && slot.style == m_Style)
+                    return slot.position;
+            }
+        }
+
         CharacterInfo* m_Entries;
         const int* m_Low;
         int m_ConvertCase, m_Offset, m_Frame, m_Size;
         unsigned m_Style;
         bool m_LowTable, m_Dynamic;
+        const GlyphSlot* m_Slots;
+        size_t m_SlotMask;
     };
     // Whether the atlas can hold glyphs for a look-up: a dynamic font's
     // texture exists (a static font's glyphs need none). Every layout asks,
@@ -293,7 +326,11 @@ private:
         unsigned style;
         int position;
     };
-    size_t GlyphHome(unsigned index, int size, unsigned style) const;
+    size_t GlyphHome(unsigned index, int size, unsigned style) const
+    {
+        return GlyphHome(index, size, style, m_GlyphTable.size() - 1);
+    }
+    static size_t GlyphHome(unsigned index, int size, unsigned style, size_t mask);
     void AddGlyphSlot(const CacheKey& key);
     std::vector<GlyphSlot> m_GlyphTable;
     size_t m_GlyphTableCount = 0;
@@ -322,10 +359,10 @@ private:
 
 // In line: the plain pass looks up every unit it places, and a call there
 // made the compiler keep the pass's values on the stack across it.
-inline size_t Font::GlyphHome(unsigned index, int size, unsigned style) const
+inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t mask)
 {
     const uint64_t key = (uint64_t(index) << 32) ^ (uint64_t(uint32_t(size)) << 8) ^ uint64_t(style);
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & (m_GlyphTable.size() - 1);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
 inline int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const

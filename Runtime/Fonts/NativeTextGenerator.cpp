@@ -205,36 +205,49 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyph(uint8_t* first,
 // StoreInterleavedGlyph built in vector registers, for the plain pass: each
 // vertex stored as its position, z and colour (16 bytes; zColor holds z
 // and the colour's bits twice) and its uv (8), where the words were put
-// together a few bits at a time. The corners' (left, top, right, bottom)
-// go into the running minima and maxima low and high (a corner that is not
-// a number leaves them).
-inline __attribute__((always_inline)) void StoreInterleavedGlyphCorners(uint8_t* first, __m128 xs, __m128 ys,
-                                                                        __m128 zColor, const Rectf& u, bool flipped,
-                                                                        __m128& low, __m128& high)
+// together a few bits at a time. From the corners' positions two by two in
+// quad order, (left, top, right, top) and (right, bottom, left, bottom);
+// the corners' (left, top, right, bottom) go into the running minima and
+// maxima low and high (a corner that is not a number leaves them).
+inline __attribute__((always_inline)) void StoreInterleavedGlyphQuad(uint8_t* first, __m128 upper, __m128 lower,
+                                                                     __m128 zColor, const Rectf& u, bool flipped,
+                                                                     __m128& low, __m128& high)
 {
-    const __m128 corners01 = _mm_unpacklo_ps(xs, ys), corners23 = _mm_unpackhi_ps(xs, ys);
     // (u.x, u.y, u.x + u.width, u.y + u.height), each sum as the scalar one.
     const __m128 rect = _mm_loadu_ps(&u.x);
     const __m128 sums = _mm_add_ps(_mm_movelh_ps(_mm_setzero_ps(), rect), rect);
     const __m128 w = _mm_shuffle_ps(rect, sums, _MM_SHUFFLE(3, 2, 1, 0));
     __m128 uv01 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 2, 3, 0)), uv23 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 1, 2));
-    // Flipped: the uv of corners 0 and 2 change places.
-    const __m128 lowHalf = _mm_castsi128_ps(_mm_set_epi64x(0, -int64_t(flipped)));
-    const __m128 swap = _mm_and_ps(lowHalf, _mm_xor_ps(uv01, uv23));
-    uv01 = _mm_xor_ps(uv01, swap);
-    uv23 = _mm_xor_ps(uv23, swap);
+    // Flipped: the uv of corners 0 and 2 change places. A test, not a
+    // mask made and applied to every glyph: an atlas holds its glyphs one
+    // way nearly always.
+    if (flipped)
+    {
+        const __m128 corner0 = uv23;
+        uv23 = _mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 2, 1, 0));
+        uv01 = _mm_shuffle_ps(corner0, uv01, _MM_SHUFFLE(3, 2, 1, 0));
+    }
     float* out = reinterpret_cast<float*>(first);
-    _mm_storeu_ps(out, _mm_movelh_ps(corners01, zColor));
+    _mm_storeu_ps(out, _mm_movelh_ps(upper, zColor));
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 4), uv01);
-    _mm_storeu_ps(out + 6, _mm_shuffle_ps(corners01, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(out + 6, _mm_shuffle_ps(upper, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
     _mm_storeh_pi(reinterpret_cast<__m64*>(out + 10), uv01);
-    _mm_storeu_ps(out + 12, _mm_movelh_ps(corners23, zColor));
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(lower, zColor));
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), uv23);
-    _mm_storeu_ps(out + 18, _mm_shuffle_ps(corners23, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(out + 18, _mm_shuffle_ps(lower, zColor, _MM_SHUFFLE(1, 0, 3, 2)));
     _mm_storeh_pi(reinterpret_cast<__m64*>(out + 22), uv23);
-    const __m128 box = _mm_movelh_ps(corners01, corners23);
+    const __m128 box = _mm_movelh_ps(upper, lower);
     low = _mm_min_ps(box, low);
     high = _mm_max_ps(box, high);
+}
+
+// The same from the corners' x and y in quad order.
+inline __attribute__((always_inline)) void StoreInterleavedGlyphCorners(uint8_t* first, __m128 xs, __m128 ys,
+                                                                        __m128 zColor, const Rectf& u, bool flipped,
+                                                                        __m128& low, __m128& high)
+{
+    StoreInterleavedGlyphQuad(first, _mm_unpacklo_ps(xs, ys), _mm_unpackhi_ps(xs, ys), zColor, u, flipped, low,
+                              high);
 }
 
 inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* first, float left, float right,
@@ -247,12 +260,13 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphVector(uint8_t* 
 }
 
 #if defined(__SSE4_1__)
-// The glyph's (left, right, top, bottom) with the pen at (x, y), as the
-// plain pass works them out one by one (left x + v.x, right left +
-// v.width, top y - v.y, bottom y - (v.y + v.height)), from v rounded to
-// pixels first when kPixelCorrect: in one vector, where the scalar values
-// were rounded, put together and spread again for every glyph. Adding -0
-// changes no value, not a zero's sign, nor a NaN's bits.
+// The glyph's (top, left, bottom, right) with the pen at (x, y), as the
+// plain pass works them out one by one (top y - v.y, left x + v.x, bottom
+// y - (v.y + v.height), right left + v.width), from v rounded to pixels
+// first when kPixelCorrect: in one vector, where the scalar values were
+// rounded, put together and spread again for every glyph; in this order so
+// that one step adds and takes away lane by lane. Adding -0 changes no
+// value, not a zero's sign, nor a NaN's bits.
 template <bool kPixelCorrect>
 inline __attribute__((always_inline)) __m128 GlyphEdgesVector(float x, float y, const Rectf& v)
 {
@@ -260,13 +274,13 @@ inline __attribute__((always_inline)) __m128 GlyphEdgesVector(float x, float y, 
     if constexpr (kPixelCorrect)
         r = _mm_floor_ps(_mm_add_ps(r, _mm_set1_ps(0.5f)));
     const __m128 negativeZero = _mm_set1_ps(-0.0f);
-    // (v.x, v.x, v.y, v.y + v.height)
-    const __m128 offsets = _mm_add_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 0, 0)),
-                                      _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)), 0x8));
-    const __m128 pen = _mm_setr_ps(x, x, y, y);
-    // Added for the left, taken away for the top and the bottom.
-    const __m128 edges = _mm_blend_ps(_mm_add_ps(pen, offsets), _mm_sub_ps(pen, offsets), 0xC);
-    return _mm_add_ps(edges, _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)), 0x2));
+    // (v.y, v.x, v.y + v.height, v.x)
+    const __m128 offsets = _mm_add_ps(_mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 0, 1)),
+                                      _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3)), 0x4));
+    // Taken away from y for the top and the bottom, added to x for the
+    // left and the right.
+    const __m128 edges = _mm_addsub_ps(_mm_setr_ps(y, x, y, x), offsets);
+    return _mm_add_ps(edges, _mm_blend_ps(negativeZero, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)), 0x8));
 }
 
 // StoreInterleavedGlyphVector from such edges.
@@ -274,9 +288,10 @@ inline __attribute__((always_inline)) void StoreInterleavedGlyphEdges(uint8_t* f
                                                                       const Rectf& u, bool flipped, __m128& low,
                                                                       __m128& high)
 {
-    StoreInterleavedGlyphCorners(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(0, 1, 1, 0)),
-                                 _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 3, 2, 2)), zColor, u, flipped, low,
-                                 high);
+    // (left, top, right, top) and (right, bottom, left, bottom), a shuffle
+    // each.
+    StoreInterleavedGlyphQuad(first, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(0, 3, 0, 1)),
+                              _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 1, 2, 3)), zColor, u, flipped, low, high);
 }
 #endif
 
@@ -456,17 +471,29 @@ struct AscentMemo
 
 thread_local SpacingMemo t_SpacingMemo;
 thread_local AscentMemo t_AscentMemo;
+
+// A float input of a memo as its bits.
+inline uint32_t MemoBits(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
 }
 
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
     if (size != m_SpacingSize)
     {
-        const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing,
-                                   m_PixelCorrect ? 1 : 0};
         SpacingMemo& memo = t_SpacingMemo;
-        if (!memo.valid || std::memcmp(&memo.key, &key, sizeof(key)) != 0)
+        const int pixelCorrect = m_PixelCorrect ? 1 : 0;
+        // Field by field against the inputs themselves: a key made on the
+        // stack and compared as bytes was read back wider than it was
+        // written, which waited for the stores to reach the cache.
+        const SpacingMemo::Key& kept = memo.key;
+        if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(m_Font->m_LineSpacing) ||
+            kept.fontSize != m_Font->m_FontSize || kept.size != size ||
+            MemoBits(kept.lineSpacing) != MemoBits(m_LineSpacing) || kept.pixelCorrect != pixelCorrect)
         {
+            const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing, pixelCorrect};
             memo.spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
             memo.key = key;
             memo.valid = true;
@@ -535,7 +562,8 @@ bool NativeTextGenerator::Setup()
     // for a quad): the glyphs must be entered either way.
     m_LookUpAsPlaced = m_Plain && !breaks && !(m_Extents.x > 0.0f) && m_Vertices.count >= 4 &&
                        LineSpacingFor(std::min(m_ScaledFontSize, smallest)) <= m_Extents.y &&
-                       m_Font->FindTextGlyphs(nullptr, 0, m_ScaledFontSize, unsigned(m_FontStyle), nullptr, &spaceGlyph);
+                       m_Font->HasGlyphAtlas() &&
+                       Font::TextGlyphFinder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle)).Find(' ', spaceGlyph);
     bool found = m_LookUpAsPlaced;
     if (!found && m_Plain)
     {
@@ -656,16 +684,31 @@ bool NativeTextGenerator::ProcessPlainRun()
     // in a vertex of 24 bytes: written as such, not channel by channel a
     // stride apart (see IsInterleaved).
     const bool interleaved = IsInterleaved(m_Vertices);
-    const bool pixelCorrect = m_PixelCorrect;
-    int k;
-    if (m_LookUpAsPlaced)
-        k = interleaved ? (pixelCorrect ? ProcessPlainLine<true, true, true>() : ProcessPlainLine<true, true, false>())
-                        : (pixelCorrect ? ProcessPlainLine<false, true, true>() : ProcessPlainLine<false, true, false>());
-    else
-        k = interleaved
-                ? (pixelCorrect ? ProcessPlainLine<true, false, true>() : ProcessPlainLine<true, false, false>())
-                : (pixelCorrect ? ProcessPlainLine<false, false, true>() : ProcessPlainLine<false, false, false>());
-    return k >= 0 ? ProcessUnits<true>(k) : LayOutInFull();
+    const int k = !m_LookUpAsPlaced     ? ProcessPlainLineAs<0>(interleaved)
+                  : m_Font->IsDynamic() ? ProcessPlainLineAs<2>(interleaved)
+                                        : ProcessPlainLineAs<1>(interleaved);
+    if (k < 0)
+        return LayOutInFull();
+    if (k < m_CharCount)
+        return ProcessUnits<true>(k);
+    // The whole text on its line: what is left is the line feed that closes
+    // it, as ProcessUnits places it, without the walk and the tests of a
+    // unit around it.
+    m_CharIndex = k;
+    m_Out.cursorPositions[size_t(k)] = Vector2f(m_Cursor.x, m_Cursor.y);
+    // A line that overflows there ends the layout either way: the text's
+    // fit is what it was.
+    InsertLineBreak();
+    m_CharIndex = k + 1;
+    return m_FitsInBounds;
+}
+
+template <int kLookUp>
+int NativeTextGenerator::ProcessPlainLineAs(bool interleaved)
+{
+    if (m_PixelCorrect)
+        return interleaved ? ProcessPlainLine<true, kLookUp, true>() : ProcessPlainLine<false, kLookUp, true>();
+    return interleaved ? ProcessPlainLine<true, kLookUp, false>() : ProcessPlainLine<false, kLookUp, false>();
 }
 
 bool NativeTextGenerator::LayOutInFull()
@@ -694,7 +737,7 @@ bool NativeTextGenerator::LayOutInFull()
 // for a text that is not wrapped, whose wrap state (where the word and the
 // run of spaces began, the word's width, the spaces in the run) nothing
 // reads: it is not kept, and the loop's values fit the registers.
-template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
+template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
 int NativeTextGenerator::ProcessPlainLine()
 {
     const uint16_t* text = m_Text.text;
@@ -735,26 +778,33 @@ int NativeTextGenerator::ProcessPlainLine()
     __m128 boxLow = _mm_set1_ps(INFINITY), boxHigh = _mm_set1_ps(-INFINITY);
 #endif
     const auto round = [](float v) __attribute__((always_inline)) { return std::floor(v + 0.5f); };
+    uint8_t* interleavedQuad = kInterleaved ? target.position + size_t(vertexStart) * kInterleavedStride : nullptr;
     int k = 0;
     for (; k < count; ++k)
     {
         const int c = text[k];
-        if (c == '\t' || c == '\n')
+        // A text looked up as placed has neither (see Setup).
+        if (!kLookUp && (c == '\t' || c == '\n'))
             break;
         int glyph;
         if constexpr (kLookUp)
         {
-            if (!finder.Find(unsigned(c), glyph))
+            if (!finder.template FindAs<kLookUp == 2>(unsigned(c), glyph))
                 return -1;
         }
         else
             glyph = glyphs[k];
         positions[k] = Vector2f(x, y);
         const int vertex = vertexStart + 4 * k;
+        // The quad's first vertex in such vertices, a pointer that steps
+        // with the units.
+        uint8_t* const quad = interleavedQuad;
+        if constexpr (kInterleaved)
+            interleavedQuad += 4 * kInterleavedStride;
         if (c == ' ')
         {
             if constexpr (kInterleaved)
-                StoreInterleavedBlank(target.position + size_t(vertex) * kInterleavedStride, PairWord(x, y), zColor);
+                StoreInterleavedBlank(quad, PairWord(x, y), zColor);
             else
             {
                 const Vector3f p(x, y, z);
@@ -788,7 +838,7 @@ int NativeTextGenerator::ProcessPlainLine()
             if constexpr (kPixelCorrect)
                 a = round(a);
             widths[k] = a;
-            StoreInterleavedGlyphEdges(target.position + size_t(vertex) * kInterleavedStride,
+            StoreInterleavedGlyphEdges(quad,
                                        GlyphEdgesVector<kPixelCorrect>(x, y, v), zColorPair, u, flipped, boxLow,
                                        boxHigh);
             WriteQuadIndicesVector(indices, 4 * k);
@@ -810,7 +860,7 @@ int NativeTextGenerator::ProcessPlainLine()
 #if defined(__SSE2__)
         if constexpr (kInterleaved)
         {
-            StoreInterleavedGlyphVector(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+            StoreInterleavedGlyphVector(quad, left, right, top,
                                         bottom, zColorPair, u, flipped, boxLow, boxHigh);
             WriteQuadIndicesVector(indices, 4 * k);
         }
@@ -818,7 +868,7 @@ int NativeTextGenerator::ProcessPlainLine()
 #endif
         {
             if constexpr (kInterleaved)
-                StoreInterleavedGlyph(target.position + size_t(vertex) * kInterleavedStride, left, right, top,
+                StoreInterleavedGlyph(quad, left, right, top,
                                       bottom, zColor, u, flipped);
             else
             {
@@ -857,7 +907,7 @@ int NativeTextGenerator::ProcessPlainLine()
         // The units a short vertex array leaves out are looked up too.
         int unused;
         for (int i = count; i < m_Text.length; ++i)
-            if (!finder.Find(text[i], unused))
+            if (!finder.template FindAs<kLookUp == 2>(text[i], unused))
                 return -1;
     }
     // The first and the last drawn unit, from their quads' indices (unit
@@ -903,7 +953,7 @@ int NativeTextGenerator::ProcessPlainLine()
     return k;
 }
 
-void NativeTextGenerator::WriteDegenerateQuad()
+inline __attribute__((always_inline)) void NativeTextGenerator::WriteDegenerateQuad()
 {
     const Vector3f p = m_Cursor;
     if (IsInterleaved(m_Vertices))
@@ -1212,7 +1262,7 @@ bool NativeTextGenerator::InsertTab()
     return true;
 }
 
-bool NativeTextGenerator::InsertLineBreak()
+inline __attribute__((always_inline)) bool NativeTextGenerator::InsertLineBreak()
 {
     const int k = m_CharIndex;
     WriteDegenerateQuad();
@@ -1238,7 +1288,7 @@ bool NativeTextGenerator::InsertLineBreak()
     return !overflows;
 }
 
-void NativeTextGenerator::FixLineOffset(float width, int first, int count)
+inline __attribute__((always_inline)) void NativeTextGenerator::FixLineOffset(float width, int first, int count)
 {
     if (count <= 0)
         return;
@@ -1277,11 +1327,17 @@ float NativeTextGenerator::GetFontAscentForSize() const
         return m_LineHeight - m_BaseLineHeight;
     if (m_Font->m_FontSize == 0)
         return 0.0f;
-    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
-                              m_LineHeight, m_PixelCorrect ? 1 : 0};
     AscentMemo& memo = t_AscentMemo;
-    if (memo.valid && std::memcmp(&memo.key, &key, sizeof(key)) == 0)
+    const int pixelCorrect = m_PixelCorrect ? 1 : 0;
+    // As in LineSpacingFor.
+    const AscentMemo::Key& kept = memo.key;
+    if (memo.valid && MemoBits(kept.fontSpacing) == MemoBits(m_Font->m_LineSpacing) &&
+        MemoBits(kept.ascent) == MemoBits(m_Font->m_Ascent) && kept.fontSize == m_Font->m_FontSize &&
+        MemoBits(kept.lineSpacing) == MemoBits(m_LineSpacing) && MemoBits(kept.lineHeight) == MemoBits(m_LineHeight) &&
+        kept.pixelCorrect == pixelCorrect)
         return memo.shift;
+    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
+                              m_LineHeight, pixelCorrect};
     const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
     const float size = m_Font->GetFontSizeFromSpacing(t);
     memo.shift = Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));

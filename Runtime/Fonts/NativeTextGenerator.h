@@ -187,8 +187,12 @@ private:
     template <bool kPlain>
     bool ProcessUnits(int first);
     bool ProcessPlainRun();
-    template <bool kInterleaved, bool kLookUp, bool kPixelCorrect>
+    // kLookUp: 0 the units' glyphs found by Setup, else each unit looked
+    // up as placed, in a static font (1) or a dynamic one (2).
+    template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
     int ProcessPlainLine();
+    template <int kLookUp>
+    int ProcessPlainLineAs(bool interleaved);
     bool LayOutInFull();
     bool InsertCharacter(int character);
     bool InsertPlainCharacter(int character);
@@ -201,10 +205,12 @@ private:
     bool WrapLine(int k);
     void InsertSpace();
     bool InsertTab();
-    bool InsertLineBreak();
+    // In line (defined where they are used only): every text ends with the
+    // line feed they place, which was a call and a frame of its own.
+    inline bool InsertLineBreak();
     void ProcessFormatForPosition();
     void EmitImage();
-    void FixLineOffset(float width, int first, int count);
+    inline void FixLineOffset(float width, int first, int count);
     // OffsetQuads over the layout's own vertices and cursor positions,
     // kept in the plain pass's corners (see PlainCorners) while it can.
     void ShiftQuads(Vector2f offset, int first, int count);

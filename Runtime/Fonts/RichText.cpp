@@ -99,13 +99,6 @@ bool EqualIgnoringASCIICase(const std::string& value, const char* name)
 }
 }
 
-FormatStack::FormatStack(ColorRGBA32 color, int size, int style)
-{
-    m_Base.color = color;
-    m_Base.size = size;
-    m_Base.style = style;
-}
-
 void FormatStack::PushFormat(const TextFormatChange& change)
 {
     if (change.flags & kFormatPop)

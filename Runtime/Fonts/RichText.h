@@ -61,7 +61,13 @@ typedef std::vector<TextFormatChange> TextFormatChanges;
 class FormatStack
 {
 public:
-    FormatStack(ColorRGBA32 color, int size, int style);
+    // In line: every layout makes one.
+    FormatStack(ColorRGBA32 color, int size, int style)
+    {
+        m_Base.color = color;
+        m_Base.size = size;
+        m_Base.style = style;
+    }
     void PushFormat(const TextFormatChange& change);
     const TextFormat& Top() const { return m_Pushed.empty() ? m_Base : m_Pushed.back(); }
     size_t Depth() const { return 1 + m_Pushed.size(); }

@@ -190,9 +190,11 @@ uint64_t HashUnits(const uint16_t* units, size_t count)
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;
     }
+    // The last one to three units a unit at a time: a copy of their
+    // length called the library every time.
     uint64_t tail = 0;
-    if (i < count)
-        std::memcpy(&tail, units + i, (count - i) * sizeof(uint16_t));
+    for (unsigned shift = 0; i < count; ++i, shift += 16)
+        tail |= uint64_t(units[i]) << shift;
     hash = (hash ^ tail) * kMultiplier;
     return hash ^ (hash >> 32);
 }
@@ -427,6 +429,15 @@ inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
         __builtin_prefetch(bytes + offset, 1);
 }
 
+// Asks for the cache lines of bytes from first on ahead of the writes to
+// come (none for no bytes).
+inline __attribute__((always_inline)) void PrefetchBytesForWriting(const void* first, size_t bytes)
+{
+    const char* start = static_cast<const char*>(first);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset, 1);
+}
+
 // The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
@@ -440,12 +451,19 @@ Mesh* TakeSpareMesh()
     // indices of the next (whose fields were asked for one text ago), were
     // cache misses of those texts' layouts (the rest of the vertices,
     // written in order, the processor fetches ahead by itself).
+    // The next one's vertices a few lines on, its indices and its one
+    // sub-mesh as they were, for the same reason: each was written a
+    // screen of texts ago, and where the processor's own fetching ahead
+    // had not yet caught up with a new block, its first lines waited.
     const size_t kept = spares.size();
     if (kept >= 1)
     {
         const Mesh& next = *spares[kept - 1];
-        __builtin_prefetch(next.GetVertexData().GetDataPtr(), 1);
-        __builtin_prefetch(next.GetIndexBuffer().data(), 1);
+        const VertexData& vertices = next.GetVertexData();
+        PrefetchBytesForWriting(vertices.GetDataPtr(), std::min<size_t>(vertices.GetDataSize(), 4 * 64));
+        PrefetchBytesForWriting(next.GetIndexBuffer().data(), std::min<size_t>(next.GetIndexBuffer().size(), 4 * 64));
+        if (next.GetSubMeshCount() != 0)
+            __builtin_prefetch(&next.GetSubMesh(0), 1);
     }
     if (kept >= 2)
         PrefetchForWriting(spares[kept - 2]);
@@ -503,7 +521,10 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
     // As for the kept meshes (see TakeSpareMesh).
     if (!memory.empty())
         PrefetchForWriting(static_cast<const TextMeshGenerator2*>(memory.back()));
-    return new (place) TextMeshGenerator2();
+    // Made by its members' own initializers (every member has one): made
+    // with (), the object was zeroed as a whole first, a string store of
+    // its every byte that cost a tenth of the entry's look-up.
+    return new (place) TextMeshGenerator2;
 }
 
 void TextMeshGenerator2::Release()
@@ -544,12 +565,10 @@ Font* TextMeshGenerator2::GetFont() const
     return font != nullptr && font->GetLayoutSerial() == m_FontSerial ? font : nullptr;
 }
 
-TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
-                                                          float tabSize, float lineSpacing, bool richText,
-                                                          bool pixelCorrect, ColorRGBA32 color, int fontSize,
-                                                          int fontStyle)
+inline void TextMeshGenerator2::FillKey(LookupKey& key, int font, int anchor, int alignment, float wrapWidth,
+                                        float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                        ColorRGBA32 color, int fontSize, int fontStyle)
 {
-    LookupKey key;
     key.font = font;
     key.anchor = anchor;
     key.alignment = alignment;
@@ -561,6 +580,18 @@ TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, 
     std::memcpy(&key.color, &color, sizeof(key.color));
     key.richText = richText ? 1 : 0;
     key.pixelCorrect = pixelCorrect ? 1 : 0;
+    key.unused[0] = 0;
+    key.unused[1] = 0;
+}
+
+TextMeshGenerator2::LookupKey TextMeshGenerator2::MakeKey(int font, int anchor, int alignment, float wrapWidth,
+                                                          float tabSize, float lineSpacing, bool richText,
+                                                          bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                                                          int fontStyle)
+{
+    LookupKey key;
+    FillKey(key, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
+            fontStyle);
     return key;
 }
 
@@ -578,15 +609,31 @@ __attribute__((always_inline)) inline bool TextMeshGenerator2::Answers(const Loo
     return SameUnitRuns(count <= size_t(kShortUnits) ? m_Hot.units : m_Text.text, text.text, count);
 }
 
-// The key and the entry's own copy of the text: a short one in the hot
-// units, which its text then borrows (a copy of its own was an allocation
-// and a free for every entry made).
-void TextMeshGenerator2::KeepHotCopy(const LookupKey& key, const UTF16String& text)
+// The entry's own copy of the text: a short one in the hot units, which
+// its text then borrows (a copy of its own was an allocation and a free for
+// every entry made), copied a word at a time (the last word of a run that
+// is not a whole number of words overlaps the one before), where a copy of
+// the text's length called the library.
+void TextMeshGenerator2::KeepHotCopy(const UTF16String& text)
 {
-    m_Hot.key = key;
     if (text.text != nullptr && text.length > 0 && text.length <= kShortUnits)
     {
-        std::memcpy(m_Hot.units, text.text, sizeof(uint16_t) * size_t(text.length));
+        unsigned char* to = reinterpret_cast<unsigned char*>(m_Hot.units);
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(text.text);
+        const size_t bytes = sizeof(uint16_t) * size_t(text.length);
+        if (bytes >= 8)
+        {
+            for (size_t i = 0; i + 8 < bytes; i += 8)
+                std::memcpy(to + i, from + i, 8);
+            std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+        }
+        else if (bytes >= 4)
+        {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+        }
+        else
+            std::memcpy(to, from, 2);
         m_Text.BorrowUnits(m_Hot.units, text.length);
     }
     else
@@ -685,12 +732,13 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     // A request of one anchor is answered by one entry at most (an entry is
     // made only when none answers); one that takes any anchor wants the
     // oldest, which only the index knows.
+    LookupKey oneAnchorKey;
     if (anchor != 9)
     {
-        const LookupKey key = MakeKey(fontSerial, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
-                                      pixelCorrect, color, fontSize, fontStyle);
+        FillKey(oneAnchorKey, fontSerial, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect,
+                color, fontSize, fontStyle);
         TextMeshGenerator2* recent = s_Recent.Find(text);
-        if (recent != nullptr && recent->Answers(key, text))
+        if (recent != nullptr && recent->Answers(oneAnchorKey, text))
             return give(recent);
     }
     const uint64_t key = KeyOf(fontSerial, text);
@@ -712,18 +760,32 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
 
     if (overrideRefused)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
-    const LookupKey entryKey = MakeKey(fontSerial, anchor == 9 ? 0 : anchor, alignment, wrapWidth, tabSize,
-                                       lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
-    if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
+    const int entryAnchor = anchor == 9 ? 0 : anchor;
+    // After a flush none is kept (see Revive).
+    if (s_RetiredCount != 0)
     {
-        s_Generators.push_back(revived);
-        s_Index.Insert(key, s_NextSequence++, revived);
-        s_Recent.Remember(text, revived);
-        return give(revived, false);
+        const LookupKey entryKey = MakeKey(fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing,
+                                           richText, pixelCorrect, color, fontSize, fontStyle);
+        if (TextMeshGenerator2* revived = Revive(key, entryKey, text))
+        {
+            s_Generators.push_back(revived);
+            s_Index.Insert(key, s_NextSequence++, revived);
+            s_Recent.Remember(text, revived);
+            return give(revived, false);
+        }
     }
     TextMeshGenerator2* entry = MakeEntry();
+    // The key of a request of one anchor is the one made above, long
+    // stored; another's written in place (made on the stack just before
+    // and copied, it was read back wider than it was written, which waited
+    // for the stores).
+    if (anchor != 9)
+        entry->m_Hot.key = oneAnchorKey;
+    else
+        FillKey(entry->m_Hot.key, fontSerial, entryAnchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                pixelCorrect, color, fontSize, fontStyle);
     entry->m_WrapWidth = wrapWidth;
-    entry->m_Anchor = anchor == 9 ? 0 : anchor;
+    entry->m_Anchor = entryAnchor;
     entry->m_Alignment = alignment;
     entry->m_LineSpacing = lineSpacing;
     entry->m_TabSize = tabSize;
@@ -734,7 +796,7 @@ TextMeshGenerator2* TextMeshGenerator2::Find(const UTF16String& text, Font* font
     entry->m_FontStyle = fontStyle;
     entry->m_Color = color;
     entry->m_PixelCorrect = pixelCorrect;
-    entry->KeepHotCopy(entryKey, text);
+    entry->KeepHotCopy(text);
     entry->Generate(font);
     s_Generators.push_back(entry);
     s_Index.Insert(key, s_NextSequence++, entry);
@@ -984,6 +1046,15 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         spares.pop_back();
     }
     target.m_CursorPositions.swap(m_Out.cursorPositions);
+    // The array the next layout fills (see Generate), asked for ahead as
+    // the next mesh's arrays are: a screen of new texts takes them one
+    // after the other, each last written a screen ago.
+    if (!spares.empty())
+    {
+        const char* next = reinterpret_cast<const char*>(spares.back().data());
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + 64, 1);
+    }
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const

@@ -160,8 +160,12 @@ private:
     };
     static LookupKey MakeKey(int font, int anchor, int alignment, float wrapWidth, float tabSize, float lineSpacing,
                              bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
+    static void FillKey(LookupKey& key, int font, int anchor, int alignment, float wrapWidth, float tabSize,
+                        float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize,
+                        int fontStyle);
     bool Answers(const LookupKey& key, const UTF16String& text) const;
-    void KeepHotCopy(const LookupKey& key, const UTF16String& text);
+    // The entry's own copy of the text (its key is set first).
+    void KeepHotCopy(const UTF16String& text);
 
     static bool SameUnitRuns(const uint16_t* a, const uint16_t* b, size_t count);
     // The last entry given (see FollowerFor); cleared with every entry that

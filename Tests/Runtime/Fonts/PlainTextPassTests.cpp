@@ -220,6 +220,29 @@ TEST_F(PlainTextPassTest, AGlyphNotInTheAtlasYetTakesTheFullPassThatEntersIt)
     EXPECT_EQ(stamped, 3);  // Z, q and the space every layout enters
 }
 
+// A layout looks its units up in the glyph table as the font holds it
+// then: one grown and moved since the last layout (many glyphs entered in
+// between) is the one the next layout reads, plain as full.
+TEST_F(PlainTextPassTest, AGlyphTableGrownSinceTheLastLayoutIsTheOneRead)
+{
+    SetFontDirs({kCJKFolder});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const std::string text = "\xe8\xa9\x95\xe5\x88\x86 \xe9\xa8\x8e\xe5\xb8\xab 7";
+    int plain = 0;
+    ExpectBothPassesAgree(font, text, LayoutSettings(), -1, plain);
+    std::vector<uint16_t> more;
+    for (uint16_t c = 0x4E00; c < 0x4E00 + 160; ++c)
+        more.push_back(c);
+    const size_t before = font->m_CharacterRects.size();
+    font->CacheFontForText(more.data(), int(more.size()), 0, 0, TextFormatChanges());
+    ASSERT_GE(font->m_CharacterRects.size(), before + more.size());
+    ExpectBothPassesAgree(font, text, LayoutSettings(), -1, plain);
+    // And the units entered last are found too.
+    const std::string entered = "\xe4\xb8\x80\xe4\xb8\x81 \xe4\xb9\x9f";
+    ExpectBothPassesAgree(font, entered, LayoutSettings(), -1, plain);
+    EXPECT_EQ(plain, 3);
+}
+
 // Setup alone, as a caller that stops where it fails (a first line that
 // does not fit), or a layout with no room for a quad: the text's glyphs are
 // entered all the same, and the ones past what the array holds too.

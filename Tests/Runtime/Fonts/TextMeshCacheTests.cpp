@@ -399,15 +399,19 @@ TEST_F(TextMeshCacheTest, ManyEntriesAreFoundAgainAcrossGrowthAndCollection)
 // the same text finds again.
 TEST_F(TextMeshCacheTest, TextsDifferingInOneUnitOrInLengthAreKeptApart)
 {
+    // Lengths on both sides of what an entry keeps a copy of beside its
+    // key (32 units), and texts that differ in any one unit, of an even
+    // and an odd number of units.
     std::vector<std::string> texts;
-    for (size_t length = 1; length <= 9; ++length)
+    for (size_t length = 1; length <= 34; ++length)
         texts.push_back(std::string(length, 'a'));
-    for (size_t at = 0; at < 9; ++at)
-    {
-        std::string text(9, 'a');
-        text[at] = 'b';
-        texts.push_back(text);
-    }
+    for (size_t size : {9, 30})
+        for (size_t at = 0; at < size; ++at)
+        {
+            std::string text(size, 'a');
+            text[at] = 'b';
+            texts.push_back(text);
+        }
     std::vector<TextMeshGenerator2*> made;
     for (const std::string& text : texts)
         made.push_back(Get(text.c_str()));
