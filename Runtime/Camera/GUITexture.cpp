@@ -313,6 +313,15 @@ void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf
     const float y3 = RoundHalfUp(R.y);
     const float dw = float(texture.GetDataWidth());
     const float dh = float(texture.GetDataHeight());
+#if defined(__SSE2__)
+    // Each row of four in one store: a held background's lines are read
+    // back at once four lanes at a time (its extent, its copy), which
+    // waits out four separate stores but takes one from the store before.
+    _mm_storeu_ps(lines.xs, _mm_setr_ps(x0, x0 + float(l), x3 - float(r), x3));
+    _mm_storeu_ps(lines.us, _mm_setr_ps(Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width));
+    _mm_storeu_ps(lines.ys, _mm_setr_ps(y0, y0 - float(b), y3 + float(t), y3));
+    _mm_storeu_ps(lines.vs, _mm_setr_ps(Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height));
+#else
     lines.xs[0] = x0;
     lines.xs[1] = x0 + float(l);
     lines.xs[2] = x3 - float(r);
@@ -329,6 +338,7 @@ void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf
     lines.vs[1] = Q.y + float(b) / dh;
     lines.vs[2] = Q.y + Q.height - float(t) / dh;
     lines.vs[3] = Q.y + Q.height;
+#endif
     lines.color = c;
     lines.bordered = l != 0 || r != 0 || t != 0 || b != 0;
 }
