@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -64,13 +65,20 @@ Facetry::FastPropertyName MainTexName()
 // Whether a texture of this size is drawn from its unscaled copy: a 2D
 // texture whose sides are not both powers of two, on a device that does not
 // take such sizes, unless it was padded in place (usage mode 6).
-bool DrawsFromUnscaledCopy(const Texture& texture, int width, int height)
+template <class NPOTAllowed>
+bool DrawsFromUnscaledCopy(TextureDimension dimension, int width, int height, int usageMode, NPOTAllowed npotAllowed)
 {
-    if (texture.GetDimension() != kTexDim2D)
+    if (dimension != kTexDim2D)
         return false;
     if (IsPowerOfTwo(uint32_t(std::max(width, 0))) && IsPowerOfTwo(uint32_t(std::max(height, 0))))
         return false;
-    return !texture.IsNPOTAllowed() && texture.GetUsageMode() != 6;
+    return !npotAllowed() && usageMode != 6;
+}
+
+bool DrawsFromUnscaledCopy(const Texture& texture, int width, int height)
+{
+    return DrawsFromUnscaledCopy(texture.GetDimension(), width, height, int(texture.GetUsageMode()),
+                                 [&] { return texture.IsNPOTAllowed(); });
 }
 
 Vector2f UnscaledShare(const Texture& texture)
@@ -119,13 +127,31 @@ Vector2f GUITextureUnscaledShare(const Texture& texture)
 GUITextureBinding MakeGUITextureBinding(const Texture& texture)
 {
     GUITextureBinding binding;
-    binding.textureID = texture.GetTextureID();
-    binding.unscaledTextureID = texture.GetUnscaledTextureID();
-    binding.width = texture.GetDataWidth();
-    binding.height = texture.GetDataHeight();
+    if (texture.GetClassID() == Texture2D::kClassID)
+    {
+        // Every GUI draw binds its texture (a skin's backgrounds and a
+        // font's atlas are plain 2D textures, bound hundreds of times a
+        // repaint): of that exact class the members it would reach through
+        // the table are called directly, most of them in line.
+        const Texture2D& plain = static_cast<const Texture2D&>(texture);
+        binding.textureID = plain.Texture2D::GetTextureID();
+        binding.unscaledTextureID = plain.Texture2D::GetUnscaledTextureID();
+        binding.width = plain.Texture2D::GetDataWidth();
+        binding.height = plain.Texture2D::GetDataHeight();
+        binding.fromUnscaledCopy =
+            DrawsFromUnscaledCopy(plain.Texture2D::GetDimension(), binding.width, binding.height,
+                                  int(plain.GetUsageMode()), [&] { return plain.Texture2D::IsNPOTAllowed(); });
+    }
+    else
+    {
+        binding.textureID = texture.GetTextureID();
+        binding.unscaledTextureID = texture.GetUnscaledTextureID();
+        binding.width = texture.GetDataWidth();
+        binding.height = texture.GetDataHeight();
+        binding.fromUnscaledCopy = DrawsFromUnscaledCopy(texture, binding.width, binding.height);
+    }
     binding.uvScaleX = texture.GetUVScaleX();
     binding.uvScaleY = texture.GetUVScaleY();
-    binding.fromUnscaledCopy = DrawsFromUnscaledCopy(texture, binding.width, binding.height);
     if (binding.fromUnscaledCopy)
         binding.unscaledShare = UnscaledShare(texture);
     return binding;
@@ -287,6 +313,15 @@ void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf
     const float y3 = RoundHalfUp(R.y);
     const float dw = float(texture.GetDataWidth());
     const float dh = float(texture.GetDataHeight());
+#if defined(__SSE2__)
+    // Each row of four in one store: a held background's lines are read
+    // back at once four lanes at a time (its extent, its copy), which
+    // waits out four separate stores but takes one from the store before.
+    _mm_storeu_ps(lines.xs, _mm_setr_ps(x0, x0 + float(l), x3 - float(r), x3));
+    _mm_storeu_ps(lines.us, _mm_setr_ps(Q.x, Q.x + float(l) / dw, Q.x + Q.width - float(r) / dw, Q.x + Q.width));
+    _mm_storeu_ps(lines.ys, _mm_setr_ps(y0, y0 - float(b), y3 + float(t), y3));
+    _mm_storeu_ps(lines.vs, _mm_setr_ps(Q.y, Q.y + float(b) / dh, Q.y + Q.height - float(t) / dh, Q.y + Q.height));
+#else
     lines.xs[0] = x0;
     lines.xs[1] = x0 + float(l);
     lines.xs[2] = x3 - float(r);
@@ -303,6 +338,7 @@ void MakeGUITextureGridLines(const Rectf& R, const Texture& texture, const Rectf
     lines.vs[1] = Q.y + float(b) / dh;
     lines.vs[2] = Q.y + Q.height - float(t) / dh;
     lines.vs[3] = Q.y + Q.height;
+#endif
     lines.color = c;
     lines.bordered = l != 0 || r != 0 || t != 0 || b != 0;
 }

@@ -668,8 +668,19 @@ TextMeshGenerator2* TextMeshGenerator2::GiveFollower(TextMeshGenerator2* followe
     s_Previous = follower;
     if (TextMeshGenerator2* next = follower->m_Hot.next)
     {
+        // The next text asked for is most likely this one's follower: its
+        // look-up block, and the fields its draw reads.
         __builtin_prefetch(next);
         __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        __builtin_prefetch(&next->m_Anchor);
+        __builtin_prefetch(&next->m_Bounds);
+        __builtin_prefetch(&next->m_Mesh);
+    }
+    // The draw that follows reads where the mesh keeps its corners.
+    if (const Mesh* mesh = follower->m_Mesh)
+    {
+        __builtin_prefetch(&mesh->GetVertexData());
+        __builtin_prefetch(&mesh->GetIndexBuffer());
     }
     follower->m_Hot.lastUsedFrame = CurrentFrame();
     return follower;

@@ -193,11 +193,6 @@ void Texture2D::AwakeFromLoadThreaded()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TextureID Texture2D::GetUnscaledTextureID() const
-{
-    return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID;
-}
-
 int Texture2D::CountMipmaps() const
 {
     return m_MipMap ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;

@@ -59,7 +59,10 @@ public:
     // --- Texture ---
     TextureDimension GetDimension() const override { return static_cast<TextureDimension>(m_TextureDimension); }
     bool ExtractImage(ImageReference* image, int imageIndex = 0) const override;
-    TextureID GetUnscaledTextureID() const override;
+    TextureID GetUnscaledTextureID() const override
+    {
+        return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID;
+    }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool IsNPOTAllowed() const override;

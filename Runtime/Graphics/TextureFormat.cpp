@@ -153,11 +153,6 @@ int HighestBitIndex(uint32_t value)
     return index;
 }
 
-bool IsPowerOfTwo(uint32_t value)
-{
-    return (value & (value - 1)) == 0;
-}
-
 uint32_t NextPowerOfTwo(uint32_t value)
 {
     uint32_t result = 1;

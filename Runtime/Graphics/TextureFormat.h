@@ -112,7 +112,8 @@ int CalculateMipMapOffset(int width, int height, TextureFormat format, int level
 int CalculateImageMipMapSize(int width, int height, TextureFormat format);
 // The index of the highest set bit; -1 for 0.
 int HighestBitIndex(uint32_t value);
-bool IsPowerOfTwo(uint32_t value);
+// In line: every GUI draw asks it of its texture's sides.
+inline bool IsPowerOfTwo(uint32_t value) { return (value & (value - 1)) == 0; }
 // The smallest power of two not below value (1 for 0).
 uint32_t NextPowerOfTwo(uint32_t value);
 

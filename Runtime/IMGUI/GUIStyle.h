@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include <emmintrin.h>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/IMGUI/GUIReachedObject.h"
 #include "Runtime/IMGUI/GUIRounding.h"
@@ -212,8 +214,20 @@ inline void RoundedContentCorner(const Rectf& R, int anchor, float cw, float ch,
                  R.y + AnchorRowFraction(anchor) * (R.height - ch) + o.y, 0.0f, 0.0f, rounded);
 }
 // ColorRGBA32::Set for the GUI's text and texture tints (two or three of
-// them for every drawn control), its four channels in one step.
-ColorRGBA32 TintBytes(const ColorRGBAf& color);
+// them for every drawn control), its four channels in one step; in line,
+// so that a tint made just before is not read back from memory.
+inline ColorRGBA32 TintBytes(const ColorRGBAf& color)
+{
+    static_assert(sizeof(ColorRGBAf) == 16, "a colour is four floats");
+    // The four channels at once, as ColorRGBA32::Set takes each: below 0
+    // and not a number give 0 (the maximum gives its second operand for a
+    // NaN), above 1 gives 255, else the product rounded half up.
+    const __m128 channels = _mm_loadu_ps(&color.r);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(channels, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+    return ColorRGBA32(uint32_t(_mm_cvtsi128_si32(packed)));
+}
 GUITextGenerator* GetGenerator(const Rectf& rect, const GUIContent& content, Font* font, int anchor, bool wordWrap,
                                bool richText, ColorRGBA32 color, int fontSize, int fontStyle, int imagePosition);
 }

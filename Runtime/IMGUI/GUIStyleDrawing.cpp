@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -34,9 +36,13 @@ bool Inside(const Rectf& r, const Vector2f& p)
     return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
 }
 
+// Four lanes in one step, stored at once: the product is read back whole
+// as a tint (TintBytes) right after, which waits out four separate stores.
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 {
-    return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+    ColorRGBAf product;
+    _mm_storeu_ps(&product.r, _mm_mul_ps(_mm_loadu_ps(&a.r), _mm_loadu_ps(&b.r)));
+    return product;
 }
 
 Vexel::Material* MakeGUIMaterial(const char* shaderName)

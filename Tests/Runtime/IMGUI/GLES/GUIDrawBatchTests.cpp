@@ -362,6 +362,31 @@ namespace file_Runtime_IMGUI_GLES_GUIDrawBatchTests
 {
 namespace
 {
+// A nine-sliced background's rows and columns each come from their own
+// border: four different borders, a source rectangle inside the texture.
+// (The screen rectangle's top edge receives the source's bottom, as the
+// drawing takes it.)
+TEST_F(GUIDrawBatchTest, EachBorderOfANineSlicedBackgroundPlacesItsOwnRowOrColumn)
+{
+    Texture2D* texture = SolidTexture(16, 200, 40, 40);
+    ASSERT_EQ(16, texture->GetDataWidth());
+    GUITextureGridLines lines;
+    MakeGUITextureGridLines(Rectf(10, 20, 40, 30), *texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 1, 2, 3, 4,
+                            ColorRGBA32(1, 2, 3, 4), lines);
+    const float dh = float(texture->GetDataHeight());
+    const float expected[4][4] = {{10, 11, 48, 50},
+                                  {0.25f, 0.25f + 1.0f / 16, 0.75f - 2.0f / 16, 0.75f},
+                                  {50, 46, 23, 20},
+                                  {0.5f, 0.5f + 4.0f / dh, 0.75f - 3.0f / dh, 0.75f}};
+    const float* made[4] = {lines.xs, lines.us, lines.ys, lines.vs};
+    const char* names[4] = {"columns", "column u", "rows", "row v"};
+    for (int line = 0; line < 4; ++line)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[line][i], made[line][i]) << names[line] << " " << i;
+    EXPECT_TRUE(lines.bordered);
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), lines.color);
+}
+
 // A background or text whose corners are not all finite numbers could
 // cover anything: it is not held (its caller draws it at once). A plain
 // quad's inner lines are no corners of it and are not asked.
