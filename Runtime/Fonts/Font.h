@@ -215,16 +215,7 @@ public:
         // layout stored, which the compiler cannot tell from them.
         int FindInTable(unsigned glyph) const
         {
-            if (m_Slots == nullptr)
-                return -1;
-            for (size_t i = GlyphHome(glyph, m_Size, m_Style, m_SlotMask);; i = (i + 1) & m_SlotMask)
-            {
-                const GlyphSlot& slot = m_Slots[i];
-                if (slot.position < 0)
-                    return -1;
-                if (slot.index == glyph && slot.size == m_Size && slot.style == m_Style)
-                    return slot.position;
-            }
+            return m_Slots == nullptr ? -1 : FindInSlots(m_Slots, m_SlotMask, glyph, m_Size, m_Style);
         }
 
         CharacterInfo* m_Entries;
@@ -331,6 +322,9 @@ private:
         return GlyphHome(index, size, style, m_GlyphTable.size() - 1);
     }
     static size_t GlyphHome(unsigned index, int size, unsigned style, size_t mask);
+    // The probe from a glyph's home over a table of mask + 1 slots with at
+    // least one free: the glyph's entry position, or -1.
+    static int FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph, int size, unsigned style);
     void AddGlyphSlot(const CacheKey& key);
     std::vector<GlyphSlot> m_GlyphTable;
     size_t m_GlyphTableCount = 0;
@@ -365,19 +359,23 @@ inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t m
     return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
-inline int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
+inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph, int size, unsigned style)
 {
-    if (m_GlyphTable.empty())
-        return -1;
-    const size_t mask = m_GlyphTable.size() - 1;
-    for (size_t i = GlyphHome(glyph, size, style);; i = (i + 1) & mask)
+    for (size_t i = GlyphHome(glyph, size, style, mask);; i = (i + 1) & mask)
     {
-        const GlyphSlot& slot = m_GlyphTable[i];
+        const GlyphSlot& slot = slots[i];
         if (slot.position < 0)
             return -1;
         if (slot.index == glyph && slot.size == size && slot.style == style)
             return slot.position;
     }
+}
+
+inline int Font::FindTablePosition(unsigned glyph, int size, unsigned style) const
+{
+    if (m_GlyphTable.empty())
+        return -1;
+    return FindInSlots(m_GlyphTable.data(), m_GlyphTable.size() - 1, glyph, size, style);
 }
 
 template <class TransferFunction>
