@@ -118,7 +118,13 @@ GameServer::GameServer() = default;
 
 GameServer::~GameServer() { Stop(); }
 
-int64_t GameServer::Now() const { return int64_t(std::time(nullptr)) + m_ClockOffset.load(); }
+int64_t GameServer::Now() const
+{
+    const int64_t held = m_HeldAt.load();
+    return (held != 0 ? held : int64_t(std::time(nullptr))) + m_ClockOffset.load();
+}
+
+void GameServer::HoldClock() { m_HeldAt.store(int64_t(std::time(nullptr))); }
 
 // The block the game's port setting lays out from the same base.
 void ServerOptions::BasePorts(int base)
@@ -240,7 +246,12 @@ void GameServer::Stop()
     const char wake = 1;
     (void)!::write(m_Wake[1], &wake, 1);
     m_Reader.join();
-    m_QueueReady.notify_all();
+    {
+        // Given under the queue's lock, the notice cannot fall between a
+        // worker's look at the flag and its wait (it would sleep for good).
+        std::lock_guard<std::mutex> lock(m_QueueLock);
+        m_QueueReady.notify_all();
+    }
     for (std::thread& worker : m_Workers)
         worker.join();
     m_Workers.clear();

@@ -138,8 +138,11 @@ public:
     Database& Store() { return m_Database; }
 
     // The server's clock: seconds since 1970, moved on by AdvanceClock.
+    // HoldClock stops it at its reading (for tests that step it a second at
+    // a time, which the system clock would otherwise step too).
     int64_t Now() const;
     void AdvanceClock(int64_t seconds) { m_ClockOffset.fetch_add(seconds); }
+    void HoldClock();
 
     // The reply bytes for a request text (its end character dropped) that
     // arrived on a port of the service from the peer address; empty when
@@ -269,6 +272,7 @@ private:
     int64_t m_LastForgetting = 0;
     static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
+    std::atomic<int64_t> m_HeldAt{0};  // the held clock's reading, 0 while it runs
     ReplayGuard m_Replays;
     std::atomic<uint64_t> m_Answered{0};
     std::atomic<uint64_t> m_Refused{0};

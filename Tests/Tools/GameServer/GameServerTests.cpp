@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +262,29 @@ TEST_F(ServerTest, AStoppedServerStartsAgainOnItsStore)
     EXPECT_EQ(answer.status, "");
     ASSERT_GT(answer.fields.size(), 12u);
     EXPECT_EQ(answer.fields[12], std::to_string(player.id));
+}
+
+// A worker between its look at the queue and its wait must still hear a
+// stop: many quick stops with many idle workers, each one bounded.
+TEST_F(ServerTest, StopEndsIdleWorkersEveryTime)
+{
+    server.Stop();
+    ServerOptions many = options;
+    many.workers = 16;
+    for (int round = 0; round < 150; ++round)
+    {
+        std::string error;
+        ASSERT_TRUE(server.Start(many, error)) << error;
+        auto stopped = std::async(std::launch::async, [this] { server.Stop(); });
+        if (stopped.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        {
+            // The stop cannot be waited for nor abandoned: end the program.
+            std::fprintf(stderr, "round %d: a worker never woke on stop\n", round);
+            std::_Exit(1);
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
 }
 
 TEST_F(ServerTest, AServerDoesNotStartOnAPortInUse)

@@ -532,9 +532,12 @@ TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
         const int64_t now = server.Now();
         const Answer answer =
             Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", gifts, "ab", "ab", "ab"}, 10));
+        const int64_t after = server.Now();
         ASSERT_TRUE(answer.answered) << zone;
+        // A minute ahead of the clock while the reply was made (however long
+        // a loaded machine took to make it).
         EXPECT_GE(answer.time, RequestTimeText(now + 60)) << zone;
-        EXPECT_LE(answer.time, RequestTimeText(now + 62)) << zone;
+        EXPECT_LE(answer.time, RequestTimeText(after + 61)) << zone;
     }
     if (saved != nullptr)
         ::setenv("TZ", savedZone.c_str(), 1);

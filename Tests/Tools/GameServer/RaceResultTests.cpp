@@ -16,6 +16,13 @@ namespace
 class RaceResultTest : public ServerTest
 {
 protected:
+    // The clock moves only as a test steps it: a result one second short of
+    // its race must stay short however slowly the machine runs.
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        server.HoldClock();
+    }
     // The result of the check's race as the game reports it: the race
     // number, international mark and class, the place, the record time and
     // the race time.
