@@ -197,6 +197,9 @@ void RaceListF::Draw_ChooseJockey()
 
 void RaceListF::MouseDown()
 {
+    // Under the jockey picker (the entry is paid) only its rows answer.
+    if (gSelectChooseJockey)
+        return;
     const VexelEngine::Vector2 at = ScreenKit::PressPosition();
     if (PubF::isButtonDown(ButPrevPage, at.x, at.y))
         lSHKPrev = 100;

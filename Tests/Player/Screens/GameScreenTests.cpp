@@ -26,6 +26,7 @@
 #include <ctime>
 #include <optional>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -604,6 +605,22 @@ TEST_F(GameScreenTest, TheJockeyPickersRowsStayOnItsBoard)
         EXPECT_GT(Count(300, 224, 660, 400, Bright), 300);
         // Right of the board (which ends at 700) the chosen race's row.
         EXPECT_GT(Count(710, 304, 810, 344, Gold), 3000);
+        // The entry is paid and a jockey is to be chosen: BACK, pressed and
+        // held under the picker, neither lights up nor leaves the list.
+        const std::vector<uint8_t> still = m_Pixels;
+        ASSERT_NO_FATAL_FAILURE(Run(16, Tap(5, 400, 324) + Tap(9, 730, 534) + "15 touch 0 began 908 50\n",
+                                    "jockey-picker-back"));
+        EXPECT_TRUE(RaceListF::gSelectChooseJockey);
+        EXPECT_EQ(FirstFrameWith("HorseInfoF"), 0);
+        ASSERT_EQ(m_Pixels.size(), still.size());
+        int changed = 0;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 860; x < 956; ++x)
+            {
+                const size_t at = (size_t(m_Height - 1 - y) * size_t(m_Width) + size_t(x)) * 4;
+                changed += std::memcmp(&m_Pixels[at], &still[at], 3) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(changed, 0) << "the BACK button lit under the jockey picker";
     });
 }
 
