@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__AVX__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -410,15 +412,34 @@ void Append(Held& held, Run& run, const Bounds& bounds, const GUITextureVertex* 
 }
 
 // Copies count corners moved by offset: the bulk of a flush, one text's
-// corners after another, so two corners (three lanes of four) go at a time
-// and only the position lanes are added to (the colour's bytes and z are
-// copied bit for bit, as the plain loop copies them).
+// corners after another, so several corners go at a time and only the
+// position lanes are added to (the colour's bytes and z are copied bit for
+// bit, as the plain loop copies them).
 void CopyMovedCorners(const GUITextureVertex* __restrict from, uint32_t count, Vector2f offset,
                       GUITextureVertex* __restrict to)
 {
     static_assert(sizeof(GUITextureVertex) == 24, "six lanes a corner");
     uint32_t i = 0;
-#if defined(__SSE2__)
+#if defined(__AVX__)
+    // Four corners (a text's glyph) are three lanes of eight: x and y lie
+    // in lanes 0, 1, 6 and 7 of the first, 4 and 5 of the second, 2 and 3
+    // of the third. Each is added to whole and the moved lanes blended in.
+    const float* source = &from->x;
+    float* target = &to->x;
+    const float ox = offset.x, oy = offset.y;
+    const __m256 firstAdd = _mm256_setr_ps(ox, oy, 0.0f, 0.0f, 0.0f, 0.0f, ox, oy);
+    const __m256 secondAdd = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, ox, oy, 0.0f, 0.0f);
+    const __m256 thirdAdd = _mm256_setr_ps(0.0f, 0.0f, ox, oy, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (; i + 4 <= count; i += 4, source += 24, target += 24)
+    {
+        const __m256 a = _mm256_loadu_ps(source);
+        const __m256 b = _mm256_loadu_ps(source + 8);
+        const __m256 c = _mm256_loadu_ps(source + 16);
+        _mm256_storeu_ps(target, _mm256_blend_ps(a, _mm256_add_ps(a, firstAdd), 0xC3));
+        _mm256_storeu_ps(target + 8, _mm256_blend_ps(b, _mm256_add_ps(b, secondAdd), 0x30));
+        _mm256_storeu_ps(target + 16, _mm256_blend_ps(c, _mm256_add_ps(c, thirdAdd), 0x0C));
+    }
+#elif defined(__SSE2__)
     const float* source = &from->x;
     float* target = &to->x;
     const __m128 firstAdd = _mm_setr_ps(offset.x, offset.y, 0.0f, 0.0f);
@@ -454,6 +475,15 @@ void CopyMovedIndices(const uint16_t* __restrict from, uint32_t count, uint32_t 
     for (; i + 8 <= count; i += 8)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
                          _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), add));
+    // The last few of a stream of at least eight: its last eight again (the
+    // ones already written get the same values), not one at a time.
+    if (i < count && count >= 8)
+    {
+        i = count - 8;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), add));
+        i = count;
+    }
 #endif
     for (; i < count; ++i)
         to[i] = uint16_t(from[i] + first);

@@ -123,10 +123,10 @@ void GUILayoutEntry::ApplyStyleSettings(const vx::Ref<GUIStyle>& style)
 {
     if (style.IsNull())
         vx::ThrowNullReference();
-    // Both are plain reads: asking first what is most often false (a
-    // control's style seldom stretches) spares the other call.
-    stretchWidth = (style->stretchWidth() && style->fixedWidth() == 0.0f) ? 1 : 0;
-    stretchHeight = (style->stretchHeight() && style->fixedHeight() == 0.0f) ? 1 : 0;
+    bool width = false, height = false;
+    style->StretchAlongAxes(width, height);
+    stretchWidth = width ? 1 : 0;
+    stretchHeight = height ? 1 : 0;
     // Through set_style the style is already in place: assigning it again
     // would only move its count up and down.
     if (m_Style.Get() != style.Get())

@@ -88,8 +88,16 @@ bool IsExactly(const GUILayoutEntry& entry)
 // makes the same requests gets each object back at its old place.
 void TakeSpares(GUILayoutGroup& group, LayoutStatics& statics)
 {
-    for (auto it = group.entries.rbegin(); it != group.entries.rend(); ++it)
+    // Each entry's count is read where the entry lies, apart from the
+    // others and seldom still in the cache a frame later: the entry a few
+    // on is asked for while this one is looked at.
+    constexpr ptrdiff_t kAhead = 4;
+    const auto rend = group.entries.rend();
+    for (auto it = group.entries.rbegin(); it != rend; ++it)
     {
+        if (rend - it > kAhead)
+            if (const GUILayoutEntry* ahead = it[kAhead].Get())
+                __builtin_prefetch(ahead);
         vx::Ref<GUILayoutEntry>& entry = *it;
         if (entry->GetRefCount() != 1)
             continue;
@@ -144,12 +152,20 @@ void DropSpareStyles()
     statics.sizersWithoutStyle = statics.spareSizers.size();
 }
 
-// The spare at the back, taken out.
+// The spare at the back, taken out. The next request mostly takes the one
+// now at the back, which lies apart from this one: it is asked for now, so
+// that it has come from memory by then.
 template <class T>
 vx::Ref<T> TakeSpare(std::vector<vx::Ref<T>>& spares, size_t& withoutStyle)
 {
     vx::Ref<T> spare = std::move(spares.back());
     spares.pop_back();
+    if (!spares.empty())
+        if (const T* next = spares.back().Get())
+        {
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+        }
     if (withoutStyle > spares.size())
         withoutStyle = spares.size();
     return spare;

@@ -390,8 +390,62 @@ float GUIStyle::lineHeight()
     return std::round(height);  // halves away from zero
 }
 
+namespace
+{
+// Whether the natives the layout reads every entry's sizing through are
+// the engine's own bodies, which only read the record's fields. Each is
+// resolved once, so the answer is asked of them once.
+bool SizingNativesAreOwnBodies()
+{
+    static const bool own =
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_stretchWidth()", bool (*)(Self)),
+                  &GUIStyle_Get_Custom_PropStretchWidth) &&
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_stretchHeight()", bool (*)(Self)),
+                  &GUIStyle_Get_Custom_PropStretchHeight) &&
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedWidth()", float (*)(Self)),
+                  &GUIStyle_Get_Custom_PropFixedWidth) &&
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedHeight()", float (*)(Self)),
+                  &GUIStyle_Get_Custom_PropFixedHeight);
+    return own;
+}
+
+// The same for the natives that say whether a style wraps.
+bool WrapNativesAreOwnBodies()
+{
+    static const bool own =
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_wordWrap()", bool (*)(Self)),
+                  &GUIStyle_Get_Custom_PropWordWrap) &&
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedHeight()", float (*)(Self)),
+                  &GUIStyle_Get_Custom_PropFixedHeight) &&
+        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_imagePosition()", int32_t (*)(Self)),
+                  &GUIStyle_Get_Custom_PropImagePosition);
+    return own;
+}
+}
+
+void GUIStyle::StretchAlongAxes(bool& width, bool& height)
+{
+    if (m_Ptr != nullptr && SizingNativesAreOwnBodies())
+    {
+        const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
+        width = style.m_StretchWidth && style.m_FixedWidth == 0.0f;
+        height = style.m_StretchHeight && style.m_FixedHeight == 0.0f;
+        return;
+    }
+    // Asking first what is most often false (a control's style seldom
+    // stretches) spares the other call.
+    width = stretchWidth() && fixedWidth() == 0.0f;
+    height = stretchHeight() && fixedHeight() == 0.0f;
+}
+
 bool GUIStyle::isHeightDependantOnWidth()
 {
+    if (m_Ptr != nullptr && WrapNativesAreOwnBodies())
+    {
+        const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
+        return style.m_WordWrap && style.m_FixedHeight == 0.0f &&
+               style.m_ImagePosition != int(ImagePosition_ImageOnly);
+    }
     // Plain reads: what is most often false (a control's style seldom
     // wraps) is asked first and spares the other calls.
     return wordWrap() && fixedHeight() == 0.0f && imagePosition() != ImagePosition_ImageOnly;

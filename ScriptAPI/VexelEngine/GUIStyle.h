@@ -278,6 +278,10 @@ class GUIStyle : public vx::NativeOwnedObject
     // The native line height, rounded half away from zero.
     float lineHeight();
     bool isHeightDependantOnWidth();
+    // Whether the style stretches along each axis without a fixed size
+    // there (what every layout entry takes from its style): the four
+    // fields read in one call.
+    void StretchAlongAxes(bool& width, bool& height);
     // Whether the style stretches along one axis and its fixed size there.
     // Within one layout pass (pass not 0) they are read once per axis, as
     // every group of the style asks in every pass; a write through this

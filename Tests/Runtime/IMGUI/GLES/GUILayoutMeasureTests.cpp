@@ -246,6 +246,51 @@ TEST_F(GUILayoutMeasureTest, ABareTextLabelIsMeasuredAsItsContentIs)
     ExpectNothingLogged();
 }
 
+// An entry stretches along an axis only where its style stretches and gives
+// it no fixed size, read from the style's record as the engine's natives
+// keep it; a word-wrapped style that keeps its height free wraps.
+TEST_F(GUILayoutMeasureTest, AnEntryStretchesOnlyAlongAnAxisItsStyleStretchesWithoutAFixedSize)
+{
+    struct Case
+    {
+        bool stretchWidth;
+        float fixedWidth;
+        bool stretchHeight;
+        float fixedHeight;
+        int32_t expectedWidth;
+        int32_t expectedHeight;
+    };
+    const Case cases[] = {
+        {true, 0.0f, false, 0.0f, 1, 0},    {true, 120.0f, false, 0.0f, 0, 0}, {false, 120.0f, false, 0.0f, 0, 0},
+        {false, 0.0f, true, 0.0f, 0, 1},    {false, 0.0f, true, 30.0f, 0, 0},  {true, 0.0f, true, 0.0f, 1, 1},
+        {true, 120.0f, true, 30.0f, 0, 0}, {true, 0.0f, true, 30.0f, 1, 0},   {true, 120.0f, true, 0.0f, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stretch " << c.stretchWidth << " " << c.stretchHeight << ", fixed "
+                                        << c.fixedWidth << " x " << c.fixedHeight);
+        MeasuredLabel::style = vx::New<VE::GUIStyle>();
+        GUIStyle& native = Native();
+        native.m_StretchWidth = c.stretchWidth;
+        native.m_StretchHeight = c.stretchHeight;
+        native.m_FixedWidth = c.fixedWidth;
+        native.m_FixedHeight = c.fixedHeight;
+        const vx::Ref<VE::GUILayoutEntry> entry =
+            vx::New<VE::GUILayoutEntry>(0.0f, 0.0f, 0.0f, 0.0f, MeasuredLabel::style);
+        EXPECT_EQ(c.expectedWidth, entry->stretchWidth);
+        EXPECT_EQ(c.expectedHeight, entry->stretchHeight);
+        // Wrapping: the style wraps, and its height is not fixed.
+        native.m_WordWrap = true;
+        EXPECT_EQ(c.fixedHeight == 0.0f, MeasuredLabel::style->isHeightDependantOnWidth());
+        native.m_ImagePosition = VE::ImagePosition_ImageOnly;
+        EXPECT_FALSE(MeasuredLabel::style->isHeightDependantOnWidth());
+        native.m_ImagePosition = VE::ImagePosition_ImageLeft;
+        native.m_WordWrap = false;
+        EXPECT_FALSE(MeasuredLabel::style->isHeightDependantOnWidth());
+    }
+    ExpectNothingLogged();
+}
+
 void GUILayoutMeasureTest::ButtonSteps()
 {
     MeasuredLabel::style->set_wordWrap(false);
