@@ -392,10 +392,11 @@ float GUIStyle::lineHeight()
 
 namespace
 {
-// Whether the natives the layout reads every entry's sizing through are
-// the engine's own bodies, which only read the record's fields. Each is
-// resolved once, so the answer is asked of them once.
-bool SizingNativesAreOwnBodies()
+// Whether the natives the layout reads every entry's sizing and wrapping
+// through are the engine's own bodies, which only read the record's fields
+// (a stand-in for any of them is called instead). Each is resolved once,
+// so the answer is asked of them once.
+bool LayoutNativesAreOwnBodies()
 {
     static const bool own =
         IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_stretchWidth()", bool (*)(Self)),
@@ -405,18 +406,9 @@ bool SizingNativesAreOwnBodies()
         IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedWidth()", float (*)(Self)),
                   &GUIStyle_Get_Custom_PropFixedWidth) &&
         IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedHeight()", float (*)(Self)),
-                  &GUIStyle_Get_Custom_PropFixedHeight);
-    return own;
-}
-
-// The same for the natives that say whether a style wraps.
-bool WrapNativesAreOwnBodies()
-{
-    static const bool own =
+                  &GUIStyle_Get_Custom_PropFixedHeight) &&
         IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_wordWrap()", bool (*)(Self)),
                   &GUIStyle_Get_Custom_PropWordWrap) &&
-        IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_fixedHeight()", float (*)(Self)),
-                  &GUIStyle_Get_Custom_PropFixedHeight) &&
         IsOwnBody(VX_ICALL("VexelEngine.GUIStyle::get_imagePosition()", int32_t (*)(Self)),
                   &GUIStyle_Get_Custom_PropImagePosition);
     return own;
@@ -425,7 +417,7 @@ bool WrapNativesAreOwnBodies()
 
 void GUIStyle::StretchAlongAxes(bool& width, bool& height)
 {
-    if (m_Ptr != nullptr && SizingNativesAreOwnBodies())
+    if (m_Ptr != nullptr && LayoutNativesAreOwnBodies())
     {
         const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
         width = style.m_StretchWidth && style.m_FixedWidth == 0.0f;
@@ -440,7 +432,7 @@ void GUIStyle::StretchAlongAxes(bool& width, bool& height)
 
 bool GUIStyle::isHeightDependantOnWidth()
 {
-    if (m_Ptr != nullptr && WrapNativesAreOwnBodies())
+    if (m_Ptr != nullptr && LayoutNativesAreOwnBodies())
     {
         const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(m_Ptr);
         return style.m_WordWrap && style.m_FixedHeight == 0.0f &&
