@@ -405,12 +405,13 @@ std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
     if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
         return "a frame on the writing device did not send one Layout and one Repaint event, or saw a click";
     const int expected = ExpectedQuads(controls, 9);
-    // A text mesh keeps four corners for each character and one more
-    // (spaces and the end have no triangles); a nine-sliced background has
-    // sixteen.
+    // A text is held as its drawn glyphs, four corners each (its mesh's
+    // corners of spaces and of the end, which no triangle names, are left
+    // out); a nine-sliced background has sixteen.
     int corners = 0;
     for (int pair = 0; pair < controls / 2; ++pair)
-        corners += 4 * (int(guibench::LabelText(pair).size()) + 1) + 4 * (int(guibench::ButtonText(pair).size()) + 1) + 16;
+        corners += 4 * guibench::InkedGlyphs(guibench::LabelText(pair)) +
+                   4 * guibench::InkedGlyphs(guibench::ButtonText(pair)) + 16;
     if (device.Overflowed() || device.Triangles() != 2 * expected || device.Vertices() != corners)
         return "on the writing device the engine drew " + std::to_string(device.Triangles()) + " triangles of " +
                std::to_string(device.Vertices()) + " vertices where its " + std::to_string(controls) +

@@ -488,10 +488,21 @@ static std::vector<std::vector<Vector2f>>& SpareCursorArrays()
     return *spares;
 }
 
+// The glyph rectangle arrays of gone entries, kept with their room for
+// the entries made next (as the cursor arrays are).
+static std::vector<std::vector<TextGlyphQuad>>& SpareGlyphQuadArrays()
+{
+    static std::vector<std::vector<TextGlyphQuad>>* spares = new std::vector<std::vector<TextGlyphQuad>>();
+    return *spares;
+}
+
 void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
 {
     Mesh* mesh = entry->m_Mesh;
     entry->m_Mesh = nullptr;
+    std::vector<std::vector<TextGlyphQuad>>& quads = SpareGlyphQuadArrays();
+    if (quads.size() < kSpareMeshes && entry->m_GlyphQuads.capacity() != 0)
+        quads.push_back(std::move(entry->m_GlyphQuads));
     std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
     if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
     {
@@ -539,6 +550,7 @@ void TextMeshGenerator2::Release()
         DestroySingleObject(mesh);
     }
     std::vector<std::vector<Vector2f>>().swap(SpareCursorArrays());
+    std::vector<std::vector<TextGlyphQuad>>().swap(SpareGlyphQuadArrays());
     std::vector<void*> memory;
     memory.swap(SpareEntryMemory());
     for (void* place : memory)
@@ -892,6 +904,7 @@ void TextMeshGenerator2::Generate(Font* font)
         return;
     // The layout keeps 16-bit indices: the mesh is sized for at most the
     // units it can lay out, and laid out into in place.
+    m_GlyphQuadState = 0;
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
     const uint32_t vertices = uint32_t(4) * uint32_t(units + 1);
     Mesh* mesh = m_Mesh;
@@ -1127,6 +1140,76 @@ bool TextMeshGenerator2::UseVertices(const void*& vertices, uint32_t& vertexCoun
     return true;
 }
 
+bool TextMeshGenerator2::UseGlyphQuads(TextGlyphQuads& quads, Rectf& extent)
+{
+    // Made once the entry had a mesh, which it keeps as long as it lives.
+    if (m_GlyphQuadState == 0)
+    {
+        if (m_Mesh == nullptr)
+            return false;
+        m_GlyphQuadState = MakeGlyphQuads() ? 1 : -1;
+    }
+    if (m_GlyphQuadState < 0)
+        return false;
+    m_Hot.lastUsedFrame = CurrentFrame();
+    quads.quads = m_GlyphQuads.data();
+    quads.count = uint32_t(m_GlyphQuads.size());
+    quads.depthAndColor = m_GlyphDepthAndColor;
+    extent = m_CornerExtent;
+    return true;
+}
+
+bool TextMeshGenerator2::MakeGlyphQuads()
+{
+    const VertexData& data = m_Mesh->GetVertexData();
+    const uint32_t vertexCount = m_Mesh->GetVertexCount();
+    const uint32_t indexCount = m_Mesh->GetTotalndexCount();
+    if (indexCount % 6 != 0 ||
+        (vertexCount != 0 && (data.GetDataPtr() == nullptr || data.GetChannelMask() != kTextChannels)))
+        return false;
+    const uint8_t* vertices = static_cast<const uint8_t*>(data.GetDataPtr());
+    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_Mesh->GetIndexBuffer().data());
+    if (m_GlyphQuads.capacity() == 0 && !SpareGlyphQuadArrays().empty())
+    {
+        m_GlyphQuads.swap(SpareGlyphQuadArrays().back());
+        SpareGlyphQuadArrays().pop_back();
+    }
+    m_GlyphQuads.clear();
+    m_GlyphQuads.reserve(indexCount / 6);
+    // A corner's six words: x, y, z, colour, u, v. Compared by their bits,
+    // so that the corners written from the rectangle are the mesh's own.
+    uint32_t corner[4][6];
+    uint32_t depth = 0, color = 0;
+    for (uint32_t i = 0; i < indexCount; i += 6)
+    {
+        const uint16_t* t = indices + i;
+        const uint32_t first = t[2];
+        if (first % 4 != 0 || first + 3 >= vertexCount || t[0] != first + 1 || t[1] != first + 2 ||
+            t[3] != first + 2 || t[4] != first + 3 || t[5] != first)
+            return false;
+        std::memcpy(corner, vertices + size_t(first) * kTextStride, sizeof(corner));
+        if (i == 0)
+        {
+            depth = corner[0][2];
+            color = corner[0][3];
+        }
+        for (const auto& c : corner)
+            if (c[2] != depth || c[3] != color)
+                return false;
+        if (corner[0][0] != corner[3][0] || corner[1][0] != corner[2][0] || corner[0][1] != corner[1][1] ||
+            corner[2][1] != corner[3][1])
+            return false;
+        const uint32_t words[12] = {corner[0][0], corner[0][1], corner[1][0], corner[2][1],
+                                    corner[0][4], corner[0][5], corner[2][4], corner[2][5],
+                                    corner[1][4], corner[1][5], corner[3][4], corner[3][5]};
+        TextGlyphQuad& quad = m_GlyphQuads.emplace_back();
+        std::memcpy(&quad, words, sizeof(quad));
+    }
+    static_assert(sizeof(TextGlyphQuad) == sizeof(uint32_t) * 12, "the rectangle's twelve words");
+    m_GlyphDepthAndColor = uint64_t(depth) | (uint64_t(color) << 32);
+    return true;
+}
+
 void RenderMeshWithDynamicChunk(Mesh& mesh, const ChannelAssigns& channels, unsigned channelMask, unsigned stride)
 {
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
@@ -1252,6 +1335,7 @@ void TextMeshGenerator2::ForgetRetiredMesh(void* user, int kind)
     TextMeshGenerator2* entry = static_cast<TextMeshGenerator2*>(user);
     entry->m_Mesh = nullptr;
     entry->m_MeshLost = true;
+    entry->m_GlyphQuadState = 0;
 }
 
 TextMeshGenerator2* TextMeshGenerator2::Revive(uint64_t hash, const LookupKey& key, const UTF16String& text)

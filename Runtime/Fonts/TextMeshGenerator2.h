@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Fonts/TextGlyphQuad.h"
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -87,6 +88,12 @@ public:
     // marks it. False without a mesh of that layout.
     bool UseVertices(const void*& vertices, uint32_t& vertexCount, const uint16_t*& indices, uint32_t& indexCount,
                      Rectf& extent);
+    // The same drawn quads as rectangles (see TextGlyphQuad), made from the
+    // mesh once a layout, and the rectangle UseVertices gives, the entry
+    // marked drawn; false (nothing marked) when a drawn quad is no such
+    // rectangle, or the corners differ in depth or colour (a rich text's
+    // colours): the caller takes the vertices.
+    bool UseGlyphQuads(TextGlyphQuads& quads, Rectf& extent);
 
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
@@ -197,12 +204,21 @@ private:
     int m_FontStyle = 0;
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
     bool m_PixelCorrect = false;
+    // Whether the mesh's quads were made rectangles (see MakeGlyphQuads);
+    // here, in the line the drawing reads for the text's place and extent.
+    int8_t m_GlyphQuadState = 0;
     Rectf m_Bounds;
     // The rectangle the mesh's corners span.
     Rectf m_CornerExtent{NAN, NAN, NAN, NAN};
     UTF16String m_Text;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
+    // The mesh's quads as rectangles, made at the first UseGlyphQuads after
+    // a layout (m_GlyphQuadState: 0 not yet, 1 made, -1 the mesh has a quad
+    // that is none).
+    bool MakeGlyphQuads();
+    std::vector<TextGlyphQuad> m_GlyphQuads;
+    uint64_t m_GlyphDepthAndColor = 0;
 };
 
 // Whether two runs of units are the same, a word at a time; the last word

@@ -35,25 +35,35 @@ struct Bounds
 
 bool Overlap(const Bounds& a, const Bounds& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
 
-// One held draw: a text's corners where its cache entry keeps them (the
-// entry stays until the held draws go out: destroying or rebuilding one
-// sends them first), moved by offset, or a rectangle kept here as its grid
-// lines.
+// One held draw: a text's corners, or its glyph rectangles, where its
+// cache entry keeps them (the entry stays until the held draws go out:
+// destroying or rebuilding one sends them first), moved by offset, or a
+// rectangle kept here as its grid lines.
+constexpr int kTextCorners = -1;
+constexpr int kTextGlyphQuads = -2;
 struct Segment
 {
     // Made where it is kept (see Append): a constructor, as not every
     // compiler here builds an aggregate from parentheses.
-    Segment(const GUITextureVertex* vertices_, const uint16_t* indices_, uint32_t vertexCount_, uint32_t indexCount_,
-            Vector2f offset_, int rectangle_)
-        : vertices(vertices_), indices(indices_), vertexCount(vertexCount_), indexCount(indexCount_), offset(offset_),
-          rectangle(rectangle_)
+    Segment(const void* source_, const uint16_t* indices_, uint32_t vertexCount_, uint32_t indexCount_,
+            Vector2f offset_, int rectangle_, uint64_t depthAndColor_)
+        : source(source_), indices(indices_), vertexCount(vertexCount_), indexCount(indexCount_), offset(offset_),
+          rectangle(rectangle_), depthAndColor(depthAndColor_)
     {
     }
-    const GUITextureVertex* vertices;
+    // The corners (GUITextureVertex) or the rectangles (TextGlyphQuad).
+    const void* source;
     const uint16_t* indices;
     uint32_t vertexCount, indexCount;
     Vector2f offset;
+    // A rectangle's index in the held ones, or what a text holds.
     int rectangle;
+    uint64_t depthAndColor;
+    size_t SourceBytes() const
+    {
+        return rectangle == kTextGlyphQuads ? sizeof(TextGlyphQuad) * (vertexCount / 4)
+                                            : sizeof(GUITextureVertex) * vertexCount;
+    }
 };
 
 // The draws of one run, in the order they were made.
@@ -396,11 +406,11 @@ void Forget(Held& held)
 
 // The segment's fields are written where it is kept (copying one made on
 // the stack read it back before its stores had landed).
-void Append(Held& held, Run& run, const Bounds& bounds, const GUITextureVertex* vertices, const uint16_t* indices,
-            uint32_t vertexCount, uint32_t indexCount, Vector2f offset, int rectangle)
+void Append(Held& held, Run& run, const Bounds& bounds, const void* source, const uint16_t* indices,
+            uint32_t vertexCount, uint32_t indexCount, Vector2f offset, int rectangle, uint64_t depthAndColor = 0)
 {
     PrefetchSlots(run.segments, 4);
-    run.segments.emplace_back(vertices, indices, vertexCount, indexCount, offset, rectangle);
+    run.segments.emplace_back(source, indices, vertexCount, indexCount, offset, rectangle, depthAndColor);
     run.vertexCount += vertexCount;
     run.indexCount += indexCount;
     // A draw is looked for only by draws joining an earlier run that can
@@ -489,6 +499,86 @@ void CopyMovedIndices(const uint16_t* __restrict from, uint32_t count, uint32_t 
         to[i] = uint16_t(from[i] + first);
 }
 
+// Writes the corners and triangles of count glyph rectangles (see
+// TextGlyphQuad) moved by offset, the first corner numbered first: the
+// corners the text's mesh holds for its drawn quads, bit for bit (an
+// offset of 0 leaves them as they are, as a copy does), and its triangles.
+template <bool kMoved>
+void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count, uint64_t depthAndColor,
+                          Vector2f offset, uint32_t first, GUITextureVertex* __restrict vertices,
+                          uint16_t* __restrict indices)
+{
+    static_assert(sizeof(GUITextureVertex) == 24, "six lanes a corner");
+    float* out = &vertices->x;
+#if defined(__SSE2__)
+    // A glyph's four corners are six lanes of four: each made from the
+    // edges, the texture coordinates and the shared depth and colour.
+    const __m128 move = _mm_setr_ps(offset.x, offset.y, offset.x, offset.y);
+    const __m128 depthColor = _mm_castsi128_ps(_mm_set1_epi64x(int64_t(depthAndColor)));
+    for (uint32_t i = 0; i < count; ++i, out += 24)
+    {
+        const float* q = &quads[i].left;
+        __m128 edges = _mm_loadu_ps(q);
+        if constexpr (kMoved)
+            edges = _mm_add_ps(edges, move);
+        const __m128 uv02 = _mm_loadu_ps(q + 4);
+        const __m128 uv13 = _mm_loadu_ps(q + 8);
+        _mm_storeu_ps(out, _mm_shuffle_ps(edges, depthColor, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(out + 4, _mm_shuffle_ps(uv02, edges, _MM_SHUFFLE(1, 2, 1, 0)));
+        _mm_storeu_ps(out + 8, _mm_shuffle_ps(depthColor, uv13, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(out + 12, _mm_shuffle_ps(edges, depthColor, _MM_SHUFFLE(1, 0, 3, 2)));
+        _mm_storeu_ps(out + 16, _mm_shuffle_ps(uv02, edges, _MM_SHUFFLE(3, 0, 3, 2)));
+        _mm_storeu_ps(out + 20, _mm_shuffle_ps(depthColor, uv13, _MM_SHUFFLE(3, 2, 1, 0)));
+    }
+#else
+    uint32_t words[2];
+    std::memcpy(words, &depthAndColor, sizeof(words));
+    float depth;
+    std::memcpy(&depth, &words[0], sizeof(depth));
+    for (uint32_t i = 0; i < count; ++i, out += 24)
+    {
+        const TextGlyphQuad& q = quads[i];
+        float left = q.left, top = q.top, right = q.right, bottom = q.bottom;
+        if constexpr (kMoved)
+        {
+            left += offset.x, right += offset.x;
+            top += offset.y, bottom += offset.y;
+        }
+        const float corners[4][4] = {
+            {left, top, q.u0, q.v0}, {right, top, q.u1, q.v1}, {right, bottom, q.u2, q.v2}, {left, bottom, q.u3, q.v3}};
+        for (int c = 0; c < 4; ++c)
+        {
+            float* corner = out + 6 * c;
+            corner[0] = corners[c][0];
+            corner[1] = corners[c][1];
+            corner[2] = depth;
+            std::memcpy(corner + 3, &words[1], sizeof(words[1]));
+            corner[4] = corners[c][2];
+            corner[5] = corners[c][3];
+        }
+    }
+#endif
+    for (uint32_t i = 0, corner = first; i < count; ++i, corner += 4, indices += 6)
+    {
+        indices[0] = uint16_t(corner + 1);
+        indices[1] = uint16_t(corner + 2);
+        indices[2] = uint16_t(corner);
+        indices[3] = uint16_t(corner + 2);
+        indices[4] = uint16_t(corner + 3);
+        indices[5] = uint16_t(corner);
+    }
+}
+
+void WriteGlyphQuads(const Segment& segment, uint32_t first, GUITextureVertex* vertices, uint16_t* indices)
+{
+    const TextGlyphQuad* quads = static_cast<const TextGlyphQuad*>(segment.source);
+    const uint32_t count = segment.vertexCount / 4;
+    if (segment.offset.x != 0 || segment.offset.y != 0)
+        WriteGlyphQuadsMoved<true>(quads, count, segment.depthAndColor, segment.offset, first, vertices, indices);
+    else
+        WriteGlyphQuadsMoved<false>(quads, count, segment.depthAndColor, segment.offset, first, vertices, indices);
+}
+
 // Writes the run's draws into one chunk: corners moved by their offsets,
 // indices moved to where each draw's corners start.
 void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint16_t* indices)
@@ -504,21 +594,27 @@ void WriteRun(const Held& held, const Run& run, GUITextureVertex* vertices, uint
         if (k + 1 < count && run.segments[k + 1].rectangle < 0)
         {
             const Segment& next = run.segments[k + 1];
-            const char* from = reinterpret_cast<const char*>(next.vertices);
-            const size_t bytes = sizeof(GUITextureVertex) * next.vertexCount;
+            const char* from = static_cast<const char*>(next.source);
+            const size_t bytes = next.SourceBytes();
             for (size_t line = 0; line < bytes; line += 64)
                 __builtin_prefetch(from + line);
-            __builtin_prefetch(next.indices);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.indices) + 64);
+            if (next.indices != nullptr)
+            {
+                __builtin_prefetch(next.indices);
+                __builtin_prefetch(reinterpret_cast<const char*>(next.indices) + 64);
+            }
         }
         if (segment.rectangle >= 0)
             WriteGUITextureGrid(held.rectangles[size_t(segment.rectangle)], vertices, indices, uint16_t(first));
+        else if (segment.rectangle == kTextGlyphQuads)
+            WriteGlyphQuads(segment, first, vertices, indices);
         else
         {
+            const GUITextureVertex* corners = static_cast<const GUITextureVertex*>(segment.source);
             if (segment.offset.x != 0 || segment.offset.y != 0)
-                CopyMovedCorners(segment.vertices, segment.vertexCount, segment.offset, vertices);
+                CopyMovedCorners(corners, segment.vertexCount, segment.offset, vertices);
             else
-                std::memcpy(vertices, segment.vertices, sizeof(GUITextureVertex) * segment.vertexCount);
+                std::memcpy(vertices, corners, sizeof(GUITextureVertex) * segment.vertexCount);
             CopyMovedIndices(segment.indices, segment.indexCount, first, indices);
         }
         vertices += segment.vertexCount;
@@ -594,7 +690,28 @@ bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint1
     Run* run = RunFor(held, material, texture, true, vertexCount, bounds);
     if (run == nullptr)
         return false;
-    Append(held, *run, bounds, vertices, indices, vertexCount, indexCount, offset, -1);
+    Append(held, *run, bounds, vertices, indices, vertexCount, indexCount, offset, kTextCorners);
+    return true;
+}
+
+bool AddGlyphQuads(const TextGlyphQuads& quads, const Rectf& extent, const Vector2f& offset,
+                   const GUITextureBinding* texture, Vexel::Material& material)
+{
+    Held& held = GetHeld();
+    if (quads.count == 0)
+        return true;
+    // Four corners a glyph; more than a run holds is not held.
+    if (quads.count > kMaxRunVertices / 4)
+        return false;
+    Bounds bounds;
+    if (!MovedExtent(extent, offset, bounds))
+        return false;
+    const uint32_t vertexCount = 4 * quads.count;
+    Run* run = RunFor(held, material, texture, true, vertexCount, bounds);
+    if (run == nullptr)
+        return false;
+    Append(held, *run, bounds, quads.quads, nullptr, vertexCount, 6 * quads.count, offset, kTextGlyphQuads,
+           quads.depthAndColor);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Fonts/TextGlyphQuad.h"
 #include "Runtime/Shaders/Material.h"
 
 #include "Runtime/Math/Rect.h"
@@ -44,6 +45,14 @@ bool AddRectangle(const GUITextureGridLines& lines, const GUITextureBinding& tex
 bool AddText(const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
              const Rectf& extent, const Vector2f& offset, const GUITextureBinding* texture,
              Vexel::Material& material);
+
+// Holds a text kept as glyph rectangles (see TextGlyphQuad), spanning
+// extent, moved by offset, as AddText holds its corners: its corners are
+// written from the rectangles where the held draws go out, and the
+// rectangles are read then (the text cache sends the held draws before it
+// changes or destroys an entry). False when it cannot be held.
+bool AddGlyphQuads(const TextGlyphQuads& quads, const Rectf& extent, const Vector2f& offset,
+                   const GUITextureBinding* texture, Vexel::Material& material);
 
 // Sends what is held.
 void Flush();

@@ -309,14 +309,25 @@ void GUIStyle::RenderText(const Rectf& rect, GUITextGenerator& generator) const
     const GUITextureBinding binding = texture != nullptr ? MakeGUITextureBinding(*texture) : GUITextureBinding();
     const GUITextureBinding* bound = texture != nullptr ? &binding : nullptr;
     {
-        const void* vertices = nullptr;
-        const uint16_t* indices = nullptr;
-        uint32_t vertexCount = 0, indexCount = 0;
+        // Held as glyph rectangles where the text has them (a third of the
+        // bytes for the flush to read), else as its corners.
         Rectf extent;
-        if (generator.UseVertices(vertices, vertexCount, indices, indexCount, extent) &&
-            GUIDrawBatch::AddText(static_cast<const GUITextureVertex*>(vertices), vertexCount, indices, indexCount,
-                                  extent, generator.GetTextOffset(rect), bound, *material))
-            return;
+        TextGlyphQuads quads;
+        if (generator.UseGlyphQuads(quads, extent))
+        {
+            if (GUIDrawBatch::AddGlyphQuads(quads, extent, generator.GetTextOffset(rect), bound, *material))
+                return;
+        }
+        else
+        {
+            const void* vertices = nullptr;
+            const uint16_t* indices = nullptr;
+            uint32_t vertexCount = 0, indexCount = 0;
+            if (generator.UseVertices(vertices, vertexCount, indices, indexCount, extent) &&
+                GUIDrawBatch::AddText(static_cast<const GUITextureVertex*>(vertices), vertexCount, indices,
+                                      indexCount, extent, generator.GetTextOffset(rect), bound, *material))
+                return;
+        }
     }
     // Drawn now, after what is held: held texts share this material, and
     // sending them from inside this draw's pass would leave their texture

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Fonts/TextGlyphQuad.h"
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -29,6 +30,10 @@ public:
     // when the generator cannot hand them over (it is drawn through
     // RenderRaw).
     virtual bool UseVertices(const void*&, uint32_t&, const uint16_t*&, uint32_t&, Rectf&) { return false; }
+    // The same as rectangles (see TextGlyphQuad) and the corners' rectangle,
+    // the text counted as drawn; false when the generator cannot hand them
+    // over so (the caller asks for the vertices).
+    virtual bool UseGlyphQuads(TextGlyphQuads&, Rectf&) { return false; }
 
 protected:
     ~GUITextGenerator() = default;

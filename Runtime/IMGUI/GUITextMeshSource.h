@@ -34,6 +34,7 @@ public:
     {
         return m_Entry->UseVertices(vertices, vertexCount, indices, indexCount, extent);
     }
+    bool UseGlyphQuads(TextGlyphQuads& quads, Rectf& extent) override { return m_Entry->UseGlyphQuads(quads, extent); }
 
     TextMeshGenerator2* m_Entry = nullptr;
 };

@@ -2,6 +2,7 @@
 // the flush on an atlas rebuild, placement and cursor queries, the mesh it
 // writes, drawing through the dynamic vertex buffer, and text meshes
 // drawing from it.
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -611,6 +612,108 @@ TEST_F(TextMeshCacheTest, MeshHoldsTheLayout)
     EXPECT_EQ(box.GetMin(), Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(box.GetMax(), Vector3f(entry->GetBounds().width, entry->GetBounds().height, 0.0f));
     EXPECT_EQ(entry->GetCursorPositions().size(), 20u);
+}
+
+// The corners of the triangles a text entry hands the GUI as its mesh's
+// vertices, each as its 24 bytes, in the order drawn.
+typedef std::array<uint8_t, 24> CornerBytes;
+std::vector<CornerBytes> TrianglesOfVertices(TextMeshGenerator2& entry, Rectf& extent)
+{
+    const void* vertices = nullptr;
+    const uint16_t* indices = nullptr;
+    uint32_t vertexCount = 0, indexCount = 0;
+    std::vector<CornerBytes> corners;
+    if (!entry.UseVertices(vertices, vertexCount, indices, indexCount, extent))
+        return corners;
+    for (uint32_t i = 0; i < indexCount; ++i)
+    {
+        CornerBytes& corner = corners.emplace_back();
+        std::memcpy(corner.data(), static_cast<const uint8_t*>(vertices) + size_t(indices[i]) * 24, 24);
+    }
+    return corners;
+}
+
+// The same from its glyph rectangles: corners 0 (left, top), 1 (right,
+// top), 2 (right, bottom), 3 (left, bottom), each with its own texture
+// coordinate and the shared depth and colour, drawn as (1, 2, 0), (2, 3, 0).
+std::vector<CornerBytes> TrianglesOfGlyphQuads(const TextGlyphQuads& quads)
+{
+    std::vector<CornerBytes> corners;
+    for (uint32_t q = 0; q < quads.count; ++q)
+    {
+        const TextGlyphQuad& g = quads.quads[q];
+        const float xy[4][2] = {{g.left, g.top}, {g.right, g.top}, {g.right, g.bottom}, {g.left, g.bottom}};
+        const float uv[4][2] = {{g.u0, g.v0}, {g.u1, g.v1}, {g.u2, g.v2}, {g.u3, g.v3}};
+        for (int c : {1, 2, 0, 2, 3, 0})
+        {
+            CornerBytes& corner = corners.emplace_back();
+            std::memcpy(corner.data(), xy[c], 8);
+            std::memcpy(corner.data() + 8, &quads.depthAndColor, 8);
+            std::memcpy(corner.data() + 16, uv[c], 8);
+        }
+    }
+    return corners;
+}
+
+// A text whose drawn quads are rectangles of one depth and colour is handed
+// over as glyph rectangles that draw exactly its mesh's triangles (bit for
+// bit: a -0, a corner that is not a number, a glyph stored turned in the
+// atlas, pixel-correct placement, tabs, line feeds, an image quad of
+// another material); one whose corners differ in colour (rich text's
+// colours) is not, and hands over its vertices still.
+TEST_F(TextMeshCacheTest, GlyphRectanglesDrawExactlyTheMeshsTriangles)
+{
+    for (Font::CharacterInfo& entry : font->m_CharacterRects)
+    {
+        if (entry.index == 'a')
+            entry.flipped = true;
+        if (entry.index == 'n')
+            entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
+        if (entry.index == 'z')
+            entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
+    }
+    struct Case
+    {
+        const char* text;
+        bool pixelCorrect;
+        float wrap;
+        int alignment;
+    };
+    const Case cases[] = {{"Label 12", false, 0.0f, 0},   {"Button 3", true, 0.0f, 1},
+                          {"", false, 0.0f, 0},           {"   ", false, 0.0f, 0},
+                          {"anz zan", false, 0.0f, 2},    {"tab\tstop\nnext line", true, 0.0f, 0},
+                          {"wrapped words here", false, 25.0f, 1}, {"a<quad material=2>b c", false, 0.0f, 0},
+                          {"W i W", true, 0.0f, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        TextMeshGenerator2::Flush();
+        TextMeshGenerator2* entry =
+            TextMeshGenerator2::Get(UTF16String(c.text), font, 0, c.alignment, c.wrap, 4.0f, 1.0f, true,
+                                    c.pixelCorrect, ColorRGBA32(10, 20, 30, 40), 0, 0);
+        ASSERT_NE(entry, nullptr);
+        Rectf cornerExtent, quadExtent;
+        const std::vector<CornerBytes> expected = TrianglesOfVertices(*entry, cornerExtent);
+        TextGlyphQuads quads;
+        ASSERT_TRUE(entry->UseGlyphQuads(quads, quadExtent));
+        EXPECT_EQ(quads.count * 6u, expected.size());
+        EXPECT_TRUE(TrianglesOfGlyphQuads(quads) == expected);
+        EXPECT_EQ(std::memcmp(&quadExtent, &cornerExtent, sizeof(Rectf)), 0);
+        // Asked again, the same rectangles.
+        TextGlyphQuads again;
+        ASSERT_TRUE(entry->UseGlyphQuads(again, quadExtent));
+        EXPECT_EQ(again.quads, quads.quads);
+    }
+    // Two colours in one text: its vertices, not rectangles.
+    TextMeshGenerator2::Flush();
+    TextMeshGenerator2* colored = Get("plain <color=#ff0000ff>red</color>");
+    TextGlyphQuads quads;
+    Rectf extent;
+    EXPECT_FALSE(colored->UseGlyphQuads(quads, extent));
+    EXPECT_FALSE(TrianglesOfVertices(*colored, extent).empty());
+    // A drawn glyph: the rectangles hold it.
+    EXPECT_TRUE(Get("x")->UseGlyphQuads(quads, extent));
+    EXPECT_EQ(quads.count, 1u);
 }
 
 // Everything a text mesh holds, for comparing a reused mesh with a new one.
