@@ -502,7 +502,12 @@ void TextMeshGenerator2::Retire(TextMeshGenerator2* entry)
     entry->m_Mesh = nullptr;
     std::vector<std::vector<TextGlyphQuad>>& quads = SpareGlyphQuadArrays();
     if (quads.size() < kSpareMeshes && entry->m_GlyphQuads.capacity() != 0)
+    {
+        // Held GUI draws may still read the rectangles: sent before the
+        // array is handed on.
+        FlushDeferredDraws();
         quads.push_back(std::move(entry->m_GlyphQuads));
+    }
     std::vector<std::vector<Vector2f>>& cursors = SpareCursorArrays();
     if (cursors.size() < kSpareMeshes && entry->m_CursorPositions.capacity() != 0)
     {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Runtime/Fonts/Font.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -97,6 +98,8 @@ class MixedScreen : public VE::MonoBehaviour
             // edge has a clip of its own, and a run of its own).
             for (int i = 0; i < 8; ++i)
             {
+                if (i == emptyTextCacheAt && VE::Event::current()->type() == VE::EventType_Repaint)
+                    TextMeshGenerator2::Flush();
                 VE::GUI::Label(R(10, float(10 + 36 * i), 90, 32), vx::String(("Row " + std::to_string(i)).c_str()));
                 VE::GUI::Button(R(110, float(10 + 36 * i), 90, 32), vx::String(("Go " + std::to_string(i)).c_str()));
             }
@@ -209,6 +212,8 @@ public:
     static inline Texture2D* doomed = nullptr;
     static inline VE::Vector2 scroll{0, 45};
     static inline bool rowsOnly = false;
+    // The row before which the repaint empties the text cache (-1: none).
+    static inline int emptyTextCacheAt = -1;
     static inline Font* otherFont = nullptr;
 };
 
@@ -238,6 +243,7 @@ protected:
         MixedScreen::picture = nullptr;
         MixedScreen::changing = MixedScreen::doomed = nullptr;
         MixedScreen::rowsOnly = false;
+        MixedScreen::emptyTextCacheAt = -1;
         MixedScreen::otherFont = nullptr;
         MixedScreen::matrixChange = -1;
         GUIScreenTest::TearDown();
@@ -315,6 +321,23 @@ TEST_F(GUIDrawBatchTest, AListOfLabelsAndButtonsTakesAFewDrawsInsteadOfOneAPiece
     // one; batched, the first label, the backgrounds and the other texts.
     EXPECT_EQ(24, alone.draws);
     EXPECT_EQ(3, batched.draws);
+}
+
+// The text cache emptied in the middle of the pass (as a font atlas rebuilt
+// for a glyph entered there empties it): the texts held before go out
+// first, from the entries they were made from, and the texts after are
+// laid out again into the memory those entries leave; the screen is the one
+// drawn one by one.
+TEST_F(GUIDrawBatchTest, TextsHeldWhenTheTextCacheEmptiesInThePassDrawAsTheyWereMade)
+{
+    MixedScreen::rowsOnly = true;
+    MixedScreen::emptyTextCacheAt = 4;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    ExpectSamePixels(alone.image, batched.image);
+    EXPECT_EQ(24, alone.draws);
+    EXPECT_GT(batched.draws, 3);
+    EXPECT_LT(batched.draws, alone.draws);
 }
 
 // A text that cannot be held goes out after what is held, in its own font:
