@@ -337,17 +337,7 @@ TEST_F(PlainTextPassTest, CachedMeshesAreTheSameEitherWay)
     // numbers, both ways alike); and one glyph stored flipped in its cell.
     font = NewGridFont();
     pixelCorrect = false;
-    for (Font::CharacterInfo& entry : font->m_CharacterRects)
-    {
-        if (entry.index == 'a')
-            entry.flipped = true;
-        if (entry.index == 'n')
-            entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
-        if (entry.index == 'z')
-            entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
-        if (entry.index == 'y')
-            entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
-    }
+    MakeOddGlyphs(*font);
     for (const char* text : {"anz", "nnn", "zaz", "z", "y", "yan", "n z y"})
         for (int alignment : {0, 1, 2})
         {

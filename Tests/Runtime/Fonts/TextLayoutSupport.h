@@ -4,6 +4,7 @@
 // helper that runs one layout.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,24 @@ protected:
             font.m_CharacterRects.push_back(entry);
         }
         font.CacheRects();
+    }
+
+    // Glyphs a static font's stored table may hold though no face gives
+    // them: 'a' stored turned in its cell, 'n' and 'y' with corners that
+    // are not numbers, 'z' with every edge at -0.
+    static void MakeOddGlyphs(Font& font)
+    {
+        for (Font::CharacterInfo& entry : font.m_CharacterRects)
+        {
+            if (entry.index == 'a')
+                entry.flipped = true;
+            if (entry.index == 'n')
+                entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
+            if (entry.index == 'z')
+                entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
+            if (entry.index == 'y')
+                entry.vert = Rectf(0.0f, NAN, 2.0f, NAN);
+        }
     }
 
     // text is UTF-8.

@@ -663,15 +663,7 @@ std::vector<CornerBytes> TrianglesOfGlyphQuads(const TextGlyphQuads& quads)
 // colours) is not, and hands over its vertices still.
 TEST_F(TextMeshCacheTest, GlyphRectanglesDrawExactlyTheMeshsTriangles)
 {
-    for (Font::CharacterInfo& entry : font->m_CharacterRects)
-    {
-        if (entry.index == 'a')
-            entry.flipped = true;
-        if (entry.index == 'n')
-            entry.vert = Rectf(1.0f, 1.0f, NAN, -10.0f);
-        if (entry.index == 'z')
-            entry.vert = Rectf(-0.0f, -0.0f, -0.0f, -0.0f);
-    }
+    MakeOddGlyphs(*font);
     struct Case
     {
         const char* text;
