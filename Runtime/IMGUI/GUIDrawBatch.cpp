@@ -558,7 +558,22 @@ void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count,
         }
     }
 #endif
-    for (uint32_t i = 0, corner = first; i < count; ++i, corner += 4, indices += 6)
+    uint32_t i = 0, corner = first;
+#if defined(__SSE2__)
+    // Four glyphs' triangles are three lanes of eight indices: the pattern
+    // of quads 0 to 3 raised by the first one's corner.
+    const __m128i pattern0 = _mm_setr_epi16(1, 2, 0, 2, 3, 0, 5, 6);
+    const __m128i pattern1 = _mm_setr_epi16(4, 6, 7, 4, 9, 10, 8, 10);
+    const __m128i pattern2 = _mm_setr_epi16(11, 8, 13, 14, 12, 14, 15, 12);
+    for (; i + 4 <= count; i += 4, corner += 16, indices += 24)
+    {
+        const __m128i base = _mm_set1_epi16(short(uint16_t(corner)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), _mm_add_epi16(pattern0, base));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + 8), _mm_add_epi16(pattern1, base));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + 16), _mm_add_epi16(pattern2, base));
+    }
+#endif
+    for (; i < count; ++i, corner += 4, indices += 6)
     {
         indices[0] = uint16_t(corner + 1);
         indices[1] = uint16_t(corner + 2);
