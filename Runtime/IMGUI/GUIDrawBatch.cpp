@@ -531,10 +531,7 @@ void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count,
         _mm_storeu_ps(out + 20, _mm_shuffle_ps(depthColor, uv13, _MM_SHUFFLE(3, 2, 1, 0)));
     }
 #else
-    uint32_t words[2];
-    std::memcpy(words, &depthAndColor, sizeof(words));
-    float depth;
-    std::memcpy(&depth, &words[0], sizeof(depth));
+    // The depth and colour words are copied as bytes: the mesh's bits.
     for (uint32_t i = 0; i < count; ++i, out += 24)
     {
         const TextGlyphQuad& q = quads[i];
@@ -551,8 +548,7 @@ void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count,
             float* corner = out + 6 * c;
             corner[0] = corners[c][0];
             corner[1] = corners[c][1];
-            corner[2] = depth;
-            std::memcpy(corner + 3, &words[1], sizeof(words[1]));
+            std::memcpy(corner + 2, &depthAndColor, sizeof(depthAndColor));
             corner[4] = corners[c][2];
             corner[5] = corners[c][3];
         }
