@@ -112,10 +112,10 @@ void CachedReader::UpdateReadCache(void* dst, uint32_t size)
     }
 }
 
-CachedReader::Cursor CachedReader::ReadSlow(Cursor cursor, void* dst, uint32_t size)
+CachedReader::Cursor CachedReader::ReadSlow(uint8_t* position, uint8_t* end, void* dst, uint32_t size)
 {
-    m_ReadPos = cursor.position;
-    m_BlockEnd = cursor.end;
+    m_ReadPos = position;
+    m_BlockEnd = end;
     ReadAcrossBlocks(dst, size);
     return Cursor{m_ReadPos, m_BlockEnd};
 }

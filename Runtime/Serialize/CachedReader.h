@@ -58,9 +58,23 @@ struct StreamingInfo
 class CachedReader
 {
 public:
-    CachedReader() = default;
+    CachedReader() : m_Home(this) {}
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
+
+    // A borrowed reader: a copy of another's whole state, read through in
+    // its place (a loop's local, whose address is never handed out, so the
+    // compiler keeps its cursor in registers), and handed back with
+    // TakeBack. Its slow paths run on the reader it was borrowed from (its
+    // home), with the state handed over and taken back around them: a call
+    // given the borrowed reader's own address would make the compiler keep
+    // it in memory and store the cursor after every value. The home is not
+    // read through meanwhile.
+    struct BorrowTag
+    {
+    };
+    CachedReader(BorrowTag, const CachedReader& from) : m_Home(from.m_Home) { CopyStateFrom(from); }
+    void TakeBack(const CachedReader& borrowed) { CopyStateFrom(borrowed); }
 
     // Starts reading size bytes at position. The label is kept for the
     // engine's labelled allocation and not used.
@@ -76,11 +90,14 @@ public:
         uint8_t* end;
     };
 
-    // The slow path gets the cursor by value and returns the new one, and
-    // the inline code writes it back: the compiler then knows the cursor
-    // after either branch and passes it on to the next read of a Transfer
-    // in a register, instead of reloading it from the reader after every
-    // value (the opaque call might have changed it).
+    // The slow path gets the cursor as two arguments and returns the new
+    // one, and the inline code writes it back: the compiler then knows the
+    // cursor after either branch and passes it on to the next read of a
+    // Transfer in a register, instead of reloading it from the reader after
+    // every value (the opaque call might have changed it). Two scalars, not
+    // a Cursor: built before the branch, a Cursor argument is assembled in
+    // a vector register and stored, and the fast path then reads its
+    // position back from that store.
     void Read(void* dst, uint32_t size)
     {
         uint8_t* const position = m_ReadPos;
@@ -91,7 +108,7 @@ public:
         }
         else
         {
-            const Cursor cursor = ReadSlow(Cursor{position, m_BlockEnd}, dst, size);
+            const Cursor cursor = ReadSlowAtHome(position, m_BlockEnd, dst, size);
             m_ReadPos = cursor.position;
             m_BlockEnd = cursor.end;
         }
@@ -113,7 +130,7 @@ public:
         }
         else
         {
-            const Cursor cursor = ReadSlowValue(Cursor{position, m_BlockEnd}, copy);
+            const Cursor cursor = ReadSlowValue(position, m_BlockEnd, copy);
             m_ReadPos = cursor.position;
             m_BlockEnd = cursor.end;
         }
@@ -163,25 +180,55 @@ private:
     // when they can hold it: the caller's copy would otherwise have its
     // address taken, and live in memory even on the fast path.
     template <class T>
-    Cursor ReadSlowValue(Cursor cursor, T& copy)
+    Cursor ReadSlowValue(uint8_t* position, uint8_t* end, T& copy)
     {
         if constexpr (sizeof(T) <= sizeof(m_SlowValue))
         {
-            cursor = ReadSlow(cursor, m_SlowValue, sizeof(T));
-            memcpy(&copy, m_SlowValue, sizeof(T));
+            uint8_t* const slowValue = m_Home->m_SlowValue;
+            const Cursor cursor = ReadSlowAtHome(position, end, slowValue, sizeof(T));
+            memcpy(&copy, slowValue, sizeof(T));
             return cursor;
         }
         else
-            return ReadSlow(cursor, &copy, sizeof(T));
+            return ReadSlowAtHome(position, end, &copy, sizeof(T));
+    }
+
+    // The slow read, run on the home reader (this one, unless borrowed).
+    Cursor ReadSlowAtHome(uint8_t* position, uint8_t* end, void* dst, uint32_t size)
+    {
+        CachedReader& home = *m_Home;
+        if (&home == this)
+            return home.ReadSlow(position, end, dst, size);
+        home.CopyStateFrom(*this);
+        const Cursor cursor = home.ReadSlow(position, end, dst, size);
+        CopyStateFrom(home);
+        return cursor;
+    }
+
+    // Every member but the home and the slow path's bytes.
+    void CopyStateFrom(const CachedReader& other)
+    {
+        m_ReadPos = other.m_ReadPos;
+        m_BlockStart = other.m_BlockStart;
+        m_BlockEnd = other.m_BlockEnd;
+        m_Source = other.m_Source;
+        m_Block = other.m_Block;
+        m_BlockSize = other.m_BlockSize;
+        m_RangeStart = other.m_RangeStart;
+        m_RangeEnd = other.m_RangeEnd;
+        m_OutOfBounds = other.m_OutOfBounds;
+        m_ActiveResourceImage = other.m_ActiveResourceImage;
+        m_ResourceImageGroup = other.m_ResourceImageGroup;
     }
 
     // Takes the cursor of the caller, reads size bytes across blocks, and
     // returns the cursor after them.
-    Cursor ReadSlow(Cursor cursor, void* dst, uint32_t size);
+    Cursor ReadSlow(uint8_t* position, uint8_t* end, void* dst, uint32_t size);
     void ReadAcrossBlocks(void* dst, uint32_t size);
     void LockBlock(int block);
     void ReportResourceImageError();
 
+    // The state (CopyStateFrom copies each member of it).
     uint8_t* m_ReadPos = nullptr;
     uint8_t* m_BlockStart = nullptr;
     uint8_t* m_BlockEnd = nullptr;
@@ -193,5 +240,8 @@ private:
     bool m_OutOfBounds = false;
     ResourceImage* m_ActiveResourceImage = nullptr;
     ResourceImageGroup m_ResourceImageGroup;
+    // Not state: the reader whose slow paths this one's run on, and the
+    // bytes a value crossing blocks is read into there.
+    CachedReader* m_Home;
     uint8_t m_SlowValue[8];
 };

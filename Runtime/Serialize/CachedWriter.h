@@ -12,9 +12,19 @@
 class CachedWriter
 {
 public:
-    CachedWriter() = default;
+    CachedWriter() : m_Home(this) {}
     CachedWriter(const CachedWriter&) = delete;
     CachedWriter& operator=(const CachedWriter&) = delete;
+
+    // A borrowed writer, as the cached reader has borrowed readers: a copy
+    // of another's whole state, written through in its place and handed
+    // back with TakeBack; its slow paths run on the writer it was borrowed
+    // from (its home), which is not written through meanwhile.
+    struct BorrowTag
+    {
+    };
+    CachedWriter(BorrowTag, const CachedWriter& from) : m_Home(from.m_Home) { CopyStateFrom(from); }
+    void TakeBack(const CachedWriter& borrowed) { CopyStateFrom(borrowed); }
 
     void InitWrite(CacheWriterBase& destination);
 
@@ -31,7 +41,7 @@ public:
         }
         else
         {
-            WriteSlow(src, size);
+            WriteSlowAtHome(src, size);
         }
     }
     // The slow path gets a copy: the caller's variable never has its
@@ -48,7 +58,7 @@ public:
         else
         {
             const T copy = value;
-            WriteSlow(&copy, sizeof(T));
+            WriteSlowAtHome(&copy, sizeof(T));
         }
     }
 
@@ -67,7 +77,31 @@ public:
 
 private:
     void WriteSlow(const void* src, uint32_t size);
+    // The slow write, run on the home writer (this one, unless borrowed).
+    void WriteSlowAtHome(const void* src, uint32_t size)
+    {
+        CachedWriter& home = *m_Home;
+        if (&home == this)
+        {
+            home.WriteSlow(src, size);
+            return;
+        }
+        home.CopyStateFrom(*this);
+        home.WriteSlow(src, size);
+        CopyStateFrom(home);
+    }
+    // Every member but the home.
+    void CopyStateFrom(const CachedWriter& other)
+    {
+        m_WritePos = other.m_WritePos;
+        m_BlockStart = other.m_BlockStart;
+        m_BlockEnd = other.m_BlockEnd;
+        m_Block = other.m_Block;
+        m_BlockSize = other.m_BlockSize;
+        m_Destination = other.m_Destination;
+    }
 
+    // The state (CopyStateFrom copies each member of it).
     uint8_t* m_WritePos = nullptr;
     uint8_t* m_BlockStart = nullptr;
     uint8_t* m_BlockEnd = nullptr;
@@ -75,4 +109,6 @@ private:
     // The sink's block size, asked again at every SetPosition.
     uint32_t m_BlockSize = 0;
     CacheWriterBase* m_Destination = nullptr;
+    // Not state: the writer whose slow paths this one's run on.
+    CachedWriter* m_Home;
 };

@@ -106,8 +106,13 @@ public:
         }
         else
         {
+            // Through a borrowed copy of this reader (see CachedReader's
+            // borrowed reader): while the elements' transfers are inline,
+            // its cursor stays in registers from element to element.
+            StreamedBinaryRead borrowed(kBorrow, *this);
             for (T& element : data)
-                TransferElement(element);
+                borrowed.TransferElement(element);
+            TakeBack(borrowed);
         }
         // Elements stored beyond a fixed array's capacity are consumed and
         // dropped: the array keeps what fits, and the fields that follow
@@ -154,6 +159,18 @@ public:
 
 private:
     friend class StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>;
+
+    static constexpr CachedReader::BorrowTag kBorrow{};
+    StreamedBinaryRead(CachedReader::BorrowTag, const StreamedBinaryRead& from)
+        : Base(from), m_Cache(CachedReader::BorrowTag{}, from.m_Cache)
+    {
+    }
+    void TakeBack(const StreamedBinaryRead& borrowed)
+    {
+        m_Cache.TakeBack(borrowed.m_Cache);
+        this->SetFlags(borrowed.GetFlags());
+        this->SetUserData(borrowed.GetUserData());
+    }
 
     // A stored bool is one byte, and any value other than 0 and 1 would be
     // no valid bool: every byte is read as the truth of its value.
@@ -226,7 +243,8 @@ private:
     {
         if constexpr (IsDynamicArray<C>::value)
         {
-            data.clear();
+            // Resized: the elements it keeps are read over, those it gains
+            // are value-initialised first.
             data.resize_initialized(count);
         }
         else if constexpr (IsFixedArray<C>::value)

@@ -59,8 +59,13 @@ public:
         }
         else
         {
+            // Through a borrowed copy of this writer (see CachedWriter's
+            // borrowed writer): while the elements' transfers are inline,
+            // its cursor stays in registers from element to element.
+            StreamedBinaryWrite borrowed(kBorrow, *this);
             for (T& element : data)
-                TransferElement(element);
+                borrowed.TransferElement(element);
+            TakeBack(borrowed);
         }
         if constexpr (sizeof(T) == 1 && IsPlainSerializedData<T>())
             Align();
@@ -85,6 +90,18 @@ public:
 
 private:
     friend class StreamedBinaryTransfer<StreamedBinaryWrite<kSwap>>;
+
+    static constexpr CachedWriter::BorrowTag kBorrow{};
+    StreamedBinaryWrite(CachedWriter::BorrowTag, const StreamedBinaryWrite& from)
+        : Base(from), m_Cache(CachedWriter::BorrowTag{}, from.m_Cache), m_Target(from.m_Target)
+    {
+    }
+    void TakeBack(const StreamedBinaryWrite& borrowed)
+    {
+        m_Cache.TakeBack(borrowed.m_Cache);
+        this->SetFlags(borrowed.GetFlags());
+        this->SetUserData(borrowed.GetUserData());
+    }
 
     template <class T>
     void TransferBasicValue(T& data)

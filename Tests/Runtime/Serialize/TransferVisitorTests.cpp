@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -81,6 +82,69 @@ struct Swapped
     }
 };
 
+
+// A structure with a bit of everything an element's transfer does: basic
+// values, a bool with the alignment after it, an array of plain values, an
+// array of structures (elements within elements) and a string.
+struct Entry
+{
+    int32_t id = 0;
+    bool flag = false;
+    std::vector<int16_t> samples;
+    std::vector<Swapped> pairs;
+    std::string name;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(id, "id");
+        transfer.Transfer(flag, "flag");
+        transfer.Align();
+        transfer.Transfer(samples, "samples");
+        transfer.Transfer(pairs, "pairs");
+        transfer.Transfer(name, "name");
+        transfer.Align();
+    }
+    bool operator==(const Entry& other) const
+    {
+        auto same = [](const Swapped& a, const Swapped& b) { return a.first == b.first && a.second == b.second; };
+        return id == other.id && flag == other.flag && samples == other.samples && name == other.name &&
+               std::equal(pairs.begin(), pairs.end(), other.pairs.begin(), other.pairs.end(), same);
+    }
+};
+
+// A pair whose transfer asks, as some classes do, whether the reader has
+// run out by the end of its fields.
+struct CheckedPair
+{
+    int16_t first = 0;
+    int16_t second = 0;
+    bool outOfBounds = false;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+        if constexpr (std::is_same_v<T, StreamedBinaryRead<false>>)
+            outOfBounds = transfer.GetCachedReader().IsOutOfBounds();
+    }
+};
+
+// The stored form of an entry, built by hand.
+Bytes EntryBytes(const Entry& e)
+{
+    Bytes samples;
+    for (int16_t v : e.samples)
+        samples.insert(samples.end(), {uint8_t(v & 0xFF), uint8_t(uint16_t(v) >> 8)});
+    Bytes pairs;
+    for (const Swapped& p : e.pairs)
+        pairs.insert(pairs.end(), {uint8_t(p.second), 0, uint8_t(p.first), 0});
+    Bytes bytes = Concat({Int32Bytes(e.id), Bytes{uint8_t(e.flag), 0, 0, 0}, Int32Bytes(int32_t(e.samples.size())),
+                          samples, Int32Bytes(int32_t(e.pairs.size())), pairs, Int32Bytes(int32_t(e.name.size())),
+                          Chars(e.name.c_str())});
+    // The alignment after the name pads the stream (which starts aligned).
+    bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
+    return bytes;
+}
 }
 
 TEST(TransferVisitorTest, BoolThenIntIsFiveBytesAndEightWithAlignAfterTheBool)
@@ -175,6 +239,109 @@ TEST(TransferVisitorTest, ArraysOfPlainAndReorderedStructuresKeepTheirStoredLayo
     ASSERT_EQ(swappedBack.size(), 2u);
     EXPECT_EQ(swappedBack[1].first, 3);
     EXPECT_EQ(swappedBack[1].second, 4);
+}
+
+// Arrays of structures are read and written through a borrowed copy of
+// the visitor, whose slow paths run on the visitor it came from: the
+// elements must come out the same whatever blocks they cross (blocks are
+// whole multiples of the alignment; the small ones split many values),
+// elements within elements included, and the fields after the array must
+// continue where the array ended.
+TEST(TransferVisitorTest, ArraysOfStructuresCrossingBlocksRoundTripAndWhatFollowsContinues)
+{
+    std::vector<Entry> entries;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        Entry e;
+        e.id = 1000 + i * 37;
+        e.flag = i % 3 == 0;
+        for (int32_t k = 0; k < i % 5; ++k)
+            e.samples.push_back(int16_t(-300 + i * 11 + k));
+        for (int32_t k = 0; k < i % 3; ++k)
+            e.pairs.push_back(Swapped{int16_t(i + k), int16_t(100 - i - k)});
+        e.name = std::string(size_t(i % 7), char('a' + i % 26));
+        entries.push_back(e);
+    }
+    int32_t before = 0x11223344, after = 0x55667788;
+    Bytes expected = Concat({Int32Bytes(before), Int32Bytes(int32_t(entries.size()))});
+    for (const Entry& e : entries)
+        expected = Concat({expected, EntryBytes(e)});
+    expected = Concat({expected, Int32Bytes(after)});
+
+    for (const uint32_t blockSize : {4u, 8u, 12u, 64u, 256u, 4096u})
+    {
+        const Bytes bytes = WriteStream(
+            [&](StreamedBinaryWrite<false>& transfer) {
+                transfer.Transfer(before, "before");
+                transfer.Transfer(entries, "entries");
+                transfer.Transfer(after, "after");
+                EXPECT_EQ(transfer.GetCachedWriter().GetPosition(), expected.size()) << blockSize;
+            },
+            0, blockSize);
+        EXPECT_EQ(bytes, expected) << "block size " << blockSize;
+
+        ScopedLogCapture log;
+        std::vector<Entry> back(3);
+        int32_t beforeBack = 0, afterBack = 0;
+        const uint32_t end = ReadStream(
+            expected,
+            [&](StreamedBinaryRead<false>& transfer) {
+                transfer.Transfer(beforeBack, "before");
+                transfer.Transfer(back, "entries");
+                EXPECT_EQ(transfer.GetCachedReader().GetPosition(), expected.size() - 4) << blockSize;
+                transfer.Transfer(afterBack, "after");
+            },
+            0, blockSize);
+        EXPECT_EQ(end, expected.size()) << "block size " << blockSize;
+        EXPECT_TRUE(back == entries) << "block size " << blockSize;
+        EXPECT_EQ(beforeBack, before);
+        EXPECT_EQ(afterBack, after) << "block size " << blockSize;
+        EXPECT_EQ(log.Count(kVisitorOutOfBounds), 0) << "block size " << blockSize;
+    }
+}
+
+// An array of structures whose bytes stop before an element: the running
+// out is reported once, is seen by the element's own transfer, and stays
+// with the visitor after the array, so every field after it reads zeros.
+TEST(TransferVisitorTest, ArrayOfStructuresCutShortReportsOnceAndWhatFollowsReadsZeros)
+{
+    std::vector<Swapped> pairs = {{1, 2}, {3, 4}, {5, 6}};
+    const Bytes whole = WriteValue(pairs);
+    // The count and the first pair: the range ends at a block's end.
+    const Bytes cut(whole.begin(), whole.begin() + 4 + 4);
+    for (const uint32_t blockSize : {4u, 256u})
+    {
+        ScopedLogCapture log;
+        std::vector<CheckedPair> back;
+        dynamic_array<Swapped> again(kMemTempAlloc);
+        int32_t after = -1;
+        bool outOfBounds = false;
+        // A structure is at least one byte: three fit the count's check,
+        // and the second's first stored field runs out.
+        ReadStream(
+            cut,
+            [&](StreamedBinaryRead<false>& transfer) {
+                transfer.Transfer(back, "pairs");
+                transfer.Transfer(again, "again");
+                transfer.Transfer(after, "after");
+                outOfBounds = transfer.GetCachedReader().IsOutOfBounds();
+            },
+            0, blockSize);
+        ASSERT_EQ(back.size(), 3u) << blockSize;
+        EXPECT_EQ(back[0].first, 2);
+        EXPECT_EQ(back[0].second, 1);
+        EXPECT_FALSE(back[0].outOfBounds) << blockSize;
+        for (const CheckedPair& pair : {back[1], back[2]})
+        {
+            EXPECT_EQ(pair.first, 0) << blockSize;
+            EXPECT_EQ(pair.second, 0) << blockSize;
+            EXPECT_TRUE(pair.outOfBounds) << blockSize;
+        }
+        EXPECT_TRUE(outOfBounds) << blockSize;
+        EXPECT_EQ(log.Count(kVisitorOutOfBounds), 1) << blockSize;
+        EXPECT_EQ(after, 0) << blockSize;
+        EXPECT_TRUE(again.empty()) << blockSize;
+    }
 }
 
 TEST(TransferVisitorTest, ByteArrayIsFollowedByAlignment)
