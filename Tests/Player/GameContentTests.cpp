@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
@@ -435,6 +436,33 @@ TEST_F(GameContentTest, TheStableHoldsEveryObjectTheStableFinds)
         }
     }
     EXPECT_EQ(nullptr, Find("HVBGTreeA_55"));
+}
+
+// The stable's camera and horse stand where the stable view puts them when
+// it is entered (after a training): a scene placed otherwise shows one
+// picture at start and jumps to another after the first training.
+TEST_F(GameContentTest, TheStableSceneShowsTheStableViewFromTheStart)
+{
+    LoadScene("HorseInfo");
+    Vexel::GameObject* cameraObject = Find("Main Camera");
+    Vexel::GameObject* horse = Find("StableHorseBody");
+    ASSERT_NE(nullptr, cameraObject);
+    ASSERT_NE(nullptr, horse);
+    const Transform& eye = *cameraObject->QueryComponent<Transform>();
+    const Vector3f position = eye.GetPosition();
+    EXPECT_NEAR(2104.908f, position.x, 1e-3f);
+    EXPECT_NEAR(1.14325f, position.y, 1e-4f);
+    EXPECT_NEAR(6.65399f, position.z, 1e-4f);
+    const float degrees = 3.14159265f / 180.0f;
+    const Quaternionf view = EulerToQuaternion(Vector3f(357.3875f, 154.2761f, 0) * degrees);
+    EXPECT_NEAR(1.0f, std::fabs(Dot(view, eye.GetRotation())), 1e-6f);
+    const Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(nullptr, camera);
+    EXPECT_FLOAT_EQ(22.0f, camera->GetFov());
+    const Vector3f at = horse->QueryComponent<Transform>()->GetPosition();
+    EXPECT_NEAR(2107.819f, at.x, 1e-3f);
+    EXPECT_NEAR(0.0f, at.y, 1e-4f);
+    EXPECT_NEAR(0.0f, at.z, 1e-4f);
 }
 // The class name of every behaviour on the object at path.
 std::vector<std::string> BehaviourClassesAt(Vexel::GameObject* go)

@@ -1526,8 +1526,10 @@ std::string WriteStableSceneFile(const std::string& path)
     ScopedScriptManager scriptManager;
     SceneWriter w;
     w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 200, 1200);
-    // The stable view: the camera a few metres from the horse's left side.
-    w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(1.1f, 156.4f, 0), 22, 1500);
+    // The stable view: the camera a few metres from the horse's left side,
+    // at the pose the stable screen gives it whenever a training ends, so
+    // that the picture is the same before and after.
+    w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(357.3875f, 154.2761f, 0), 22, 1500);
     w.Sun(Vector3f(45, -40, 0));
     w.Root("AudioChannel");
     // The stable screen that runs the scene.
