@@ -248,7 +248,13 @@ struct MovieDecoder::Impl
     {
         if (thread.joinable())
         {
-            stop = true;
+            // Set under the lock: the thread tests it under the lock and
+            // then waits, and a flag set (and notified) between the two
+            // would leave it waiting for good, and the join with it.
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                stop = true;
+            }
             changed.notify_all();
             thread.join();
             stop = false;

@@ -1,14 +1,17 @@
 // The movie decoder over movies the tests make: pictures in order with
 // their times and colours, either way up; the sound track at the asked
 // rate; rewinding; a lossy movie in another container; the files it
-// refuses and why; and a decoder destroyed while its thread waits.
+// refuses and why; and a decoder destroyed while its thread waits, or at
+// any other moment of its work.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/MediaKit/MovieDecoder.h"
@@ -295,5 +298,44 @@ TEST_F(MovieDecoderTest, ADecoderGoesAtOnceWhileItsThreadWaitsForRoom)
         // The queue fills and the thread waits; the decoder is destroyed.
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Stopped at every moment of its thread's work (reading, decoding, testing
+// whether it may go on, waiting for room in a queue of one picture), a
+// decoder goes: a stop that came between the thread's test and its wait
+// would leave it waiting for ever. A watchdog ends the run that hangs.
+TEST_F(MovieDecoderTest, ADecoderStoppedAtAnyMomentOfItsThreadGoes)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 40;
+    const std::string path = Make(recipe);
+    DecodeOptions options;
+    options.queuedFrames = 1;
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done.load())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                std::fprintf(stderr, "a decoder's thread was still waiting after it was stopped\n");
+                std::_Exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+    {
+        MovieDecoder decoder;
+        ASSERT_TRUE(decoder.Open(path, options));
+        decoder.Start();
+        // From at once to well after the queue is full.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds((i * 37) % 2000);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+    }
+    done = true;
+    watchdog.join();
 }
 }  // namespace
