@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
@@ -421,6 +422,36 @@ TEST_F(GameContentTest, TheRacecourseHoldsEveryObjectTheRaceFinds)
     // A group member the sharing looks for by its plain name.
     EXPECT_NE(nullptr, Find("BillboardTreeG37"));
     EXPECT_NE(nullptr, Find("Track_Land_Rotat20"));
+}
+
+// The infield screen's post, under the picture (which starts 4 m up), is
+// drawn with the screen's material: it shows the picture's dark frame, not
+// the picture turned on its side.
+TEST_F(GameContentTest, TheInfieldScreensPostShowsThePicturesFrame)
+{
+    LoadScene("PlayGround_HK_SaiTin");
+    Vexel::GameObject* screen = Find("PlayGround_HK_SaiTin_Building/TV07");
+    ASSERT_NE(nullptr, screen);
+    MeshFilter* filter = screen->QueryComponent<MeshFilter>();
+    ASSERT_NE(nullptr, filter);
+    Mesh* mesh = filter->GetSharedMesh();
+    ASSERT_NE(nullptr, mesh);
+    const uint32_t count = mesh->GetVertexCount();
+    std::vector<Vector3f> positions(count);
+    std::vector<Vector2f> uvs(count);
+    mesh->ExtractVertexArray(positions.data());
+    mesh->ExtractUvArray(0, uvs.data());
+    int post = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (positions[i].y >= 4.0f - 1e-3f && positions[i].z < 0.5f)
+            continue;
+        ++post;
+        // Inside the picture's 6-texel frame of its 128 x 96 texels.
+        EXPECT_LT(uvs[i].x, 6.0f / 128) << i;
+        EXPECT_LT(uvs[i].y, 6.0f / 96) << i;
+    }
+    EXPECT_GE(post, 8) << "no post under the screen";
 }
 
 TEST_F(GameContentTest, TheStableHoldsEveryObjectTheStableFinds)

@@ -1125,7 +1125,10 @@ void AddBuildings(SceneWriter& w, GameObject& building)
     w.Rendered("TV06", building, At(kFinishX + 130, 0, outer + apron + 6, 180), screenMesh, {screen, steel});
     Model infield;
     infield.Picture(0, Vector3f(-20, 4, 0), Vector3f(20, 4, 0), Vector3f(20, 26, 0), Vector3f(-20, 26, 0), true);
-    infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2));
+    // Its post shares the screen's one material: every face of it takes the
+    // picture's dark frame (its corner texel), not the picture itself.
+    const Vector2f frame(2.0f / 128, 2.0f / 96);
+    infield.Box(0, Vector3f(0, 2, 1), Vector3f(4, 4, 2), 0, frame, frame);
     w.Rendered("TV07", building, At(kFinishX, 0, kBendZ + kDirtInner - 30, 180), w.MeshOf("TV07", infield), {screen});
     Model tower = BuildingModel(Vector3f(5, 12, 5), 3);
     Mesh* towerMesh = w.MeshOf("Tower", tower);
