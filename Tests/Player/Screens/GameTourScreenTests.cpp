@@ -1,0 +1,961 @@
+// The game played against the local game server: the single-player,
+// social and tournament roads, the server's return, the settings kept
+// across a restart, and the contact sheet of every screen.
+#include "Tests/Player/Screens/GameScreenFixture.h"
+
+// --- The game played against the local servers ---
+//
+// The local game server program (with its social service) runs as a
+// process of its own on a block of loopback ports; the player's child
+// process points the game's default ports at that block. Its store lives
+// in the test's folder, so a later start of the game (a new process, the
+// same saved-games folder) finds the account the server made.
+namespace
+{
+class TourServerProcess
+{
+public:
+    ~TourServerProcess() { Stop(); }
+    // Starts the server program on the base port's block; false when it
+    // did not say it is ready within five seconds (the block may be taken).
+    bool Start(const std::string& database, int base)
+    {
+        Stop();
+        // What the server says goes to a file beside its store: a pipe
+        // closed after "ready" would end it at its next line.
+        const std::string said = database + ".log";
+        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
+            return false;
+        const std::string port = std::to_string(base);
+        const pid_t pid = fork();
+        if (pid < 0)
+        {
+            ::close(out);
+            return false;
+        }
+        if (pid == 0)
+        {
+            dup2(out, 1);
+            dup2(out, 2);
+            execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
+                  "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(out);
+        m_Pid = pid;
+        const auto ready = [&said] {
+            return ReadWholeFile(said).find("ready\n") != std::string::npos;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        bool ended = false;
+        while (!ready() && std::chrono::steady_clock::now() < deadline && !ended)
+        {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended)
+            m_Pid = -1;
+        if (!ready())
+        {
+            Stop();
+            return false;
+        }
+        m_Base = base;
+        return true;
+    }
+    // A block of this process's own first (the pid spreads parallel
+    // tests), then the next ones; the ports stay below the system's
+    // ephemeral range and away from the game's own ports.
+    bool StartSomewhere(const std::string& database)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt)
+            if (Start(database, 20000 + int((getpid() + attempt * 97) % 380) * 31))
+                return true;
+        return false;
+    }
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
+            usleep(2000);
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+    int Base() const { return m_Base; }
+    // The game's default ports and the social network's address follow the
+    // server's block (the social service listens just past it).
+    void PointTheGameAtIt() const
+    {
+        LangF::gSysIPAddress = "127.0.0.1";
+        LangF::gDefaultLoginPort = m_Base;
+        LangF::gDefaultRecordPort = m_Base + 10;
+        LangF::gDefaultBuyHorsePort = m_Base + 15;
+        LangF::gDefaultOtherPort = m_Base + 20;
+        LangF::gDefaultRacingPort = m_Base + 25;
+        setenv("VEXEL_SOCIAL_SERVICE_ADDRESS", ("http://127.0.0.1:" + std::to_string(m_Base + 30)).c_str(), 1);
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Base = 0;
+};
+
+// Holds the frame while a request is connecting or waits for its reply
+// (at most three seconds): an exchange then takes as many frames however
+// busy the machine is, so the scripts' taps meet the screens they aim at.
+void SteadyNetwork()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int32_t status = NetF::gNetStatus.load(); (status == 1 || status == 3) && std::chrono::steady_clock::now() < deadline;
+         status = NetF::gNetStatus.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// The player's place in the race's finish, as the result board shows it
+// and the game saves and reports it; 0 when the player's gate is not in
+// it. (By the board's time the runners' distances are the replay's, so
+// their order along the course may be another.)
+int32_t PlayersFinishPlace()
+{
+    for (int32_t p = 1; p <= RunV::gNoofRacingHorse && p < RunV::gRacRunResult->Length(); ++p)
+        if ((*RunV::gRacRunResult)[p] == RunV::gRacUserControlHorse)
+            return p;
+    return 0;
+}
+
+// The game's clock in the window run: a thirtieth of a second a frame,
+// as the headless host's, so that the script's frames meet the screens'
+// timers (a window's clock runs in real time).
+double gTourClock = 0;
+double TourClock() { return gTourClock; }
+
+class GameTourTest : public GameScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+    }
+    // A design point's tap on the half-size screen.
+    static std::string Touch(int frame, int x, int y) { return Tap(frame, x / 2, y / 2); }
+    std::string Database() const { return m_Files.Path() + "/server.db"; }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
+    static std::string Shown() { return (*MsgBoxF::gMessage)[1].ToUTF8(); }
+    // A new player's first seconds: the secretary's welcome closed, a
+    // region picked and confirmed; the stable is free from frame 180.
+    static std::string Opening()
+    {
+        return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
+    }
+    void RideTheSinglePlayerRoad();
+    // The ridden race's board is closed at this frame: a new player's
+    // horse brings the board between frames 2670 and 2720.
+    static constexpr int kRideClose = 2800;
+    // The knockout race's board is closed at this frame: its result went
+    // out between frames 1525 and 1625 in trial runs (the server's seed
+    // draws another race each time).
+    static constexpr int kKnockoutClose = 1720;
+};
+
+// The first start of the game: the logo, the stable and its automatic
+// log-in (a new account with its first horse), the secretary's welcome
+// closed, the region picked and confirmed; the race button (its "not
+// well-prepared" question answered yes), the first race of the
+// programme, ridden by the player (the racing server checks the entry),
+// the card's start into the race scene; headless, the race is ridden to
+// the finish (faster, a lane in and out, the whip in the last furlong),
+// its result goes to the server once and the board's close leads back to
+// the stable. Then the game is quit and started again: the same account,
+// horse and region, without the welcome or the picker, and the horse's
+// record holds the one race at the place the board showed. (The window
+// run stops in the race scene: it proves the window's host, and the
+// ridden race's two thousand frames would double its cost.)
+void GameTourTest::RideTheSinglePlayerRoad()
+{
+    const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
+    int base = 0;
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        std::ofstream out(first);
+        out << server.Base() << "\n";
+        int cardStarted = 0, raceScene = 0, resultAt = 0, requests = 0, stableAgain = 0, place = 0;
+        int mine = 0;
+        bool wasSending = false;
+        const bool ride = m_BatchMode;
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            gTourClock = frame / 30.0;
+            // The result's request is counted as it goes out (the reply
+            // clears the flag before the next frame).
+            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02");
+            if (sending && !wasSending)
+            {
+                ++requests;
+                if (resultAt == 0)
+                    resultAt = frame;
+            }
+            wasSending = sending;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 50)
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
+                    << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
+                    << (*H::gHORName)[1].ToUTF8() << "\n";
+            if (frame == 430)
+            {
+                out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
+                for (int gate = 1; gate <= 8; ++gate)
+                    mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+            }
+            if (frame == 440)
+                QueueScreenshotPath("screen-tour-race.png", 1);
+            if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
+                cardStarted = frame;
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            if (resultAt > 0 && frame == resultAt + 20)
+            {
+                place = PlayersFinishPlace();
+                QueueScreenshotPath("screen-tour-race-result.png", 1);
+            }
+            if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stableAgain = frame;
+        };
+        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                              Touch(315, 540, 534) + Touch(380, 730, 538);
+        if (ride)
+        {
+            // As the ridden race's own test rides it, from the card's start
+            // on: the gate's marker stopped, faster through the race, a lane
+            // in and out, the whip in the final furlong, the board closed.
+            touches += Touch(530, 799, 451);
+            for (int frame = 720; frame < 2000; frame += 24)
+                touches += Touch(frame, 827, 450);
+            touches += Touch(1101, 343, 375) + Touch(1301, 621, 375);
+            for (int frame = 2000; frame < 2300; frame += 12)
+                touches += Touch(frame, 827, 450);
+            touches += Touch(kRideClose, 887, 51);
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 440, touches, ride ? "tour-stable-after-race" : nullptr));
+        out << "ridden " << (ride ? place : -1) << "\n";
+        std::printf("race scene at frame %d, result at %d, stable at %d, place %d\n", raceScene, resultAt, stableAgain,
+                    place);
+        if (ride)
+        {
+            EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
+            EXPECT_LT(resultAt, kRideClose) << "the result came after the board's close";
+            EXPECT_EQ(requests, 1) << "the result's request";
+            EXPECT_GE(place, 1);
+            EXPECT_LE(place, 8);
+            EXPECT_GT(stableAgain, kRideClose) << "closing the board did not lead back to the stable";
+        }
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
+        EXPECT_GT(FirstFrameWith("RaceListF"), 190);
+        EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
+        EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
+        EXPECT_EQ(mine, 1) << "the player's horse on the card";
+        EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
+        EXPECT_EQ(m_Host, m_BatchMode ? "headless" : "window");
+    });
+    std::istringstream firstRun(Read(first));
+    int64_t user = 0;
+    int horses = 0, credits = 0, welcomed = 0, region = 0, box = -1;
+    std::string horse, word;
+    firstRun >> base >> user >> horses >> credits >> welcomed;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    firstRun >> word >> region >> word >> box;
+    int place = 0;
+    firstRun >> word >> place;
+    EXPECT_EQ(word, "ridden");
+    EXPECT_GT(user, 0);
+    EXPECT_EQ(horses, 1);
+    EXPECT_EQ(credits, 3000);
+    EXPECT_FALSE(horse.empty());
+    EXPECT_EQ(welcomed, 1) << "the new account's welcome";
+    EXPECT_GT(region, 0) << "the region picked";
+    EXPECT_EQ(box, 0);
+
+    // Started again on the same saved games, the server on the same ports.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::ofstream out(again);
+        if (!m_BatchMode)
+            SetTimeSinceStartupFunction(&TourClock);
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            gTourClock = frame / 30.0;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 150)
+            {
+                out << H::gUserID << " " << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
+                    << H::gUserLOCID << " " << MsgBoxF::gMessageMode << "\n";
+                // The horse's record as the log-in brought it back: its
+                // races by place (first, second, third, the fourth's
+                // count, and every place below third).
+                out << (*H::gHORFirst)[1] << " " << (*H::gHORSecond)[1] << " " << (*H::gHORThird)[1] << " "
+                    << (*H::gHORFourth)[1] << " " << (*H::gHORLost)[1] << "\n";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(155, "", "tour-again"));
+    });
+    std::string record;
+    if (place > 0)
+        for (int k = 1; k <= 5; ++k)
+            record += std::string(k == 1 ? "" : " ") + (k == (place <= 3 ? place : 5) ? "1" : "0");
+    else
+        // The race left in the middle (the game quit in the race scene): the
+        // next start charges the horse a lost race, as a race run away from.
+        record = "0 0 0 0 1";
+    EXPECT_EQ(Read(again), std::to_string(user) + " 1 " + horse + " " + std::to_string(region) + " 0\n" + record + "\n")
+        << "the ridden race's place, saved";
+}
+
+TEST_F(GameTourTest, TheSinglePlayerRoadAgainstTheLocalServer) { RideTheSinglePlayerRoad(); }
+
+// The same road in a window (the virtual display's run of the program).
+TEST_F(GameTourTest, WindowTheSinglePlayerRoadAgainstTheLocalServer)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    m_BatchMode = false;
+    RideTheSinglePlayerRoad();
+}
+
+TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
+{
+    const std::string other = m_Files.Path() + "/other.txt";
+    int base = 0;
+    // Another player, on a device of its own: the member to add.
+    InChild([&] {
+        ScopedTempFolder device;
+        setenv("VEXEL_PERSISTENT_DATA_PATH", device.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 50)
+                std::ofstream(other) << server.Base() << " " << HorseInfoF::gUserLoginID.ToUTF8() << " "
+                                     << HorseInfoF::gUserID << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(50));
+    });
+    std::string member;
+    int64_t memberUser = 0;
+    std::istringstream(Read(other)) >> base >> member >> memberUser;
+    ASSERT_GT(memberUser, 0);
+    // This player: the profile (its welcome box closed), the world
+    // ranking the server sends, back, the friends' records, the add box
+    // with the other player's member ID typed in and confirmed.
+    struct Seen
+    {
+        int32_t jockeyRows = 0, friendsReady = 0;
+        std::string profileBox, added;
+        std::set<int64_t> friends;
+    };
+    const auto friendsOf = [] {
+        std::set<int64_t> ids;
+        for (int32_t row = 1; row < UserInfoF::gFBRecordUserID->Length(); ++row)
+            if ((*UserInfoF::gFBRecordUserID)[row] > 0)
+                ids.insert((*UserInfoF::gFBRecordUserID)[row]);
+        return ids;
+    };
+    const std::string seen = m_Files.Path() + "/seen.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            using U = UserInfoF;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 220)
+                s.profileBox = Shown();
+            if (frame == 320)
+                s.jockeyRows = U::TableLength(U::Ranking::Jockey);
+            if (frame == 425)
+                s.friendsReady = U::gFDListReady ? 1 : 0;
+            if (frame == 445)
+                KeyboardDelegate::Instance().setText(member);
+            if (frame == 450)
+                KeyboardDelegate::Instance().textInputDone();
+            if (frame == 540)
+            {
+                s.added = Shown();
+                s.friends = friendsOf();
+            }
+            if (frame == 320 || frame == 460 || frame == 540)
+                QueueScreenshotPath("screen-tour-social-" + std::to_string(frame) + ".png", 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(545, Opening() + Touch(190, 910, 38) + Touch(240, 752, 510) + Touch(280, 127, 368) +
+                                             Touch(340, 911, 40) + Touch(380, 911, 304) + Touch(430, 911, 238) +
+                                             Touch(470, 700, 288)));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 190);
+        EXPECT_EQ(s.profileBox, TxtF::MSG_GetFreeDiamonds.ToUTF8());
+        // The world ranking's page came back from the server (a table of
+        // its length, the rows left empty for a field of new players).
+        EXPECT_EQ(s.jockeyRows, 1001);
+        EXPECT_EQ(s.friendsReady, 1);
+        EXPECT_EQ(s.added, TxtF::MSG_MemberIDOK.ToUTF8());
+        EXPECT_EQ(s.friends, (std::set<int64_t>{HorseInfoF::gUserID, memberUser}));
+        std::ofstream(seen) << HorseInfoF::gUserID << "\n";
+        // The add box as it was typed in: its OK button's green on the
+        // confirm area (halved), and the column's green button beside it
+        // left uncovered.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-460.png", m_Pixels, m_Width, m_Height));
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };
+        EXPECT_GT(Count(617 / 2, 252 / 2, 782 / 2, 323 / 2, green), 600);
+        EXPECT_GT(Count(866 / 2, 211 / 2, 956 / 2, 265 / 2, green), 600);
+    });
+    int64_t user = 0;
+    std::istringstream(Read(seen)) >> user;
+    ASSERT_GT(user, 0);
+    // Started again: the friend is still on the list, from the server.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::set<int64_t> friends;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 290)
+                friends = friendsOf();
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(290, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304)));
+        EXPECT_EQ(friends, (std::set<int64_t>{user, memberUser}));
+    });
+}
+
+// Moves the dates of the tournament of that description back, the server
+// stopped, as far as the calendar would have gone by the time its opening
+// race is due: its opening race began two minutes ago, semi-final 1 is
+// still to come.
+void BringTheOpeningRaceDue(const std::string& database, const char* description)
+{
+    gameserver::Database store;
+    std::string error;
+    ASSERT_TRUE(store.Open(database, error)) << error;
+    const std::optional<int64_t> begins =
+        store.QueryInt("SELECT begin_at FROM tournaments WHERE description = ?", std::string(description));
+    ASSERT_TRUE(begins.has_value());
+    const int64_t back = *begins - int64_t(std::time(nullptr)) + 120;
+    ASSERT_EQ(1, store.Run("UPDATE tournaments SET register_at = register_at - ?, begin_card_at = begin_card_at - ?, "
+                           "begin_at = begin_at - ?, semi1_card_at = semi1_card_at - ?, semi1_at = semi1_at - ?, "
+                           "semi2_card_at = semi2_card_at - ?, semi2_at = semi2_at - ?, final_card_at = final_card_at - ?, "
+                           "final_at = final_at - ?, pay_at = pay_at - ? WHERE description = ?",
+                           back, back, back, back, back, back, back, back, back, back, std::string(description)));
+}
+
+// A new player's first start makes the account; a tournament over the
+// distance of its horse is then added to the server's store. Started
+// again: the profile, the tournament list from the server, the
+// tournament's stages, its registration answered yes (the server takes
+// the horse and the fee). The calendar then moves on (the server's store
+// dates the tournament back) until its opening race is due, and the game
+// is started once more: the horse is still registered, the fee paid once;
+// the tournament's page lights the opening race, whose row leads through
+// the server's runners and seed to the race card; the race is watched
+// (the last 400 metres button) to its result board, which names the
+// tournament and shows the player's place; the result goes to the server
+// once, and the board's close leads back to the tournament. The server's
+// store then holds the finish the game reported as the group's result,
+// the player at the place the board showed.
+TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
+{
+    const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
+                      again = m_Files.Path() + "/again.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 180)
+                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
+                                     << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
+    });
+    int base = 0, distance = 0, credits = 0;
+    std::string horse;
+    std::istringstream firstRun(Read(first));
+    firstRun >> base >> distance >> credits;
+    firstRun.ignore(1);
+    std::getline(firstRun, horse);
+    ASSERT_GE(distance, 1000);
+    ASSERT_FALSE(horse.empty());
+    ASSERT_EQ(0, std::system((std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + Database() +
+                              " add-tournament --description 'Tour Cup' --register-minutes 10 --distance " +
+                              std::to_string(distance) + " >/dev/null")
+                                 .c_str()));
+
+    // The profile's tournament button, the first tournament's ENTER, the
+    // registration stage, yes.
+    const auto tournamentTaps = [](int from) {
+        return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) + Touch(from + 170, 785, 115);
+    };
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::string question, list;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 315)
+                list = (*WinHorseF::gWHSDesc)[1].ToUTF8() + " " + std::to_string(WinHorseF::getWinHorseStatus(1));
+            if (frame == 385)
+                question = Shown();
+            if (frame == 385 || frame == 470)
+                QueueScreenshotPath("screen-tour-tournament-" + std::to_string(frame) + ".png", 1);
+            if (frame == 470)
+                std::ofstream(registered) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n"
+                                          << HorseInfoF::gCredits << " " << WinHorseF::gRegisterCredits << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(470, tournamentTaps(150) + Touch(380, 430, 128) + Touch(420, 600, 510)));
+        EXPECT_EQ(list, "Tour Cup 1") << "the tournament open for registration";
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        // The name as the screen shows it, without its language digit.
+        EXPECT_EQ(question, TxtF::MSG_RegisterWinHorse.ToUTF8() + horse.substr(1));
+    });
+    std::istringstream registeredRun(Read(registered));
+    std::string name;
+    int left = 0, fee = 0;
+    std::getline(registeredRun, name);
+    registeredRun >> left >> fee;
+    EXPECT_EQ(name, horse);
+    EXPECT_GT(fee, 0);
+    EXPECT_EQ(left, credits - fee);
+
+    // The calendar moves on to the opening race, the server stopped.
+    ASSERT_NO_FATAL_FAILURE(BringTheOpeningRaceDue(Database(), "Tour Cup"));
+    const std::string raced = m_Files.Path() + "/raced.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
+        int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
+        bool wasSending = false, tournamentRace = false;
+        std::string title;
+        gScenario = [&](int frame) {
+            using W = WinHorseF;
+            // The result's request is counted as it goes out.
+            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W04");
+            if (sending && !wasSending && ++requests == 1)
+                resultAt = frame;
+            wasSending = sending;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 330)
+                std::ofstream(again) << W::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
+            if (frame == 345)
+            {
+                // The tournament's page, its opening race due.
+                page = W::gWinHorseScreen;
+                status = W::getWinHorseStatus(W::gSelectWinHorse);
+                QueueScreenshotPath("screen-tour-knockout-stages.png", 1);
+            }
+            if (cardAt == 0 && FirstFrameWith("RaceCardF") > 0)
+            {
+                cardAt = frame;
+                stage = W::gSelectRaceType;
+                cardDistance = int(RunV::gRacDistance);
+                for (int gate = 1; gate <= 8; ++gate)
+                    mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+            }
+            if (cardAt > 0 && frame == cardAt + 30)
+                QueueScreenshotPath("screen-tour-knockout-card.png", 1);
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            if (resultAt > 0 && frame == resultAt + 20)
+            {
+                // The board as it stands once the result went to the server.
+                tournamentRace = W::gWinHorseRun;
+                title = (*W::gWHSDesc)[W::gSelectWinHorse].ToUTF8();
+                boardDistance = int(RunV::gRacDistance);
+                place = PlayersFinishPlace();
+                boxAfter = MsgBoxF::gMessageMode;
+                std::ofstream(raced) << HorseInfoF::gUserID << " " << place << "\n"
+                                     << PubF::DecodeStr(MainF::gWinHorseResultList).ToUTF8() << "\n"
+                                     << PubF::DecodeStr(MainF::gWinHorseResultTime).ToUTF8() << "\n";
+                QueueScreenshotPath("screen-tour-knockout-result.png", 1);
+            }
+            if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
+                back = frame;
+        };
+        // The tournament's opening race (its stage row), the card's start,
+        // the last 400 metres once the gates are open, the board closed.
+        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 30, tournamentTaps(150) + Touch(360, 430, 193) + Touch(450, 730, 538) +
+                                                             Touch(600, 875, 41) + Touch(kKnockoutClose, 887, 51)));
+        std::printf("card at frame %d, race scene at %d, result at %d, back at %d, place %d\n", cardAt, raceScene,
+                    resultAt, back, place);
+        EXPECT_EQ(page, 2);
+        EXPECT_EQ(status, 2) << "the opening race is due";
+        EXPECT_GT(cardAt, 360) << "the opening race's row did not lead to its card";
+        EXPECT_EQ(stage, 1);
+        EXPECT_EQ(mine, 1) << "the player's horse on the card";
+        EXPECT_EQ(cardDistance, distance);
+        EXPECT_GT(raceScene, cardAt) << "the card's start did not load the race";
+        EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
+        EXPECT_LT(resultAt, kKnockoutClose - 20) << "the result came after the board's close";
+        EXPECT_EQ(requests, 1) << "the result's request";
+        EXPECT_TRUE(tournamentRace);
+        EXPECT_EQ(title, "Tour Cup");
+        EXPECT_EQ(boardDistance, distance);
+        EXPECT_GE(place, 1);
+        EXPECT_LE(place, 8);
+        EXPECT_EQ(boxAfter, 0) << Shown();
+        EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
+        // The tournament's page (halved): the opening race's row lit, the
+        // registration's and the later stages' rows dark.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-stages.png", m_Pixels, m_Width, m_Height));
+        const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
+        for (int row = 1; row <= 5; ++row)
+        {
+            const int top = (98 + 87 * (row - 1)) / 2 + 6, litCount = Count(40, top, 390, top + 24, lit);
+            if (row == 2)
+                EXPECT_GT(litCount, 350 * 24 / 2) << "stage row " << row;
+            else
+                EXPECT_LT(litCount, 350 * 24 / 20) << "stage row " << row;
+        }
+        // The board (halved): the title's yellow words in its box; the
+        // player's row on the gold bar (its place's row among the first
+        // three, else the fourth), every other row a computer runner's red.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-result.png", m_Pixels, m_Width, m_Height));
+        EXPECT_GT(Count(82, 5, 303, 25, Gold), 15) << "the tournament's title";
+        const auto gold = [](const Rgb& c) { return c.r > 170 && c.g > 140 && c.b < c.g - 30 && c.r - c.g < 50; };
+        const auto red = [](const Rgb& c) { return c.r > 150 && c.r - c.g > 50 && c.r - c.b > 50; };
+        const int playerRow = place <= 3 ? place : 4;
+        for (int row = 1; row <= 4; ++row)
+        {
+            const int top = (149 + 51 * (row - 1)) / 2 + 3;
+            const int barGold = Count(10, top, 470, top + 16, gold), barRed = Count(10, top, 470, top + 16, red);
+            EXPECT_GT(row == playerRow ? barGold : barRed, 460 * 16 / 2) << "row " << row;
+            EXPECT_LT(row == playerRow ? barRed : barGold, 460 * 16 / 10) << "row " << row;
+        }
+    });
+    EXPECT_EQ(Read(again), horse + "\n" + std::to_string(credits - fee) + "\n");
+
+    // What the server saved for the opening race's group: the finish the
+    // game reported (once), the player at the place the board showed.
+    std::istringstream racedRun(Read(raced));
+    int64_t user = 0;
+    int place = 0;
+    std::string order, times;
+    racedRun >> user >> place >> order >> times;
+    ASSERT_GT(user, 0);
+    gameserver::Database store;
+    std::string error;
+    ASSERT_TRUE(store.Open(Database(), error)) << error;
+    const int64_t no = store.QueryInt("SELECT no FROM tournaments WHERE description = 'Tour Cup'").value_or(0);
+    gameserver::Statement saved = store.Query("SELECT finish_order, finish_times FROM tournament_races WHERE tournament_no = ? AND "
+                                  "stage = 1 AND grp = 1",
+                                  no);
+    ASSERT_TRUE(saved.Step()) << "no opening race of the tournament was run";
+    EXPECT_EQ(saved.Text(0), order);
+    EXPECT_EQ(saved.Text(1), times);
+    EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE tournament_no = ? AND user_id = ?", no, user),
+              1);
+    std::vector<std::string> finish;
+    std::istringstream split(order);
+    for (std::string entry; std::getline(split, entry, '/');)
+        finish.push_back(entry);
+    ASSERT_EQ(finish.size(), 8u) << order;
+    EXPECT_EQ(std::count(finish.begin(), finish.end(), std::to_string(user)), 1);
+    EXPECT_EQ(std::find(finish.begin(), finish.end(), std::to_string(user)) - finish.begin() + 1, place)
+        << "the place on the board is not the saved one";
+}
+
+// The server stops once the new player's account is made; what needs it
+// says so in its box and the rest of the game goes on: the race list's
+// entry check fails with the connection box, and once the server is back
+// the same entry reaches the race card. Started again, the server stops
+// on the profile: the friends' records fail with the box, and once the
+// server is back the same button brings them. Nothing local is lost: the
+// same account, horse and purse throughout.
+TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
+{
+    struct Seen
+    {
+        std::string box, afterRace, afterFriends;
+        int32_t listAtBox = 0, friendsReady = -1;
+    };
+    const auto player = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gCredits) + " " + std::to_string(HorseInfoF::gUserLOCID);
+    };
+    // The records the player keeps, the purse apart (the race entry pays
+    // its fee once it goes through).
+    const auto kept = [] {
+        return std::to_string(HorseInfoF::gUserID) + " " + (*HorseInfoF::gHORName)[1].ToUTF8() + " " +
+               std::to_string(HorseInfoF::gUserLOCID);
+    };
+    const std::string first = m_Files.Path() + "/first.txt", second = m_Files.Path() + "/second.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        const int base = server.Base();
+        Seen s;
+        std::string before, beforeKept;
+        int cardAt = 0;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 185)
+            {
+                before = player();
+                beforeKept = kept();
+                server.Stop();
+            }
+            if (frame == 370)
+            {
+                s.box = Shown();
+                s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
+                s.afterRace = player();
+                QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
+            }
+            if (frame == 390)
+            {
+                ASSERT_TRUE(server.Start(Database(), base));
+            }
+            if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
+                cardAt = frame;
+        };
+        // The race button, yes, the first race, RIDE (refused: no server),
+        // the box closed; the server back, the same race and RIDE again.
+        ASSERT_NO_FATAL_FAILURE(Run(520, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
+                                             Touch(315, 540, 534) + Touch(380, 752, 510) + Touch(420, 400, 116) +
+                                             Touch(450, 540, 534)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
+        EXPECT_EQ(s.afterRace, before);
+        EXPECT_GT(cardAt, 450) << "the entry did not reach the card once the server was back";
+        EXPECT_EQ(kept(), beforeKept);
+        std::ofstream(first) << base << "\n" << kept() << "\n";
+    });
+    int base = 0;
+    std::string before;
+    {
+        std::istringstream in(Read(first));
+        in >> base;
+        in.ignore(1);
+        std::getline(in, before);
+    }
+    ASSERT_GT(base, 0);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        Seen s;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 210)
+                server.Stop();
+            if (frame == 300)
+            {
+                s.box = Shown();
+                s.friendsReady = UserInfoF::gFDListReady ? 1 : 0;
+                s.afterFriends = kept();
+                QueueScreenshotPath("screen-tour-outage-friends.png", 1);
+            }
+            if (frame == 320)
+            {
+                ASSERT_TRUE(server.Start(Database(), base));
+            }
+            if (frame == 460)
+                std::ofstream(second) << UserInfoF::gFDListReady << " " << kept() << "\n";
+        };
+        // The profile, its welcome closed; the server stops; the friends'
+        // records (refused), the box closed; the server back: back to the
+        // main page and the friends' records again.
+        ASSERT_NO_FATAL_FAILURE(Run(460, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 911, 304) +
+                                             Touch(310, 752, 510) + Touch(350, 911, 40) + Touch(400, 911, 304)));
+        EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
+        EXPECT_EQ(s.friendsReady, 0);
+        EXPECT_EQ(s.afterFriends, before);
+    });
+    EXPECT_EQ(Read(second), "1 " + before + "\n");
+}
+
+// The settings walked by taps: from the stable, the settings screen,
+// Japanese chosen (its option lit, the game's texts in Japanese), the
+// sound turned off, back to the stable; the settings again, English
+// chosen, back. Started again, the game is in English with the sound off.
+// (The user record's read at each start gives the language of the
+// player's region, English here: the last choice and the region agree.)
+TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
+{
+    const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
+    // The stable's settings button, a language's option, the back button.
+    const auto chooseLanguage = [](int from, int option) {
+        return Touch(from, 911, 172) + Touch(from + 40, 150 + option * 190, 160) + Touch(from + 80, 908, 50);
+    };
+    // Pixels that differ between two pictures within a design rectangle
+    // (y from the top; the pictures' rows are bottom first).
+    const auto differ = [this](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int left, int top,
+                               int right, int bottom) {
+        int count = 0;
+        for (int y = top / 2; y < bottom / 2; ++y)
+            for (int x = left / 2; x < right / 2; ++x)
+            {
+                const size_t i = (size_t(m_ScreenHeight - 1 - y) * size_t(m_ScreenWidth) + size_t(x)) * 4;
+                count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
+            }
+        return count;
+    };
+    const auto picture = [this](const std::string& name) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPNGFileAsRGBA(name, rgba, w, h)) << name;
+        EXPECT_EQ(w, m_ScreenWidth) << name;
+        EXPECT_EQ(h, m_ScreenHeight) << name;
+        if (w != m_ScreenWidth || h != m_ScreenHeight)
+            rgba.assign(size_t(m_ScreenWidth) * size_t(m_ScreenHeight) * 4, 0);
+        return rgba;
+    };
+    const std::string japanese = "接続に失敗しました。ネットワークの状態を確認してください。",
+                      english = "Connection failed, please check network status.";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        int32_t before = 0, onSettings = 0, japaneseChosen = 0, stableAgain = 0, sound = -1;
+        std::string text, textAfter;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 185)
+                before = PubF::gLang;
+            if (frame == 215 || frame == 262)
+                QueueScreenshotPath("screen-tour-settings-" + std::to_string(frame) + ".png", 1);
+            if (frame == 262)
+            {
+                onSettings = VexelEngine::GameObject::Find(vx::String("SettingF")) ? 1 : 0;
+                japaneseChosen = PubF::gLang;
+                text = TxtF::MSG_Disconnect.ToUTF8();
+                sound = SoundF::gSoundOpen;
+            }
+            if (frame == 300)
+                stableAgain = VexelEngine::GameObject::Find(vx::String("HorseInfoF")) ? 1 : 0;
+            if (frame == 420)
+                textAfter = std::to_string(PubF::gLang) + " " + TxtF::MSG_Disconnect.ToUTF8();
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            Run(421, Opening() + chooseLanguage(190, 2) + Touch(248, 150, 300) + chooseLanguage(310, 0)));
+        EXPECT_EQ(before, 1) << "a new player starts in English";
+        EXPECT_EQ(onSettings, 1) << "the stable's button did not open the settings";
+        EXPECT_EQ(japaneseChosen, 3);
+        EXPECT_EQ(text, japanese);
+        EXPECT_EQ(sound, 0) << "the sound's OFF";
+        EXPECT_EQ(stableAgain, 1) << "the back button did not reach the stable";
+        EXPECT_EQ(textAfter, "1 " + english);
+        // The Japanese option lit and English's put out; the sound's two
+        // options swapped; the graphics' left alone.
+        const std::vector<uint8_t> settingsBefore = picture("screen-tour-settings-215.png"),
+                                   settingsAfter = picture("screen-tour-settings-262.png");
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 440, 130, 620, 190), 300);
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 130, 240, 190), 300);
+        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 270, 430, 330), 300);
+        // The graphics' options' left ends, where no word is drawn.
+        EXPECT_EQ(differ(settingsBefore, settingsAfter, 64, 414, 100, 466) + differ(settingsBefore, settingsAfter, 254, 414, 290, 466), 0)
+            << "the graphics' options changed";
+        std::ofstream(first) << server.Base() << "\n";
+    });
+    int base = 0;
+    std::istringstream(Read(first)) >> base;
+    ASSERT_GT(base, 0);
+
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 140)
+                std::ofstream(again) << PubF::gLang << " " << SoundF::gSoundOpen << " " << TxtF::MSG_Disconnect.ToUTF8()
+                                     << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(141));
+    });
+    EXPECT_EQ(Read(again), "1 0 " + english + "\n");
+}
+
+// Every screen in English and in Japanese, each a picture of the small
+// screen, laid out on one sheet (contact-sheet.png in the test's folder)
+// to look over: the logo, the stable with its training and equipment
+// windows, the race list, the race card, the profile, the tournament
+// list, the settings, system and purchase screens and a message box. The
+// data is what the replies would have left (no server here).
+// The sheet of every screen in English and Japanese, at the tour's size.
+TEST_F(GameTourTest, AContactSheetOfEveryScreenInEnglishAndJapanese)
+{
+    // The training and equipment buttons once the stable takes touches.
+    MakeContactSheet("contact-sheet.png", Touch(55, 794, 234) + Touch(90, 794, 326), {1, 3});
+}
+}  // namespace

@@ -1,0 +1,226 @@
+// The race scene from the card: the display level's far scenery, a
+// watched race following the field to the finish, and the watching camera
+// seeing the leader past the racecourse's buildings and trees.
+#include "Tests/Player/Screens/GameScreenFixture.h"
+
+namespace
+{
+TEST_F(GameScreenTest, TheLowDisplayLevelHidesTheFarSceneryAndTheHighLevelShowsIt)
+{
+    static const char* const kFar[] = {"BGTree",        "SPBuilding",       "OutsideBdg_Brown", "OutsideBgd_White",
+                                       "OutsideBoardA", "RotateHighLugger", "SHighLugger"};
+    for (const int32_t level : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "display level " << level);
+        InChild([&] {
+            m_ScreenWidth = 480;
+            m_ScreenHeight = 320;
+            int raceScene = 0, far = 0, hidden = 0, wrong = 0;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                    CardForTheFirstRace();
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                // The run's first screen (the card) sets the device's level
+                // up; the level given stands for the player's choice.
+                if (raceScene == 0)
+                    PubF::gDisplayLevel = level;
+                if (raceScene == 0 || frame != raceScene + 3)
+                    return;
+                Vexel::GameObject* building = FindGameObject("PlayGround_HK_SaiTin_Building");
+                ASSERT_NE(building, nullptr);
+                const Transform& group = *building->QueryComponent<Transform>();
+                const Vector3f camera(RunV::gMainCamPos.x, RunV::gMainCamPos.y, RunV::gMainCamPos.z);
+                for (int i = 0; i < group.GetChildrenCount(); ++i)
+                {
+                    Vexel::GameObject& go = group.GetChild(i)->GetGameObject();
+                    const std::string name = go.GetName();
+                    bool isFar = false;
+                    for (const char* stem : kFar)
+                        isFar = isFar || name.rfind(stem, 0) == 0;
+                    Renderer* renderer = go.QueryComponent<Renderer>();
+                    if (!isFar || renderer == nullptr)
+                        continue;
+                    ++far;
+                    hidden += renderer->GetEnabled() ? 0 : 1;
+                    // The camera moves in the frame: at about 250 m either
+                    // state is the rule's.
+                    const float d = Magnitude(group.GetChild(i)->GetPosition() - camera);
+                    const bool shown = level != 0 || d < 245;
+                    if (std::fabs(d - 250) > 5 && renderer->GetEnabled() != shown)
+                    {
+                        ++wrong;
+                        ADD_FAILURE() << name << " at " << d << " m is " << (renderer->GetEnabled() ? "shown" : "hidden");
+                    }
+                }
+            };
+            // The card's start, on a screen of half the layout's size.
+            ASSERT_NO_FATAL_FAILURE(Run(24, Tap(5, 365, 269)));
+            ASSERT_GT(raceScene, 0) << "the race scene did not start";
+            EXPECT_GT(far, 60);
+            EXPECT_EQ(wrong, 0);
+            if (level == 0)
+                EXPECT_GT(hidden, far / 2);
+            else
+                EXPECT_EQ(hidden, 0);
+        });
+    }
+}
+}  // namespace
+
+
+// A race watched with a hired jockey: the gate, the field round the first
+// bend, down the straight and at the finish, each frame kept as a picture;
+// the runners placed on the course in lanes of their own, galloping, and
+// the camera with the field.
+TEST_F(GameScreenTest, AWatchedRaceFollowsTheFieldRoundTheBendToTheFinish)
+{
+    struct Seen
+    {
+        std::string shot;
+        float leaderX = 0, spreadZ = 0, cameraToLeader = 0;
+        bool galloping = false;
+    };
+    const std::string log = m_Files.Path() + "/watched.txt";
+    InChild([&] {
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+        int raceScene = 0, finished = 0;
+        std::vector<Seen> seen;
+        std::set<std::string> taken;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                // The first turf race of 1200 m: from the back straight round
+                // the near bend.
+                CardForAWatchedRace(0, 1200.0f, '3');
+            }
+            if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                raceScene = frame;
+            if (raceScene == 0)
+                return;
+            // The finish's picture is written by the frame after it is
+            // asked for: the rest of the race has nothing more to show.
+            if (finished > 0 && frame == finished + 3)
+                RequestApplicationExit(0);
+            const float leader = (*RunV::gRacRunHor)[(*RunV::gRacRunSortHor)[1]];
+            const char* shot = nullptr;
+            if (frame == raceScene + 40)
+                shot = "gate";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 45000 && !taken.count("bend"))
+                shot = "bend";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 95000 && !taken.count("straight"))
+                shot = "straight";
+            else if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && leader > 119500 && !taken.count("finish"))
+                shot = "finish";
+            if (shot == nullptr || taken.count(shot))
+                return;
+            taken.insert(shot);
+            if (std::string(shot) == "finish")
+                finished = frame;
+            QueueScreenshotPath(std::string("screen-watched-") + shot + ".png", 1);
+            Seen s;
+            s.shot = shot;
+            float minZ = 1e9f, maxZ = -1e9f;
+            VexelEngine::Vector3 front;
+            for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                if (auto horse = VexelEngine::GameObject::Find(vx::String("Horse_Model" + std::to_string(g))))
+                {
+                    const VexelEngine::Vector3 p = horse->get_transform()->get_position();
+                    minZ = std::min(minZ, p.z);
+                    maxZ = std::max(maxZ, p.z);
+                    // The leader (before the field is sorted, gate 1).
+                    const int32_t first = std::max((*RunV::gRacRunSortHor)[1], 1);
+                    if (g == first)
+                    {
+                        front = p;
+                        // One of the running clips (the pace picks which).
+                        auto animation = vx::RefCast<VexelEngine::AnimationComponent>(horse->get_animation());
+                        for (const char* clip : {"HRRunSp01", "HRAddSp02", "HRBigAddSp03", "HRTurnLASp01", "HRTurnLBSp01",
+                                                 "HRTurnRASp01", "HRTurnRBSp01"})
+                            s.galloping = s.galloping || (animation && animation->IsPlaying(vx::String(clip)));
+                    }
+                }
+            s.leaderX = front.x;
+            s.spreadZ = maxZ - minZ;
+            if (auto camera = VexelEngine::GameObject::Find(vx::String("Main Camera")))
+                s.cameraToLeader = VexelEngine::Vector3::Distance(camera->get_transform()->get_position(), front);
+            seen.push_back(s);
+        };
+        // The card's start, on a screen of half the layout's size.
+        ASSERT_NO_FATAL_FAILURE(Run(2600, Tap(5, 365, 269)));
+        std::ofstream out(log);
+        for (const Seen& s : seen)
+            out << s.shot << " " << s.leaderX << " " << s.spreadZ << " " << s.cameraToLeader << " " << s.galloping << "\n";
+    });
+    std::ifstream in(log);
+    std::map<std::string, Seen> shots;
+    Seen s;
+    while (in >> s.shot >> s.leaderX >> s.spreadZ >> s.cameraToLeader >> s.galloping)
+        shots[s.shot] = s;
+    ASSERT_EQ(shots.size(), 4u) << "the race did not reach every shot";
+    // The 1200 m start is on the back straight, the bend round x = 550, the
+    // straight towards the line at x = 1000.
+    EXPECT_GT(shots["gate"].leaderX, 800);
+    EXPECT_LT(shots["bend"].leaderX, 560);
+    EXPECT_GT(shots["straight"].leaderX, 600);
+    for (const char* name : {"bend", "straight", "finish"})
+    {
+        EXPECT_TRUE(shots[name].galloping) << name;
+        EXPECT_GT(shots[name].spreadZ, 0.5f) << name << ": the runners in one lane";
+        EXPECT_LT(shots[name].cameraToLeader, 150) << name << ": the camera lost the field";
+    }
+}
+
+// The watching camera keeps the leader in sight: in every frame of the
+// race and of its replay (where the finish photo is taken) the line from
+// the camera to the leading horse passes no building and no tree of the
+// course: the straight 1000 m down the chute and past the stands, and
+// 2000 m round the whole course.
+TEST_F(GameScreenTest, TheWatchingCameraSeesTheLeaderPastEveryBuildingAndTree)
+{
+    const std::string log = m_Files.Path() + "/sight.txt";
+    for (const float distance : {1000.0f, 2000.0f})
+    {
+        SCOPED_TRACE(testing::Message() << distance << " m");
+        InChild([&] {
+            m_ScreenWidth = 240;
+            m_ScreenHeight = 160;
+            int raceScene = 0, checked = 0, replayed = 0;
+            std::map<std::string, int> blocked;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    CardForAWatchedRace(0, distance, '3');
+                }
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                if (raceScene == 0 || RunV::gRacStatus != 8 || RunV::gRacControlView)
+                    return;
+                const int32_t leader = std::max((*RunV::gRacRunSortHor)[1], 1);
+                auto horse = VexelEngine::GameObject::Find(vx::String("Horse_Model" + std::to_string(leader)));
+                if (!horse)
+                    return;
+                const VexelEngine::Vector3 h = horse->get_transform()->get_position();
+                const VexelEngine::Vector3 c = RunV::gMainCamPos;
+                for (const std::string& name : SceneryBetween(Vector3f(c.x, c.y, c.z), Vector3f(h.x, h.y + 1.2f, h.z)))
+                    ++blocked[name + (RunV::gRacMode == 2 ? " (replay)" : "")];
+                ++checked;
+                replayed += RunV::gRacMode == 2 ? 1 : 0;
+            };
+            // The card's start, on a screen of a quarter of the layout.
+            ASSERT_NO_FATAL_FAILURE(Run(distance > 1500 ? 4800 : 3400, Tap(5, 182, 134)));
+            std::ofstream out(log);
+            out << checked << " " << replayed << "\n";
+            for (const auto& [name, frames] : blocked)
+                out << name << ": " << frames << " frames\n";
+        });
+        std::ifstream in(log);
+        int checked = 0, replayed = 0;
+        in >> checked >> replayed;
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GT(checked, 600) << "the race was not watched";
+        EXPECT_GT(replayed, 30) << "no replay was watched";
+        EXPECT_EQ(rest, "\n") << "scenery in the way of the watching camera:" << rest;
+    }
+}

@@ -1,0 +1,175 @@
+// A race ridden from the race list through the card to the result board,
+// saved, and ridden again the same way by the same touches.
+#include "Tests/Player/Screens/GameScreenFixture.h"
+
+// A race ridden in the player: the race list and the card through touches,
+// the gate stop, the faster, slower, lane and whip buttons at set frames,
+// the replay and the result board, the result request, and back to the
+// stable; the finish saves the horse, which a new process reads back. The
+// same touches with the same seed give the same race.
+class RiddenRaceTest : public GameScreenTest
+{
+protected:
+    // The script on a screen scale times the 960 x 640 layout: the first
+    // race on the list, ride it, start it from the card, stop the gate's
+    // marker, then ride: faster through the race, a lane in and out, the
+    // whip in the final furlong; close the result board.
+    static std::string Touches(float scale)
+    {
+        const auto tap = [scale](int frame, int x, int y) {
+            return Tap(frame, int(float(x) * scale), int(float(y) * scale));
+        };
+        std::string touches = tap(40, 400, 116) + tap(50, 540, 534) + tap(80, 730, 538) + tap(230, 799, 451);
+        for (int frame = 420; frame < 1700; frame += 24)
+            touches += tap(frame, 827, 450);
+        touches += tap(801, 343, 375) + tap(1001, 621, 375);
+        for (int frame = 1700; frame < 2000; frame += 12)
+            touches += tap(frame, 827, 450);
+        touches += tap(kCloseFrame, 887, 51);
+        return touches;
+    }
+    static constexpr int kCloseFrame = 2440;
+    static constexpr long kFrames = 2470;
+
+    // One ridden race in a child process, its preferences in folder; the
+    // race's result (every gate's place and time) written to resultFile.
+    void RideOnce(const std::string& folder, const std::string& resultFile, bool shots, float scale)
+    {
+        // This process's preferences live in the folder from now on.
+        setenv("VEXEL_PERSISTENT_DATA_PATH", folder.c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        m_ScreenWidth = int(960 * scale);
+        m_ScreenHeight = int(640 * scale);
+        int raceScene = 0, result = 0, requested = 0, stableAgain = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                // A stable of one horse, saved as a player's is.
+                HorseInfoF::ClassInit();
+                PubF::gDeviceType = 1;
+                HorseInfoF::getUIKey();
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                HorseInfoF::SaveHorseInfo(1);
+                HorseInfoF::SaveUserInfo();
+                HorseInfoF::ReEncodeData();
+                HorseInfoF::SaveSecurityInfo();
+                HorseInfoF::SaveSystemInfo();
+                HorseInfoF::DataSave();
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                ComHorseF::LoadAll();
+                Load("RaceList");
+            }
+            // The racing server accepts the entry; the field is drawn from
+            // the seed it would send.
+            if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D01"))
+            {
+                DataProcF::gShowConnectBar = false;
+                PubF::gRndSeed = vx::String(std::string(120, '7'));
+                RaceListF::ConfirmCheckData();
+            }
+            if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
+                raceScene = frame;
+            // The result request goes out once; no server answers here.
+            if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02"))
+            {
+                DataProcF::gShowConnectBar = false;
+                ++requested;
+                if (result == 0)
+                    result = frame;
+            }
+            if (shots && raceScene > 0)
+            {
+                const int after = frame - raceScene;
+                const char* name = after == 150 ? "countdown" : after == 900 ? "mid-race" : nullptr;
+                if (RunV::gRacMode == 1 && RunV::gRacStatus == 8 && (*RunV::gRacRunHor)[RunV::gRacUserControlHorse] > 97000 &&
+                    (*RunV::gRacRunHor)[RunV::gRacUserControlHorse] < 98000)
+                    name = "finish";
+                if (result > 0 && frame == result + 20)
+                    name = "result";
+                if (name != nullptr)
+                    QueueScreenshotPath(std::string("screen-race-") + name + ".png", 1);
+            }
+            if (stableAgain == 0 && frame > kCloseFrame && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
+                stableAgain = frame;
+            if (frame == int(kFrames) - 1 && result > 0)
+            {
+                std::ofstream out(resultFile);
+                for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                    out << g << " " << (*RunV::gRacRunTime)[g] << " " << RunF::SortHorseHOR(g) << "\n";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(kFrames, Touches(scale)));
+        std::printf("race scene at frame %d, result at %d, stable at %d\n", raceScene, result, stableAgain);
+        EXPECT_GT(raceScene, 0) << "the card's start never loaded the race";
+        EXPECT_GT(result, raceScene) << "the race never reached its result board";
+        EXPECT_EQ(requested, 1) << "the result request";
+        EXPECT_GT(stableAgain, kCloseFrame) << "closing the board did not lead back to the stable";
+    }
+
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
+};
+
+TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain)
+{
+    ScopedTempFolder first, second;
+    const std::string a = m_Files.Path() + "/first.txt", b = m_Files.Path() + "/second.txt";
+    // Half the layout's size, with pictures of the race (the software
+    // renderer's time grows with the pixels).
+    InChild([&] { RideOnce(first.Path(), a, true, 0.5f); });
+    {
+        // The gate's timing bar shows its zones where they rate a stop:
+        // red where a stop is bad, yellow from 572 (good), green from 587
+        // (great) round the perfect 593 to 595 the pointer shows; the bar
+        // lies in the layout's rows 214 to 246. Here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-countdown.png", m_Pixels, m_Width, m_Height));
+        const auto yellow = [](const Rgb& c) { return c.r > 170 && c.g > 150 && c.b < 120; };
+        const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+        const auto red = [](const Rgb& c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+        EXPECT_GT(Count(160, 110, 280, 120, red), 120 * 10 * 3 / 4) << "the bad zone";
+        EXPECT_GT(Count(287, 110, 292, 120, yellow), 5 * 10 * 3 / 4) << "the good zone below 587";
+        EXPECT_GT(Count(294, 110, 300, 120, green), 6 * 10 / 2) << "the great zone round the perfect stop";
+    }
+    {
+        // The board's close button is drawn where it is pressed: a red
+        // button in the layout's (829, 7, 120, 85), here at half size.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-race-result.png", m_Pixels, m_Width, m_Height));
+        const int red = Count(416, 5, 474, 45, [](const Rgb& c) { return c.r > 150 && c.g < 110 && c.b < 110; });
+        EXPECT_GT(red, 58 * 40 / 4) << "no close button on the result board";
+    }
+    // Again on a screen of three eighths of the layout's size: the same race.
+    InChild([&] { RideOnce(second.Path(), b, false, 0.375f); });
+    const std::string resultA = Read(a);
+    EXPECT_FALSE(resultA.empty());
+    EXPECT_EQ(resultA, Read(b)) << "the same touches and seed rode another race";
+
+    // A new process reads the first run's stable back: the horse has run
+    // one race and still is the player's.
+    const std::string record = m_Files.Path() + "/record.txt";
+    InChild([&] {
+        setenv("VEXEL_PERSISTENT_DATA_PATH", first.Path().c_str(), 1);
+        PlayerPrefs::StaticDestroy();
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("HorseInfo");
+            if (frame == 10)
+            {
+                // The stable's start read the settings and the keys; the
+                // log-in reads the records.
+                using H = HorseInfoF;
+                H::getSystemInfo();
+                H::getSecurityInfo();
+                H::getUserInfo();
+                H::getUserCredits();
+                H::getAllHorse();
+                std::ofstream(record) << H::gUserNoofHorse << " " << (*H::gHORName)[1].ToUTF8() << " "
+                                      << (*H::gHORFirst)[1] + (*H::gHORSecond)[1] + (*H::gHORThird)[1] +
+                                             (*H::gHORFourth)[1] + (*H::gHORLost)[1]
+                                      << "\n";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(12));
+    });
+    EXPECT_EQ(Read(record), "1 1Thunder Bolt 1\n");
+}

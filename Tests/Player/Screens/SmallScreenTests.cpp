@@ -1,0 +1,250 @@
+// The smaller screens: a message box in each language, the loading bar,
+// the settings' graphics level, the settings and system screens opening
+// and closing, the profile, a friend request typed by member id and the
+// tournament screen's stages.
+#include "Tests/Player/Screens/GameScreenFixture.h"
+
+namespace
+{
+TEST_F(GameScreenTest, AMessageBoxInEachLanguage)
+{
+    const char* const names[] = {"english", "traditional-chinese", "japanese", "simplified-chinese"};
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        gScenario = [language](int frame) {
+            if (frame == 1)
+                Load("RaceList");
+            if (frame == 3)
+            {
+                PubF::gLang = language;
+                HorseInfoF::ChangeLang();
+                MsgBoxF::ShowInfo(TxtF::MSG_NoCredit);
+                (*MsgBoxF::gMessage)[2] = TxtF::TXT_FindPlayer;
+            }
+        };
+        InChild([&] {
+            ASSERT_NO_FATAL_FAILURE(Run(14, "", (std::string("msgbox-") + names[language - 1]).c_str()));
+            EXPECT_EQ(MsgBoxF::gMessageMode, 1) << language;
+            // The panel in its resting place, the secretary beside it, words on it.
+            EXPECT_GT(Count(0, 400, 830, 540, Navy), 30000) << language;
+            EXPECT_GT(Count(240, 410, 800, 500, Bright), 300) << language;
+            EXPECT_GT(Count(0, 336, 150, 420, [](const Rgb& c) { return !Navy(c); }), 2000) << language;
+        });
+    }
+}
+
+TEST_F(GameScreenTest, TheLoadingBarOverTheDimmedScreen)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("RaceList");
+        if (frame == 5)
+        {
+            MsgBoxF::gLoadingScene = "Setting";
+            MsgBoxF::gShowLoadingBar = true;
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(5, "", "loading"));
+        // The picture in the middle of the upper band keeps its own colours
+        // (its white words); the screen around it is dimmed.
+        EXPECT_GT(Count(380, 250, 580, 290, Bright), 300);
+        EXPECT_EQ(Count(40, 92, 280, 240, Bright), 0);
+        EXPECT_EQ(Count(40, 92, 280, 240, Gold), 0);
+    });
+}
+
+// The graphics level a player picks in the settings holds on the screens
+// that follow (every screen's start used to put the device's level back, so
+// the other level never reached the stable or a race).
+TEST_F(GameScreenTest, TheGraphicsLevelPickedInTheSettingsHoldsOnTheScreensAfterThem)
+{
+    InChild([&] {
+        int32_t before = -1, onSettings = -1, onStable = -1, onList = -1;
+        int stable = 0, list = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("Setting");
+            if (frame == 8)
+                before = PubF::gDisplayLevel;
+            if (frame == 20)
+                onSettings = PubF::gDisplayLevel;
+            if (frame == 22)
+                Load("HorseInfo");
+            if (stable == 0 && frame > 22 && FirstFrameWith("HorseInfoF") > 0)
+                stable = frame;
+            if (stable > 0 && frame == stable + 5)
+            {
+                onStable = PubF::gDisplayLevel;
+                Load("RaceList");
+            }
+            if (list == 0 && FirstFrameWith("RaceListF") > 0)
+                list = frame;
+            if (list > 0 && frame == list + 5)
+                onList = PubF::gDisplayLevel;
+        };
+        // LOW, the first of the graphics options, in the settings' frame 10.
+        ASSERT_NO_FATAL_FAILURE(Run(90, Tap(10, 150, 440)));
+        ASSERT_EQ(before, 1) << "the test's device has the high level";
+        EXPECT_EQ(onSettings, 0) << "the tap picked LOW";
+        ASSERT_GT(stable, 0);
+        ASSERT_GT(list, 0);
+        EXPECT_EQ(onStable, 0);
+        EXPECT_EQ(onList, 0);
+    });
+}
+
+TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
+{
+    for (const char* screen : {"Setting", "SysInfo", "BuyHorse"})
+    {
+        gScenario = [screen](int frame) {
+            if (frame == 1)
+            {
+                Load(screen);
+                // Three events for the system screen: one running, two to come.
+                const int64_t day = DateTime::kTicksPerDay, now = DateTime::Now().ticks;
+                const char* const starts[] = {"", "2026/12/01 00:00:00", "2027/01/05 00:00:00", "2027/02/10 00:00:00"};
+                const char* const ends[] = {"", "2027/12/31 00:00:00", "2027/01/20 00:00:00", "2027/02/28 00:00:00"};
+                for (int32_t n = 1; n <= 3; ++n)
+                {
+                    (*HorseInfoF::gEventStartDate)[n] = starts[n];
+                    (*HorseInfoF::gEventEndDate)[n] = ends[n];
+                    (*HorseInfoF::gEventEvent)[n] = n;
+                    (*HorseInfoF::gEventActualStartDate)[n].ticks = n == 1 ? now - day : now + n * 30 * day;
+                    (*HorseInfoF::gEventActualEndDate)[n].ticks = now + (n + 1) * 40 * day;
+                }
+            }
+            // No server here: the system screen's request for the events
+            // ends as a reply would.
+            if (DataProcF::gShowConnectBar)
+                DataProcF::gShowConnectBar = false;
+        };
+        InChild([&] {
+            ASSERT_NO_FATAL_FAILURE(Run(24, "", screen));
+            EXPECT_GT(FirstFrameWith(std::string(screen) + "F"), 0) << screen;
+            // The screen's board with its gold frame; the back button's red,
+            // or on the system screen (whose back button is the bar's own top
+            // slot) the teal refresh button below it.
+            EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000) << screen;
+            if (std::string(screen) == "SysInfo")
+                EXPECT_GT(Count(860, 75, 956, 135, [](const Rgb& c) { return c.g > c.r + 60 && c.b > c.r + 40; }), 1000);
+            else
+                EXPECT_GT(Count(860, 20, 956, 80, [](const Rgb& c) { return c.r > c.g + 60; }), 1000) << screen;
+        });
+        InChild([&] {
+            // Back: the column's top button, once the screen takes touches
+            // (half a second after it starts).
+            ASSERT_NO_FATAL_FAILURE(Run(60, Tap(45, 908, 50)));
+            const int opened = FirstFrameWith(std::string(screen) + "F");
+            EXPECT_GT(opened, 0) << screen;
+            EXPECT_GT(FirstFrameWith("StableHorseBody"), opened) << screen;
+        });
+    }
+}
+TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            HorseInfoF::gUserName = "1Sam Rider";
+            HorseInfoF::gUserRegInfoCoin = 0;
+            HorseInfoF::gUserRegFBCoin = 0;
+            Load("UserInfo");
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(24, "", "userinfo"));
+        EXPECT_GT(FirstFrameWith("UserInfoF"), 0);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0) << (*MsgBoxF::gMessage)[1].ToUTF8();
+        // The page's background over most of the screen.
+        EXPECT_GT(Count(20, 12, 840, 560, Navy), 100000);
+    });
+    InChild([&] {
+        // Back: the column's top button, once the input hold has passed.
+        ASSERT_NO_FATAL_FAILURE(Run(40, Tap(30, 908, 40)));
+        const int opened = FirstFrameWith("UserInfoF");
+        EXPECT_GT(opened, 0);
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), opened);
+    });
+}
+
+// A member id typed for longer than the screen's input hold, finished
+// with Return, and OK tapped at once: the add request goes out. (The hold
+// that opening the box set runs down while the keyboard is up.)
+TEST_F(GameScreenTest, OKRightAfterTypingAMemberIdSendsTheFriendRequest)
+{
+    const std::string log = m_Files.Path() + "/invite.txt";
+    InChild([&] {
+        std::string sent;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam Rider";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                Load("UserInfo");
+            }
+            if (DataProcF::gShowConnectBar && frame > 100)
+                sent += DataProcF::gConnectType.ToUTF8();
+            // No server here: a request ends as a lost connection would.
+            DataProcF::gShowConnectBar = false;
+        };
+        // The friends page, INVITE, the id typed over a second, Return and
+        // OK two frames later.
+        const std::string typing = Tap(30, 911, 300) + Tap(60, 911, 238) + "70 text \"ZZZZZ\"\n" +
+                                   "100 text \".9\"\n" + "102 key return down\n103 key return up\n" + Tap(105, 699, 287);
+        ASSERT_NO_FATAL_FAILURE(Run(120, typing));
+        std::ofstream(log) << sent << " " << UserInfoF::gInputMemberID.ToUTF8() << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "G03 ZZZZZ.9\n") << "the request of the typed member id";
+}
+
+TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            // Two tournaments: one open for registration, one at its semi-finals.
+            WinHorseF::NewSchedule(2);
+            const char* const names[] = {"", "Spring Knockout Cup", "Autumn Sprint Knockout"};
+            for (int32_t n = 1; n <= 2; ++n)
+            {
+                (*WinHorseF::gWHSDesc)[n] = names[n];
+                (*WinHorseF::gWHSDistance)[n] = n == 1 ? 1600 : 1200;
+            }
+            (*WinHorseF::gWHSRegisterDate)[1] = "2999/01/01 00:00:00";
+            (*WinHorseF::gWHSBeginRaceDate)[2] = "2000/01/01 00:00:00";
+            (*WinHorseF::gWHSSemiRaceDate1)[2] = "2000/01/02 00:00:00";
+            WinHorseF::gWinHorseScreen = 1;
+            Load("WinHorse");
+        }
+        // No server here: the schedule request ends as a reply would.
+        if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W01"))
+            DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(14, "", "winhorse"));
+        EXPECT_GT(FirstFrameWith("WinHorseF"), 0);
+        EXPECT_GT(Count(40, 110, 790, 200, Navy), 20000);
+        // The rows' green ENTER buttons.
+        EXPECT_GT(Count(740, 100, 830, 180, [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 1000);
+    });
+    InChild([&] {
+        // The second tournament's ENTER: its stages; then back to the
+        // list, and back again to the user information scene. Each tap
+        // waits out the half second in which the screen takes no touch.
+        ASSERT_NO_FATAL_FAILURE(
+            Run(140, Tap(40, 785, 161) + Tap(80, 908, 50) + Tap(120, 908, 50), "winhorse-back"));
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, 2);
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
+        EXPECT_GT(FirstFrameWith("UserInfoF"), FirstFrameWith("WinHorseF"));
+        EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+    });
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(50, Tap(40, 785, 161), "winhorse-stages"));
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
+        EXPECT_EQ(WinHorseF::getWinHorseStatus(2), 3);
+    });
+}
+}  // namespace

@@ -1,0 +1,439 @@
+// The logo scene moving on to the stable, the stable's scene and horse,
+// the promotion card, training from the training window and the stable's
+// windows opened one after another.
+#include "Tests/Player/Screens/GameScreenFixture.h"
+
+namespace
+{
+TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("Logo");
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(3, "", "logo"));
+        // The icon's blue tile in the middle, the gold logo words at the top left.
+        EXPECT_GT(Count(380, 220, 580, 420, [](const Rgb& c) { return c.b > c.r + 40; }), 8000);
+        EXPECT_GT(Count(0, 0, 512, 160, Gold), 500);
+    });
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(12));
+        const int logo = FirstFrameWith("LogoScrF"), stable = FirstFrameWith("StableHorseBody");
+        ASSERT_GT(logo, 0);
+        // 100 ms at a thirtieth of a second a frame: the logo's fourth GUI
+        // pass asks for the stable, which is there two frames later (the
+        // load is queued for the next frame's start).
+        EXPECT_GT(stable, logo + 3);
+        EXPECT_LE(stable, logo + 6);
+    });
+}
+
+TEST_F(GameScreenTest, TheStableSceneRunsItsScreen)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+            Load("HorseInfo");
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(6));
+        const int stable = FirstFrameWith("HorseInfoF");
+        ASSERT_GT(stable, 0);
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), 0);
+        // The screen started: its first start-up in the process is done.
+        EXPECT_FALSE(LogoScrF::gHorseInfoFirstLoad);
+    });
+    // With a horse: the stable's horse in front of the building, the
+    // action column and the bars around it.
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            Load("HorseInfo");
+        }
+        // No server here: the automatic log-in ends as a reply would.
+        DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(30, "", "stable"));
+        EXPECT_GT(FirstFrameWith("HorseInfoF"), 0);
+    });
+}
+
+// The stable's horse is alive: two pictures of the stable two seconds
+// apart differ on the horse (its idle breathes, looks about, swishes its
+// tail), while the building behind it stays as it was.
+TEST_F(GameScreenTest, TheStableHorseMovesBetweenTwoFramesTwoSecondsApart)
+{
+    EXPECT_GT(StableHorseChangedPixels(), 200) << "the stable horse stood still for two seconds";
+}
+
+// A finger held on the stable horse's head for two seconds: the horse
+// answers with one of its head actions (idle A's second, third or fourth
+// clip). Its first random idle, taken as the screen starts, has ended
+// before the finger comes (the clips last at most three seconds).
+TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
+{
+    const std::string log = m_Files.Path() + "/reaction.txt";
+    InChild([&] {
+        int reacted = 0;
+        bool idleBefore = true;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            auto body = VexelEngine::GameObject::Find(vx::String("StableHorseBody"));
+            auto animation = body ? vx::RefCast<VexelEngine::AnimationComponent>(body->get_animation()) : nullptr;
+            bool headAction = false;
+            for (const char* clip : {"idleA02", "idleA03", "idleA04"})
+                headAction = headAction || (animation && animation->IsPlaying(vx::String(clip)));
+            if (frame == 119)
+                idleBefore = !headAction;
+            if (frame >= 120 && headAction && reacted == 0)
+                reacted = frame;
+        };
+        // The head's touch area in the 960 x 640 layout, held from frame 120
+        // for 60 frames (two seconds at thirty frames a second).
+        ASSERT_NO_FATAL_FAILURE(Run(200, "120 touch 0 began 350 232\n180 touch 0 ended 350 232\n"));
+        std::ofstream(log) << idleBefore << " " << reacted << "\n";
+    });
+    bool idleBefore = false;
+    int reacted = 0;
+    std::ifstream(log) >> idleBefore >> reacted;
+    ASSERT_TRUE(idleBefore) << "the horse's first random idle still played when the finger came";
+    // The first reaction needs a second of touching.
+    EXPECT_GT(reacted, 145) << "the horse did not answer the touch on its head";
+    EXPECT_LT(reacted, 185);
+}
+
+// The first detail press of a run also brings the promotion card: its
+// close mark and its download button are drawn where they are pressed;
+// the download button opens the configured page and leaves the card up,
+// the close mark takes it down. While the card is up the detail window's
+// RECORD tab does nothing; once it is down the tab turns the page.
+std::vector<std::string> gOpenedPages;
+void RecordOpenedPage(const std::string& url) { gOpenedPages.push_back(url); }
+
+TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
+{
+    const std::string log = m_Files.Path() + "/promotion.txt";
+    ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
+    InChild([&] {
+        SetURLOpener(&RecordOpenedPage);
+        bool shown = false, afterDownload = false, afterClose = true;
+        int pageUnderCard = 0, pageAfter = 0;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 45)
+            {
+                shown = HorseInfoF::gDrawAdv;
+                QueueScreenshotPath(m_Files.Path() + "/promotion.png", 1);
+            }
+            if (frame == 70)
+                afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 70)
+                pageUnderCard = HorseInfoF::gHorseDetailScreen;
+            if (frame == 95)
+                afterClose = HorseInfoF::gDrawAdv;
+            if (frame == 115)
+                pageAfter = HorseInfoF::gHorseDetailScreen;
+        };
+        // DETAIL, then the card's download button, the RECORD tab under the
+        // card, the card's close mark and the RECORD tab again.
+        ASSERT_NO_FATAL_FAILURE(Run(120, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(62, 253, 512) + Tap(80, 585, 152) +
+                                             Tap(100, 253, 512)));
+        std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
+                           << "\n";
+        SetURLOpener(nullptr);
+    });
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
+        << "card shown, up after the download button, down after the close mark; the page opened once; the "
+           "record page only once the card is down";
+    ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
+    // The red close mark over (558, 128, 54, 48) and the green download
+    // button over (134, 370, 119, 81).
+    EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
+    EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
+}
+}  // namespace
+
+// The stable of three horses tapped through in one run: the horse list,
+// the detail window's three pages, the training and equipment windows,
+// the region picker, and the detail window again in Traditional Chinese,
+// each kept as a picture and checked where its window lies.
+// A training started in the real player through the training window's own
+// buttons (the training list, its first item: a ten-second run): the horse
+// gallops along the training track, and when the clock passes the finish
+// the training ends and is saved once.
+TEST_F(GameScreenTest, ATrainingStartedFromTheTrainingWindowRunsTheHorseOnTheTrack)
+{
+    struct Seen
+    {
+        int32_t item = -1, itemAfter = -1, ageTrainBefore = -1, ageTrainAfter = -1;
+        float xStart = 0, xLater = 0;
+        bool inTraining = false;
+    };
+    static Seen seen;
+    seen = Seen();
+    gScenario = [](int frame) {
+        using H = HorseInfoF;
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            H::gUserNoofHorse = 1;
+            H::gUserLOCID = 1;
+            H::gDrawAdvFirst = false;
+            PubF::gLang = 1;
+            H::ChangeLang();
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        if (frame == 100)
+        {
+            seen.item = (*H::gHORCurTrain)[1];
+            seen.xStart = H::gRunHorsePos[1].x;
+            seen.ageTrainBefore = (*H::gHORAgeTrain)[1];
+        }
+        if (frame == 130)
+        {
+            seen.xLater = H::gRunHorsePos[1].x;
+            seen.inTraining = (*H::gHORCurTrain)[1] == 8;
+            QueueScreenshotPath("screen-training-run.png", 1);
+        }
+        // The clock reaches the finish (a finish that is no date has passed).
+        if (frame == 140)
+            (*H::gHORTrainFinishTime)[1] = "";
+        if (frame == 150)
+        {
+            seen.itemAfter = (*H::gHORCurTrain)[1];
+            seen.ageTrainAfter = (*H::gHORAgeTrain)[1];
+        }
+    };
+    InChild([&] {
+        // The training button, the training list, its first item.
+        ASSERT_NO_FATAL_FAILURE(Run(155, Tap(30, 794, 234) + Tap(55, 245, 86) + Tap(80, 155, 165)));
+        EXPECT_EQ(8, seen.item);
+        EXPECT_TRUE(seen.inTraining);
+        // A frame of a thirtieth of a second moves the horse 320 m / 15 s
+        // along the track: thirty frames about 21 units.
+        EXPECT_GT(seen.xLater, seen.xStart + 10);
+        EXPECT_LT(seen.xLater, seen.xStart + 40);
+        EXPECT_EQ(0, seen.itemAfter);
+        EXPECT_EQ(seen.ageTrainBefore + 1, seen.ageTrainAfter);
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-training-run.png", m_Pixels, m_Width, m_Height));
+        ASSERT_EQ(960, m_Width);
+        // The camera is out on the track's turf (the stable's floor is
+        // sand), the training's bars at the top left.
+        EXPECT_GT(Count(0, 260, 700, 560, [](const Rgb& c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 150000);
+        EXPECT_GT(Count(0, 60, 160, 200, [](const Rgb& c) { return c.g > c.r + 30 && c.g > c.b + 30; }), 4000);
+    });
+}
+
+TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
+{
+    // Frames at which the pictures are taken, each well after the tap
+    // before it (the screen ignores touches for 500 ms after its start and
+    // after a sub-page switch; a window slides in within 200 ms).
+    struct Shot
+    {
+        int frame;
+        const char* name;
+    };
+    static const Shot kShots[] = {{50, "stable-list"},      {105, "stable-detail-1"}, {135, "stable-detail-2"},
+                                  {170, "stable-detail-3"}, {210, "stable-train"},    {245, "stable-equip"},
+                                  {285, "stable-flags"},    {350, "stable-detail-zh"}};
+    gScenario = [](int frame) {
+        using H = HorseInfoF;
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            // Two more horses of other coats and manes.
+            const struct
+            {
+                int32_t slot, id, coat, mane, point;
+                const char* name;
+            } others[] = {{2, 78, 7, 4, 65, "1Silver Arrow"}, {3, 79, 10, 6, 52, "1Red Comet"}};
+            for (const auto& o : others)
+            {
+                for (auto* field : {&H::gHORAge, &H::gHORGrade, &H::gHORStarting, &H::gHORTurnRound, &H::gHORControl,
+                                    &H::gHORBMaxSpeed, &H::gHORMaxSpeed, &H::gHORBTopPower, &H::gHORTopPower,
+                                    &H::gHORMinDistance, &H::gHORMaxDistance, &H::gHORDistance,
+                                    &H::gHORRunningMethod, &H::gHORRMPos, &H::gHORAllowTrain, &H::gHORBAllowTrain,
+                                    &H::gHORBWeight1, &H::gHORBWeight2, &H::gHORWeight})
+                    (**field)[o.slot] = (**field)[1];
+                (*H::gHORGoodRM)[o.slot] = (*H::gHORGoodRM)[1];
+                (*H::gHORID)[o.slot] = o.id;
+                (*H::gHORHR)[o.slot] = o.coat;
+                (*H::gHORHair)[o.slot] = o.mane;
+                (*H::gHORPoint)[o.slot] = o.point;
+                (*H::gHORName)[o.slot] = o.name;
+            }
+            // A record to show on the record and championship pages.
+            (*H::gHORFirst)[1] = 3;
+            (*H::gHORSecond)[1] = 2;
+            (*H::gHORThird)[1] = 1;
+            (*H::gHORLost)[1] = 4;
+            // Gear: some levels bought, some still to buy, one at the top.
+            (*H::gHORHA)[1] = 1;
+            (*H::gHORItemALevel)[1] = 3;
+            (*H::gHORItemBLevel)[1] = 1;
+            (*H::gHORHC)[1] = 5;
+            (*H::gHORItemCLevel)[1] = 5;
+            (*H::gHORItemDLevel)[1] = 2;
+            (*H::gHORHorseChampJStr1)[1] = "0102000000";
+            (*H::gHORHorseChampJStr2)[1] = "0000030000";
+            H::gUserNoofHorse = 3;
+            // A player with a region (no picker) and the promotion card
+            // already seen, so the taps reach the stable's windows.
+            H::gUserLOCID = 1;
+            H::gDrawAdvFirst = false;
+            PubF::gLang = 1;
+            H::ChangeLang();
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+        // A championship the first horse runs in (its check needs the
+        // server's event list, which is absent here).
+        if (frame == 140)
+        {
+            H::gHorseChamp = 1;
+            H::gHorseDetailChamp = 0;
+        }
+        // No region yet, after a log-in that went through (no refresh
+        // button): the picker comes up over the stable.
+        if (frame == 275)
+        {
+            H::gUserLOCID = 0;
+            H::gRefreshButton = false;
+        }
+        if (frame == 290)
+        {
+            H::gUserLOCID = 1;
+            PubF::gLang = 2;
+            H::ChangeLang();
+        }
+        for (const Shot& shot : kShots)
+            if (frame == shot.frame)
+                QueueScreenshotPath(std::string("screen-") + shot.name + ".png", 1);
+    };
+    InChild([&] {
+        // List open and closed; detail window; page 2; the championship
+        // page; training (closing the detail window); equipment; equipment
+        // closed; detail again, on page 1.
+        const std::string touches = Tap(30, 542, 21) + Tap(60, 542, 21) + Tap(85, 794, 141) + Tap(115, 253, 512) +
+                                    Tap(145, 256, 475) + Tap(185, 794, 234) + Tap(220, 794, 326) +
+                                    Tap(250, 794, 326) + Tap(300, 794, 141) + Tap(325, 165, 512);
+        ASSERT_NO_FATAL_FAILURE(Run(360, touches));
+        const auto yellow = [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; };
+        const auto white = [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+        const auto navy = [](const Rgb& c) { return Navy(c); };
+        const auto purple = [](const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; };
+        const auto teal = [](const Rgb& c) { return c.g > 120 && c.b > 110 && c.r < 110; };
+        // The boards' gold: their frames and title bands (not the light
+        // yellow of a name, nor the pale gold of a light).
+        const auto ochre = [](const Rgb& c) { return c.r > 120 && c.b < 110 && c.r > c.b + 60 && c.g < 215; };
+        // Each picture's regions, with the pixels of a kind they must hold
+        // at least (or, with a negative bound, at most) many of.
+        struct Check
+        {
+            const char* shot;
+            int left, top, right, bottom;
+            bool (*test)(const Rgb&);
+            int atLeast;
+        };
+        const Check checks[] = {
+            // The list board slid down over the stable: its rows, three of
+            // them with a horse's name, the fourth empty.
+            {"stable-list", 365, 100, 700, 450, navy, 60000},
+            {"stable-list", 403, 62, 618, 172, yellow, 300},
+            {"stable-list", 403, 182, 618, 212, yellow, -0},
+            // The horse counter's light box above it.
+            {"stable-list", 380, 4, 500, 38, white, 2000},
+            // The board's title band ends above the first row (59 to 95),
+            // and the board reaches below its foot buttons (460 to 502).
+            {"stable-list", 665, 60, 705, 94, ochre, -0},
+            {"stable-list", 365, 503, 715, 508, navy, 1200},
+            // The detail window in place at the left, its labels.
+            {"stable-detail-1", 10, 60, 330, 520, navy, 60000},
+            {"stable-detail-1", 4, 60, 110, 480, white, 800},
+            {"stable-detail-1", 380, 60, 730, 520, navy, -2000},
+            // The page tabs at the bottom: this page's lit.
+            {"stable-detail-1", 126, 498, 204, 527, teal, 800},
+            // The record page: the placings row in white.
+            {"stable-detail-2", 39, 61, 299, 87, white, 60},
+            {"stable-detail-2", 4, 140, 110, 480, white, -50},
+            // The chosen class tab (international) lit, the next one veiled.
+            {"stable-detail-2", 8, 96, 40, 138, purple, 250},
+            {"stable-detail-2", 83, 96, 115, 138, purple, -40},
+            // The championship page: counts in the first two columns of
+            // the first row and the third of the second, none in the fourth
+            // column, the total in yellow.
+            {"stable-detail-3", 6, 178, 42, 214, white, 8},
+            {"stable-detail-3", 67, 178, 103, 214, white, 8},
+            {"stable-detail-3", 128, 255, 164, 291, white, 8},
+            {"stable-detail-3", 189, 178, 225, 214, white, -0},
+            {"stable-detail-3", 11, 455, 125, 477, yellow, 15},
+            // The player's version shown, the computer's tab veiled.
+            {"stable-detail-3", 10, 66, 145, 124, teal, 3000},
+            {"stable-detail-3", 160, 66, 295, 124, teal, -500},
+            // Training: the item list's times in yellow.
+            {"stable-train", 240, 150, 290, 400, yellow, 100},
+            {"stable-train", 10, 60, 330, 520, navy, 60000},
+            // The trainer's message, dark on its light card.
+            {"stable-train", 20, 445, 290, 540, white, 15000},
+            {"stable-train", 30, 455, 280, 485, [](const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }, 150},
+            // Equipment: the items' levels in white.
+            {"stable-equip", 200, 105, 270, 125, white, 40},
+            {"stable-equip", 10, 60, 330, 520, navy, 60000},
+            // The prices of the next levels in yellow (A: level 2 for 5, B:
+            // level 1 for 2), none for the item at its top.
+            {"stable-equip", 186, 134, 280, 170, yellow, 15},
+            {"stable-equip", 186, 252, 280, 288, yellow, 15},
+            // The picker's box in the middle; no window at the left.
+            {"stable-flags", 206, 175, 650, 440, navy, 30000},
+            {"stable-flags", 10, 60, 200, 520, navy, -2000},
+            // The side flags' frames run round their names (278 to 306),
+            // their feet below the names, not through them.
+            {"stable-flags", 246, 280, 354, 306, ochre, -20},
+            {"stable-flags", 502, 280, 610, 306, ochre, -20},
+            {"stable-flags", 246, 307, 354, 315, ochre, 150},
+            {"stable-flags", 502, 307, 610, 315, ochre, 150},
+            // One "OK" on the confirm button: the screen's, in yellow.
+            {"stable-flags", 388, 370, 468, 410, yellow, 60},
+            {"stable-flags", 388, 370, 468, 410, white, -10},
+            // The detail window again, its labels now in the other script.
+            {"stable-detail-zh", 10, 60, 330, 520, navy, 60000},
+            {"stable-detail-zh", 4, 60, 60, 480, white, 800},
+        };
+        std::string loaded;
+        for (const Check& check : checks)
+        {
+            SCOPED_TRACE(std::string(check.shot) + " at " + std::to_string(check.left) + "," + std::to_string(check.top));
+            if (loaded != check.shot)
+            {
+                ASSERT_TRUE(ReadPNGFileAsRGBA(std::string("screen-") + check.shot + ".png", m_Pixels, m_Width, m_Height));
+                ASSERT_EQ(m_Width, 960);
+                ASSERT_EQ(m_Height, 640);
+                loaded = check.shot;
+            }
+            const int count = Count(check.left, check.top, check.right, check.bottom, check.test);
+            std::printf("%s %d,%d: %d\n", check.shot, check.left, check.top, count);
+            if (check.atLeast > 0)
+                EXPECT_GE(count, check.atLeast);
+            else
+                EXPECT_LE(count, -check.atLeast);
+        }
+    });
+}
