@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/IMGUI/GUIDrawBatch.h"
+#include "Runtime/IMGUI/GUIReachedObject.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -3,6 +3,7 @@
 // bars and all, not the frame the engine drew.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
