@@ -4,8 +4,10 @@
 // the engine and writes the preferences, a full-screen movie pauses the
 // game while it shows and gives it back, a script's quit ends the run after
 // its frame, bad input scripts are refused, and (under a display server) a
-// real window opens, draws and closes on the window system's close event.
+// real window opens, draws, and closes on the window system's close event
+// and every other way a window can go.
 #include "Tests/Player/PlayerTestSupport.h"
+#include "Tests/Player/WindowEnding.h"
 #include "Tests/Player/WindowPixels.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -117,21 +120,22 @@ class LifeProbe : public ScriptManagerTest::ScriptMonoBehaviour
     static inline std::string s_PrefsFile;
 };
 
-// Sends the process a signal in a given frame, as Ctrl-C in the terminal or
-// a kill would.
-class SignalProbe : public ScriptManagerTest::ScriptMonoBehaviour
+// Ends the window from outside in a given frame: sends the process a
+// signal, as Ctrl-C in the terminal, a kill or a lost terminal would, or
+// has another client of the display close or destroy the window.
+class EndingProbe : public ScriptManagerTest::ScriptMonoBehaviour
 {
-    VX_SCRIPT_CLASS(SignalProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    VX_SCRIPT_CLASS(EndingProbe, ScriptManagerTest::ScriptMonoBehaviour)
     void Update()
     {
-        if (++m_Frame == s_SignalAt)
-            std::raise(s_Signal);
+        if (++m_Frame == s_EndAt && s_End)
+            s_End();
     }
     int m_Frame = 0;
 
 public:
-    static inline int s_SignalAt = -1;
-    static inline int s_Signal = SIGTERM;
+    static inline int s_EndAt = -1;
+    static inline std::function<void()> s_End;
 };
 
 // Resizes the window in a given frame, as dragging its border would.
@@ -240,7 +244,7 @@ VX_REGISTER_CLASS(AccelerationProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
-VX_REGISTER_CLASS(SignalProbe, "Tests", kAssembly)
+VX_REGISTER_CLASS(EndingProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
@@ -290,7 +294,7 @@ void DrawTouch()
 const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe", "Tests", ShellScripts::kAssembly};
-const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kEndingProbe = {"EndingProbe", "EndingProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kMovieProbe = {"MovieProbe", "MovieProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kWindowShotProbe = {"WindowShotProbe", "WindowShotProbe", "Tests", ShellScripts::kAssembly};
@@ -1063,33 +1067,77 @@ TEST_F(ShellRunTest, WindowKeepsTheGamesShapesAndLetterboxesBeyondThem)
     }
 }
 
-// Ctrl-C and SIGTERM close the window as its close button does: the run
-// ends through the termination, with its screenshot and exit status 0, and
-// the signals are the process's own again afterwards.
-TEST_F(ShellRunTest, WindowClosesOnInterruptAndTerminateSignals)
+// Every way a window can go while the display stays closes it as its
+// close button does: a window manager's close (the close message from
+// another client), another client destroying the window (which used to
+// abort the process: Xlib's own handling of the request that then failed
+// on the window called exit() under the running threads), Ctrl-C, SIGTERM
+// and a lost terminal (SIGHUP, which used to kill the process). Each run
+// ends through the termination with exit status 0, its screenshot, and the
+// preferences on disk; the signals are the process's own again afterwards.
+TEST_F(ShellRunTest, WindowClosesEveryWayItCanGoAndKeepsThePreferences)
 {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
-    WriteScripts({kSignalProbe});
-    for (const int signal : {SIGINT, SIGTERM})
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::LifeProbe::s_PrefsFile = m_Files.Path() + "/" + PlayerPrefs::kFileName;
+    WriteScripts({kLifeProbe, kEndingProbe});
+    const auto fromAnotherClient = [](WindowEnding ending) {
+        return [ending] {
+            std::string error;
+            EXPECT_TRUE(EndX11Window(nullptr, X11WindowOf(SDL_GL_GetCurrentWindow()), ending, error)) << error;
+        };
+    };
+    const auto signalled = [](int signal) { return [signal] { std::raise(signal); }; };
+    struct Case
     {
-        SCOPED_TRACE(signal);
-        ShellScripts::SignalProbe::s_SignalAt = 4;
-        ShellScripts::SignalProbe::s_Signal = signal;
-        PlayerRunOptions options = Options(-1);
+        const char* name;
+        std::function<void()> end;
+        int signal;  // 0: none
+    };
+    const Case cases[] = {
+        {"asked to close", fromAnotherClient(WindowEnding::kAskToClose), 0},
+        {"destroyed", fromAnotherClient(WindowEnding::kDestroy), 0},
+        {"SIGINT", signalled(SIGINT), SIGINT},
+        {"SIGTERM", signalled(SIGTERM), SIGTERM},
+        {"SIGHUP", signalled(SIGHUP), SIGHUP},
+    };
+    constexpr int kEndAt = 4, kFrameLimit = 600;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove(ShellScripts::LifeProbe::s_PrefsFile.c_str());
+        PlayerPrefs::StaticDestroy();
+        ShellScripts::EndingProbe::s_EndAt = kEndAt;
+        ShellScripts::EndingProbe::s_End = c.end;
+        PlayerRunOptions options = Options(kFrameLimit);
         options.batchMode = false;
-        options.screenshot = m_Files.Path() + "/signalled.png";
+        options.screenshot = m_Files.Path() + "/ended.png";
         std::remove(options.screenshot.c_str());
+        ScopedLogCapture log;
         PlayerRunResult result;
         testing::internal::CaptureStdout();
-        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        const int status = RunPlayer(options, m_Data.Path(), &result);
         const std::string printed = testing::internal::GetCapturedStdout();
+        ShellScripts::EndingProbe::s_EndAt = -1;
+        ShellScripts::EndingProbe::s_End = nullptr;
+        EXPECT_EQ(0, status);
         EXPECT_EQ("window", result.host);
-        EXPECT_EQ(4, result.frames);
+        // Ended by its ending, within a few frames of it, not by the limit.
+        EXPECT_GE(result.frames, kEndAt);
+        EXPECT_LE(result.frames, kEndAt + 30);
         EXPECT_NE(std::string::npos, printed.find("-> applicationWillTerminate()"));
         EXPECT_TRUE(result.screenshotWritten);
-        struct sigaction action = {};
-        sigaction(signal, nullptr, &action);
-        EXPECT_EQ(SIG_DFL, action.sa_handler);
+        EXPECT_EQ(0, log.Count("A request to the X display failed"));
+        std::string stored;
+        EXPECT_TRUE(ReadStringFromFile(&stored, ShellScripts::LifeProbe::s_PrefsFile));
+        EXPECT_NE(std::string::npos, stored.find("probe")) << "the preferences did not reach the disk";
+        if (c.signal != 0)
+        {
+            struct sigaction action = {};
+            sigaction(c.signal, nullptr, &action);
+            EXPECT_EQ(SIG_DFL, action.sa_handler);
+        }
     }
+    PlayerPrefs::StaticDestroy();
 }
