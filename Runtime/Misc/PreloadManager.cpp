@@ -12,6 +12,7 @@ namespace
 {
 PreloadManagerHook* gInstalledPreloadManagerHook = nullptr;
 PreloadManager* gPreloadManager = nullptr;
+void (*gLoadingWaitTurn)() = nullptr;
 
 // Sleep of the blocking wait while nothing is left to integrate.
 constexpr double kLevelLoadingLoopSleep = 0.020;
@@ -21,6 +22,7 @@ constexpr double kStopPollSleep = 0.010;
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
 void SetPreloadManagerHook(PreloadManagerHook* hook) { gInstalledPreloadManagerHook = hook; }
+void SetLoadingWaitTurn(void (*turn)()) { gLoadingWaitTurn = turn; }
 
 PreloadManager::PreloadManager()
 {
@@ -179,6 +181,8 @@ bool PreloadManager::WaitForAllAsyncOperationsToComplete(double timeoutSeconds)
             return false;
         }
         UpdatePreloadingSingleStep(false);
+        if (gLoadingWaitTurn != nullptr)
+            gLoadingWaitTurn();
         if (gInstalledPreloadManagerHook == nullptr || !gInstalledPreloadManagerHook->HasThreadedObjectsToIntegrate())
             Thread::Sleep(kLevelLoadingLoopSleep);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/LoadingWaitTurn.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -38,6 +39,7 @@ public:
 
 PreloadManagerHook* GetPreloadManagerHook();
 void SetPreloadManagerHook(PreloadManagerHook* hook);
+
 
 class PreloadManager : public Thread
 {

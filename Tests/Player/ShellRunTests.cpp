@@ -14,6 +14,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include <csignal>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/UI/SplashScreen.h"
@@ -38,6 +41,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/File.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -810,6 +814,96 @@ TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
         for (int x = 0; x < Probe::s_Pixels.width; ++x)
             background += std::equal(Probe::s_Pixels.At(x, y), Probe::s_Pixels.At(x, y) + 3, kBackground) ? 1 : 0;
     EXPECT_GT(background, 480 * 320 * 9 / 10);
+}
+
+namespace
+{
+// Holds the loading thread for a while, as a first scene with much to read
+// does, and tells while it does.
+class SlowRead final : public PreloadManagerOperation
+{
+public:
+    explicit SlowRead(std::atomic<bool>& reading) : m_Reading(reading) {}
+    void Perform() override
+    {
+        m_Reading.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        m_Reading.store(false);
+        SetProgress(1.0f);
+        SetDone(true);
+    }
+    bool IntegrateMainThread() override { return true; }
+    bool HasIntegrateMainThread() override { return false; }
+    bool MustCompleteNextFrame() override { return false; }
+
+private:
+    std::atomic<bool>& m_Reading;
+};
+}  // namespace
+
+// While the first scene loads, the launch image's activity indicator
+// turns: screenshots of the window taken by another client during the
+// load differ from each other, and only in the indicator's square; outside
+// it each is the launch image. The load used to hold the main thread,
+// which draws the indicator, until it ended: every screenshot was the same.
+TEST_F(ShellRunTest, WindowTurnsTheLaunchImagesIndicatorWhileTheFirstSceneLoads)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe});
+    const int width = 480, height = 320, box = 40;
+    const std::vector<uint8_t> expected = LaunchPictureOnScreen(width, height);
+    std::atomic<bool> reading{false}, stop{false};
+    std::atomic<unsigned long> window{0};
+    NotificationCenter::Default().AddObserver(this, UIApplicationDidFinishLaunchingNotification, [&](const Notification&) {
+        ShowActivityIndicator(0);
+        if (auto* host = dynamic_cast<SDLHost*>(&HostApplication::Shared()->Host()))
+            window.store(X11WindowOf(host->Window()));
+        PreloadManagerOperation* slow = new SlowRead(reading);
+        GetPreloadManager().AddToQueue(slow);
+        slow->Release();
+    });
+    std::vector<WindowPixels> shots;
+    std::thread camera([&] {
+        while (!stop.load())
+        {
+            WindowPixels shot;
+            if (reading.load() && window.load() != 0 && ReadX11WindowPixels(window.load(), shot) &&
+                (shots.empty() || shot.rgb != shots.back().rgb))
+                shots.push_back(std::move(shot));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    PlayerRunResult result;
+    const int status = RunQuietly(WindowOptions("4 close\n"), result);
+    stop.store(true);
+    camera.join();
+    NotificationCenter::Default().RemoveObserver(this);
+    ASSERT_EQ(0, status);
+    ASSERT_NE(0u, window.load());
+    // At a spoke a twelfth of a second, 1.2 s of loading shows many turns.
+    EXPECT_GE(shots.size(), 3u) << "the indicator did not turn while the scene loaded";
+    for (size_t i = 0; i < shots.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "screenshot " << i);
+        const WindowPixels& shot = shots[i];
+        ASSERT_EQ(width, shot.width);
+        ASSERT_EQ(height, shot.height);
+        int outside = 0, spokes = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                // The window's rows run from the top.
+                const uint8_t* launch = &expected[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+                const bool same = std::equal(shot.At(x, y), shot.At(x, y) + 3, launch);
+                const bool middle = std::abs(x - width / 2) < box && std::abs(y - height / 2) < box;
+                outside += !middle && !same ? 1 : 0;
+                spokes += middle && !same ? 1 : 0;
+            }
+        EXPECT_EQ(0, outside);
+        EXPECT_GT(spokes, 100);
+    }
+    EXPECT_FALSE(IsActivityIndicatorShown());
 }
 
 // What the window shows is the frame it was given, pixel for pixel: a
