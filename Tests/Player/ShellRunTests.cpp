@@ -29,6 +29,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
+#include "Classes/Vexel/VideoPlayer.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
@@ -239,6 +240,63 @@ public:
     static inline std::unique_ptr<DisplayLink> s_Watch;
 };
 
+// Plays a movie into a texture, pauses it once it is ready, then has the
+// window system announce a sound device plugged in and one taken out (as
+// SDL delivers them), and on the next frame asks the paused player for its
+// frame, as a texture's user does each frame; then quits.
+class RouteProbe : public ScriptManagerTest::ScriptMonoBehaviour, VideoPlayerDelegate
+{
+    VX_SCRIPT_CLASS(RouteProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        ++m_Frame;
+        if (m_Frame == 1)
+        {
+            s_Player = std::make_unique<VideoPlayer>();
+            s_Player->setDelegate(this);
+            s_Player->loadVideo("file://" + s_Movie);
+            return;
+        }
+        if (s_Step == 0 && s_Player->readyToPlay())
+        {
+            s_Player->playToTexture();
+            s_Player->pause();
+            s_Player->curFrameTexture();
+            s_PausedBefore = !s_Player->isPlaying();
+            s_ChangesBefore = s_Changes;
+            for (const Uint32 type : {Uint32(SDL_AUDIODEVICEADDED), Uint32(SDL_AUDIODEVICEREMOVED)})
+            {
+                SDL_Event event = {};
+                event.type = type;
+                event.adevice.which = 7;
+                SDL_PushEvent(&event);
+            }
+            s_Step = 1;
+        }
+        else if (s_Step == 1)
+        {
+            s_Player->curFrameTexture();
+            s_ResumedAfter = s_Player->isPlaying();
+            s_Step = 2;
+            VexelEngine::Application::Quit();
+        }
+    }
+    void onPlayerReady() override {}
+    void onPlayerDidFinishPlayingVideo() override {}
+    int m_Frame = 0;
+
+public:
+    static inline std::string s_Movie;
+    static inline std::unique_ptr<VideoPlayer> s_Player;
+    static inline int s_Step = 0;
+    static inline int s_Changes = 0, s_ChangesBefore = -1;
+    static inline bool s_PausedBefore = false, s_ResumedAfter = false;
+};
+
+VX_REGISTER_CLASS(RouteProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
 VX_REGISTER_CLASS(MovieProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
@@ -302,6 +360,7 @@ const SceneScript kEndingProbe = {"EndingProbe", "EndingProbe", "Tests", ShellSc
 const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kMovieProbe = {"MovieProbe", "MovieProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kWindowShotProbe = {"WindowShotProbe", "WindowShotProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kRouteProbe = {"RouteProbe", "RouteProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
 {
@@ -1234,4 +1293,49 @@ TEST_F(ShellRunTest, WindowClosesEveryWayItCanGoAndKeepsThePreferences)
         }
     }
     PlayerPrefs::StaticDestroy();
+}
+
+// A sound device plugged in or taken out while the game runs in a window
+// (SDL's device events) is an audio route change: each is posted to the
+// application, the route-changed flag is set, and a movie playing into a
+// texture that was paused resumes at its next frame request. The devices
+// the sound driver announces as the sound starts are the route it starts
+// on, not changes: none is reported before the events come. Nothing on
+// this host used to report a route change.
+TEST_F(ShellRunTest, WindowReportsASoundDeviceComingOrGoingAsAnAudioRouteChange)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    using Probe = ShellScripts::RouteProbe;
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 20;
+    Probe::s_Movie = m_Files.Path() + "/movie.mkv";
+    ASSERT_EQ("", moviemaker::MakeMovie(Probe::s_Movie, recipe));
+    Probe::s_Step = 0;
+    Probe::s_Changes = 0;
+    Probe::s_ChangesBefore = -1;
+    Probe::s_PausedBefore = Probe::s_ResumedAfter = false;
+    VideoPlayer::ResetAudioRouteWasChanged();
+    NotificationCenter::Default().AddObserver(this, AVAudioSessionRouteChangeNotification,
+                                              [](const Notification&) { ++Probe::s_Changes; });
+    WriteScripts({kRouteProbe});
+    // With the sound on, as a window plays it, through SDL's sound driver
+    // that discards what it plays: it announces an output and an input
+    // device as its sound starts. A run that never gets there ends at its
+    // frame limit.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    PlayerRunOptions options = Options(600);
+    options.batchMode = false;
+    PlayerRunResult result;
+    const int status = RunQuietly(options, result);
+    NotificationCenter::Default().RemoveObserver(this);
+    Probe::s_Player.reset();
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(2, Probe::s_Step) << "the movie never became ready";
+    EXPECT_EQ(0, Probe::s_ChangesBefore);
+    EXPECT_EQ(2, Probe::s_Changes);
+    EXPECT_TRUE(VideoPlayer::AudioRouteWasChanged());
+    EXPECT_TRUE(Probe::s_PausedBefore);
+    EXPECT_TRUE(Probe::s_ResumedAfter);
+    VideoPlayer::ResetAudioRouteWasChanged();
 }
