@@ -55,7 +55,9 @@ public:
         if (m_Create == nullptr || m_Wait == nullptr || m_Destroy == nullptr)
             m_Create = nullptr;
     }
-    ~FrameFences() { WaitForAll(); }
+    // Frames still in flight at the end are not waited for: no one looks
+    // at them, and their context may be gone.
+    ~FrameFences() { Forget(); }
 
     // The frame of the current context is complete: fences it, then waits
     // until at most kFramesInFlight frames are left to draw. Without fences
@@ -80,10 +82,11 @@ public:
 
     size_t InFlight() const { return m_InFlight.size(); }
 
-    void WaitForAll()
+    void Forget()
     {
-        while (!m_InFlight.empty())
-            WaitForOldest();
+        for (EGLSyncKHR fence : m_InFlight)
+            m_Destroy(m_Display, fence);
+        m_InFlight.clear();
     }
 
 private:
@@ -113,7 +116,7 @@ public:
     // still its own when the leak check runs.
     ~SurfacelessBackend() override
     {
-        m_Fences.WaitForAll();
+        m_Fences.Forget();
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
 
