@@ -669,7 +669,9 @@ void SDLHost::HandleEvent(const void* data)
         // A sound device came or went (the ones present at the sound's
         // start are not announced to the host): the audio route changed.
         case SDL_AUDIODEVICEADDED:
-        case SDL_AUDIODEVICEREMOVED: NotificationCenter::Default().Post(AVAudioSessionRouteChangeNotification, this); break;
+        case SDL_AUDIODEVICEREMOVED:
+            NotificationCenter::Default().Post(AVAudioSessionRouteChangeNotification, this);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
                 m_Controllers.push_back(controller);

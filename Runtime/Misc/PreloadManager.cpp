@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/LoadingWaitTurn.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/LoadingWaitTurn.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -39,7 +38,6 @@ public:
 
 PreloadManagerHook* GetPreloadManagerHook();
 void SetPreloadManagerHook(PreloadManagerHook* hook);
-
 
 class PreloadManager : public Thread
 {
