@@ -80,8 +80,6 @@ public:
             WaitForOldest();
     }
 
-    size_t InFlight() const { return m_InFlight.size(); }
-
     void Forget()
     {
         for (EGLSyncKHR fence : m_InFlight)
@@ -150,7 +148,6 @@ public:
             m_Fences.EndFrame();
     }
     int PresentedFrameCount() const override { return 0; }
-    int FramesInFlight() const override { return int(m_Fences.InFlight()); }
 
 private:
     EGLDisplay m_Display;

@@ -43,9 +43,6 @@ public:
     virtual void PresentToScreen(unsigned framebuffer, int width, int height) = 0;
     // Frames shown on a screen so far.
     virtual int PresentedFrameCount() const = 0;
-    // Frames handed to the driver that it may not have finished drawing
-    // yet, as far as the backend knows (a window's swap keeps them few).
-    virtual int FramesInFlight() const { return 0; }
 };
 
 // EGL without surfaces (the surfaceless platform of the system's GL
