@@ -2,7 +2,8 @@
 //
 // Sections: the image's name; the launch image's state and its set-up;
 // the picture composed from the image and the indicator; drawing it into
-// its framebuffer and showing that in the window.
+// its framebuffer and showing that in the window, and again as the
+// indicator turns while the first scene loads.
 #include "Classes/UI/SplashScreen.h"
 
 #include <GLES3/gl3.h>
@@ -19,6 +20,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostGL.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/LoadingWaitTurn.h"
 
 // ---- The image's name --------------------------------------------------------------------
 
@@ -99,6 +101,8 @@ struct SplashScreen
 struct ActivityIndicator
 {
     int style = 0;
+    // The turn's phase last shown (-1: none yet).
+    int shownPhase = -1;
 };
 
 std::unique_ptr<SplashScreenController> _controller;
@@ -245,20 +249,28 @@ void FreeSplashFramebuffer(SplashScreen& splash)
     splash.texture = splash.framebuffer = 0;
 }
 
+// The indicator turns once a second, a spoke a twelfth of it, on the host's
+// clock.
+int IndicatorPhase() { return int(std::fmod(GetAppController().host().Now(), 1.0) * 12.0) % 12; }
+
 // Draws the launch image (with the indicator while one is shown) into its
-// framebuffer and shows that in the window.
+// framebuffer and shows that in the window. It may run between the steps
+// of a load (TurnIndicator), in the engine's own context: what it binds
+// and sets is put back.
 void PresentSplash()
 {
     HostGLContext* context = SplashContext();
     if (!_splash || context == nullptr || _splash->width <= 0 || _splash->height <= 0)
         return;
-    VexelAppController& controller = GetAppController();
-    // The indicator turns once a second.
-    const int phase = int(std::fmod(controller.host().Now(), 1.0) * 12.0) % 12;
+    const int phase = IndicatorPhase();
+    if (_activityIndicator)
+        _activityIndicator->shownPhase = phase;
     const Picture picture = Compose(*_splash, _activityIndicator.get(), phase);
     ScopedGLContext current(ShellGL(), context);
-    GLint boundTexture = 0;
+    GLint boundTexture = 0, boundFramebuffer = 0, unpackAlignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     if (_splash->texture == 0)
     {
         glGenTextures(1, &_splash->texture);
@@ -276,7 +288,18 @@ void PresentSplash()
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
         ShellGL().PresentToScreen(_splash->framebuffer, picture.width, picture.height);
     CHECK_GLES_ERROR();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(boundFramebuffer));
+}
+
+// The first scene loads while the main thread waits for the loading
+// thread: at each turn of that wait, the indicator shows its next spoke.
+// On the game's platform the system turns it whatever the main thread
+// does; here it turns wherever the load lets the main thread go.
+void TurnIndicator()
+{
+    if (_activityIndicator && _splash && _activityIndicator->shownPhase != IndicatorPhase())
+        PresentSplash();
 }
 }  // namespace
 
@@ -359,11 +382,21 @@ void ShowActivityIndicator(int style)
 {
     if (!_activityIndicator && style >= 0)
         _activityIndicator = std::make_unique<ActivityIndicator>(ActivityIndicator{style});
-    // Shown on the launch image: drawn with it from now on.
+    // Shown on the launch image: drawn with it from now on, and turning
+    // while a load waits.
     if (_activityIndicator)
+    {
+        SetLoadingWaitTurn(&TurnIndicator);
         PresentSplash();
+    }
 }
 
-void HideActivityIndicator() { _activityIndicator.reset(); }
+void HideActivityIndicator()
+{
+    // Stops animating.
+    if (_activityIndicator)
+        SetLoadingWaitTurn(nullptr);
+    _activityIndicator.reset();
+}
 
 bool IsActivityIndicatorShown() { return _activityIndicator != nullptr; }

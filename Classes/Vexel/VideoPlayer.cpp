@@ -10,8 +10,6 @@
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
 
-const char* const AVAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
-
 namespace
 {
 bool gAudioRouteWasChanged = false;

@@ -14,6 +14,7 @@
 #include "Classes/Vexel/CVTextureCache.h"
 #include "Classes/Vexel/MediaPlayer.h"
 #include "Platform/Host/HostView.h"
+#include "Platform/Host/NotificationCenter.h"
 
 // A view whose layer shows a player.
 class VideoPlayerView : public HostView
@@ -35,8 +36,6 @@ public:
     virtual void onPlayerReady() = 0;
     virtual void onPlayerDidFinishPlayingVideo() = 0;
 };
-
-extern const char* const AVAudioSessionRouteChangeNotification;
 
 class VideoPlayer
 {

@@ -8,6 +8,21 @@
 
 namespace AudioKit
 {
+namespace
+{
+// Brings SDL's sound system up. It announces each device present at its
+// start as added: those are the route the sound starts on, not a change of
+// it, and they go at once, so that a device event the window host takes
+// (as an audio route change) is one that came or went later.
+bool OpenSoundSystem()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_FlushEvent(SDL_AUDIODEVICEADDED);
+    return true;
+}
+}  // namespace
+
 class SDLOutput : public Output
 {
 public:
@@ -15,7 +30,7 @@ public:
 
     Result Start(System& system, int rate, int channels, unsigned int blockFrames) override
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!OpenSoundSystem())
             return kErrOutputInit;
         m_SubsystemOpen = true;
         SDL_AudioSpec want;
@@ -68,7 +83,7 @@ private:
 
 int CountDeviceDrivers()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!OpenSoundSystem())
         return 0;
     const int count = SDL_GetNumAudioDevices(0);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

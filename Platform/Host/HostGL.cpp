@@ -6,6 +6,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstring>
+#include <deque>
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -31,15 +32,91 @@ private:
     EGLContext m_Context;
 };
 
+// The fences of the frames the driver may still be drawing. A window's
+// swap holds the program to a frame or two ahead of what is shown; without
+// a screen nothing else would, and a driver that takes commands faster
+// than it draws them (a software rasteriser queues every frame's commands
+// and keeps what they use alive) would grow without end. Each frame ends
+// with a fence, and the frame two before it must be drawn before the next
+// one starts.
+class FrameFences
+{
+public:
+    static constexpr size_t kFramesInFlight = 2;
+
+    explicit FrameFences(EGLDisplay display) : m_Display(display)
+    {
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_fence_sync") == nullptr)
+            return;
+        m_Create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        m_Wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        m_Destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        if (m_Create == nullptr || m_Wait == nullptr || m_Destroy == nullptr)
+            m_Create = nullptr;
+    }
+    // Frames still in flight at the end are not waited for: no one looks
+    // at them, and their context may be gone.
+    ~FrameFences() { Forget(); }
+
+    // The frame of the current context is complete: fences it, then waits
+    // until at most kFramesInFlight frames are left to draw. Without fences
+    // the frame itself is waited for.
+    void EndFrame()
+    {
+        if (m_Create == nullptr)
+        {
+            glFinish();
+            return;
+        }
+        const EGLSyncKHR fence = m_Create(m_Display, EGL_SYNC_FENCE_KHR, nullptr);
+        if (fence == EGL_NO_SYNC_KHR)
+        {
+            glFinish();
+            return;
+        }
+        m_InFlight.push_back(fence);
+        while (m_InFlight.size() > kFramesInFlight)
+            WaitForOldest();
+    }
+
+    void Forget()
+    {
+        for (EGLSyncKHR fence : m_InFlight)
+            m_Destroy(m_Display, fence);
+        m_InFlight.clear();
+    }
+
+private:
+    void WaitForOldest()
+    {
+        // The flush bit hands the commands before the fence to the driver,
+        // so the wait cannot be for commands that were never sent.
+        m_Wait(m_Display, m_InFlight.front(), EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+        m_Destroy(m_Display, m_InFlight.front());
+        m_InFlight.pop_front();
+    }
+
+    EGLDisplay m_Display;
+    PFNEGLCREATESYNCKHRPROC m_Create = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC m_Wait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC m_Destroy = nullptr;
+    std::deque<EGLSyncKHR> m_InFlight;
+};
+
 class SurfacelessBackend final : public HostGLBackend
 {
 public:
-    explicit SurfacelessBackend(EGLDisplay display) : m_Display(display) {}
+    explicit SurfacelessBackend(EGLDisplay display) : m_Display(display), m_Fences(display) {}
     // The display stays initialised for the life of the process: the
     // driver then stays loaded, the next backend (a restart in the same
     // process) finds it ready, and what the driver keeps to the end is
     // still its own when the leak check runs.
-    ~SurfacelessBackend() override { eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+    ~SurfacelessBackend() override
+    {
+        m_Fences.Forget();
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
 
     std::unique_ptr<HostGLContext> CreateContext(int api, HostGLContext* shareWith) override
     {
@@ -64,12 +141,18 @@ public:
 
     void* GetProcAddress(const char* name) override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
-    void PresentToScreen(unsigned, int, int) override {}
+    // No screen shows the frame; it is only finished, as a swap would.
+    void PresentToScreen(unsigned, int, int) override
+    {
+        if (m_Current != nullptr)
+            m_Fences.EndFrame();
+    }
     int PresentedFrameCount() const override { return 0; }
 
 private:
     EGLDisplay m_Display;
     HostGLContext* m_Current = nullptr;
+    FrameFences m_Fences;
 };
 }
 

@@ -14,6 +14,7 @@ const char* const UIApplicationSignificantTimeChangeNotification = "UIApplicatio
 const char* const UIApplicationWillChangeStatusBarFrameNotification = "UIApplicationWillChangeStatusBarFrameNotification";
 const char* const UIApplicationWillChangeStatusBarOrientationNotification =
     "UIApplicationWillChangeStatusBarOrientationNotification";
+const char* const AVAudioSessionRouteChangeNotification = "AVAudioSessionRouteChangeNotification";
 
 NotificationCenter& NotificationCenter::Default()
 {

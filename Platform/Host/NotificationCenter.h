@@ -60,3 +60,7 @@ extern const char* const UIApplicationDidReceiveMemoryWarningNotification;
 extern const char* const UIApplicationSignificantTimeChangeNotification;
 extern const char* const UIApplicationWillChangeStatusBarFrameNotification;
 extern const char* const UIApplicationWillChangeStatusBarOrientationNotification;
+// The audio session's route changed: a sound device came or went. Posted
+// by the window host when the sound system announces a device added or
+// removed after its start.
+extern const char* const AVAudioSessionRouteChangeNotification;

@@ -29,14 +29,16 @@ namespace
 const double kSDLHostRefreshSeconds = 1.0 / 60.0;
 SDL_Window* gWindow = nullptr;
 
-// Ctrl-C and SIGTERM ask the window to close, as its close button does, so
-// the run ends through the application's termination with its screenshot
-// and closing line. The handler only notes the signal; the event loop,
-// which wakes at least once a refresh, acts on it. It is reset after the
-// first signal, so a second one ends a run that does not close.
+// Ctrl-C, SIGTERM and a lost terminal (SIGHUP) ask the window to close, as
+// its close button does, so the run ends through the application's
+// termination with its screenshot and closing line. The handler only notes
+// the signal; the event loop, which wakes at least once a refresh, acts on
+// it. It is reset after the first signal, so a second one ends a run that
+// does not close.
 volatile std::sig_atomic_t gCloseSignal = 0;
-const int kCloseSignals[] = {SIGINT, SIGTERM};
-struct sigaction gPreviousActions[2];
+const int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCloseSignalCount = int(sizeof kCloseSignals / sizeof kCloseSignals[0]);
+struct sigaction gPreviousActions[kCloseSignalCount];
 
 void NoteCloseSignal(int signal) { gCloseSignal = signal; }
 
@@ -47,13 +49,13 @@ void CatchCloseSignals()
     action.sa_handler = &NoteCloseSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kCloseSignalCount; ++i)
         sigaction(kCloseSignals[i], &action, &gPreviousActions[i]);
 }
 
 void ReleaseCloseSignals()
 {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kCloseSignalCount; ++i)
         sigaction(kCloseSignals[i], &gPreviousActions[i], nullptr);
     gCloseSignal = 0;
 }
@@ -137,6 +139,10 @@ public:
     void PresentToScreen(unsigned framebuffer, int width, int height) override
     {
         EndIfTheDisplayWentAway();
+        // A window destroyed under the run shows nothing more; the run
+        // closes at the next refresh.
+        if (X11WindowDestroyed())
+            return;
         int drawableWidth = 0, drawableHeight = 0, windowWidth = 0, windowHeight = 0;
         SDL_GL_GetDrawableSize(m_Window, &drawableWidth, &drawableHeight);
         SDL_GetWindowSize(m_Window, &windowWidth, &windowHeight);
@@ -401,8 +407,15 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
     // A window surface is the window system's own image in shared memory,
     // not a texture drawn by another GL renderer on the window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    TakeX11RequestFailures();
     if (!InitWindowSystem(error))
+    {
+        ReleaseX11RequestFailures();
         return nullptr;
+    }
+    // The window system's own events tell when another client destroys
+    // the window.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -412,6 +425,7 @@ std::unique_ptr<SDLHost> SDLHost::Create(int width, int height, std::string& err
     {
         error = std::string("the window cannot be made: ") + SDL_GetError();
         SDL_Quit();
+        ReleaseX11RequestFailures();
         return nullptr;
     }
     gWindow = window;
@@ -452,6 +466,7 @@ SDLHost::~SDLHost()
     gWindow = nullptr;
     StopWatchingX11Display();
     SDL_Quit();
+    ReleaseX11RequestFailures();
 }
 
 GameArea SDLHost::Area() const
@@ -510,7 +525,9 @@ void SDLHost::WaitForNextRefresh()
     for (;;)
     {
         CheckDisplay();
-        if (gCloseSignal != 0)
+        // A window destroyed by another client closes the run as its close
+        // button does.
+        if (gCloseSignal != 0 || X11WindowDestroyed())
         {
             gCloseSignal = 0;
             if (HostApplication* application = HostApplication::Shared())
@@ -648,6 +665,13 @@ void SDLHost::HandleEvent(const void* data)
                     HostInput::Key(name, event.type == SDL_KEYDOWN);
             break;
         case SDL_TEXTINPUT: HostInput::Text(event.text.text); break;
+        case SDL_SYSWMEVENT: NoteX11WindowEvent(event.syswm.msg); break;
+        // A sound device came or went (the ones present at the sound's
+        // start are not announced to the host): the audio route changed.
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED:
+            NotificationCenter::Default().Post(AVAudioSessionRouteChangeNotification, this);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
                 m_Controllers.push_back(controller);

@@ -9,7 +9,9 @@
 // the screen the game sees. With a rasteriser on the processor, on X11,
 // the copy is read back into the window's surface, which the window system
 // takes from shared memory; else it is a GL copy into the window and a
-// swap.
+// swap. A sound device added or removed while the game runs is posted as
+// an audio route change. The window's close button, Ctrl-C, SIGTERM,
+// SIGHUP and another client destroying the window all close the run.
 #pragma once
 
 #include <memory>

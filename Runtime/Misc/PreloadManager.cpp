@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/LoadingWaitTurn.h"
 #include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -12,6 +13,7 @@ namespace
 {
 PreloadManagerHook* gInstalledPreloadManagerHook = nullptr;
 PreloadManager* gPreloadManager = nullptr;
+void (*gLoadingWaitTurn)() = nullptr;
 
 // Sleep of the blocking wait while nothing is left to integrate.
 constexpr double kLevelLoadingLoopSleep = 0.020;
@@ -21,6 +23,7 @@ constexpr double kStopPollSleep = 0.010;
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
 void SetPreloadManagerHook(PreloadManagerHook* hook) { gInstalledPreloadManagerHook = hook; }
+void SetLoadingWaitTurn(void (*turn)()) { gLoadingWaitTurn = turn; }
 
 PreloadManager::PreloadManager()
 {
@@ -179,6 +182,8 @@ bool PreloadManager::WaitForAllAsyncOperationsToComplete(double timeoutSeconds)
             return false;
         }
         UpdatePreloadingSingleStep(false);
+        if (gLoadingWaitTurn != nullptr)
+            gLoadingWaitTurn();
         if (gInstalledPreloadManagerHook == nullptr || !gInstalledPreloadManagerHook->HasThreadedObjectsToIntegrate())
             Thread::Sleep(kLevelLoadingLoopSleep);
     }

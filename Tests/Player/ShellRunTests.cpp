@@ -4,25 +4,32 @@
 // the engine and writes the preferences, a full-screen movie pauses the
 // game while it shows and gives it back, a script's quit ends the run after
 // its frame, bad input scripts are refused, and (under a display server) a
-// real window opens, draws and closes on the window system's close event.
+// real window opens, draws, and closes on the window system's close event
+// and every other way a window can go.
 #include "Tests/Player/PlayerTestSupport.h"
+#include "Tests/Player/WindowEnding.h"
 #include "Tests/Player/WindowPixels.h"
 
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
+#include "Classes/Vexel/VideoPlayer.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/GameArea.h"
 #include "Platform/Host/HostApplication.h"
@@ -35,6 +42,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/File.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
@@ -117,21 +125,22 @@ class LifeProbe : public ScriptManagerTest::ScriptMonoBehaviour
     static inline std::string s_PrefsFile;
 };
 
-// Sends the process a signal in a given frame, as Ctrl-C in the terminal or
-// a kill would.
-class SignalProbe : public ScriptManagerTest::ScriptMonoBehaviour
+// Ends the window from outside in a given frame: sends the process a
+// signal, as Ctrl-C in the terminal, a kill or a lost terminal would, or
+// has another client of the display close or destroy the window.
+class EndingProbe : public ScriptManagerTest::ScriptMonoBehaviour
 {
-    VX_SCRIPT_CLASS(SignalProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    VX_SCRIPT_CLASS(EndingProbe, ScriptManagerTest::ScriptMonoBehaviour)
     void Update()
     {
-        if (++m_Frame == s_SignalAt)
-            std::raise(s_Signal);
+        if (++m_Frame == s_EndAt && s_End)
+            s_End();
     }
     int m_Frame = 0;
 
 public:
-    static inline int s_SignalAt = -1;
-    static inline int s_Signal = SIGTERM;
+    static inline int s_EndAt = -1;
+    static inline std::function<void()> s_End;
 };
 
 // Resizes the window in a given frame, as dragging its border would.
@@ -231,6 +240,63 @@ public:
     static inline std::unique_ptr<DisplayLink> s_Watch;
 };
 
+// Plays a movie into a texture, pauses it once it is ready, then has the
+// window system announce a sound device plugged in and one taken out (as
+// SDL delivers them), and on the next frame asks the paused player for its
+// frame, as a texture's user does each frame; then quits.
+class RouteProbe : public ScriptManagerTest::ScriptMonoBehaviour, VideoPlayerDelegate
+{
+    VX_SCRIPT_CLASS(RouteProbe, ScriptManagerTest::ScriptMonoBehaviour)
+    void Update()
+    {
+        ++m_Frame;
+        if (m_Frame == 1)
+        {
+            s_Player = std::make_unique<VideoPlayer>();
+            s_Player->setDelegate(this);
+            s_Player->loadVideo("file://" + s_Movie);
+            return;
+        }
+        if (s_Step == 0 && s_Player->readyToPlay())
+        {
+            s_Player->playToTexture();
+            s_Player->pause();
+            s_Player->curFrameTexture();
+            s_PausedBefore = !s_Player->isPlaying();
+            s_ChangesBefore = s_Changes;
+            for (const Uint32 type : {Uint32(SDL_AUDIODEVICEADDED), Uint32(SDL_AUDIODEVICEREMOVED)})
+            {
+                SDL_Event event = {};
+                event.type = type;
+                event.adevice.which = 7;
+                SDL_PushEvent(&event);
+            }
+            s_Step = 1;
+        }
+        else if (s_Step == 1)
+        {
+            s_Player->curFrameTexture();
+            s_ResumedAfter = s_Player->isPlaying();
+            s_Step = 2;
+            VexelEngine::Application::Quit();
+        }
+    }
+    void onPlayerReady() override {}
+    void onPlayerDidFinishPlayingVideo() override {}
+    int m_Frame = 0;
+
+public:
+    static inline std::string s_Movie;
+    static inline std::unique_ptr<VideoPlayer> s_Player;
+    static inline int s_Step = 0;
+    static inline int s_Changes = 0, s_ChangesBefore = -1;
+    static inline bool s_PausedBefore = false, s_ResumedAfter = false;
+};
+
+VX_REGISTER_CLASS(RouteProbe, "Tests", kAssembly)
+{
+    VX_METHOD(Update);
+}
 VX_REGISTER_CLASS(MovieProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
@@ -240,7 +306,7 @@ VX_REGISTER_CLASS(AccelerationProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
-VX_REGISTER_CLASS(SignalProbe, "Tests", kAssembly)
+VX_REGISTER_CLASS(EndingProbe, "Tests", kAssembly)
 {
     VX_METHOD(Update);
 }
@@ -290,10 +356,11 @@ void DrawTouch()
 const SceneScript kTouchProbe = {"TouchProbe", "TouchProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kLifeProbe = {"LifeProbe", "LifeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kAccelerationProbe = {"AccelerationProbe", "AccelerationProbe", "Tests", ShellScripts::kAssembly};
-const SceneScript kSignalProbe = {"SignalProbe", "SignalProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kEndingProbe = {"EndingProbe", "EndingProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kResizeProbe = {"ResizeProbe", "ResizeProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kMovieProbe = {"MovieProbe", "MovieProbe", "Tests", ShellScripts::kAssembly};
 const SceneScript kWindowShotProbe = {"WindowShotProbe", "WindowShotProbe", "Tests", ShellScripts::kAssembly};
+const SceneScript kRouteProbe = {"RouteProbe", "RouteProbe", "Tests", ShellScripts::kAssembly};
 
 class ShellRunTest : public PlayerTest
 {
@@ -808,6 +875,96 @@ TEST_F(ShellRunTest, WindowShowsTheLaunchImageUntilTheGameReplacesIt)
     EXPECT_GT(background, 480 * 320 * 9 / 10);
 }
 
+namespace
+{
+// Holds the loading thread for a while, as a first scene with much to read
+// does, and tells while it does.
+class SlowRead final : public PreloadManagerOperation
+{
+public:
+    explicit SlowRead(std::atomic<bool>& reading) : m_Reading(reading) {}
+    void Perform() override
+    {
+        m_Reading.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        m_Reading.store(false);
+        SetProgress(1.0f);
+        SetDone(true);
+    }
+    bool IntegrateMainThread() override { return true; }
+    bool HasIntegrateMainThread() override { return false; }
+    bool MustCompleteNextFrame() override { return false; }
+
+private:
+    std::atomic<bool>& m_Reading;
+};
+}  // namespace
+
+// While the first scene loads, the launch image's activity indicator
+// turns: screenshots of the window taken by another client during the
+// load differ from each other, and only in the indicator's square; outside
+// it each is the launch image. The load used to hold the main thread,
+// which draws the indicator, until it ended: every screenshot was the same.
+TEST_F(ShellRunTest, WindowTurnsTheLaunchImagesIndicatorWhileTheFirstSceneLoads)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    WriteScripts({kTouchProbe});
+    const int width = 480, height = 320, box = 40;
+    const std::vector<uint8_t> expected = LaunchPictureOnScreen(width, height);
+    std::atomic<bool> reading{false}, stop{false};
+    std::atomic<unsigned long> window{0};
+    NotificationCenter::Default().AddObserver(this, UIApplicationDidFinishLaunchingNotification, [&](const Notification&) {
+        ShowActivityIndicator(0);
+        if (auto* host = dynamic_cast<SDLHost*>(&HostApplication::Shared()->Host()))
+            window.store(X11WindowOf(host->Window()));
+        PreloadManagerOperation* slow = new SlowRead(reading);
+        GetPreloadManager().AddToQueue(slow);
+        slow->Release();
+    });
+    std::vector<WindowPixels> shots;
+    std::thread camera([&] {
+        while (!stop.load())
+        {
+            WindowPixels shot;
+            if (reading.load() && window.load() != 0 && ReadX11WindowPixels(window.load(), shot) &&
+                (shots.empty() || shot.rgb != shots.back().rgb))
+                shots.push_back(std::move(shot));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    PlayerRunResult result;
+    const int status = RunQuietly(WindowOptions("4 close\n"), result);
+    stop.store(true);
+    camera.join();
+    NotificationCenter::Default().RemoveObserver(this);
+    ASSERT_EQ(0, status);
+    ASSERT_NE(0u, window.load());
+    // At a spoke a twelfth of a second, 1.2 s of loading shows many turns.
+    EXPECT_GE(shots.size(), 3u) << "the indicator did not turn while the scene loaded";
+    for (size_t i = 0; i < shots.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "screenshot " << i);
+        const WindowPixels& shot = shots[i];
+        ASSERT_EQ(width, shot.width);
+        ASSERT_EQ(height, shot.height);
+        int outside = 0, spokes = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                // The window's rows run from the top.
+                const uint8_t* launch = &expected[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+                const bool same = std::equal(shot.At(x, y), shot.At(x, y) + 3, launch);
+                const bool middle = std::abs(x - width / 2) < box && std::abs(y - height / 2) < box;
+                outside += !middle && !same ? 1 : 0;
+                spokes += middle && !same ? 1 : 0;
+            }
+        EXPECT_EQ(0, outside);
+        EXPECT_GT(spokes, 100);
+    }
+    EXPECT_FALSE(IsActivityIndicatorShown());
+}
+
 // What the window shows is the frame it was given, pixel for pixel: a
 // picture whose pixels all differ, shown at 1:1 in windows of the game's
 // shape and with bars beside or above it, reads back from the display as
@@ -1063,33 +1220,122 @@ TEST_F(ShellRunTest, WindowKeepsTheGamesShapesAndLetterboxesBeyondThem)
     }
 }
 
-// Ctrl-C and SIGTERM close the window as its close button does: the run
-// ends through the termination, with its screenshot and exit status 0, and
-// the signals are the process's own again afterwards.
-TEST_F(ShellRunTest, WindowClosesOnInterruptAndTerminateSignals)
+// Every way a window can go while the display stays closes it as its
+// close button does: a window manager's close (the close message from
+// another client), another client destroying the window (which used to
+// abort the process: Xlib's own handling of the request that then failed
+// on the window called exit() under the running threads), Ctrl-C, SIGTERM
+// and a lost terminal (SIGHUP, which used to kill the process). Each run
+// ends through the termination with exit status 0, its screenshot, and the
+// preferences on disk; the signals are the process's own again afterwards.
+TEST_F(ShellRunTest, WindowClosesEveryWayItCanGoAndKeepsThePreferences)
 {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
-    WriteScripts({kSignalProbe});
-    for (const int signal : {SIGINT, SIGTERM})
+    ScopedEnvironment data("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ShellScripts::LifeProbe::s_PrefsFile = m_Files.Path() + "/" + PlayerPrefs::kFileName;
+    WriteScripts({kLifeProbe, kEndingProbe});
+    const auto fromAnotherClient = [](WindowEnding ending) {
+        return [ending] {
+            std::string error;
+            EXPECT_TRUE(EndX11Window(nullptr, X11WindowOf(SDL_GL_GetCurrentWindow()), ending, error)) << error;
+        };
+    };
+    const auto signalled = [](int signal) { return [signal] { std::raise(signal); }; };
+    struct Case
     {
-        SCOPED_TRACE(signal);
-        ShellScripts::SignalProbe::s_SignalAt = 4;
-        ShellScripts::SignalProbe::s_Signal = signal;
-        PlayerRunOptions options = Options(-1);
+        const char* name;
+        std::function<void()> end;
+        int signal;  // 0: none
+    };
+    const Case cases[] = {
+        {"asked to close", fromAnotherClient(WindowEnding::kAskToClose), 0},
+        {"destroyed", fromAnotherClient(WindowEnding::kDestroy), 0},
+        {"SIGINT", signalled(SIGINT), SIGINT},
+        {"SIGTERM", signalled(SIGTERM), SIGTERM},
+        {"SIGHUP", signalled(SIGHUP), SIGHUP},
+    };
+    constexpr int kEndAt = 4, kFrameLimit = 600;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove(ShellScripts::LifeProbe::s_PrefsFile.c_str());
+        PlayerPrefs::StaticDestroy();
+        ShellScripts::EndingProbe::s_EndAt = kEndAt;
+        ShellScripts::EndingProbe::s_End = c.end;
+        PlayerRunOptions options = Options(kFrameLimit);
         options.batchMode = false;
-        options.screenshot = m_Files.Path() + "/signalled.png";
+        options.screenshot = m_Files.Path() + "/ended.png";
         std::remove(options.screenshot.c_str());
+        ScopedLogCapture log;
         PlayerRunResult result;
         testing::internal::CaptureStdout();
-        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        const int status = RunPlayer(options, m_Data.Path(), &result);
         const std::string printed = testing::internal::GetCapturedStdout();
+        ShellScripts::EndingProbe::s_EndAt = -1;
+        ShellScripts::EndingProbe::s_End = nullptr;
+        EXPECT_EQ(0, status);
         EXPECT_EQ("window", result.host);
-        EXPECT_EQ(4, result.frames);
+        // Ended by its ending, within a few frames of it, not by the limit.
+        EXPECT_GE(result.frames, kEndAt);
+        EXPECT_LE(result.frames, kEndAt + 30);
         EXPECT_NE(std::string::npos, printed.find("-> applicationWillTerminate()"));
         EXPECT_TRUE(result.screenshotWritten);
-        struct sigaction action = {};
-        sigaction(signal, nullptr, &action);
-        EXPECT_EQ(SIG_DFL, action.sa_handler);
+        EXPECT_EQ(0, log.Count("A request to the X display failed"));
+        std::string stored;
+        EXPECT_TRUE(ReadStringFromFile(&stored, ShellScripts::LifeProbe::s_PrefsFile));
+        EXPECT_NE(std::string::npos, stored.find("probe")) << "the preferences did not reach the disk";
+        if (c.signal != 0)
+        {
+            struct sigaction action = {};
+            sigaction(c.signal, nullptr, &action);
+            EXPECT_EQ(SIG_DFL, action.sa_handler);
+        }
     }
+    PlayerPrefs::StaticDestroy();
+}
+
+// A sound device plugged in or taken out while the game runs in a window
+// (SDL's device events) is an audio route change: each is posted to the
+// application, the route-changed flag is set, and a movie playing into a
+// texture that was paused resumes at its next frame request. The devices
+// the sound driver announces as the sound starts are the route it starts
+// on, not changes: none is reported before the events come. Nothing on
+// this host used to report a route change.
+TEST_F(ShellRunTest, WindowReportsASoundDeviceComingOrGoingAsAnAudioRouteChange)
+{
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "this test needs a display server (xvfb-run)";
+    using Probe = ShellScripts::RouteProbe;
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 20;
+    Probe::s_Movie = m_Files.Path() + "/movie.mkv";
+    ASSERT_EQ("", moviemaker::MakeMovie(Probe::s_Movie, recipe));
+    Probe::s_Step = 0;
+    Probe::s_Changes = 0;
+    Probe::s_ChangesBefore = -1;
+    Probe::s_PausedBefore = Probe::s_ResumedAfter = false;
+    VideoPlayer::ResetAudioRouteWasChanged();
+    NotificationCenter::Default().AddObserver(this, AVAudioSessionRouteChangeNotification,
+                                              [](const Notification&) { ++Probe::s_Changes; });
+    WriteScripts({kRouteProbe});
+    // With the sound on, as a window plays it, through SDL's sound driver
+    // that discards what it plays: it announces an output and an input
+    // device as its sound starts. A run that never gets there ends at its
+    // frame limit.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    PlayerRunOptions options = Options(600);
+    options.batchMode = false;
+    PlayerRunResult result;
+    const int status = RunQuietly(options, result);
+    NotificationCenter::Default().RemoveObserver(this);
+    Probe::s_Player.reset();
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(2, Probe::s_Step) << "the movie never became ready";
+    EXPECT_EQ(0, Probe::s_ChangesBefore);
+    EXPECT_EQ(2, Probe::s_Changes);
+    EXPECT_TRUE(VideoPlayer::AudioRouteWasChanged());
+    EXPECT_TRUE(Probe::s_PausedBefore);
+    EXPECT_TRUE(Probe::s_ResumedAfter);
+    VideoPlayer::ResetAudioRouteWasChanged();
 }

@@ -21,19 +21,16 @@ uint8_t Channel(unsigned long value, unsigned long mask)
 }
 }
 
-bool ReadWindowPixels(SDL_Window* window, WindowPixels& pixels)
+namespace
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = info.info.x11.display;
+bool ReadPixels(Display* display, ::Window window, WindowPixels& pixels)
+{
     XSync(display, False);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+    if (!XGetWindowAttributes(display, window, &attributes))
         return false;
-    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, unsigned(attributes.width),
-                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
     pixels.width = attributes.width;
@@ -50,4 +47,24 @@ bool ReadWindowPixels(SDL_Window* window, WindowPixels& pixels)
         }
     XDestroyImage(image);
     return true;
+}
+}
+
+bool ReadWindowPixels(SDL_Window* window, WindowPixels& pixels)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    return ReadPixels(info.info.x11.display, info.info.x11.window, pixels);
+}
+
+bool ReadX11WindowPixels(unsigned long window, WindowPixels& pixels)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const bool read = ReadPixels(display, window, pixels);
+    XCloseDisplay(display);
+    return read;
 }

@@ -19,3 +19,7 @@ struct WindowPixels
 
 // False when the window is not on an X display or cannot be read.
 bool ReadWindowPixels(SDL_Window* window, WindowPixels& pixels);
+// The same of an X window read through a connection of its own to the
+// display ($DISPLAY), as another program takes a screenshot: usable from
+// any thread, while the program that shows the window is busy.
+bool ReadX11WindowPixels(unsigned long window, WindowPixels& pixels);
