@@ -1,9 +1,18 @@
 // The race the player rides: the pace hint's bands, a press of faster on
-// "too slow", the whip every other round.
+// "too slow", the whip every other round, and a rider who only does what
+// the race screen tells him (the gate stopped in its zone, faster on "too
+// slow", slower on "too fast", the whip in the final stretch) over the
+// programme's distances, against the computer rider on the same horse.
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Game/MainF.h"
+#include "Game/RaceListF.h"
 #include "Tests/Game/RaceTestSupport.h"
+#include "Tests/Game/StarterHorse.h"
+#include "Tools/Race/RaceDriver.h"
 
 namespace
 {
@@ -138,5 +147,138 @@ TEST_F(RiddenRunner, TheComputerRiderStillWhipsInEveryRoundItChooses)
     AtCycleStart(straight + 1500, 900, "66", "");
     EXPECT_EQ((*RunV::gRacRunImageNo)[1], 12);
     EXPECT_FLOAT_EQ((*RunV::gRacRunCurSpeed)[1], 930);
+}
+
+// A rider who does what the race screen tells him and nothing else, every
+// tap at most once a given interval of frame time: the gate's marker
+// stopped in its perfect zone, faster while the bar says "too slow",
+// slower while it says "too fast", the whip while the whip buttons show.
+struct HintRider
+{
+    int32_t gate = 0;
+    float interval = 300;
+    float sinceTap = 1e9f;
+
+    void Gate() const
+    {
+        // A stop of the marker between 593 and 595 is rated perfect: no
+        // start delay (the gate control writes it on every pass).
+        (*RunV::gRacRunGateDelate)[gate] = 0;
+        (*RunV::gRacRunStoreGateDelate)[gate] = 0;
+    }
+    void Frame(float frameMs)
+    {
+        sinceTap += frameMs;
+        if (RunV::gRacStatus != 8 || sinceTap < interval)
+            return;
+        const float d = (*RunV::gRacRunHor)[gate];
+        bool up = false, down = false;
+        if (d > RunV::gRacControlLFEnd)
+            up = true;  // the whip buttons
+        else if (MainF::PaceHintOf(gate) == MainF::PaceHint::kTooSlow)
+            up = true;
+        else if (MainF::PaceHintOf(gate) == MainF::PaceHint::kTooFast)
+            down = true;
+        if (!up && !down)
+            return;
+        // What a release on the up or down button appends.
+        const bool whip = !(d < (*RunV::gRacRunDistance)[4]);
+        const char* code = up ? (whip ? "5" : "1") : (whip ? "6" : "4");
+        vx::String& queue = (*RunV::gRacUserAction)[gate];
+        queue = queue + vx::String(code);
+        sinceTap = 0;
+    }
+};
+
+// The programme's single-player races, each distance in turn: 1000, 1200,
+// 1400, 1600, 1800, 2000 and 2400 m on turf.
+constexpr int32_t kProgramme[] = {1, 3, 6, 9, 12, 29, 31, 2, 4, 7, 10, 13, 30, 32};
+
+class RiderAgainstJockey : public RaceTest
+{
+protected:
+    void TearDown() override
+    {
+        HorseInfoF::ClassInit();
+        RaceListF::ClassInit();
+        RaceTest::TearDown();
+    }
+
+    // The starter horse, of the race's distance.
+    static void StarterHorse(int32_t race)
+    {
+        racedriver::SetDefaultPlayerHorse();
+        GiveStarterHorse(1, int32_t(PubF::Val(ComHorseF::getRaceListValue(race, 4))));
+    }
+
+    struct Outcome
+    {
+        int32_t place = 0;
+        int64_t time = 0;
+    };
+    // Race k of the table with the player riding (a rider given) or the
+    // hired jockey.
+    static Outcome Ride(int32_t race, const std::string& seed, HintRider* rider)
+    {
+        StarterHorse(race);
+        racedriver::RaceSetup setup;
+        setup.race = race;
+        setup.seed = seed;
+        setup.jockey = rider ? 0 : 1;
+        racedriver::SetUp(setup);
+        const int32_t g = RunV::gRacUserControlHorse;
+        MainF main;
+        if (!MainF::getRacingHorseFromCheckStr())
+            return {};
+        main.StartRace();
+        if (rider)
+        {
+            rider->gate = g;
+            rider->Gate();
+        }
+        for (int64_t frames = 0; RunV::gRacMode == 1 && frames < 20000; ++frames)
+        {
+            if (rider)
+                rider->Frame(45);
+            main.Step(45);
+        }
+        Outcome outcome;
+        for (int32_t p = 1; p <= 8; ++p)
+            if ((*RunV::gRacRunResult)[p] == g)
+                outcome.place = p;
+        outcome.time = (*RunV::gRacRunTime)[g];
+        return outcome;
+    }
+};
+
+// Twenty seeded races over every distance of the programme: the rider who
+// does what the screen tells him finishes each within its time limit with
+// a time on the board, and places no worse than the computer rider on the
+// same horse in at least half of them. The table goes to the output.
+TEST_F(RiderAgainstJockey, TheHintFollowingRiderFinishesEveryDistanceAndPlacesAsTheJockey)
+{
+    int32_t noWorse = 0;
+    std::printf("%-8s %-5s %-5s %-18s %-18s\n", "distance", "race", "seed", "ridden", "hired jockey");
+    for (int32_t k = 1; k <= 20; ++k)
+    {
+        const int32_t race = kProgramme[(k - 1) % std::size(kProgramme)];
+        const std::string seed = "ridden" + std::to_string(k);
+        HintRider rider;
+        const Outcome ridden = Ride(race, seed, &rider);
+        const int64_t limit = RunV::gRacLastTime;
+        const Outcome jockey = Ride(race, seed, nullptr);
+        const auto shown = [](const Outcome& o) {
+            return (o.time > 0 ? RunF::DispRacTime(o.time, 2).ToUTF8() : std::string("no time")) + " place " +
+                   std::to_string(o.place);
+        };
+        std::printf("%-8g %-5d %-5d %-18s %-18s\n", double(RunV::gRacDistance), race, k, shown(ridden).c_str(),
+                    shown(jockey).c_str());
+        EXPECT_GT(ridden.time, 0) << "race " << race << " seed " << seed << ": no time on the board";
+        EXPECT_LE(ridden.time, limit) << "race " << race << " seed " << seed;
+        EXPECT_GE(ridden.place, 1);
+        noWorse += ridden.place >= 1 && ridden.place <= jockey.place ? 1 : 0;
+    }
+    std::printf("no worse than the hired jockey in %d of 20\n", noWorse);
+    EXPECT_GE(noWorse, 10);
 }
 }  // namespace
