@@ -472,6 +472,21 @@ class MainF : public VexelEngine::MonoBehaviour
     void Draw_BottomNo();
     // lHorseNo: the gate whose bars are drawn (the player's runner).
     void Draw_SpeedPowerBar(int32_t lHorseNo);
+    // The pace hint the speed bar shows for gate lHorseNo before the home
+    // straight, from its speed against its maximum speed for the race: too
+    // fast above the pace line 130 below that maximum, where the horse
+    // burns top power and its pacing scores worst; good in the 10 below the
+    // line, the pace the race rewards; too slow from 140 below on, but
+    // nothing in the first 100 m; nothing from the home straight on. The
+    // ridden horse's drive reads it as well.
+    enum class PaceHint : uint8_t
+    {
+        kNone,
+        kTooSlow,
+        kGood,
+        kTooFast
+    };
+    static PaceHint PaceHintOf(int32_t lHorseNo);
     void Display_RacTime();
 
     // The pictures as the resources hand them over; an empty one is never

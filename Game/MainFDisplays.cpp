@@ -47,6 +47,16 @@ constexpr float kMiniMapLabelMetres[14] = {0, 100, 200, 400, 600, 800, 1000, 120
 // A computer runner has no owner; the owner's id is read as 32 bits.
 bool RaceDisplayOwnedByPlayer(int32_t gate) { return int32_t((*RunV::gRacUserID)[gate]) != 0; }
 
+// The pace hint's bands, in speed units below the horse's maximum speed
+// for the race: the pace line, above which the horse burns top power and
+// its pacing scores worst, and the slowest good pace, below which its
+// pacing scores ill and it runs slower than any computer rider holds its
+// horse (5 below its maximum less at most 135).
+constexpr float kPaceLineBelowTop = 130;
+constexpr float kSlowestGoodBelowTop = 140;
+// Where the speed bar's good mark stands, as a share of the bar.
+constexpr float kPaceMarkFill = 0.47f;
+
 // The eased fill: towards the target by at most the step, never past it.
 float RaceBarEase(float current, float target, float fallStep, float riseStep)
 {
@@ -157,6 +167,20 @@ void MainF::Draw_BottomNo()
     }
 }
 
+MainF::PaceHint MainF::PaceHintOf(int32_t lHorseNo)
+{
+    const float run = (*RunV::gRacRunHor)[lHorseNo];
+    if (run >= RunV::gRacControlLFEnd)
+        return PaceHint::kNone;
+    const float c = (*RunV::gRacRunCurSpeed)[lHorseNo];
+    const float m = float((*RunV::gRacHORMaxSpeed)[lHorseNo]);
+    if (c > m - kPaceLineBelowTop)
+        return PaceHint::kTooFast;
+    if (c > m - kSlowestGoodBelowTop)
+        return PaceHint::kGood;
+    return run > (*RunV::gRacFirstDistance)[1] ? PaceHint::kTooSlow : PaceHint::kNone;
+}
+
 void MainF::Draw_SpeedPowerBar(int32_t lHorseNo)
 {
     if (RunV::gRacMode != 1 || RunV::gRacStatus != 8 || !RunV::gRacControlView)
@@ -174,17 +198,26 @@ void MainF::Draw_SpeedPowerBar(int32_t lHorseNo)
         PubF::DrawSimpleTexturePartial(TexSP_SP_bar, 68, 98, lSPCurLevel, 1.0f);
     else
     {
-        const bool good = c > m - 160 && c <= m - 100;
-        // Inside the good band the fill stands still, so the band's mark
-        // lines up with it.
-        PubF::DrawSimpleTexturePartial(TexSP_SP_bar, 68, 98, good && c < m - 100 ? 0.47f : lSPCurLevel, 1.0f);
+        const PaceHint hint = PaceHintOf(g);
+        // Inside the good band (below its top) the fill stands still at the
+        // band's mark; outside it the fill stays on the side of the mark
+        // that the hint names, so that the mark shows where the good pace
+        // lies.
+        float fill = lSPCurLevel;
+        if (hint == PaceHint::kGood && c < m - kPaceLineBelowTop)
+            fill = kPaceMarkFill;
+        else if (c <= m - kSlowestGoodBelowTop)
+            fill = std::min(fill, kPaceMarkFill);
+        else if (hint == PaceHint::kTooFast)
+            fill = std::max(fill, kPaceMarkFill);
+        PubF::DrawSimpleTexturePartial(TexSP_SP_bar, 68, 98, fill, 1.0f);
         PubF::DrawSimpleTexture(TexSP_good, 208, 98);
         const Pictures* warning = nullptr;
-        if (c > m - 100)
+        if (hint == PaceHint::kTooFast)
             warning = &TexSP_TooFast_Animat;
-        else if (good)
+        else if (hint == PaceHint::kGood)
             PubF::DrawSimpleTexture(TexSP_good_light, 201, 89);
-        else if (run > (*RunV::gRacFirstDistance)[1])
+        else if (hint == PaceHint::kTooSlow)
             warning = &TexSP_TooSlow_Animat;
         if (warning)
         {

@@ -147,6 +147,14 @@ void JoinInto(vx::String& into, const vx::String& a, const vx::String& b)
         r = {std::move(left), std::move(right), *shared};
 }
 
+// Whether a rider's last action (gRacUserActionPrev) was a stroke of the
+// whip: a stroke leaves its code, single or doubled.
+bool LastIsStroke(const vx::String& previous)
+{
+    const std::u16string_view view = Units(previous);
+    return !view.empty() && (view.back() == u'5' || view.back() == u'6');
+}
+
 // PubF.Right(text, 2) in place: a text of up to two units is its own right
 // part (a null one becomes the empty text).
 [[gnu::always_inline]] inline void KeepLastTwo(vx::String& text)
@@ -170,7 +178,12 @@ void DriveOn(MainF& race, int32_t n, const Arrays& a)
     JoinInto(race.lTempAction, At(RunV::gRacUserActionPrev, n), a.Action(n));
     const float r = PubF::Rnd();
     const float cap = float(a.CurMaxSpeed(n) - (hor > straight ? 80 : 50));
-    if (hor >= straight || EndsWith(race.lTempAction, u"11"))
+    // The player's press of faster while the screen says the horse is too
+    // slow drives it as the computer rider's push far below its pace does:
+    // a single press made a few units of speed the bar did not show, and
+    // the horse never reached the pace of the field.
+    const bool told = !a.ComputerControl(n) && MainF::PaceHintOf(n) == MainF::PaceHint::kTooSlow;
+    if (hor >= straight || EndsWith(race.lTempAction, u"11") || told)
     {
         a.ImageNo(n) = 3;
         mainf::AddSpeedOn(a, n, 19.0f + PubF::Int(vx::Variant(4.0f * r)), cap);
@@ -298,7 +311,9 @@ void WhipOn(MainF& race, int32_t n, bool outward, const Arrays& a)
     JoinInto(race.lTempAction, previous, a.Action(n));
     const int32_t doubled = outward ? 55 : 66;
     const bool switchHand = previous.Length() > 0 && Units(previous).back() == (outward ? u'6' : u'5');
-    const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand;
+    // The player's stroke is the strong one, as every stroke of the
+    // computer rider is (CycleStartOn lets him strike every other round).
+    const bool strong = EndsWith(race.lTempAction, outward ? u"55" : u"66") || switchHand || !a.ComputerControl(n);
     const int32_t side = outward ? 2 : 1;
     const float gain = At(RunV::gRacUserActionClickFlag, n);
     if (strong)
@@ -579,6 +594,13 @@ void MainF::CycleStartOn(int32_t n, const Arrays& a)
         if (a.ImageNo(n) > 0)
             a.ImageNo(n) = 0;
         first = FirstUnit(a.Action(n));
+        // The horse the player rides takes a stroke of the whip every
+        // other round at most, the computer rider's rhythm: a stroke in
+        // every round of the home straight spent its top power before the
+        // post, and the spent horse slowed to a walk. The round after a
+        // stroke is a round without an action.
+        if ((first == u'5' || first == u'6') && !a.ComputerControl(n) && LastIsStroke(At(RunV::gRacUserActionPrev, n)))
+            first = -1;
         RiderActionOn(*this, n, first, a);
     }
     SettleOn(*this, n, finished, first, a);

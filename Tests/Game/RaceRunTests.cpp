@@ -1058,7 +1058,7 @@ TEST_F(RaceTick, RiderTextsAtACycleStartJoinThePreviousCode)
         int32_t image;
     } cases[] = {
         {"1", "1", "11", "11", 3},   {nullptr, "1", "1", "", 2}, {" ", "1", " 1", "", 2},
-        {"5", "6", "56", "66", 12},  {"66", "6", "666", "66", 12}, {"", "5", "5", "5", 9},
+        {"1", "6", "16", "66", 12},  {"4", "66", "466", "66", 12}, {"", "5", "5", "55", 10},
         {"4", "4", "44", "", 4},     {"x", "22", "x22", "", 6},  {"2", "122", "222", "", 6},
     };
     // Twice: the second round gets the joins made in the first.
@@ -1100,7 +1100,7 @@ TEST_F(RaceTick, RiderJoinsAreWrittenOverAnyLastJoin)
         const char* previous;
         const char* action;
     };
-    const Case cases[] = {{"1", "1"}, {"4", "4"}, {" ", "4"}, {"5", "6"}, {"66", "6"}, {"x", "22"}, {"", "5"}, {"abc", "44"}};
+    const Case cases[] = {{"1", "1"}, {"4", "4"}, {" ", "4"}, {"1", "6"}, {"4", "66"}, {"x", "22"}, {"", "5"}, {"abc", "44"}};
     const auto join = [&](const Case& c, const vx::String& last) {
         RiderAtCycleStart(c.previous);
         (*RunV::gRacUserAction)[1] = c.action;

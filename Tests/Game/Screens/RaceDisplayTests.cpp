@@ -830,6 +830,10 @@ TEST_F(RaceBarTest, FillsRiseAndFallAtTheirRates)
     EXPECT_FLOAT_EQ(mainF->lAPCurLevel, 0.47f);
 }
 
+// The good band is the 10 below the pace line 130 under the top speed:
+// above the line too fast, from 140 under the top too slow (after the
+// first 100 m). The fill stands at the mark (0.47) inside the band, and
+// outside it stays on the side of the mark its hint names.
 TEST_F(RaceBarTest, PaceIndicatorByBand)
 {
     struct Case
@@ -837,18 +841,21 @@ TEST_F(RaceBarTest, PaceIndicatorByBand)
         float below;     // units below the top speed
         float run;       // distance run
         const char* indicator;
-        bool fixedFill;  // the fill at 0.47
+        float eased;     // the eased fill before the pass
+        float fill;      // the fill drawn
     };
     const Case cases[] = {
-        {130, 50000, "SP_good_light", true},      {100, 50000, "SP_good_light", false},
-        {99, 50000, "SP_TooFast_Animat1", false}, {0, 50000, "SP_TooFast_Animat1", false},
-        {160, 50000, "SP_TooSlow_Animat1", false}, {161, 10001, "SP_TooSlow_Animat1", false},
-        {160, 10000, nullptr, false},              {159, 50000, "SP_good_light", true},
+        {135, 50000, "SP_good_light", 0.25f, 0.47f},      {130, 50000, "SP_good_light", 0.25f, 0.25f},
+        {139, 50000, "SP_good_light", 0.6f, 0.47f},       {129, 50000, "SP_TooFast_Animat1", 0.6f, 0.6f},
+        {129, 50000, "SP_TooFast_Animat1", 0.25f, 0.47f}, {0, 50000, "SP_TooFast_Animat1", 0.9f, 0.9f},
+        {140, 50000, "SP_TooSlow_Animat1", 0.25f, 0.25f}, {140, 50000, "SP_TooSlow_Animat1", 0.52f, 0.47f},
+        {141, 10001, "SP_TooSlow_Animat1", 0.25f, 0.25f}, {160, 50000, "SP_TooSlow_Animat1", 0.25f, 0.25f},
+        {140, 10000, nullptr, 0.25f, 0.25f},              {150, 10000, nullptr, 0.5f, 0.47f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.below) + " below at " + std::to_string(c.run));
-        mainF->lSPCurLevel = 0.25f;
+        mainF->lSPCurLevel = c.eased;
         (*RunV::gRacRunHor)[1] = c.run;
         Frame(1000 - c.below, 0);
         std::vector<std::string> drawn;
@@ -859,7 +866,12 @@ TEST_F(RaceBarTest, PaceIndicatorByBand)
             expected.push_back(c.indicator);
         expected.push_back("SP_ST_bar");
         EXPECT_EQ(drawn, expected);
-        EXPECT_FLOAT_EQ(Fill(98), float(int32_t(280 * (c.fixedFill ? 0.47f : 0.25f))));
+        EXPECT_FLOAT_EQ(Fill(98), float(int32_t(280 * c.fill)));
+        EXPECT_EQ(MainF::PaceHintOf(1), !c.indicator                                 ? MainF::PaceHint::kNone
+                                        : std::string(c.indicator) == "SP_good_light" ? MainF::PaceHint::kGood
+                                        : std::string(c.indicator).find("Fast") != std::string::npos
+                                            ? MainF::PaceHint::kTooFast
+                                            : MainF::PaceHint::kTooSlow);
         for (const Shown& s : Pictures())
         {
             const bool placed = s.name == "SP_good"       ? s.x == 208 && s.y == 98

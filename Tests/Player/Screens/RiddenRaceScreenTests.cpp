@@ -2,6 +2,8 @@
 // saved, and ridden again the same way by the same touches.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
+#include "Tests/Game/StarterHorse.h"
+
 // A race ridden in the player: the race list and the card through touches,
 // the gate stop, the faster, slower, lane and whip buttons at set frames,
 // the replay and the result board, the result request, and back to the
@@ -172,4 +174,191 @@ TEST_F(RiddenRaceTest, ARaceRiddenFromTheCardIsSavedAndTheSameTouchesRideItAgain
         ASSERT_NO_FATAL_FAILURE(Run(12));
     });
     EXPECT_EQ(Read(record), "1 1Thunder Bolt 1\n");
+}
+
+// The starter horse of a fresh stable ridden by a rider who only does what
+// the race screen shows him: he stops the gate's marker as it passes its
+// zone, presses faster while the speed bar says "too slow", slower while
+// it says "too fast", and the whip while the whip buttons show, each press
+// a touch on the button. He finishes within the race's time limit with a
+// time on the result board, and places no worse than the hired jockey on
+// the same horse and field.
+class HintRiderTest : public GameScreenTest
+{
+protected:
+    static constexpr float kScale = 0.375f;
+    static constexpr long kFrames = 4200;
+    static constexpr int32_t kRace = 6;  // National Day Cup, 1400 m turf
+
+    struct Ride
+    {
+        int32_t place = 0;
+        int64_t time = 0, limit = 0, marginAhead = 0;
+        std::string timeShown;
+        float stop = 0;                     // where the gate's marker stopped
+        int32_t presses = 0, whips = 0;     // touches on the riding buttons
+        int32_t tooSlowFrames = 0, runningFrames = 0;
+    };
+
+    // A fresh stable's horse of 1400 m, saved; then the card of the race,
+    // ridden or with a jockey.
+    static void StarterHorseOnTheCard(bool ride)
+    {
+        HorseInfoF::ClassInit();
+        PubF::gDeviceType = 1;
+        HorseInfoF::getUIKey();
+        GiveHorse();
+        using H = HorseInfoF;
+        const int32_t n = 1;
+        GiveStarterHorse(n, 1400);
+        (*H::gHORName)[n] = "1Starter";
+        (*H::gHORID)[n] = 13;
+        (*H::gHORHR)[n] = 3;
+        (*H::gHORHair)[n] = 2;
+        H::gUserNoofHorse = 1;
+        H::SaveHorseInfo(1);
+        H::SaveUserInfo();
+        PubF::gLang = 1;
+        H::ChangeLang();
+        ComHorseF::LoadAll();
+        RunV::gRacNo = kRace;
+        RaceListF::gRaceNoListValue = kRace;
+        RunV::gRaceListSelectJockeyAI = ride ? 2 : 1;
+        RunV::gRaceListJockeyID = 1;
+        PubF::gRndSeed = vx::String(std::string(120, '3'));
+        MainF::StartSinglePlayRun();
+        Load("RaceCard");
+    }
+
+    static MainF* RaceScreen()
+    {
+        const auto object = VexelEngine::GameObject::Find(vx::String("MainF"));
+        return object ? object->GetComponent<MainF>().Get() : nullptr;
+    }
+
+    // One race of the horse in a child process; the rider rides when ride.
+    Ride RunRace(bool ride)
+    {
+        m_ScreenWidth = int(960 * kScale);
+        m_ScreenHeight = int(640 * kScale);
+        Ride out;
+        const std::string file = m_Files.Path() + (ride ? "/ridden.txt" : "/jockey.txt");
+        InChild([&] {
+            int pressedAt = 0, lastPress = -1000;
+            Vector2f pressedWhere(0, 0);
+            float lastMarker = -1;
+            bool recorded = false;
+            const auto press = [&](int frame, float x, float y) {
+                pressedWhere = Vector2f(x * kScale, y * kScale);
+                HostInput::PointerPress(0, pressedWhere);
+                pressedAt = frame;
+                lastPress = frame;
+            };
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                    StarterHorseOnTheCard(ride);
+                if (pressedAt > 0 && frame > pressedAt)
+                {
+                    HostInput::PointerRelease(0, pressedWhere);
+                    pressedAt = 0;
+                    return;
+                }
+                // No server here: the result request is taken as sent.
+                if (DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("D02"))
+                    DataProcF::gShowConnectBar = false;
+                MainF* race = RaceScreen();
+                if (race == nullptr || (RunV::gRacMode != 1 && !race->lResultScreen))
+                    return;
+                const int32_t g = RunV::gRacUserControlHorse;
+                if (race->lResultScreen && !recorded)
+                {
+                    recorded = true;
+                    for (int32_t p = 1; p <= RunV::gNoofRacingHorse; ++p)
+                        if ((*RunV::gRacRunResult)[p] == g)
+                        {
+                            out.place = p;
+                            if (p > 1)
+                                out.marginAhead = (*RunV::gRacRunWinDistance)[(*RunV::gRacRunResult)[p - 1]];
+                        }
+                    out.time = (*RunV::gRacRunTime)[g];
+                    out.limit = RunV::gRacLastTime;
+                    out.timeShown = RunF::DispRacTime(out.time, 2).ToUTF8();
+                    RequestApplicationExit(0);
+                    return;
+                }
+                if (!ride || !RunV::gRacControlView)
+                    return;
+                // The gate: the marker moves as far in the next frame as
+                // in this one, and the stop takes it where it is then.
+                if (RunV::gRacStatus == 6 && !race->lGateDelateOK)
+                {
+                    const float marker = race->lGateMovePosX;
+                    const float step = lastMarker >= 0 && marker > lastMarker ? marker - lastMarker : 0;
+                    lastMarker = marker;
+                    if (step > 0 && marker + step >= 587 && marker + step <= 601)
+                        press(frame, 799, 451);
+                    return;
+                }
+                if (RunV::gRacStatus == 6 && out.stop == 0)
+                    out.stop = race->lGateHitPosX;
+                if (RunV::gRacStatus != 8)
+                    return;
+                const float d = (*RunV::gRacRunHor)[g];
+                const MainF::PaceHint hint = MainF::PaceHintOf(g);
+                if (d <= RunV::gRacControlLFEnd)
+                {
+                    ++out.runningFrames;
+                    out.tooSlowFrames += hint == MainF::PaceHint::kTooSlow ? 1 : 0;
+                }
+                // A press every 300 ms at the most, as a person taps.
+                if (frame - lastPress < 9)
+                    return;
+                if (d > RunV::gRacControlLFEnd)
+                {
+                    press(frame, 827, 450);  // the right whip
+                    ++out.whips;
+                }
+                else if (hint == MainF::PaceHint::kTooSlow)
+                {
+                    press(frame, 827, 450);  // faster
+                    ++out.presses;
+                }
+                else if (hint == MainF::PaceHint::kTooFast)
+                {
+                    press(frame, 132, 450);  // slower
+                    ++out.presses;
+                }
+            };
+            // The card's start.
+            ASSERT_NO_FATAL_FAILURE(Run(kFrames, Tap(5, int(730 * kScale), int(538 * kScale))));
+            std::ofstream(file) << out.place << " " << out.time << " " << out.limit << " " << out.marginAhead << " "
+                                << out.stop << " " << out.presses << " " << out.whips << " " << out.tooSlowFrames
+                                << " " << out.runningFrames << " " << out.timeShown << "\n";
+        });
+        std::istringstream(ReadWholeFile(file)) >> out.place >> out.time >> out.limit >> out.marginAhead >> out.stop >>
+            out.presses >> out.whips >> out.tooSlowFrames >> out.runningFrames >> out.timeShown;
+        return out;
+    }
+};
+
+TEST_F(HintRiderTest, TheStarterHorseRiddenAsTheScreenSaysFinishesAndPlacesAsTheJockey)
+{
+    const Ride ridden = RunRace(true);
+    const Ride jockey = RunRace(false);
+    std::printf("ridden: place %d time %s (limit %lld), gate stop at %.1f, %d presses, %d whips, too slow in %d of %d "
+                "frames\njockey: place %d time %s\n",
+                ridden.place, ridden.timeShown.c_str(), static_cast<long long>(ridden.limit), double(ridden.stop),
+                ridden.presses, ridden.whips, ridden.tooSlowFrames, ridden.runningFrames, jockey.place,
+                jockey.timeShown.c_str());
+    ASSERT_GT(jockey.place, 0) << "the jockey's race never reached its result board";
+    ASSERT_GT(ridden.place, 0) << "the ridden race never reached its result board";
+    EXPECT_TRUE(ridden.stop >= 572 && ridden.stop <= 616) << "the gate's marker stopped outside its zone";
+    EXPECT_GT(ridden.presses, 0);
+    EXPECT_GT(ridden.whips, 0);
+    EXPECT_GT(ridden.time, 0) << "no finishing time";
+    EXPECT_LE(ridden.time, ridden.limit);
+    EXPECT_FALSE(ridden.timeShown.empty()) << "the result board shows no time";
+    EXPECT_NE(ridden.marginAhead, 9999) << "the board says Nil";
+    EXPECT_LT(ridden.tooSlowFrames * 4, ridden.runningFrames) << "\"TOO SLOW!\" for a quarter of the race or more";
+    EXPECT_LE(ridden.place, jockey.place);
 }
