@@ -716,6 +716,101 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         << "the place on the board is not the saved one";
 }
 
+// The local server seeded as ./run seeds it (scripts/seed-local-server):
+// its schedule offers, open for registration, a tournament at every
+// distance a new stable's first horse can have (a table horse of grade 3
+// or 4, at its shortest distance). A new player's own horse gets the
+// registration question on the tournament of its distance, and the
+// distance message on a tournament of another.
+TEST_F(GameTourTest, ANewStableCanEnterATournamentTheLocalServerIsSeededWith)
+{
+    ASSERT_EQ(0, std::system((std::string(VEXEL_SEED_LOCAL_SERVER) + " " + VEXEL_GAMESERVER_COMMAND + " " + Database() +
+                              " >/dev/null")
+                                 .c_str()));
+    const std::string first = m_Files.Path() + "/first.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(Database()));
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 180)
+                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << "\n";
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
+    });
+    int base = 0, distance = 0;
+    std::istringstream(Read(first)) >> base >> distance;
+    ASSERT_GE(distance, 1000);
+    // The store's tournaments in their list order, and the row of another
+    // distance than the horse's.
+    std::vector<int> distances;
+    {
+        gameserver::Database store;
+        std::string error;
+        ASSERT_TRUE(store.Open(Database(), error)) << error;
+        gameserver::Statement rows = store.Query("SELECT distance FROM tournaments ORDER BY no");
+        while (rows.Step())
+            distances.push_back(int(rows.Int(0)));
+    }
+    const auto mine = std::find(distances.begin(), distances.end(), distance);
+    ASSERT_NE(mine, distances.end()) << "no tournament at the new horse's " << distance << " m";
+    const int row = int(mine - distances.begin()) + 1, other = row == 1 ? 2 : 1;
+    ASSERT_LE(int(distances.size()), 10);
+    const auto enter = [](int frame, int r) { return Touch(frame, 785, 115 + 46 * (r - 1)); };
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::set<int> offered, wanted;
+        std::string question, refusal;
+        gScenario = [&](int frame) {
+            using W = WinHorseF;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 315)
+            {
+                // Every distance a new stable's first horse can have.
+                for (int32_t n = 1; n < ComHorseF::kHorseSlots; ++n)
+                {
+                    const double grade = ComHorseF::getHorseNumber(n, 0);
+                    if (grade >= 3 && grade <= 4)
+                        wanted.insert(int(ComHorseF::getHorseNumber(n, 9)));
+                }
+                for (int32_t k = 1; k < W::gWHSNo->Length(); ++k)
+                    if (W::getWinHorseStatus(k) == 1)
+                        offered.insert((*W::gWHSDistance)[k]);
+            }
+            if (frame == 385)
+                question = Shown();
+            if (frame == 630)
+            {
+                refusal = Shown();
+                QueueScreenshotPath("screen-tour-seeded-other-distance.png", 1);
+            }
+        };
+        // The profile's tournament button, the horse's tournament's ENTER,
+        // its registration, no; back to the list, another tournament's
+        // ENTER, its registration.
+        ASSERT_NO_FATAL_FAILURE(Run(640, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 712, 206) +
+                                             enter(320, row) + Touch(380, 430, 128) + Touch(420, 743, 510) +
+                                             Touch(480, 910, 40) + enter(540, other) + Touch(600, 430, 128)));
+        EXPECT_FALSE(wanted.empty());
+        for (const int d : wanted)
+            EXPECT_EQ(offered.count(d), 1u) << "no tournament open for registration at " << d << " m";
+        EXPECT_EQ(question.rfind(TxtF::MSG_RegisterWinHorse.ToUTF8(), 0), 0u) << question;
+        EXPECT_EQ(refusal, TxtF::MSG_HorseDistanceError.ToUTF8());
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, other);
+    });
+}
+
 // The server stops once the new player's account is made; what needs it
 // says so in its box and the rest of the game goes on: the race list's
 // entry check fails with the connection box, and once the server is back
