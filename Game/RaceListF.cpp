@@ -20,7 +20,9 @@ void RaceListF::ConfirmCheckData()
     RunV::gRacINT = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 7))).ToInt32();
     const int64_t fee = vx::Variant(PubF::Val(ComHorseF::getRaceListValue(gRaceNoListValue, 9))).ToInt64();
     H::getUserCredits();
+    const int64_t before = H::gCredits;
     H::ReduceCredit(fee);
+    gEntryFeePaid = before - H::gCredits;
     const int32_t horse = H::gCurHORNo;
     if (horse >= 1 && horse < H::HorseSlots())
         (*H::gHORisRacing)[horse] = 1;
@@ -42,12 +44,32 @@ void RaceListF::ConfirmCheckData()
         gSelectChooseJockey = true;
 }
 
+void RaceListF::WithdrawEntry()
+{
+    using H = HorseInfoF;
+    H::getUserCredits();
+    H::AddCredit(gEntryFeePaid);
+    gEntryFeePaid = 0;
+    const int32_t horse = H::gCurHORNo;
+    if (horse >= 1 && horse < H::HorseSlots())
+    {
+        (*H::gHORisRacing)[horse] = 0;
+        H::SaveHorseInfo(horse);
+    }
+    H::SaveUserInfo();
+    H::ReEncodeData();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    H::DataSave();
+}
+
 void RaceListF::ClassInit()
 {
     gRaceNoListValue = 0;
     gStartRaceCard = false;
     gFindPlayer = false;
     gSelectChooseJockey = false;
+    gEntryFeePaid = 0;
     gServerSec = 0;
     gServerStandNo = 0;
     gServerRaceNo = "";

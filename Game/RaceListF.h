@@ -63,6 +63,14 @@ class RaceListF : public VexelEngine::MonoBehaviour
     // records are saved; then a race the player rides starts at once and
     // any other asks for a jockey.
     static void ConfirmCheckData();
+    // The entry given up on the race card before the race: the fee paid
+    // comes back, the horse is no longer marked as racing (it would be
+    // charged for an abandoned race at the next start), and the records
+    // are saved. The data-check keys stay as the server accepted them.
+    static void WithdrawEntry();
+    // The credits the accepted entry took (0 once the race has started or
+    // the entry is given up).
+    static inline int64_t gEntryFeePaid = 0;
 
     static inline int32_t gRaceNoListValue = 0;
     static inline bool gStartRaceCard = false;

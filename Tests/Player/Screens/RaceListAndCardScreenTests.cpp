@@ -129,6 +129,109 @@ TEST_F(GameScreenTest, TheRaceCardStartsTheRaceSceneOrSaysItIsMissing)
     });
 }
 
+// The race card's BACK gives the race up. A race of the race list is
+// withdrawn: the entry fee the accepted entry took comes back, the horse
+// is no longer marked as racing (a later start would charge it for an
+// abandoned race) and both are saved, and the race list opens again. A
+// tournament race goes back to the tournament's page, no longer a
+// tournament race in hand, its seed dropped.
+TEST_F(GameScreenTest, TheRaceCardsBackGivesTheRaceUp)
+{
+    InChild([&] {
+        int64_t paidCredits = -1;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                SaveRacingStable();
+                RaceListF::gRaceNoListValue = 1;
+                RunV::gRaceListSelectJockeyAI = 2;
+                PubF::gRndSeed = vx::String(std::string(120, '7'));
+                RaceListF::ConfirmCheckData();
+                Load("RaceCard");
+            }
+            if (frame == 8)
+                paidCredits = HorseInfoF::gCredits;
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(30, Tap(12, 910, 40), "racecard-back"));
+        const int card = FirstFrameWith("RaceCardF");
+        ASSERT_GT(card, 0);
+        EXPECT_GT(FirstFrameWith("RaceListF"), card) << "BACK did not lead back to the race list";
+        EXPECT_EQ(FirstFrameWith("MainF"), 0);
+        EXPECT_EQ(paidCredits, 100000 - 6) << "race 1's entry fee is 6";
+        EXPECT_EQ(HorseInfoF::gCredits, 100000);
+        EXPECT_EQ(PubF::Len(PubF::gRndSeed), 0);
+        // What a new start of the game reads back.
+        using H = HorseInfoF;
+        H::gCredits = 0;
+        H::getUserCredits();
+        EXPECT_EQ(H::gCredits, 100000);
+        H::getHorseInfo(1);
+        EXPECT_EQ((*H::gHORisRacing)[1], 0);
+        EXPECT_EQ((*H::gHORLost)[1], 0) << "the horse was charged for an abandoned race";
+    });
+    InChild([&] {
+        gScenario = [](int frame) {
+            if (frame == 1)
+                CardForATournamentRace("Tour Cup");
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(30, Tap(12, 910, 40)));
+        const int card = FirstFrameWith("RaceCardF");
+        ASSERT_GT(card, 0);
+        EXPECT_GT(FirstFrameWith("WinHorseF"), card) << "BACK did not lead back to the tournament";
+        EXPECT_EQ(FirstFrameWith("RaceListF"), 0);
+        EXPECT_FALSE(WinHorseF::gWinHorseRun);
+        EXPECT_EQ(PubF::Len(PubF::gRndSeed), 0);
+        EXPECT_EQ(WinHorseF::gWinHorseScreen, 2) << "the tournament's page it came from";
+    });
+}
+
+// A tournament race's card is titled with the tournament's own name, as
+// its result board is, not with the race list's last race still in the
+// race values: the title's pixels are those of a race of that name.
+TEST_F(GameScreenTest, ATournamentRacesCardIsTitledWithTheTournament)
+{
+    const auto title = [this] {
+        std::vector<uint8_t> pixels;
+        for (int y = 20; y < 60; ++y)
+            for (int x = 40; x < 600; ++x)
+            {
+                const Rgb c = At(x, y);
+                pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+            }
+        return pixels;
+    };
+    std::vector<std::vector<uint8_t>> titles;
+    const auto shoot = [&](const std::function<void()>& card, const char* shot) {
+        InChild([&] {
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                    card();
+            };
+            ASSERT_NO_FATAL_FAILURE(Run(10, "", shot));
+            EXPECT_GT(Count(40, 20, 600, 60, Gold), 100) << shot << ": no title";
+            const std::vector<uint8_t> shown = title();
+            std::ofstream(m_Files.Path() + "/" + shot, std::ios::binary)
+                .write(reinterpret_cast<const char*>(shown.data()), std::streamsize(shown.size()));
+        });
+        const std::string bytes = ReadWholeFile(m_Files.Path() + "/" + shot);
+        titles.emplace_back(bytes.begin(), bytes.end());
+    };
+    // Race 6 of the race list, a tournament of another name, and a
+    // tournament of race 6's name held while race 1 is in the race values.
+    shoot([] { CardForAWatchedRace(6, 0, '3'); }, "racecard-race6");
+    shoot([] { CardForATournamentRace("Tour Cup"); }, "racecard-tournament");
+    shoot(
+        [] {
+            CardForATournamentRace("National Day Cup");
+            RunV::gRacNo = 1;
+        },
+        "racecard-tournament-named-as-race6");
+    ASSERT_EQ(titles.size(), 3u);
+    ASSERT_FALSE(titles[0].empty());
+    EXPECT_NE(titles[1], titles[0]) << "the tournament's card carries race 6's name";
+    EXPECT_EQ(titles[2], titles[0]) << "a tournament named as race 6 is not titled so";
+}
+
 // The scenery beyond the course (the background trees, the skyline, the
 // buildings and boards beyond the back straight) shows on the low display
 // level only while it is within 250 metres of the camera, and always on the

@@ -47,20 +47,7 @@ protected:
             if (frame == 1)
             {
                 // A stable of one horse, saved as a player's is.
-                HorseInfoF::ClassInit();
-                PubF::gDeviceType = 1;
-                HorseInfoF::getUIKey();
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                HorseInfoF::SaveHorseInfo(1);
-                HorseInfoF::SaveUserInfo();
-                HorseInfoF::ReEncodeData();
-                HorseInfoF::SaveSecurityInfo();
-                HorseInfoF::SaveSystemInfo();
-                HorseInfoF::DataSave();
-                PubF::gLang = 1;
-                HorseInfoF::ChangeLang();
-                ComHorseF::LoadAll();
+                SaveRacingStable();
                 Load("RaceList");
             }
             // The racing server accepts the entry; the field is drawn from
