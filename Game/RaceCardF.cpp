@@ -193,10 +193,7 @@ void RaceCardF::MouseUp()
         ScreenKit::GoTo(gRaceScene);
     }
     else if (PubF::isButtonUp(ButBack, at.x, at.y, "ButBack", RunV::gTimeElapsed))
-    {
-        ScreenKit::ButtonSound();
         GiveUpRace();
-    }
 }
 
 void RaceCardF::GiveUpRace()

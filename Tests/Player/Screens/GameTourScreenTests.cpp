@@ -158,10 +158,44 @@ protected:
     {
         return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
     }
+    // On the race list, from frame from: the first race a new player's
+    // horse may enter, yes, RIDE. The list opens on the band of the
+    // horse's distance, where rows 5, 3 and 1 of the G III races hold a
+    // race of that distance for each distance a new horse can have (1600,
+    // 1200, and 1000, 1400 or 1800 m): tapped in that order, the first such
+    // row asks to register and the others are empty, refused or under the
+    // question's box.
+    static std::string EnterTheNewHorsesRace(int from)
+    {
+        return Touch(from, 400, 380) + Touch(from + 6, 400, 256) + Touch(from + 12, 400, 132) +
+               Touch(from + 50, 600, 510) + Touch(from + 90, 360, 326);
+    }
     void RideTheSinglePlayerRoad();
+    // A new player's first start against the game server program on the
+    // test's store (on a block of ports found free): the account made, the
+    // welcome closed, the region picked; at its last frame noted(base)
+    // keeps what the later starts need.
+    void StartANewPlayer(const std::function<void(int base)>& noted)
+    {
+        InChild([&] {
+            TourServerProcess server;
+            ASSERT_TRUE(server.StartSomewhere(Database()));
+            gScenario = [&](int frame) {
+                SteadyNetwork();
+                if (frame == 1)
+                {
+                    server.PointTheGameAtIt();
+                    Load("Logo");
+                }
+                if (frame == 180)
+                    noted(server.Base());
+            };
+            ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
+        });
+    }
     // The ridden race's board is closed at this frame: a new player's
-    // horse brings the board between frames 2670 and 2720.
-    static constexpr int kRideClose = 2800;
+    // horse brings the board between frames 2730 and 2780.
+    static constexpr int kRideClose = 2860;
     // The knockout race's board is closed at this frame: its result went
     // out between frames 1525 and 1625 in trial runs (the server's seed
     // draws another race each time).
@@ -191,7 +225,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
         std::ofstream out(first);
         out << server.Base() << "\n";
         int cardStarted = 0, raceScene = 0, resultAt = 0, requests = 0, stableAgain = 0, place = 0;
-        int mine = 0;
+        int mine = 0, horseDistance = 0;
         bool wasSending = false;
         const bool ride = m_BatchMode;
         if (!m_BatchMode)
@@ -219,13 +253,14 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
                     << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
                     << (*H::gHORName)[1].ToUTF8() << "\n";
-            if (frame == 430)
+            if (frame == 490)
             {
                 out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
                 for (int gate = 1; gate <= 8; ++gate)
                     mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+                horseDistance = (*H::gHORDistance)[1];
             }
-            if (frame == 440)
+            if (frame == 500)
                 QueueScreenshotPath("screen-tour-race.png", 1);
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
@@ -239,22 +274,22 @@ void GameTourTest::RideTheSinglePlayerRoad()
             if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
                 stableAgain = frame;
         };
-        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
-                              Touch(315, 540, 534) + Touch(380, 730, 538);
+        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + EnterTheNewHorsesRace(285) +
+                              Touch(440, 730, 538);
         if (ride)
         {
             // As the ridden race's own test rides it, from the card's start
             // on: the gate's marker stopped, faster through the race, a lane
             // in and out, the whip in the final furlong, the board closed.
-            touches += Touch(530, 799, 451);
-            for (int frame = 720; frame < 2000; frame += 24)
+            touches += Touch(590, 799, 451);
+            for (int frame = 780; frame < 2060; frame += 24)
                 touches += Touch(frame, 827, 450);
-            touches += Touch(1101, 343, 375) + Touch(1301, 621, 375);
-            for (int frame = 2000; frame < 2300; frame += 12)
+            touches += Touch(1161, 343, 375) + Touch(1361, 621, 375);
+            for (int frame = 2060; frame < 2360; frame += 12)
                 touches += Touch(frame, 827, 450);
             touches += Touch(kRideClose, 887, 51);
         }
-        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 440, touches, ride ? "tour-stable-after-race" : nullptr));
+        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 500, touches, ride ? "tour-stable-after-race" : nullptr));
         out << "ridden " << (ride ? place : -1) << "\n";
         std::printf("race scene at frame %d, result at %d, stable at %d, place %d\n", raceScene, resultAt, stableAgain,
                     place);
@@ -269,8 +304,10 @@ void GameTourTest::RideTheSinglePlayerRoad()
         }
         EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
         EXPECT_GT(FirstFrameWith("RaceListF"), 190);
-        EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
-        EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
+        EXPECT_GT(cardStarted, 375) << "the racing server's check did not lead to the card";
+        EXPECT_EQ(int(PubF::Val(ComHorseF::getRaceListValue(RaceListF::gRaceNoListValue, 4))), horseDistance)
+            << "race " << RaceListF::gRaceNoListValue;
+        EXPECT_EQ(int(PubF::Val(ComHorseF::getRaceListValue(RaceListF::gRaceNoListValue, 6))), 6);
         EXPECT_EQ(mine, 1) << "the player's horse on the card";
         EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
         EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
@@ -503,22 +540,10 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
 {
     const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
                       again = m_Files.Path() + "/again.txt";
-    InChild([&] {
-        TourServerProcess server;
-        ASSERT_TRUE(server.StartSomewhere(Database()));
-        gScenario = [&](int frame) {
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
-            if (frame == 180)
-                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
-                                     << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
-        };
-        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
-    });
+    ASSERT_NO_FATAL_FAILURE(StartANewPlayer([&](int base) {
+        std::ofstream(first) << base << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits << "\n"
+                             << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
+    }));
     int base = 0, distance = 0, credits = 0;
     std::string horse;
     std::istringstream firstRun(Read(first));
@@ -728,21 +753,8 @@ TEST_F(GameTourTest, ANewStableCanEnterATournamentTheLocalServerIsSeededWith)
                               " >/dev/null")
                                  .c_str()));
     const std::string first = m_Files.Path() + "/first.txt";
-    InChild([&] {
-        TourServerProcess server;
-        ASSERT_TRUE(server.StartSomewhere(Database()));
-        gScenario = [&](int frame) {
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
-            if (frame == 180)
-                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << "\n";
-        };
-        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
-    });
+    ASSERT_NO_FATAL_FAILURE(
+        StartANewPlayer([&](int base) { std::ofstream(first) << base << " " << (*HorseInfoF::gHORDistance)[1] << "\n"; }));
     int base = 0, distance = 0;
     std::istringstream(Read(first)) >> base >> distance;
     ASSERT_GE(distance, 1000);
@@ -856,29 +868,29 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
                 beforeKept = kept();
                 server.Stop();
             }
-            if (frame == 370)
+            if (frame == 420)
             {
                 s.box = Shown();
                 s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
                 s.afterRace = player();
                 QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
             }
-            if (frame == 390)
+            if (frame == 430)
             {
                 ASSERT_TRUE(server.Start(Database(), base));
             }
             if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
                 cardAt = frame;
         };
-        // The race button, yes, the first race, RIDE (refused: no server),
-        // the box closed; the server back, the same race and RIDE again.
-        ASSERT_NO_FATAL_FAILURE(Run(520, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
-                                             Touch(315, 540, 534) + Touch(380, 752, 510) + Touch(420, 400, 116) +
-                                             Touch(450, 540, 534)));
+        // The race button, yes, the horse's race, yes, RIDE (refused: no
+        // server), the box closed; the server back, the same again.
+        ASSERT_NO_FATAL_FAILURE(Run(640, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) +
+                                             EnterTheNewHorsesRace(285) + Touch(440, 752, 510) +
+                                             EnterTheNewHorsesRace(480)));
         EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
         EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
         EXPECT_EQ(s.afterRace, before);
-        EXPECT_GT(cardAt, 450) << "the entry did not reach the card once the server was back";
+        EXPECT_GT(cardAt, 570) << "the entry did not reach the card once the server was back";
         EXPECT_EQ(kept(), beforeKept);
         std::ofstream(first) << base << "\n" << kept() << "\n";
     });
