@@ -363,6 +363,9 @@ class MainF : public VexelEngine::MonoBehaviour
     // followed by "/", in place order, held scrambled.
     static inline vx::String gWinHorseResultList = "";
     static inline vx::String gWinHorseResultTime = "";
+    // The place of the player's horse in that finish; 0 when the player
+    // only watched.
+    static inline int32_t gWinHorseResultPlace = 0;
 
     // --- Race finish ---
     // MainFFinish.cpp. The first step after the live race's finish: the

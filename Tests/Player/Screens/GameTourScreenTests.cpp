@@ -606,7 +606,8 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         ASSERT_TRUE(server.Start(Database(), base));
         int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
         int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
-        bool wasSending = false, tournamentRace = false;
+        int askedAgain = 0, pageAfter = 0, placeShown = 0;
+        bool wasSending = false, tournamentRace = false, wasAsking = false;
         std::string title;
         gScenario = [&](int frame) {
             using W = WinHorseF;
@@ -657,11 +658,24 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
             }
             if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
                 back = frame;
+            const bool asking = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W03");
+            if (frame > kKnockoutClose && asking && !wasAsking)
+                ++askedAgain;
+            wasAsking = asking;
+            if (frame == kKnockoutClose + 80)
+            {
+                pageAfter = W::gWinHorseScreen;
+                placeShown = W::getRunPlace(W::gSelectWinHorse, 1);
+                QueueScreenshotPath("screen-tour-knockout-after.png", 1);
+            }
         };
         // The tournament's opening race (its stage row), the card's start,
-        // the last 400 metres once the gates are open, the board closed.
-        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 30, tournamentTaps(150) + Touch(360, 430, 193) + Touch(450, 730, 538) +
-                                                             Touch(600, 875, 41) + Touch(kKnockoutClose, 887, 51)));
+        // the last 400 metres once the gates are open, the board closed;
+        // back on the tournament's page, the opening race's row again.
+        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 140, tournamentTaps(150) + Touch(360, 430, 193) +
+                                                              Touch(450, 730, 538) + Touch(600, 875, 41) +
+                                                              Touch(kKnockoutClose, 887, 51) +
+                                                              Touch(kKnockoutClose + 90, 430, 193)));
         std::printf("card at frame %d, race scene at %d, result at %d, back at %d, place %d\n", cardAt, raceScene,
                     resultAt, back, place);
         EXPECT_EQ(page, 2);
@@ -681,6 +695,20 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_LE(place, 8);
         EXPECT_EQ(boxAfter, 0) << Shown();
         EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
+        // Back on the tournament's page: the opening race is over for the
+        // player, its row dark with the place the board showed, and a
+        // press on it asks for no race again.
+        EXPECT_EQ(pageAfter, 2);
+        EXPECT_EQ(placeShown, place);
+        EXPECT_EQ(askedAgain, 0) << "the opening race's row asked for the race again";
+        {
+            ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-after.png", m_Pixels, m_Width, m_Height));
+            const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
+            const auto yellow = [](const Rgb& c) { return c.r > 180 && c.g > 170 && c.b < 90; };
+            const int top = (98 + 87) / 2 + 6;
+            EXPECT_LT(Count(40, top, 390, top + 24, lit), 350 * 24 / 20) << "the opening race's row is still lit";
+            EXPECT_GT(Count(300, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
+        }
         // The tournament's page (halved): the opening race's row lit, the
         // registration's and the later stages' rows dark.
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-stages.png", m_Pixels, m_Width, m_Height));

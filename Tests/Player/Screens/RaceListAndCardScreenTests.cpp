@@ -263,14 +263,19 @@ TEST_F(GameScreenTest, HiringAJockeyOffersThreeByGradeWithTheirStarsStylesAndFee
                     const int gold = Count(left, top + 25, left + 26, top + 51, Gold);
                     const int32_t rating = int32_t(ComHorseF::getJockeyNumber(jockey, 5 + style));
                     if (rating == 0)
+                    {
                         EXPECT_LT(gold, 5) << "slot " << slot << " style " << style;
+                    }
                     else if (rating == 1)
+                    {
                         EXPECT_GT(gold, 25) << "slot " << slot << " style " << style;
-                    else
-                        EXPECT_GT(gold, 70) << "slot " << slot << " style " << style;
-                    // A half mark leaves its right half without gold.
-                    if (rating == 1)
+                        // A half mark leaves its right half without gold.
                         EXPECT_LT(Count(left + 14, top + 25, left + 26, top + 51, Gold), 5);
+                    }
+                    else
+                    {
+                        EXPECT_GT(gold, 70) << "slot " << slot << " style " << style;
+                    }
                 }
                 // The fee's words under their label.
                 EXPECT_GT(Count(676, top + 38, 794, top + 70, Bright), 30) << "slot " << slot;
