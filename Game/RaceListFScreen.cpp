@@ -27,7 +27,7 @@ using ScreenKit::kWhite;
 using ScreenKit::kGold;
 const Color kRefusal(1, 0.62f, 0.55f, 1);
 constexpr int32_t kRowLeft = 40, kRowTop = 104, kRowPitch = 62, kRowWidth = 780, kRowHeight = 56;
-constexpr int32_t kTabLeft = 40, kTabPitch = 106, kBandLeft = 496, kBandPitch = 108, kTabTop = 60;
+constexpr int32_t kTabLeft = 40, kTabPitch = 106, kBandLeft = 472, kBandPitch = 116, kBandWidth = 112, kTabTop = 60;
 constexpr int32_t kFeeLeft = 612, kRegisterLeft = 716;
 // The jockey picker's board and rows.
 constexpr int32_t kPickerLeft = 140, kPickerTop = 130, kPickRowLeft = 160, kPickRowTop = 178, kPickRowPitch = 92;
@@ -122,6 +122,7 @@ void RaceListF::LoadPrivateTexture()
     TexTabLight = ScreenKit::Picture("RL_tab_light");
     TexBand = ScreenKit::Picture("RL_band");
     TexBandOn = ScreenKit::Picture("RL_band_on");
+    TexBandLight = ScreenKit::Picture("RL_band_light");
     TexRegister = ScreenKit::Picture("RL_btn_register");
     TexRegisterLight = ScreenKit::Picture("RL_btn_register_light");
     TexFeeBox = ScreenKit::Picture("WH_page2_box");
@@ -141,7 +142,7 @@ void RaceListF::Init_Button()
     for (int32_t k = 1; k <= kTabs; ++k)
         ButTab[k] = PubF::ARect(kTabLeft + (k - 1) * kTabPitch, kTabTop, 100, 38);
     for (int32_t k = 1; k <= kBands; ++k)
-        ButDistance[k] = PubF::ARect(kBandLeft + (k - 1) * kBandPitch, kTabTop, 104, 38);
+        ButDistance[k] = PubF::ARect(kBandLeft + (k - 1) * kBandPitch, kTabTop, kBandWidth, 38);
     // A row of a race the horse may enter is its register button.
     for (int32_t row = 1; row <= kRows; ++row)
         ButRegister[row] = PubF::ARect(kRowLeft, RowTop(row), kRowWidth, kRowHeight);
@@ -221,7 +222,7 @@ void RaceListF::Draw_RaceList()
         const int32_t left = kBandLeft + (k - 1) * kBandPitch;
         PubF::DrawSimpleTexture(k == gRLDistance ? TexBandOn : TexBand, left, kTabTop);
         PubF::DrawText(PubF::CStr(kBandMetres[k][0]) + vx::String("-") + PubF::CStr(kBandMetres[k][1]) + TxtF::TXT_Meter,
-                       left, kTabTop, 104, 36, TxtF::gFont_08_08, kWhite, base, 4);
+                       left, kTabTop, kBandWidth, 36, TxtF::gFont_08_08, kWhite, base, 4);
     }
     for (int32_t row = 1; row <= kRows; ++row)
     {
@@ -232,15 +233,17 @@ void RaceListF::Draw_RaceList()
         const vx::Ref<vx::Array<vx::String>> refusal = RaceCondition(race);
         const bool chosen = race == gRaceNoListValue && (lConfirmRace || lChooseRide || gSelectChooseJockey);
         PubF::DrawSimpleTexture(chosen ? TexRowLight : refusal ? TexRowClosed : TexRow, kRowLeft, top);
-        PubF::DrawText(PubF::CStr(race), kRowLeft + 2, top, 42, kRowHeight, TxtF::gFont_1_1, kGold, base, 4);
+        // Gold words would not stand out on the chosen row's gold.
+        const Color highlight = chosen ? kWhite : kGold;
+        PubF::DrawText(PubF::CStr(race), kRowLeft + 2, top, 42, kRowHeight, TxtF::gFont_1_1, highlight, base, 4);
         PubF::DrawText(ScreenKit::TableText(ComHorseF::getRaceListValue(race, 0)), kRowLeft + 50, top + 2, 280, 30,
                        TxtF::gFont_1_1, kWhite, base, 3);
-        PubF::DrawText(getConditionDesc(race), kRowLeft + 50, top + 29, 280, 24, TxtF::gFont_08_08, kGold, base, 3);
+        PubF::DrawText(getConditionDesc(race), kRowLeft + 50, top + 29, 280, 24, TxtF::gFont_08_08, highlight, base, 3);
         const vx::String land = RaceNumber(race, 5) == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand;
         PubF::DrawText(PubF::CStr(RaceNumber(race, 4)) + TxtF::TXT_Meter + vx::String(" ") + land, kRowLeft + 332, top,
                        128, kRowHeight, TxtF::gFont_1_1, kWhite, base, 4);
         PubF::DrawText(TxtF::TXT_Prize, kRowLeft + 460, top + 2, 104, 26, TxtF::gFont_08_08, kWhite, base, 4);
-        PubF::DrawText(PubF::CStr(RaceNumber(race, 8)), kRowLeft + 460, top + 26, 104, 28, TxtF::gFont_1_1, kGold,
+        PubF::DrawText(PubF::CStr(RaceNumber(race, 8)), kRowLeft + 460, top + 26, 104, 28, TxtF::gFont_1_1, highlight,
                        base, 4);
         if (refusal)
         {
@@ -258,7 +261,7 @@ void RaceListF::Draw_RaceList()
         PubF::DrawText(PubF::CStr(RaceNumber(race, 9)), kFeeLeft + 37, top + 10, 56, 36, TxtF::gFont_1_1_2, kGold, base,
                        4);
         PubF::DrawSimpleTexture(TexRegister, kRegisterLeft, top + 8);
-        PubF::DrawText(TxtF::BTN_RegisterRace, kRegisterLeft, top + 8, 100, 38, TxtF::gFont_08_08, kWhite, base, 4);
+        PubF::DrawText(TxtF::BTN_RegisterRace, kRegisterLeft, top + 8, 100, 38, TxtF::gFont_1_1, kWhite, base, 4);
     }
     // The horse entered, and the distance that decides its races.
     const int32_t h = HorseInfoF::gCurHORNo;
@@ -278,12 +281,12 @@ void RaceListF::Draw_ChooseRide()
 {
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexChoiceBoard, kChoiceLeft, kChoiceTop);
-    PubF::DrawTextWrap(TxtF::MSG_SelectJockey, kChoiceLeft + 24, kChoiceTop + 20, 432, 80, TxtF::gFont_1_1, kWhite,
+    PubF::DrawTextWrap(TxtF::MSG_SelectJockey, kChoiceLeft + 24, kChoiceTop + 20, 432, 80, TxtF::gFont_11_12, kWhite,
                        base, 4);
     PubF::DrawSimpleTexture(TexRide, kRideLeft, kChoiceButtonTop);
-    PubF::DrawText(TxtF::BTN_RLSelectJockey, kRideLeft, kChoiceButtonTop, 180, 50, TxtF::gFont_1_1, kWhite, base, 4);
+    PubF::DrawText(TxtF::BTN_RLSelectJockey, kRideLeft, kChoiceButtonTop, 180, 50, TxtF::gFont_14_14, kWhite, base, 4);
     PubF::DrawSimpleTexture(TexAI, kHireLeft, kChoiceButtonTop);
-    PubF::DrawText(TxtF::BTN_RLSelectAI, kHireLeft, kChoiceButtonTop, 180, 50, TxtF::gFont_1_1, kWhite, base, 4);
+    PubF::DrawText(TxtF::BTN_RLSelectAI, kHireLeft, kChoiceButtonTop, 180, 50, TxtF::gFont_14_14, kWhite, base, 4);
 }
 
 void RaceListF::Draw_ChooseJockey()
@@ -328,7 +331,7 @@ void RaceListF::Draw_ButtonShrink()
     for (int32_t k = 1; k <= kTabs; ++k)
         DrawLight(TexTabLight, lSHKTab[k], kTabLeft + (k - 1) * kTabPitch, kTabTop);
     for (int32_t k = 1; k <= kBands; ++k)
-        DrawLight(TexTabLight, lSHKBand[k], kBandLeft + (k - 1) * kBandPitch, kTabTop);
+        DrawLight(TexBandLight, lSHKBand[k], kBandLeft + (k - 1) * kBandPitch, kTabTop);
     for (int32_t row = 1; row <= kRows; ++row)
         DrawLight(TexRegisterLight, lSHKRegister[row], kRegisterLeft, RowTop(row) + 8);
     DrawLight(TexChoiceLight, lSHKRide, kRideLeft, kChoiceButtonTop);

@@ -106,9 +106,10 @@ std::vector<GameTexture> ScreenKitTextures()
         {"RL_tab_GII_on", 100, 38, [] { return P::Button(100, 38, "G II", Hex(0xF59E24)); }},
         {"RL_tab_GI_on", 100, 38, [] { return P::Button(100, 38, "G I", Hex(0xF59E24)); }},
         {"RL_tab_INTER_on", 100, 38, [] { return P::Button(100, 38, "INTL", Hex(0xF59E24)); }},
-        {"RL_band", 104, 38, [] { return P::Button(104, 38, "", Hex(0x3A4A6A)); }},
-        {"RL_band_on", 104, 38, [] { return P::Button(104, 38, "", Hex(0xF59E24)); }},
-        {"RL_tab_light", 104, 38, [] { return P::Light(104, 38); }},
+        {"RL_band", 112, 38, [] { return P::Button(112, 38, "", Hex(0x3A4A6A)); }},
+        {"RL_band_on", 112, 38, [] { return P::Button(112, 38, "", Hex(0xF59E24)); }},
+        {"RL_band_light", 112, 38, [] { return P::Light(112, 38); }},
+        {"RL_tab_light", 100, 38, [] { return P::Light(100, 38); }},
         // Page buttons (the buy-horse screen's gift list pages with them).
         {"RL_btn_prev", 80, 44, [] { return P::Button(80, 44, "PREV", kBlue); }},
         {"RL_btn_next", 80, 44, [] { return P::Button(80, 44, "NEXT", kBlue); }},

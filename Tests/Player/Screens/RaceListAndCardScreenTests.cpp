@@ -13,7 +13,7 @@ namespace
 int RowY(int row) { return 104 + 62 * (row - 1) + 28; }
 constexpr int kRowX = 400;
 int TabX(int tab) { return 90 + 106 * (tab - 1); }
-int BandX(int band) { return 548 + 108 * (band - 1); }
+int BandX(int band) { return 528 + 116 * (band - 1); }
 constexpr int kTabY = 79, kYesX = 600, kNoX = 743, kBoxY = 510, kRideX = 360, kHireX = 600, kChoiceY = 326;
 int PickY(int slot) { return 178 + 92 * (slot - 1) + 38; }
 
