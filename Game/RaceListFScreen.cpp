@@ -7,6 +7,7 @@
 // three; a race other than the local classes waits for online opponents;
 // once the field is set up the race card opens.
 #include <cmath>
+#include <string>
 
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
