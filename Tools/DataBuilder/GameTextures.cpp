@@ -2279,7 +2279,20 @@ void AddTournamentAndInfo(Table& t)
         const std::string stem = "WH_page" + std::to_string(page.page) + "_bg_cut_";
         const std::string title = page.title;
         const auto strip = page.strip;
-        t.Add(stem + "1", kWide, page.top, [=] { return BoardCut(kWide, page.top, 1, title); });
+        // The list page's red title (8, 8, 833, 37) stands on a pale plate:
+        // red on the board's navy hardly reads. (The other pages' banner
+        // is there only once a horse is registered.)
+        t.Add(stem + "1", kWide, page.top, [=] {
+            Canvas c = BoardCut(kWide, page.top, 1, title);
+            if (page.page != 1)
+                return c;
+            const Mask plate = RoundBox(kWide, page.top, 10, 9, 829, 35, 10);
+            c.Fill(plate, Vertical(Hex(0xF8EFD8), Hex(0xE4D3A8), 9, 44));
+            c.Fill(Outline(
+                       kWide, page.top, [](float x, float y) { return RoundBoxDistance(x, y, 10, 9, 829, 35, 10); }, 0.9f),
+                   kGoldDark);
+            return c;
+        });
         t.Add(stem + "2", kWide, page.pitch, [=] { return PanelCut(kWide, page.pitch, 2, "", strip); });
         t.Add(stem + "3", kWide, page.bottom, [=] { return BoardCut(kWide, page.bottom, 3, ""); });
     }
