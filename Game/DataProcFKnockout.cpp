@@ -259,7 +259,9 @@ void DataProcF::Result_WinHorseResult(const vx::String& lData)
 {
     const vx::String status = Status(lData);
     LogPayload("W04=", (*PubF::gGDArr)[1]);
-    if (Is(status, "E"))
+    if (Is(status, ""))
+        W::NoteRunPlace(MainF::gWinHorseResultPlace);
+    else if (Is(status, "E"))
     {
         SplitFields();
         ShowTournamentError(FieldText(0), nullptr, nullptr);

@@ -363,6 +363,9 @@ class MainF : public VexelEngine::MonoBehaviour
     // followed by "/", in place order, held scrambled.
     static inline vx::String gWinHorseResultList = "";
     static inline vx::String gWinHorseResultTime = "";
+    // The place of the player's horse in that finish; 0 when the player
+    // only watched.
+    static inline int32_t gWinHorseResultPlace = 0;
 
     // --- Race finish ---
     // MainFFinish.cpp. The first step after the live race's finish: the
@@ -600,6 +603,10 @@ class MainF : public VexelEngine::MonoBehaviour
     void SoundControl();
     // The whole result board; changes no game data.
     void Draw_RacingResult();
+    // The title of the race set up, as the race card and the result board
+    // show it: a tournament race's tournament description, else the race's
+    // name in the player's language.
+    static vx::String RaceTitle();
     // One training-effect line at lPosition when lChange is above 0; the
     // position of the next line.
     VexelEngine::Vector2 DrawTrainEffect(int32_t lChange, vx::String lLabel, VexelEngine::Vector2 lPosition);

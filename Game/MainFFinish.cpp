@@ -132,6 +132,10 @@ void MainF::RacingResult_Start()
     for (int32_t p = 1; p <= n; ++p)
         gWinHorseResultTime += PubF::CStr(At(RunV::gRacRunTime, At(RunV::gRacRunResult, p))) + "/";
     gWinHorseResultTime = PubF::EncodeStr(gWinHorseResultTime);
+    gWinHorseResultPlace = 0;
+    for (int32_t p = 1; p <= n && RunV::gRacUserControlHorse >= 1; ++p)
+        if (At(RunV::gRacRunResult, p) == RunV::gRacUserControlHorse)
+            gWinHorseResultPlace = p;
 }
 
 int32_t MainF::getAddPoint(int32_t lRunNo, int32_t lHORPoint, int32_t lG1, int32_t lG2, int32_t lG3,

@@ -65,6 +65,12 @@ vx::String ResultJockeyShare(int32_t gate)
 }
 }  // namespace
 
+vx::String MainF::RaceTitle()
+{
+    return WinHorseF::gWinHorseRun ? ResultTournamentTitle()
+                                   : PubF::gUTF8ToStr(ComHorseF::getRaceListValue(RunV::gRacNo, PubF::gRaceListArrID));
+}
+
 void MainF::Draw_RacingResult()
 {
     const Color tint = PubF::gDefaultColor;
@@ -81,10 +87,7 @@ void MainF::Draw_RacingResult()
     PubF::DrawSimpleTexture(TexRS_result_bg3, 0, 354);
     PubF::DrawSimpleTexture(TexRD_icon, 7, 8);
 
-    const vx::String title =
-        tournament ? ResultTournamentTitle()
-                   : PubF::gUTF8ToStr(ComHorseF::getRaceListValue(RunV::gRacNo, PubF::gRaceListArrID));
-    PubF::DrawText(title, 165, 13, 441, 37, TxtF::gFont_11_12, yellow, tint, 4);
+    PubF::DrawText(RaceTitle(), 165, 13, 441, 37, TxtF::gFont_11_12, yellow, tint, 4);
     PubF::DrawText(PubF::CStr(vx::Variant(RunV::gRacDistance)) + TxtF::TXT_Meter, 611, 13, 115, 37,
                    TxtF::gFont_1_1_2, white, tint, 4);
     PubF::DrawText(RunV::gRacLand == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand, 730, 13, 92, 37, TxtF::gFont_1_1, white,

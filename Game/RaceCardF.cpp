@@ -3,13 +3,16 @@
 
 #include "Game/ComHorseF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/MainF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
+#include "Game/RaceListF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 #include "Game/UserInfoF.h"
+#include "Game/WinHorseF.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 
 using VexelEngine::Color;
@@ -88,11 +91,14 @@ void RaceCardF::LoadPrivateTexture()
     TexMarkOn = ScreenKit::Picture("RC_mark_on");
     TexMarkOff = ScreenKit::Picture("RC_mark_off");
     TexButtonLight = ScreenKit::Picture("SC_btn_light_wide");
+    TexBackLight = ScreenKit::Picture("HI_bottom_button_light");
 }
 
 void RaceCardF::Init_Button()
 {
     ButRun = PubF::ARect(620, 510, 220, 56);
+    // The list bar's back face, in the column's top slot.
+    ButBack = PubF::ARect(866, 13, 90, 54);
     PubF::gButLastStr = "";
     PubF::gButInterval = 0;
 }
@@ -126,9 +132,7 @@ void RaceCardF::Draw_RaceCard()
 {
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexBoard, 20, 12);
-    const vx::String race = ComHorseF::getRaceListValue(RunV::gRacNo, 0);
-    PubF::DrawText(ScreenKit::TableText(race), 40, 20, 560, 40,
-                   TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(MainF::RaceTitle(), 40, 20, 560, 40, TxtF::gFont_1_1, kGold, base, 3);
     PubF::DrawText(PubF::CStr(int32_t(RunV::gRacDistance)) + TxtF::TXT_Meter + vx::String("  ") +
                        (RunV::gRacLand == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand),
                    560, 20, 260, 40, TxtF::gFont_1_1, kWhite, base, 5);
@@ -161,6 +165,11 @@ void RaceCardF::Draw_RaceCard()
         PubF::DrawSimpleTexture(TexButtonLight, 620, 510);
         lSHKRun -= RunV::gTimeElapsed;
     }
+    if (lSHKBack > 0)
+    {
+        PubF::DrawSimpleTexture(TexBackLight, 863, 14);
+        lSHKBack -= RunV::gTimeElapsed;
+    }
 }
 
 void RaceCardF::MouseDown()
@@ -168,13 +177,39 @@ void RaceCardF::MouseDown()
     const VexelEngine::Vector2 at = ScreenKit::PressPosition();
     if (PubF::isButtonDown(ButRun, at.x, at.y))
         lSHKRun = 100;
+    if (PubF::isButtonDown(ButBack, at.x, at.y))
+        lSHKBack = 100;
 }
 
 void RaceCardF::MouseUp()
 {
     const VexelEngine::Vector2 at = ScreenKit::PointerPosition();
-    if (ScreenKit::Released() && PubF::isButtonUp(ButRun, at.x, at.y, "ButRun", RunV::gTimeElapsed))
+    if (!ScreenKit::Released())
+        return;
+    if (PubF::isButtonUp(ButRun, at.x, at.y, "ButRun", RunV::gTimeElapsed))
+    {
+        // The race is run: its fee stays paid.
+        RaceListF::gEntryFeePaid = 0;
         ScreenKit::GoTo(gRaceScene);
+    }
+    else if (PubF::isButtonUp(ButBack, at.x, at.y, "ButBack", RunV::gTimeElapsed))
+        GiveUpRace();
+}
+
+void RaceCardF::GiveUpRace()
+{
+    // The race's seed would otherwise steer every later random draw, and
+    // the runners' check would meet a race that was never run.
+    PubF::gRndSeed = "";
+    MainF::ClearRacingHorseCheckStr();
+    if (WinHorseF::gWinHorseRun)
+    {
+        WinHorseF::gWinHorseRun = false;
+        ScreenKit::GoTo("WinHorse");
+        return;
+    }
+    RaceListF::WithdrawEntry();
+    ScreenKit::GoTo("RaceList");
 }
 
 VX_REGISTER_CLASS(RaceCardF, "", "Assembly-CSharp.dll")
@@ -184,5 +219,6 @@ VX_REGISTER_CLASS(RaceCardF, "", "Assembly-CSharp.dll")
     VX_METHOD(OnGUI);
     VX_METHOD(ChanceMarks);
     VX_METHOD(getFBTex);
+    VX_METHOD(GiveUpRace);
     VX_FIELD(gRaceScene);
 }

@@ -1,6 +1,7 @@
 // RaceCardF: the race card screen. It shows the field of eight that the
 // race set-up built (gate, horse, jockey and the favourite rating as one of
-// five marks) and starts the race scene with its run button.
+// five marks) and starts the race scene with its run button; its back
+// button gives the race up and returns to the screen the race came from.
 #pragma once
 
 #include "Game/ScreenKit.h"
@@ -40,7 +41,13 @@ class RaceCardF : public VexelEngine::MonoBehaviour
     vx::Ref<vx::ScriptObject> lFBTex[kGates + 1];
     int64_t lFBBestTime[kGates + 1] = {};
 
-    float lSHKRun = 0;
-    VexelEngine::Rect ButRun;
-    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowMine, TexRun, TexMarkOn, TexMarkOff, TexButtonLight;
+    // Gives the race up: a tournament race goes back to the tournament
+    // screen (its race can be asked for again); a race of the race list
+    // is withdrawn (the entry fee comes back) and the list opens again.
+    static void GiveUpRace();
+
+    float lSHKRun = 0, lSHKBack = 0;
+    VexelEngine::Rect ButRun, ButBack;
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowMine, TexRun, TexMarkOn, TexMarkOff, TexButtonLight,
+        TexBackLight;
 };

@@ -33,6 +33,30 @@ vx::String WinHorseF::getRegisterHorseName(int32_t n)
     return "";
 }
 
+int32_t WinHorseF::getRunPlace(int32_t n, int32_t lRaceType)
+{
+    if (!gWHSNo || n < 1 || n >= gWHSNo->Length())
+        return 0;
+    for (const RunPlace& run : gRunPlaces)
+        if (run.tournament == (*gWHSNo)[n] && run.raceType == lRaceType)
+            return run.place;
+    return 0;
+}
+
+void WinHorseF::NoteRunPlace(int32_t lPlace)
+{
+    const int32_t k = gSelectWinHorse;
+    if (lPlace < 1 || !gWHSNo || k < 1 || k >= gWHSNo->Length())
+        return;
+    for (RunPlace& run : gRunPlaces)
+        if (run.tournament == (*gWHSNo)[k] && run.raceType == gSelectRaceType)
+        {
+            run.place = lPlace;
+            return;
+        }
+    gRunPlaces.push_back({(*gWHSNo)[k], gSelectRaceType, lPlace});
+}
+
 void WinHorseF::ClassInit()
 {
     // The class creates the arrays empty; a schedule reply sizes them.
@@ -54,6 +78,7 @@ void WinHorseF::ClassInit()
     gRegisterError = false;
     gWinHorseRun = false;
     gWinHorseRaceCard = false;
+    gRunPlaces.clear();
 }
 
 namespace

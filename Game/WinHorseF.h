@@ -11,6 +11,7 @@
 
 #include "Game/ScreenKit.h"
 #include <cstdint>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -75,6 +76,11 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     bool MouseDown();
     void MouseUp();
     void Draw_ButtonShrink();
+    // Stage button i of page 2 (1 registration, 2 to 5 the stages' races)
+    // can be used in the selected tournament's state s: registration only
+    // while it is open and no horse of the player's is in; a race's stage
+    // once reached, until the player's race of it has been run.
+    static bool StageLive(int32_t i, int32_t s);
 
     // --- Pages (WinHorseFPages.cpp) -----------------------------------------
     void Draw_Main();
@@ -116,6 +122,24 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     // schedule: the first horse whose tournament number is that
     // tournament's; empty when none is.
     static vx::String getRegisterHorseName(int32_t n);
+
+    // The player's own races run in this run of the game, whose results
+    // the server accepted: by tournament number and race stage (1 the
+    // opening race to 4 the final), the place the player's horse finished
+    // in. A stage whose race is run is over for the player: its row shows
+    // the place and no longer leads to the same race again.
+    struct RunPlace
+    {
+        int32_t tournament, raceType, place;
+    };
+    static inline std::vector<RunPlace> gRunPlaces;
+    // The place of tournament n of the schedule's race of the stage given;
+    // 0 when no race of it has been run.
+    static int32_t getRunPlace(int32_t n, int32_t lRaceType);
+    // Notes the place of the race whose result the server has just
+    // accepted: the chosen tournament's, of the stage asked for; a race
+    // without the player's horse (0) notes nothing.
+    static void NoteRunPlace(int32_t lPlace);
 
 #define VX_WINHORSEF_DECLARE_NUMBER(name) static inline vx::Ref<vx::Array<int32_t>> name;
 #define VX_WINHORSEF_DECLARE_WIDE(name) static inline vx::Ref<vx::Array<int64_t>> name;

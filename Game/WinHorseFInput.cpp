@@ -23,15 +23,14 @@ using winhorsef::LengthOf;
 // longer than the slots draws its extra rows but they take no touch.
 int32_t WinHorseRowEnd(int32_t slots) { return std::min(winhorsef::ScheduleLength(), slots); }
 
-// A stage button of page 2 can be used: registration only while it is
-// open and no horse of the player's is in; the later stages once reached.
-bool WinHorseStageLive(int32_t i, int32_t s)
+}  // namespace
+
+bool WinHorseF::StageLive(int32_t i, int32_t s)
 {
     if (i == 1)
-        return s == 1 && PubF::Len(winhorsef::At(WinHorseF::gWHRegisterName, WinHorseF::gSelectWinHorse)) == 0;
-    return s >= i;
+        return s == 1 && PubF::Len(winhorsef::At(gWHRegisterName, gSelectWinHorse)) == 0;
+    return s >= i && getRunPlace(gSelectWinHorse, i - 1) == 0;
 }
-}  // namespace
 
 void WinHorseF::Init_Button()
 {
@@ -87,7 +86,7 @@ bool WinHorseF::MouseDown()
             lSHKQuestion = 100;
         const int32_t s = getWinHorseStatus(gSelectWinHorse);
         for (int32_t i = 1; i <= 5; ++i)
-            if (WinHorseStageLive(i, s) && down((*ButWinHorseStatus)[i]))
+            if (StageLive(i, s) && down((*ButWinHorseStatus)[i]))
             {
                 (*lSHKWinHorseStatus)[i] = 100;
                 break;
@@ -144,7 +143,7 @@ void WinHorseF::MouseUp()
         const int32_t s = getWinHorseStatus(gSelectWinHorse);
         for (int32_t i = 1; i <= 5; ++i)
         {
-            if (!WinHorseStageLive(i, s) || !up((*ButWinHorseStatus)[i], "ButWinHorseStatus" + std::to_string(i)))
+            if (!StageLive(i, s) || !up((*ButWinHorseStatus)[i], "ButWinHorseStatus" + std::to_string(i)))
                 continue;
             switch (i)
             {

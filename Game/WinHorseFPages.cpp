@@ -114,7 +114,6 @@ void WinHorseF::Draw_Schedule()
     Draw_RegisterHorse();
     const int32_t k = gSelectWinHorse;
     const int32_t state = getWinHorseStatus(k);
-    const bool registered = PubF::Len(At(gWHRegisterName, k)) > 0;
     const WinHorseStageRow rows[] = {
         {&TxtF::TXT_WinHorseRegister, &TxtF::TXT_WinHorseRegisterCut, &gWHSRegisterDate},
         {&TxtF::TXT_WinHorseBegin, &TxtF::TXT_WinHorseStart, &gWHSBeginRaceDate},
@@ -122,7 +121,7 @@ void WinHorseF::Draw_Schedule()
         {&TxtF::TXT_WinHorseSemi2, &TxtF::TXT_WinHorseStart, &gWHSSemiRaceDate2},
         {&TxtF::TXT_WinHorseFinal, &TxtF::TXT_WinHorseStart, &gWHSFinalDate},
     };
-    const auto lit = [&](int32_t row) { return row == 1 ? state == 1 && !registered : state >= row; };
+    const auto lit = [&](int32_t row) { return StageLive(row, state); };
     for (int32_t row = 5; row >= 1; --row)
         if (!lit(row))
             PubF::DrawSimpleTexture(TexWH_page2_btn_dark, 74, 98 + 87 * (row - 1));
@@ -141,6 +140,11 @@ void WinHorseF::Draw_Schedule()
         PubF::DrawText(*r.label, 81, 102 + top, 230, 54, TxtF::gFont_14_14, colour, dim, 4);
         PubF::DrawText(*r.caption + vx::String(":") + PubF::Left(At(*r.date, k), 16), 327, 104 + top, 455, 54,
                        TxtF::gFont_1_1, colour, dim, 3);
+        // The place of the player's race of the stage, once it is run.
+        const int32_t place = row >= 2 ? getRunPlace(k, row - 1) : 0;
+        if (place > 0)
+            PubF::DrawText(TxtF::TXT_Rank + vx::String(" ") + PubF::CStr(place), 600, 102 + top, 170, 54,
+                           TxtF::gFont_14_14, winhorsef::kYellow, dim, 5);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Game/HorseInfoF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
+#include "Game/RaceListF.h"
 #include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
@@ -86,10 +87,7 @@ void WinHorseF::WinHorseRegister()
         return WinHorseFail(TxtF::MSG_SystemError);
     if ((*HorseInfoF::gHORWHSNo)[h] != 0)
         return WinHorseFail(TxtF::MSG_HorseRegisterOneTime);
-    const int32_t distance = (*HorseInfoF::gHORDistance)[h];
-    const int32_t wanted = At(gWHSDistance, k);
-    const bool fits = distance == wanted || (wanted == 1650 && distance >= 1600 && distance <= 1800);
-    if (!fits)
+    if (!RaceListF::HorseDistanceFits((*HorseInfoF::gHORDistance)[h], At(gWHSDistance, k)))
         return WinHorseFail(TxtF::MSG_HorseDistanceError);
     lConfirmRegister = true;
     MsgBoxF::gMessageMode = 2;

@@ -6,6 +6,7 @@
 #include "Game/MsgBoxF.h"
 #include "Game/RaceListF.h"
 #include "Game/RunV.h"
+#include "Game/TxtF.h"
 #include "Tests/Game/StableTestSupport.h"
 
 namespace
@@ -88,5 +89,67 @@ TEST_F(RaceEntryTest, TheAcceptedEntryRunsTheChosenRaceByItsOwnClassNotTheLastRa
         EXPECT_EQ(RaceListF::gFindPlayer, !local) << c.what;
         EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), local ? "" : "R11") << c.what;
     }
+}
+// The entry conditions the race list holds a horse to: the distance
+// first, then the race's conditions in their stored order, the first one
+// failed deciding the reason; a condition passed leaves the next to
+// decide, and a horse that passes them all may enter.
+TEST_F(RaceEntryTest, TheFirstConditionAHorseFailsIsTheReasonItMayNotEnter)
+{
+    struct Horse
+    {
+        int32_t distance = 1200, g1 = 0, g3 = 0, first = 0, point = 60, age = 3, derby = 0;
+        const char* won = "";
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t race;
+        Horse horse;
+        TxtF::TextArray* reason;  // none: it may enter
+    };
+    const Case cases[] = {
+        {"a G III race of its distance", 3, {}, nullptr},
+        {"a G III race of another distance", 1, {}, &TxtF::IRE_NoValidDistance},
+        {"a G II race without a G III win", 17, {}, &TxtF::IRE_Win1G3},
+        {"a G II race with one", 17, {.g3 = 1}, nullptr},
+        {"the distance before the conditions", 15, {}, &TxtF::IRE_NoValidDistance},
+        {"three wins before the rating", 34, {.point = 50}, &TxtF::IRE_Win3W},
+        {"the rating once three races are won", 34, {.first = 3, .point = 99}, &TxtF::IRE_Point100},
+        {"a G I race met", 34, {.first = 3, .point = 100}, nullptr},
+        {"race 16 among the won races", 35, {.g1 = 1, .point = 100, .won = "0516"}, nullptr},
+        {"a won race read two digits at a time", 35, {.g1 = 1, .point = 100, .won = "0160"}, &TxtF::IRE_WinRace16},
+        {"no races won", 35, {.g1 = 1, .point = 100}, &TxtF::IRE_WinRace16},
+        {"the Derby at three", 45, {.distance = 2000, .first = 3, .point = 100}, &TxtF::IRE_Age4},
+        {"the Derby run once", 45, {.distance = 2000, .first = 3, .point = 100, .age = 4, .derby = 1}, &TxtF::IRE_RunDerby},
+        {"the Derby at four, first time", 45, {.distance = 2000, .first = 3, .point = 100, .age = 4}, nullptr},
+        {"the 1650 m race for a 1600 m horse", 59, {.distance = 1600, .g1 = 3, .point = 130}, nullptr},
+        {"the 1650 m race for an 1800 m horse", 59, {.distance = 1800, .g1 = 2, .point = 130}, &TxtF::IRE_Win3G1},
+        {"the 1650 m race for a 1400 m horse", 59, {.distance = 1400, .g1 = 3, .point = 130}, &TxtF::IRE_NoValidDistance},
+        {"an international race's rating", 49, {.g1 = 1, .point = 129}, &TxtF::IRE_Point130},
+        {"an international race won race 22 wanted", 53, {.distance = 1600, .g1 = 3, .point = 130, .won = "15"},
+         &TxtF::IRE_WinRace22},
+    };
+    for (const Case& c : cases)
+    {
+        (*H::gHORDistance)[1] = c.horse.distance;
+        (*H::gHORG1)[1] = c.horse.g1;
+        (*H::gHORG3)[1] = c.horse.g3;
+        (*H::gHORFirst)[1] = c.horse.first;
+        (*H::gHORPoint)[1] = c.horse.point;
+        (*H::gHORAge)[1] = c.horse.age;
+        (*H::gHORRunDerby)[1] = c.horse.derby;
+        (*H::gHORWinCupRace)[1] = c.horse.won;
+        const TxtF::TextArray reason = RaceListF::RaceCondition(c.race);
+        if (c.reason == nullptr)
+            EXPECT_FALSE(reason) << c.what << ": " << (reason ? (*reason)[0].ToUTF8() : "");
+        else
+            EXPECT_EQ(reason, *c.reason) << c.what << ": " << (reason ? (*reason)[0].ToUTF8() : "no reason");
+    }
+    // The conditions as the rows show them.
+    EXPECT_EQ(RaceListF::getConditionDesc(1).ToUTF8(), "");
+    EXPECT_EQ(RaceListF::getConditionDesc(15).ToUTF8(), "1 GIII");
+    EXPECT_EQ(RaceListF::getConditionDesc(45).ToUTF8(), "Win(3) / Rating 100 / Age 4");
+    EXPECT_EQ(RaceListF::getConditionDesc(53).ToUTF8(), "3 GI / Rating 130 / Win R22");
 }
 }  // namespace

@@ -329,6 +329,18 @@ void Horseshoe(Canvas& c, float cx, float cy, float r, const Color& color)
     c.Bevel(m, 2, 0.4f);
 }
 
+// A running style's sign: a gold horseshoe, or the half of one that marks
+// a style a horse or a jockey is only fair in.
+Canvas StyleSign(int size, bool half)
+{
+    Canvas c(size, size);
+    const float middle = float(size) * 0.5f;
+    Horseshoe(c, middle, middle, 11, kGold);
+    if (half)
+        c.Cut(RoundBox(size, size, 0, 0, middle, float(size), 0));
+    return c;
+}
+
 void Stopwatch(Canvas& c, float cx, float cy, float r)
 {
     c.Fill(Grow(Circle(c.Width(), c.Height(), cx, cy + r * 0.1f, r * 0.8f), 1), kInk);
@@ -1557,6 +1569,16 @@ void AddRaceScreen(Table& t)
         return c;
     });
     AddLight(t, "RD_change_btn_light", 40, 42);
+    // The jockey choice's marks: a star for each grade point, and for each
+    // running style the stable's sign, whole where the jockey is rated 2 in
+    // it and half where 1.
+    t.Add("RD_rider_star", 24, 24, [] {
+        Canvas c(24, 24);
+        Star(c, 12, 12.5f, 11, kGold);
+        return c;
+    });
+    t.Add("RD_rider_style", 26, 26, [] { return StyleSign(26, false); });
+    t.Add("RD_rider_style_half", 26, 26, [] { return StyleSign(26, true); });
     t.Add("MM_BG", 960, 90, [] { return MiniMapBackground(960, 90); });
     const auto marker = [](const Color& base) {
         return [base] {
@@ -1841,17 +1863,8 @@ void AddStableScreen(Table& t)
     t.Add("HI_info1_bar2", 170, 20, [] { return Bar(170, 20, kGreen); });
     t.Add("HI_info1_bar3_5", 170, 20, [] { return Bar(170, 20, kBlue); });
     t.Add("HI_info1_bar4", 170, 20, [] { return Bar(170, 20, kPurple); });
-    t.Add("HI_info1_style_sign", 25, 25, [] {
-        Canvas c(25, 25);
-        Horseshoe(c, 12.5f, 12.5f, 11, kGold);
-        return c;
-    });
-    t.Add("HI_info1_style_sign_half", 25, 25, [] {
-        Canvas c(25, 25);
-        Horseshoe(c, 12.5f, 12.5f, 11, kGold);
-        c.Cut(RoundBox(25, 25, 0, 0, 12.5f, 25, 0));
-        return c;
-    });
+    t.Add("HI_info1_style_sign", 25, 25, [] { return StyleSign(25, false); });
+    t.Add("HI_info1_style_sign_half", 25, 25, [] { return StyleSign(25, true); });
     AddArrowButton(t, "HI_info2_left_btn", 57, 30, -1, 0, kBlue);
     AddArrowButton(t, "HI_info2_right_btn", 57, 30, 1, 0, kBlue);
     // A class tab not chosen is veiled: its caption (the board's) and its
@@ -2266,7 +2279,20 @@ void AddTournamentAndInfo(Table& t)
         const std::string stem = "WH_page" + std::to_string(page.page) + "_bg_cut_";
         const std::string title = page.title;
         const auto strip = page.strip;
-        t.Add(stem + "1", kWide, page.top, [=] { return BoardCut(kWide, page.top, 1, title); });
+        // The list page's red title (8, 8, 833, 37) stands on a pale plate:
+        // red on the board's navy hardly reads. (The other pages' banner
+        // is there only once a horse is registered.)
+        t.Add(stem + "1", kWide, page.top, [=] {
+            Canvas c = BoardCut(kWide, page.top, 1, title);
+            if (page.page != 1)
+                return c;
+            const Mask plate = RoundBox(kWide, page.top, 10, 9, 829, 35, 10);
+            c.Fill(plate, Vertical(Hex(0xF8EFD8), Hex(0xE4D3A8), 9, 44));
+            c.Fill(Outline(
+                       kWide, page.top, [](float x, float y) { return RoundBoxDistance(x, y, 10, 9, 829, 35, 10); }, 0.9f),
+                   kGoldDark);
+            return c;
+        });
         t.Add(stem + "2", kWide, page.pitch, [=] { return PanelCut(kWide, page.pitch, 2, "", strip); });
         t.Add(stem + "3", kWide, page.bottom, [=] { return BoardCut(kWide, page.bottom, 3, ""); });
     }

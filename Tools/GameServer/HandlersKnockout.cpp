@@ -23,6 +23,8 @@ constexpr int kGroupSize = 8;
 constexpr size_t kSeedDigits = 211;
 // The most groups each stage has.
 constexpr size_t kStageGroups[] = {0, 0, 64, 8, 1};
+// The most tournaments a schedule lists: the rows of the game's list.
+constexpr int64_t kScheduleRows = 10;
 // How many of each group go on to the next stage.
 constexpr size_t kQualifiers[] = {0, 4, 4, 1, 0};
 // The entrants a tournament takes: as many opening groups as fill
@@ -146,12 +148,14 @@ Reply Handlers::Schedule(const Request&)
 {
     std::lock_guard lock(Store().Lock());
     const int64_t now = Now();
-    // Tournaments are listed until a week after their prize day.
+    // Tournaments are listed until a week after their prize day, the
+    // latest ones as many as the game's list has rows for (older ones
+    // would push the ones open for registration off it), oldest first.
     Statement rows = Store().Query(
-        "SELECT no, description, distance, land, class, int, register_at, begin_card_at, begin_at, semi1_card_at, "
-        "semi1_at, semi2_card_at, semi2_at, final_card_at, final_at, pay_at, prizes FROM tournaments "
-        "WHERE pay_at >= ? ORDER BY no",
-        now - 7 * 86400);
+        "SELECT * FROM (SELECT no, description, distance, land, class, int, register_at, begin_card_at, begin_at, "
+        "semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, final_at, pay_at, prizes FROM tournaments "
+        "WHERE pay_at >= ? ORDER BY no DESC LIMIT ?) ORDER BY no",
+        now - 7 * 86400, kScheduleRows);
     std::vector<std::string> fields;
     int64_t count = 0;
     while (rows.Step())
@@ -161,11 +165,16 @@ Reply Handlers::Schedule(const Request&)
         fields.push_back(ToDigitString(rows.Text(1)));
         for (int c = 2; c <= 5; ++c)
             fields.push_back(std::to_string(rows.Int(c)));
-        // Dates go as minutes from now, rounded down.
+        // Dates go as whole minutes from now, and the game adds them to its
+        // own clock's reading. Rounded up, the moment it works out lies
+        // from the date to a minute after it: a stage never opens on the
+        // game before the server deals its races, and a date on a whole
+        // minute (as the admin command writes them) shows that minute
+        // however many seconds past a minute the schedule is asked for.
         for (int c = 6; c <= 15; ++c)
         {
             const int64_t seconds = rows.Int(c) - now;
-            fields.push_back(std::to_string(seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60)));
+            fields.push_back(std::to_string(seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60)));
         }
         // Prizes: semi-final 1 and 2, then the final's credits, coins and
         // horses for places 1 to 8.

@@ -127,9 +127,12 @@ int AddTournament(Database& store, const std::vector<std::string>& arguments, in
     }
     std::lock_guard lock(store.Lock());
     Database::Transaction transaction(store);
-    if (flags.count("--unless-open") != 0 && store.QueryInt("SELECT no FROM tournaments WHERE register_at > ? LIMIT 1", now))
+    // A horse enters a tournament of its own distance only: one open at
+    // another distance leaves this one's horses nothing to enter.
+    if (flags.count("--unless-open") != 0 &&
+        store.QueryInt("SELECT no FROM tournaments WHERE register_at > ? AND distance = ? LIMIT 1", now, distance))
     {
-        out = "a tournament is open for registration: none added";
+        out = "a tournament of " + std::to_string(distance) + " m is open for registration: none added";
         return 0;
     }
     if (no == 0)
@@ -139,10 +142,11 @@ int AddTournament(Database& store, const std::vector<std::string>& arguments, in
         error = "tournament " + std::to_string(no) + " exists already";
         return 2;
     }
-    // Registration closes, then each of the nine later moments follows the
-    // one before by a stage.
+    // Registration closes on the first whole minute of the time asked for
+    // (the schedule gives the game whole minutes), then each of the nine
+    // later moments follows the one before by a stage.
     int64_t moments[10];
-    moments[0] = now + registerMinutes * kMinute;
+    moments[0] = (now + registerMinutes * kMinute + kMinute - 1) / kMinute * kMinute;
     for (int k = 1; k < 10; ++k)
         moments[k] = moments[k - 1] + stageMinutes * kMinute;
     store.Run("INSERT INTO tournaments(no, description, distance, land, class, int, register_at, begin_card_at, "

@@ -181,7 +181,9 @@ TEST_F(TournamentRoundTripTest, ATournamentIsEnteredRunAndItsResultShownOnItsPag
 
     // The opening race's card once it is out: the player alone in group 1
     // and the tournament's race set up.
-    AdvanceClock(15 * 60 + 5);
+    // (Registration closes on a whole minute: the card is out five
+    // minutes after it.)
+    AdvanceClock(*server.Store().QueryInt("SELECT begin_card_at FROM tournaments WHERE no = 3") - server.Now() + 5);
     W::gSelectRaceType = 1;
     W::gSelectRaceGroup = 0;
     W::WinHorseRace();

@@ -244,6 +244,59 @@ protected:
         Load("RaceCard");
     }
 
+    // A stable of the racing horse with its purse, saved as a player's is
+    // (the entry pays from the saved credits).
+    static void SaveRacingStable()
+    {
+        HorseInfoF::ClassInit();
+        PubF::gDeviceType = 1;
+        HorseInfoF::getUIKey();
+        GiveRacingHorse();
+        HorseInfoF::gUserNoofHorse = 1;
+        HorseInfoF::SaveHorseInfo(1);
+        HorseInfoF::SaveUserInfo();
+        HorseInfoF::ReEncodeData();
+        HorseInfoF::SaveSecurityInfo();
+        HorseInfoF::SaveSystemInfo();
+        HorseInfoF::DataSave();
+        PubF::gLang = 1;
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+    }
+
+    // The card of a tournament race: a schedule of one tournament of the
+    // description given, over 1400 m of turf, its race dealt with computer
+    // runners only, while the race list's last race (race 6) is still in
+    // the race values.
+    static void CardForATournamentRace(const char* description)
+    {
+        using W = WinHorseF;
+        GiveRacingHorse();
+        PubF::gLang = 1;
+        HorseInfoF::ChangeLang();
+        ComHorseF::LoadAll();
+        RunV::gRacNo = 6;
+        RaceListF::gRaceNoListValue = 6;
+        W::NewSchedule(1);
+        (*W::gWHSNo)[1] = 3;
+        (*W::gWHSDesc)[1] = description;
+        (*W::gWHSDistance)[1] = 1400;
+        (*W::gWHSLand)[1] = 1;
+        (*W::gWHSClass)[1] = 8;
+        (*W::gWHSINT)[1] = 0;
+        W::gSelectWinHorse = 1;
+        W::gSelectRaceType = 1;
+        W::gWinHorseScreen = 2;
+        for (int32_t gate = 1; gate <= 8; ++gate)
+        {
+            (*RaceListF::gOnlineUserID)[gate] = 0;
+            (*RaceListF::gOnlineHorseStr)[gate] = "";
+        }
+        PubF::gRndSeed = vx::String(std::string(120, '4'));
+        MainF::StartWinHorse();
+        Load("RaceCard");
+    }
+
     // The player's horse and purse for the race entry.
     static void GiveHorse()
     {

@@ -158,10 +158,44 @@ protected:
     {
         return Touch(60, 752, 510) + Touch(100, 425, 385) + Touch(140, 600, 510);
     }
+    // On the race list, from frame from: the first race a new player's
+    // horse may enter, yes, RIDE. The list opens on the band of the
+    // horse's distance, where rows 5, 3 and 1 of the G III races hold a
+    // race of that distance for each distance a new horse can have (1600,
+    // 1200, and 1000, 1400 or 1800 m): tapped in that order, the first such
+    // row asks to register and the others are empty, refused or under the
+    // question's box.
+    static std::string EnterTheNewHorsesRace(int from)
+    {
+        return Touch(from, 400, 380) + Touch(from + 6, 400, 256) + Touch(from + 12, 400, 132) +
+               Touch(from + 50, 600, 510) + Touch(from + 90, 360, 326);
+    }
     void RideTheSinglePlayerRoad();
+    // A new player's first start against the game server program on the
+    // test's store (on a block of ports found free): the account made, the
+    // welcome closed, the region picked; at its last frame noted(base)
+    // keeps what the later starts need.
+    void StartANewPlayer(const std::function<void(int base)>& noted)
+    {
+        InChild([&] {
+            TourServerProcess server;
+            ASSERT_TRUE(server.StartSomewhere(Database()));
+            gScenario = [&](int frame) {
+                SteadyNetwork();
+                if (frame == 1)
+                {
+                    server.PointTheGameAtIt();
+                    Load("Logo");
+                }
+                if (frame == 180)
+                    noted(server.Base());
+            };
+            ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
+        });
+    }
     // The ridden race's board is closed at this frame: a new player's
-    // horse brings the board between frames 2670 and 2720.
-    static constexpr int kRideClose = 2800;
+    // horse brings the board between frames 2730 and 2780.
+    static constexpr int kRideClose = 2860;
     // The knockout race's board is closed at this frame: its result went
     // out between frames 1525 and 1625 in trial runs (the server's seed
     // draws another race each time).
@@ -191,7 +225,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
         std::ofstream out(first);
         out << server.Base() << "\n";
         int cardStarted = 0, raceScene = 0, resultAt = 0, requests = 0, stableAgain = 0, place = 0;
-        int mine = 0;
+        int mine = 0, horseDistance = 0;
         bool wasSending = false;
         const bool ride = m_BatchMode;
         if (!m_BatchMode)
@@ -219,13 +253,22 @@ void GameTourTest::RideTheSinglePlayerRoad()
                 out << H::gUserID << " " << H::gUserNoofHorse << " " << H::gCredits << " "
                     << (Shown() == TxtF::MSG_NewUser1.ToUTF8()) << "\n"
                     << (*H::gHORName)[1].ToUTF8() << "\n";
-            if (frame == 430)
+            // The new horse's best distance made the first race's (the
+            // server draws it anew each time): the road's frames are those
+            // of a 1000 m race, ridden to its board.
+            if (frame == 185)
+            {
+                (*H::gHORDistance)[1] = 1000;
+                H::SaveHorseInfo(1);
+            }
+            if (frame == 490)
             {
                 out << "region " << H::gUserLOCID << " box " << MsgBoxF::gMessageMode << "\n";
                 for (int gate = 1; gate <= 8; ++gate)
                     mine += (*RunV::gRacHORName)[gate] == (*HorseInfoF::gHORName)[1] ? 1 : 0;
+                horseDistance = (*H::gHORDistance)[1];
             }
-            if (frame == 440)
+            if (frame == 500)
                 QueueScreenshotPath("screen-tour-race.png", 1);
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
                 cardStarted = frame;
@@ -239,22 +282,22 @@ void GameTourTest::RideTheSinglePlayerRoad()
             if (stableAgain == 0 && frame > kRideClose && VexelEngine::GameObject::Find(vx::String("HorseInfoF")))
                 stableAgain = frame;
         };
-        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
-                              Touch(315, 540, 534) + Touch(380, 730, 538);
+        std::string touches = Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + EnterTheNewHorsesRace(285) +
+                              Touch(440, 730, 538);
         if (ride)
         {
             // As the ridden race's own test rides it, from the card's start
             // on: the gate's marker stopped, faster through the race, a lane
             // in and out, the whip in the final furlong, the board closed.
-            touches += Touch(530, 799, 451);
-            for (int frame = 720; frame < 2000; frame += 24)
+            touches += Touch(590, 799, 451);
+            for (int frame = 780; frame < 2060; frame += 24)
                 touches += Touch(frame, 827, 450);
-            touches += Touch(1101, 343, 375) + Touch(1301, 621, 375);
-            for (int frame = 2000; frame < 2300; frame += 12)
+            touches += Touch(1161, 343, 375) + Touch(1361, 621, 375);
+            for (int frame = 2060; frame < 2360; frame += 12)
                 touches += Touch(frame, 827, 450);
             touches += Touch(kRideClose, 887, 51);
         }
-        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 440, touches, ride ? "tour-stable-after-race" : nullptr));
+        ASSERT_NO_FATAL_FAILURE(Run(ride ? kRideClose + 30 : 500, touches, ride ? "tour-stable-after-race" : nullptr));
         out << "ridden " << (ride ? place : -1) << "\n";
         std::printf("race scene at frame %d, result at %d, stable at %d, place %d\n", raceScene, resultAt, stableAgain,
                     place);
@@ -269,7 +312,8 @@ void GameTourTest::RideTheSinglePlayerRoad()
         }
         EXPECT_GT(FirstFrameWith("StableHorseBody"), FirstFrameWith("LogoScrF"));
         EXPECT_GT(FirstFrameWith("RaceListF"), 190);
-        EXPECT_GT(cardStarted, 300) << "the racing server's check did not lead to the card";
+        EXPECT_GT(cardStarted, 375) << "the racing server's check did not lead to the card";
+        EXPECT_EQ(horseDistance, 1000);
         EXPECT_EQ(RaceListF::gRaceNoListValue, 1);
         EXPECT_EQ(mine, 1) << "the player's horse on the card";
         EXPECT_GT(FirstFrameWith("MainF"), cardStarted) << "the card's start did not load the race";
@@ -503,22 +547,10 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
 {
     const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
                       again = m_Files.Path() + "/again.txt";
-    InChild([&] {
-        TourServerProcess server;
-        ASSERT_TRUE(server.StartSomewhere(Database()));
-        gScenario = [&](int frame) {
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
-            if (frame == 180)
-                std::ofstream(first) << server.Base() << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits
-                                     << "\n" << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
-        };
-        ASSERT_NO_FATAL_FAILURE(Run(180, Opening()));
-    });
+    ASSERT_NO_FATAL_FAILURE(StartANewPlayer([&](int base) {
+        std::ofstream(first) << base << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gCredits << "\n"
+                             << (*HorseInfoF::gHORName)[1].ToUTF8() << "\n";
+    }));
     int base = 0, distance = 0, credits = 0;
     std::string horse;
     std::istringstream firstRun(Read(first));
@@ -581,7 +613,8 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         ASSERT_TRUE(server.Start(Database(), base));
         int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
         int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
-        bool wasSending = false, tournamentRace = false;
+        int askedAgain = 0, pageAfter = 0, placeShown = 0;
+        bool wasSending = false, tournamentRace = false, wasAsking = false;
         std::string title;
         gScenario = [&](int frame) {
             using W = WinHorseF;
@@ -632,11 +665,24 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
             }
             if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
                 back = frame;
+            const bool asking = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W03");
+            if (frame > kKnockoutClose && asking && !wasAsking)
+                ++askedAgain;
+            wasAsking = asking;
+            if (frame == kKnockoutClose + 80)
+            {
+                pageAfter = W::gWinHorseScreen;
+                placeShown = W::getRunPlace(W::gSelectWinHorse, 1);
+                QueueScreenshotPath("screen-tour-knockout-after.png", 1);
+            }
         };
         // The tournament's opening race (its stage row), the card's start,
-        // the last 400 metres once the gates are open, the board closed.
-        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 30, tournamentTaps(150) + Touch(360, 430, 193) + Touch(450, 730, 538) +
-                                                             Touch(600, 875, 41) + Touch(kKnockoutClose, 887, 51)));
+        // the last 400 metres once the gates are open, the board closed;
+        // back on the tournament's page, the opening race's row again.
+        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 140, tournamentTaps(150) + Touch(360, 430, 193) +
+                                                              Touch(450, 730, 538) + Touch(600, 875, 41) +
+                                                              Touch(kKnockoutClose, 887, 51) +
+                                                              Touch(kKnockoutClose + 90, 430, 193)));
         std::printf("card at frame %d, race scene at %d, result at %d, back at %d, place %d\n", cardAt, raceScene,
                     resultAt, back, place);
         EXPECT_EQ(page, 2);
@@ -656,6 +702,20 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_LE(place, 8);
         EXPECT_EQ(boxAfter, 0) << Shown();
         EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
+        // Back on the tournament's page: the opening race is over for the
+        // player, its row dark with the place the board showed, and a
+        // press on it asks for no race again.
+        EXPECT_EQ(pageAfter, 2);
+        EXPECT_EQ(placeShown, place);
+        EXPECT_EQ(askedAgain, 0) << "the opening race's row asked for the race again";
+        {
+            ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-after.png", m_Pixels, m_Width, m_Height));
+            const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
+            const auto yellow = [](const Rgb& c) { return c.r > 180 && c.g > 170 && c.b < 90; };
+            const int top = (98 + 87) / 2 + 6;
+            EXPECT_LT(Count(40, top, 390, top + 24, lit), 350 * 24 / 20) << "the opening race's row is still lit";
+            EXPECT_GT(Count(300, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
+        }
         // The tournament's page (halved): the opening race's row lit, the
         // registration's and the later stages' rows dark.
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-stages.png", m_Pixels, m_Width, m_Height));
@@ -716,6 +776,88 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         << "the place on the board is not the saved one";
 }
 
+// The local server seeded as ./run seeds it (scripts/seed-local-server):
+// its schedule offers, open for registration, a tournament at every
+// distance a new stable's first horse can have (a table horse of grade 3
+// or 4, at its shortest distance). A new player's own horse gets the
+// registration question on the tournament of its distance, and the
+// distance message on a tournament of another.
+TEST_F(GameTourTest, ANewStableCanEnterATournamentTheLocalServerIsSeededWith)
+{
+    ASSERT_EQ(0, std::system((std::string(VEXEL_SEED_LOCAL_SERVER) + " " + VEXEL_GAMESERVER_COMMAND + " " + Database() +
+                              " >/dev/null")
+                                 .c_str()));
+    const std::string first = m_Files.Path() + "/first.txt";
+    ASSERT_NO_FATAL_FAILURE(
+        StartANewPlayer([&](int base) { std::ofstream(first) << base << " " << (*HorseInfoF::gHORDistance)[1] << "\n"; }));
+    int base = 0, distance = 0;
+    std::istringstream(Read(first)) >> base >> distance;
+    ASSERT_GE(distance, 1000);
+    // The store's tournaments in their list order, and the row of another
+    // distance than the horse's.
+    std::vector<int> distances;
+    {
+        gameserver::Database store;
+        std::string error;
+        ASSERT_TRUE(store.Open(Database(), error)) << error;
+        gameserver::Statement rows = store.Query("SELECT distance FROM tournaments ORDER BY no");
+        while (rows.Step())
+            distances.push_back(int(rows.Int(0)));
+    }
+    const auto mine = std::find(distances.begin(), distances.end(), distance);
+    ASSERT_NE(mine, distances.end()) << "no tournament at the new horse's " << distance << " m";
+    const int row = int(mine - distances.begin()) + 1, other = row == 1 ? 2 : 1;
+    ASSERT_LE(int(distances.size()), 10);
+    const auto enter = [](int frame, int r) { return Touch(frame, 785, 115 + 46 * (r - 1)); };
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        std::set<int> offered, wanted;
+        std::string question, refusal;
+        gScenario = [&](int frame) {
+            using W = WinHorseF;
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            if (frame == 315)
+            {
+                // Every distance a new stable's first horse can have.
+                for (int32_t n = 1; n < ComHorseF::kHorseSlots; ++n)
+                {
+                    const double grade = ComHorseF::getHorseNumber(n, 0);
+                    if (grade >= 3 && grade <= 4)
+                        wanted.insert(int(ComHorseF::getHorseNumber(n, 9)));
+                }
+                for (int32_t k = 1; k < W::gWHSNo->Length(); ++k)
+                    if (W::getWinHorseStatus(k) == 1)
+                        offered.insert((*W::gWHSDistance)[k]);
+            }
+            if (frame == 385)
+                question = Shown();
+            if (frame == 630)
+            {
+                refusal = Shown();
+                QueueScreenshotPath("screen-tour-seeded-other-distance.png", 1);
+            }
+        };
+        // The profile's tournament button, the horse's tournament's ENTER,
+        // its registration, no; back to the list, another tournament's
+        // ENTER, its registration.
+        ASSERT_NO_FATAL_FAILURE(Run(640, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 712, 206) +
+                                             enter(320, row) + Touch(380, 430, 128) + Touch(420, 743, 510) +
+                                             Touch(480, 910, 40) + enter(540, other) + Touch(600, 430, 128)));
+        EXPECT_FALSE(wanted.empty());
+        for (const int d : wanted)
+            EXPECT_EQ(offered.count(d), 1u) << "no tournament open for registration at " << d << " m";
+        EXPECT_EQ(question.rfind(TxtF::MSG_RegisterWinHorse.ToUTF8(), 0), 0u) << question;
+        EXPECT_EQ(refusal, TxtF::MSG_HorseDistanceError.ToUTF8());
+        EXPECT_EQ(WinHorseF::gSelectWinHorse, other);
+    });
+}
+
 // The server stops once the new player's account is made; what needs it
 // says so in its box and the rest of the game goes on: the race list's
 // entry check fails with the connection box, and once the server is back
@@ -761,29 +903,29 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
                 beforeKept = kept();
                 server.Stop();
             }
-            if (frame == 370)
+            if (frame == 420)
             {
                 s.box = Shown();
                 s.listAtBox = FirstFrameWith("RaceListF") > 0 && VexelEngine::GameObject::Find(vx::String("RaceListF")) ? 1 : 0;
                 s.afterRace = player();
                 QueueScreenshotPath("screen-tour-outage-racelist.png", 1);
             }
-            if (frame == 390)
+            if (frame == 430)
             {
                 ASSERT_TRUE(server.Start(Database(), base));
             }
             if (cardAt == 0 && VexelEngine::GameObject::Find(vx::String("RaceCardF")))
                 cardAt = frame;
         };
-        // The race button, yes, the first race, RIDE (refused: no server),
-        // the box closed; the server back, the same race and RIDE again.
-        ASSERT_NO_FATAL_FAILURE(Run(520, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) + Touch(285, 400, 116) +
-                                             Touch(315, 540, 534) + Touch(380, 752, 510) + Touch(420, 400, 116) +
-                                             Touch(450, 540, 534)));
+        // The race button, yes, the horse's race, yes, RIDE (refused: no
+        // server), the box closed; the server back, the same again.
+        ASSERT_NO_FATAL_FAILURE(Run(640, Opening() + Touch(190, 794, 46) + Touch(230, 600, 510) +
+                                             EnterTheNewHorsesRace(285) + Touch(440, 752, 510) +
+                                             EnterTheNewHorsesRace(480)));
         EXPECT_EQ(s.box, TxtF::MSG_Disconnect.ToUTF8());
         EXPECT_EQ(s.listAtBox, 1) << "the race list stays under the box";
         EXPECT_EQ(s.afterRace, before);
-        EXPECT_GT(cardAt, 450) << "the entry did not reach the card once the server was back";
+        EXPECT_GT(cardAt, 570) << "the entry did not reach the card once the server was back";
         EXPECT_EQ(kept(), beforeKept);
         std::ofstream(first) << base << "\n" << kept() << "\n";
     });

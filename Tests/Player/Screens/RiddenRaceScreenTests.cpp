@@ -13,25 +13,27 @@ class RiddenRaceTest : public GameScreenTest
 {
 protected:
     // The script on a screen scale times the 960 x 640 layout: the first
-    // race on the list, ride it, start it from the card, stop the gate's
-    // marker, then ride: faster through the race, a lane in and out, the
-    // whip in the final furlong; close the result board.
+    // race on the list (the horse's own, 1000 m), yes to registering, ride
+    // it, start it from the card, stop the gate's marker, then ride: faster
+    // through the race, a lane in and out, the whip in the final furlong;
+    // close the result board.
     static std::string Touches(float scale)
     {
         const auto tap = [scale](int frame, int x, int y) {
             return Tap(frame, int(float(x) * scale), int(float(y) * scale));
         };
-        std::string touches = tap(40, 400, 116) + tap(50, 540, 534) + tap(80, 730, 538) + tap(230, 799, 451);
-        for (int frame = 420; frame < 1700; frame += 24)
+        std::string touches =
+            tap(40, 400, 132) + tap(75, 600, 510) + tap(110, 360, 326) + tap(140, 730, 538) + tap(290, 799, 451);
+        for (int frame = 480; frame < 1760; frame += 24)
             touches += tap(frame, 827, 450);
-        touches += tap(801, 343, 375) + tap(1001, 621, 375);
-        for (int frame = 1700; frame < 2000; frame += 12)
+        touches += tap(861, 343, 375) + tap(1061, 621, 375);
+        for (int frame = 1760; frame < 2060; frame += 12)
             touches += tap(frame, 827, 450);
         touches += tap(kCloseFrame, 887, 51);
         return touches;
     }
-    static constexpr int kCloseFrame = 2440;
-    static constexpr long kFrames = 2470;
+    static constexpr int kCloseFrame = 2500;
+    static constexpr long kFrames = 2530;
 
     // One ridden race in a child process, its preferences in folder; the
     // race's result (every gate's place and time) written to resultFile.
@@ -46,21 +48,11 @@ protected:
         gScenario = [&](int frame) {
             if (frame == 1)
             {
-                // A stable of one horse, saved as a player's is.
-                HorseInfoF::ClassInit();
-                PubF::gDeviceType = 1;
-                HorseInfoF::getUIKey();
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
+                // A stable of one horse, saved as a player's is, whose best
+                // distance is the first race's.
+                SaveRacingStable();
+                (*HorseInfoF::gHORDistance)[1] = 1000;
                 HorseInfoF::SaveHorseInfo(1);
-                HorseInfoF::SaveUserInfo();
-                HorseInfoF::ReEncodeData();
-                HorseInfoF::SaveSecurityInfo();
-                HorseInfoF::SaveSystemInfo();
-                HorseInfoF::DataSave();
-                PubF::gLang = 1;
-                HorseInfoF::ChangeLang();
-                ComHorseF::LoadAll();
                 Load("RaceList");
             }
             // The racing server accepts the entry; the field is drawn from

@@ -36,35 +36,41 @@ TEST_F(AdminTest, ATournamentAddedIsScheduledAndTakesRegistrations)
               0)
         << error;
     EXPECT_NE(out.find("tournament 1 added"), std::string::npos) << out;
-    // The clock may tick between the command and this read: the schedule
-    // hangs off the moment registrations open, which lies within it.
+    // The clock may tick between the command and this read: registration
+    // closes on the first whole minute of the half hour from the command.
     const int64_t after = server.Now();
     {
         Statement row =
             server.Store().Query("SELECT no, register_at, begin_card_at, final_at, pay_at, prizes FROM tournaments");
         ASSERT_TRUE(row.Step());
         EXPECT_EQ(row.Int(0), 1);
-        const int64_t opened = row.Int(1) - 30 * 60;
-        EXPECT_GE(opened, before);
-        EXPECT_LE(opened, after);
-        EXPECT_EQ(row.Int(2), opened + 35 * 60);
-        EXPECT_EQ(row.Int(3), opened + 70 * 60);
-        EXPECT_EQ(row.Int(4), opened + 75 * 60);
+        const int64_t closes = row.Int(1);
+        EXPECT_EQ(closes % 60, 0);
+        EXPECT_GE(closes, before + 30 * 60);
+        EXPECT_LT(closes, after + 31 * 60);
+        EXPECT_EQ(row.Int(2), closes + 5 * 60);
+        EXPECT_EQ(row.Int(3), closes + 40 * 60);
+        EXPECT_EQ(row.Int(4), closes + 45 * 60);
         EXPECT_EQ(row.Text(5), "100,200,300");
     }
     // The next one takes the next number; --unless-open adds none while
-    // one takes registrations.
+    // one of its distance takes registrations, and one of another.
     ASSERT_EQ(Admin({"add-tournament", "--no", "7"}), 0) << error;
     ASSERT_EQ(Admin({"add-tournament"}), 0) << error;
     EXPECT_NE(out.find("tournament 8 added"), std::string::npos) << out;
     ASSERT_EQ(Admin({"add-tournament", "--unless-open"}), 0) << error;
     EXPECT_NE(out.find("none added"), std::string::npos) << out;
     EXPECT_EQ(Count("tournaments"), 3);
+    ASSERT_EQ(Admin({"add-tournament", "--unless-open", "--distance", "1200"}), 0) << error;
+    EXPECT_NE(out.find("tournament 9 added"), std::string::npos) << out;
+    ASSERT_EQ(Admin({"add-tournament", "--unless-open", "--distance", "1200"}), 0) << error;
+    EXPECT_NE(out.find("none added"), std::string::npos) << out;
+    EXPECT_EQ(Count("tournaments"), 4);
 
     const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
     ASSERT_EQ(schedule.status, "");
     ASSERT_GT(schedule.fields.size(), 2u);
-    EXPECT_EQ(schedule.fields[0], "3");
+    EXPECT_EQ(schedule.fields[0], "4");
     EXPECT_EQ(schedule.fields[1], "1");
     EXPECT_EQ(FromDigitString(schedule.fields[2]), "Local Cup");
     const NewPlayer player = LogIn();
@@ -75,6 +81,61 @@ TEST_F(AdminTest, ATournamentAddedIsScheduledAndTakesRegistrations)
                   Frame("W02", {"ab", "cd", "ef", "1", std::to_string(player.id), horse, "gh", "ij"}, 8))
                   .status,
               "");
+}
+
+// The schedule gives its dates as whole minutes from the moment it is
+// asked for, which the game adds to its own clock: the moment the game
+// works out lies at the date or within the minute after it (never before:
+// a stage would open on the game while the server still refuses its
+// races), and a date on a whole minute reads as that minute, before and
+// after it has passed, however many seconds into a minute the schedule
+// is asked for.
+TEST_F(AdminTest, TheScheduleDatesReadAsTheirOwnMinuteWhenEverTheyAreAskedFor)
+{
+    server.HoldClock();
+    ASSERT_EQ(Admin({"add-tournament", "--register-minutes", "20", "--stage-minutes", "4"}), 0) << error;
+    const int64_t closes = *server.Store().QueryInt("SELECT register_at FROM tournaments");
+    const int64_t opens = *server.Store().QueryInt("SELECT begin_at FROM tournaments");
+    ASSERT_EQ(closes % 60, 0);
+    const int64_t start = server.Now();
+    // Asked for at every second of one minute well before the close, and
+    // at seconds just before, at and after the close and the opening.
+    std::vector<int64_t> moments;
+    for (int64_t s = 0; s < 60; ++s)
+        moments.push_back(start + 60 + s);
+    for (const int64_t moment : {closes - 61, closes - 1, closes, closes + 1, closes + 59, closes + 60, closes + 119,
+                                 opens - 1, opens + 1, opens + 30})
+        moments.push_back(moment);
+    for (const int64_t moment : moments)
+    {
+        server.AdvanceClock(moment - server.Now());
+        const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+        ASSERT_EQ(schedule.status, "");
+        ASSERT_GE(schedule.fields.size(), 10u);
+        for (const auto& [field, date] : {std::pair{7, closes}, std::pair{9, opens}})
+        {
+            int64_t minutes = 0;
+            ASSERT_TRUE(ParseInt64(schedule.fields[size_t(field)], minutes));
+            const int64_t read = moment + minutes * 60;
+            EXPECT_GE(read, date) << "asked " << moment - start << " s after the start, field " << field;
+            EXPECT_LT(read, date + 60) << "asked " << moment - start << " s after the start, field " << field;
+        }
+    }
+}
+
+// The game's list has rows for ten tournaments: the schedule lists the ten
+// latest, so a new one open for registration is never pushed off by older
+// ones still listed.
+TEST_F(AdminTest, TheScheduleListsTheTenLatestTournaments)
+{
+    for (int k = 0; k < 13; ++k)
+        ASSERT_EQ(Admin({"add-tournament", "--description", "Cup " + std::to_string(k + 1)}), 0) << error;
+    const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+    ASSERT_EQ(schedule.status, "");
+    ASSERT_EQ(schedule.fields.size(), 1u + 42u * 10u);
+    EXPECT_EQ(schedule.fields[0], "10");
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(schedule.fields[size_t(1 + 42 * row)], std::to_string(4 + row)) << "row " << row + 1;
 }
 
 TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
