@@ -358,6 +358,7 @@ private:
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer data)
     {
         auto* self = static_cast<Page*>(data);
+        const std::string failing = failingUri != nullptr ? failingUri : "";
         // A load replaced by another (a new address, back, the watchdog's
         // stop) is no failure of the page.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -366,8 +367,9 @@ private:
             self->Publish();
             return TRUE;
         }
-        self->ShowError(error != nullptr && error->message != nullptr ? error->message : "The page could not be loaded",
-                        failingUri != nullptr ? failingUri : "");
+        const std::string description =
+            error != nullptr && error->message != nullptr ? error->message : "The page could not be loaded";
+        self->ShowError(description, failing);
         return TRUE;
     }
 
