@@ -13,6 +13,7 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <mutex>
 #include <thread>
 
@@ -131,6 +133,8 @@ struct Shared
 };
 
 // ---- The page on the engine's thread -------------------------------------------------------
+
+const char kBlank[] = "about:blank";
 
 double Seconds() { return double(g_get_monotonic_time()) / 1e6; }
 
@@ -326,7 +330,7 @@ private:
         m_ErrorPending = true;
         m_LastProgress = Seconds();
         const std::string html = WebPageErrorHTML(description);
-        webkit_web_view_load_alternate_html(m_View, html.c_str(), failingUri.empty() ? "about:blank" : failingUri.c_str(),
+        webkit_web_view_load_alternate_html(m_View, html.c_str(), failingUri.empty() ? kBlank : failingUri.c_str(),
                                             nullptr);
     }
 
@@ -342,10 +346,14 @@ private:
         state.uri = uri != nullptr ? uri : "";
     }
 
-    static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+    static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     {
         auto* self = static_cast<Page*>(data);
         self->m_LastProgress = Seconds();
+        const char* uri = webkit_web_view_get_uri(view);
+        const std::string current = uri != nullptr ? uri : "";
+        if (event == WEBKIT_LOAD_STARTED)
+            self->m_Starting = current;
         if (event == WEBKIT_LOAD_COMMITTED)
         {
             std::lock_guard<std::mutex> lock(self->m_Shared->mutex);
@@ -353,6 +361,14 @@ private:
             self->m_ErrorPending = false;
         }
         self->Publish();
+        if (event != WEBKIT_LOAD_FINISHED)
+            return;
+        // An address the engine will not dial (a port it keeps closed) ends
+        // in an empty page and no report of a failure: it failed all the
+        // same.
+        const std::string started = std::exchange(self->m_Starting, std::string());
+        if (current == kBlank && !started.empty() && started != kBlank && !self->ShowsError())
+            self->ShowError("The address's port is not allowed", started);
     }
 
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer data)
@@ -435,6 +451,8 @@ private:
     double m_LastAnswer = Seconds();
     bool m_ErrorPending = false;
     std::string m_FailedUri;
+    // The address of the load under way, as it started.
+    std::string m_Starting;
 };
 
 // ---- The handle on the main thread -----------------------------------------------------------

@@ -191,20 +191,33 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// An address nothing answers: the error page's red text, standing for that
-// address; a page that loads after it is no error any more.
-TEST_F(WebPageTest, AnAddressNothingAnswersShowsTheRedErrorText)
+// An address that fails, each way a load can fail before any page comes:
+// the error page's red text, standing for that address; a page that loads
+// after it is no error any more. Port 1 is one the engine refuses to dial
+// at all (it never tries the connection).
+TEST_F(WebPageTest, AnAddressThatFailsShowsTheRedErrorText)
 {
+    struct Case
+    {
+        const char* what;
+        std::string hostAndPort;
+    };
+    const Case cases[] = {
+        {"a port nothing listens on", "127.0.0.1:" + std::to_string(ClosedPort())},
+        {"a port the engine refuses", "127.0.0.1:1"},
+    };
     std::unique_ptr<IWebPage> page = MakePage();
-    const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-    page->Load("http://" + closed + "pages/1/?mod=faq");
-    ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
-        << "no red error text; " << Describe(*page);
-    EXPECT_NE(std::string::npos, page->State().uri.find(closed)) << Describe(*page);
-    // A page that loads after it is no error any more.
-    page->Load(m_Server.URL("/pages/1/?mod=faq"));
-    ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }));
-    EXPECT_EQ(0, RedPixels());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        page->Load("http://" + c.hostAndPort + "/pages/1/?mod=faq");
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
+            << "no red error text; " << Describe(*page);
+        EXPECT_NE(std::string::npos, page->State().uri.find(c.hostAndPort + "/")) << Describe(*page);
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }));
+        EXPECT_EQ(0, RedPixels());
+    }
 }
 
 TEST_F(WebPageTest, ALoadThatStallsEndsInTheErrorPage)
