@@ -410,6 +410,8 @@ void VexelAppController::OnWindowResized(float width, float height)
     m_MainScreen.height = height;
     if (m_VexelView)
         m_VexelView->layoutSubviews(width, height);
+    // A page shown over the game is laid out for the new size.
+    ResizePresentedWebView(width, height);
     DisplayConnection* main = DisplayManager::InstancePtr() != nullptr ? DisplayManager::Instance().mainDisplay() : nullptr;
     if (main == nullptr || !shellsRequest)
         return;

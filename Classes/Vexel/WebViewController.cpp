@@ -82,9 +82,8 @@ WebViewController::~WebViewController()
 bool WebViewController::init(float screenWidth, float screenHeight, float pixelsPerPoint, bool showControls)
 {
     m_PixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
-    m_Layout = LayoutFor(screenWidth * m_PixelsPerPoint, screenHeight * m_PixelsPerPoint, showControls);
-    m_closeButton = m_Layout.controls[kClose];
-    m_View.SetFrame(0, 0, screenWidth, screenHeight);
+    m_ShowControls = showControls;
+    const WebPageOptions options = LayOut(screenWidth, screenHeight);
     m_View.SetMultipleTouchEnabled(false);
     m_View.SetTouchHandler([this](int phase, const std::vector<PlatformTouch>& changed,
                                   const std::vector<PlatformTouch>&) { Touched(phase, changed); });
@@ -97,12 +96,29 @@ bool WebViewController::init(float screenWidth, float screenHeight, float pixels
             if (m_webView)
                 m_webView->Text(text);
         });
+    m_webView = CreateWebPage(options);
+    return m_webView != nullptr;
+}
+
+WebPageOptions WebViewController::LayOut(float screenWidth, float screenHeight)
+{
+    m_Layout = LayoutFor(screenWidth * m_PixelsPerPoint, screenHeight * m_PixelsPerPoint, m_ShowControls);
+    m_closeButton = m_Layout.controls[kClose];
+    m_View.SetFrame(0, 0, screenWidth, screenHeight);
     WebPageOptions options;
     options.width = int(m_Layout.page.width);
     options.height = int(m_Layout.page.height);
     options.zoom = (screenHeight * m_PixelsPerPoint) / kDevicePointsHigh;
-    m_webView = CreateWebPage(options);
-    return m_webView != nullptr;
+    return options;
+}
+
+void WebViewController::Resize(float screenWidth, float screenHeight)
+{
+    // A finger down on a control would be lifted over another one.
+    m_Pressed = kControlCount;
+    const WebPageOptions options = LayOut(screenWidth, screenHeight);
+    if (m_webView)
+        m_webView->Resize(options.width, options.height, options.zoom);
 }
 
 void WebViewController::load(const std::string& url)
@@ -301,6 +317,12 @@ void DismissWebViewController()
     // The controller may be in its own touch handler: it goes next turn,
     // and its page's web process with it.
     PerformOnNextTurn([dismissed] {});
+}
+
+void ResizePresentedWebView(float screenWidth, float screenHeight)
+{
+    if (gPresentedWebView)
+        gPresentedWebView->Resize(screenWidth, screenHeight);
 }
 
 void ForgetPresentedWebView()

@@ -55,6 +55,9 @@ public:
     // program has none) and lays the view over it.
     bool init(float screenWidth, float screenHeight, float pixelsPerPoint, bool showControls);
     void load(const std::string& url);
+    // The screen took another size (a window resized): the view and its
+    // page are laid out again for it.
+    void Resize(float screenWidth, float screenHeight);
     // "Close": the view goes and the player runs again.
     void action();
 
@@ -68,6 +71,8 @@ public:
     int PressedControl() const { return m_Pressed; }
 
 private:
+    // Lays the view over a screen of that size; the page's options for it.
+    WebPageOptions LayOut(float screenWidth, float screenHeight);
     void Touched(int phase, const std::vector<PlatformTouch>& changed);
     bool Enabled(int control, const WebPageState& state) const;
     void LoadPictures(VexelDisplaySurfaceGLES& surface);
@@ -77,6 +82,7 @@ private:
     HostView m_View;
     Layout m_Layout;
     float m_PixelsPerPoint = 1;
+    bool m_ShowControls = true;
     MovieDrawer m_Drawer;
     WebPageFrame m_Frame;
     bool m_FrameUploaded = false;
@@ -99,5 +105,7 @@ bool DrawPresentedWebView(VexelDisplaySurfaceGLES& surface);
 // Takes the presented view away (its controller goes on the next turn)
 // and sets the player running.
 void DismissWebViewController();
+// The screen took another size: the presented view follows it.
+void ResizePresentedWebView(float screenWidth, float screenHeight);
 // The application goes: the presented view leaves the window and is let go.
 void ForgetPresentedWebView();

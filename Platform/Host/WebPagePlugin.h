@@ -63,6 +63,9 @@ public:
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
     virtual void Reload() = 0;
+    // The page's new size in pixels and its pixels per CSS pixel (see
+    // WebPageOptions): it is laid out again for it.
+    virtual void Resize(int width, int height, double zoom) = 0;
     // A finger on the page: phase 0 down, 1 moved, 2 up; in the page's pixels.
     virtual void Touch(int phase, int x, int y) = 0;
     // The host's key names ("left", "right", "up", "down", "return",

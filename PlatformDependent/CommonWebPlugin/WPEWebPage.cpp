@@ -292,6 +292,17 @@ public:
             webkit_web_view_reload(m_View);
     }
 
+    void Resize(int width, int height, double zoom)
+    {
+        if (m_View == nullptr)
+            return;
+        m_Options.width = std::max(width, 1);
+        m_Options.height = std::max(height, 1);
+        wpe_view_backend_dispatch_set_size(m_Backend, uint32_t(m_Options.width), uint32_t(m_Options.height));
+        if (zoom > 0)
+            webkit_web_view_set_zoom_level(m_View, zoom);
+    }
+
     void Touch(int phase, int x, int y)
     {
         if (m_Backend == nullptr)
@@ -525,6 +536,10 @@ public:
     void GoBack() override { OnPage([](Page& page) { page.GoBack(); }); }
     void GoForward() override { OnPage([](Page& page) { page.GoForward(); }); }
     void Reload() override { OnPage([](Page& page) { page.Reload(); }); }
+    void Resize(int width, int height, double zoom) override
+    {
+        OnPage([=](Page& page) { page.Resize(width, height, zoom); });
+    }
     void Touch(int phase, int x, int y) override { OnPage([=](Page& page) { page.Touch(phase, x, y); }); }
     void Key(const std::string& name, bool down) override
     {
