@@ -326,8 +326,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
     for (int64_t counter : ChampCounters(account.id))
         reply.Add(counter);
     // The password goes back as the game sent it: the server keeps only
-    // its hash.
-        // The pages are in the language the game logs in with.
+    // its hash. The pages are in the language the game logs in with.
     const int32_t lang = int32_t(std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5));
     reply.Add(account.loginId).Add(request.At(8)).Add(account.fbId).Add(InfoLink(lang)).Add("");
     reply.Add(store.Setting(setting::kNewsStamp, "")).Add(store.Setting(setting::kEventStamp, ""));
