@@ -177,16 +177,7 @@ void BM_SysInfoWindowFrame(benchmark::State& state)
     const int phase = int(state.range(0)), measure = int(state.range(1));
     const std::vector<double>& samples = gSamples[phase][measure];
     const size_t first = size_t(gRepetition[phase][measure]++ % kRepetitions) * kSamples;
-    std::vector<double> frames;
-    for (auto _ : state)
-    {
-        const size_t next = first + frames.size();
-        frames.push_back(next < samples.size() ? samples[next] : 0.0);
-        state.SetIterationTime(frames.back());
-    }
-    playerframe::SetFrameCounters(state, frames);
-    if (samples.size() < size_t(kFrames))
-        state.SkipWithError("the frames were not all sampled");
+    playerframe::ReplaySampledFrames(state, samples, first, size_t(kFrames), "the frames were not all sampled");
 }
 
 std::string RunName(int phase, int measure)

@@ -203,22 +203,23 @@ TEST_F(ServerTest, TheLogInRepliesNameThePagesInThePlayersLanguageOrHideTheirBut
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string("language ") + c.lang);
+            const auto expectPages = [&](const Answer& answer, size_t linkAt, size_t flagAt) {
+                ASSERT_GT(answer.fields.size(), flagAt);
+                EXPECT_EQ(answer.fields[linkAt], serves ? base + c.pages + "/" : "");
+                EXPECT_EQ(answer.fields[flagAt], serves ? "0" : "1");
+            };
             const std::string device = std::string("device-") + (serves ? "p" : "n") + c.lang;
             std::vector<std::string> fields = LogInFields(device);
             fields[2] = c.lang;
             const Answer fresh = Ask(Service::Login, Frame("U01L", fields, 36));
             ASSERT_EQ(fresh.status, "N");
             ASSERT_GT(fresh.fields.size(), 24u);
-            EXPECT_EQ(fresh.fields[20], serves ? base + c.pages + "/" : "");
-            EXPECT_EQ(fresh.fields[24], serves ? "0" : "1");
-
+            expectPages(fresh, 20, 24);
             fields = LogInFields(device, fresh.fields[17], fresh.fields[18]);
             fields[2] = c.lang;
             const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
             ASSERT_EQ(known.status, "");
-            ASSERT_GT(known.fields.size(), 43u);
-            EXPECT_EQ(known.fields[39], serves ? base + c.pages + "/" : "");
-            EXPECT_EQ(known.fields[43], serves ? "0" : "1");
+            expectPages(known, 39, 43);
         }
     }
 }
