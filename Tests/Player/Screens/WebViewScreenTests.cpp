@@ -111,16 +111,20 @@ public:
     {
         m_Steps.push_back({std::move(what), std::move(ready), std::move(act)});
     }
-    // A finger down on the point for a turn and lifted on the next (the
-    // window's points, the screen's pixels at its scale of 1).
+    // A finger down on the point and lifted once a frame has been shown
+    // with it down (a frame that saw both would not see a tap), at the
+    // window's points (the screen's pixels at its scale of 1).
     void Tap(const std::string& what, std::function<Vector2f()> where)
     {
         auto point = std::make_shared<Vector2f>();
-        Then("press " + what, [] { return true; }, [point, where] {
+        auto pressed = std::make_shared<int>();
+        Then("press " + what, [] { return true; }, [point, pressed, where] {
             *point = where();
+            *pressed = GetScriptFrame();
             HostInput::PointerPress(0, *point);
         });
-        Then("lift " + what, [] { return true; }, [point] { HostInput::PointerRelease(0, *point); });
+        Then("lift " + what, [pressed] { return GetScriptFrame() > *pressed + 1; },
+             [point] { HostInput::PointerRelease(0, *point); });
     }
     void Start()
     {
