@@ -19,6 +19,8 @@
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/Vexel/MoviePresentation.h"
+#include "Classes/Vexel/WebViewController.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostGL.h"
@@ -155,6 +157,7 @@ VexelAppController::VexelAppController(HostPlatform& host, std::string bundlePat
     m_MainScreen.height = host.ScreenHeight();
     m_MainScreen.scale = host.ScreenScale();
     SetAutoOrientationChangeHandler(&OnAutoOrientationChange);
+    InstallWebViewController();
     NotificationCenter::Default().AddObserver(this, kHostWindowDidResize, [this](const Notification& n) {
         const auto* size = std::any_cast<WindowSize>(&n.userInfo);
         if (size != nullptr)
@@ -164,8 +167,10 @@ VexelAppController::VexelAppController(HostPlatform& host, std::string bundlePat
 
 VexelAppController::~VexelAppController()
 {
-    // A movie shown over the game goes with the application's views.
+    // A movie or a page shown over the game goes with the application's views.
     ForgetPresentedMovie();
+    ForgetPresentedWebView();
+    SetWebPagePresenter(nullptr);
     NotificationCenter::Default().RemoveObserver(this);
     SetAutoOrientationChangeHandler(nullptr);
     if (m_DisplayLink)
@@ -210,8 +215,9 @@ void VexelAppController::applicationDidBecomeActive()
     Print("-> applicationDidBecomeActive()\n");
     if (m_VexelAppReady)
     {
+        // A page shown over the game keeps the player paused until it closes.
         if (m_DidResignActive)
-            PlayerLayer().VexelPause(false);
+            PlayerLayer().VexelPause(PresentedWebViewController() != nullptr);
         PlayerLayer().VexelSetPlayerFocus(true);
     }
     else if (!m_StartVexelScheduled)
@@ -404,6 +410,8 @@ void VexelAppController::OnWindowResized(float width, float height)
     m_MainScreen.height = height;
     if (m_VexelView)
         m_VexelView->layoutSubviews(width, height);
+    // A page shown over the game is laid out for the new size.
+    ResizePresentedWebView(width, height);
     DisplayConnection* main = DisplayManager::InstancePtr() != nullptr ? DisplayManager::Instance().mainDisplay() : nullptr;
     if (main == nullptr || !shellsRequest)
         return;

@@ -10,6 +10,7 @@
 #include "Classes/Vexel/DeviceSettings.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePresentation.h"
+#include "Classes/Vexel/WebViewController.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostGL.h"
@@ -121,6 +122,13 @@ void VexelAppController::repaint()
     if (PresentedMoviePlayerViewController() != nullptr && main != nullptr && main->surfaceGLES() != nullptr)
     {
         DrawPresentedMovie(*main->surfaceGLES());
+        CountFrameSkipped();
+        return;
+    }
+    // So is a web page shown over it (the player waits under it).
+    if (PresentedWebViewController() != nullptr && main != nullptr && main->surfaceGLES() != nullptr)
+    {
+        DrawPresentedWebView(*main->surfaceGLES());
         CountFrameSkipped();
         return;
     }

@@ -16,7 +16,7 @@
 #include "Game/ScreenKit.h"
 #include "Game/SysInfoF.h"
 #include "Game/TxtF.h"
-#include "ScriptAPI/VexelEngine/Application.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 #include "ScriptAPI/VexelEngine/TouchScreenKeyboard.h"
@@ -44,14 +44,12 @@ void GoToScene(const char* lScene)
     MsgBoxF::gLoadingScene = vx::String(lScene);
 }
 
-// Only a web address is opened: the questions page's base comes from the
-// game server's reply, and another scheme could start any handler the
-// device has.
-void ShowWebPage(const vx::String& lAddress)
+// The page over the game with its controls; no promotion link set shows
+// nothing (the plug-in refuses any address that is not a web address).
+void ShowPage(const vx::String& lAddress)
 {
-    const std::string address = lAddress.ToUTF8();
-    if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0)
-        VexelEngine::Application::OpenURL(lAddress);
+    if (lAddress.Length() > 0)
+        ShowWebPage(lAddress.ToUTF8(), true);
 }
 }  // namespace
 
@@ -88,7 +86,7 @@ void HorseInfoF::MouseUp()
     if (gDrawAdv)
     {
         button("ButAdvClose", ButAdvClose, true, [] { gDrawAdv = false; });
-        button("ButAdvDownload", ButAdvDownload, true, [] { ShowWebPage(PromotionLink()); });
+        button("ButAdvDownload", ButAdvDownload, true, [] { ShowPage(PromotionLink()); });
         return;
     }
 
@@ -122,7 +120,7 @@ void HorseInfoF::MouseUp()
         GoToScene("SysInfo");
     });
     button("ButQuestion", ButQuestion, PubF::gStopIOSZera == 0,
-           [] { ShowWebPage(PubF::gInfoLink + vx::String("?mod=faq")); });
+           [] { ShowPage(PubF::gInfoLink + vx::String("?mod=faq")); });
     button("ButRefresh", ButRefresh, gRefreshButton, [] { gAutoConnectTime = PubF::DateToStr(DateTime{0}); });
     button("ButPurchase", ButPurchase, true, [] { GoToScene("BuyHorse"); }, &TxtF::Tag_Purchase);
 

@@ -12,7 +12,7 @@
 #include "Game/ScreenKit.h"
 #include "Game/SoundF.h"
 #include "Game/TxtF.h"
-#include "ScriptAPI/VexelEngine/Application.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 
@@ -205,12 +205,12 @@ void SysInfoF::MouseUp()
     }
     if (PubF::gStopIOSZera == 0 && up(ButQuestion, "ButQuestion"))
     {
-        VexelEngine::Application::OpenURL(PubF::gInfoLink + vx::String("?mod=faq"));
+        ShowWebPage((PubF::gInfoLink + vx::String("?mod=faq")).ToUTF8(), true);
         finish();
     }
     if (PubF::gStopIOSZera == 0 && up(ButNews, "ButNews"))
     {
-        VexelEngine::Application::OpenURL(PubF::gInfoLink + vx::String("?mod=news"));
+        ShowWebPage((PubF::gInfoLink + vx::String("?mod=news")).ToUTF8(), true);
         finish();
     }
 }

@@ -11,7 +11,7 @@
 #include "Game/SoundF.h"
 #include "Game/WinHorseF.h"
 #include "Game/WinHorseFSupport.h"
-#include "ScriptAPI/VexelEngine/Application.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/TimeInput.h"
 
@@ -131,7 +131,7 @@ void WinHorseF::MouseUp()
             }
         if (PubF::gStopIOSZera == 0 && up(ButQuestion, "ButQuestion"))
         {
-            VexelEngine::Application::OpenURL(PubF::gInfoLink + vx::String("?mod=rule&rule=1"));
+            ShowWebPage((PubF::gInfoLink + vx::String("?mod=rule&rule=1")).ToUTF8(), true);
             SoundF::SoundPlay(0, SoundF::AudBETSelect, 1.0f, false);
             isPress = true;
         }

@@ -10,7 +10,7 @@
 set(VEXEL_LIBRARY_LAYERS
   "external: VexelMurmurHash VexelTess VexelTristripper VexelSubstanceKit VexelAudioKit VexelMediaKit VexelPhysicsKit VexelMetalShim VexelOcclusionKit VexelDataShaders"
   "core: VexelCore VexelScriptRuntime VexelWebStream"
-  "platform: VexelHost VexelPrefs VexelKinetra"
+  "platform: VexelHost VexelPrefs VexelKinetra VexelWebPage"
   "device: VexelGfxDevice VexelFacetry VexelShaders VexelGfxDeviceMetal"
   "assets: VexelGraphics VexelFilters VexelFonts VexelAudio VexelParticles"
   "scene: VexelCamera VexelIMGUI VexelDynamics VexelPhysics2D VexelTerrain VexelNavigation"

@@ -114,16 +114,8 @@ void BM_RaceWindowFrame(benchmark::State& state)
                                          : measure == 2 ? gPresent
                                                         : gHandOver;
     const size_t first = size_t(gRepetition[measure]++ % kRepetitions) * kSamples;
-    std::vector<double> frames;
-    for (auto _ : state)
-    {
-        const size_t next = first + frames.size();
-        frames.push_back(next < samples.size() ? samples[next] : 0.0);
-        state.SetIterationTime(frames.back());
-    }
-    playerframe::SetFrameCounters(state, frames);
-    if (samples.size() < size_t(kRepetitions * kSamples))
-        state.SkipWithError("the field's frames were not all sampled");
+    playerframe::ReplaySampledFrames(state, samples, first, size_t(kRepetitions * kSamples),
+                                     "the field's frames were not all sampled");
 }
 }  // namespace
 

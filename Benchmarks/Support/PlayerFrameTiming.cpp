@@ -181,6 +181,21 @@ void SetFrameCounters(benchmark::State& state, const std::vector<double>& frames
     state.counters["fps"] = total > 0.0 ? double(frames.size()) / total : 0.0;
 }
 
+void ReplaySampledFrames(benchmark::State& state, const std::vector<double>& samples, size_t first, size_t needed,
+                         const char* missing)
+{
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        const size_t next = first + frames.size();
+        frames.push_back(next < samples.size() ? samples[next] : 0.0);
+        state.SetIterationTime(frames.back());
+    }
+    SetFrameCounters(state, frames);
+    if (samples.size() < needed)
+        state.SkipWithError(missing);
+}
+
 std::vector<vexel::bench::MedianValue> StageMedians(const char* run, const std::vector<Stage>& stages)
 {
     std::vector<vexel::bench::MedianValue> medians;

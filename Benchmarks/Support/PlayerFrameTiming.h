@@ -91,6 +91,14 @@ constexpr double kFrameBudgetSeconds = 1.0 / 30.0;
 // frames per second over the repetition (fps).
 void SetFrameCounters(benchmark::State& state, const std::vector<double>& frames);
 
+// One repetition of frames sampled inside the player (whose loop cannot
+// run inside the benchmark's) as the benchmark's iterations: each
+// iteration's time is the next sample from first on (0 past the end), and
+// the frames' counters are set (SetFrameCounters). With fewer than needed
+// samples the run fails with the message missing.
+void ReplaySampledFrames(benchmark::State& state, const std::vector<double>& samples, size_t first, size_t needed,
+                         const char* missing);
+
 // The medians a frame benchmark prints: its stages (label, counter in
 // milliseconds), then the median frame, the 90th-percentile frame and the
 // frames per second.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Classes/ShellEntryPoints.h"
+#include "Classes/UI/BundleImage.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostGL.h"
@@ -81,11 +82,7 @@ std::string LaunchImageName(const LaunchImageQuery& q)
 namespace
 {
 // A picture in RGBA, rows from the bottom (as OpenGL takes it).
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Picture = BundleImage;
 
 // The launch image's view: the image it holds (none when its file is
 // missing) and the framebuffer it is drawn into.
@@ -120,29 +117,7 @@ HostGLContext* SplashContext()
     return controller != nullptr ? controller->DataContext() : nullptr;
 }
 
-// The bundle's PNG file of the name: in the bundle folder, else in the
-// data folder; a missing or unreadable file is an image view without
-// image, and nothing is reported.
-Picture LoadImage(const std::string& name)
-{
-    Picture picture;
-    VexelAppController* controller = GetAppControllerPtr();
-    if (controller == nullptr)
-        return picture;
-    for (const std::string& folder : {controller->bundlePath(), controller->dataFolder()})
-    {
-        if (folder.empty())
-            continue;
-        const std::string path = folder + "/" + name + ".png";
-        std::error_code failure;
-        if (std::filesystem::is_regular_file(path, failure) &&
-            ReadPNGFileAsRGBA(path, picture.rgba, picture.width, picture.height) && picture.width > 0 &&
-            picture.height > 0)
-            return picture;
-        picture = Picture();
-    }
-    return picture;
-}
+Picture LoadImage(const std::string& name) { return LoadBundleImage(name); }
 
 // ---- The picture ---------------------------------------------------------------------------
 

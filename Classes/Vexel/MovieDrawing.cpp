@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/Vexel/DisplayManager.h"
@@ -86,6 +88,20 @@ struct MovieDrawer::GL
     GLint position = -1, uv = -1, color = -1, textured = -1, sampler = -1;
     GLuint framebuffer = 0;
     GLuint attached = 0;
+    // Counts the contexts let go: their textures went with them.
+    unsigned generation = 0;
+    // The sizes of the textures made by Upload.
+    std::map<unsigned, std::pair<int, int>> sizes;
+    int TextureWidth(unsigned texture) const
+    {
+        const auto it = sizes.find(texture);
+        return it != sizes.end() ? it->second.first : 0;
+    }
+    int TextureHeight(unsigned texture) const
+    {
+        const auto it = sizes.find(texture);
+        return it != sizes.end() ? it->second.second : 0;
+    }
 
     bool Ready(VexelDisplaySurfaceGLES& surface)
     {
@@ -139,6 +155,8 @@ struct MovieDrawer::GL
         }
         program = framebuffer = attached = 0;
         context.reset();
+        sizes.clear();
+        ++generation;
     }
 
     // A rectangle of the view (pixels, origin top left) as two triangles.
@@ -200,7 +218,13 @@ void MovieDrawer::Draw(VexelDisplaySurfaceGLES& surface, const float background[
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             for (const MovieOverlay& overlay : overlays)
-                m->Quad(overlay.rect, width, height, overlay.color, false);
+            {
+                if (overlay.texture != 0)
+                    glBindTexture(GL_TEXTURE_2D, overlay.texture);
+                m->Quad(overlay.rect, width, height, overlay.color, overlay.texture != 0);
+                if (overlay.texture != 0)
+                    glBindTexture(GL_TEXTURE_2D, 0);
+            }
             glDisable(GL_BLEND);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -209,3 +233,58 @@ void MovieDrawer::Draw(VexelDisplaySurfaceGLES& surface, const float background[
     }
     ShowSystemFramebufferGLES(&surface);
 }
+
+bool MovieDrawer::Upload(VexelDisplaySurfaceGLES& surface, unsigned& texture, int width, int height,
+                         const uint8_t* rgba)
+{
+    if (surface.context == nullptr || width <= 0 || height <= 0 || rgba == nullptr || !m->Ready(surface))
+        return false;
+    ScopedGLContext current(ShellGL(), m->context.get());
+    const bool made = texture == 0;
+    if (made)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint oldWidth = 0, oldHeight = 0;
+    if (!made)
+    {
+        // A picture of another size takes the texture anew.
+        oldWidth = m->TextureWidth(texture);
+        oldHeight = m->TextureHeight(texture);
+    }
+    if (made || oldWidth != width || oldHeight != height)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        m->sizes[texture] = {width, height};
+    }
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The display's context draws with it next.
+    glFlush();
+    return true;
+}
+
+void MovieDrawer::DeleteTexture(unsigned& texture)
+{
+    if (texture == 0)
+        return;
+    if (m->context)
+    {
+        ScopedGLContext current(ShellGL(), m->context.get());
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+    m->sizes.erase(texture);
+    texture = 0;
+}
+
+unsigned MovieDrawer::Generation() const { return m->generation; }

@@ -1,11 +1,13 @@
 // Drawing a full-screen movie over the game's frame: the background colour,
 // the movie's picture where the scaling mode puts it, and the player's
 // controls as plain bars and buttons, into the main display's colour
-// buffer, which is then shown. The drawing has an OpenGL ES context of its
+// buffer, which is then shown. The web-page view draws its page and its
+// controls' pictures the same way. The drawing has an OpenGL ES context of its
 // own in the display's share group, so the engine's device finds its own
 // context's state as it left it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,10 +36,13 @@ struct MovieRect
 // itself (stretched). An unknown mode is aspect fit.
 MovieRect PlaceMovie(int scalingMode, float pictureWidth, float pictureHeight, float viewWidth, float viewHeight);
 
+// A rectangle of colour, or of a picture (a texture of the drawer's,
+// rows top first) when texture is not 0.
 struct MovieOverlay
 {
     MovieRect rect;
     float color[4];
+    unsigned texture = 0;
 };
 
 class MovieDrawer
@@ -54,6 +59,14 @@ public:
     // no colour buffer or no context can be made.
     void Draw(VexelDisplaySurfaceGLES& surface, const float background[4], unsigned texture, const MovieRect& picture,
               const std::vector<MovieOverlay>& overlays);
+    // Puts the picture (RGBA, rows top first) into texture, making it when
+    // texture is 0, in the share group of the surface's context; false when
+    // no context can be made.
+    bool Upload(VexelDisplaySurfaceGLES& surface, unsigned& texture, int width, int height, const uint8_t* rgba);
+    void DeleteTexture(unsigned& texture);
+    // Changes when the drawer's context is made anew: the textures it made
+    // before are gone (their names are not to be deleted or drawn).
+    unsigned Generation() const;
 
 private:
     struct GL;

@@ -266,6 +266,18 @@ bool IsWindowSubview(const HostView& view)
                        [&view](const WindowSubview& subview) { return subview.view == &view; });
 }
 
+namespace
+{
+// The topmost view over the window that takes keys, if any.
+const HostView* KeyboardFocusView()
+{
+    for (auto it = gSubviews.rbegin(); it != gSubviews.rend(); ++it)
+        if (it->view->KeyHandlerOf())
+            return it->view;
+    return nullptr;
+}
+}  // namespace
+
 namespace HostInput
 {
 void PointerPress(int pointer, Vector2f location, int tapCount)
@@ -338,6 +350,13 @@ void CancelAllPointers()
 
 void Key(const std::string& name, bool down)
 {
+    if (const HostView* focused = KeyboardFocusView())
+    {
+        // The handler may take its view off the window.
+        const HostView::KeyHandler handler = focused->KeyHandlerOf();
+        handler(name, down);
+        return;
+    }
     const int pressed = down ? 1 : 0;
     if (name == "left")
         gTilt.left = pressed;
@@ -365,6 +384,13 @@ void Key(const std::string& name, bool down)
 
 void Text(const std::string& utf8)
 {
+    if (const HostView* focused = KeyboardFocusView())
+    {
+        const HostView::TextHandler handler = focused->TextHandlerOf();
+        if (handler)
+            handler(utf8);
+        return;
+    }
     if (KeyboardDelegate* keyboard = KeyboardDelegate::InstancePtr())
         keyboard->InsertText(utf8);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Math/Vector2.h"
@@ -59,6 +60,19 @@ public:
     void SetContentOrientation(int orientation) { m_ContentOrientation = orientation; }
 
     void SetTouchHandler(TouchHandler handler) { m_Handler = std::move(handler); }
+
+    // A view over the window that has the keyboard's focus: the host's keys
+    // (HostInput::Key's names) and typed text go to it instead of the tilt
+    // and the on-screen keyboard. Empty: the view takes no keys.
+    typedef std::function<void(const std::string& name, bool down)> KeyHandler;
+    typedef std::function<void(const std::string& utf8)> TextHandler;
+    void SetKeyHandlers(KeyHandler keys, TextHandler text)
+    {
+        m_KeyHandler = std::move(keys);
+        m_TextHandler = std::move(text);
+    }
+    const KeyHandler& KeyHandlerOf() const { return m_KeyHandler; }
+    const TextHandler& TextHandlerOf() const { return m_TextHandler; }
     void DeliverTouches(int phase, const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all) const;
 
 private:
@@ -66,6 +80,8 @@ private:
     bool m_MultipleTouch = true;
     int m_ContentOrientation = 0;
     TouchHandler m_Handler;
+    KeyHandler m_KeyHandler;
+    TextHandler m_TextHandler;
 };
 
 // Turns pointer input on one view into touch events: a press begins a

@@ -16,6 +16,7 @@
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/SDLHost.h"
+#include "PlatformDependent/CommonWebPlugin/WPEWebPage.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
         return 2;
     }
     SetConsoleKeepsEveryLine(options.verbose);
+    // The game's web pages show in the view over the game, drawn by the
+    // system's web engine.
+    InstallWPEWebPages();
     VexelInitTrampoline();
     if (!VexelParseCommandLine(argc, argv))
         return -1;

@@ -43,6 +43,7 @@
 #include "Tools/DataBuilder/GameScenes.h"
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/LaunchImages.h"
+#include "Tools/DataBuilder/WebViewControls.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ScreenKitAssets.h"
@@ -511,6 +512,14 @@ const DataFolderFile kDataFolderFiles[] = {
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteLaunchImageFile(path); }, true},
     {"LaunchImage-700@2x.png",
      [](const std::string& path, const std::vector<SceneScript>&) { return WriteLaunchImageFile(path); }, true},
+    {"WebViewBack.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteWebViewControlFile(path, 0); },
+     true},
+    {"WebViewForward.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteWebViewControlFile(path, 1); },
+     true},
+    {"WebViewReload.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteWebViewControlFile(path, 2); },
+     true},
+    {"WebViewClose.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteWebViewControlFile(path, 3); },
+     true},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

@@ -51,6 +51,10 @@ struct ServerOptions
     // its replies (the racing servers): loopback.
     std::string bindAddress = "127.0.0.1";
     std::string advertisedAddress = "127.0.0.1";
+    // The base address of the game's web pages (the questions, rules and
+    // news pages), named in the log-in replies with the player's language
+    // after it; empty: none, and the game hides its page buttons.
+    std::string infoLink;
     // The log-in service listens on loginPortCount ports from loginPort, the
     // other services on servicePortCount ports from theirs (the game picks
     // one port of a service at random before a log-in has named one). With

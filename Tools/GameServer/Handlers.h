@@ -203,6 +203,12 @@ private:
     std::vector<std::string> GiveHorse(const Account& account, int32_t horseNo);
     Reply NewAccount(const Request& request);
     Reply KnownAccount(const Request& request, const Account& account);
+    // The base address of the game's web pages in the language (1 to 5),
+    // for the log-in reply; empty when the server serves none.
+    std::string InfoLink(int32_t lang) const;
+    // The log-in reply's stop flag of the question and news pages: "1"
+    // (hidden) when the server serves no pages.
+    std::string PagesStopped() const;
     Reply SemiGroup(const Request& request, int stage);
 
     // The players of a tournament stage in group order (eight a group).

@@ -284,8 +284,8 @@ Reply Handlers::NewAccount(const Request& request)
     reply.Add(int64_t(account.regFbCoin)).Add("").Add("0").Add(int64_t(ports.login.front()));
     reply.Add(int64_t(ports.buyHorse)).Add("").Add(int64_t(ports.record)).Add(int64_t(ports.other));
     reply.Add(int64_t(ports.racing)).Add(m_Server.Options().advertisedAddress).Add(loginId).Add(password);
-    reply.Add(account.fbId).Add("").Add("").Add(store.Setting(setting::kNewsStamp, ""));
-    reply.Add(store.Setting(setting::kEventStamp, "")).Add("1").Add("1").Add("").Add("");
+    reply.Add(account.fbId).Add(InfoLink(account.lang)).Add("").Add(store.Setting(setting::kNewsStamp, ""));
+    reply.Add(store.Setting(setting::kEventStamp, "")).Add(PagesStopped()).Add("1").Add("").Add("");
     AddEventList(reply);
     for (const std::string& field : horse)
         reply.Add(field);
@@ -326,10 +326,11 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
     for (int64_t counter : ChampCounters(account.id))
         reply.Add(counter);
     // The password goes back as the game sent it: the server keeps only
-    // its hash.
-    reply.Add(account.loginId).Add(request.At(8)).Add(account.fbId).Add("").Add("");
+    // its hash. The pages are in the language the game logs in with.
+    const int32_t lang = int32_t(std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5));
+    reply.Add(account.loginId).Add(request.At(8)).Add(account.fbId).Add(InfoLink(lang)).Add("");
     reply.Add(store.Setting(setting::kNewsStamp, "")).Add(store.Setting(setting::kEventStamp, ""));
-    reply.Add("1").Add("1").Add("").Add("").Add("").Add("");
+    reply.Add(PagesStopped()).Add("1").Add("").Add("").Add("").Add("");
     for (const std::string& field : CupFields(account.id, true))
         reply.Add(field);
     reply.Add(int64_t(account.locId)).Add("").Add("").Add("").Add("");
@@ -424,4 +425,12 @@ Reply Handlers::GroupOpen(const Request& request)
         return refusal;
     return Reply::Success();
 }
+
+std::string Handlers::InfoLink(int32_t lang) const
+{
+    const std::string& base = m_Server.Options().infoLink;
+    return base.empty() ? std::string() : base + std::to_string(std::clamp(lang, 1, 5)) + "/";
+}
+
+std::string Handlers::PagesStopped() const { return m_Server.Options().infoLink.empty() ? "1" : "0"; }
 }

@@ -1,6 +1,7 @@
 // The local social service: the routes and their JSON, the painted
 // pictures, and the loopback listener.
 #include "Tools/GameServer/SocialService.h"
+#include "Tools/GameServer/WebPages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -194,10 +195,14 @@ std::string SocialService::NewSessionToken()
 
 SocialReply SocialService::Answer(const SocialRequest& request)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
     const size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+    // The game's web pages are served beside the social network's answers.
+    WebPageReply page;
+    if (request.method == "GET" && AnswerWebPage(path, query, page))
+        return {page.status, "text/html; charset=utf-8", page.body};
+    std::lock_guard<std::mutex> lock(m_Mutex);
     const bool post = request.method == "POST";
     std::string token = SocialField(query, "access_token");
     if (token.empty() && post)

@@ -1,6 +1,7 @@
 // The screen kit's test bench (see ScreenKitTestSupport.h).
 #include "ScreenKitTestSupport.h"
 
+#include "Platform/Host/WebPagePlugin.h"
 #include "Game/FBF.h"
 #include "Game/FBFResultLogger.h"
 #include "Game/MsgBoxF.h"
@@ -57,6 +58,11 @@ bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
 }
 
 void OpenURL(ScriptingStringPtr url) { OpenedURLs().push_back(vx::String(url).ToUTF8()); }
+// The screens show their pages with the view's controls, always.
+void ShowPage(const std::string& url, bool showControls)
+{
+    OpenedURLs().push_back(showControls ? url : url + " (without controls)");
+}
 
 class FakeLoad : public ::AsyncOperation
 {
@@ -136,6 +142,7 @@ void Install()
     mono_add_internal_call("VexelEngine.Object::CompareBaseObjectsInternal(VexelEngine.Object,VexelEngine.Object)",
                            reinterpret_cast<const void *>(&CompareBaseObjects));
     mono_add_internal_call("VexelEngine.Application::OpenURL(System.String)", reinterpret_cast<const void*>(&OpenURL));
+    SetWebPagePresenter(&ShowPage);
     mono_add_internal_call("VexelEngine.Input::GetMouseButton(System.Int32)",
                            reinterpret_cast<const void *>(&MouseButton));
     mono_add_internal_call("VexelEngine.Input::GetMouseButtonUp(System.Int32)",

@@ -33,7 +33,8 @@ struct SceneRequests
 };
 SceneRequests& Scenes();
 
-// The addresses opened, in order.
+// The addresses opened (Application.OpenURL) or shown in the web-page
+// view, in order; a page shown without the view's controls is marked so.
 std::vector<std::string>& OpenedURLs();
 
 // The rectangles of the groups opened, in order.

@@ -3,6 +3,8 @@
 // windows opened one after another.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
+#include "Platform/Host/WebPagePlugin.h"
+
 namespace
 {
 TEST_F(GameScreenTest, TheLogoShowsThenTheStableFollows)
@@ -113,23 +115,27 @@ TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
 
 // The first detail press of a run also brings the promotion card: its
 // close mark and its download button are drawn where they are pressed;
-// the download button opens the configured page and leaves the card up,
-// the close mark takes it down. While the card is up the detail window's
+// the download button shows the configured page (in the web-page view,
+// with its controls) and leaves the card up, the close mark takes it down. While the card is up the detail window's
 // RECORD tab does nothing; once it is down the tab turns the page.
 std::vector<std::string> gOpenedPages;
-void RecordOpenedPage(const std::string& url) { gOpenedPages.push_back(url); }
+void RecordShownPage(const std::string& url, bool showControls)
+{
+    gOpenedPages.push_back(showControls ? url : url + " (without controls)");
+}
 
 TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
 {
     const std::string log = m_Files.Path() + "/promotion.txt";
     ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
     InChild([&] {
-        SetURLOpener(&RecordOpenedPage);
         bool shown = false, afterDownload = false, afterClose = true;
         int pageUnderCard = 0, pageAfter = 0;
         gScenario = [&](int frame) {
             if (frame == 1)
             {
+                // In place of the shell's view, which it installed as it started.
+                SetWebPagePresenter(&RecordShownPage);
                 GiveRacingHorse();
                 HorseInfoF::gUserNoofHorse = 1;
                 Load("HorseInfo");
@@ -156,7 +162,6 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
         std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
                            << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
                            << "\n";
-        SetURLOpener(nullptr);
     });
     EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
         << "card shown, up after the download button, down after the close mark; the page opened once; the "

@@ -179,6 +179,51 @@ TEST_F(ServerTest, ANewAccountHoldsTheCoinsItsFirstLogInShowed)
     EXPECT_EQ(*server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", player.id), 0);
 }
 
+// The log-in replies give the game its pages' address (the server's base
+// with the language the game logs in with) and the flag that shows the
+// question and news buttons; a server that serves no pages gives no
+// address and hides the buttons. Positions: 20 and 24 of a new account's
+// reply, 39 and 43 of a known account's.
+TEST_F(ServerTest, TheLogInRepliesNameThePagesInThePlayersLanguageOrHideTheirButtons)
+{
+    struct Case
+    {
+        const char* lang;
+        const char* pages;
+    };
+    const Case cases[] = {{"1", "1"}, {"3", "3"}, {"5", "5"}, {"9", "5"}, {"0", "1"}, {"x", "1"}};
+    const std::string base = "http://127.0.0.1:18031/pages/";
+    for (const bool serves : {false, true})
+    {
+        SCOPED_TRACE(serves ? "a server with pages" : "a server without pages");
+        server.Stop();
+        options.infoLink = serves ? base : "";
+        std::string error;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string("language ") + c.lang);
+            const auto expectPages = [&](const Answer& answer, size_t linkAt, size_t flagAt) {
+                ASSERT_GT(answer.fields.size(), flagAt);
+                EXPECT_EQ(answer.fields[linkAt], serves ? base + c.pages + "/" : "");
+                EXPECT_EQ(answer.fields[flagAt], serves ? "0" : "1");
+            };
+            const std::string device = std::string("device-") + (serves ? "p" : "n") + c.lang;
+            std::vector<std::string> fields = LogInFields(device);
+            fields[2] = c.lang;
+            const Answer fresh = Ask(Service::Login, Frame("U01L", fields, 36));
+            ASSERT_EQ(fresh.status, "N");
+            ASSERT_GT(fresh.fields.size(), 24u);
+            expectPages(fresh, 20, 24);
+            fields = LogInFields(device, fresh.fields[17], fresh.fields[18]);
+            fields[2] = c.lang;
+            const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
+            ASSERT_EQ(known.status, "");
+            expectPages(known, 39, 43);
+        }
+    }
+}
+
 TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
 {
     std::string horse;

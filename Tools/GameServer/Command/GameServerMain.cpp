@@ -13,7 +13,9 @@
 // printed ("port login 18001-18010", one line per service) before "ready".
 // The social service (Tools/GameServer/SocialService.h) listens beside
 // them: on 18031 by default, on P+30 with --port P, on a port the system
-// picks with --port 0, or on S with --social-port S ("port social N").
+// picks with --port 0, or on S with --social-port S ("port social N"); it
+// also serves the game's web pages (Tools/GameServer/WebPages.h), whose
+// address the log-in replies give.
 // Runs until interrupted. The admin command adds tournaments, events and
 // card codes to a store (Tools/GameServer/ServerAdmin.h).
 #include <csignal>
@@ -134,18 +136,21 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    gameserver::GameServer server;
     std::string error;
-    if (!server.Start(options, error))
-    {
-        std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
-        return 1;
-    }
     gameserver::SocialService social;
     if (!social.Start(options.bindAddress, socialPort, error))
     {
         std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
-        server.Stop();
+        return 1;
+    }
+    // The game's web pages are served by the social service's HTTP; the
+    // log-in replies name their address.
+    options.infoLink = "http://" + options.advertisedAddress + ":" + std::to_string(social.Port()) + "/pages/";
+    gameserver::GameServer server;
+    if (!server.Start(options, error))
+    {
+        std::fprintf(stderr, "vexel-gameserver: %s\n", error.c_str());
+        social.Stop();
         return 1;
     }
     const gameserver::ServicePorts& ports = server.Ports();

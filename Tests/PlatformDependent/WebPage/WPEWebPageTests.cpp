@@ -1,0 +1,272 @@
+// The page engine over the system's web engine: the game server's
+// questions page drawn with its band and heading, a tap on its link
+// loading the rules page and back returning, the red error page for an
+// address nothing answers, for a load that stalls and for a web process
+// that is killed mid-page, and the web process ending with its page.
+// Every wait is bounded by the wall clock; the pages come from loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "PlatformDependent/CommonWebPlugin/WPEWebPage.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tools/GameServer/WebPages.h"
+
+namespace
+{
+constexpr int kWidth = 568, kHeight = 288;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb Hex(const char* colour)
+{
+    const unsigned value = unsigned(std::stoul(colour + 1, nullptr, 16));
+    return {int(value >> 16), int((value >> 8) & 0xFF), int(value & 0xFF)};
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 8)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class WebPageTest : public ::testing::Test
+{
+protected:
+    WebPageTest()
+        : m_Server([this](const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write) {
+              Serve(request, write);
+          })
+    {
+    }
+
+    void Serve(const LoopbackRequest& request, const LoopbackHTTPServer::Writer& write)
+    {
+        if (request.target.rfind("/stall", 0) == 0)
+        {
+            // Answers with the head of a page and never more.
+            write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html><body>");
+            for (int i = 0; i < 200 && !m_StopStalling; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        const size_t question = request.target.find('?');
+        gameserver::WebPageReply reply;
+        const std::string path = request.target.substr(0, question);
+        const std::string query = question == std::string::npos ? "" : request.target.substr(question + 1);
+        if (!gameserver::AnswerWebPage(path, query, reply))
+            reply = {404, "<html>none</html>"};
+        write("HTTP/1.1 " + std::to_string(reply.status) + " OK\r\nContent-Type: text/html; charset=utf-8\r\n" +
+              "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
+    }
+
+    void TearDown() override { m_StopStalling = true; }
+
+    std::unique_ptr<IWebPage> MakePage(double hangSeconds = 15)
+    {
+        WebPageOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.zoom = 1;
+        options.hangSeconds = hangSeconds;
+        return CreateWPEWebPage(options);
+    }
+
+    // Waits (at most the time given) until the page's newest frame passes
+    // the test; the frame is left in m_Frame.
+    bool WaitForFrame(IWebPage& page, const std::function<bool()>& test, double seconds = 30)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            page.TakeFrame(m_Frame);
+            if (!m_Frame.rgba.empty() && !page.State().loading && test())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string Describe(IWebPage& page) const
+    {
+        const WebPageState state = page.State();
+        return "the page at '" + state.uri + "'" + (state.loading ? ", loading" : "") +
+               (state.showsError ? ", showing the error page" : "") + ", " + std::to_string(RedPixels()) +
+               " red pixels in frame " + std::to_string(m_Frame.serial);
+    }
+
+    Rgb At(int x, int y) const
+    {
+        const uint8_t* p = &m_Frame.rgba[(size_t(y) * size_t(m_Frame.width) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    // Pixels of the box that pass the test.
+    int Count(int left, int top, int right, int bottom, const std::function<bool(const Rgb&)>& test) const
+    {
+        int count = 0;
+        for (int y = top; y < std::min(bottom, m_Frame.height); ++y)
+            for (int x = left; x < std::min(right, m_Frame.width); ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    bool ShowsBand(const char* mod) const
+    {
+        const Rgb band = Hex(gameserver::WebPageBandColour(mod));
+        return Count(0, 0, kWidth, 40, [&](const Rgb& c) { return Near(c, band); }) > kWidth * 36;
+    }
+    // The heading's dark navy letters below the band.
+    int HeadingPixels() const
+    {
+        return Count(16, 44, 300, 90, [](const Rgb& c) { return c.r < 90 && c.g < 110 && c.b < 150; });
+    }
+    int RedPixels() const
+    {
+        return Count(0, 0, kWidth, kHeight, [](const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; });
+    }
+
+    std::atomic<bool> m_StopStalling{false};
+    LoopbackHTTPServer m_Server;
+    WebPageFrame m_Frame;
+};
+
+TEST_F(WebPageTest, TheQuestionsPageShowsItsBandAndHeadingAndItsLinkLeadsToTheRulesAndBack)
+{
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=faq"));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq") && HeadingPixels() > 100; }))
+        << "the questions page never showed its blue band and heading";
+    EXPECT_FALSE(page->State().canGoBack);
+    EXPECT_EQ(0, RedPixels());
+
+    // The link to the rules is the gold block below the answers: find it.
+    int linkY = -1;
+    for (int y = kHeight - 1; y >= 0 && linkY < 0; --y)
+        if (Near(At(40, y), Hex("#F5C242")))
+            linkY = y;
+    ASSERT_GE(linkY, 0) << "no link block on the page";
+    page->Touch(0, 40, linkY);
+    page->Touch(2, 40, linkY);
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule"); })) << "the tap did not load the rules page";
+    EXPECT_NE(std::string::npos, page->State().uri.find("mod=rule"));
+    EXPECT_TRUE(page->State().canGoBack);
+
+    page->GoBack();
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); })) << "back did not return to the questions";
+    EXPECT_TRUE(page->State().canGoForward);
+    page->GoForward();
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule"); })) << "forward did not return to the rules";
+}
+
+TEST_F(WebPageTest, EachLanguageHasItsPage)
+{
+    std::unique_ptr<IWebPage> page = MakePage();
+    for (const char* language : {"2", "3", "4", "5"})
+    {
+        page->Load(m_Server.URL(std::string("/pages/") + language + "/?mod=news"));
+        EXPECT_TRUE(WaitForFrame(*page, [&] {
+            return ShowsBand("news") && HeadingPixels() > 100 && page->State().uri.find(language) != std::string::npos;
+        })) << "language " << language;
+    }
+}
+
+// A loopback port nothing listens on (one the system gave and took back).
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// An address that fails, each way a load can fail before any page comes:
+// the error page's red text, standing for that address; a page that loads
+// after it is no error any more. Port 1 is one the engine refuses to dial
+// at all (it never tries the connection).
+TEST_F(WebPageTest, AnAddressThatFailsShowsTheRedErrorText)
+{
+    struct Case
+    {
+        const char* what;
+        std::string hostAndPort;
+    };
+    const Case cases[] = {
+        {"a port nothing listens on", "127.0.0.1:" + std::to_string(ClosedPort())},
+        {"a port the engine refuses", "127.0.0.1:1"},
+    };
+    std::unique_ptr<IWebPage> page = MakePage();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        page->Load("http://" + c.hostAndPort + "/pages/1/?mod=faq");
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
+            << "no red error text; " << Describe(*page);
+        EXPECT_NE(std::string::npos, page->State().uri.find(c.hostAndPort + "/")) << Describe(*page);
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }));
+        EXPECT_EQ(0, RedPixels());
+    }
+}
+
+TEST_F(WebPageTest, ALoadThatStallsEndsInTheErrorPage)
+{
+    std::unique_ptr<IWebPage> page = MakePage(2.0);
+    page->Load(m_Server.URL("/stall"));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }, 20))
+        << "a stalled load never gave up";
+}
+
+TEST_F(WebPageTest, AWebProcessKilledMidPageShowsTheErrorPageAndTheNextLoadWorks)
+{
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=faq"));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); }));
+    const std::vector<int> processes = RunningWebProcesses();
+    ASSERT_EQ(1u, processes.size());
+    ASSERT_EQ(0, kill(processes.front(), SIGKILL));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
+        << "the killed process left no error page";
+    EXPECT_EQ(1, page->State().webProcessEnds);
+    page->Load(m_Server.URL("/pages/1/?mod=rule"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
+}
+
+TEST_F(WebPageTest, TheWebProcessStartsWithThePageAndEndsWithIt)
+{
+    const auto waitFor = [](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (RunningWebProcesses().size() != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return RunningWebProcesses().size() == count;
+    };
+    ASSERT_TRUE(waitFor(0));
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/pages/1/?mod=news"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); }));
+        EXPECT_EQ(1u, RunningWebProcesses().size());
+    }
+    EXPECT_TRUE(waitFor(0)) << "the web process outlived its page";
+}
+
+TEST(WebPageErrorPage, TheDescriptionCannotMarkUpThePage)
+{
+    EXPECT_EQ("<html><center><font size=+5 color='red'>An error occurred:<br>Could not connect</font></center></html>",
+              WebPageErrorHTML("Could not connect"));
+    EXPECT_EQ("<html><center><font size=+5 color='red'>An error occurred:<br>&lt;b&gt; &amp; &#39;x&#39;</font>"
+              "</center></html>",
+              WebPageErrorHTML("<b> & 'x'"));
+}
+}  // namespace
