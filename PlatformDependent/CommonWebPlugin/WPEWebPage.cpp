@@ -62,8 +62,11 @@ private:
     EngineThread()
     {
         // The engine's processes would look for an accessibility bus this
-        // host does not run, and say so on the console.
+        // host does not run, and say so on the console: the toolkit bridge
+        // is switched off, and the engine is given an empty bus address so
+        // that it does not ask the session bus for one.
         setenv("NO_AT_BRIDGE", "1", 0);
+        setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
         m_Context = g_main_context_new();
         m_Loop = g_main_loop_new(m_Context, FALSE);
         m_Thread = std::thread([this] { Run(); });
