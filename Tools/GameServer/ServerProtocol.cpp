@@ -144,6 +144,17 @@ std::string DateText(int64_t seconds)
     return text;
 }
 
+std::string HongKongDateText(int64_t seconds)
+{
+    const std::time_t when = std::time_t(seconds + 8 * 3600);
+    std::tm hongKong{};
+    gmtime_r(&when, &hongKong);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", hongKong.tm_year + 1900, hongKong.tm_mon + 1,
+                  hongKong.tm_mday, hongKong.tm_hour, hongKong.tm_min, hongKong.tm_sec);
+    return text;
+}
+
 bool IsDateText(const std::string& text)
 {
     static const char kForm[] = "dddd/dd/dd dd:dd:dd";

@@ -1,6 +1,8 @@
 // The admin command: tournaments, events and card codes added to a store
 // and then played through the server's messages; bad arguments named and
 // nothing changed.
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,40 @@ TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
                                                      12));
     ASSERT_EQ(card.status, "");
     EXPECT_EQ(card.fields.at(2), "12");
+}
+
+// The game shows an event's start and end under its note "HKT=GMT+8": the
+// server writes them on Hong Kong's clock, whatever zone it runs in (here
+// UTC, as a server machine often is).
+TEST_F(AdminTest, TheEventsStartAndEndAreWrittenOnHongKongsClock)
+{
+    const char* const savedZone = std::getenv("TZ");
+    const std::string zone = savedZone != nullptr ? savedZone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-30", "--lasts", "90"}), 0) << error;
+    const int64_t starts = *server.Store().QueryInt("SELECT starts_at FROM events");
+    const int64_t ends = *server.Store().QueryInt("SELECT ends_at FROM events");
+    // Eight hours ahead of UTC, worked out here from the instants.
+    const auto hongKong = [](int64_t seconds) {
+        const std::time_t when = std::time_t(seconds + 8 * 3600);
+        std::tm t{};
+        gmtime_r(&when, &t);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &t);
+        return std::string(text);
+    };
+    const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
+    if (savedZone != nullptr)
+        setenv("TZ", zone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(events.status, "");
+    ASSERT_GE(events.fields.size(), 8u);
+    EXPECT_EQ(events.fields[3], hongKong(starts));
+    EXPECT_EQ(events.fields[4], hongKong(ends));
+    EXPECT_NE(out.find(hongKong(starts) + " to " + hongKong(ends) + " (HKT)"), std::string::npos) << out;
 }
 
 TEST_F(AdminTest, BadArgumentsAreNamedAndChangeNothing)
