@@ -380,6 +380,9 @@ public:
     // The cup championship ranking with the player's own totals (without
     // its status panel, which needs the dated events' check).
     void Draw_CupChampRanking();
+    // The player takes part in a cup championship of their own: its start
+    // and end dates are set and now lies between them (both included).
+    static bool CupChampTakingPart();
     void Draw_CupChampTempRecord();
     // The player's best time per race of the chosen class and side.
     void Draw_CupWin();
