@@ -33,6 +33,11 @@ vx::Ref<vx::ScriptObject> Picture(const char* name)
     return load ? load(vx::String(name)) : nullptr;
 }
 
+vx::String InLanguage(const char* const (&texts)[4])
+{
+    return vx::String(texts[PubF::gLang >= 1 && PubF::gLang <= 4 ? PubF::gLang - 1 : 0]);
+}
+
 void PrepareOverlays()
 {
     MsgBoxF::LoadPeopleTexture();

@@ -84,4 +84,8 @@ bool ScreenSizeChanged(LayoutSize& size);
 // Draws a picture loaded by name once per screen start (the screens' own
 // pictures).
 vx::Ref<vx::ScriptObject> Picture(const char* name);
+// One of a screen's own words, in the player's language: texts holds them
+// for English, Traditional Chinese, Japanese and Simplified Chinese (any
+// other language reads the English).
+vx::String InLanguage(const char* const (&texts)[4]);
 }  // namespace ScreenKit

@@ -94,6 +94,76 @@ TEST_F(GameScreenTest, TheGraphicsLevelPickedInTheSettingsHoldsOnTheScreensAfter
     });
 }
 
+// The settings' language row follows the player's region: with a region
+// that shows English only, the other languages are refused with the
+// region's notice and the stable stays English; with no region yet a
+// language picked holds, on the settings' own words at once and on the
+// stable after them.
+TEST_F(GameScreenTest, TheSettingsLanguageFollowsTheRegion)
+{
+    for (const int32_t region : {23, 0})
+    {
+        const std::string log = m_Files.Path() + "/settings-language-" + std::to_string(region) + ".txt";
+        InChild([&] {
+            int32_t onSettings = 0, onStable = 0, stable = 0;
+            std::string notice, tag;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    HorseInfoF::gUserLOCID = region;
+                    PubF::gLang = 1;
+                    HorseInfoF::ChangeLang();
+                    Load("Setting");
+                }
+                DataProcF::gShowConnectBar = false;
+                if (frame == 9)
+                    QueueScreenshotPath(m_Files.Path() + "/settings-before.png", 1);
+                if (frame == 40)
+                {
+                    onSettings = PubF::gLang;
+                    notice = MsgBoxF::gMessageMode == 1 ? (*MsgBoxF::gMessage)[1].ToUTF8() : "";
+                    QueueScreenshotPath(m_Files.Path() + "/settings-after.png", 1);
+                }
+                if (frame == 45)
+                {
+                    MsgBoxF::ClassInit();
+                    Load("HorseInfo");
+                }
+                if (stable == 0 && frame > 45 && FirstFrameWith("HorseInfoF") > 0)
+                    stable = frame;
+                if (stable > 0 && frame == stable + 5)
+                {
+                    onStable = PubF::gLang;
+                    tag = TxtF::Tag_Race.ToUTF8();
+                }
+            };
+            // The Japanese button, once the screen takes touches.
+            ASSERT_NO_FATAL_FAILURE(Run(80, Tap(20, 530, 160)));
+            // The settings' own words (the language row's caption) before and
+            // after the tap.
+            std::vector<uint8_t> before, after;
+            int w = 0, h = 0;
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/settings-before.png", before, w, h));
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/settings-after.png", after, w, h));
+            int changed = 0;
+            for (int y = 86; y < 126; ++y)
+                for (int x = 60; x < 300; ++x)
+                {
+                    const size_t at = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+                    changed += std::abs(int(before[at]) - int(after[at])) > 60 ? 1 : 0;
+                }
+            std::ofstream(log) << onSettings << " " << onStable << " " << tag << " " << notice << " "
+                               << (changed > 40) << "\n";
+        });
+        if (region == 23)
+            EXPECT_EQ(ReadWholeFile(log), "1 1 Racing Display english language only 0\n")
+                << "the region's notice; English kept on the settings and the stable";
+        else
+            EXPECT_EQ(ReadWholeFile(log), "3 3 レース  1\n")
+                << "Japanese picked: no notice, the settings' words and the stable in Japanese";
+    }
+}
+
 TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
 {
     for (const char* screen : {"Setting", "SysInfo", "BuyHorse"})
