@@ -172,6 +172,42 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
     EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
     EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
 }
+
+// While the race's sounds are stopped only channel 3 (the crowd's swelling
+// layer) plays; otherwise every channel does.
+TEST_F(GameScreenTest, WithTheSoundsStoppedOnlyTheThirdChannelPlays)
+{
+    const std::string log = m_Files.Path() + "/stopped-sound.txt";
+    InChild([&] {
+        std::string played;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("Setting");
+            if (frame == 10)
+            {
+                SoundF::gSoundOpen = 1;
+                SoundF::Prepare_AudioChannel(4);
+            }
+            if (frame == 12 || frame == 16)
+            {
+                SoundF::gStopSound = frame == 12 ? 1 : 0;
+                SoundF::StopAllSound();
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    SoundF::SoundPlay(channel, SoundF::AudBETSelect, 1.0f, true);
+            }
+            if (frame == 13 || frame == 17)
+            {
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    played += (*SoundF::AudSource)[channel]->get_isPlaying() ? "1" : "0";
+                played += " ";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(20));
+        std::ofstream(log) << played << "\n";
+        SoundF::gStopSound = 0;
+    });
+    EXPECT_EQ(ReadWholeFile(log), "0001 1111 \n");
+}
 }  // namespace
 
 // The stable of three horses tapped through in one run: the horse list,
