@@ -208,6 +208,55 @@ TEST_F(GameScreenTest, WithTheSoundsStoppedOnlyTheThirdChannelPlays)
     });
     EXPECT_EQ(ReadWholeFile(log), "0001 1111 \n");
 }
+
+// Retiring the stable's only horse while its training window is open: the
+// window slides out as it slid in (over some frames), then goes.
+TEST_F(GameScreenTest, RetiringTheLastHorseLetsItsWindowSlideOut)
+{
+    const std::string log = m_Files.Path() + "/retire.txt";
+    InChild([&] {
+        int retiredAt = 0, sliding = 0, goneAt = 0;
+        float lastX = 0, goneX = 0;
+        bool steady = true;
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 1;
+                H::gDrawAdvFirst = false;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (retiredAt == 0 && frame > 30 && H::gUserNoofHorse == 0)
+            {
+                retiredAt = frame;
+                lastX = H::gHorseTrainVec.x;
+            }
+            else if (retiredAt > 0 && goneAt == 0)
+            {
+                if (H::gHorseTrainScreen == 1)
+                {
+                    ++sliding;
+                    steady = steady && H::gHorseTrainVec.x <= lastX;
+                    lastX = H::gHorseTrainVec.x;
+                }
+                else
+                {
+                    goneAt = frame;
+                    goneX = H::gHorseTrainVec.x;
+                }
+            }
+        };
+        // TRAIN; RETIRE; the question's YES.
+        ASSERT_NO_FATAL_FAILURE(Run(140, Tap(30, 794, 234) + Tap(60, 794, 512) + Tap(100, 600, 510)));
+        std::ofstream(log) << (retiredAt > 0) << " " << (sliding >= 3) << " " << steady << " " << (goneAt > 0)
+                           << " " << goneX << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1 1 1 1 -344\n")
+        << "retired; the training window drawn sliding out for some frames, leftwards, then gone, fully out";
+}
 }  // namespace
 
 // The stable of three horses tapped through in one run: the horse list,
