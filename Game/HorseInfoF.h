@@ -676,6 +676,13 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     void Draw_Main();
     void DrawTagMouseOver(int32_t x, int32_t y, const vx::String& lTag);
     void Draw_Adv();
+    // The promotion card, once asked for, comes up over the stable's main
+    // view while nothing else is going on there: no window, list or region
+    // picker open, no request, box or scene change, and no finger down (so
+    // it takes no press begun before it was there). Only while it is up
+    // does it take the screen's touches.
+    void UpdateAdvShown();
+    bool lAdvShown = false;
     void Display_UserInfoBar();
     // The horse list panel and the stable's order (HorseInfoFScreenList.cpp).
     void Draw_HorseList();

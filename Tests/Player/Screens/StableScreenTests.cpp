@@ -113,11 +113,13 @@ TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
     EXPECT_LT(reacted, 185);
 }
 
-// The first detail press of a run also brings the promotion card: its
-// close mark and its download button are drawn where they are pressed;
-// the download button shows the configured page (in the web-page view,
-// with its controls) and leaves the card up, the close mark takes it down. While the card is up the detail window's
-// RECORD tab does nothing; once it is down the tab turns the page.
+// The first detail press of a run also asks for the promotion card, which
+// comes up once the detail window is closed again: its close mark and its
+// download button are drawn where they are pressed; the download button
+// shows the configured page (in the web-page view, with its controls) and
+// leaves the card up, the close mark takes it down. While the card is up
+// the detail button does nothing; once it is down the button opens the
+// window.
 std::vector<std::string> gOpenedPages;
 void RecordShownPage(const std::string& url, bool showControls)
 {
@@ -130,7 +132,7 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
     ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
     InChild([&] {
         bool shown = false, afterDownload = false, afterClose = true;
-        int pageUnderCard = 0, pageAfter = 0;
+        int windowUnderCard = -1, windowAfter = -1;
         gScenario = [&](int frame) {
             if (frame == 1)
             {
@@ -141,36 +143,90 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
                 Load("HorseInfo");
             }
             DataProcF::gShowConnectBar = false;
-            if (frame == 45)
+            if (frame == 70)
             {
                 shown = HorseInfoF::gDrawAdv;
                 QueueScreenshotPath(m_Files.Path() + "/promotion.png", 1);
             }
-            if (frame == 70)
-                afterDownload = HorseInfoF::gDrawAdv;
-            if (frame == 70)
-                pageUnderCard = HorseInfoF::gHorseDetailScreen;
             if (frame == 95)
+                afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 95)
+                windowUnderCard = HorseInfoF::gHorseInfoSubScreen;
+            if (frame == 120)
                 afterClose = HorseInfoF::gDrawAdv;
-            if (frame == 115)
-                pageAfter = HorseInfoF::gHorseDetailScreen;
+            if (frame == 140)
+                windowAfter = HorseInfoF::gHorseInfoSubScreen;
         };
-        // DETAIL, then the card's download button, the RECORD tab under the
-        // card, the card's close mark and the RECORD tab again.
-        ASSERT_NO_FATAL_FAILURE(Run(120, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(62, 253, 512) + Tap(80, 585, 152) +
-                                             Tap(100, 253, 512)));
+        // DETAIL, DETAIL again (the window slides out, the card comes up),
+        // the card's download button, DETAIL under the card, the card's
+        // close mark and DETAIL again.
+        ASSERT_NO_FATAL_FAILURE(Run(145, Tap(30, 762, 139) + Tap(45, 762, 139) + Tap(80, 190, 410) +
+                                             Tap(87, 762, 139) + Tap(105, 585, 152) + Tap(125, 762, 139)));
         std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
-                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
-                           << "\n";
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " window " << windowUnderCard
+                           << windowAfter << "\n";
     });
-    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games window 01\n")
         << "card shown, up after the download button, down after the close mark; the page opened once; the "
-           "record page only once the card is down";
+           "detail window only once the card is down";
     ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
     // The red close mark over (558, 128, 54, 48) and the green download
     // button over (134, 370, 119, 81).
     EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
     EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
+}
+
+// The promotion card the first detail press asks for does not come up over
+// the window that press opened: the window's own tabs answer (the record
+// tab turns the page), and the card is not drawn until the window has
+// slid out again; nor does it appear under a finger that is down.
+TEST_F(GameScreenTest, TheMoreGamesCardWaitsForTheWindowItCameWith)
+{
+    const std::string log = m_Files.Path() + "/card-waits.txt";
+    InChild([&] {
+        int page = 0;
+        bool asked = false;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 55)
+                QueueScreenshotPath(m_Files.Path() + "/window.png", 1);
+            if (frame == 80)
+                page = HorseInfoF::gHorseDetailScreen;
+            // The finger held from frame 95 on, the window gone by 118.
+            if (frame == 118)
+            {
+                asked = HorseInfoF::gDrawAdv && HorseInfoF::gHorseInfoSubScreen == 0;
+                QueueScreenshotPath(m_Files.Path() + "/held.png", 1);
+            }
+            if (frame == 136)
+                QueueScreenshotPath(m_Files.Path() + "/card.png", 1);
+        };
+        // DETAIL; the RECORD tab; DETAIL again, and at once a finger put
+        // down on the stable and kept there until frame 125 (the window
+        // slides out meanwhile).
+        ASSERT_NO_FATAL_FAILURE(Run(140, Tap(30, 762, 139) + Tap(60, 253, 512) + Tap(92, 762, 139) +
+                                             "95 touch 0 began 500 300\n125 touch 0 ended 500 300\n"));
+        std::ofstream out(log);
+        out << page << " " << asked;
+        // The card's red close mark, where the card draws it.
+        for (const char* shot : {"window", "held", "card"})
+        {
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/" + shot + ".png", m_Pixels, m_Width, m_Height));
+            const int red =
+                Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; });
+            out << " " << (red > 54 * 48 / 4);
+        }
+        out << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "2 1 0 0 1\n")
+        << "the record tab turned the page; the card asked for, but not drawn over the window nor under a held "
+           "finger; then drawn";
 }
 
 // While the race's sounds are stopped only channel 3 (the crowd's swelling
