@@ -1893,6 +1893,16 @@ void AddStableScreen(Table& t)
         Star(c, 10, 10.5f, 9, kGold);
         return c;
     });
+    // The field a new name is typed in, over the window's name band left
+    // of the rename button (2 to 256, 14 to 50).
+    t.Add("HI_name_field", 254, 36, [] {
+        Canvas c(254, 36);
+        const Mask field = RoundBox(254, 36, 0.5f, 0.5f, 253, 35, 8);
+        c.Fill(field, Vertical(Hex(0x050A18), Hex(0x162447), 0, 36));
+        c.Fill(Outline(254, 36, [](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, 253, 35, 8); }, 1.0f),
+               kLight);
+        return c;
+    });
     t.Add("HI_button_name", 40, 38, [] {
         Canvas c = Button(40, 38, "", kOrange);
         // A pencil: rename.

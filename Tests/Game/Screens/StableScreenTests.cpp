@@ -1527,7 +1527,8 @@ TEST_F(StableScreenTest, ThePanelsNameLineShowsTheNameBeingTyped)
         stable->lShowKeyboard = typing;
         guitest::GUIState().draws.clear();
         Repaint([&] { stable->DrawPanelNameLine(0); });
-        EXPECT_EQ(Labelled("Typed"), typing);
+        // The name being typed, the caret after it.
+        EXPECT_EQ(Labelled("Typed|"), typing);
         EXPECT_EQ(Labelled("Horse1"), !typing);
     }
     EXPECT_TRUE(stable->lShowKeyboard) << "still typing";

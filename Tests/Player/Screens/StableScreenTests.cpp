@@ -313,6 +313,45 @@ TEST_F(GameScreenTest, RetiringTheLastHorseLetsItsWindowSlideOut)
     EXPECT_EQ(ReadWholeFile(log), "1 1 1 1 -344\n")
         << "retired; the training window drawn sliding out for some frames, leftwards, then gone, fully out";
 }
+
+// Renaming: the name being typed stands in a field with a caret after it
+// over the window's name band; Backspace takes letters off the old name
+// and what is typed follows, and Return keeps the new name.
+TEST_F(GameScreenTest, RenamingShowsItsFieldAndCaret)
+{
+    const std::string log = m_Files.Path() + "/rename.txt";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserNoofHorse = 1;
+                HorseInfoF::gUserLOCID = 1;
+                HorseInfoF::gDrawAdvFirst = false;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 71)
+                QueueScreenshotPath(m_Files.Path() + "/typing.png", 1);
+        };
+        // DETAIL; the rename button; four letters off "Thunder Bolt", then
+        // "Star" and Return.
+        std::string touches = Tap(30, 762, 139) + Tap(55, 279, 32);
+        for (int k = 0; k < 4; ++k)
+            touches += std::to_string(62 + k) + " key backspace down\n" + std::to_string(62 + k) + " key backspace up\n";
+        touches += "67 text \"Star\"\n80 key return down\n81 key return up\n";
+        ASSERT_NO_FATAL_FAILURE(Run(90, touches));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/typing.png", m_Pixels, m_Width, m_Height));
+        // The field's pale rim round the band left of the rename button.
+        const auto rim = [](const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 120 && c.b < 210; };
+        const int rimTop = Count(10, 14, 250, 17, rim), rimBottom = Count(10, 47, 250, 50, rim);
+        // The field's inside dark where no letter is (its right end).
+        const int dark = Count(200, 20, 250, 44, [](const Rgb& c) { return c.r < 40 && c.g < 50 && c.b < 80; });
+        std::ofstream(log) << (*HorseInfoF::gHORName)[1].ToUTF8() << " " << (rimTop > 150) << (rimBottom > 150)
+                           << (dark > 800) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1Thunder Star 111\n") << "the new name kept; the field drawn while typing";
+}
 }  // namespace
 
 // The stable of three horses tapped through in one run: the horse list,
