@@ -135,6 +135,26 @@ Canvas Board(int w, int h, const std::string& title = "", int rowPitch = 0, cons
     return c;
 }
 
+// The band across the top of a stable window that the screen writes the
+// horse's name on (from 2 units in, 14 to 50 down, in yellow): dark, so the
+// yellow reads, and from edge to edge, so the name's first letter stands on
+// the band rather than on the board's gold frame; its foot stays above the
+// window's first row (from 48 down).
+void NameBand(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    constexpr float kFoot = 46;
+    // Round at the top as the board is, square at its foot, where the
+    // window's frame carries on below it.
+    const Mask band = Union(RoundBox(w, h, 0, 0, float(w), kFoot, 14), RoundBox(w, h, 0, 20, float(w), kFoot - 20, 0));
+    c.Fill(band, Vertical(Hex(0x2C3E6E), Hex(0x111C38), 0, kFoot));
+    c.Gloss(band, 0.12f);
+    const Mask rim =
+        Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, kFoot, 14); }, 0.8f);
+    c.Fill(Intersect(rim, RoundBox(w, h, 0, 0, float(w), 14, 0)), kGold);
+    c.Fill(RoundBox(w, h, 0, kFoot - 2, float(w), 2, 0), kGold);
+}
+
 // The stable's horse list. The board hangs at (353, 29) under the horse
 // counter; the screen writes ten rows at (372, 59 + 40 k), 340 x 36 (the
 // rectangles a row is pressed in, which its light covers), and puts its
@@ -1302,7 +1322,7 @@ Canvas Logo(int w, int h, bool square)
     c.Fill(Circle(w, h, cx - k * 0.05f, cy - k * 0.3f, k * 0.05f), kInk);
     if (square)
         Words(c, "DERBY", 0, float(h) * 0.78f, float(w), float(h) * 0.18f, float(h) * 0.14f, kGold);
-    else
+    else if (float(w) > s * 1.5f)  // a mark alone has no room for its words
         Words(c, "DERBY STABLE", s * 1.05f, 0, float(w) - s * 1.1f, float(h), float(h) * 0.45f, kGold);
     return c;
 }
@@ -1677,7 +1697,12 @@ void AddStableScreen(Table& t)
         c.Fill(Full(960, 69), Vertical(kNavy, kNavyDark, 0, 69));
         c.Fill(RoundBox(960, 69, 0, 0, 960, 4, 0), kGold);
         c.Grain(0.05f, 3, 22);
-        Stamp(c, Logo(210, 62, false), 8, 5);
+        // The ad banner covers the bar's middle from x 160 (it stands 640
+        // wide at the bottom centre): the mark and its two words keep left
+        // of it.
+        Stamp(c, Logo(62, 62, false), 8, 5);
+        Words(c, "DERBY", 70, 8, 84, 28, 22, kGold);
+        Words(c, "STABLE", 70, 34, 84, 28, 20, kGold);
         return c;
     });
     // Both button columns' background, with the buttons' faces on it (the
@@ -1812,6 +1837,7 @@ void AddStableScreen(Table& t)
     };
     t.Add("HI_info1_bg", 344, 540, [pageTabs] {
         Canvas c = Board(344, 540, " ", 34);
+        NameBand(c);
         pageTabs(c, 0);
         return c;
     });
@@ -1819,6 +1845,7 @@ void AddStableScreen(Table& t)
         // The record page's captions: the placings above their counts, the
         // class tabs (their counts at the right of each), the list's rows.
         Canvas c = Board(344, 540, " ");
+        NameBand(c);
         static const char* const kPlaces[] = {"1st", "2nd", "3rd", "Out"};
         static const char* const kTabs[] = {"INT", "GI", "GII", "GIII"};
         const float places[] = {4, 84, 159, 233};
@@ -1843,6 +1870,7 @@ void AddStableScreen(Table& t)
         // The championship page: the two version tabs, the five by four
         // cells the counts are written in, the total's box.
         Canvas c = Board(344, 540, " ");
+        NameBand(c);
         const char* const tabs[] = {"MY CUP", "AI CUP"};
         for (int i = 0; i < 2; ++i)
         {
@@ -1920,6 +1948,7 @@ void AddStableScreen(Table& t)
     // the screen.
     const auto trainPage = [](int page) {
         Canvas c = Board(344, 570, " ");
+        NameBand(c);
         for (int tab = 0; tab < 2; ++tab)
         {
             const Mask box = RoundBox(344, 570, 10 + 147 * float(tab), 60, 135, 48, 8);
@@ -1976,6 +2005,7 @@ void AddStableScreen(Table& t)
         // 203 / 321 / 440; 280 x 104), each with its item's picture and
         // name at the left; the screen writes level and price at the right.
         Canvas c = Board(344, 560, " ");
+        NameBand(c);
         static const char* const kItems[] = {"Shoes", "Saddle", "Bridle", "Blinkers"};
         const Color tints[] = {kGold, kOrange, kTeal, kPurple};
         const float tops[] = {84, 203, 321, 440};

@@ -352,6 +352,38 @@ TEST_F(GameScreenTest, RenamingShowsItsFieldAndCaret)
     });
     EXPECT_EQ(ReadWholeFile(log), "1Thunder Star 111\n") << "the new name kept; the field drawn while typing";
 }
+
+// The horse's name over the detail window's dark band, clear of the
+// window's gold frame; the logo bar's words left of the ad banner's place
+// (its middle from x 160), none under it.
+TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
+{
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            HorseInfoF::gUserLOCID = 1;
+            HorseInfoF::gDrawAdvFirst = false;
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 762, 139), "stable-title"));
+        // The frames' gold (not the name's lighter yellow).
+        const auto gold = [](const Rgb& c) { return c.r > 180 && c.g > 120 && c.b < 120 && c.r > c.g + 35; };
+        const auto yellow = [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; };
+        // Left of the name, down the band's height: not the frame's gold
+        // (the band's thin rim is the window's very edge).
+        EXPECT_EQ(Count(1, 16, 3, 44, gold), 0);
+        // The name itself in yellow on the band.
+        EXPECT_GT(Count(4, 14, 250, 46, yellow), 300);
+        // The logo bar: its words' gold left of x 158, none past it.
+        EXPECT_GT(Count(70, 578, 158, 640, gold), 400);
+        EXPECT_EQ(Count(160, 578, 300, 640, gold), 0);
+    });
+}
 }  // namespace
 
 // The stable of three horses tapped through in one run: the horse list,
