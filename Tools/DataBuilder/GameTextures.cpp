@@ -198,6 +198,26 @@ Canvas BoardCut(int w, int h, int part, const std::string& title = "")
     return c;
 }
 
+// The plaque a page's red title is written on (the screens write it in
+// 8, 8, 833, 37, centred): light, so the red reads, and short of the page
+// arrows at either end.
+void TitlePlaque(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const Mask plaque = RoundBox(w, h, 130, 9, 589, 35, 10);
+    c.DropShadow(plaque, 0, 2, 1, WithAlpha(kInk, 0.5f));
+    c.Fill(plaque, Vertical(kCream, Darker(kCream, 0.1f), 9, 44));
+    c.Fill(Outline(w, h, [](float x, float y) { return RoundBoxDistance(x, y, 130, 9, 589, 35, 10); }, 1.0f), kGold);
+}
+
+// A dark recess under a table cell written in grey (a count that matters
+// less), so the grey reads on it.
+void CellWell(Canvas& c, float x, float y, float width, float height)
+{
+    const int w = c.Width(), h = c.Height();
+    c.Fill(RoundBox(w, h, x, y, width, height, 6), Vertical(Hex(0x04080F), Hex(0x0B1426), y, y + height));
+}
+
 // A horizontal fill bar: a glossy capsule.
 Canvas Bar(int w, int h, const Color& base, bool segments = false)
 {
@@ -2141,7 +2161,15 @@ void AddProfileScreen(Table& t)
     AddButton(t, "UD_btn_FB_logout", 96, 60, "LOG OUT", kGrey);
     AddLight(t, "UD_btn_light_frame", 102, 66);
     for (int k = 1; k <= 3; ++k)
-        t.Add("UD_Friend_bg" + std::to_string(k), 856, k == 1 ? 92 : k == 2 ? 46 : 80, [k] { return BoardCut(856, k == 1 ? 92 : k == 2 ? 46 : 80, k); });
+        t.Add("UD_Friend_bg" + std::to_string(k), 856, k == 1 ? 92 : k == 2 ? 46 : 80, [k] {
+            Canvas c = BoardCut(856, k == 1 ? 92 : k == 2 ? 46 : 80, k);
+            if (k == 1)
+                TitlePlaque(c);
+            // The races column of a friend's row (684, 98 + 46 r) is grey.
+            if (k == 2)
+                CellWell(c, 686, 5, 76, 36);
+            return c;
+        });
     AddButton(t, "UD_btn_Exchange", 96, 60, "TRADE", kOrange);
     AddButton(t, "UD_btn_Table", 96, 60, "TABLE", kBlue);
     AddButton(t, "UD_btn_Time", 96, 60, "TIMES", kBlue);
@@ -2252,15 +2280,21 @@ void AddProfileScreen(Table& t)
             const int h = k == 1 ? page.top : k == 2 ? page.pitch : 80;
             t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs, page] {
                 Canvas c = BoardCut(856, h, k);
+                if (k == 1)
+                    TitlePlaque(c);
+                // The world ranking's races column (751, 98 + 46 r) is grey.
+                if (k == 2 && std::string(page.stem) == "UD_ranking_bg")
+                    CellWell(c, 753, 5, 76, 36);
                 for (const Heading& heading : k == 1 ? page.headings : Headings())
                     Words(c, heading.words, float(heading.x), float(page.headingY), float(heading.width), 36, 15,
                           Lighter(kGold, 0.2f));
                 for (int tab = 1; tabs && tab <= 4; ++tab)
                     Stamp(c, RaceClassTab(tab), 18 + 205 * (tab - 1), 50);
-                // The cup championship's way to its current record, beside
-                // the player's own counts (630, 518 on the page).
+                // The cup championship's status button beside the player's
+                // own counts (630, 518 on the page): the page writes what the
+                // player's championship stands at on it, yellow or grey.
                 if (k == 3 && std::string(page.stem) == "UD_season_data_bg_cut")
-                    Stamp(c, Button(202, 37, "THIS SEASON", kGreen), 630, 1);
+                    Stamp(c, Button(202, 37, "", kNavy), 630, 1);
                 return c;
             });
         }
@@ -2380,7 +2414,11 @@ void AddTournamentAndInfo(Table& t)
     });
     // The event list's pieces: rows from y 135 at a pitch of 42, the lamp
     // at x 765 of each.
-    t.Add("SI_event_bg1", kWide, 174, [] { return PanelCut(kWide, 174, 1, "", {{14, 133, 816, 41}}); });
+    t.Add("SI_event_bg1", kWide, 174, [] {
+        Canvas c = PanelCut(kWide, 174, 1, "", {{14, 133, 816, 41}});
+        TitlePlaque(c);
+        return c;
+    });
     t.Add("SI_event_bg2", kWide, 42, [] { return PanelCut(kWide, 42, 2, "", {{14, 1, 816, 41}}); });
     t.Add("SI_event_bg3", kWide, 91, [] { return BoardCut(kWide, 91, 3, ""); });
     t.Add("SI_event_bg_light_G", 24, 44, [] {
