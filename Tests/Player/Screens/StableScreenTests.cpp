@@ -384,6 +384,59 @@ TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
         EXPECT_EQ(Count(160, 578, 300, 640, gold), 0);
     });
 }
+
+// The region picker in Japanese (its title and its question as the game
+// gives them), and a hover tag in the region's language.
+TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion)
+{
+    const std::string log = m_Files.Path() + "/region-texts.txt";
+    InChild([&] {
+        std::string title, question, tag;
+        int tagged = 0;
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 0;
+                H::gRefreshButton = false;
+                H::gDrawAdvFirst = false;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            // Twelve flags left of the United States is Japan.
+            if (frame == 140)
+                title = TxtF::TXT_SelectRegion.ToUTF8();
+            if (frame == 170)
+                question = (*MsgBoxF::gMessage)[1].ToUTF8();
+            // Japan chosen (as the region reply would leave it); the
+            // finger rests on EQUIP from frame 230.
+            if (frame == 200)
+            {
+                MsgBoxF::ClassInit();
+                H::gUserLOCID = 11;
+                PubF::gLang = H::getLocationLang(11);
+                H::ChangeLang();
+            }
+            if (frame == 290)
+            {
+                tag = TxtF::Tag_Item.ToUTF8();
+                QueueScreenshotPath(m_Files.Path() + "/tag.png", 1);
+            }
+        };
+        std::string touches;
+        for (int k = 0; k < 12; ++k)
+            touches += Tap(20 + 8 * k, 222, 283);
+        touches += Tap(145, 428, 390) + "230 touch 0 began 794 326\n295 touch 0 ended 794 326\n";
+        ASSERT_NO_FATAL_FAILURE(Run(300, touches));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/tag.png", m_Pixels, m_Width, m_Height));
+        // The tag's plate left of the button.
+        tagged = Count(560, 300, 735, 360, [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; });
+        std::ofstream(log) << title << "|" << question << "|" << tag << "|" << (tagged > 20) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "領域選択|保存確認?|ギア|1\n");
+}
 }  // namespace
 
 // The stable of three horses tapped through in one run: the horse list,
