@@ -1,8 +1,13 @@
 // The smaller screens: a message box in each language, the loading bar,
-// the settings' graphics level, the settings and system screens opening
-// and closing, the profile, a friend request typed by member id and the
-// tournament screen's stages.
+// the settings' graphics level and language, the settings and system
+// screens opening and closing, the events' times, the profile and its
+// shared record, a friend request typed by member id and the tournament
+// screen's stages.
 #include "Tests/Player/Screens/GameScreenFixture.h"
+
+#include "Game/FBF.h"
+#include "Game/SysInfoF.h"
+#include "Tests/Player/Screens/TourServerProcess.h"
 
 namespace
 {
@@ -212,6 +217,70 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         });
     }
 }
+// The events page, under its note "HKT=GMT+8", shows an event's start and
+// end on Hong Kong's clock: as the local game server writes them, running
+// in UTC as a server machine often does (here the player's machine too).
+TEST_F(GameScreenTest, TheEventsPageShowsTheTimesOnTheClockItsNoteNames)
+{
+    const std::string log = m_Files.Path() + "/events.txt";
+    auto utc = std::make_unique<ScopedEnvironment>("TZ", "UTC0");
+    tzset();
+    InChild([&] {
+        TourServerProcess server;
+        const std::string database = m_Files.Path() + "/server.db";
+        ASSERT_TRUE(server.StartSomewhere(database));
+        const std::string admin = std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + database +
+                                  " add-event --type 2 --starts-in -30 --lasts 120 > /dev/null";
+        ASSERT_EQ(std::system(admin.c_str()), 0);
+        std::string start, end;
+        int listed = 0;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            // Once the stable's log-in has brought the event list (at most
+            // ten seconds of frames), the events page.
+            if (listed == 0 && frame > 60 && ((*HorseInfoF::gEventStartDate)[1].Length() > 0 || frame == 300))
+            {
+                listed = frame;
+                MsgBoxF::ClassInit();
+                SysInfoF::gBackScreen = "HorseInfo";
+                Load("SysInfo");
+            }
+            if (listed > 0 && frame == listed + 25)
+            {
+                start = (*HorseInfoF::gEventStartDate)[1].ToUTF8();
+                end = (*HorseInfoF::gEventEndDate)[1].ToUTF8();
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(330, "", "events-hkt"));
+        EXPECT_GT(FirstFrameWith("SysInfoF"), 60);
+        EXPECT_LT(listed, 300) << "the log-in brought no event";
+        // Eight hours ahead of the instants the server stored.
+        gameserver::Database store;
+        std::string error;
+        ASSERT_TRUE(store.Open(database, error)) << error;
+        const auto hongKong = [](int64_t seconds) {
+            const std::time_t when = std::time_t(seconds + 8 * 3600);
+            std::tm t{};
+            gmtime_r(&when, &t);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &t);
+            return std::string(text);
+        };
+        std::ofstream(log) << (start == hongKong(*store.QueryInt("SELECT starts_at FROM events"))) << " "
+                           << (end == hongKong(*store.QueryInt("SELECT ends_at FROM events"))) << " " << start
+                           << "\n";
+    });
+    utc.reset();
+    tzset();
+    const std::string shown = ReadWholeFile(log);
+    EXPECT_EQ(shown.substr(0, 4), "1 1 ") << shown;
+}
+
 TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
 {
     gScenario = [](int frame) {
@@ -237,6 +306,33 @@ TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
         EXPECT_GT(opened, 0);
         EXPECT_GT(FirstFrameWith("StableHorseBody"), opened);
     });
+}
+
+// The owner's record shared from the profile's share button (its question
+// answered yes): the post names the owner without the font code the
+// stored name leads with.
+TEST_F(GameScreenTest, ThePostOfTheOwnersRecordNamesTheOwnerWithoutTheFontCode)
+{
+    const std::string log = m_Files.Path() + "/post.txt";
+    InChild([&] {
+        gScenario = [](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam Rider";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                Load("UserInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+        };
+        // SHARE, then the question's YES.
+        ASSERT_NO_FATAL_FAILURE(Run(110, Tap(30, 908, 106) + Tap(75, 600, 510)));
+        const std::string message = FBF::gFBPostMsg.ToUTF8();
+        std::ofstream(log) << message.substr(0, message.find('\n')) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "Owner : Sam Rider\n");
 }
 
 // A member id typed for longer than the screen's input hold, finished
