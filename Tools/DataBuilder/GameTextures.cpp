@@ -215,7 +215,9 @@ void TitlePlaque(Canvas& c)
 void CellWell(Canvas& c, float x, float y, float width, float height)
 {
     const int w = c.Width(), h = c.Height();
-    c.Fill(RoundBox(w, h, x, y, width, height, 6), Vertical(Hex(0x04080F), Hex(0x0B1426), y, y + height));
+    c.Fill(RoundBox(w, h, x, y, width, height, 6), Vertical(Hex(0x0A1226), Hex(0x121E38), y, y + height));
+    c.Fill(Outline(w, h, [=](float px, float py) { return RoundBoxDistance(px, py, x, y, width, height, 6); }, 0.6f),
+           WithAlpha(kWhite, 0.08f));
 }
 
 // A horizontal fill bar: a glossy capsule.

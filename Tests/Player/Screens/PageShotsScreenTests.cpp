@@ -39,7 +39,7 @@ bool PageSheen(const Rgb& c) { return c.b > 140 && c.b > c.r + 15 && c.r > 90; }
 // The light plaque a page's title is written on, and the dark cell under
 // a grey count.
 bool PageCream(const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 180; }
-bool PageDark(const Rgb& c) { return c.r < 30 && c.g < 40 && c.b < 60; }
+bool PageDark(const Rgb& c) { return c.r < 30 && c.g < 40 && c.b < 70; }
 // The gold band under the player's own row.
 bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
 // A strong colour that no board, text or button of the page has: the
