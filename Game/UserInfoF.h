@@ -106,7 +106,8 @@
     T(UD_ranking_bg3) T(UD_season6STAR_bg1) T(UD_season6STAR_bg2) T(UD_season6STAR_bg3)                          \
     T(UD_season_data_bg_cut1) T(UD_season_data_bg_cut2) T(UD_season_data_bg_cut3) T(UD_6STAR_data_bg_cut_1)      \
     T(UD_6STAR_data_bg_cut_2) T(UD_6STAR_data_bg_cut_3) T(UD_history1) T(UD_history2) T(UD_history3)              \
-    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_btn_6star_select_box)
+    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_btn_6star_select_box)      \
+    T(UD_name_field)
 // The screen's methods and fields that scripts reach.
 #define VX_USERINFOF_SCREEN_METHODS(M)                                                                  \
     M(Start) M(Init) M(Init_Button) M(LoadPrivateTexture) M(Update) M(OnGUI) M(Draw_ButtonShrink)        \
@@ -310,6 +311,8 @@ public:
     float lPressHold = 500;
     // Message boxes this screen opened and acts on when they close.
     bool lFirstMsg = false;
+    // The owner-name field's caret: milliseconds into its blink.
+    float lCaretTime = 0;
     bool lLogoutFB = false;
     bool lSelectDeleteMember = false;
     bool lSelectStartCupChamp = false;

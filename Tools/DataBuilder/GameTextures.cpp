@@ -198,6 +198,18 @@ Canvas BoardCut(int w, int h, int part, const std::string& title = "")
     return c;
 }
 
+// A field a name is typed in: dark inside, a pale rim.
+Canvas NameField(int w, int h)
+{
+    Canvas c(w, h);
+    const auto box = [=](float x, float y) {
+        return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8);
+    };
+    c.Fill(RoundBox(w, h, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8), Vertical(Hex(0x050A18), Hex(0x162447), 0, float(h)));
+    c.Fill(Outline(w, h, box, 1.0f), kLight);
+    return c;
+}
+
 // The plaque a page's red title is written on (the screens write it in
 // 8, 8, 833, 37, centred): light, so the red reads, and short of the page
 // arrows at either end.
@@ -1945,14 +1957,7 @@ void AddStableScreen(Table& t)
     });
     // The field a new name is typed in, over the window's name band left
     // of the rename button (2 to 256, 14 to 50).
-    t.Add("HI_name_field", 254, 36, [] {
-        Canvas c(254, 36);
-        const Mask field = RoundBox(254, 36, 0.5f, 0.5f, 253, 35, 8);
-        c.Fill(field, Vertical(Hex(0x050A18), Hex(0x162447), 0, 36));
-        c.Fill(Outline(254, 36, [](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, 253, 35, 8); }, 1.0f),
-               kLight);
-        return c;
-    });
+    t.Add("HI_name_field", 254, 36, [] { return NameField(254, 36); });
     t.Add("HI_button_name", 40, 38, [] {
         Canvas c = Button(40, 38, "", kOrange);
         // A pencil: rename.
@@ -2150,6 +2155,9 @@ void AddProfileScreen(Table& t)
     });
     AddLight(t, "UD_add_fds_box_OK_light", 98, 58);
     AddButton(t, "UD_button_name", 40, 38, "", kOrange);
+    // The field a new owner name is typed in (232 to 514, 43 to 79),
+    // left of the name button.
+    t.Add("UD_name_field", 282, 36, [] { return NameField(282, 36); });
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });
     t.Add("UD_button_name_light", 40, 38, [] { return Light(40, 38); });
     // Two columns of race rows, 42 apart, from x 17 and 433.

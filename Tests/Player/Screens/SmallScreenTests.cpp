@@ -335,6 +335,34 @@ TEST_F(GameScreenTest, ThePostOfTheOwnersRecordNamesTheOwnerWithoutTheFontCode)
     EXPECT_EQ(ReadWholeFile(log), "Owner : Sam Rider\n");
 }
 
+// The owner's new name stands in a field with a caret while it is typed,
+// left of the name button; Return keeps it.
+TEST_F(GameScreenTest, TheOwnersNewNameIsTypedInAField)
+{
+    const std::string log = m_Files.Path() + "/owner-name.txt";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                Load("UserInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 50)
+                QueueScreenshotPath(m_Files.Path() + "/owner-typing.png", 1);
+        };
+        // The name button; " Rider" typed; Return.
+        ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 553, 60) + "40 text \" Rider\"\n60 key return down\n61 key return up\n"));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/owner-typing.png", m_Pixels, m_Width, m_Height));
+        const auto rim = [](const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 120 && c.b < 210; };
+        std::ofstream(log) << HorseInfoF::gUserName.ToUTF8() << " " << (Count(240, 43, 500, 46, rim) > 150)
+                           << (Count(240, 76, 500, 79, rim) > 150) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1Sam Rider 11\n") << "the new name kept; its field drawn while typing";
+}
+
 // A member id typed for longer than the screen's input hold, finished
 // with Return, and OK tapped at once: the add request goes out. (The hold
 // that opening the box set runs down while the keyboard is up.)
