@@ -8,6 +8,7 @@
 #include "Game/FBF.h"
 #include "Game/SysInfoF.h"
 #include "Tests/Player/Screens/TourServerProcess.h"
+#include "Tests/Support/HongKongClock.h"
 
 namespace
 {
@@ -259,20 +260,12 @@ TEST_F(GameScreenTest, TheEventsPageShowsTheTimesOnTheClockItsNoteNames)
         ASSERT_NO_FATAL_FAILURE(Run(330, "", "events-hkt"));
         EXPECT_GT(FirstFrameWith("SysInfoF"), 60);
         EXPECT_LT(listed, 300) << "the log-in brought no event";
-        // Eight hours ahead of the instants the server stored.
+        // The instants the server stored, on Hong Kong's clock.
         gameserver::Database store;
         std::string error;
         ASSERT_TRUE(store.Open(database, error)) << error;
-        const auto hongKong = [](int64_t seconds) {
-            const std::time_t when = std::time_t(seconds + 8 * 3600);
-            std::tm t{};
-            gmtime_r(&when, &t);
-            char text[32];
-            std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &t);
-            return std::string(text);
-        };
-        std::ofstream(log) << (start == hongKong(*store.QueryInt("SELECT starts_at FROM events"))) << " "
-                           << (end == hongKong(*store.QueryInt("SELECT ends_at FROM events"))) << " " << start
+        std::ofstream(log) << (start == HongKongClockText(*store.QueryInt("SELECT starts_at FROM events"))) << " "
+                           << (end == HongKongClockText(*store.QueryInt("SELECT ends_at FROM events"))) << " " << start
                            << "\n";
     });
     utc.reset();

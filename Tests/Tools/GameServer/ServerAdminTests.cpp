@@ -1,11 +1,13 @@
 // The admin command: tournaments, events and card codes added to a store
 // and then played through the server's messages; bad arguments named and
 // nothing changed.
-#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Tests/Support/HongKongClock.h"
+#include "Tests/Support/ScopedTempFolder.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/ServerAdmin.h"
 
@@ -165,33 +167,19 @@ TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
 // UTC, as a server machine often is).
 TEST_F(AdminTest, TheEventsStartAndEndAreWrittenOnHongKongsClock)
 {
-    const char* const savedZone = std::getenv("TZ");
-    const std::string zone = savedZone != nullptr ? savedZone : "";
-    setenv("TZ", "UTC0", 1);
+    auto utc = std::make_unique<ScopedEnvironment>("TZ", "UTC0");
     tzset();
     ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-30", "--lasts", "90"}), 0) << error;
     const int64_t starts = *server.Store().QueryInt("SELECT starts_at FROM events");
     const int64_t ends = *server.Store().QueryInt("SELECT ends_at FROM events");
-    // Eight hours ahead of UTC, worked out here from the instants.
-    const auto hongKong = [](int64_t seconds) {
-        const std::time_t when = std::time_t(seconds + 8 * 3600);
-        std::tm t{};
-        gmtime_r(&when, &t);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &t);
-        return std::string(text);
-    };
     const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
-    if (savedZone != nullptr)
-        setenv("TZ", zone.c_str(), 1);
-    else
-        unsetenv("TZ");
+    utc.reset();
     tzset();
     ASSERT_EQ(events.status, "");
     ASSERT_GE(events.fields.size(), 8u);
-    EXPECT_EQ(events.fields[3], hongKong(starts));
-    EXPECT_EQ(events.fields[4], hongKong(ends));
-    EXPECT_NE(out.find(hongKong(starts) + " to " + hongKong(ends) + " (HKT)"), std::string::npos) << out;
+    EXPECT_EQ(events.fields[3], HongKongClockText(starts));
+    EXPECT_EQ(events.fields[4], HongKongClockText(ends));
+    EXPECT_NE(out.find(HongKongClockText(starts) + " to " + HongKongClockText(ends) + " (HKT)"), std::string::npos) << out;
 }
 
 TEST_F(AdminTest, BadArgumentsAreNamedAndChangeNothing)
