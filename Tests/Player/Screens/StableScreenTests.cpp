@@ -134,15 +134,10 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
         bool shown = false, afterDownload = false, afterClose = true;
         int windowUnderCard = -1, windowAfter = -1;
         gScenario = [&](int frame) {
+            // In place of the shell's view, which it installed as it started.
             if (frame == 1)
-            {
-                // In place of the shell's view, which it installed as it started.
                 SetWebPagePresenter(&RecordShownPage);
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithTheRacingHorse(frame, false);
             if (frame == 70)
             {
                 shown = HorseInfoF::gDrawAdv;
@@ -187,13 +182,7 @@ TEST_F(GameScreenTest, TheMoreGamesCardWaitsForTheWindowItCameWith)
         int page = 0;
         bool asked = false;
         gScenario = [&](int frame) {
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithTheRacingHorse(frame, false);
             if (frame == 55)
                 QueueScreenshotPath(m_Files.Path() + "/window.png", 1);
             if (frame == 80)
@@ -276,15 +265,7 @@ TEST_F(GameScreenTest, RetiringTheLastHorseLetsItsWindowSlideOut)
         bool steady = true;
         gScenario = [&](int frame) {
             using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 1;
-                H::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithTheRacingHorse(frame, true);
             if (retiredAt == 0 && frame > 30 && H::gUserNoofHorse == 0)
             {
                 retiredAt = frame;
@@ -322,15 +303,7 @@ TEST_F(GameScreenTest, RenamingShowsItsFieldAndCaret)
     const std::string log = m_Files.Path() + "/rename.txt";
     InChild([&] {
         gScenario = [&](int frame) {
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                HorseInfoF::gUserLOCID = 1;
-                HorseInfoF::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithTheRacingHorse(frame, true);
             if (frame == 71)
                 QueueScreenshotPath(m_Files.Path() + "/typing.png", 1);
         };
@@ -359,15 +332,7 @@ TEST_F(GameScreenTest, RenamingShowsItsFieldAndCaret)
 TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
 {
     gScenario = [](int frame) {
-        if (frame == 1)
-        {
-            GiveRacingHorse();
-            HorseInfoF::gUserNoofHorse = 1;
-            HorseInfoF::gUserLOCID = 1;
-            HorseInfoF::gDrawAdvFirst = false;
-            Load("HorseInfo");
-        }
-        DataProcF::gShowConnectBar = false;
+        StableWithTheRacingHorse(frame, true);
     };
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 762, 139), "stable-title"));
