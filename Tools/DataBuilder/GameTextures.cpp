@@ -2232,7 +2232,9 @@ void AddProfileScreen(Table& t)
         c.Fill(RoundBox(64, 64, 12, 40, 40, 40, 18), Hex(0xE8EEF6));
         return c;
     });
-    AddLight(t, "UD_season_data_btn_light_frame", 102, 46);
+    // The frame that pulses round the cup championship's status button
+    // (630, 518, 202 x 37 on the page) from (624, 514).
+    AddLight(t, "UD_season_data_btn_light_frame", 214, 46);
     // The cup championship's total under the race rows.
     t.Add("UD_ranking2_box", 410, 85, [] { return Board(410, 85); });
     // A row's gift-horse count button: the count is written over its middle,
