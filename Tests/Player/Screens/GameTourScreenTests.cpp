@@ -871,19 +871,14 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
     EXPECT_EQ(Read(second), "1 " + before + "\n");
 }
 
-// The settings walked by taps: from the stable, the settings screen,
-// Japanese chosen (its option lit, the game's texts in Japanese), the
-// sound turned off, back to the stable; the settings again, English
-// chosen, back. Started again, the game is in English with the sound off.
-// (The user record's read at each start gives the language of the
-// player's region, English here: the last choice and the region agree.)
+// The settings walked by taps: from the stable, the settings screen;
+// Japanese pressed, which the player's region (English only) refuses with
+// its notice, English staying lit and the game's texts English; the box
+// closed, the sound turned off, back to the stable. Started again, the game
+// is in English with the sound off.
 TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
 {
     const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
-    // The stable's settings button, a language's option, the back button.
-    const auto chooseLanguage = [](int from, int option) {
-        return Touch(from, 911, 172) + Touch(from + 40, 150 + option * 190, 160) + Touch(from + 80, 908, 50);
-    };
     // Pixels that differ between two pictures within a design rectangle
     // (y from the top; the pictures' rows are bottom first).
     const auto differ = [this](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int left, int top,
@@ -907,13 +902,12 @@ TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
             rgba.assign(size_t(m_ScreenWidth) * size_t(m_ScreenHeight) * 4, 0);
         return rgba;
     };
-    const std::string japanese = "接続に失敗しました。ネットワークの状態を確認してください。",
-                      english = "Connection failed, please check network status.";
+    const std::string english = "Connection failed, please check network status.";
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.StartSomewhere(Database()));
-        int32_t before = 0, onSettings = 0, japaneseChosen = 0, stableAgain = 0, sound = -1;
-        std::string text, textAfter;
+        int32_t before = 0, onSettings = 0, languageAfterPress = 0, stableAgain = 0, sound = -1;
+        std::string notice, text, textAfter;
         gScenario = [&](int frame) {
             SteadyNetwork();
             if (frame == 1)
@@ -923,35 +917,39 @@ TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
             }
             if (frame == 185)
                 before = PubF::gLang;
-            if (frame == 215 || frame == 262)
+            if (frame == 215 || frame == 320)
                 QueueScreenshotPath("screen-tour-settings-" + std::to_string(frame) + ".png", 1);
             if (frame == 262)
             {
                 onSettings = VexelEngine::GameObject::Find(vx::String("SettingF")) ? 1 : 0;
-                japaneseChosen = PubF::gLang;
+                languageAfterPress = PubF::gLang;
+                notice = MsgBoxF::gMessageMode == 1 ? Shown() : "";
                 text = TxtF::MSG_Disconnect.ToUTF8();
-                sound = SoundF::gSoundOpen;
             }
-            if (frame == 300)
+            if (frame == 320)
+                sound = SoundF::gSoundOpen;
+            if (frame == 380)
                 stableAgain = VexelEngine::GameObject::Find(vx::String("HorseInfoF")) ? 1 : 0;
             if (frame == 420)
                 textAfter = std::to_string(PubF::gLang) + " " + TxtF::MSG_Disconnect.ToUTF8();
         };
-        ASSERT_NO_FATAL_FAILURE(
-            Run(421, Opening() + chooseLanguage(190, 2) + Touch(248, 150, 300) + chooseLanguage(310, 0)));
+        // The stable's settings button; Japanese; the box's close; the
+        // sound's OFF; the back button.
+        ASSERT_NO_FATAL_FAILURE(Run(421, Opening() + Touch(190, 911, 172) + Touch(230, 530, 160) +
+                                             Touch(270, 752, 510) + Touch(300, 150, 300) + Touch(330, 908, 50)));
         EXPECT_EQ(before, 1) << "a new player starts in English";
         EXPECT_EQ(onSettings, 1) << "the stable's button did not open the settings";
-        EXPECT_EQ(japaneseChosen, 3);
-        EXPECT_EQ(text, japanese);
+        EXPECT_EQ(languageAfterPress, 1) << "the region shows English only";
+        EXPECT_EQ(notice, "Display english language only");
+        EXPECT_EQ(text, english);
         EXPECT_EQ(sound, 0) << "the sound's OFF";
         EXPECT_EQ(stableAgain, 1) << "the back button did not reach the stable";
         EXPECT_EQ(textAfter, "1 " + english);
-        // The Japanese option lit and English's put out; the sound's two
-        // options swapped; the graphics' left alone.
+        // The language row as it was (English lit, Japanese not); the
+        // sound's two options swapped; the graphics' left alone.
         const std::vector<uint8_t> settingsBefore = picture("screen-tour-settings-215.png"),
-                                   settingsAfter = picture("screen-tour-settings-262.png");
-        EXPECT_GT(differ(settingsBefore, settingsAfter, 440, 130, 620, 190), 300);
-        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 130, 240, 190), 300);
+                                   settingsAfter = picture("screen-tour-settings-320.png");
+        EXPECT_EQ(differ(settingsBefore, settingsAfter, 60, 130, 810, 190), 0);
         EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 270, 430, 330), 300);
         // The graphics' options' left ends, where no word is drawn.
         EXPECT_EQ(differ(settingsBefore, settingsAfter, 64, 414, 100, 466) + differ(settingsBefore, settingsAfter, 254, 414, 290, 466), 0)
