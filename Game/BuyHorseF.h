@@ -3,8 +3,8 @@
 // each, slot 0 never a row), its page and selection and refresh time, the
 // purchase state and the transfer and card-code panels with what the
 // player typed; the removal of the selected gift; and the buy-horse screen
-// (BuyHorseFScreen.cpp): buying, the gift page, the transfer and card-code
-// panels, and the horse just bought.
+// (BuyHorseFScreen.cpp): buying, the gift page with its transfer panel, the
+// card-code panel, and the horse just bought.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +47,14 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
     // while the time is still that one the fetch did not come through, and
     // the page does not ask again until it is opened again.
     vx::String lGiftAskedAt = "";
-    VexelEngine::Rect ButBack, ButBuy, ButGiftPage, ButTransfer, ButCard, ButSend, ButClose, ButOK, ButHorseFromGift,
-        ButGiftPrev, ButGiftNext;
+    // The card code on its way (and the gift list it may add to), and the
+    // row of the gift a card brought, which its panel offers to take (0:
+    // none yet).
+    bool lCardAsked = false;
+    vx::Ref<vx::Array<int64_t>> lCardListBefore;
+    int32_t lCardGift = 0;
+    VexelEngine::Rect ButBack, ButBuy, ButGiftPage, ButTransfer, ButCard, ButCardOnGifts, ButSend, ButClose, ButOK,
+        ButHorseFromGift, ButGiftPrev, ButGiftNext;
     VexelEngine::Rect ButGift[kGiftRows];
     vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBack, TexBuy, TexGifts, TexTransfer, TexCard, TexPanel, TexSend,
         TexClose, TexOK, TexTake, TexRow, TexRowLight, TexLight, TexPrev, TexNext;

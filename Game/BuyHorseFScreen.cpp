@@ -1,9 +1,11 @@
 // The buy-horse screen: the buy button (a horse from the server once its
-// press has shown, refused without coins or room), the gift page (ten gifts
-// a page, fetched again once its refresh time has passed, a gift taken
-// after a question), the transfer and card-code panels (sent only when what
-// was typed can be right), and the horse just bought with its confirm
-// button.
+// press has shown, refused without coins or room, with the way to earn
+// coins while one is open), the gift page (ten gifts a page, fetched again
+// once its refresh time has passed, a word when there are none, a gift
+// taken or handed to a friend after a question), the card-code panel (sent
+// only when what was typed can be right; the gift it brings is shown there
+// and taken from there), the transfer panel, and the horse just received
+// with its confirm button.
 #include <string>
 
 #include "Game/BuyHorseF.h"
@@ -25,11 +27,32 @@ using ScreenKit::kGold;
 constexpr int32_t kMaxHorses = 50;
 constexpr int32_t kGiftTop = 70, kGiftPitch = 42;
 
+// The gift page's words while it has no gift to show.
+const char* const kNoGifts[] = {"No gift horses yet.", "暫時沒有禮物馬匹。", "ギフトの馬はまだありません。",
+                                "暂时没有礼物马匹。"};
+const char* const kCardHint[] = {"A horse card's code (CARD CODE) brings one here.",
+                                 "輸入馬匹卡號碼（CARD CODE）即可獲得。",
+                                 "ホースカードのコード（CARD CODE）を入力すると届きます。",
+                                 "输入马匹卡号码（CARD CODE）即可获得。"};
+
 int32_t GiftCount() { return BuyHorseF::gGiftID ? BuyHorseF::gGiftID->Length() - 1 : 0; }
 
 // Whether the selection is one of the list's rows: a list that came back
 // empty still names row 1 as chosen.
 bool GiftChosen() { return BuyHorseF::gSelectGift >= 1 && BuyHorseF::gSelectGift <= GiftCount(); }
+
+// A row's horse, by its number in the computer horse table, in the
+// player's language.
+vx::String GiftHorseName(int32_t lRow)
+{
+    const auto& horses = BuyHorseF::gGiftHHCNo;
+    if (!horses || lRow < 1 || lRow >= horses->Length())
+        return "";
+    return ScreenKit::TableText(ComHorseF::getHorseValue((*horses)[lRow], PubF::gHorseArrID));
+}
+
+// The way to coins while one of the registration rewards is still open.
+bool CoinsOffered() { return HorseInfoF::gUserRegInfoCoin > 0 || HorseInfoF::gUserRegFBCoin > 0; }
 
 void Ask(const vx::String& question)
 {
@@ -38,6 +61,13 @@ void Ask(const vx::String& question)
         (*MsgBoxF::gMessage)[i] = "";
     MsgBoxF::gMessagePeople = 1;
     MsgBoxF::gMessageMode = 2;
+}
+
+// A question about the selected gift: its horse's name in parentheses,
+// then the question, which starts where the name ends.
+void AskAboutGift(const vx::String& lQuestion)
+{
+    Ask(vx::String("(") + GiftHorseName(BuyHorseF::gSelectGift) + ")" + lQuestion);
 }
 }  // namespace
 
@@ -71,7 +101,7 @@ void BuyHorseF::Start()
     TexBack = ScreenKit::Picture("SC_btn_back");
     TexBuy = ScreenKit::Picture("BH_btn_buy");
     TexGifts = ScreenKit::Picture("BH_btn_gift");
-    TexTransfer = ScreenKit::Picture("BH_btn_transfer");
+    TexTransfer = ScreenKit::Picture("BH_btn_give");
     TexCard = ScreenKit::Picture("BH_btn_card");
     TexPanel = ScreenKit::Picture("BH_panel");
     TexSend = ScreenKit::Picture("BH_btn_send");
@@ -91,8 +121,9 @@ void BuyHorseF::Init_Button()
     ButBack = PubF::ARect(860, 20, 96, 60);
     ButBuy = PubF::ARect(80, 110, 320, 100);
     ButGiftPage = PubF::ARect(460, 110, 320, 100);
-    ButTransfer = PubF::ARect(80, 240, 320, 70);
     ButCard = PubF::ARect(460, 240, 320, 70);
+    ButCardOnGifts = PubF::ARect(270, 270, 320, 70);
+    ButTransfer = PubF::ARect(440, 508, 180, 52);
     ButSend = PubF::ARect(240, 470, 160, 52);
     ButClose = PubF::ARect(460, 470, 160, 52);
     ButOK = PubF::ARect(400, 420, 160, 60);
@@ -119,6 +150,8 @@ void BuyHorseF::OnGUI()
         Draw_GiftPage();
     else
         Draw_MainPage();
+    if (gBuyHorseStatus != 1 && (gTransferToFriend == 1 || gKeyCodeToHorse == 1))
+        Draw_Panel();
     HorseInfoF::DrawLogoBar();
     HorseInfoF::DrawButtonBar();
     PubF::DrawSimpleTexture(TexBack, 860, 20);
@@ -128,11 +161,24 @@ void BuyHorseF::OnGUI()
     {
         lBuyPressed = false;
         if (HorseInfoF::gCoin <= 0)
+        {
             MsgBoxF::ShowInfo(TxtF::MSG_NoCoin1);
+            if (CoinsOffered())
+                (*MsgBoxF::gMessage)[2] = TxtF::MSG_GetFreeDiamonds;
+        }
         else if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
             MsgBoxF::ShowInfo(TxtF::MSG_NoSpace);
         else if (gBuyHorseStatus == 0)
             ScreenKit::StartRequest("B01");
+    }
+    // The card code's answer: a list that grew while its request ran holds
+    // the card's gift as its last row.
+    if (lCardAsked && !DataProcF::gShowConnectBar)
+    {
+        lCardAsked = false;
+        if (gGiftID != lCardListBefore && GiftCount() >= 1)
+            lCardGift = GiftCount();
+        lCardListBefore = nullptr;
     }
     // A question answered: the box is down again.
     if (MsgBoxF::gMessageMode == 0 && (lAskGift || lAskTransfer))
@@ -162,25 +208,37 @@ void BuyHorseF::Draw_MainPage()
         PubF::DrawSimpleTexture(TexLight, 80, 110);
         lSHKBuy -= RunV::gTimeElapsed;
     }
-    if (HorseInfoF::gCoin <= 0 || full)
-        PubF::DrawTextWrap(HorseInfoF::gCoin <= 0 ? TxtF::MSG_NoCoin1 : TxtF::MSG_NoSpace, 80, 212, 320, 24,
-                           TxtF::gFont_1_1, kGold, base, 1);
+    if (HorseInfoF::gCoin <= 0)
+    {
+        PubF::DrawTextWrap(TxtF::MSG_NoCoin1, 80, 212, 320, 24, TxtF::gFont_1_1, kGold, base, 1);
+        if (CoinsOffered())
+            PubF::DrawTextWrap(TxtF::MSG_GetFreeDiamonds, 80, 238, 320, 60, TxtF::gFont_1_1, kWhite, base, 1);
+    }
+    else if (full)
+        PubF::DrawTextWrap(TxtF::MSG_NoSpace, 80, 212, 320, 24, TxtF::gFont_1_1, kGold, base, 1);
     PubF::DrawSimpleTexture(TexGifts, 460, 110);
-    PubF::DrawSimpleTexture(TexTransfer, 80, 240);
     PubF::DrawSimpleTexture(TexCard, 460, 240);
-    if (gTransferToFriend == 1 || gKeyCodeToHorse == 1)
-        Draw_Panel();
 }
 
 void BuyHorseF::Draw_Panel()
 {
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexPanel, 200, 330);
-    vx::String& typed = gTransferToFriend == 1 ? gInputTransferMemberID : gInputKeyCode;
-    PubF::DrawText(gTransferToFriend == 1 ? TxtF::TXT_FriendLoginID : TxtF::TXT_KeyCode, 230, 345, 500, 36,
-                   TxtF::gFont_1_1, kGold, base, 3);
-    typed = PubF::InputText(typed, 230, 395, 500, 44, TxtF::gFont_1_1, kWhite, base, 3);
-    PubF::DrawSimpleTexture(TexSend, 240, 470);
+    const bool transfer = gTransferToFriend == 1;
+    PubF::DrawText(transfer ? TxtF::TXT_FriendLoginID : TxtF::TXT_KeyCode, 230, 345, 500, 36, TxtF::gFont_1_1, kGold,
+                   base, 3);
+    if (!transfer && lCardGift > 0)
+    {
+        // The card's gift, to be taken from here.
+        PubF::DrawText(GiftHorseName(lCardGift), 230, 390, 500, 54, TxtF::gFont_14_14, kGold, base, 4);
+        PubF::DrawSimpleTexture(TexTake, 230, 470);
+    }
+    else
+    {
+        vx::String& typed = transfer ? gInputTransferMemberID : gInputKeyCode;
+        typed = PubF::InputText(typed, 230, 395, 500, 44, TxtF::gFont_1_1, kWhite, base, 3);
+        PubF::DrawSimpleTexture(TexSend, 240, 470);
+    }
     PubF::DrawSimpleTexture(TexClose, 460, 470);
 }
 
@@ -207,14 +265,25 @@ void BuyHorseF::Draw_GiftPage()
             break;
         const int32_t top = kGiftTop + i * kGiftPitch;
         PubF::DrawSimpleTexture(row == gSelectGift ? TexRowLight : TexRow, 40, top);
-        const vx::String name = ComHorseF::getHorseValue((*gGiftHHCNo)[row], PubF::gHorseArrID);
-        PubF::DrawText(ScreenKit::TableText(name), 60, top, 700, 38,
-                       TxtF::gFont_1_1, kWhite, base, 3);
+        PubF::DrawText(GiftHorseName(row), 60, top, 700, 38, TxtF::gFont_1_1, kWhite, base, 3);
     }
-    PubF::DrawSimpleTexture(TexPrev, 40, 512);
-    PubF::DrawSimpleTexture(TexNext, 250, 512);
+    // No gift to show (and none on its way): say so, and how one comes.
+    if (GiftCount() < 1 && !DataProcF::gShowConnectBar)
+    {
+        PubF::DrawText(ScreenKit::InLanguage(kNoGifts), 40, 150, 780, 50, TxtF::gFont_14_14, kWhite, base, 4);
+        PubF::DrawText(ScreenKit::InLanguage(kCardHint), 40, 210, 780, 44, TxtF::gFont_1_1, kGold, base, 4);
+        if (gKeyCodeToHorse != 1)
+            PubF::DrawSimpleTexture(TexCard, 270, 270);
+    }
+    if (gGiftStart > kGiftRows)
+        PubF::DrawSimpleTexture(TexPrev, 40, 512);
+    if (gGiftStart + kGiftRows <= GiftCount())
+        PubF::DrawSimpleTexture(TexNext, 250, 512);
     if (GiftChosen())
+    {
+        PubF::DrawSimpleTexture(TexTransfer, 440, 508);
         PubF::DrawSimpleTexture(TexTake, 640, 508);
+    }
 }
 
 void BuyHorseF::Draw_NewHorse()
@@ -222,7 +291,23 @@ void BuyHorseF::Draw_NewHorse()
     const Color base = PubF::gDefaultColor;
     const int32_t slot = HorseInfoF::gUserNoofHorse;
     if (slot >= 1 && slot < HorseInfoF::HorseSlots())
-        PubF::DrawName((*HorseInfoF::gHORName)[slot], 80, 260, 800, 80, 4, kGold, base, 4);
+    {
+        using H = HorseInfoF;
+        PubF::DrawName((*H::gHORName)[slot], 80, 150, 800, 80, 4, kGold, base, 4);
+        // What the stable will show of it: sex, age and distance range.
+        const vx::String sex = (*H::gHORSex)[slot] == vx::String("F") ? TxtF::TXT_SexF : TxtF::TXT_SexM;
+        const vx::String lines[][2] = {
+            {TxtF::TXT_Sex, sex},
+            {TxtF::TXT_Age, PubF::CStr((*H::gHORAge)[slot])},
+            {TxtF::TXT_Distance, PubF::CStr((*H::gHORMinDistance)[slot]) + TxtF::TXT_Meter + " - " +
+                                     PubF::CStr((*H::gHORMaxDistance)[slot]) + TxtF::TXT_Meter},
+        };
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            PubF::DrawText(lines[k][0], 220, 250 + 40 * k, 240, 36, TxtF::gFont_1_1, kGold, base, 5);
+            PubF::DrawText(lines[k][1], 480, 250 + 40 * k, 300, 36, TxtF::gFont_1_1, kWhite, base, 3);
+        }
+    }
     PubF::DrawSimpleTexture(TexOK, 400, 420);
 }
 
@@ -235,11 +320,20 @@ void BuyHorseF::MouseUp()
     const auto up = [&](const VexelEngine::Rect& rect, const char* name) {
         return PubF::isButtonUp(rect, at.x, at.y, vx::String(name), elapsed);
     };
+    const bool panel = gBuyHorseStatus != 1 && (gTransferToFriend == 1 || gKeyCodeToHorse == 1);
+    const auto closePanel = [this] {
+        gTransferToFriend = gKeyCodeToHorse = 0;
+        lCardGift = 0;
+    };
+    // Back closes what is open over the page first, then the gift page,
+    // then leaves.
     if (up(ButBack, "ButBack"))
     {
-        if (gBuyHorseScreen == 1)
+        ScreenKit::ButtonSound();
+        if (panel)
+            return closePanel();
+        if (gBuyHorseStatus != 1 && gBuyHorseScreen == 1)
         {
-            ScreenKit::ButtonSound();
             gBuyHorseScreen = 0;
             return;
         }
@@ -254,31 +348,24 @@ void BuyHorseF::MouseUp()
         }
         return;
     }
-    if (gBuyHorseScreen == 1)
-    {
-        if (GiftChosen() && up(ButHorseFromGift, "ButHorseFromGift"))
-        {
-            ScreenKit::ButtonSound();
-            if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
-                return MsgBoxF::ShowInfo(TxtF::MSG_NoSpace);
-            lAskGift = true;
-            return Ask(TxtF::MSG_BuyHorseFromGift);
-        }
-        if (up(ButGiftPrev, "ButPrev") && gGiftStart > kGiftRows)
-            gGiftStart -= kGiftRows;
-        else if (up(ButGiftNext, "ButNext") && gGiftStart + kGiftRows <= GiftCount())
-            gGiftStart += kGiftRows;
-        for (int32_t i = 0; i < kGiftRows; ++i)
-            if (gGiftStart + i <= GiftCount() && up(ButGift[i], ("ButGift" + std::to_string(gGiftStart + i)).c_str()))
-                gSelectGift = gGiftStart + i;
-        return;
-    }
-    if (gTransferToFriend == 1 || gKeyCodeToHorse == 1)
+    if (panel)
     {
         if (up(ButClose, "ButClose"))
         {
             ScreenKit::ButtonSound();
-            gTransferToFriend = gKeyCodeToHorse = 0;
+            closePanel();
+        }
+        else if (gKeyCodeToHorse == 1 && lCardGift > 0)
+        {
+            if (up(ButSend, "ButTakeCardGift"))
+            {
+                ScreenKit::ButtonSound();
+                if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
+                    return MsgBoxF::ShowInfo(TxtF::MSG_NoSpace);
+                gSelectGift = lCardGift;
+                lAskGift = true;
+                AskAboutGift(TxtF::MSG_BuyHorseFromGift);
+            }
         }
         else if (up(ButSend, "ButSend"))
         {
@@ -288,14 +375,52 @@ void BuyHorseF::MouseUp()
                 if (TransferIDValid(gInputTransferMemberID))
                 {
                     lAskTransfer = true;
-                    Ask(TxtF::MSG_TransferHorse);
+                    AskAboutGift(TxtF::MSG_TransferHorse);
                 }
+                else
+                    MsgBoxF::ShowInfo(TxtF::MSG_MemberIDNotFound);
             }
             else if (KeyCodeValid(gInputKeyCode))
+            {
+                lCardAsked = true;
+                lCardListBefore = gGiftID;
                 ScreenKit::StartRequest("B03");
+            }
             else
                 MsgBoxF::ShowInfo(TxtF::MSG_KeyCodeNotFound);
         }
+        return;
+    }
+    if (gBuyHorseScreen == 1)
+    {
+        if (GiftChosen() && up(ButHorseFromGift, "ButHorseFromGift"))
+        {
+            ScreenKit::ButtonSound();
+            if (HorseInfoF::gUserNoofHorse >= kMaxHorses)
+                return MsgBoxF::ShowInfo(TxtF::MSG_NoSpace);
+            lAskGift = true;
+            return AskAboutGift(TxtF::MSG_BuyHorseFromGift);
+        }
+        if (GiftChosen() && up(ButTransfer, "ButTransfer"))
+        {
+            ScreenKit::ButtonSound();
+            gTransferToFriend = 1;
+            return;
+        }
+        if (GiftCount() < 1 && !DataProcF::gShowConnectBar && up(ButCardOnGifts, "ButCard"))
+        {
+            ScreenKit::ButtonSound();
+            gKeyCodeToHorse = 1;
+            lCardGift = 0;
+            return;
+        }
+        if (up(ButGiftPrev, "ButPrev") && gGiftStart > kGiftRows)
+            gGiftStart -= kGiftRows;
+        else if (up(ButGiftNext, "ButNext") && gGiftStart + kGiftRows <= GiftCount())
+            gGiftStart += kGiftRows;
+        for (int32_t i = 0; i < kGiftRows; ++i)
+            if (gGiftStart + i <= GiftCount() && up(ButGift[i], ("ButGift" + std::to_string(gGiftStart + i)).c_str()))
+                gSelectGift = gGiftStart + i;
         return;
     }
     if (up(ButBuy, "ButBuy"))
@@ -310,14 +435,10 @@ void BuyHorseF::MouseUp()
         gBuyHorseScreen = 1;
         lGiftAskedAt = "";
     }
-    else if (up(ButTransfer, "ButTransfer"))
-    {
-        ScreenKit::ButtonSound();
-        gTransferToFriend = 1;
-    }
     else if (up(ButCard, "ButCard"))
     {
         ScreenKit::ButtonSound();
         gKeyCodeToHorse = 1;
+        lCardGift = 0;
     }
 }

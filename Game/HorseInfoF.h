@@ -188,7 +188,8 @@
     LOADED(TR_train_button_light) LOADED(EQ_train_button_light) \
     FLAGS(LO_flag_arrow_L) FLAGS(LO_flag_arrow_L_light) FLAGS(LO_flag_arrow_R) FLAGS(LO_flag_arrow_R_light) \
     FLAGS(LO_flag_box) FLAGS(LO_flag_confirm_btn) FLAGS(LO_flag_confirm_btn_light) FLAGS(LO_flag_frame) \
-    FLAGS(LO_flag_selected_light) FLAGS(HI_info2_btn_info3) FLAGS(HI_info3_btn_info2) FLAGS(ingame_ad)
+    FLAGS(LO_flag_selected_light) FLAGS(HI_info2_btn_info3) FLAGS(HI_info3_btn_info2) FLAGS(ingame_ad) \
+    FLAGS(HI_name_field)
 
 // The stable screen's buttons, each a rectangle in the field of its name,
 // with its layout rectangle (left, top, width, height) of the 960 by 640
@@ -292,6 +293,8 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     vx::String InputHorseName = "";
     vx::String InputOldName = "";
     bool lShowKeyboard = false;
+    // The rename field's caret: milliseconds into its blink.
+    float lCaretTime = 0;
     vx::Ref<VexelEngine::TouchScreenKeyboard> lKeyboard;
     // The championship grid's version: false the player's rides, true the
     // computer's; kept for every horse until the other tab is pressed.
@@ -676,6 +679,13 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     void Draw_Main();
     void DrawTagMouseOver(int32_t x, int32_t y, const vx::String& lTag);
     void Draw_Adv();
+    // The promotion card, once asked for, comes up over the stable's main
+    // view while nothing else is going on there: no window, list or region
+    // picker open, no request, box or scene change, and no finger down (so
+    // it takes no press begun before it was there). Only while it is up
+    // does it take the screen's touches.
+    void UpdateAdvShown();
+    bool lAdvShown = false;
     void Display_UserInfoBar();
     // The horse list panel and the stable's order (HorseInfoFScreenList.cpp).
     void Draw_HorseList();

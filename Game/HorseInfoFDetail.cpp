@@ -8,6 +8,7 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+#include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 
 namespace
@@ -147,9 +148,13 @@ void HorseInfoF::InputHorseProcess(int32_t lLeft)
     if (owned && lKeyboard && !lKeyboard->wasCanceled() && lKeyboard->active())
     {
         InputHorseName = lKeyboard->text();
-        const vx::String preview = PubF::CStr(PubF::gLang) + InputHorseName;
+        // The name being typed stands in its field with the caret after
+        // it, blinking twice a second, so the player sees where the
+        // letters go (and that the old name is there to be deleted).
+        const vx::String preview = ScreenKit::WithCaret(PubF::CStr(PubF::gLang) + InputHorseName, lCaretTime);
+        PubF::DrawSimpleTexture(TexHI_name_field, lLeft + 2, 14);
         if (DetailNumber(gHORStatus, c) == 0)
-            PubF::DrawName(preview, lLeft + 2, 14, 298, 36, 3, VexelEngine::Color::yellow(), PubF::gDefaultColor, 3);
+            PubF::DrawName(preview, lLeft + 8, 14, 292, 36, 3, VexelEngine::Color::yellow(), PubF::gDefaultColor, 3);
         else
             PubF::DrawName(preview, lLeft, 14, 298, 36, 3, VexelEngine::Color::yellow(), PubF::gDefaultColor, 4);
         return;

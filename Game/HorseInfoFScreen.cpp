@@ -246,13 +246,14 @@ void HorseInfoF::OnGUI()
         Draw_Equip();
     Display_TrainInfo();
     Draw_HorseList();
+    UpdateAdvShown();
     if (gUserLOCID == 0 && !DataProcF::gShowConnectBar && !gRefreshButton)
     {
         InitFlag();
         if (LangF::gDefaultVersion)
             Draw_SelectFlag();
     }
-    else if (gDrawAdv && !DataProcF::gShowConnectBar && MsgBoxF::gMessageMode == 0)
+    else if (lAdvShown && !DataProcF::gShowConnectBar && MsgBoxF::gMessageMode == 0)
         Draw_Adv();
     Draw_Credits();
     Draw_Button();
@@ -280,6 +281,21 @@ void HorseInfoF::OnGUI()
     }
     if (RunV::gTimeElapsed > 0 || std::isnan(RunV::gTimeElapsed))
         RunV::gTimeElapsed = 0;
+}
+
+void HorseInfoF::UpdateAdvShown()
+{
+    if (!gDrawAdv)
+    {
+        lAdvShown = false;
+        return;
+    }
+    const bool regionPicker = gUserLOCID == 0 && !DataProcF::gShowConnectBar && !gRefreshButton;
+    const bool windowOpen = gHorseInfoSubScreen == 1 || gHorseTrainScreen == 1 || gHorseEquipScreen == 1 ||
+                            gHorseListScreen == 1;
+    if (!lAdvShown && !regionPicker && !windowOpen && !DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar &&
+        MsgBoxF::gMessageMode == 0 && !lShowKeyboard && !VexelEngine::Input::GetMouseButton(0))
+        lAdvShown = true;
 }
 
 void HorseInfoF::AnswerQuestion()

@@ -110,7 +110,7 @@ bool HorseInfoF::MouseDown()
         lPressPos = VexelEngine::Event::current()->mousePosition();
     isPress = false;
     const auto inside = [this](const Rect& r) { return PubF::isButtonDown(r, lPressPos.x, lPressPos.y); };
-    if (gDrawAdv)
+    if (lAdvShown)
         return isPress;
     if (gUserLOCID == 0 && !DataProcF::gShowConnectBar && !gRefreshButton)
     {

@@ -83,7 +83,7 @@ void HorseInfoF::MouseUp()
         }
     };
 
-    if (gDrawAdv)
+    if (lAdvShown)
     {
         button("ButAdvClose", ButAdvClose, true, [] { gDrawAdv = false; });
         button("ButAdvDownload", ButAdvDownload, true, [] { ShowPage(PromotionLink()); });

@@ -54,13 +54,12 @@ void HorseInfoF::RetireHorse()
         getWinCupList();
         gHorseChamp = CheckHorseChamp(gCurHORNo);
     }
+    // The windows slide out; their drawing lets them go once they are out.
     if (gUserNoofHorse == 0)
     {
         gHorseDetailClose = true;
         gHorseTrainClose = true;
         gHorseEquipClose = true;
-        gHorseTrainScreen = 0;
-        gHorseEquipScreen = 0;
     }
     gHorseAnimationStop = true;
     SaveUserInfo();

@@ -33,6 +33,19 @@ vx::Ref<vx::ScriptObject> Picture(const char* name)
     return load ? load(vx::String(name)) : nullptr;
 }
 
+vx::String WithCaret(const vx::String& text, float& blinkTime)
+{
+    blinkTime += RunV::gTimeElapsed > 0 ? RunV::gTimeElapsed : 0.0f;
+    if (!(blinkTime < 1000))
+        blinkTime = 0;
+    return text + (blinkTime < 500 ? "|" : " ");
+}
+
+vx::String InLanguage(const char* const (&texts)[4])
+{
+    return vx::String(texts[PubF::gLang >= 1 && PubF::gLang <= 4 ? PubF::gLang - 1 : 0]);
+}
+
 void PrepareOverlays()
 {
     MsgBoxF::LoadPeopleTexture();

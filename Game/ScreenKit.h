@@ -84,4 +84,12 @@ bool ScreenSizeChanged(LayoutSize& size);
 // Draws a picture loaded by name once per screen start (the screens' own
 // pictures).
 vx::Ref<vx::ScriptObject> Picture(const char* name);
+// Text being typed as a field shows it: the caret after it, blinking twice
+// a second on blinkTime (milliseconds into the blink, advanced by the
+// frame's time).
+vx::String WithCaret(const vx::String& text, float& blinkTime);
+// One of a screen's own words, in the player's language: texts holds them
+// for English, Traditional Chinese, Japanese and Simplified Chinese (any
+// other language reads the English).
+vx::String InLanguage(const char* const (&texts)[4]);
 }  // namespace ScreenKit

@@ -2,11 +2,14 @@
 #include "Game/SettingF.h"
 
 #include "Game/HorseInfoF.h"
+#include "Game/LangF.h"
+#include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Game/ScreenKit.h"
 #include "Game/SoundF.h"
 #include "Game/TxtF.h"
+#include "ScriptAPI/VexelEngine/GUI.h"
 
 using VexelEngine::Color;
 
@@ -16,7 +19,15 @@ using ScreenKit::kWhite;
 using ScreenKit::kGold;
 // Each language's own name, shown in its own skin.
 const char* const kLanguageNames[] = {"English", "繁體中文", "日本語", "简体中文"};
+// The screen's own words, by language (ScreenKit::InLanguage).
+const char* const kLanguageLabel[] = {"Language", "語言", "言語", "语言"};
+const char* const kSoundLabel[] = {"Sound", "音效", "サウンド", "音效"};
+const char* const kGraphicsLabel[] = {"Graphics", "畫面", "グラフィック", "画面"};
+const char* const kSoundNames[2][4] = {{"OFF", "關", "オフ", "关"}, {"ON", "開", "オン", "开"}};
+const char* const kLevelNames[2][4] = {{"LOW", "低", "低", "低"}, {"HIGH", "高", "高", "高"}};
 constexpr int32_t kOptionTop[3] = {130, 270, 410};
+// The tint of a language button the region does not offer.
+const Color kUnoffered(0.55f, 0.55f, 0.55f, 1);
 
 void SaveSettings()
 {
@@ -25,10 +36,27 @@ void SaveSettings()
 }
 }  // namespace
 
+int32_t SettingF::RegionLanguage()
+{
+    if (LangF::gDefaultVersion && HorseInfoF::gUserLOCID <= 0)
+        return 0;
+    return HorseInfoF::getLocationLang(HorseInfoF::gUserLOCID);
+}
+
 void SettingF::ChooseLanguage(int32_t lLang)
 {
     if (lLang < 1 || lLang > 4 || lLang == PubF::gLang)
         return;
+    const int32_t allowed = RegionLanguage();
+    if (allowed > 0 && lLang != allowed)
+    {
+        // The notice leads with the digit of the language it is written
+        // in, which is the region's, the one on screen.
+        const auto& notices = TxtF::TXT_DisplayLangOnly;
+        const vx::String notice = notices && allowed < notices->Length() ? (*notices)[allowed] : vx::String("");
+        MsgBoxF::ShowInfo(PubF::Len(notice) > 1 ? PubF::Right(notice, PubF::Len(notice) - 1) : notice);
+        return;
+    }
     PubF::gLang = lLang;
     HorseInfoF::ChangeLang();
     SaveSettings();
@@ -83,23 +111,31 @@ void SettingF::OnGUI()
     const Color base = PubF::gDefaultColor;
     PubF::DrawSimpleTexture(TexBackdrop, 0, 0);
     PubF::DrawSimpleTexture(TexBoard, 20, 12);
-    static const char* const kSoundNames[] = {"OFF", "ON"};
-    static const char* const kLevelNames[] = {"LOW", "HIGH"};
-    PubF::DrawText("Language", 60, kOptionTop[0] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    using ScreenKit::InLanguage;
+    PubF::DrawText(InLanguage(kLanguageLabel), 60, kOptionTop[0] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    // A language the player's region does not offer is shown greyed.
+    const int32_t allowed = RegionLanguage();
     for (int32_t i = 0; i < 4; ++i)
     {
+        const bool offered = allowed == 0 || allowed == i + 1;
+        // (While the screen is dimmed everything takes the dim tint.)
+        const bool bright = base == kWhite;
+        VexelEngine::GUI::set_color(offered || !bright ? base : kUnoffered);
         PubF::DrawSimpleTexture(PubF::gLang == i + 1 ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[0]);
         PubF::DrawText(kLanguageNames[i], 60 + i * 190, kOptionTop[0], 180, 60,
-                       VexelEngine::Vector3(1, 1, float(i + 1)), kWhite, base, 4);
+                       VexelEngine::Vector3(1, 1, float(i + 1)), offered ? kWhite : kUnoffered, base, 4);
+        VexelEngine::GUI::set_color(base);
     }
-    PubF::DrawText("Sound", 60, kOptionTop[1] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
-    PubF::DrawText("Graphics", 60, kOptionTop[2] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(InLanguage(kSoundLabel), 60, kOptionTop[1] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
+    PubF::DrawText(InLanguage(kGraphicsLabel), 60, kOptionTop[2] - 44, 500, 40, TxtF::gFont_1_1, kGold, base, 3);
     for (int32_t i = 0; i < 2; ++i)
     {
         PubF::DrawSimpleTexture(SoundF::gSoundOpen == i ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[1]);
-        PubF::DrawText(kSoundNames[i], 60 + i * 190, kOptionTop[1], 180, 60, TxtF::gFont_1_1, kWhite, base, 4);
+        PubF::DrawText(InLanguage(kSoundNames[i]), 60 + i * 190, kOptionTop[1], 180, 60, TxtF::gFont_1_1, kWhite, base,
+                       4);
         PubF::DrawSimpleTexture(PubF::gDisplayLevel == i ? TexOptionOn : TexOption, 60 + i * 190, kOptionTop[2]);
-        PubF::DrawText(kLevelNames[i], 60 + i * 190, kOptionTop[2], 180, 60, TxtF::gFont_1_1, kWhite, base, 4);
+        PubF::DrawText(InLanguage(kLevelNames[i]), 60 + i * 190, kOptionTop[2], 180, 60, TxtF::gFont_1_1, kWhite, base,
+                       4);
     }
     HorseInfoF::DrawLogoBar();
     HorseInfoF::DrawButtonBar();
@@ -150,4 +186,5 @@ VX_REGISTER_CLASS(SettingF, "", "Assembly-CSharp.dll")
     VX_METHOD(ChooseLanguage);
     VX_METHOD(ChooseSound);
     VX_METHOD(ChooseDisplayLevel);
+    VX_METHOD(RegionLanguage);
 }

@@ -22,8 +22,14 @@ class SettingF : public VexelEngine::MonoBehaviour
     void OnGUI();
     void MouseUp();
     // Applies and saves a choice: language 1 to 4, sound 0 or 1, graphics
-    // level 0 or 1; a value outside its range changes nothing.
+    // level 0 or 1; a value outside its range changes nothing. A player's
+    // region decides the language: once the region is chosen (or fixed by
+    // the configuration) any other language is refused with the region's
+    // notice, in the message box.
     static void ChooseLanguage(int32_t lLang);
+    // The one language the player's region allows, or 0 while no region
+    // holds the language (none chosen yet).
+    static int32_t RegionLanguage();
     static void ChooseSound(int32_t lSoundOpen);
     static void ChooseDisplayLevel(int32_t lLevel);
 

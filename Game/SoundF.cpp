@@ -43,7 +43,7 @@ void SoundF::Prepare_PubSound()
 
 void SoundF::SoundPlay(int32_t lChannel, vx::Ref<VexelEngine::AudioClip> lSound, float lVolume, bool lLoop)
 {
-    if (gSoundOpen != 1)
+    if (gSoundOpen != 1 || (gStopSound == 1 && lChannel != 3))
         return;
     // A channel this scene did not prepare (out of range, empty, or a
     // source destroyed with an earlier scene), or a clip that is not
@@ -83,6 +83,7 @@ void SoundF::StopAllSound()
 VX_REGISTER_CLASS(SoundF, "", "Assembly-CSharp.dll")
 {
     VX_FIELD(gSoundOpen);
+    VX_FIELD(gStopSound);
     VX_FIELD(AudioChannel);
     VX_FIELD(AudSource);
     VX_FIELD(AudBETSelect);

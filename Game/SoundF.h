@@ -22,6 +22,9 @@ class SoundF : public vx::ScriptObject
     // Defined beside the registration, so that every user of the field
     // links the class in.
     static int32_t gSoundOpen;
+    // 1: only channel 3 (the race crowd's swelling layer) plays; every
+    // other channel stays silent. 0 at start.
+    static inline int32_t gStopSound = 0;
     // The gate-opening sound has been played in this race; the race scene
     // clears it at every start.
     static inline bool gGateOpenSound = false;
@@ -44,6 +47,8 @@ class SoundF : public vx::ScriptObject
     static void Prepare_PubSound();
     // Plays lSound on channel lChannel: a one-shot, or (lLoop) a continuous
     // sound that restarts when it has ended and otherwise follows lVolume.
+    // Nothing plays while the sound is off, nor on a channel other than 3
+    // while gStopSound is 1.
     static void SoundPlay(int32_t lChannel, vx::Ref<VexelEngine::AudioClip> lSound, float lVolume, bool lLoop);
     // Stops every slot that holds a live audio source.
     static void StopAllSound();

@@ -60,20 +60,27 @@ vx::String CupWinSummary(bool jockey)
     return text;
 }
 
+// A stored name as the post shows it: without the font code it leads with.
+vx::String ShownName(const vx::String& lName)
+{
+    const int32_t length = PubF::Len(lName);
+    return length > 1 ? PubF::Right(lName, length - 1) : vx::String("");
+}
+
 vx::String PostMessage(int32_t lPostType, int32_t lHORNo)
 {
     if (lPostType == 1)
     {
         if (lHORNo < 0 || lHORNo >= H::HorseSlots())
             return "";
-        return TxtF::TXT_HorseName + " : " + (*H::gHORName)[lHORNo] + "\n" + TxtF::TXT_HorseRecord + " : " +
+        return TxtF::TXT_HorseName + " : " + ShownName((*H::gHORName)[lHORNo]) + "\n" + TxtF::TXT_HorseRecord + " : " +
                ClassWinSummary((*H::gHORINT)[lHORNo], (*H::gHORG1)[lHORNo], (*H::gHORG2)[lHORNo], (*H::gHORG3)[lHORNo]) +
                " \n";
     }
     if (lPostType != 2 && lPostType != 3)
         return "";
     const bool cups = lPostType == 3;
-    vx::String text = TxtF::TXT_UserName + " : " + H::gUserName + "\n" + TxtF::TXT_TrainerRecord + " : " +
+    vx::String text = TxtF::TXT_UserName + " : " + ShownName(H::gUserName) + "\n" + TxtF::TXT_TrainerRecord + " : " +
                       (cups ? CupWinSummary(false) : ClassWinSummary(H::gUserINT, H::gUserG1, H::gUserG2, H::gUserG3)) +
                       " \n";
     if (LangF::gOpenJockey)

@@ -106,7 +106,8 @@
     T(UD_ranking_bg3) T(UD_season6STAR_bg1) T(UD_season6STAR_bg2) T(UD_season6STAR_bg3)                          \
     T(UD_season_data_bg_cut1) T(UD_season_data_bg_cut2) T(UD_season_data_bg_cut3) T(UD_6STAR_data_bg_cut_1)      \
     T(UD_6STAR_data_bg_cut_2) T(UD_6STAR_data_bg_cut_3) T(UD_history1) T(UD_history2) T(UD_history3)              \
-    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_btn_6star_select_box)
+    T(UD_history_total_cut1) T(UD_history_total_cut2) T(UD_history_total_cut3) T(UD_btn_6star_select_box)      \
+    T(UD_name_field)
 // The screen's methods and fields that scripts reach.
 #define VX_USERINFOF_SCREEN_METHODS(M)                                                                  \
     M(Start) M(Init) M(Init_Button) M(LoadPrivateTexture) M(Update) M(OnGUI) M(Draw_ButtonShrink)        \
@@ -310,6 +311,8 @@ public:
     float lPressHold = 500;
     // Message boxes this screen opened and acts on when they close.
     bool lFirstMsg = false;
+    // The owner-name field's caret: milliseconds into its blink.
+    float lCaretTime = 0;
     bool lLogoutFB = false;
     bool lSelectDeleteMember = false;
     bool lSelectStartCupChamp = false;
@@ -380,6 +383,9 @@ public:
     // The cup championship ranking with the player's own totals (without
     // its status panel, which needs the dated events' check).
     void Draw_CupChampRanking();
+    // The player takes part in a cup championship of their own: its start
+    // and end dates are set and now lies between them (both included).
+    static bool CupChampTakingPart();
     void Draw_CupChampTempRecord();
     // The player's best time per race of the chosen class and side.
     void Draw_CupWin();

@@ -6,7 +6,9 @@
 
 #include "Game/ComHorseF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/DateTime.h"
 #include "Game/LangF.h"
+#include "Game/RunV.h"
 #include "Game/TxtF.h"
 #include "Game/UserInfoF.h"
 #include "Game/UserInfoFRankDraw.h"
@@ -244,5 +246,24 @@ void UserInfoF::Draw_CupChampRanking()
         if (lCMDisplayNoofHorse > 0)
             DrawGiftHorseList(At(jockey ? gJCupChampHorseList : gCupChampHorseList, lCMDisplayNoofHorse), true);
     }
+    // The status button: what the player's own cup championship stands at,
+    // pulsing while a cup championship event runs.
+    const bool running = HorseInfoF::CheckEvent(8);
+    if (running)
+        PubF::DrawTextureShrink(TexUD_season_data_btn_light_frame, RunV::gTimeElapsed, 624, 514, 1, 1);
+    const vx::String& status = !running ? TxtF::TXT_CupChampStop
+                               : CupChampTakingPart() ? TxtF::TXT_CupChampTempRecord
+                                                      : TxtF::TXT_StartCupChamp;
+    Text(status, 634, 523, 194, 28, TxtF::gFont_11_11, running ? Color::yellow() : Color::gray());
     Arrows(TexUD_ranking_page_L, TexUD_ranking_page_R, gRankingStart, 482);
+}
+
+bool UserInfoF::CupChampTakingPart()
+{
+    const vx::String& start = HorseInfoF::gUserCupChampStartDate;
+    const vx::String& end = HorseInfoF::gUserCupChampEndDate;
+    if (start.Length() == 0 || end.Length() == 0)
+        return false;
+    const int64_t now = DateTime::Now().ticks;
+    return now >= PubF::StrToDate(start).ticks && now <= PubF::StrToDate(end).ticks;
 }

@@ -151,8 +151,12 @@ void UserInfoF::InputUserNameProcess()
     else if (lKeyboard && lKeyboard->active())
     {
         InputUserName = lKeyboard->text();
-        PubF::DrawName(PubF::CStr(PubF::gLang) + InputUserName, 240, 43, 355, 36, 2, ScreenKit::kWhite,
-                       PubF::gDefaultColor, kProfileMiddleLeft);
+        // In its field (left of the name button), the caret after it.
+        if (!PubF::IsLive(TexUD_name_field))
+            TexUD_name_field = ScreenKit::Picture("UD_name_field");
+        PubF::DrawSimpleTexture(TexUD_name_field, 232, 43);
+        PubF::DrawName(ScreenKit::WithCaret(PubF::CStr(PubF::gLang) + InputUserName, lCaretTime), 240, 43, 355, 36, 2,
+                       ScreenKit::kWhite, PubF::gDefaultColor, kProfileMiddleLeft);
     }
     else
     {

@@ -50,16 +50,6 @@ T ProfileEntry(const vx::Ref<vx::Array<T>>& array, int32_t i)
     return array && i >= 0 && i < array->Length() ? (*array)[i] : T{};
 }
 
-// The user's own cup championship runs from its start to its end date.
-bool ProfileCupChampRunning()
-{
-    const vx::String& start = HorseInfoF::gUserCupChampStartDate;
-    const vx::String& end = HorseInfoF::gUserCupChampEndDate;
-    if (start.Length() == 0 || end.Length() == 0)
-        return false;
-    const int64_t now = DateTime::Now().ticks;
-    return now >= PubF::StrToDate(start).ticks && now <= PubF::StrToDate(end).ticks;
-}
 }  // namespace
 
 void UserInfoF::MouseUp()
@@ -333,7 +323,7 @@ void UserInfoF::MouseUp()
         {
             if (!oj)
                 lCupSelect = 2;
-            if (ProfileCupChampRunning())
+            if (CupChampTakingPart())
                 lCupChampTempRecord = 1;
             else
             {

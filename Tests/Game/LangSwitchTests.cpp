@@ -63,7 +63,7 @@ TEST_F(LangSwitchTest, TheSwitchWorksOnTheOwnersFields)
     HorseInfoF::ChangeLang();
     EXPECT_EQ(PubF::gHorseArrID, 3);
     EXPECT_EQ(PubF::gRaceListArrID, 2);
-    EXPECT_EQ(TxtF::Tag_Retire, vx::String("引退"));
+    EXPECT_EQ(TxtF::Tag_Retire, vx::String("引退する"));
 }
 
 TEST_F(LangSwitchTest, RegionToLanguageInTheDefaultVersion)
@@ -114,7 +114,7 @@ TEST_F(LangSwitchTest, ChangeLangOutsideOneToFiveLeavesTheColumns)
 TEST_F(LangSwitchTest, ChangeLangLoadsTheCatalogue)
 {
     txtftest::Load(2);
-    EXPECT_EQ(TxtF::Tag_Retire, vx::String("退役"));
+    EXPECT_EQ(TxtF::Tag_Retire, vx::String("馬匹退役"));
     txtftest::Load(1);
     EXPECT_EQ(TxtF::Tag_Retire, vx::String("Retire"));
 }

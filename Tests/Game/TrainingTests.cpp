@@ -1159,7 +1159,7 @@ TEST_F(TrainingPosting, TheRecordLineListsOnlyTheClassesWon)
     Post(1, 2);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].type, 2);
-    EXPECT_EQ(posts[0].message.ToUTF8(), "Horse : 1Flash\nRecord : INT (1), GII (2) \n");
+    EXPECT_EQ(posts[0].message.ToUTF8(), "Horse : Flash\nRecord : INT (1), GII (2) \n");
     EXPECT_EQ(posts[0].link, LangF::gFBiconDirectLink);
     EXPECT_EQ(posts[0].linkName, LangF::gFBDspName);
     EXPECT_EQ(posts[0].linkToImage, LangF::gFBiconLink);
@@ -1168,12 +1168,12 @@ TEST_F(TrainingPosting, TheRecordLineListsOnlyTheClassesWon)
     (*H::gHORG2)[2] = 0;
     H::gPostStatus = 3;
     Post(1, 2);
-    EXPECT_EQ(posts[1].message.ToUTF8(), "Horse : 1Flash\nRecord :  \n");
+    EXPECT_EQ(posts[1].message.ToUTF8(), "Horse : Flash\nRecord :  \n");
 }
 
 TEST_F(TrainingPosting, ThePlayersRecordHasAJockeyLineOnlyWhileTheJockeySideIsOpen)
 {
-    H::gUserName = "Owner";
+    H::gUserName = "1Owner";
     H::gUserG1 = 3;
     H::gUserJG3 = 4;
     LangF::gOpenJockey = false;
@@ -1212,7 +1212,7 @@ TEST_F(TrainingPosting, TheCupWinPostListsAllFourGroups)
     }
     ASSERT_GT(firstInternational, 0);
     (*H::gUserRaceTime)[firstInternational] = 70000;
-    H::gUserName = "Owner";
+    H::gUserName = "1Owner";
     H::gPostStatus = 3;
     Post(3, 0);
     auto groups = [&](int64_t internationalWins) {

@@ -22,7 +22,6 @@ struct Expected
 
 // Texts the game's layout depends on, language by language.
 const Expected kTexts[] = {
-    {1, "Tag_Purchase", -1, "Purchase"},
     {1, "TXT_RunAIHitSlow", -1, "Slow"},
     {1, "TRM_Msg1", -1, "Suggest to feed : "},
     {1, "MSG_RegisterWinHorse", -1, "Confirm register ?  Horse:"},
@@ -98,6 +97,40 @@ const Expected kTexts[] = {
     {4, "TXT_Meter", -1, "米"},
     {4, "MSG_NameLength", -1, "马匹名称最长4个中文字"},
     {4, "MSG_UserNameLength", -1, "马主名称最长4个中文字"},
+    // The stable's hover tags and the region picker, as the stable screen
+    // quotes them in each language.
+    {1, "Tag_Purchase", -1, "Purchase"},
+    {1, "Tag_HorseDetail", -1, "Details"},
+    {1, "Tag_Train", -1, "Feed/Training"},
+    {1, "Tag_Item", -1, "Gear"},
+    {1, "Tag_Race", -1, "Racing"},
+    {1, "Tag_Retire", -1, "Retire"},
+    {1, "TXT_SelectRegion", -1, "Region Selection"},
+    {1, "MSG_ConfirmSelectFlag", -1, "Region unable to change, Confirm Save ?"},
+    {2, "Tag_Purchase", -1, "購入馬匹"},
+    {2, "Tag_HorseDetail", -1, "馬匹報告"},
+    {2, "Tag_Train", -1, "飼養/操練"},
+    {2, "Tag_Item", -1, "馬匹配備"},
+    {2, "Tag_Race", -1, "報名出賽"},
+    {2, "Tag_Retire", -1, "馬匹退役"},
+    {2, "TXT_SelectRegion", -1, "請選擇連線地區"},
+    {2, "MSG_ConfirmSelectFlag", -1, "選舉地區後，暫時不能更改，確定儲存 ?"},
+    {3, "Tag_Purchase", -1, "購入"},
+    {3, "Tag_HorseDetail", -1, "詳細"},
+    {3, "Tag_Train", -1, "エサ/トレーニング"},
+    {3, "Tag_Item", -1, "ギア"},
+    {3, "Tag_Race", -1, "レース"},
+    {3, "Tag_Retire", -1, "引退する"},
+    {3, "TXT_SelectRegion", -1, "領域選択"},
+    {3, "MSG_ConfirmSelectFlag", -1, "保存確認?"},
+    {4, "Tag_Purchase", -1, "购入马匹"},
+    {4, "Tag_HorseDetail", -1, "马匹报告"},
+    {4, "Tag_Train", -1, "饲养/操练"},
+    {4, "Tag_Item", -1, "马匹配备"},
+    {4, "Tag_Race", -1, "报名出赛"},
+    {4, "Tag_Retire", -1, "马匹退役"},
+    {4, "TXT_SelectRegion", -1, "请选择连线地区"},
+    {4, "MSG_ConfirmSelectFlag", -1, "选举地区后，暂时不能更改，确定储存 ?"},
 };
 }
 

@@ -135,6 +135,26 @@ Canvas Board(int w, int h, const std::string& title = "", int rowPitch = 0, cons
     return c;
 }
 
+// The band across the top of a stable window that the screen writes the
+// horse's name on (from 2 units in, 14 to 50 down, in yellow): dark, so the
+// yellow reads, and from edge to edge, so the name's first letter stands on
+// the band rather than on the board's gold frame; its foot stays above the
+// window's first row (from 48 down).
+void NameBand(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    constexpr float kFoot = 46;
+    // Round at the top as the board is, square at its foot, where the
+    // window's frame carries on below it.
+    const Mask band = Union(RoundBox(w, h, 0, 0, float(w), kFoot, 14), RoundBox(w, h, 0, 20, float(w), kFoot - 20, 0));
+    c.Fill(band, Vertical(Hex(0x2C3E6E), Hex(0x111C38), 0, kFoot));
+    c.Gloss(band, 0.12f);
+    const Mask rim =
+        Outline(w, h, [=](float x, float y) { return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, kFoot, 14); }, 0.8f);
+    c.Fill(Intersect(rim, RoundBox(w, h, 0, 0, float(w), 14, 0)), kGold);
+    c.Fill(RoundBox(w, h, 0, kFoot - 2, float(w), 2, 0), kGold);
+}
+
 // The stable's horse list. The board hangs at (353, 29) under the horse
 // counter; the screen writes ten rows at (372, 59 + 40 k), 340 x 36 (the
 // rectangles a row is pressed in, which its light covers), and puts its
@@ -176,6 +196,40 @@ Canvas BoardCut(int w, int h, int part, const std::string& title = "")
     if (part == 1 && !title.empty())
         Words(c, title, 12, 8, float(w) - 24, 30, 20, kGold);
     return c;
+}
+
+// A field a name is typed in: dark inside, a pale rim.
+Canvas NameField(int w, int h)
+{
+    Canvas c(w, h);
+    const auto box = [=](float x, float y) {
+        return RoundBoxDistance(x, y, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8);
+    };
+    c.Fill(RoundBox(w, h, 0.5f, 0.5f, float(w) - 1, float(h) - 1, 8), Vertical(Hex(0x050A18), Hex(0x162447), 0, float(h)));
+    c.Fill(Outline(w, h, box, 1.0f), kLight);
+    return c;
+}
+
+// The plaque a page's red title is written on (the screens write it in
+// 8, 8, 833, 37, centred): light, so the red reads, and short of the page
+// arrows at either end.
+void TitlePlaque(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    const Mask plaque = RoundBox(w, h, 130, 9, 589, 35, 10);
+    c.DropShadow(plaque, 0, 2, 1, WithAlpha(kInk, 0.5f));
+    c.Fill(plaque, Vertical(kCream, Darker(kCream, 0.1f), 9, 44));
+    c.Fill(Outline(w, h, [](float x, float y) { return RoundBoxDistance(x, y, 130, 9, 589, 35, 10); }, 1.0f), kGold);
+}
+
+// A dark recess under a table cell written in grey (a count that matters
+// less), so the grey reads on it.
+void CellWell(Canvas& c, float x, float y, float width, float height)
+{
+    const int w = c.Width(), h = c.Height();
+    c.Fill(RoundBox(w, h, x, y, width, height, 6), Vertical(Hex(0x0A1226), Hex(0x121E38), y, y + height));
+    c.Fill(Outline(w, h, [=](float px, float py) { return RoundBoxDistance(px, py, x, y, width, height, 6); }, 0.6f),
+           WithAlpha(kWhite, 0.08f));
 }
 
 // A horizontal fill bar: a glossy capsule.
@@ -1302,7 +1356,7 @@ Canvas Logo(int w, int h, bool square)
     c.Fill(Circle(w, h, cx - k * 0.05f, cy - k * 0.3f, k * 0.05f), kInk);
     if (square)
         Words(c, "DERBY", 0, float(h) * 0.78f, float(w), float(h) * 0.18f, float(h) * 0.14f, kGold);
-    else
+    else if (float(w) > s * 1.5f)  // a mark alone has no room for its words
         Words(c, "DERBY STABLE", s * 1.05f, 0, float(w) - s * 1.1f, float(h), float(h) * 0.45f, kGold);
     return c;
 }
@@ -1677,7 +1731,12 @@ void AddStableScreen(Table& t)
         c.Fill(Full(960, 69), Vertical(kNavy, kNavyDark, 0, 69));
         c.Fill(RoundBox(960, 69, 0, 0, 960, 4, 0), kGold);
         c.Grain(0.05f, 3, 22);
-        Stamp(c, Logo(210, 62, false), 8, 5);
+        // The ad banner covers the bar's middle from x 160 (it stands 640
+        // wide at the bottom centre): the mark and its two words keep left
+        // of it.
+        Stamp(c, Logo(62, 62, false), 8, 5);
+        Words(c, "DERBY", 70, 8, 84, 28, 22, kGold);
+        Words(c, "STABLE", 70, 34, 84, 28, 20, kGold);
         return c;
     });
     // Both button columns' background, with the buttons' faces on it (the
@@ -1812,6 +1871,7 @@ void AddStableScreen(Table& t)
     };
     t.Add("HI_info1_bg", 344, 540, [pageTabs] {
         Canvas c = Board(344, 540, " ", 34);
+        NameBand(c);
         pageTabs(c, 0);
         return c;
     });
@@ -1819,6 +1879,7 @@ void AddStableScreen(Table& t)
         // The record page's captions: the placings above their counts, the
         // class tabs (their counts at the right of each), the list's rows.
         Canvas c = Board(344, 540, " ");
+        NameBand(c);
         static const char* const kPlaces[] = {"1st", "2nd", "3rd", "Out"};
         static const char* const kTabs[] = {"INT", "GI", "GII", "GIII"};
         const float places[] = {4, 84, 159, 233};
@@ -1843,6 +1904,7 @@ void AddStableScreen(Table& t)
         // The championship page: the two version tabs, the five by four
         // cells the counts are written in, the total's box.
         Canvas c = Board(344, 540, " ");
+        NameBand(c);
         const char* const tabs[] = {"MY CUP", "AI CUP"};
         for (int i = 0; i < 2; ++i)
         {
@@ -1893,6 +1955,9 @@ void AddStableScreen(Table& t)
         Star(c, 10, 10.5f, 9, kGold);
         return c;
     });
+    // The field a new name is typed in, over the window's name band left
+    // of the rename button (2 to 256, 14 to 50).
+    t.Add("HI_name_field", 254, 36, [] { return NameField(254, 36); });
     t.Add("HI_button_name", 40, 38, [] {
         Canvas c = Button(40, 38, "", kOrange);
         // A pencil: rename.
@@ -1910,6 +1975,7 @@ void AddStableScreen(Table& t)
     // the screen.
     const auto trainPage = [](int page) {
         Canvas c = Board(344, 570, " ");
+        NameBand(c);
         for (int tab = 0; tab < 2; ++tab)
         {
             const Mask box = RoundBox(344, 570, 10 + 147 * float(tab), 60, 135, 48, 8);
@@ -1966,6 +2032,7 @@ void AddStableScreen(Table& t)
         // 203 / 321 / 440; 280 x 104), each with its item's picture and
         // name at the left; the screen writes level and price at the right.
         Canvas c = Board(344, 560, " ");
+        NameBand(c);
         static const char* const kItems[] = {"Shoes", "Saddle", "Bridle", "Blinkers"};
         const Color tints[] = {kGold, kOrange, kTeal, kPurple};
         const float tops[] = {84, 203, 321, 440};
@@ -2088,6 +2155,9 @@ void AddProfileScreen(Table& t)
     });
     AddLight(t, "UD_add_fds_box_OK_light", 98, 58);
     AddButton(t, "UD_button_name", 40, 38, "", kOrange);
+    // The field a new owner name is typed in (232 to 514, 43 to 79),
+    // left of the name button.
+    t.Add("UD_name_field", 282, 36, [] { return NameField(282, 36); });
     t.Add("UD_button_name_light_frame", 44, 42, [] { return Light(44, 42); });
     t.Add("UD_button_name_light", 40, 38, [] { return Light(40, 38); });
     // Two columns of race rows, 42 apart, from x 17 and 433.
@@ -2101,7 +2171,15 @@ void AddProfileScreen(Table& t)
     AddButton(t, "UD_btn_FB_logout", 96, 60, "LOG OUT", kGrey);
     AddLight(t, "UD_btn_light_frame", 102, 66);
     for (int k = 1; k <= 3; ++k)
-        t.Add("UD_Friend_bg" + std::to_string(k), 856, k == 1 ? 92 : k == 2 ? 46 : 80, [k] { return BoardCut(856, k == 1 ? 92 : k == 2 ? 46 : 80, k); });
+        t.Add("UD_Friend_bg" + std::to_string(k), 856, k == 1 ? 92 : k == 2 ? 46 : 80, [k] {
+            Canvas c = BoardCut(856, k == 1 ? 92 : k == 2 ? 46 : 80, k);
+            if (k == 1)
+                TitlePlaque(c);
+            // The races column of a friend's row (684, 98 + 46 r) is grey.
+            if (k == 2)
+                CellWell(c, 686, 5, 76, 36);
+            return c;
+        });
     AddButton(t, "UD_btn_Exchange", 96, 60, "TRADE", kOrange);
     AddButton(t, "UD_btn_Table", 96, 60, "TABLE", kBlue);
     AddButton(t, "UD_btn_Time", 96, 60, "TIMES", kBlue);
@@ -2154,7 +2232,9 @@ void AddProfileScreen(Table& t)
         c.Fill(RoundBox(64, 64, 12, 40, 40, 40, 18), Hex(0xE8EEF6));
         return c;
     });
-    AddLight(t, "UD_season_data_btn_light_frame", 102, 46);
+    // The frame that pulses round the cup championship's status button
+    // (630, 518, 202 x 37 on the page) from (624, 514).
+    AddLight(t, "UD_season_data_btn_light_frame", 214, 46);
     // The cup championship's total under the race rows.
     t.Add("UD_ranking2_box", 410, 85, [] { return Board(410, 85); });
     // A row's gift-horse count button: the count is written over its middle,
@@ -2212,15 +2292,21 @@ void AddProfileScreen(Table& t)
             const int h = k == 1 ? page.top : k == 2 ? page.pitch : 80;
             t.Add(page.stem + std::to_string(k), 856, h, [k, h, tabs, page] {
                 Canvas c = BoardCut(856, h, k);
+                if (k == 1)
+                    TitlePlaque(c);
+                // The world ranking's races column (751, 98 + 46 r) is grey.
+                if (k == 2 && std::string(page.stem) == "UD_ranking_bg")
+                    CellWell(c, 753, 5, 76, 36);
                 for (const Heading& heading : k == 1 ? page.headings : Headings())
                     Words(c, heading.words, float(heading.x), float(page.headingY), float(heading.width), 36, 15,
                           Lighter(kGold, 0.2f));
                 for (int tab = 1; tabs && tab <= 4; ++tab)
                     Stamp(c, RaceClassTab(tab), 18 + 205 * (tab - 1), 50);
-                // The cup championship's way to its current record, beside
-                // the player's own counts (630, 518 on the page).
+                // The cup championship's status button beside the player's
+                // own counts (630, 518 on the page): the page writes what the
+                // player's championship stands at on it, yellow or grey.
                 if (k == 3 && std::string(page.stem) == "UD_season_data_bg_cut")
-                    Stamp(c, Button(202, 37, "THIS SEASON", kGreen), 630, 1);
+                    Stamp(c, Button(202, 37, "", kNavy), 630, 1);
                 return c;
             });
         }
@@ -2340,7 +2426,11 @@ void AddTournamentAndInfo(Table& t)
     });
     // The event list's pieces: rows from y 135 at a pitch of 42, the lamp
     // at x 765 of each.
-    t.Add("SI_event_bg1", kWide, 174, [] { return PanelCut(kWide, 174, 1, "", {{14, 133, 816, 41}}); });
+    t.Add("SI_event_bg1", kWide, 174, [] {
+        Canvas c = PanelCut(kWide, 174, 1, "", {{14, 133, 816, 41}});
+        TitlePlaque(c);
+        return c;
+    });
     t.Add("SI_event_bg2", kWide, 42, [] { return PanelCut(kWide, 42, 2, "", {{14, 1, 816, 41}}); });
     t.Add("SI_event_bg3", kWide, 91, [] { return BoardCut(kWide, 91, 3, ""); });
     t.Add("SI_event_bg_light_G", 24, 44, [] {

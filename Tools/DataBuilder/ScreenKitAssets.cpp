@@ -137,7 +137,7 @@ std::vector<GameTexture> ScreenKitTextures()
         {"BH_btn_buy", 320, 100, [] { return P::Button(320, 100, "BUY HORSE", kGreen); }},
         {"BH_btn_buy_light", 320, 100, [] { return P::Light(320, 100); }},
         {"BH_btn_gift", 320, 100, [] { return P::Button(320, 100, "GIFTS", Hex(0xF59E24)); }},
-        {"BH_btn_transfer", 320, 70, [] { return P::Button(320, 70, "TRANSFER", kBlue); }},
+        {"BH_btn_give", 180, 52, [] { return P::Button(180, 52, "TRANSFER", kBlue); }},
         {"BH_btn_card", 320, 70, [] { return P::Button(320, 70, "CARD CODE", Hex(0x8A55D6)); }},
         {"BH_panel", 560, 220, [] { return P::Board(560, 220, "", 0, Hex(0x22385F)); }},
         {"BH_btn_send", 160, 52, [] { return P::Button(160, 52, "SEND", kGreen); }},

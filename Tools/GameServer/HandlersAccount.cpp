@@ -181,8 +181,10 @@ void Handlers::AddEventList(Reply& reply)
     while (rows.Step())
     {
         ++count;
-        events.push_back(rows.Text(0));
-        events.push_back(rows.Text(1));
+        // The texts the game shows, on the clock its note names (whatever
+        // the zone the event was added in).
+        events.push_back(HongKongDateText(rows.Int(3)));
+        events.push_back(HongKongDateText(rows.Int(4)));
         events.push_back(Text(rows.Int(2)));
         // Minutes to the start keep their fraction; to the end, whole ones.
         char start[32];

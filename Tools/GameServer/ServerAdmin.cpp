@@ -185,9 +185,10 @@ int AddEvent(Database& store, const std::vector<std::string>& arguments, int64_t
         return 0;
     }
     store.Run("INSERT INTO events(type, window_start, window_end, starts_at, ends_at) VALUES(?, ?, ?, ?, ?)", type,
-              DateText(starts), DateText(ends), starts, ends);
+              HongKongDateText(starts), HongKongDateText(ends), starts, ends);
     transaction.Commit();
-    out = "event of type " + std::to_string(type) + " added: " + DateText(starts) + " to " + DateText(ends);
+    out = "event of type " + std::to_string(type) + " added: " + HongKongDateText(starts) + " to " +
+          HongKongDateText(ends) + " (HKT)";
     return 0;
 }
 

@@ -133,15 +133,31 @@ std::string FrameReply(const std::string& code, const std::string& key, const st
     return code.substr(0, 3) + kSep + Scramble(body) + kEnd;
 }
 
+namespace
+{
+std::string DateTextOf(const std::tm& parts)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+}  // namespace
+
 std::string DateText(int64_t seconds)
 {
     const std::time_t when = std::time_t(seconds);
     std::tm local{};
     localtime_r(&when, &local);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return DateTextOf(local);
+}
+
+std::string HongKongDateText(int64_t seconds)
+{
+    const std::time_t when = std::time_t(seconds + 8 * 3600);
+    std::tm hongKong{};
+    gmtime_r(&when, &hongKong);
+    return DateTextOf(hongKong);
 }
 
 bool IsDateText(const std::string& text)

@@ -88,6 +88,10 @@ std::string FrameReply(const std::string& code, const std::string& key, const st
 // A moment (seconds since 1970) as the game writes dates: local time,
 // "yyyy/MM/dd HH:mm:ss".
 std::string DateText(int64_t seconds);
+// The same form on Hong Kong's clock (UTC+8, no summer time): the dated
+// events' start and end as the game shows them, under its note
+// "HKT=GMT+8".
+std::string HongKongDateText(int64_t seconds);
 // Whether text has that form.
 bool IsDateText(const std::string& text);
 

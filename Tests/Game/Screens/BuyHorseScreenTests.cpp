@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/BuyHorseF.h"
+#include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
 #include "Game/GameEngine.h"
@@ -16,6 +17,7 @@
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RunV.h"
+#include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 
 namespace
@@ -192,7 +194,9 @@ TEST_F(BuyHorseScreenTest, AGiftListWithoutGiftsOffersNoneToTake)
     EXPECT_EQ(Drawn("BH_btn_take"), 1);
     Tap(screen->ButHorseFromGift);
     EXPECT_EQ(MsgBoxF::gMessageMode, 2);
-    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_BuyHorseFromGift.ToUTF8());
+    // The question follows the gift horse's name, in parentheses.
+    const vx::String name = ScreenKit::TableText(ComHorseF::getHorseValue(601, PubF::gHorseArrID));
+    EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), (vx::String("(") + name + ")" + TxtF::MSG_BuyHorseFromGift).ToUTF8());
 }
 
 TEST_F(BuyHorseScreenTest, EnteredAgainTheScreenOpensOnTheBuyPageNotOnTheLastPurchase)

@@ -69,6 +69,7 @@ protected:
             {"not_g2", &screen->TexHI_info2_NOT_GII},      {"not_g3", &screen->TexHI_info2_NOT_GIII},
             {"info3_bg", &screen->TexHI_info3_bg},         {"to_record", &screen->TexHI_info2_btn_info3},
             {"not_ai", &screen->TexHI_info3_NOT_AI},       {"not_self", &screen->TexHI_info3_NOT_self},
+            {"name_field", &screen->TexHI_name_field},
         };
         for (const auto& [name, field] : fields)
         {
@@ -168,7 +169,8 @@ protected:
         return shown[0];
     }
     // Texts in design units; names are drawn at their name font's scale
-    // (English: language 1) and are told apart by their 298 by 36 box.
+    // (English: language 1) and are told apart by their 298 by 36 box (292
+    // by 36 for the name being typed, in its field).
     std::vector<DetailText> Texts() const
     {
         std::vector<DetailText> texts;
@@ -179,8 +181,9 @@ protected:
             for (int32_t size : {3, 4})
             {
                 const VexelEngine::Vector3 font = TxtF::Init_NameFont(size, 1);
-                if (std::round(r.m_Width * font.x) == 298.0f && std::round(r.m_Height * font.y) == 36.0f)
-                    t = {draw.text, std::round(r.m_XMin * font.x), std::round(r.m_YMin * font.y), 298, 36, draw.color};
+                const float width = std::round(r.m_Width * font.x);
+                if ((width == 298.0f || width == 292.0f) && std::round(r.m_Height * font.y) == 36.0f)
+                    t = {draw.text, std::round(r.m_XMin * font.x), std::round(r.m_YMin * font.y), width, 36, draw.color};
             }
             texts.push_back(t);
         }
@@ -768,10 +771,12 @@ TEST_F(HorseDetailTest, WhileTypingThePreviewReplacesTheTitleAndNothingIsStored)
     Type("Lightning");
     Draw();
     EXPECT_FALSE(TextNamed("Thunder"));
-    const auto preview = TextNamed("Lightning");
+    // In its field, the caret after it, a little in from the field's edge.
+    const auto preview = TextNamed("Lightning|");
     ASSERT_TRUE(preview);
-    EXPECT_EQ(2.0f, preview->x);
+    EXPECT_EQ(8.0f, preview->x);
     EXPECT_EQ(14.0f, preview->y);
+    EXPECT_TRUE(PictureNamed("name_field"));
     EXPECT_TRUE(PictureNamed("button_name"));  // still drawn
     EXPECT_EQ("Lightning", screen->InputHorseName.ToUTF8());
     EXPECT_EQ("1Thunder", (*HorseInfoF::gHORName)[3].ToUTF8());
@@ -796,7 +801,7 @@ TEST_F(HorseDetailTest, ThePreviewIsDrawnOneSizeSmallerThanTheTitle)
     StartRename();
     Type("雨");
     Draw();
-    EXPECT_FLOAT_EQ(298.0f, widthOf("雨") * TxtF::Init_NameFont(3, 3).x);
+    EXPECT_FLOAT_EQ(292.0f, widthOf("雨|") * TxtF::Init_NameFont(3, 3).x);
     EXPECT_EQ(0.0f, widthOf("風雲"));
 }
 

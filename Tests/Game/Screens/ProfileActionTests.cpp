@@ -541,7 +541,8 @@ TEST_F(ProfileNameTest, TheTypedNameShowsWhileTypingAndAnAcceptedOneIsStoredWith
     KeyboardDelegate::Instance().TextField().text = "Twenty Characters!!!";
     guitest::GUIState().draws.clear();
     Repaint([&] { screen->Draw_Main(); });
-    EXPECT_TRUE(Has("Twenty Characters!!!"));
+    // In its field, the caret after it.
+    EXPECT_TRUE(Has("Twenty Characters!!!|"));
     EXPECT_FALSE(Has("Old Name"));
     KeyboardDelegate::Instance().textInputDone();
     Repaint([&] { screen->Draw_Main(); });

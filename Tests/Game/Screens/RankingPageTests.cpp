@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/ComHorseF.h"
+#include "Game/DateTime.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
@@ -515,6 +516,61 @@ TEST_F(RankingPageTest, TheCupChampionshipShowsOwnTotalsRowTotalsFullCreditsAndT
     EXPECT_EQ(TextOr(8, 8), "Cup Win Championships - Trainer");
     EXPECT_EQ(TextOr(19, 101 + 42 * 9), "500");
     EXPECT_TRUE(PicturesNamed("UD_ranking_page_R").empty());
+}
+
+// The status button under the rows: the player's own championship, grey
+// and still while no cup championship event runs, yellow over its pulsing
+// frame while one does ("Start championship" until the player has a
+// championship of their own that runs now, then "Temp score").
+TEST_F(RankingPageTest, TheCupChampionshipStatusFollowsTheEventAndThePlayersOwnDates)
+{
+    const int64_t day = DateTime::kTicksPerDay;
+    int64_t now = DateTime::FromParts(2026, 12, 19, 10, 0, 0)->ticks;
+    GetGameEngine().localNowTicks = [&now] { return now; };
+    UserInfoF::NewTable(UserInfoF::Ranking::JCupChamp, 501);
+    screen->lCupChampScreen = 2;
+    const auto status = [this] { return TextAt(634, 523); };
+    const auto pulses = [this] { return PictureAt("UD_season_data_btn_light_frame", 624, 514); };
+
+    // No event: the championship has ended, in grey, and nothing pulses.
+    for (int32_t n = 1; n < HorseInfoF::gEventStartDate->Length(); ++n)
+        (*HorseInfoF::gEventStartDate)[n] = "";
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->text, "End of championship");
+    EXPECT_TRUE(IsGrey(status()->colour));
+    EXPECT_FALSE(pulses());
+
+    // The event runs; the player has no dates: start one.
+    (*HorseInfoF::gEventStartDate)[1] = "2026/12/01 00:00:00";
+    (*HorseInfoF::gEventEndDate)[1] = "2026/12/31 00:00:00";
+    (*HorseInfoF::gEventEvent)[1] = 8;
+    (*HorseInfoF::gEventActualStartDate)[1].ticks = now - day;
+    (*HorseInfoF::gEventActualEndDate)[1].ticks = now + day;
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->text, "Start championship");
+    EXPECT_TRUE(IsYellow(status()->colour));
+    EXPECT_TRUE(pulses());
+
+    // The player's own championship runs now, its ends included.
+    HorseInfoF::gUserCupChampStartDate = "2026/12/19 10:00:00";
+    HorseInfoF::gUserCupChampEndDate = "2026/12/25 10:00:00";
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->text, "Temp score");
+    EXPECT_TRUE(IsYellow(status()->colour));
+    EXPECT_TRUE(pulses());
+
+    // Past its end it can be started again; with the side unknown the
+    // status is still shown.
+    now += 7 * day;
+    (*HorseInfoF::gEventActualEndDate)[1].ticks = now + day;
+    screen->lCupChampScreen = 0;
+    Draw(&UserInfoF::Draw_CupChampRanking);
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->text, "Start championship");
+    (*HorseInfoF::gEventStartDate)[1] = "";
 }
 
 // ---- Histories ------------------------------------------------------------------------------

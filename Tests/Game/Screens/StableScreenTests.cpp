@@ -821,17 +821,34 @@ TEST_F(StableScreenTest, AWindowButtonOpensItsWindowClosesTheOthersAndFirstOpens
     EXPECT_FALSE(HorseInfoF::gHorseTrainClose);
     EXPECT_TRUE(HorseInfoF::gDrawAdv);
     EXPECT_FALSE(HorseInfoF::gDrawAdvFirst);
-    // The promotion takes every release until it is closed.
+    // The promotion waits while a window is open: the windows' buttons work.
+    stable->UpdateAdvShown();
+    EXPECT_FALSE(stable->lAdvShown);
+    Input(Vector2(-100, -100), false, false);
+    Release(stable->ButHorseDetail);
+    EXPECT_EQ(HorseInfoF::gHorseInfoSubScreen, 1);
+    EXPECT_TRUE(HorseInfoF::gHorseTrainClose);
+    // Both windows gone and no finger down: it comes up, and takes every
+    // release until it is closed.
+    HorseInfoF::gHorseInfoSubScreen = 0;
+    HorseInfoF::gHorseTrainScreen = 0;
+    kit::ScriptedPointer().held = true;
+    stable->UpdateAdvShown();
+    EXPECT_FALSE(stable->lAdvShown) << "a finger still down";
+    kit::ScriptedPointer().held = false;
+    stable->UpdateAdvShown();
+    EXPECT_TRUE(stable->lAdvShown);
     Input(Vector2(-100, -100), false, false);
     Release(stable->ButHorseDetail);
     EXPECT_EQ(HorseInfoF::gHorseInfoSubScreen, 0);
     Input(Vector2(-100, -100), false, false);
     Release(stable->ButAdvClose);
     EXPECT_FALSE(HorseInfoF::gDrawAdv);
+    stable->UpdateAdvShown();
+    EXPECT_FALSE(stable->lAdvShown);
     Input(Vector2(-100, -100), false, false);
     Release(stable->ButHorseDetail);
     EXPECT_EQ(HorseInfoF::gHorseInfoSubScreen, 1);
-    EXPECT_TRUE(HorseInfoF::gHorseTrainClose);
     EXPECT_FALSE(HorseInfoF::gDrawAdv);
     // Pressed again while it exists: it only slides out.
     Input(Vector2(-100, -100), false, false);
@@ -1510,7 +1527,8 @@ TEST_F(StableScreenTest, ThePanelsNameLineShowsTheNameBeingTyped)
         stable->lShowKeyboard = typing;
         guitest::GUIState().draws.clear();
         Repaint([&] { stable->DrawPanelNameLine(0); });
-        EXPECT_EQ(Labelled("Typed"), typing);
+        // The name being typed, the caret after it.
+        EXPECT_EQ(Labelled("Typed|"), typing);
         EXPECT_EQ(Labelled("Horse1"), !typing);
     }
     EXPECT_TRUE(stable->lShowKeyboard) << "still typing";
@@ -1580,18 +1598,15 @@ protected:
         HorseInfoF::getUserCredits();
         HorseInfoF::getAllHorse();
     }
-    // Opens a window with its button and closes the promotion its first
-    // opening brings up, each release a touch of its own.
+    // Opens a window with its button, each release a touch of its own.
+    // The promotion its first opening asks for waits for the windows to
+    // close, and takes no touch meanwhile.
     void OpenWindow(const Rect& button)
     {
         Input(Vector2(-100, -100), false, false);
         Release(button);
-        if (HorseInfoF::gDrawAdv)
-        {
-            Input(Vector2(-100, -100), false, false);
-            Release(stable->ButAdvClose);
-        }
-        ASSERT_FALSE(HorseInfoF::gDrawAdv);
+        stable->UpdateAdvShown();
+        ASSERT_FALSE(stable->lAdvShown);
     }
     void Tap(const Rect& r)
     {

@@ -156,7 +156,8 @@ TEST_F(AccountRoundTripTest, RefreshNameLocationEventsMessagesAndGroup)
     ASSERT_TRUE(Exchange("E01"));
     EXPECT_EQ(PubF::gNewInfoUpdateDate.ToUTF8(), "2024/06/01 00:00:00");
     EXPECT_EQ((*H::gEventEvent)[1], 3);
-    EXPECT_EQ((*H::gEventStartDate)[1].ToUTF8(), "2024/01/01 00:00:00");
+    // The start as the game shows it: on Hong Kong's clock, from the instant.
+    EXPECT_EQ((*H::gEventStartDate)[1].ToUTF8(), gameserver::HongKongDateText(now - 600));
     EXPECT_LT((*H::gEventActualStartDate)[1].ticks, DateTime::Now().ticks);
     EXPECT_GT((*H::gEventActualEndDate)[1].ticks, DateTime::Now().ticks);
 

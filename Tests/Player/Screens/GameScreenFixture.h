@@ -297,6 +297,26 @@ protected:
         Load("RaceCard");
     }
 
+    // A stable scenario's first steps, for every frame: in frame 1 the
+    // racing horse as the stable's only horse (with a region and the
+    // promotion card already seen, when settled) and the stable loaded; no
+    // server here, so every frame a request ends as a lost connection would.
+    static void StableWithTheRacingHorse(int frame, bool settled)
+    {
+        if (frame == 1)
+        {
+            GiveRacingHorse();
+            HorseInfoF::gUserNoofHorse = 1;
+            if (settled)
+            {
+                HorseInfoF::gUserLOCID = 1;
+                HorseInfoF::gDrawAdvFirst = false;
+            }
+            Load("HorseInfo");
+        }
+        DataProcF::gShowConnectBar = false;
+    }
+
     // The player's horse and purse for the race entry.
     static void GiveHorse()
     {

@@ -2,6 +2,7 @@
 // social and tournament roads, the server's return, the settings kept
 // across a restart, and the contact sheet of every screen.
 #include "Tests/Player/Screens/GameScreenFixture.h"
+#include "Tests/Player/Screens/TourServerProcess.h"
 
 // --- The game played against the local servers ---
 //
@@ -12,114 +13,6 @@
 // same saved-games folder) finds the account the server made.
 namespace
 {
-class TourServerProcess
-{
-public:
-    ~TourServerProcess() { Stop(); }
-    // Starts the server program on the base port's block; false when it
-    // did not say it is ready within five seconds (the block may be taken).
-    bool Start(const std::string& database, int base)
-    {
-        Stop();
-        // What the server says goes to a file beside its store: a pipe
-        // closed after "ready" would end it at its next line.
-        const std::string said = database + ".log";
-        const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0)
-            return false;
-        const std::string port = std::to_string(base);
-        const pid_t pid = fork();
-        if (pid < 0)
-        {
-            ::close(out);
-            return false;
-        }
-        if (pid == 0)
-        {
-            dup2(out, 1);
-            dup2(out, 2);
-            execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
-                  "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(out);
-        m_Pid = pid;
-        const auto ready = [&said] {
-            return ReadWholeFile(said).find("ready\n") != std::string::npos;
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        bool ended = false;
-        while (!ready() && std::chrono::steady_clock::now() < deadline && !ended)
-        {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (ended)
-            m_Pid = -1;
-        if (!ready())
-        {
-            Stop();
-            return false;
-        }
-        m_Base = base;
-        return true;
-    }
-    // A block of this process's own first (the pid spreads parallel
-    // tests), then the next ones; the ports stay below the system's
-    // ephemeral range and away from the game's own ports.
-    bool StartSomewhere(const std::string& database)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt)
-            if (Start(database, 20000 + int((getpid() + attempt * 97) % 380) * 31))
-                return true;
-        return false;
-    }
-    void Stop()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
-            usleep(2000);
-        if (waitpid(m_Pid, &status, WNOHANG) == 0)
-        {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, &status, 0);
-        }
-        m_Pid = -1;
-    }
-    int Base() const { return m_Base; }
-    // The game's default ports and the social network's address follow the
-    // server's block (the social service listens just past it).
-    void PointTheGameAtIt() const
-    {
-        LangF::gSysIPAddress = "127.0.0.1";
-        LangF::gDefaultLoginPort = m_Base;
-        LangF::gDefaultRecordPort = m_Base + 10;
-        LangF::gDefaultBuyHorsePort = m_Base + 15;
-        LangF::gDefaultOtherPort = m_Base + 20;
-        LangF::gDefaultRacingPort = m_Base + 25;
-        setenv("VEXEL_SOCIAL_SERVICE_ADDRESS", ("http://127.0.0.1:" + std::to_string(m_Base + 30)).c_str(), 1);
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Base = 0;
-};
-
-// Holds the frame while a request is connecting or waits for its reply
-// (at most three seconds): an exchange then takes as many frames however
-// busy the machine is, so the scripts' taps meet the screens they aim at.
-void SteadyNetwork()
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int32_t status = NetF::gNetStatus.load(); (status == 1 || status == 3) && std::chrono::steady_clock::now() < deadline;
-         status = NetF::gNetStatus.load())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
 // The player's place in the race's finish, as the result board shows it
 // and the game saves and reports it; 0 when the player's gate is not in
 // it. (By the board's time the runners' distances are the replay's, so
@@ -978,19 +871,14 @@ TEST_F(GameTourTest, TheTourGoesOnWhenTheServerReturns)
     EXPECT_EQ(Read(second), "1 " + before + "\n");
 }
 
-// The settings walked by taps: from the stable, the settings screen,
-// Japanese chosen (its option lit, the game's texts in Japanese), the
-// sound turned off, back to the stable; the settings again, English
-// chosen, back. Started again, the game is in English with the sound off.
-// (The user record's read at each start gives the language of the
-// player's region, English here: the last choice and the region agree.)
+// The settings walked by taps: from the stable, the settings screen;
+// Japanese pressed, which the player's region (English only) refuses with
+// its notice, English staying lit and the game's texts English; the box
+// closed, the sound turned off, back to the stable. Started again, the game
+// is in English with the sound off.
 TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
 {
     const std::string first = m_Files.Path() + "/first.txt", again = m_Files.Path() + "/again.txt";
-    // The stable's settings button, a language's option, the back button.
-    const auto chooseLanguage = [](int from, int option) {
-        return Touch(from, 911, 172) + Touch(from + 40, 150 + option * 190, 160) + Touch(from + 80, 908, 50);
-    };
     // Pixels that differ between two pictures within a design rectangle
     // (y from the top; the pictures' rows are bottom first).
     const auto differ = [this](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int left, int top,
@@ -1014,13 +902,12 @@ TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
             rgba.assign(size_t(m_ScreenWidth) * size_t(m_ScreenHeight) * 4, 0);
         return rgba;
     };
-    const std::string japanese = "接続に失敗しました。ネットワークの状態を確認してください。",
-                      english = "Connection failed, please check network status.";
+    const std::string english = "Connection failed, please check network status.";
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.StartSomewhere(Database()));
-        int32_t before = 0, onSettings = 0, japaneseChosen = 0, stableAgain = 0, sound = -1;
-        std::string text, textAfter;
+        int32_t before = 0, onSettings = 0, languageAfterPress = 0, stableAgain = 0, sound = -1;
+        std::string notice, text, textAfter;
         gScenario = [&](int frame) {
             SteadyNetwork();
             if (frame == 1)
@@ -1030,35 +917,39 @@ TEST_F(GameTourTest, TheSettingsWalkedByTapsAndKeptAfterARestart)
             }
             if (frame == 185)
                 before = PubF::gLang;
-            if (frame == 215 || frame == 262)
+            if (frame == 215 || frame == 320)
                 QueueScreenshotPath("screen-tour-settings-" + std::to_string(frame) + ".png", 1);
             if (frame == 262)
             {
                 onSettings = VexelEngine::GameObject::Find(vx::String("SettingF")) ? 1 : 0;
-                japaneseChosen = PubF::gLang;
+                languageAfterPress = PubF::gLang;
+                notice = MsgBoxF::gMessageMode == 1 ? Shown() : "";
                 text = TxtF::MSG_Disconnect.ToUTF8();
-                sound = SoundF::gSoundOpen;
             }
-            if (frame == 300)
+            if (frame == 320)
+                sound = SoundF::gSoundOpen;
+            if (frame == 380)
                 stableAgain = VexelEngine::GameObject::Find(vx::String("HorseInfoF")) ? 1 : 0;
             if (frame == 420)
                 textAfter = std::to_string(PubF::gLang) + " " + TxtF::MSG_Disconnect.ToUTF8();
         };
-        ASSERT_NO_FATAL_FAILURE(
-            Run(421, Opening() + chooseLanguage(190, 2) + Touch(248, 150, 300) + chooseLanguage(310, 0)));
+        // The stable's settings button; Japanese; the box's close; the
+        // sound's OFF; the back button.
+        ASSERT_NO_FATAL_FAILURE(Run(421, Opening() + Touch(190, 911, 172) + Touch(230, 530, 160) +
+                                             Touch(270, 752, 510) + Touch(300, 150, 300) + Touch(330, 908, 50)));
         EXPECT_EQ(before, 1) << "a new player starts in English";
         EXPECT_EQ(onSettings, 1) << "the stable's button did not open the settings";
-        EXPECT_EQ(japaneseChosen, 3);
-        EXPECT_EQ(text, japanese);
+        EXPECT_EQ(languageAfterPress, 1) << "the region shows English only";
+        EXPECT_EQ(notice, "Display english language only");
+        EXPECT_EQ(text, english);
         EXPECT_EQ(sound, 0) << "the sound's OFF";
         EXPECT_EQ(stableAgain, 1) << "the back button did not reach the stable";
         EXPECT_EQ(textAfter, "1 " + english);
-        // The Japanese option lit and English's put out; the sound's two
-        // options swapped; the graphics' left alone.
+        // The language row as it was (English lit, Japanese not); the
+        // sound's two options swapped; the graphics' left alone.
         const std::vector<uint8_t> settingsBefore = picture("screen-tour-settings-215.png"),
-                                   settingsAfter = picture("screen-tour-settings-262.png");
-        EXPECT_GT(differ(settingsBefore, settingsAfter, 440, 130, 620, 190), 300);
-        EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 130, 240, 190), 300);
+                                   settingsAfter = picture("screen-tour-settings-320.png");
+        EXPECT_EQ(differ(settingsBefore, settingsAfter, 60, 130, 810, 190), 0);
         EXPECT_GT(differ(settingsBefore, settingsAfter, 60, 270, 430, 330), 300);
         // The graphics' options' left ends, where no word is drawn.
         EXPECT_EQ(differ(settingsBefore, settingsAfter, 64, 414, 100, 466) + differ(settingsBefore, settingsAfter, 254, 414, 290, 466), 0)

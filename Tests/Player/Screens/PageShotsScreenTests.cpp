@@ -36,6 +36,10 @@ bool PagePurple(const Rgb& c) { return c.r > 110 && c.b > 170 && c.g < 130; }
 bool PageBlue(const Rgb& c) { return c.b > 180 && c.r < 140 && c.g > 100; }
 // A pale bluish grey: a bar's sheen, on which grey text is lost.
 bool PageSheen(const Rgb& c) { return c.b > 140 && c.b > c.r + 15 && c.r > 90; }
+// The light plaque a page's title is written on, and the dark cell under
+// a grey count.
+bool PageCream(const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 180; }
+bool PageDark(const Rgb& c) { return c.r < 30 && c.g < 40 && c.b < 70; }
 // The gold band under the player's own row.
 bool PageGold(const Rgb& c) { return c.r > c.b + 30 && c.g > c.b + 10 && c.r > 90; }
 // A strong colour that no board, text or button of the page has: the
@@ -508,7 +512,15 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
             {"ui-cupwin", 240, 136, 320, 168, PageSheen, -0},
             {"ui-cupchamp", 74, 100, 266, 517, PageWhite, 500},
             {"ui-cupchamp", 273, 100, 344, 517, PageYellow, 150},
-            {"ui-cupchamp", 630, 518, 832, 555, PageGreen, 3000},
+            // The status button: the running championship's current score,
+            // in yellow on the button, its frame pulsing round it.
+            {"ui-cupchamp", 634, 523, 828, 551, PageYellow, 60},
+            // The red titles on their light plaque; the grey races counts
+            // on their dark cells.
+            {"ui-world", 140, 12, 300, 40, PageCream, 2500},
+            {"ui-world", 140, 12, 710, 40, PageRed, 150},
+            {"ui-friends", 140, 12, 300, 40, PageCream, 2500},
+            {"ui-world", 755, 104, 827, 136, PageDark, 1200},
             {"ui-cupchamp-record", 439, 485, 830, 544, PageYellow, 40},
             {"ui-cupchamp-record", 329, 133, 432, 555, PageWhite, 30},
             {"ui-cupchamp-record", 58, 133, 342, 555, PageYellow, 300},

@@ -1,8 +1,14 @@
 // The smaller screens: a message box in each language, the loading bar,
-// the settings' graphics level, the settings and system screens opening
-// and closing, the profile, a friend request typed by member id and the
-// tournament screen's stages.
+// the settings' graphics level and language, the settings and system
+// screens opening and closing, the events' times, the profile and its
+// shared record, a friend request typed by member id and the tournament
+// screen's stages.
 #include "Tests/Player/Screens/GameScreenFixture.h"
+
+#include "Game/FBF.h"
+#include "Game/SysInfoF.h"
+#include "Tests/Player/Screens/TourServerProcess.h"
+#include "Tests/Support/HongKongClock.h"
 
 namespace
 {
@@ -94,6 +100,76 @@ TEST_F(GameScreenTest, TheGraphicsLevelPickedInTheSettingsHoldsOnTheScreensAfter
     });
 }
 
+// The settings' language row follows the player's region: with a region
+// that shows English only, the other languages are refused with the
+// region's notice and the stable stays English; with no region yet a
+// language picked holds, on the settings' own words at once and on the
+// stable after them.
+TEST_F(GameScreenTest, TheSettingsLanguageFollowsTheRegion)
+{
+    for (const int32_t region : {23, 0})
+    {
+        const std::string log = m_Files.Path() + "/settings-language-" + std::to_string(region) + ".txt";
+        InChild([&] {
+            int32_t onSettings = 0, onStable = 0, stable = 0;
+            std::string notice, tag;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                {
+                    HorseInfoF::gUserLOCID = region;
+                    PubF::gLang = 1;
+                    HorseInfoF::ChangeLang();
+                    Load("Setting");
+                }
+                DataProcF::gShowConnectBar = false;
+                if (frame == 9)
+                    QueueScreenshotPath(m_Files.Path() + "/settings-before.png", 1);
+                if (frame == 40)
+                {
+                    onSettings = PubF::gLang;
+                    notice = MsgBoxF::gMessageMode == 1 ? (*MsgBoxF::gMessage)[1].ToUTF8() : "";
+                    QueueScreenshotPath(m_Files.Path() + "/settings-after.png", 1);
+                }
+                if (frame == 45)
+                {
+                    MsgBoxF::ClassInit();
+                    Load("HorseInfo");
+                }
+                if (stable == 0 && frame > 45 && FirstFrameWith("HorseInfoF") > 0)
+                    stable = frame;
+                if (stable > 0 && frame == stable + 5)
+                {
+                    onStable = PubF::gLang;
+                    tag = TxtF::Tag_Race.ToUTF8();
+                }
+            };
+            // The Japanese button, once the screen takes touches.
+            ASSERT_NO_FATAL_FAILURE(Run(80, Tap(20, 530, 160)));
+            // The settings' own words (the language row's caption) before and
+            // after the tap.
+            std::vector<uint8_t> before, after;
+            int w = 0, h = 0;
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/settings-before.png", before, w, h));
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/settings-after.png", after, w, h));
+            int changed = 0;
+            for (int y = 86; y < 126; ++y)
+                for (int x = 60; x < 300; ++x)
+                {
+                    const size_t at = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+                    changed += std::abs(int(before[at]) - int(after[at])) > 60 ? 1 : 0;
+                }
+            std::ofstream(log) << onSettings << " " << onStable << " " << tag << " " << notice << " "
+                               << (changed > 40) << "\n";
+        });
+        if (region == 23)
+            EXPECT_EQ(ReadWholeFile(log), "1 1 Racing Display english language only 0\n")
+                << "the region's notice; English kept on the settings and the stable";
+        else
+            EXPECT_EQ(ReadWholeFile(log), "3 3 レース  1\n")
+                << "Japanese picked: no notice, the settings' words and the stable in Japanese";
+    }
+}
+
 TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
 {
     for (const char* screen : {"Setting", "SysInfo", "BuyHorse"})
@@ -142,6 +218,62 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         });
     }
 }
+// The events page, under its note "HKT=GMT+8", shows an event's start and
+// end on Hong Kong's clock: as the local game server writes them, running
+// in UTC as a server machine often does (here the player's machine too).
+TEST_F(GameScreenTest, TheEventsPageShowsTheTimesOnTheClockItsNoteNames)
+{
+    const std::string log = m_Files.Path() + "/events.txt";
+    auto utc = std::make_unique<ScopedEnvironment>("TZ", "UTC0");
+    tzset();
+    InChild([&] {
+        TourServerProcess server;
+        const std::string database = m_Files.Path() + "/server.db";
+        ASSERT_TRUE(server.StartSomewhere(database));
+        const std::string admin = std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + database +
+                                  " add-event --type 2 --starts-in -30 --lasts 120 > /dev/null";
+        ASSERT_EQ(std::system(admin.c_str()), 0);
+        std::string start, end;
+        int listed = 0;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                Load("Logo");
+            }
+            // Once the stable's log-in has brought the event list (at most
+            // ten seconds of frames), the events page.
+            if (listed == 0 && frame > 60 && ((*HorseInfoF::gEventStartDate)[1].Length() > 0 || frame == 300))
+            {
+                listed = frame;
+                MsgBoxF::ClassInit();
+                SysInfoF::gBackScreen = "HorseInfo";
+                Load("SysInfo");
+            }
+            if (listed > 0 && frame == listed + 25)
+            {
+                start = (*HorseInfoF::gEventStartDate)[1].ToUTF8();
+                end = (*HorseInfoF::gEventEndDate)[1].ToUTF8();
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(330, "", "events-hkt"));
+        EXPECT_GT(FirstFrameWith("SysInfoF"), 60);
+        EXPECT_LT(listed, 300) << "the log-in brought no event";
+        // The instants the server stored, on Hong Kong's clock.
+        gameserver::Database store;
+        std::string error;
+        ASSERT_TRUE(store.Open(database, error)) << error;
+        std::ofstream(log) << (start == HongKongClockText(*store.QueryInt("SELECT starts_at FROM events"))) << " "
+                           << (end == HongKongClockText(*store.QueryInt("SELECT ends_at FROM events"))) << " " << start
+                           << "\n";
+    });
+    utc.reset();
+    tzset();
+    const std::string shown = ReadWholeFile(log);
+    EXPECT_EQ(shown.substr(0, 4), "1 1 ") << shown;
+}
+
 TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
 {
     gScenario = [](int frame) {
@@ -167,6 +299,61 @@ TEST_F(GameScreenTest, TheProfileScreenShowsTheOwnerAndGoesBackToTheStable)
         EXPECT_GT(opened, 0);
         EXPECT_GT(FirstFrameWith("StableHorseBody"), opened);
     });
+}
+
+// The owner's record shared from the profile's share button (its question
+// answered yes): the post names the owner without the font code the
+// stored name leads with.
+TEST_F(GameScreenTest, ThePostOfTheOwnersRecordNamesTheOwnerWithoutTheFontCode)
+{
+    const std::string log = m_Files.Path() + "/post.txt";
+    InChild([&] {
+        gScenario = [](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam Rider";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                PubF::gLang = 1;
+                HorseInfoF::ChangeLang();
+                Load("UserInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+        };
+        // SHARE, then the question's YES.
+        ASSERT_NO_FATAL_FAILURE(Run(110, Tap(30, 908, 106) + Tap(75, 600, 510)));
+        const std::string message = FBF::gFBPostMsg.ToUTF8();
+        std::ofstream(log) << message.substr(0, message.find('\n')) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "Owner : Sam Rider\n");
+}
+
+// The owner's new name stands in a field with a caret while it is typed,
+// left of the name button; Return keeps it.
+TEST_F(GameScreenTest, TheOwnersNewNameIsTypedInAField)
+{
+    const std::string log = m_Files.Path() + "/owner-name.txt";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                HorseInfoF::gUserName = "1Sam";
+                HorseInfoF::gUserRegInfoCoin = 0;
+                HorseInfoF::gUserRegFBCoin = 0;
+                Load("UserInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            if (frame == 50)
+                QueueScreenshotPath(m_Files.Path() + "/owner-typing.png", 1);
+        };
+        // The name button; " Rider" typed; Return.
+        ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 553, 60) + "40 text \" Rider\"\n60 key return down\n61 key return up\n"));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/owner-typing.png", m_Pixels, m_Width, m_Height));
+        const auto rim = [](const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 120 && c.b < 210; };
+        std::ofstream(log) << HorseInfoF::gUserName.ToUTF8() << " " << (Count(240, 43, 500, 46, rim) > 150)
+                           << (Count(240, 76, 500, 79, rim) > 150) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1Sam Rider 11\n") << "the new name kept; its field drawn while typing";
 }
 
 // A member id typed for longer than the screen's input hold, finished

@@ -113,11 +113,13 @@ TEST_F(GameScreenTest, AFingerHeldOnTheStableHorsesHeadMakesItReact)
     EXPECT_LT(reacted, 185);
 }
 
-// The first detail press of a run also brings the promotion card: its
-// close mark and its download button are drawn where they are pressed;
-// the download button shows the configured page (in the web-page view,
-// with its controls) and leaves the card up, the close mark takes it down. While the card is up the detail window's
-// RECORD tab does nothing; once it is down the tab turns the page.
+// The first detail press of a run also asks for the promotion card, which
+// comes up once the detail window is closed again: its close mark and its
+// download button are drawn where they are pressed; the download button
+// shows the configured page (in the web-page view, with its controls) and
+// leaves the card up, the close mark takes it down. While the card is up
+// the detail button does nothing; once it is down the button opens the
+// window.
 std::vector<std::string> gOpenedPages;
 void RecordShownPage(const std::string& url, bool showControls)
 {
@@ -130,47 +132,275 @@ TEST_F(GameScreenTest, ThePromotionCardShowsItsButtonsWhereTheyArePressed)
     ScopedEnvironment link(HorseInfoF::kPromotionLinkVariable, "http://127.0.0.1:9/more-games");
     InChild([&] {
         bool shown = false, afterDownload = false, afterClose = true;
-        int pageUnderCard = 0, pageAfter = 0;
+        int windowUnderCard = -1, windowAfter = -1;
         gScenario = [&](int frame) {
+            // In place of the shell's view, which it installed as it started.
             if (frame == 1)
-            {
-                // In place of the shell's view, which it installed as it started.
                 SetWebPagePresenter(&RecordShownPage);
-                GiveRacingHorse();
-                HorseInfoF::gUserNoofHorse = 1;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
-            if (frame == 45)
+            StableWithTheRacingHorse(frame, false);
+            if (frame == 70)
             {
                 shown = HorseInfoF::gDrawAdv;
                 QueueScreenshotPath(m_Files.Path() + "/promotion.png", 1);
             }
-            if (frame == 70)
-                afterDownload = HorseInfoF::gDrawAdv;
-            if (frame == 70)
-                pageUnderCard = HorseInfoF::gHorseDetailScreen;
             if (frame == 95)
+                afterDownload = HorseInfoF::gDrawAdv;
+            if (frame == 95)
+                windowUnderCard = HorseInfoF::gHorseInfoSubScreen;
+            if (frame == 120)
                 afterClose = HorseInfoF::gDrawAdv;
-            if (frame == 115)
-                pageAfter = HorseInfoF::gHorseDetailScreen;
+            if (frame == 140)
+                windowAfter = HorseInfoF::gHorseInfoSubScreen;
         };
-        // DETAIL, then the card's download button, the RECORD tab under the
-        // card, the card's close mark and the RECORD tab again.
-        ASSERT_NO_FATAL_FAILURE(Run(120, Tap(30, 762, 139) + Tap(55, 190, 410) + Tap(62, 253, 512) + Tap(80, 585, 152) +
-                                             Tap(100, 253, 512)));
+        // DETAIL, DETAIL again (the window slides out, the card comes up),
+        // the card's download button, DETAIL under the card, the card's
+        // close mark and DETAIL again.
+        ASSERT_NO_FATAL_FAILURE(Run(145, Tap(30, 762, 139) + Tap(45, 762, 139) + Tap(80, 190, 410) +
+                                             Tap(87, 762, 139) + Tap(105, 585, 152) + Tap(125, 762, 139)));
         std::ofstream(log) << shown << afterDownload << afterClose << " " << gOpenedPages.size() << " "
-                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " pages " << pageUnderCard << pageAfter
-                           << "\n";
+                           << (gOpenedPages.empty() ? "-" : gOpenedPages[0]) << " window " << windowUnderCard
+                           << windowAfter << "\n";
     });
-    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games pages 12\n")
+    EXPECT_EQ(ReadWholeFile(log), "110 1 http://127.0.0.1:9/more-games window 01\n")
         << "card shown, up after the download button, down after the close mark; the page opened once; the "
-           "record page only once the card is down";
+           "detail window only once the card is down";
     ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/promotion.png", m_Pixels, m_Width, m_Height));
     // The red close mark over (558, 128, 54, 48) and the green download
     // button over (134, 370, 119, 81).
     EXPECT_GT(Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; }), 54 * 48 / 4);
     EXPECT_GT(Count(134, 370, 253, 451, [](const Rgb& c) { return c.g > 130 && c.r < 120 && c.b < 120; }), 119 * 81 / 3);
+}
+
+// The promotion card the first detail press asks for does not come up over
+// the window that press opened: the window's own tabs answer (the record
+// tab turns the page), and the card is not drawn until the window has
+// slid out again; nor does it appear under a finger that is down.
+TEST_F(GameScreenTest, TheMoreGamesCardWaitsForTheWindowItCameWith)
+{
+    const std::string log = m_Files.Path() + "/card-waits.txt";
+    InChild([&] {
+        int page = 0;
+        bool asked = false;
+        gScenario = [&](int frame) {
+            StableWithTheRacingHorse(frame, false);
+            if (frame == 55)
+                QueueScreenshotPath(m_Files.Path() + "/window.png", 1);
+            if (frame == 80)
+                page = HorseInfoF::gHorseDetailScreen;
+            // The finger held from frame 95 on, the window gone by 118.
+            if (frame == 118)
+            {
+                asked = HorseInfoF::gDrawAdv && HorseInfoF::gHorseInfoSubScreen == 0;
+                QueueScreenshotPath(m_Files.Path() + "/held.png", 1);
+            }
+            if (frame == 136)
+                QueueScreenshotPath(m_Files.Path() + "/card.png", 1);
+        };
+        // DETAIL; the RECORD tab; DETAIL again, and at once a finger put
+        // down on the stable and kept there until frame 125 (the window
+        // slides out meanwhile).
+        ASSERT_NO_FATAL_FAILURE(Run(140, Tap(30, 762, 139) + Tap(60, 253, 512) + Tap(92, 762, 139) +
+                                             "95 touch 0 began 500 300\n125 touch 0 ended 500 300\n"));
+        std::ofstream out(log);
+        out << page << " " << asked;
+        // The card's red close mark, where the card draws it.
+        for (const char* shot : {"window", "held", "card"})
+        {
+            ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/" + shot + ".png", m_Pixels, m_Width, m_Height));
+            const int red =
+                Count(558, 128, 612, 176, [](const Rgb& c) { return c.r > 110 && c.r > c.g + 50 && c.r > c.b + 50; });
+            out << " " << (red > 54 * 48 / 4);
+        }
+        out << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "2 1 0 0 1\n")
+        << "the record tab turned the page; the card asked for, but not drawn over the window nor under a held "
+           "finger; then drawn";
+}
+
+// While the race's sounds are stopped only channel 3 (the crowd's swelling
+// layer) plays; otherwise every channel does.
+TEST_F(GameScreenTest, WithTheSoundsStoppedOnlyTheThirdChannelPlays)
+{
+    const std::string log = m_Files.Path() + "/stopped-sound.txt";
+    InChild([&] {
+        std::string played;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                Load("Setting");
+            if (frame == 10)
+            {
+                SoundF::gSoundOpen = 1;
+                SoundF::Prepare_AudioChannel(4);
+            }
+            if (frame == 12 || frame == 16)
+            {
+                SoundF::gStopSound = frame == 12 ? 1 : 0;
+                SoundF::StopAllSound();
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    SoundF::SoundPlay(channel, SoundF::AudBETSelect, 1.0f, true);
+            }
+            if (frame == 13 || frame == 17)
+            {
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    played += (*SoundF::AudSource)[channel]->get_isPlaying() ? "1" : "0";
+                played += " ";
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(20));
+        std::ofstream(log) << played << "\n";
+        SoundF::gStopSound = 0;
+    });
+    EXPECT_EQ(ReadWholeFile(log), "0001 1111 \n");
+}
+
+// Retiring the stable's only horse while its training window is open: the
+// window slides out as it slid in (over some frames), then goes.
+TEST_F(GameScreenTest, RetiringTheLastHorseLetsItsWindowSlideOut)
+{
+    const std::string log = m_Files.Path() + "/retire.txt";
+    InChild([&] {
+        int retiredAt = 0, sliding = 0, goneAt = 0;
+        float lastX = 0, goneX = 0;
+        bool steady = true;
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            StableWithTheRacingHorse(frame, true);
+            if (retiredAt == 0 && frame > 30 && H::gUserNoofHorse == 0)
+            {
+                retiredAt = frame;
+                lastX = H::gHorseTrainVec.x;
+            }
+            else if (retiredAt > 0 && goneAt == 0)
+            {
+                if (H::gHorseTrainScreen == 1)
+                {
+                    ++sliding;
+                    steady = steady && H::gHorseTrainVec.x <= lastX;
+                    lastX = H::gHorseTrainVec.x;
+                }
+                else
+                {
+                    goneAt = frame;
+                    goneX = H::gHorseTrainVec.x;
+                }
+            }
+        };
+        // TRAIN; RETIRE; the question's YES.
+        ASSERT_NO_FATAL_FAILURE(Run(140, Tap(30, 794, 234) + Tap(60, 794, 512) + Tap(100, 600, 510)));
+        std::ofstream(log) << (retiredAt > 0) << " " << (sliding >= 3) << " " << steady << " " << (goneAt > 0)
+                           << " " << goneX << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1 1 1 1 -344\n")
+        << "retired; the training window drawn sliding out for some frames, leftwards, then gone, fully out";
+}
+
+// Renaming: the name being typed stands in a field with a caret after it
+// over the window's name band; Backspace takes letters off the old name
+// and what is typed follows, and Return keeps the new name.
+TEST_F(GameScreenTest, RenamingShowsItsFieldAndCaret)
+{
+    const std::string log = m_Files.Path() + "/rename.txt";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            StableWithTheRacingHorse(frame, true);
+            if (frame == 71)
+                QueueScreenshotPath(m_Files.Path() + "/typing.png", 1);
+        };
+        // DETAIL; the rename button; four letters off "Thunder Bolt", then
+        // "Star" and Return.
+        std::string touches = Tap(30, 762, 139) + Tap(55, 279, 32);
+        for (int k = 0; k < 4; ++k)
+            touches += std::to_string(62 + k) + " key backspace down\n" + std::to_string(62 + k) + " key backspace up\n";
+        touches += "67 text \"Star\"\n80 key return down\n81 key return up\n";
+        ASSERT_NO_FATAL_FAILURE(Run(90, touches));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/typing.png", m_Pixels, m_Width, m_Height));
+        // The field's pale rim round the band left of the rename button.
+        const auto rim = [](const Rgb& c) { return c.r > 220 && c.g > 210 && c.b > 120 && c.b < 210; };
+        const int rimTop = Count(10, 14, 250, 17, rim), rimBottom = Count(10, 47, 250, 50, rim);
+        // The field's inside dark where no letter is (its right end).
+        const int dark = Count(200, 20, 250, 44, [](const Rgb& c) { return c.r < 40 && c.g < 50 && c.b < 80; });
+        std::ofstream(log) << (*HorseInfoF::gHORName)[1].ToUTF8() << " " << (rimTop > 150) << (rimBottom > 150)
+                           << (dark > 800) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "1Thunder Star 111\n") << "the new name kept; the field drawn while typing";
+}
+
+// The horse's name over the detail window's dark band, clear of the
+// window's gold frame; the logo bar's words left of the ad banner's place
+// (its middle from x 160), none under it.
+TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
+{
+    gScenario = [](int frame) {
+        StableWithTheRacingHorse(frame, true);
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 762, 139), "stable-title"));
+        // The frames' gold (not the name's lighter yellow).
+        const auto gold = [](const Rgb& c) { return c.r > 180 && c.g > 120 && c.b < 120 && c.r > c.g + 35; };
+        const auto yellow = [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; };
+        // Left of the name, down the band's height: not the frame's gold
+        // (the band's thin rim is the window's very edge).
+        EXPECT_EQ(Count(1, 16, 3, 44, gold), 0);
+        // The name itself in yellow on the band.
+        EXPECT_GT(Count(4, 14, 250, 46, yellow), 300);
+        // The logo bar: its words' gold left of x 158, none past it.
+        EXPECT_GT(Count(70, 578, 158, 640, gold), 400);
+        EXPECT_EQ(Count(160, 578, 300, 640, gold), 0);
+    });
+}
+
+// The region picker in Japanese (its title and its question as the game
+// gives them), and a hover tag in the region's language.
+TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion)
+{
+    const std::string log = m_Files.Path() + "/region-texts.txt";
+    InChild([&] {
+        std::string title, question, tag;
+        int tagged = 0;
+        gScenario = [&](int frame) {
+            using H = HorseInfoF;
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                H::gUserNoofHorse = 1;
+                H::gUserLOCID = 0;
+                H::gRefreshButton = false;
+                H::gDrawAdvFirst = false;
+                Load("HorseInfo");
+            }
+            DataProcF::gShowConnectBar = false;
+            // Twelve flags left of the United States is Japan.
+            if (frame == 140)
+                title = TxtF::TXT_SelectRegion.ToUTF8();
+            if (frame == 170)
+                question = (*MsgBoxF::gMessage)[1].ToUTF8();
+            // Japan chosen (as the region reply would leave it); the
+            // finger rests on EQUIP from frame 230.
+            if (frame == 200)
+            {
+                MsgBoxF::ClassInit();
+                H::gUserLOCID = 11;
+                PubF::gLang = H::getLocationLang(11);
+                H::ChangeLang();
+            }
+            if (frame == 290)
+            {
+                tag = TxtF::Tag_Item.ToUTF8();
+                QueueScreenshotPath(m_Files.Path() + "/tag.png", 1);
+            }
+        };
+        std::string touches;
+        for (int k = 0; k < 12; ++k)
+            touches += Tap(20 + 8 * k, 222, 283);
+        touches += Tap(145, 428, 390) + "230 touch 0 began 794 326\n295 touch 0 ended 794 326\n";
+        ASSERT_NO_FATAL_FAILURE(Run(300, touches));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/tag.png", m_Pixels, m_Width, m_Height));
+        // The tag's plate left of the button.
+        tagged = Count(560, 300, 735, 360, [](const Rgb& c) { return c.r > 190 && c.g > 170 && c.b < 110; });
+        std::ofstream(log) << title << "|" << question << "|" << tag << "|" << (tagged > 20) << "\n";
+    });
+    EXPECT_EQ(ReadWholeFile(log), "領域選択|保存確認?|ギア|1\n");
 }
 }  // namespace
 

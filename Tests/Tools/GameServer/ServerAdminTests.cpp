@@ -1,9 +1,13 @@
 // The admin command: tournaments, events and card codes added to a store
 // and then played through the server's messages; bad arguments named and
 // nothing changed.
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Tests/Support/HongKongClock.h"
+#include "Tests/Support/ScopedTempFolder.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/ServerAdmin.h"
 
@@ -156,6 +160,26 @@ TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
                                                      12));
     ASSERT_EQ(card.status, "");
     EXPECT_EQ(card.fields.at(2), "12");
+}
+
+// The game shows an event's start and end under its note "HKT=GMT+8": the
+// server writes them on Hong Kong's clock, whatever zone it runs in (here
+// UTC, as a server machine often is).
+TEST_F(AdminTest, TheEventsStartAndEndAreWrittenOnHongKongsClock)
+{
+    auto utc = std::make_unique<ScopedEnvironment>("TZ", "UTC0");
+    tzset();
+    ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-30", "--lasts", "90"}), 0) << error;
+    const int64_t starts = *server.Store().QueryInt("SELECT starts_at FROM events");
+    const int64_t ends = *server.Store().QueryInt("SELECT ends_at FROM events");
+    const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
+    utc.reset();
+    tzset();
+    ASSERT_EQ(events.status, "");
+    ASSERT_GE(events.fields.size(), 8u);
+    EXPECT_EQ(events.fields[3], HongKongClockText(starts));
+    EXPECT_EQ(events.fields[4], HongKongClockText(ends));
+    EXPECT_NE(out.find(HongKongClockText(starts) + " to " + HongKongClockText(ends) + " (HKT)"), std::string::npos) << out;
 }
 
 TEST_F(AdminTest, BadArgumentsAreNamedAndChangeNothing)
