@@ -903,7 +903,7 @@ void AddGate(SceneWriter& w, const SceneNodePose& pose)
     Mesh* leaves[2] = {w.MeshOf("GateDoorLeft", DoorModel(0)), w.MeshOf("GateDoorRight", DoorModel(1))};
     for (int g = 1; g <= 8; ++g)
     {
-        GameObject& door = w.Node("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f))});
+        GameObject& door = w.Node("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, GateStallZ(g))});
         for (int side = 0; side < 2; ++side)
             w.Rendered(side == 0 ? "DoorLeft" : "DoorRight", door, {GateLeafHinge(side)}, leaves[side], {padding});
     }
@@ -911,9 +911,11 @@ void AddGate(SceneWriter& w, const SceneNodePose& pose)
     Canvas lamp(32, 32);
     lamp.Glow(Circle(32, 32, 16, 16, 6), 6, Hex(0xFF4030));
     lamp.Fill(Circle(32, 32, 16, 16, 6), Hex(0xFFB0A0));
+    // A row of lamps along the top of the front, two over each stall.
     Model lamps;
-    lamps.Quad(0, Vector3f(1.45f, 3.0f, -2.4f), Vector3f(1.45f, 3.0f, -15.1f), Vector3f(1.45f, 3.4f, -15.1f), Vector3f(1.45f, 3.4f, -2.4f),
-               true, Vector2f(0, 0), Vector2f(16, 1));
+    const float lampsFrom = GateStallZ(8) + kGateStallPitch * 0.5f + 0.2f, lampsTo = GateStallZ(1) - kGateStallPitch * 0.5f - 0.2f;
+    lamps.Quad(0, Vector3f(1.45f, 3.0f, lampsFrom), Vector3f(1.45f, 3.0f, lampsTo), Vector3f(1.45f, 3.4f, lampsTo),
+               Vector3f(1.45f, 3.4f, lampsFrom), true, Vector2f(0, 0), Vector2f(16, 1));
     w.Rendered("StartPointGateLight", gate, {}, w.MeshOf("StartPointGateLight", lamps), {w.Mat("GateLight", kCutout, w.Own("GateLamp", lamp))});
 }
 
