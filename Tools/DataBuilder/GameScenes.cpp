@@ -1318,6 +1318,53 @@ void AddOutsideGround(SceneWriter& w, GameObject& ground)
     w.Rendered("OutSideGround03", ground, At(800, 0, kBendZ + kTurfOuter + 2), plazaMesh, {paving, field});
     w.Rendered("OutSideGround04", ground, At(800, 0, kBendZ - kTurfOuter - 110), plazaMesh, {paving, field});
 }
+
+// The turf the straight sprint's runners dig up in the gate: the 1000 m
+// start is the one the gate takes in every race of that distance, so the
+// hoof holes lie where its stalls stand (the gate's pose at that start,
+// 140 behind the start point x 1028 of the race model), thickest where the
+// hooves stand and push off and thinning out in front of the doors. Loose
+// soil over the grass, not a patch of its own: most of the picture is
+// clear.
+Canvas FootHolePicture()
+{
+    // Along x the gate's depth (128 pixels over 5.12 m, from 1.6 m behind
+    // its origin), along y its eight stalls (16 pixels each).
+    Canvas c(128, 128, Hex(0x5A3C22, 0.0f));
+    uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int stall = 0; stall < 8; ++stall)
+        for (int k = 0; k < 34; ++k)
+        {
+            // Most where the hooves stand (the first 1.5 m of the picture)
+            // and at the first strides out of the doors (from 2.9 m on).
+            const float u = next(), along = k < 20 ? 6 + u * 30 : 72 + u * u * 52;
+            const float across = float(stall) * 16 + 4 + next() * 8, size = 1.2f + next() * 1.6f;
+            const Color soil = Mix(Hex(0x4A3018), Hex(0x7A5634), next());
+            c.Fill(Shape(128, 128, [=](float x, float y) { return EllipseDistance(x, y, along, across, size * 1.5f, size); }),
+                   soil, 0.55f + 0.35f * next());
+        }
+    return c;
+}
+
+void AddFootHoles(SceneWriter& w)
+{
+    const float gateX = -1.4f, gateZ = -10.28f;
+    const float from = GateStallZ(1) - kGateStallPitch * 0.5f, to = GateStallZ(8) + kGateStallPitch * 0.5f;
+    Model holes;
+    // The picture's columns run along the gate's depth, its rows from
+    // stall 1 (the top) to stall 8.
+    holes.Quad(0, Vector3f(-1.6f, 0.015f, to), Vector3f(3.52f, 0.015f, to), Vector3f(3.52f, 0.015f, from),
+               Vector3f(-1.6f, 0.015f, from), false);
+    GameObject& foot = w.Root("FootHole", At(gateX, 0, gateZ));
+    AddComponent<MeshFilter>(foot).SetSharedMesh(w.MeshOf("FootHole", holes));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(foot);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(w.Mat("FootHole", kCutout, w.Own("FootHole", FootHolePicture(), false)), 0);
+}
 }  // namespace
 
 std::string WriteRaceSceneFile(const std::string& path)
@@ -1341,13 +1388,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     MarkFarScenery(w, building);
     AddTrees(w, trees);
     AddOutsideGround(w, ground);
-    Model hole;
-    hole.Quad(0, Vector3f(-1, 0.01f, -8), Vector3f(-1, 0.01f, 8), Vector3f(1, 0.01f, 8), Vector3f(1, 0.01f, -8), false);
-    GameObject& foot = w.Root("FootHole", At(1002, 0, -8));
-    AddComponent<MeshFilter>(foot).SetSharedMesh(w.MeshOf("FootHole", hole));
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(foot);
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(w.Mat("FootHole", kLit, w.Own("FootHole", DirtPicture()), ColorRGBAf(0.6f, 0.5f, 0.4f, 1)), 0);
+    AddFootHoles(w);
     return w.Write(path);
 }
 

@@ -1,7 +1,8 @@
 // The race scene from the card: the display level's far scenery, a
 // watched race following the field to the finish, the watching camera
-// seeing the leader past the racecourse's buildings and trees, and the
-// runners in their stalls of the gate in the opening shots.
+// seeing the leader past the racecourse's buildings and trees, the runners
+// in their stalls of the gate in the opening shots, and the finish camera's
+// view clear of the course's loose scenery.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
 namespace
@@ -364,4 +365,59 @@ TEST_F(GameScreenTest, EveryRunnerStandsInTheStallOfItsDrawInTheOpeningShot)
                                                     << runnerPixels << " pixels outside its columns " << gateLeft
                                                     << " to " << gateRight;
     }
+}
+
+// With the high display level's scenery the camera that stands still at
+// the winning post once the leader is past it (and takes the finish photo
+// from the same place in the replay) sees nothing of the course's loose
+// ground decoration: in its picture, with the runners hidden so that only
+// the scenery stays, hiding the hoof-marked turf changes no pixel.
+TEST_F(GameScreenTest, TheFinishCameraSeesNoHoofMarkedTurfAtTheHighDisplayLevel)
+{
+    const std::string with = m_Files.Path() + "/finish-with.png", without = m_Files.Path() + "/finish-without.png";
+    InChild([&] {
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+        int raceScene = 0, past = 0;
+        bool hoofMarks = false;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                CardForAWatchedRace(0, 1200.0f, '3');
+            if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                raceScene = frame;
+            if (raceScene == 0)
+            {
+                PubF::gDisplayLevel = 1;
+                return;
+            }
+            if (past == 0 && RunV::gRacMode == 1 && RunV::gNoofRacingHorse > 0 &&
+                (*RunV::gRacRunHor)[std::max((*RunV::gRacRunSortHor)[1], 1)] > RunV::gRacDistance * 100.0f + 100.0f)
+            {
+                past = frame;
+                hoofMarks = FindGameObject("FootHole") != nullptr;
+                RaceSceneShowRunners(false);
+            }
+            if (past == 0)
+                return;
+            // The runners run on (and are placed again each frame): they
+            // stay hidden.
+            RaceSceneShowRunners(false);
+            if (frame == past + 2)
+                QueueScreenshotPath(with, 1);
+            if (frame == past + 4)
+                RaceSceneShowRenderers(FindGameObject("FootHole"), false);
+            if (frame == past + 6)
+                QueueScreenshotPath(without, 1);
+            if (frame == past + 8)
+                RequestApplicationExit(0);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(2600, Tap(5, 365, 269)));
+        ASSERT_GT(past, 0) << "the leader did not pass the winning post";
+        EXPECT_TRUE(hoofMarks) << "the high display level keeps the hoof-marked turf";
+    });
+    int width = 0, height = 0;
+    // Below the race's displays at the top.
+    const std::vector<bool> differ = RaceScenePixelsThatDiffer(with, without, width, height, 320 / 5);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(std::count(differ.begin(), differ.end(), true), 0) << "the hoof-marked turf is in the finish camera's view";
 }
