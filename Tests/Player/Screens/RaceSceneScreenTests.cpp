@@ -7,23 +7,12 @@
 
 namespace
 {
-// Turns every renderer at and below the object on or off.
-void RaceSceneShowRenderers(Vexel::GameObject* go, bool shown)
-{
-    if (go == nullptr)
-        return;
-    if (Renderer* renderer = go->QueryComponent<Renderer>())
-        renderer->SetEnabled(shown);
-    if (Transform* transform = go->QueryComponent<Transform>())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            RaceSceneShowRenderers(&transform->GetChild(i)->GetGameObject(), shown);
-}
-
+// Every runner's horse, rider and shadow drawn or not.
 void RaceSceneShowRunners(bool shown)
 {
     for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
         for (const char* stem : {"Horse_Model", "Ridder_Model", "HorseShadow"})
-            RaceSceneShowRenderers(FindGameObject(stem + std::to_string(g)), shown);
+            ShowRenderers(FindGameObject(stem + std::to_string(g)), shown);
 }
 
 // The pixels in which two pictures of one size differ (rows bottom first),
@@ -330,7 +319,7 @@ TEST_F(GameScreenTest, EveryRunnerStandsInTheStallOfItsDrawInTheOpeningShot)
                 if (at == 26)
                     QueueScreenshotPath(noRunners, 1);
                 if (at == 28)
-                    RaceSceneShowRenderers(FindGameObject("PlayGround_HK_StartPointGate"), false);
+                    ShowRenderers(FindGameObject("PlayGround_HK_StartPointGate"), false);
                 if (at == 30)
                     QueueScreenshotPath(noGate, 1);
                 if (at == 32)
@@ -405,7 +394,7 @@ TEST_F(GameScreenTest, TheFinishCameraSeesNoHoofMarkedTurfAtTheHighDisplayLevel)
             if (frame == past + 2)
                 QueueScreenshotPath(with, 1);
             if (frame == past + 4)
-                RaceSceneShowRenderers(FindGameObject("FootHole"), false);
+                ShowRenderers(FindGameObject("FootHole"), false);
             if (frame == past + 6)
                 QueueScreenshotPath(without, 1);
             if (frame == past + 8)

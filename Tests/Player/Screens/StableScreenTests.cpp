@@ -443,18 +443,6 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
     });
 }
 
-// Turns every renderer at and below the object on or off.
-void StableShowRenderers(Vexel::GameObject* go, bool shown)
-{
-    if (go == nullptr)
-        return;
-    if (Renderer* renderer = go->QueryComponent<Renderer>())
-        renderer->SetEnabled(shown);
-    if (Transform* transform = go->QueryComponent<Transform>())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            StableShowRenderers(&transform->GetChild(i)->GetGameObject(), shown);
-}
-
 // The display level shows in the stable. At the high level the scenery is
 // lit by the sun and dust drifts in the light in front of the stable; at
 // the low level the named scenery draws with the plain unlit shaders and
@@ -491,16 +479,14 @@ TEST_F(GameScreenTest, TheStableShowsItsDisplayLevelInTheLightAndTheDrift)
                 if (FirstFrameWith("HorseInfoF") == 0)
                     PubF::gDisplayLevel = level;
                 if (frame == 58 && level == 1)
-                    StableShowRenderers(FindGameObject("StableHorseBody"), false);
+                    ShowRenderers(FindGameObject("StableHorseBody"), false);
                 if (frame == 60)
                 {
                     dust = FindGameObject("Particle System") != nullptr;
                     QueueScreenshotPath(level == 0 ? low : high, 1);
                 }
                 if (frame == 62 && level == 1)
-                    if (Vexel::GameObject* motes = FindGameObject("Particle System"))
-                        if (Renderer* renderer = motes->QueryComponent<Renderer>())
-                            renderer->SetEnabled(false);
+                    ShowRenderers(FindGameObject("Particle System"), false);
                 if (frame == 64 && level == 1)
                     QueueScreenshotPath(still, 1);
                 if (frame == 68 && level == 1)
