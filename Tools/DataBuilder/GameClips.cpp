@@ -1050,7 +1050,7 @@ const std::vector<GameClip>& GateClips()
     return clips;
 }
 
-Vector3f GateLeafHinge(int side) { return Vector3f(0, 0, side == 0 ? 0.71f : -0.71f); }
+Vector3f GateLeafHinge(int side) { return Vector3f(0, 0, side == 0 ? kGateLeafHinge : -kGateLeafHinge); }
 
 std::string GateLeafPath(int gate, int side)
 {

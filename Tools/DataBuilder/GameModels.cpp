@@ -461,22 +461,24 @@ Model ShadowModel()
     return m;
 }
 
+float GateStallZ(int stall) { return -5.11f + kGateStallPitch * float(stall - 1); }
+
 Model GateModel()
 {
     Model m;
     m.slotTextures = {"", "", ""};
     const int stalls = 8;
-    const float pitch = 1.5f, firstWall = -2.75f;
+    const float pitch = kGateStallPitch, firstWall = GateStallZ(1) - pitch * 0.5f;
     for (int k = 0; k <= stalls; ++k)
     {
-        const float z = firstWall - pitch * float(k);
+        const float z = firstWall + pitch * float(k);
         // A padded partition between stalls, and the posts at its ends.
         m.Box(1, Vector3f(0, 1.05f, z), Vector3f(2.4f, 1.3f, 0.14f));
         for (float x : {-1.3f, 1.3f})
             m.Cylinder(0, Vector3f(x, 0, z), 0.06f, 2.7f, 6);
         m.Box(0, Vector3f(0, 2.62f, z), Vector3f(2.8f, 0.14f, 0.14f));
     }
-    const float length = pitch * float(stalls) + 0.3f, middle = firstWall - pitch * float(stalls) * 0.5f;
+    const float length = pitch * float(stalls) + 0.3f, middle = firstWall + pitch * float(stalls) * 0.5f;
     for (float x : {-1.3f, 1.3f})
     {
         m.Box(0, Vector3f(x, 2.62f, middle), Vector3f(0.16f, 0.26f, length));
@@ -484,12 +486,13 @@ Model GateModel()
     }
     // Stall numbers over the doors, read from the front (+x, where the
     // runners leave and the cameras stand; looking along -x, +z is to the
-    // right). Nobody reads them from inside the stalls.
+    // right, so they read 1 to 8 from the inside rail out). Nobody reads
+    // them from inside the stalls.
     for (int g = 1; g <= stalls; ++g)
     {
-        const float z = firstWall - pitch * (float(g) - 0.5f);
-        m.Picture(2, Vector3f(1.39f, 2.35f, z - 0.35f), Vector3f(1.39f, 2.35f, z + 0.35f), Vector3f(1.39f, 2.85f, z + 0.35f),
-                  Vector3f(1.39f, 2.85f, z - 0.35f), false, Vector2f(float(g - 1) / 8.0f, 0), Vector2f(float(g) / 8.0f, 1));
+        const float z = GateStallZ(g);
+        m.Picture(2, Vector3f(1.39f, 2.35f, z - 0.3f), Vector3f(1.39f, 2.35f, z + 0.3f), Vector3f(1.39f, 2.85f, z + 0.3f),
+                  Vector3f(1.39f, 2.85f, z - 0.3f), false, Vector2f(float(g - 1) / 8.0f, 0), Vector2f(float(g) / 8.0f, 1));
     }
     return m;
 }
@@ -499,8 +502,8 @@ Model DoorModel(int side)
     Model m;
     m.slotTextures = {""};
     // One leaf from its hinge (the origin) to the middle of the stall.
-    const float towards = side == 0 ? -1.0f : 1.0f;
-    m.Box(0, Vector3f(0, 1.1f, 0.345f * towards), Vector3f(0.06f, 1.5f, 0.67f));
+    const float towards = side == 0 ? -1.0f : 1.0f, width = kGateLeafHinge - 0.01f;
+    m.Box(0, Vector3f(0, 1.1f, width * 0.5f * towards), Vector3f(0.06f, 1.5f, width));
     return m;
 }
 

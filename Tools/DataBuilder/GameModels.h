@@ -74,13 +74,22 @@ Model StableHorseModel();
 // The flat blob under a horse: sized so that the scale the race gives it
 // (0.13, 1, 0.6) makes it a horse's footprint.
 Model ShadowModel();
-// The starting gate's frame: eight stalls side by side along -z, 1.5
-// apart, facing +x, with three slots (0 frame, 1 padding and doors,
-// 2 the stall numbers and lamps, transparent); DoorModel is one leaf of a
-// stall's front door, hinged at the origin: side 0 (the left, at +z)
-// reaches towards -z, side 1 towards +z.
+// The starting gate's frame: eight stalls side by side along +z, facing
+// +x, with three slots (0 frame, 1 padding and doors, 2 the stall numbers
+// and lamps, transparent); DoorModel is one leaf of a stall's front door,
+// hinged at the origin: side 0 (the left, at +z) reaches towards -z, side
+// 1 towards +z.
 Model GateModel();
 Model DoorModel(int side);
+// The middle of stall s (1 to 8) across the gate, and the stalls' pitch:
+// where the race stands the runner drawn to stall s. The race puts the
+// gate's origin 7.52 m out from the inside rail and that runner's middle
+// 2.41 + 0.96 (s - 1) m out (a runner is 0.82 m wide), 2.15 m behind the
+// start line, which the doors' hinges stand on.
+float GateStallZ(int stall);
+constexpr float kGateStallPitch = 0.96f;
+// How far the leaves' hinges stand from the middle of their stall.
+constexpr float kGateLeafHinge = 0.4f;
 
 // The model's vertices, normals, uvs, sub-meshes, bind poses and skin
 // weights in the mesh; bounds computed.

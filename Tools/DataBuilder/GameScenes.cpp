@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,9 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -387,16 +391,18 @@ public:
         return camera;
     }
 
-    void Sun(const Vector3f& angles)
+    // By default a warm afternoon sun over the scenes' cooler ambient
+    // light. The diffuse shader lights per vertex and doubles the sum, and
+    // the ambient light reaches it halved: a surface in the shade shows the
+    // ambient share of its picture, one square to the sun about the ambient
+    // plus 0.6 of it.
+    void Sun(const Vector3f& angles, float intensity = 0.3f, const ColorRGBAf& color = ColorRGBAf(1.0f, 0.93f, 0.8f, 1.0f))
     {
         GameObject& go = Root("Directional light", {Vector3f(0, 100, 0), Euler(angles.x, angles.y, angles.z)});
         Light& light = AddComponent<Light>(go);
         light.SetType(kLightDirectional);
-        light.SetColor(ColorRGBAf(1.0f, 0.97f, 0.9f, 1.0f));
-        // For a shader lit per vertex, which doubles ambient plus light:
-        // these keep a surface facing the sun just over its picture's own
-        // colours. The scenes' own materials draw unlit.
-        light.SetIntensity(0.42f);
+        light.SetColor(color);
+        light.SetIntensity(intensity);
     }
 
     void Sky(const ColorRGBAf& horizon, const ColorRGBAf& zenith, const ColorRGBAf& ambient, float fogStart, float fogEnd)
@@ -475,6 +481,9 @@ private:
 
 const char* const kLit = "Normal-Diffuse.shader";
 const char* const kCutout = "Unlit-Transparent.shader";
+// The picture times the particles' own colours, blended over what is
+// behind.
+const char* const kParticles = "Sprites-Default.shader";
 
 // ---- Scenery pictures -----------------------------------------------------------------
 
@@ -903,7 +912,7 @@ void AddGate(SceneWriter& w, const SceneNodePose& pose)
     Mesh* leaves[2] = {w.MeshOf("GateDoorLeft", DoorModel(0)), w.MeshOf("GateDoorRight", DoorModel(1))};
     for (int g = 1; g <= 8; ++g)
     {
-        GameObject& door = w.Node("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, -2.75f - 1.5f * (float(g) - 0.5f))});
+        GameObject& door = w.Node("GateDoor" + std::to_string(g), gate, {Vector3f(1.3f, 0, GateStallZ(g))});
         for (int side = 0; side < 2; ++side)
             w.Rendered(side == 0 ? "DoorLeft" : "DoorRight", door, {GateLeafHinge(side)}, leaves[side], {padding});
     }
@@ -911,9 +920,11 @@ void AddGate(SceneWriter& w, const SceneNodePose& pose)
     Canvas lamp(32, 32);
     lamp.Glow(Circle(32, 32, 16, 16, 6), 6, Hex(0xFF4030));
     lamp.Fill(Circle(32, 32, 16, 16, 6), Hex(0xFFB0A0));
+    // A row of lamps along the top of the front, two over each stall.
     Model lamps;
-    lamps.Quad(0, Vector3f(1.45f, 3.0f, -2.4f), Vector3f(1.45f, 3.0f, -15.1f), Vector3f(1.45f, 3.4f, -15.1f), Vector3f(1.45f, 3.4f, -2.4f),
-               true, Vector2f(0, 0), Vector2f(16, 1));
+    const float lampsFrom = GateStallZ(8) + kGateStallPitch * 0.5f + 0.2f, lampsTo = GateStallZ(1) - kGateStallPitch * 0.5f - 0.2f;
+    lamps.Quad(0, Vector3f(1.45f, 3.0f, lampsFrom), Vector3f(1.45f, 3.0f, lampsTo), Vector3f(1.45f, 3.4f, lampsTo),
+               Vector3f(1.45f, 3.4f, lampsFrom), true, Vector2f(0, 0), Vector2f(16, 1));
     w.Rendered("StartPointGateLight", gate, {}, w.MeshOf("StartPointGateLight", lamps), {w.Mat("GateLight", kCutout, w.Own("GateLamp", lamp))});
 }
 
@@ -1316,15 +1327,64 @@ void AddOutsideGround(SceneWriter& w, GameObject& ground)
     w.Rendered("OutSideGround03", ground, At(800, 0, kBendZ + kTurfOuter + 2), plazaMesh, {paving, field});
     w.Rendered("OutSideGround04", ground, At(800, 0, kBendZ - kTurfOuter - 110), plazaMesh, {paving, field});
 }
+
+// The turf the straight sprint's runners dig up in the gate: the 1000 m
+// start is the one the gate takes in every race of that distance, so the
+// hoof holes lie where its stalls stand (the gate's pose at that start,
+// 140 behind the start point x 1028 of the race model), thickest where the
+// hooves stand and push off and thinning out in front of the doors. Loose
+// soil over the grass, not a patch of its own: most of the picture is
+// clear.
+Canvas FootHolePicture()
+{
+    // Along x the gate's depth (128 pixels over 5.12 m, from 1.6 m behind
+    // its origin), along y its eight stalls (16 pixels each).
+    Canvas c(128, 128, Hex(0x5A3C22, 0.0f));
+    uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int stall = 0; stall < 8; ++stall)
+        for (int k = 0; k < 34; ++k)
+        {
+            // Most where the hooves stand (the first 1.5 m of the picture)
+            // and at the first strides out of the doors (from 2.9 m on).
+            const float u = next(), along = k < 20 ? 6 + u * 30 : 72 + u * u * 52;
+            const float across = float(stall) * 16 + 4 + next() * 8, size = 1.2f + next() * 1.6f;
+            const Color soil = Mix(Hex(0x4A3018), Hex(0x7A5634), next());
+            c.Fill(Shape(128, 128, [=](float x, float y) { return EllipseDistance(x, y, along, across, size * 1.5f, size); }),
+                   soil, 0.55f + 0.35f * next());
+        }
+    return c;
+}
+
+void AddFootHoles(SceneWriter& w)
+{
+    const float gateX = -1.4f, gateZ = -10.28f;
+    const float from = GateStallZ(1) - kGateStallPitch * 0.5f, to = GateStallZ(8) + kGateStallPitch * 0.5f;
+    Model holes;
+    // The picture's columns run along the gate's depth, its rows from
+    // stall 1 (the top) to stall 8.
+    holes.Quad(0, Vector3f(-1.6f, 0.015f, to), Vector3f(3.52f, 0.015f, to), Vector3f(3.52f, 0.015f, from),
+               Vector3f(-1.6f, 0.015f, from), false);
+    GameObject& foot = w.Root("FootHole", At(gateX, 0, gateZ));
+    AddComponent<MeshFilter>(foot).SetSharedMesh(w.MeshOf("FootHole", holes));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(foot);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(w.Mat("FootHole", kCutout, w.Own("FootHole", FootHolePicture(), false)), 0);
+}
 }  // namespace
 
 std::string WriteRaceSceneFile(const std::string& path)
 {
     SceneWriter w;
-    w.Sky(ColorRGBAf(0.78f, 0.86f, 0.95f, 1), ColorRGBAf(0.25f, 0.5f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 300, 1400);
+    w.Sky(ColorRGBAf(0.78f, 0.86f, 0.95f, 1), ColorRGBAf(0.25f, 0.5f, 0.9f, 1), ColorRGBAf(0.5f, 0.53f, 0.6f, 1), 300, 1400);
     // The opening view of a turf or dirt race.
     w.MainCamera("Main Camera", Vector3f(1019.725f, 5.005312f, -19.280809f), Euler(7.952269f, 250.5684f, 359.8602f), 30, 2000);
-    w.Sun(Vector3f(50, -30, 0));
+    // High behind the watching cameras, which look from the stands' side
+    // across the course: the faces they see are in the sun.
+    w.Sun(Vector3f(50, 160, 0));
     w.Root("AudioChannel");
     w.Behaviour("MainF");
     w.Services();
@@ -1339,13 +1399,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     MarkFarScenery(w, building);
     AddTrees(w, trees);
     AddOutsideGround(w, ground);
-    Model hole;
-    hole.Quad(0, Vector3f(-1, 0.01f, -8), Vector3f(-1, 0.01f, 8), Vector3f(1, 0.01f, 8), Vector3f(1, 0.01f, -8), false);
-    GameObject& foot = w.Root("FootHole", At(1002, 0, -8));
-    AddComponent<MeshFilter>(foot).SetSharedMesh(w.MeshOf("FootHole", hole));
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(foot);
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(w.Mat("FootHole", kLit, w.Own("FootHole", DirtPicture()), ColorRGBAf(0.6f, 0.5f, 0.4f, 1)), 0);
+    AddFootHoles(w);
     return w.Write(path);
 }
 
@@ -1470,8 +1524,36 @@ void AddRestArea(SceneWriter& w)
         w.Rendered("HVBGTreeA_" + TwoDigits(k), rest, At(g.x + 90 + std::cos(a) * 35, g.y, g.z + std::sin(a) * 60, float(k * 29 % 360)), tree,
                    {trees});
     }
-    // The drifting pollen over the paddock: removed at the low display level.
-    w.Root("Particle System", At(g.x + 10, g.y + 2, g.z));
+}
+
+// Dust and chaff drifting in the sunlight round the stable's horse, in
+// front of the stable: a legacy particle system that the low display level
+// removes. Motes of a few centimetres, born faint, brightening and fading
+// again over five to eight seconds as they float up and about.
+void AddStableMotes(SceneWriter& w)
+{
+    Canvas dot(32, 32);
+    dot.Fill(Circle(32, 32, 16, 16, 15), Radial(Hex(0xFFFFFF), Hex(0xFFFFFF, 0.0f), 16, 16, 15));
+    GameObject& motes = w.Root("Particle System", At(kStableHorse.x - 0.6f, 1.5f, kStableHorse.z + 1.6f));
+    EllipsoidParticleEmitter& emitter = AddComponent<EllipsoidParticleEmitter>(motes);
+    emitter.m_Ellipsoid = Vector3f(3.2f, 1.2f, 1.6f);
+    emitter.minSize = 0.03f;
+    emitter.maxSize = 0.06f;
+    emitter.minEnergy = 5.0f;
+    emitter.maxEnergy = 8.0f;
+    emitter.minEmission = 9.0f;
+    emitter.maxEmission = 13.0f;
+    emitter.worldVelocity = Vector3f(0.02f, 0.04f, 0.0f);
+    emitter.rndVelocity = Vector3f(0.08f, 0.04f, 0.08f);
+    ParticleAnimator& animator = AddComponent<ParticleAnimator>(motes);
+    const ColorRGBA32 keys[ParticleAnimator::kColorKeys] = {
+        {255, 240, 200, 0}, {255, 236, 190, 150}, {255, 244, 214, 210}, {255, 232, 186, 140}, {255, 228, 180, 0}};
+    std::copy(std::begin(keys), std::end(keys), animator.colorAnimation);
+    animator.rndForce = Vector3f(0.06f, 0.04f, 0.06f);
+    animator.damping = 0.9f;
+    ParticleRenderer& renderer = AddComponent<ParticleRenderer>(motes);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(w.Mat("StableMotes", kParticles, w.Own("StableMote", dot, false)), 0);
 }
 
 void AddTrainingTrack(SceneWriter& w)
@@ -1528,12 +1610,15 @@ std::string WriteStableSceneFile(const std::string& path)
 {
     ScopedScriptManager scriptManager;
     SceneWriter w;
-    w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.25f, 0.25f, 0.27f, 1), 200, 1200);
+    w.Sky(ColorRGBAf(0.85f, 0.88f, 0.92f, 1), ColorRGBAf(0.3f, 0.55f, 0.9f, 1), ColorRGBAf(0.52f, 0.54f, 0.6f, 1), 200, 1200);
     // The stable view: the camera a few metres from the horse's left side,
     // at the pose the stable screen gives it whenever a training ends, so
     // that the picture is the same before and after.
     w.MainCamera("Main Camera", Vector3f(2104.908f, 1.14325f, 6.65399f), Euler(357.3875f, 154.2761f, 0), 22, 1500);
-    w.Sun(Vector3f(45, -40, 0));
+    // High over the camera's right shoulder: the horse's side and the
+    // stable front in the sun, the roof's underside and the horse's belly
+    // in the shade.
+    w.Sun(Vector3f(55, 170, 0));
     w.Root("AudioChannel");
     // The stable screen that runs the scene.
     w.ScreenBehaviour("HorseInfoF");
@@ -1551,6 +1636,7 @@ std::string WriteStableSceneFile(const std::string& path)
     // The training runners, waiting at the start of the gallop.
     AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(680, 0, -69, 90));
     AddStableBuilding(w);
+    AddStableMotes(w);
     AddRestArea(w);
     AddTrainingTrack(w);
     return w.Write(path);
@@ -1877,7 +1963,9 @@ std::string WriteTerrainSceneFile(const std::string& path)
           1600);
     // From above the river at the near end, up the valley.
     w.MainCamera("Main Camera", Vector3f(262, 34, 6), Euler(7, 0, 0), 55, 2000);
-    w.Sun(Vector3f(35, -70, 0));
+    // The valley's trees and grass have shaders of their own, lit for a
+    // brighter, whiter sun.
+    w.Sun(Vector3f(35, -70, 0), 0.42f, ColorRGBAf(1.0f, 0.97f, 0.9f, 1.0f));
     ::TerrainData& data = ValleyTerrain(w);
     // The terrain component: the engine's script class, given the data and
     // a base-map distance that draws the near slopes with their layers.
@@ -1909,7 +1997,7 @@ const char kOcclusionSceneName[] = "OcclusionRooms";
 std::string WriteOcclusionSceneFile(const std::string& path)
 {
     SceneWriter w;
-    w.Sky(ColorRGBAf(0.74f, 0.83f, 0.95f, 1), ColorRGBAf(0.25f, 0.45f, 0.9f, 1), ColorRGBAf(0.3f, 0.3f, 0.32f, 1), 200,
+    w.Sky(ColorRGBAf(0.74f, 0.83f, 0.95f, 1), ColorRGBAf(0.25f, 0.45f, 0.9f, 1), ColorRGBAf(0.5f, 0.52f, 0.56f, 1), 200,
           400);
     // In the near room (z 0 to 10), looking down -z at the wall.
     w.MainCamera("Main Camera", Vector3f(0, 1.6f, 9), Euler(0, 180, 0), 60, 100);

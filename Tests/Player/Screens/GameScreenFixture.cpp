@@ -98,6 +98,16 @@ std::vector<std::string> SceneryBetween(const Vector3f& a, const Vector3f& b)
     return names;
 }
 
+void ShowRenderers(Vexel::GameObject* go, bool shown)
+{
+    if (go == nullptr)
+        return;
+    if (Renderer* renderer = go->QueryComponent<Renderer>())
+        renderer->SetEnabled(shown);
+    if (Transform* transform = go->QueryComponent<Transform>())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            ShowRenderers(&transform->GetChild(i)->GetGameObject(), shown);
+}
 
 // Every screen once (the scenario below, on the screen size and host the
 // test has set), laid out on one sheet, sheetName in the test's folder, to

@@ -94,6 +94,10 @@ bool SegmentCrossesBox(const Vector3f& a, const Vector3f& b, const AABB& box);
 // to b crosses, by name.
 std::vector<std::string> SceneryBetween(const Vector3f& a, const Vector3f& b);
 
+// Turns every renderer at and below the object (none: nothing) on or off:
+// a picture with and one without an object show where it is drawn.
+void ShowRenderers(Vexel::GameObject* go, bool shown);
+
 struct Rgb
 {
     int r, g, b;

@@ -1,10 +1,46 @@
 // The race scene from the card: the display level's far scenery, a
-// watched race following the field to the finish, and the watching camera
-// seeing the leader past the racecourse's buildings and trees.
+// watched race following the field to the finish, the watching camera
+// seeing the leader past the racecourse's buildings and trees, the runners
+// in their stalls of the gate in the opening shots, and the finish camera's
+// view clear of the course's loose scenery.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
 namespace
 {
+// Every runner's horse, rider and shadow drawn or not.
+void RaceSceneShowRunners(bool shown)
+{
+    for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        for (const char* stem : {"Horse_Model", "Ridder_Model", "HorseShadow"})
+            ShowRenderers(FindGameObject(stem + std::to_string(g)), shown);
+}
+
+// The pixels in which two pictures of one size differ (rows bottom first),
+// from the row top down: true where they do.
+std::vector<bool> RaceScenePixelsThatDiffer(const std::string& a, const std::string& b, int& width, int& height,
+                                            int top = 0)
+{
+    std::vector<uint8_t> first, second;
+    int w2 = 0, h2 = 0;
+    if (!ReadPNGFileAsRGBA(a, first, width, height) || !ReadPNGFileAsRGBA(b, second, w2, h2) || width != w2 ||
+        height != h2)
+    {
+        ADD_FAILURE() << "the pictures " << a << " and " << b;
+        width = height = 0;
+        return {};
+    }
+    std::vector<bool> differ(size_t(width) * size_t(height), false);
+    for (int y = top; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+            differ[size_t(y) * size_t(width) + size_t(x)] =
+                std::abs(int(first[i]) - int(second[i])) + std::abs(int(first[i + 1]) - int(second[i + 1])) +
+                    std::abs(int(first[i + 2]) - int(second[i + 2])) > 40;
+        }
+    return differ;
+}
+
 TEST_F(GameScreenTest, TheLowDisplayLevelHidesTheFarSceneryAndTheHighLevelShowsIt)
 {
     static const char* const kFar[] = {"BGTree",        "SPBuilding",       "OutsideBdg_Brown", "OutsideBgd_White",
@@ -223,4 +259,154 @@ TEST_F(GameScreenTest, TheWatchingCameraSeesTheLeaderPastEveryBuildingAndTree)
         EXPECT_GT(replayed, 30) << "no replay was watched";
         EXPECT_EQ(rest, "\n") << "scenery in the way of the watching camera:" << rest;
     }
+}
+
+// In the opening shot of each course (the straight sprint's chute, the back
+// straight, its chute beyond the far bend, the home straight) every runner
+// stands in the stall of its draw, between that stall's partitions and
+// behind its doors; and in the picture the runners are where the gate is:
+// what hiding the runners changes lies within the columns that hiding the
+// gate changes.
+TEST_F(GameScreenTest, EveryRunnerStandsInTheStallOfItsDrawInTheOpeningShot)
+{
+    for (const float distance : {1000.0f, 1400.0f, 1800.0f, 2400.0f})
+    {
+        SCOPED_TRACE(testing::Message() << distance << " m");
+        const std::string all = m_Files.Path() + "/opening-all.png", noRunners = m_Files.Path() + "/opening-no-runners.png",
+                          noGate = m_Files.Path() + "/opening-no-runners-no-gate.png";
+        InChild([&] {
+            m_ScreenWidth = 480;
+            m_ScreenHeight = 320;
+            int raceScene = 0, checked = 0;
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                    CardForAWatchedRace(0, distance, '3');
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                if (raceScene == 0)
+                    return;
+                // The countdown: the camera holds the opening shot and the
+                // runners stand in the gate.
+                const int at = frame - raceScene;
+                if (at == 20)
+                {
+                    Vexel::GameObject* gate = FindGameObject("PlayGround_HK_StartPointGate");
+                    ASSERT_NE(gate, nullptr);
+                    const Transform& gateAxes = *gate->QueryComponent<Transform>();
+                    for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+                    {
+                        const int32_t stall = (*RunV::gRacRunStandNo)[g];
+                        Vexel::GameObject* door = FindGameObject("GateDoor" + std::to_string(stall));
+                        Vexel::GameObject* horse = FindGameObject("Horse_Model" + std::to_string(g));
+                        ASSERT_NE(door, nullptr) << "stall " << stall;
+                        ASSERT_NE(horse, nullptr) << "gate " << g;
+                        // In the gate's own axes: +x its front, z across it.
+                        const Vector3f doors = gateAxes.InverseTransformPoint(door->QueryComponent<Transform>()->GetPosition());
+                        const Vector3f runner =
+                            gateAxes.InverseTransformPoint(horse->QueryComponent<Transform>()->GetPosition());
+                        EXPECT_NEAR(runner.z, doors.z, 0.2f) << "the runner of gate " << g << " beside stall " << stall;
+                        EXPECT_GT(doors.x - runner.x, 1.0f) << "the runner of gate " << g << " out of its stall";
+                        EXPECT_LT(doors.x - runner.x, 3.0f) << "the runner of gate " << g << " behind its stall";
+                        ++checked;
+                    }
+                }
+                // The runners' idle moves them from frame to frame: the
+                // gate's pictures are both taken without them.
+                if (at == 22)
+                    QueueScreenshotPath(all, 1);
+                if (at == 24)
+                    RaceSceneShowRunners(false);
+                if (at == 26)
+                    QueueScreenshotPath(noRunners, 1);
+                if (at == 28)
+                    ShowRenderers(FindGameObject("PlayGround_HK_StartPointGate"), false);
+                if (at == 30)
+                    QueueScreenshotPath(noGate, 1);
+                if (at == 32)
+                    RequestApplicationExit(0);
+            };
+            // The card's start, on a screen of half the layout's size.
+            ASSERT_NO_FATAL_FAILURE(Run(600, Tap(5, 365, 269)));
+            EXPECT_EQ(checked, RunV::gNoofRacingHorse);
+        });
+        int width = 0, height = 0;
+        const std::vector<bool> gate = RaceScenePixelsThatDiffer(noRunners, noGate, width, height);
+        const std::vector<bool> runners = RaceScenePixelsThatDiffer(all, noRunners, width, height);
+        int gateLeft = width, gateRight = -1, gatePixels = 0, runnerPixels = 0, inside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (gate[size_t(y) * size_t(width) + size_t(x)])
+                {
+                    gateLeft = std::min(gateLeft, x);
+                    gateRight = std::max(gateRight, x);
+                    ++gatePixels;
+                }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (runners[size_t(y) * size_t(width) + size_t(x)])
+                {
+                    ++runnerPixels;
+                    inside += x >= gateLeft - 2 && x <= gateRight + 2 ? 1 : 0;
+                }
+        EXPECT_GT(gatePixels, 300) << "the gate is not in the opening shot";
+        EXPECT_GT(runnerPixels, 100) << "the runners are not in the opening shot";
+        EXPECT_GE(inside, runnerPixels * 95 / 100) << "runners beside the gate: " << runnerPixels - inside << " of "
+                                                    << runnerPixels << " pixels outside its columns " << gateLeft
+                                                    << " to " << gateRight;
+    }
+}
+
+// With the high display level's scenery the camera that stands still at
+// the winning post once the leader is past it (and takes the finish photo
+// from the same place in the replay) sees nothing of the course's loose
+// ground decoration: in its picture, with the runners hidden so that only
+// the scenery stays, hiding the hoof-marked turf changes no pixel.
+TEST_F(GameScreenTest, TheFinishCameraSeesNoHoofMarkedTurfAtTheHighDisplayLevel)
+{
+    const std::string with = m_Files.Path() + "/finish-with.png", without = m_Files.Path() + "/finish-without.png";
+    InChild([&] {
+        m_ScreenWidth = 480;
+        m_ScreenHeight = 320;
+        int raceScene = 0, past = 0;
+        bool hoofMarks = false;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+                CardForAWatchedRace(0, 1200.0f, '3');
+            if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                raceScene = frame;
+            if (raceScene == 0)
+            {
+                PubF::gDisplayLevel = 1;
+                return;
+            }
+            if (past == 0 && RunV::gRacMode == 1 && RunV::gNoofRacingHorse > 0 &&
+                (*RunV::gRacRunHor)[std::max((*RunV::gRacRunSortHor)[1], 1)] > RunV::gRacDistance * 100.0f + 100.0f)
+            {
+                past = frame;
+                hoofMarks = FindGameObject("FootHole") != nullptr;
+                RaceSceneShowRunners(false);
+            }
+            if (past == 0)
+                return;
+            // The runners run on (and are placed again each frame): they
+            // stay hidden.
+            RaceSceneShowRunners(false);
+            if (frame == past + 2)
+                QueueScreenshotPath(with, 1);
+            if (frame == past + 4)
+                ShowRenderers(FindGameObject("FootHole"), false);
+            if (frame == past + 6)
+                QueueScreenshotPath(without, 1);
+            if (frame == past + 8)
+                RequestApplicationExit(0);
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(2600, Tap(5, 365, 269)));
+        ASSERT_GT(past, 0) << "the leader did not pass the winning post";
+        EXPECT_TRUE(hoofMarks) << "the high display level keeps the hoof-marked turf";
+    });
+    int width = 0, height = 0;
+    // Below the race's displays at the top.
+    const std::vector<bool> differ = RaceScenePixelsThatDiffer(with, without, width, height, 320 / 5);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(std::count(differ.begin(), differ.end(), true), 0) << "the hoof-marked turf is in the finish camera's view";
 }

@@ -672,3 +672,95 @@ TEST_F(GameScreenTest, TheStableWindowsOpenOneAfterAnother)
         }
     });
 }
+
+// The display level shows in the stable. At the high level the scenery is
+// lit by the sun and dust drifts in the light in front of the stable; at
+// the low level the named scenery draws with the plain unlit shaders and
+// the dust is gone. The stable's wall left of the horse looks otherwise at
+// the two levels; and with the horse hidden (its idle moves it), hiding the
+// dust changes the view where nothing else does.
+TEST_F(GameScreenTest, TheStableShowsItsDisplayLevelInTheLightAndTheDrift)
+{
+    const std::string low = m_Files.Path() + "/stable-low.png", high = m_Files.Path() + "/stable-high.png",
+                      still = m_Files.Path() + "/stable-high-no-dust.png",
+                      later = m_Files.Path() + "/stable-high-no-dust-later.png";
+    for (const int32_t level : {0, 1})
+    {
+        // A fresh save each time: the stable's first start reads the
+        // level the last run saved.
+        for (const auto& entry : std::filesystem::directory_iterator(m_SavedGames.Path()))
+            std::filesystem::remove_all(entry.path());
+        InChild([&] {
+            m_ScreenWidth = 480;
+            m_ScreenHeight = 320;
+            bool dust = false;
+            gScenario = [&](int frame) {
+                // The logo first, which sets the device's level up and
+                // moves on to the stable by itself.
+                if (frame == 1)
+                {
+                    GiveRacingHorse();
+                    HorseInfoF::gUserNoofHorse = 1;
+                    Load("Logo");
+                }
+                DataProcF::gShowConnectBar = false;
+                // The level stands for the player's choice until the
+                // stable's screen has read it.
+                if (FirstFrameWith("HorseInfoF") == 0)
+                    PubF::gDisplayLevel = level;
+                if (frame == 58 && level == 1)
+                    ShowRenderers(FindGameObject("StableHorseBody"), false);
+                if (frame == 60)
+                {
+                    dust = FindGameObject("Particle System") != nullptr;
+                    QueueScreenshotPath(level == 0 ? low : high, 1);
+                }
+                if (frame == 62 && level == 1)
+                    ShowRenderers(FindGameObject("Particle System"), false);
+                if (frame == 64 && level == 1)
+                    QueueScreenshotPath(still, 1);
+                if (frame == 68 && level == 1)
+                    QueueScreenshotPath(later, 1);
+            };
+            ASSERT_NO_FATAL_FAILURE(Run(70));
+            EXPECT_EQ(dust, level != 0) << "the drifting dust at display level " << level;
+        });
+    }
+    std::vector<uint8_t> pictures[4];
+    int width = 0, height = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPNGFileAsRGBA(k == 0 ? low : k == 1 ? high : k == 2 ? still : later, pictures[k], w, h));
+        ASSERT_TRUE(k == 0 || (w == width && h == height));
+        width = w;
+        height = h;
+    }
+    const auto apart = [&pictures](int a, int b, size_t i) {
+        return std::abs(int(pictures[a][i]) - int(pictures[b][i])) + std::abs(int(pictures[a][i + 1]) - int(pictures[b][i + 1])) +
+               std::abs(int(pictures[a][i + 2]) - int(pictures[b][i + 2]));
+    };
+    // The wall from the left edge to short of the horse's head, between
+    // the top bar and the ground.
+    int wall = 0, lit = 0;
+    for (int y = height / 5; y < height * 3 / 4; ++y)
+        for (int x = width / 50; x < width * 3 / 10; ++x)
+        {
+            ++wall;
+            lit += apart(0, 2, (size_t(y) * size_t(width) + size_t(x)) * 4) > 30 ? 1 : 0;
+        }
+    // The whole view left of the action column, between the bars: what
+    // hiding the dust changes, and what changes between two later pictures
+    // without it.
+    int drifting = 0, idle = 0;
+    for (int y = height / 8; y < height * 7 / 8; ++y)
+        for (int x = 0; x < width * 3 / 4; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            drifting += apart(1, 2, i) > 30 ? 1 : 0;
+            idle += apart(2, 3, i) > 30 ? 1 : 0;
+        }
+    EXPECT_GT(lit, wall / 2) << "the wall looks the same at both display levels";
+    EXPECT_GT(drifting, 40) << "no dust drifts in the view at the high display level";
+    EXPECT_LT(idle, 10) << "the view changes by itself";
+}

@@ -184,12 +184,12 @@ TEST_P(ForwardRenderingTest, TheSkyFillsWhatNoObjectCoversAndFollowsTheView)
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
-// The data folder's diffuse shader is one unlit pass. The lit pass that
-// stood before it was drawn by the loop as well and then covered, at the
-// same depth, by the unlit one: overlapping objects under a light look the
-// same with the one pass as with the two, and not as with the lit pass
-// alone (which the light does reach).
-TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsCoveredLitPassWithItsUnlitPassDrew)
+// The data folder's diffuse shader is one lit pass: the loop draws every
+// pass whose light mode fits, so an unlit pass beside it would cover it at
+// the same depth. Overlapping objects under a light look the same with it
+// as with that lit pass alone, and not as with the unlit tint (which the
+// light does not reach).
+TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsLitPassAloneDraws)
 {
     const std::string lit = "Pass { Tags { \"LightMode\" = \"Vertex\" } Material { Diffuse [_Color] Ambient [_Color] } "
                             "Lighting On SetTexture [_MainTex] { combine texture * primary double, texture * primary } }";
@@ -200,8 +200,8 @@ TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsCoveredLitPassWithItsUn
                "(\"Base (RGB)\", 2D) = \"white\" {} } SubShader { Tags { \"RenderType\" = \"Opaque\" } " +
                passes + " } Fallback Off }";
     };
-    const std::string texts[3] = {FindDataFolderShader("Normal-Diffuse.shader")->text,
-                                  shader("Test/DiffuseLitThenUnlit", lit + unlit), shader("Test/DiffuseLit", lit)};
+    const std::string texts[3] = {FindDataFolderShader("Normal-Diffuse.shader")->text, shader("Test/DiffuseLit", lit),
+                                  shader("Test/DiffuseUnlit", unlit)};
     const ColorRGBAf colours[3] = {ColorRGBAf(1, 0.5f, 0.25f, 1), ColorRGBAf(0.25f, 1, 0.5f, 1),
                                    ColorRGBAf(0.5f, 0.25f, 1, 1)};
     // Three quads, each nearer than the last and partly over it.
@@ -227,25 +227,23 @@ TEST_P(ForwardRenderingTest, TheDiffuseShaderDrawsWhatItsCoveredLitPassWithItsUn
             material->SetTexture(Facetry::FastPropertyName("_MainTex"), white);
             renderers[i]->SetMaterial(material, 0);
         }
-        // The data folder's shader draws one pass, the one it stands for
-        // two, the lit one alone one.
-        ASSERT_EQ(renderers[0]->GetMaterial(0)->GetPassCount(), variant == 1 ? 2 : 1) << texts[variant];
+        ASSERT_EQ(renderers[0]->GetMaterial(0)->GetPassCount(), 1) << texts[variant];
         RenderFrame();
         for (int y = 0; y < kBackBufferSize; ++y)
             for (int x = 0; x < kBackBufferSize; ++x)
                 pictures[variant].push_back(ReadBackBuffer(x, y));
     }
-    int same = 0, lighter = 0;
+    int same = 0, unlike = 0;
     std::set<uint32_t> colours0;
     for (size_t k = 0; k < pictures[0].size(); ++k)
     {
         const PixelRGBA& a = pictures[0][k];
         same += a == pictures[1][k] ? 1 : 0;
-        lighter += a == pictures[2][k] ? 0 : 1;
+        unlike += a == pictures[2][k] ? 0 : 1;
         colours0.insert(uint32_t(a.r) << 16 | uint32_t(a.g) << 8 | a.b);
     }
-    EXPECT_EQ(same, kBackBufferSize * kBackBufferSize) << "the one pass draws otherwise than the two did";
-    EXPECT_GT(lighter, kBackBufferSize * kBackBufferSize / 4) << "the lit pass alone draws the same: the test shows nothing";
+    EXPECT_EQ(same, kBackBufferSize * kBackBufferSize) << "the shader draws otherwise than the lit pass";
+    EXPECT_GT(unlike, kBackBufferSize * kBackBufferSize / 4) << "the unlit tint draws the same: the test shows nothing";
     EXPECT_GE(colours0.size(), 4u) << "the three quads and the background are not all in the picture";
     EXPECT_TRUE(CheckNoGLErrors());
 }

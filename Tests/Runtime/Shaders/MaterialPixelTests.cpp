@@ -192,7 +192,10 @@ TEST_P(MaterialPixelTest, AColourPropertyReachesTheFixedFunctionPass)
     }
 }
 
-TEST_P(MaterialPixelTest, TheDiffuseShaderWithoutLightsTintsItsTexture)
+// The scenes' diffuse shader is lit: without lights it shows its tinted
+// texture in the ambient light alone, doubled (the render settings hand the
+// ambient light over halved).
+TEST_P(MaterialPixelTest, TheDiffuseShaderLightsItsTintedTextureWithTheAmbientLight)
 {
     const DataFolderShader* diffuse = FindDataFolderShader("Normal-Diffuse.shader");
     ASSERT_NE(diffuse, nullptr);
@@ -200,10 +203,19 @@ TEST_P(MaterialPixelTest, TheDiffuseShaderWithoutLightsTintsItsTexture)
     ASSERT_TRUE(material->GetShader()->IsSupported());
     BindTexture(*material, "_MainTex", 1, 1, {Pixel(255, 128, 0, 255)});
     material->SetColor(FastPropertyName("_Color"), ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
-    // Its one pass draws without lights.
     ASSERT_EQ(material->GetPassCount(), 1);
-    DrawWith(*material);
-    EXPECT_TRUE(ReadBackBuffer(10, 50).Near(Pixel(255, 64, 0, 255), 2)) << ReadBackBuffer(10, 50);
+    const struct
+    {
+        float ambient;
+        PixelRGBA expected;
+    } cases[] = {{0.25f, Pixel(128, 32, 0, 255)}, {0.5f, Pixel(255, 64, 0, 255)}, {0.0f, Pixel(0, 0, 0, 255)}};
+    for (const auto& test : cases)
+    {
+        const float ambient[4] = {test.ambient, test.ambient, test.ambient, 1.0f};
+        Device().SetAmbient(ambient);
+        DrawWith(*material);
+        EXPECT_TRUE(ReadBackBuffer(10, 50).Near(test.expected, 2)) << ReadBackBuffer(10, 50) << " at " << test.ambient;
+    }
 }
 
 // A material read from data holds its texture as a saved reference: the

@@ -1,8 +1,8 @@
-// The default diffuse shader: the base texture tinted by "_Color", unlit.
-// One pass only: a lit pass ahead of it would be drawn by the render loops
-// too (they draw every pass whose light mode fits) and then covered, at the
-// same depth, by this one, costing a whole draw of every object that shows
-// nowhere.
+// The default diffuse shader: the base texture tinted by "_Color" and lit
+// per vertex by the ambient light and the scene's lights (the fixed-function
+// light sum, doubled). One pass only: the render loops draw every pass whose
+// light mode fits, so a second pass at the same depth would cover this one
+// and cost a whole draw of every object.
 Shader "Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -12,9 +12,10 @@ Shader "Diffuse" {
         Tags { "RenderType" = "Opaque" }
         LOD 200
         Pass {
-            Tags { "LightMode" = "Always" }
-            Lighting Off
-            SetTexture [_MainTex] { constantColor [_Color] combine texture * constant, texture * constant }
+            Tags { "LightMode" = "Vertex" }
+            Material { Diffuse [_Color] Ambient [_Color] }
+            Lighting On
+            SetTexture [_MainTex] { combine texture * primary double, texture * primary }
         }
     }
     Fallback Off
