@@ -1,6 +1,7 @@
 // Camera frames into BGRA pictures (see CaptureConversion.h).
 #include "Platform/MediaKit/CaptureConversion.h"
 #include "Platform/MediaKit/LibraryReports.h"
+#include "Platform/MediaKit/PackedPictures.h"
 
 extern "C"
 {
@@ -24,8 +25,18 @@ struct Planes
     size_t needed = 0;
 };
 
+// Where each plane starts in the frame's bytes; pointers are made from
+// these only once the bytes are known to hold them all (a frame with no
+// bytes has no buffer to point into).
+struct PlaneOffsets
+{
+    size_t at[4] = {};
+    int count = 1;
+};
+
 bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
 {
+    PlaneOffsets offsets;
     const size_t w = size_t(frame.width), h = size_t(frame.height);
     const bool evenSize = frame.width % 2 == 0 && frame.height % 2 == 0;
     auto packed = [&](AVPixelFormat format, size_t bytesPerPixel) {
@@ -33,7 +44,6 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         if (stride < w * bytesPerPixel)
             return false;
         planes.format = format;
-        planes.data[0] = frame.bytes.data();
         planes.strides[0] = int(stride);
         planes.needed = stride * h;
         return true;
@@ -60,12 +70,12 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         if (!evenSize || stride < w)
             break;
         const size_t luma = stride * h;
-        planes.data[0] = frame.bytes.data();
         planes.strides[0] = int(stride);
         if (frame.layout == CaptureLayout::kNV12)
         {
             planes.format = AV_PIX_FMT_NV12;
-            planes.data[1] = frame.bytes.data() + luma;
+            offsets.at[1] = luma;
+            offsets.count = 2;
             planes.strides[1] = int(stride);
             planes.needed = luma + stride * (h / 2);
         }
@@ -73,8 +83,9 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         {
             planes.format = AV_PIX_FMT_YUV420P;
             const size_t chroma = (stride / 2) * (h / 2);
-            planes.data[1] = frame.bytes.data() + luma;
-            planes.data[2] = frame.bytes.data() + luma + chroma;
+            offsets.at[1] = luma;
+            offsets.at[2] = luma + chroma;
+            offsets.count = 3;
             planes.strides[1] = planes.strides[2] = int(stride / 2);
             planes.needed = luma + 2 * chroma;
         }
@@ -96,6 +107,8 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
                 std::to_string(planes.needed);
         return false;
     }
+    for (int i = 0; i < offsets.count; ++i)
+        planes.data[i] = frame.bytes.data() + offsets.at[i];
     return true;
 }
 }  // namespace
@@ -103,6 +116,7 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
 struct CaptureConverter::Impl
 {
     SwsContext* scaler = nullptr;
+    PackedPictures rows;
     AVCodecContext* jpeg = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
@@ -125,10 +139,7 @@ struct CaptureConverter::Impl
             error = "the frame cannot be converted";
             return false;
         }
-        bgra.resize(size_t(width) * size_t(height) * 4);
-        uint8_t* rows[4] = {bgra.data(), nullptr, nullptr, nullptr};
-        int rowStrides[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler, data, strides, 0, height, rows, rowStrides);
+        rows.Scale(scaler, data, strides, width, height, false, bgra);
         return true;
     }
 

@@ -5,6 +5,7 @@
 // reader's side.
 #include "Platform/MediaKit/MovieDecoder.h"
 #include "Platform/MediaKit/LibraryReports.h"
+#include "Platform/MediaKit/PackedPictures.h"
 
 extern "C"
 {
@@ -56,6 +57,8 @@ constexpr double kSoundAhead = 1.0;
 
 // How far before a seek's time the file is entered.
 constexpr double kSeekMargin = 1.0;
+// The latest time a seek goes to: about 31 years.
+constexpr double kLatestSeekSeconds = 1e9;
 
 // More than the resampler ever holds back, in seconds.
 constexpr double kResamplerSlack = 0.02;
@@ -82,6 +85,7 @@ struct MovieDecoder::Impl
     int audioStream = -1;
     double startTime = 0;
     SwsContext* scaler = nullptr;
+    PackedPictures packed;
     SwrContext* resampler = nullptr;
     AVChannelLayout resamplerLayout{};
     int resamplerFormat = -1;
@@ -323,16 +327,8 @@ struct MovieDecoder::Impl
                 spare.pop_back();
             }
         }
-        const size_t stride = size_t(info.width) * 4;
-        picture.pixels.resize(stride * size_t(info.height));
-        uint8_t* rows[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(stride), 0, 0, 0};
-        if (options.bottomRowFirst)
-        {
-            rows[0] = picture.pixels.data() + stride * size_t(info.height - 1);
-            strides[0] = -int(stride);
-        }
-        sws_scale(scaler, decoded.data, decoded.linesize, 0, info.height, rows, strides);
+        packed.Scale(scaler, decoded.data, decoded.linesize, info.width, info.height, options.bottomRowFirst,
+                     picture.pixels);
 
         const AVRational base = format->streams[videoStream]->time_base;
         const int64_t stamp = decoded.best_effort_timestamp;
@@ -420,7 +416,7 @@ struct MovieDecoder::Impl
             if (time < skipBefore)
             {
                 const size_t frames = converted.size() / size_t(options.audioChannels);
-                const size_t cut = std::min(frames, size_t((skipBefore - time) * options.audioRate));
+                const size_t cut = size_t(std::min(double(frames), (skipBefore - time) * options.audioRate));
                 converted.erase(converted.begin(), converted.begin() + long(cut * size_t(options.audioChannels)));
                 if (converted.empty())
                     return true;
@@ -460,6 +456,10 @@ struct MovieDecoder::Impl
         if (made <= 0)
             return;
         std::lock_guard<std::mutex> guard(lock);
+        // Sound that a seek cut off entirely leaves its held-back samples
+        // before the time too.
+        if (!soundTimeKnown)
+            return;
         sound.insert(sound.end(), tail.begin(), tail.begin() + long(made) * options.audioChannels);
     }
 
@@ -816,8 +816,12 @@ bool MovieDecoder::Rewind() { return Seek(0); }
 bool MovieDecoder::Seek(double seconds)
 {
     m->StopThread();
-    if (!std::isfinite(seconds) || seconds < 0)
+    // No time (NaN) or a time before the start is the start; a time past
+    // every movie's end (infinity among them) is the end, within the
+    // library's 64-bit microseconds.
+    if (std::isnan(seconds) || seconds < 0)
         seconds = 0;
+    seconds = std::min(seconds, kLatestSeekSeconds);
     {
         std::lock_guard<std::mutex> guard(m->lock);
         if (!m->error.empty())
@@ -842,8 +846,14 @@ bool MovieDecoder::Seek(double seconds)
     const int64_t start = m->format->start_time != AV_NOPTS_VALUE ? m->format->start_time : 0;
     // A little before the time: the sound packet that holds the time may
     // lie in the file before the picture shown then.
-    const int64_t target = start + int64_t(seconds * AV_TIME_BASE);
-    const int64_t early = std::max(start, target - int64_t(kSeekMargin * AV_TIME_BASE));
+    // A damaged file's start time may lie anywhere: the sums saturate.
+    int64_t target = 0;
+    if (__builtin_add_overflow(start, int64_t(seconds * AV_TIME_BASE), &target))
+        target = start < 0 ? INT64_MIN : INT64_MAX;
+    int64_t early = 0;
+    if (__builtin_sub_overflow(target, int64_t(kSeekMargin * AV_TIME_BASE), &early))
+        early = INT64_MIN;
+    early = std::max(start, early);
     ReportsTo scope(m->reports);
     if (avformat_seek_file(m->format, -1, INT64_MIN, early, target, 0) < 0 || !m->reports.firstError.empty())
     {

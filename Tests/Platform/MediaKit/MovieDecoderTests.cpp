@@ -5,11 +5,13 @@
 // any other moment of its work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +148,128 @@ TEST_F(MovieDecoderTest, TheSoundTrackComesAtTheAskedRateAndChannels)
         EXPECT_NEAR(880.0, crossings * double(c.rate) / double(frames), 10);
         EXPECT_NEAR(16384, peak, 600);
     }
+}
+
+// The system's picture converter writes whole groups of pixels: a 4:2:0
+// movie of any width comes back packed, every pixel its colour, either way
+// up, and nothing written past a picture. The reader gives each picture's
+// buffer back with spare room after it, filled with a canary; the decoder
+// reuses those buffers for later pictures, whose canary must survive.
+TEST_F(MovieDecoderTest, PicturesOfEveryWidthAreWrittenWithinTheirSize)
+{
+    constexpr size_t kSpare = 256;
+    constexpr uint8_t kCanary = 0xA5;
+    std::vector<int> widths;
+    for (int w = 1; w <= 64; ++w)
+        widths.push_back(w);
+    widths.push_back(426);
+    for (int width : widths)
+    {
+        SCOPED_TRACE(std::to_string(width) + " pixels wide");
+        // Uncoded pictures: the lossless coders of the library take no
+        // 4:2:0 picture of an odd width (or none a pixel wide).
+        moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+        recipe.videoCodec = "rawvideo";
+        recipe.videoOptions = "";
+        recipe.pixelFormat = "yuv420p";
+        recipe.width = width;
+        recipe.height = 16;
+        recipe.frames = 8;
+        recipe.toneHz = 0;
+        recipe.topBand = true;
+        const std::string path = Make(recipe, "w" + std::to_string(width) + ".mkv");
+        for (bool bottomFirst : {false, true})
+        {
+            SCOPED_TRACE(bottomFirst ? "bottom row first" : "top row first");
+            MovieDecoder decoder;
+            DecodeOptions options;
+            options.bottomRowFirst = bottomFirst;
+            options.queuedFrames = 1;
+            ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+            decoder.Start();
+            VideoFrame frame;
+            int n = 0, canariesSeen = 0;
+            for (; decoder.NextFrame(frame); ++n)
+            {
+                const size_t size = size_t(width) * 16 * 4;
+                ASSERT_EQ(size, frame.pixels.size());
+                if (frame.pixels.capacity() >= size + kSpare)
+                {
+                    const uint8_t* spare = frame.pixels.data() + size;
+                    EXPECT_EQ(kSpare, size_t(std::count(spare, spare + kSpare, kCanary)))
+                        << "bytes written past picture " << n;
+                    ++canariesSeen;
+                }
+                // Rows 1 to 3 mix the band's colour with the body's (4:2:0
+                // colour rows are shared by two picture rows and blended).
+                for (int y : {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const Bgra p = PixelAt(frame, x, bottomFirst ? 15 - y : y);
+                        if (y == 0)
+                            ASSERT_TRUE(p.r > 200 && p.g > 200 && p.b > 200)
+                                << "band pixel " << x << "," << y << " of picture " << n << " is " << p.r << " "
+                                << p.g << " " << p.b;
+                        else
+                        {
+                            const moviemaker::Colour c = moviemaker::FrameColour(n);
+                            ASSERT_TRUE(std::abs(p.r - c.r) <= 6 && std::abs(p.g - c.g) <= 6 &&
+                                        std::abs(p.b - c.b) <= 6 && p.a == 255)
+                                << "pixel " << x << "," << y << " of picture " << n << " is " << p.r << " " << p.g
+                                << " " << p.b << " " << p.a;
+                        }
+                    }
+                // Back to the decoder with room and a canary after it.
+                frame.pixels.resize(size + kSpare);
+                std::fill(frame.pixels.begin() + long(size), frame.pixels.end(), kCanary);
+                frame.pixels.resize(size);
+            }
+            EXPECT_EQ(8, n);
+            EXPECT_GT(canariesSeen, 0);
+            EXPECT_EQ("", decoder.Error());
+        }
+    }
+}
+
+// A seek to a time no movie reaches (as a script may ask for) ends the
+// pictures and the sound without an error, and the movie still seeks
+// back; times that are no time at all seek to the start.
+TEST_F(MovieDecoderTest, ASeekFarPastTheEndEndsTheMovieAndNoTimeSeeksToTheStart)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 10;
+    const std::string path = Make(recipe);
+    MovieDecoder decoder;
+    DecodeOptions options;
+    options.audioRate = 22050;
+    ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+    for (double far : {1e300, 1e20, 9.3e12, std::numeric_limits<double>::max(),
+                       std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(far);
+        ASSERT_TRUE(decoder.Seek(far)) << decoder.Error();
+        decoder.Start();
+        VideoFrame frame;
+        EXPECT_FALSE(decoder.NextFrame(frame, 5.0));
+        EXPECT_TRUE(decoder.Finished());
+        EXPECT_EQ("", decoder.Error());
+        int16_t samples[64];
+        EXPECT_EQ(0u, decoder.ReadAudio(samples, 64));
+    }
+    for (double none : {std::nan(""), -1e300, -std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(none);
+        ASSERT_TRUE(decoder.Seek(none)) << decoder.Error();
+        decoder.Start();
+        VideoFrame frame;
+        ASSERT_TRUE(decoder.NextFrame(frame)) << decoder.Error();
+        EXPECT_NEAR(0.0, frame.time, 1e-6);
+    }
+    ASSERT_TRUE(decoder.Seek(0.5));
+    decoder.Start();
+    VideoFrame frame;
+    ASSERT_TRUE(decoder.NextFrame(frame)) << decoder.Error();
+    EXPECT_NEAR(0.5, frame.time, 1e-6);
 }
 
 TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)
