@@ -111,6 +111,42 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         planes.data[i] = frame.bytes.data() + offsets.at[i];
     return true;
 }
+// The picture size a JPEG's frame header states, read before anything is
+// decoded; false when no frame header comes before the picture data.
+bool JPEGPictureSize(const std::vector<uint8_t>& bytes, int& width, int& height)
+{
+    size_t at = 2;
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    while (at + 4 <= bytes.size())
+    {
+        if (bytes[at] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at;  // fill byte
+            continue;
+        }
+        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        // The frame headers (not the huffman and arithmetic table markers
+        // between them) hold precision, height and width.
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                                 marker != 0xCC;
+        if (frameHeader)
+        {
+            if (length < 7 || at + 9 > bytes.size())
+                return false;
+            height = int(bytes[at + 5]) << 8 | bytes[at + 6];
+            width = int(bytes[at + 7]) << 8 | bytes[at + 8];
+            return true;
+        }
+        if (marker == 0xDA || marker == 0xD9 || length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
 }  // namespace
 
 struct CaptureConverter::Impl
@@ -157,6 +193,9 @@ struct CaptureConverter::Impl
                 return false;
             }
             jpeg->thread_count = 1;
+            // Whatever a header says, no picture beyond the largest camera's
+            // (with the decoder's own rounding up to whole blocks).
+            jpeg->max_pixels = int64_t(kMaxCaptureSide + 16) * int64_t(kMaxCaptureSide + 16);
             if (avcodec_open2(jpeg, codec, nullptr) < 0)
             {
                 avcodec_free_context(&jpeg);
@@ -167,6 +206,20 @@ struct CaptureConverter::Impl
         if (frame.bytes.empty() || frame.bytes.size() > size_t(64) << 20)
         {
             error = "the frame holds no JPEG picture";
+            return false;
+        }
+        // The decoder makes its picture at the size the header states: a
+        // header stating another size than the camera's is refused before
+        // it.
+        int statedWidth = 0, statedHeight = 0;
+        if (!JPEGPictureSize(frame.bytes, statedWidth, statedHeight))
+        {
+            error = "the frame's JPEG picture is damaged";
+            return false;
+        }
+        if (statedWidth != frame.width || statedHeight != frame.height)
+        {
+            error = "the frame's JPEG picture is not of the camera's size";
             return false;
         }
         // The decoder reads a little past the end of its input.

@@ -11,6 +11,7 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -57,6 +58,9 @@ constexpr double kSoundAhead = 1.0;
 
 // How far before a seek's time the file is entered.
 constexpr double kSeekMargin = 1.0;
+// The most pixels a decoder makes a picture of: the largest picture the
+// decoder takes, with the coders' rounding up to whole blocks.
+constexpr int64_t kMostDecodedPixels = int64_t(kMaxPictureSide + 64) * int64_t(kMaxPictureSide + 64);
 // The latest time a seek goes to: about 31 years.
 constexpr double kLatestSeekSeconds = 1e9;
 
@@ -144,6 +148,9 @@ struct MovieDecoder::Impl
         context->err_recognition = kStrictChecks;
         // One thread per movie: the decoder's own is the one that decodes.
         context->thread_count = 1;
+        // A damaged picture header may state any size: the decoder makes
+        // no picture beyond the largest the file may have.
+        context->max_pixels = kMostDecodedPixels;
         context->pkt_timebase = format->streams[stream]->time_base;
         return avcodec_open2(context, codec, nullptr) >= 0;
     }
@@ -169,7 +176,14 @@ struct MovieDecoder::Impl
             format = nullptr;  // freed by the failed open
             return Refuse(ErrorText(result));
         }
-        result = avformat_find_stream_info(format, nullptr);
+        // Reading the tracks' details decodes a few pictures, held to the
+        // same size.
+        std::vector<AVDictionary*> probing(format->nb_streams, nullptr);
+        for (AVDictionary*& entry : probing)
+            av_dict_set_int(&entry, "max_pixels", kMostDecodedPixels, 0);
+        result = avformat_find_stream_info(format, probing.empty() ? nullptr : probing.data());
+        for (AVDictionary*& entry : probing)
+            av_dict_free(&entry);
         if (result < 0)
             return Refuse(ErrorText(result));
 

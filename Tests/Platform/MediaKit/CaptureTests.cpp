@@ -84,6 +84,16 @@ TEST(CaptureConversionTest, FramesThatDoNotHoldTheirSizeAreRefusedBeforeAnything
     damagedJPEG.bytes.resize(20);
     RawFrame otherJPEGSize = recordedcamera::Frame(CaptureLayout::kMJPEG, 32, 32, 1, 2, 3);
     otherJPEGSize.width = 64;
+    // A few bytes whose frame header states a picture of 30000 x 30000
+    // pixels: refused before the decoder makes a picture of that size.
+    RawFrame hugeJPEG = recordedcamera::Frame(CaptureLayout::kMJPEG, 32, 32, 1, 2, 3);
+    for (size_t i = 2; i + 8 < hugeJPEG.bytes.size(); ++i)
+        if (hugeJPEG.bytes[i] == 0xFF && hugeJPEG.bytes[i + 1] == 0xC0)
+        {
+            hugeJPEG.bytes[i + 5] = hugeJPEG.bytes[i + 7] = 30000 >> 8;
+            hugeJPEG.bytes[i + 6] = hugeJPEG.bytes[i + 8] = 30000 & 0xFF;
+            break;
+        }
     RawFrame unknown = recordedcamera::Frame(CaptureLayout::kRGB24, 8, 8, 1, 2, 3);
     unknown.layout = FourCC('H', '2', '6', '4');
     // No bytes at all: no buffer whose planes could be pointed at.
@@ -108,6 +118,7 @@ TEST(CaptureConversionTest, FramesThatDoNotHoldTheirSizeAreRefusedBeforeAnything
         {"a size the bytes do not hold", &hugeClaim, "where its size needs"},
         {"a damaged JPEG picture", &damagedJPEG, "JPEG picture is damaged"},
         {"a JPEG picture of another size", &otherJPEGSize, "not of the camera's size"},
+        {"a JPEG header stating a huge picture", &hugeJPEG, "not of the camera's size"},
         {"a layout it does not convert", &unknown, "cannot be converted"},
         {"YU12 without bytes", &emptyYU12, "holds 0 bytes where its size needs 384"},
         {"NV12 without bytes", &emptyNV12, "holds 0 bytes where its size needs 384"},
