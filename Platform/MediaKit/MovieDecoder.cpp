@@ -20,6 +20,7 @@ extern "C"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -43,6 +44,43 @@ std::string ErrorText(int code)
 
 // Damage the libraries report is an error, not something to hide.
 constexpr int kStrictChecks = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
+
+// A movie from a server: read through the libraries' own web protocols,
+// and nothing else a reply or a redirect could name; a server that sends
+// nothing for this long has failed.
+constexpr const char* kNetworkProtocols = "http,https,tcp,tls";
+constexpr int64_t kNetworkWaitMicroseconds = 10 * AV_TIME_BASE;
+
+std::mutex gAuthoritiesLock;
+std::string gAuthorities;
+
+bool IsNetworkURL(const std::string& source)
+{
+    auto starts = [&](const char* scheme) {
+        const size_t n = std::strlen(scheme);
+        if (source.size() < n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(source[i])) != scheme[i])
+                return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+// The URL as it may be shown: without a user name or password.
+std::string Shown(const std::string& source)
+{
+    const size_t scheme = source.find("://");
+    if (scheme == std::string::npos)
+        return source;
+    const size_t hostStart = scheme + 3;
+    const size_t hostEnd = source.find_first_of("/?#", hostStart);
+    const size_t at = source.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at == std::string::npos || at < hostStart)
+        return source;
+    return source.substr(0, hostStart) + source.substr(at + 1);
+}
 
 // The most a damaged header may make the probing read.
 constexpr int64_t kProbeBytes = 8 << 20;
@@ -127,7 +165,10 @@ struct MovieDecoder::Impl
 
     // ---- opening and checking ------------------------------------------------
 
-    std::string Named() const { return "The movie file '" + path + "'"; }
+    std::string Named() const
+    {
+        return IsNetworkURL(path) ? "The movie at '" + Shown(path) + "'" : "The movie file '" + path + "'";
+    }
 
     bool Refuse(const std::string& why)
     {
@@ -170,11 +211,27 @@ struct MovieDecoder::Impl
         format->error_recognition = kStrictChecks;
         format->probesize = kProbeBytes;
         format->max_analyze_duration = kProbeMicroseconds;
-        int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        AVDictionary* opening = nullptr;
+        if (IsNetworkURL(path))
+        {
+            av_dict_set(&opening, "protocol_whitelist", kNetworkProtocols, 0);
+            av_dict_set_int(&opening, "rw_timeout", kNetworkWaitMicroseconds, 0);
+            // A server is who it says it is, or nothing is read from it.
+            av_dict_set(&opening, "tls_verify", "1", 0);
+            const std::string authorities = MovieCertificateAuthorities();
+            if (!authorities.empty())
+                av_dict_set(&opening, "ca_file", authorities.c_str(), 0);
+        }
+        else
+            av_dict_set(&opening, "protocol_whitelist", "file", 0);
+        int result = avformat_open_input(&format, path.c_str(), nullptr, &opening);
+        av_dict_free(&opening);
         if (result < 0)
         {
             format = nullptr;  // freed by the failed open
-            return Refuse(ErrorText(result));
+            // Of a server, what the libraries said (a certificate that does
+            // not verify, a refused connection) tells more than the code.
+            return Refuse(IsNetworkURL(path) && !reports.firstError.empty() ? Reported() : ErrorText(result));
         }
         // Reading the tracks' details decodes a few pictures, held to the
         // same size.
@@ -716,6 +773,23 @@ struct MovieDecoder::Impl
 
 MovieDecoder::MovieDecoder() : m(std::make_unique<Impl>()) {}
 MovieDecoder::~MovieDecoder() = default;
+
+void SetMovieCertificateAuthorities(const std::string& pemFile)
+{
+    std::lock_guard<std::mutex> guard(gAuthoritiesLock);
+    gAuthorities = pemFile;
+}
+
+std::string MovieCertificateAuthorities()
+{
+    std::lock_guard<std::mutex> guard(gAuthoritiesLock);
+    return gAuthorities;
+}
+
+bool MovieDecoder::IsPlayableSource(const std::string& source)
+{
+    return IsNetworkURL(source) || (!source.empty() && source[0] == '/');
+}
 
 bool MovieDecoder::Open(const std::string& path, const DecodeOptions& options)
 {

@@ -8,7 +8,10 @@
 // put a picture.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +24,11 @@
 #include "Platform/Host/TouchInput.h"
 #include "Tests/Classes/ForwardingPlayerLayer.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/MediaKit/MovieDecoder.h"
+#include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
+#include "Tests/Support/PacedFileServer.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -254,6 +261,92 @@ TEST_F(FullScreenMovieTest, AMovieThatCannotBeLoadedEndsAndGivesTheEngineBack)
         RunPendingTurnWork();
         EXPECT_EQ(expected, Resumes());
     }
+}
+
+namespace
+{
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+}  // namespace
+
+// A movie URL of a server plays as a file does, over HTTP and HTTPS (an
+// authority the decoder is told to trust): its frame in the middle of the
+// screen, on to its end, and the engine comes back.
+TEST_F(FullScreenMovieTest, AMovieFromAServerPlaysOverHTTPAndHTTPS)
+{
+    PacedFileServer server(FileBytes(m_Path), PacedFileServer::Options());
+    const std::string authorities = m_Folder / "authority.pem";
+    LoopbackTLSFront tls(PortOf(server.URL("")), authorities);
+    ASSERT_TRUE(tls.Ready());
+    MediaKit::SetMovieCertificateAuthorities(authorities);
+    int expected = 0;
+    for (const std::string& url : {server.URL("/movies/intro.mkv"), tls.URL("/movies/intro.mkv")})
+    {
+        SCOPED_TRACE(url);
+        ++expected;
+        MoviePlayerContext* context = Start(false, MPMovieControlStyleNone, url);
+        RunPendingTurnWork();
+        MoviePlayerController* player = context->moviePlayer();
+        ASSERT_NE(nullptr, player);
+        ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+        RefreshShowing(19);  // 0.32 s: frame 3
+        const std::vector<uint8_t> middle = Shown(240, 200);
+        ASSERT_EQ(3u, middle.size());
+        EXPECT_EQ(3, moviemaker::FrameFromColour(middle[0], middle[1], middle[2]));
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(40, 120));
+        for (int i = 0; i < 200 && PresentedMoviePlayerViewController() != nullptr; ++i)
+            RefreshShowing(1);
+        EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+        RunPendingTurnWork();
+        EXPECT_EQ(expected, Resumes());
+    }
+    EXPECT_GE(tls.Handshakes(), 1);
+    MediaKit::SetMovieCertificateAuthorities("");
+}
+
+// A server that stops halfway through the movie: the pictures that came
+// are shown, then the movie ends as one that cannot be played on (before
+// its length), and the engine comes back.
+TEST_F(FullScreenMovieTest, AMovieWhoseServerStopsMidFileEndsAsAnErrorBeforeItsLength)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    // Longer than the decoder reads at its start to know the tracks.
+    recipe.frames = 120;
+    const std::string path = m_Folder / "long.mkv";
+    ASSERT_EQ("", moviemaker::MakeMovie(path, recipe));
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    PacedFileServer::Options options;
+    options.cutAfter = bytes.size() * 2 / 3;
+    PacedFileServer server(bytes, options);
+    std::vector<int> reasons;
+    NotificationCenter::Default().AddObserver(this, MPMoviePlayerPlaybackDidFinishNotification,
+                                              [&](const Notification& notification) {
+                                                  reasons.push_back(std::any_cast<int>(notification.userInfo));
+                                              });
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleNone, server.URL("/movies/long.mkv"));
+    RunPendingTurnWork();
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    RefreshShowing(19);
+    const std::vector<uint8_t> middle = Shown(240, 200);
+    ASSERT_EQ(3u, middle.size());
+    EXPECT_EQ(3, moviemaker::FrameFromColour(middle[0], middle[1], middle[2]));
+    // Twelve seconds long; it ends before that.
+    int refreshes = 19;
+    for (; refreshes < 12 * 60 && PresentedMoviePlayerViewController() != nullptr; ++refreshes)
+        RefreshShowing(1);
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_LT(refreshes, 11 * 60);
+    EXPECT_EQ(std::vector<int>{MPMovieFinishReasonPlaybackError}, reasons);
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+    NotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(FullScreenMovieTest, TheGameViewTurnsBehindTheMovie)

@@ -1,8 +1,8 @@
 // One file served over loopback HTTP at the pace a test sets: the head at
 // once, then the body in parts the test releases one by one (or whole),
-// with its length announced or not (then the body ends where the server
-// closes the connection), and, when asked, cut off after some bytes, as a
-// server that stops mid-file. Every wait is bounded; the destructor
+// with its length announced or not (then in chunks, as an HTTP/1.1 server
+// sends a body of no length), and, when asked, cut off after some bytes,
+// as a server that stops mid-file. Every wait is bounded; the destructor
 // releases what is held back and stops the server.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class PacedFileServer
 public:
     struct Options
     {
-        // A Content-Length of the whole body, else none.
+        // A Content-Length of the whole body, else none (chunks).
         bool announceLength = true;
         // The body in parts of this many bytes, each sent once the test
         // releases it; 0: the whole body at once.
@@ -81,6 +82,8 @@ private:
         std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
         if (m_Options.announceLength)
             head += "Content-Length: " + std::to_string(m_Body.size()) + "\r\n";
+        else
+            head += "Transfer-Encoding: chunked\r\n";
         head += "Connection: close\r\n\r\n";
         if (!write(head))
             return;
@@ -95,11 +98,23 @@ private:
                     return;
             }
             const size_t count = std::min(part, end - at);
-            if (!write(m_Body.substr(at, count)))
+            if (!write(Framed(m_Body.substr(at, count))))
                 return;
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Sent += count;
         }
+        // The last chunk ends a body of no length, unless it was cut off.
+        if (!m_Options.announceLength && end == m_Body.size())
+            write("0\r\n\r\n");
+    }
+
+    std::string Framed(const std::string& bytes) const
+    {
+        if (m_Options.announceLength)
+            return bytes;
+        char size[24];
+        std::snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
+        return size + bytes + "\r\n";
     }
 
     const std::string m_Body;
