@@ -10,6 +10,8 @@
 
 #include <any>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +31,7 @@
 #include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
 #include "Tests/Support/PacedFileServer.h"
+#include "Tools/DataBuilder/MovieControls.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -204,6 +207,96 @@ TEST_F(FullScreenMovieTest, TheDoneControlLeavesFullScreenAndEndsTheMovie)
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
     RunPendingTurnWork();
     EXPECT_EQ(1, Resumes());
+}
+
+namespace
+{
+bool IsLabelWhite(const std::vector<uint8_t>& p) { return p.size() == 3 && p[0] > 200 && p[1] > 200 && p[2] > 200; }
+}  // namespace
+
+// The controls carry their labels as the platform's do: "Done" on the done
+// button, the pause sign on the play/pause button while playing and the
+// play sign while paused, the time played and the time left ("-m:ss") on
+// the top bar; every label white on its bar or button.
+TEST_F(FullScreenMovieTest, TheControlsCarryTheirLabels)
+{
+    ASSERT_EQ("", WriteMovieControlsFile(m_Folder / "MovieControls.png"));
+    m_Controller->setDataFolder(m_Folder.Path());
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 30;
+    ASSERT_EQ("", moviemaker::MakeMovie(m_Path, recipe));
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleFullscreen);
+    RunPendingTurnWork();
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    RefreshShowing(84);  // 1.4 s of 3
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    ASSERT_TRUE(player->ControlsShown());
+    EXPECT_EQ("0:01", player->ElapsedTimeText());
+    EXPECT_EQ("-0:01", player->RemainingTimeText());
+    RefreshShowing(1);
+    // White pixels of a label inside a rectangle, and none outside it on
+    // the same bar.
+    auto whiteIn = [&](const MovieRect& r) {
+        int white = 0;
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = int(r.x); x < int(r.x + r.width); ++x)
+                white += IsLabelWhite(Shown(x, y)) ? 1 : 0;
+        return white;
+    };
+    const MovieRect done = player->DoneButton();
+    const MovieRect elapsed = player->ElapsedTimeLabel(), remaining = player->RemainingTimeLabel();
+    EXPECT_GT(whiteIn(done), 20);
+    EXPECT_LT(whiteIn(done), int(done.width * done.height) / 2);
+    EXPECT_GT(whiteIn(elapsed), 20);
+    EXPECT_GT(whiteIn(remaining), 20);
+    EXPECT_GT(elapsed.x, done.x + done.width);
+    EXPECT_NEAR(480 - 10, remaining.x + remaining.width, 0.01);
+    EXPECT_LT(elapsed.y + elapsed.height, 44);
+    const MovieRect between{elapsed.x + elapsed.width + 4, elapsed.y, remaining.x - elapsed.x - elapsed.width - 8,
+                            elapsed.height};
+    EXPECT_EQ(0, whiteIn(between));
+    // Playing: the pause sign, two bars with the button between them.
+    const MovieRect playPause = player->PlayPauseButton();
+    const int cx = int(playPause.x + playPause.width / 2), cy = int(playPause.y + playPause.height / 2);
+    EXPECT_FALSE(IsLabelWhite(Shown(cx, cy)));
+    EXPECT_TRUE(IsLabelWhite(Shown(cx - 3, cy)) || IsLabelWhite(Shown(cx + 3, cy)));
+    // Paused: the play sign, solid in its middle.
+    HostInput::PointerPress(0, Vector2f(cx, cy));
+    HostInput::PointerRelease(0, Vector2f(cx, cy));
+    ASSERT_FALSE(player->isPlaying());
+    RefreshShowing(1);
+    EXPECT_TRUE(IsLabelWhite(Shown(cx, cy)));
+    // Without the bundle's picture of the labels the controls are the same
+    // bars and buttons, unlabelled.
+    VexelStopVideoIfPlaying();
+    RunPendingTurnWork();
+    ASSERT_EQ(0, std::remove((m_Folder / "MovieControls.png").c_str()));
+    context = Start(false, MPMovieControlStyleFullscreen);
+    RunPendingTurnWork();
+    player = context->moviePlayer();
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    RefreshShowing(1);
+    ASSERT_TRUE(player->ControlsShown());
+    EXPECT_EQ(0, whiteIn(player->DoneButton()));
+    EXPECT_EQ(0, whiteIn(player->ElapsedTimeLabel()));
+}
+
+TEST(MovieTimeTextTest, TimesReadAsTheControlsShowThem)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0:00"},        {0.99, "0:00"},     {1, "0:01"},       {59.5, "0:59"},
+                          {61, "1:01"},       {3599, "59:59"},    {3600, "1:00:00"}, {3725, "1:02:05"},
+                          {-3, "0:00"},       {std::nan(""), "0:00"}, {1e300, "99:59:59"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, MovieTimeText(c.seconds)) << c.seconds;
 }
 
 TEST_F(FullScreenMovieTest, WithoutAControlStyleATapDoesNothing)
