@@ -237,29 +237,6 @@ TEST_F(KitStreamTest, AHeaderThatPromisesMoreThanTheFileEndsWhereTheFileDoes)
     sound->release();
 }
 
-namespace
-{
-// Two tones and noise: a sound the coders cannot squeeze into a few bytes.
-float Chord(sf_count_t frame, int)
-{
-    const double t = double(frame) / 44100.0;
-    const uint32_t noise = uint32_t(frame) * 2654435761u;
-    return float(0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 660 * t) +
-                 0.2 * (double(noise >> 8) / double(1u << 24) - 0.5));
-}
-
-// The samples without exact zeros (a stream waiting for its bytes plays
-// silence: what it plays between is the sound).
-std::vector<float> WithoutSilence(const std::vector<float>& samples)
-{
-    std::vector<float> kept;
-    for (float sample : samples)
-        if (sample != 0.f)
-            kept.push_back(sample);
-    return kept;
-}
-}  // namespace
-
 // A compressed file arriving a little at a time from a source that gives
 // no length: a read that finds its bytes not there yet waits for them, so
 // the whole sound plays, in order, to its end, and the voice ends there.
@@ -276,12 +253,13 @@ TEST_F(KitStreamTest, ACompressedFileOfNoKnownLengthPlaysToItsEndAsItArrives)
         SCOPED_TRACE(kind.name);
         ArrivingBytes arriving;
         // Long enough that it plays while most of it is still to come.
-        const std::vector<unsigned char> file = encodedsounds::Encode(kind.format, 1, 44100, 30 * 44100, &Chord);
+        const std::vector<unsigned char> file =
+            encodedsounds::Encode(kind.format, 1, 44100, 30 * 44100, &encodedsounds::NoisyChord);
         ASSERT_GT(file.size(), 150000u);
         DecodedSound whole;
         ASSERT_EQ(kOK, DecodeMemory(file.data(), file.size(), false, 0, 0, 0, whole));
         ASSERT_GT(whole.frames, uint64_t(29 * 44100));
-        const std::vector<float> expected = WithoutSilence(
+        const std::vector<float> expected = encodedsounds::WithoutSilence(
             std::vector<float>(whole.samples.begin(), whole.samples.begin() + long(whole.frames)));
 
         arriving.file = file;
@@ -321,7 +299,7 @@ TEST_F(KitStreamTest, ACompressedFileOfNoKnownLengthPlaysToItsEndAsItArrives)
         for (int turn = 0; turn < 2000 && Playing(channel); ++turn)
             listen(1024);
         EXPECT_FALSE(Playing(channel));
-        const std::vector<float> played = WithoutSilence(heard);
+        const std::vector<float> played = encodedsounds::WithoutSilence(heard);
         ASSERT_EQ(expected.size(), played.size());
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(expected[i], played[i]) << i;

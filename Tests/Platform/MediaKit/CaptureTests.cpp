@@ -17,6 +17,7 @@
 #include "Platform/MediaKit/CaptureConversion.h"
 #include "Platform/MediaKit/CaptureSession.h"
 #include "Platform/MediaKit/V4L2Capture.h"
+#include "Tests/Platform/MediaKit/PictureWidths.h"
 #include "Tests/Support/Media/RecordedCamera.h"
 
 namespace
@@ -162,10 +163,7 @@ TEST(CaptureConversionTest, PicturesOfEveryWidthAreWrittenWithinTheirSize)
     };
     constexpr size_t kSpare = 256;
     constexpr uint8_t kCanary = 0xA5;
-    std::vector<int> widths;
-    for (int w = 1; w <= 64; ++w)
-        widths.push_back(w);
-    widths.push_back(426);
+    const std::vector<int> widths = PictureWidthsOfEveryGroupRemainder();
     CaptureConverter converter;
     for (const Layout& l : layouts)
         for (int width : widths)

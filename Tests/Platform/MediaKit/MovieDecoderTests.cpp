@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/MediaKit/MovieDecoder.h"
+#include "Tests/Platform/MediaKit/PictureWidths.h"
 #include "Tests/Support/LoopbackHTTPServer.h"
 #include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
@@ -163,10 +164,7 @@ TEST_F(MovieDecoderTest, PicturesOfEveryWidthAreWrittenWithinTheirSize)
 {
     constexpr size_t kSpare = 256;
     constexpr uint8_t kCanary = 0xA5;
-    std::vector<int> widths;
-    for (int w = 1; w <= 64; ++w)
-        widths.push_back(w);
-    widths.push_back(426);
+    const std::vector<int> widths = PictureWidthsOfEveryGroupRemainder();
     for (int width : widths)
     {
         SCOPED_TRACE(std::to_string(width) + " pixels wide");

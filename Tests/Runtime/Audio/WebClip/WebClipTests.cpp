@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -433,25 +432,6 @@ TEST_F(WebClipTest, AMixOnAnotherThreadReadsTheDownloadWhileItGrows)
 
 namespace
 {
-// Two tones and noise, so that the coders cannot squeeze many seconds into
-// a few bytes.
-float Chord(sf_count_t frame, int)
-{
-    const double t = double(frame) / 44100.0;
-    const uint32_t noise = uint32_t(frame) * 2654435761u;
-    return float(0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 660 * t) +
-                 0.2 * (double(noise >> 8) / double(1u << 24) - 0.5));
-}
-
-std::vector<float> WithoutSilence(const std::vector<float>& samples)
-{
-    std::vector<float> kept;
-    for (float sample : samples)
-        if (sample != 0.f)
-            kept.push_back(sample);
-    return kept;
-}
-
 struct CompressedKind
 {
     const char* name;
@@ -472,11 +452,13 @@ struct CompressedFile
 CompressedFile MakeCompressed(int format)
 {
     CompressedFile file;
-    const std::vector<unsigned char> encoded = encodedsounds::Encode(format, 1, 44100, 20 * 44100, &Chord);
+    const std::vector<unsigned char> encoded =
+        encodedsounds::Encode(format, 1, 44100, 20 * 44100, &encodedsounds::NoisyChord);
     file.bytes.assign(encoded.begin(), encoded.end());
     DecodedSound whole;
     if (DecodeMemory(encoded.data(), encoded.size(), false, 0, 0, 0, whole) == kOK)
-        file.decoded = WithoutSilence(std::vector<float>(whole.samples.begin(), whole.samples.begin() + long(whole.frames)));
+        file.decoded = encodedsounds::WithoutSilence(
+            std::vector<float>(whole.samples.begin(), whole.samples.begin() + long(whole.frames)));
     return file;
 }
 }  // namespace
@@ -561,7 +543,7 @@ TEST_F(WebClipTest, ACompressedStreamFromAServerThatGivesNoLengthPlaysToItsEnd)
             listen(8192);
         EXPECT_FALSE(playing());
         EXPECT_GT(heardWhileDownloading, file.decoded.size() / 2);
-        const std::vector<float> played = WithoutSilence(heard);
+        const std::vector<float> played = encodedsounds::WithoutSilence(heard);
         ASSERT_EQ(file.decoded.size(), played.size());
         for (size_t i = 0; i < played.size(); ++i)
             ASSERT_EQ(file.decoded[i], played[i]) << i;
