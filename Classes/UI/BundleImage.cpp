@@ -6,6 +6,7 @@
 
 #include "Classes/VexelAppController.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 BundleImage LoadBundleImage(const std::string& name)
 {
@@ -19,10 +20,14 @@ BundleImage LoadBundleImage(const std::string& name)
             continue;
         const std::string path = folder + "/" + name + ".png";
         std::error_code failure;
-        if (std::filesystem::is_regular_file(path, failure) &&
-            ReadPNGFileAsRGBA(path, picture.rgba, picture.width, picture.height) && picture.width > 0 &&
+        if (!std::filesystem::is_regular_file(path, failure))
+            continue;
+        std::string error;
+        if (ReadPNGFileAsRGBA(path, picture.rgba, picture.width, picture.height, &error) && picture.width > 0 &&
             picture.height > 0)
             return picture;
+        if (!error.empty())
+            ErrorString(error);
         picture = BundleImage();
     }
     return picture;

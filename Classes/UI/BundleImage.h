@@ -15,5 +15,6 @@ struct BundleImage
 
 // The bundle's PNG file of the name (without its extension): in the bundle
 // folder, else in the data folder; a missing or unreadable file gives an
-// empty picture, and nothing is reported.
+// empty picture. A file that is there and cannot be shown (damaged, or
+// claiming a picture larger than it can hold) is reported.
 BundleImage LoadBundleImage(const std::string& name);

@@ -107,6 +107,10 @@ std::shared_ptr<MovieAsset> MovieAsset::AssetWithURL(const std::string& url)
     }
     else if (!HasScheme(url))
         return nullptr;
+    if (asset->m_IsFile)
+        asset->m_Source = asset->m_Path;
+    else if (MediaKit::MovieDecoder::IsPlayableSource(url))
+        asset->m_Source = url;
     return asset;
 }
 
@@ -129,14 +133,15 @@ void MovieAsset::Load()
     std::string error;
     MediaKit::MovieInfo info;
     bool playable = false;
-    if (!m_IsFile || m_Path.empty())
-        error = "The movie '" + m_URL + "' cannot be loaded: only movie files can be played on this host.";
+    if (m_Source.empty())
+        error = "The movie '" + m_URL +
+                "' cannot be loaded: only movie files and http or https URLs can be played on this host.";
     else
     {
         MediaKit::MovieDecoder probe;
         MediaKit::DecodeOptions options;
         options.pictures = false;
-        if (probe.Open(m_Path, options))
+        if (probe.Open(m_Source, options))
         {
             info = probe.Info();
             playable = true;
@@ -382,13 +387,13 @@ void MediaPlayer::SeekToTime(double seconds)
 
 void MediaPlayer::OpenItem()
 {
-    if (m_Decoder || !m_Item || !m_Item->Asset() || !m_Item->Asset()->IsFileURL())
+    if (m_Decoder || !m_Item || !m_Item->Asset() || m_Item->Asset()->Source().empty())
         return;
     m_Decoder = std::make_unique<MediaKit::MovieDecoder>();
     MediaKit::DecodeOptions options;
     options.audioRate = 44100;
     options.audioChannels = 2;
-    if (!m_Decoder->Open(m_Item->Asset()->Path(), options))
+    if (!m_Decoder->Open(m_Item->Asset()->Source(), options))
     {
         m_Decoder.reset();
         return;
@@ -495,6 +500,17 @@ void MediaPlayer::Tick()
     if (!m_Item || m_Rate == 0)
         return;
     CurrentPicture();
+    // Decoding that failed on the way (damage, a server that stopped) ends
+    // the item once its last picture is shown; nothing of the player is
+    // touched after, its observers may let it go.
+    if (m_Decoder && m_Decoder->Finished() && !m_Decoder->Error().empty() && !m_EndPosted)
+    {
+        m_EndPosted = true;
+        SetRate(0);
+        const std::shared_ptr<MoviePlayerItem> item = m_Item;
+        item->FailPlayback(m_Decoder->Error());
+        return;
+    }
     if (m_Sound != nullptr)
     {
         // The item's audio mix may have changed since the last turn.

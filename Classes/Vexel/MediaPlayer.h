@@ -9,9 +9,10 @@
 // that hands out an asset's pictures in order as BGRA sample buffers with
 // their presentation times.
 //
-// Only movie files can be loaded on this host: an asset of another URL
-// fails to load its keys. Main thread only, but for what an asset's
-// loading runs on its own thread.
+// Movie files, and movies of http and https URLs (read by the media kit's
+// decoder as they come), can be loaded on this host: an asset of another
+// URL fails to load its keys. Only a file is read to a texture. Main
+// thread only, but for what an asset's loading runs on its own thread.
 #pragma once
 
 #include <functional>
@@ -46,6 +47,9 @@ public:
     const std::string& URL() const { return m_URL; }
     bool IsFileURL() const { return m_IsFile; }
     const std::string& Path() const { return m_Path; }
+    // What the decoder opens: the file's path, or the http or https URL;
+    // empty when it opens nothing of this asset.
+    const std::string& Source() const { return m_Source; }
 
     // Loads the keys on a thread of its own; done runs on that thread once
     // every key is loaded or has failed.
@@ -64,6 +68,7 @@ private:
 
     std::string m_URL;
     std::string m_Path;
+    std::string m_Source;
     bool m_IsFile = false;
     mutable std::mutex m_Lock;
     AssetKeyStatus m_Status = kAssetKeyUnknown;
@@ -111,6 +116,9 @@ public:
     // The volume the mix gives the asset's sound track.
     float SoundVolume() const;
 
+    // The movie failed while it played (a server that stopped mid-file):
+    // the status becomes failed, with the reason.
+    void FailPlayback(const std::string& error) { SetStatus(kPlayerItemStatusFailed, error); }
     // "status": the handler gets the new status; with initial, once at
     // once with the current one. The id removes it.
     int AddStatusObserver(std::function<void(int)> handler, bool initial);

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/Vexel/GlesHelper.h"
+#include "Classes/Vexel/MovieControlsSheet.h"
 #include "Platform/Host/HostGL.h"
 
 MovieRect PlaceMovie(int scalingMode, float pictureWidth, float pictureHeight, float viewWidth, float viewHeight)
@@ -62,7 +65,11 @@ const char* const kFragmentShader =
     "uniform vec4 u_color;\n"
     "uniform float u_textured;\n"
     "varying vec2 v_uv;\n"
-    "void main() { gl_FragColor = mix(u_color, texture2D(u_texture, v_uv), u_textured); }\n";
+    "void main() {\n"
+    "  vec4 sampled = texture2D(u_texture, v_uv);\n"
+    "  gl_FragColor = u_textured > 1.5 ? vec4(u_color.rgb, u_color.a * sampled.r)\n"
+    "                                  : mix(u_color, sampled, u_textured);\n"
+    "}\n";
 
 GLuint Compile(GLenum kind, const char* source)
 {
@@ -88,6 +95,11 @@ struct MovieDrawer::GL
     GLint position = -1, uv = -1, color = -1, textured = -1, sampler = -1;
     GLuint framebuffer = 0;
     GLuint attached = 0;
+    // The labels' picture, rows top first, and its texture once uploaded.
+    std::vector<uint8_t> labels;
+    int labelsWidth = 0, labelsHeight = 0;
+    GLuint labelTexture = 0;
+    bool labelsUploaded = false;
     // Counts the contexts let go: their textures went with them.
     unsigned generation = 0;
     // The sizes of the textures made by Upload.
@@ -152,25 +164,51 @@ struct MovieDrawer::GL
                 glDeleteProgram(program);
             if (framebuffer != 0)
                 glDeleteFramebuffers(1, &framebuffer);
+            if (labelTexture != 0)
+                glDeleteTextures(1, &labelTexture);
         }
-        program = framebuffer = attached = 0;
+        program = framebuffer = attached = labelTexture = 0;
+        labelsUploaded = false;
         context.reset();
         sizes.clear();
         ++generation;
     }
 
-    // A rectangle of the view (pixels, origin top left) as two triangles.
-    void Quad(const MovieRect& rect, float viewWidth, float viewHeight, const float colour[4], bool withTexture)
+    // The labels' texture in this context (0 without a picture).
+    GLuint Labels()
+    {
+        if (labelsUploaded)
+            return labelTexture;
+        labelsUploaded = true;
+        if (labels.empty())
+            return 0;
+        glGenTextures(1, &labelTexture);
+        glBindTexture(GL_TEXTURE_2D, labelTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, labelsWidth, labelsHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     labels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return labelTexture;
+    }
+
+    // A rectangle of the view (pixels, origin top left) as two triangles,
+    // of a colour (mode 0), a texture (1) or a colour where a texture is
+    // white (2: the labels' coverage), taking u from u0 to u1 of it.
+    void Quad(const MovieRect& rect, float viewWidth, float viewHeight, const float colour[4], int mode,
+              float u0 = 0, float u1 = 1)
     {
         const float x0 = 2 * rect.x / viewWidth - 1, x1 = 2 * (rect.x + rect.width) / viewWidth - 1;
         const float y0 = 1 - 2 * rect.y / viewHeight, y1 = 1 - 2 * (rect.y + rect.height) / viewHeight;
         // The texture's first row is the picture's top: v 0 at the top.
         const GLfloat positions[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const GLfloat uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        const GLfloat uvs[8] = {u0, 0, u1, 0, u0, 1, u1, 1};
         glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 0, positions);
         glVertexAttribPointer(GLuint(uv), 2, GL_FLOAT, GL_FALSE, 0, uvs);
         glUniform4fv(color, 1, colour);
-        glUniform1f(textured, withTexture ? 1.0f : 0.0f);
+        glUniform1f(textured, float(mode));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 };
@@ -212,16 +250,28 @@ void MovieDrawer::Draw(VexelDisplaySurfaceGLES& surface, const float background[
             {
                 glDisable(GL_BLEND);
                 glBindTexture(GL_TEXTURE_2D, texture);
-                m->Quad(picture, width, height, white, true);
+                m->Quad(picture, width, height, white, 1);
                 glBindTexture(GL_TEXTURE_2D, 0);
             }
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            const GLuint labels = m->Labels();
             for (const MovieOverlay& overlay : overlays)
             {
+                if (overlay.label >= 0)
+                {
+                    if (labels == 0 || overlay.label >= moviecontrols::kLabelCount)
+                        continue;
+                    const moviecontrols::Cell cell = moviecontrols::CellOf(overlay.label);
+                    glBindTexture(GL_TEXTURE_2D, labels);
+                    m->Quad(overlay.rect, width, height, overlay.color, 2, float(cell.x) / float(m->labelsWidth),
+                            float(cell.x + cell.width) / float(m->labelsWidth));
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    continue;
+                }
                 if (overlay.texture != 0)
                     glBindTexture(GL_TEXTURE_2D, overlay.texture);
-                m->Quad(overlay.rect, width, height, overlay.color, overlay.texture != 0);
+                m->Quad(overlay.rect, width, height, overlay.color, overlay.texture != 0 ? 1 : 0);
                 if (overlay.texture != 0)
                     glBindTexture(GL_TEXTURE_2D, 0);
             }
@@ -288,3 +338,26 @@ void MovieDrawer::DeleteTexture(unsigned& texture)
 }
 
 unsigned MovieDrawer::Generation() const { return m->generation; }
+
+void MovieDrawer::SetLabels(std::vector<uint8_t> rgba, int width, int height)
+{
+    m->labels.clear();
+    m->labelsWidth = m->labelsHeight = 0;
+    if (width > 0 && height > 0 && rgba.size() == size_t(width) * size_t(height) * 4)
+    {
+        // Rows top first, as the quads take textures.
+        const size_t row = size_t(width) * 4;
+        m->labels.resize(rgba.size());
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&rgba[size_t(height - 1 - y) * row], row, &m->labels[size_t(y) * row]);
+        m->labelsWidth = width;
+        m->labelsHeight = height;
+    }
+    if (m->labelTexture != 0 && m->context)
+    {
+        ScopedGLContext current(ShellGL(), m->context.get());
+        glDeleteTextures(1, &m->labelTexture);
+    }
+    m->labelTexture = 0;
+    m->labelsUploaded = false;
+}

@@ -1,7 +1,7 @@
 // Drawing a full-screen movie over the game's frame: the background colour,
 // the movie's picture where the scaling mode puts it, and the player's
-// controls as plain bars and buttons, into the main display's colour
-// buffer, which is then shown. The web-page view draws its page and its
+// controls (bars, buttons and their labels from the bundle's label
+// picture), into the main display's colour buffer, which is then shown. The web-page view draws its page and its
 // controls' pictures the same way. The drawing has an OpenGL ES context of its
 // own in the display's share group, so the engine's device finds its own
 // context's state as it left it.
@@ -37,12 +37,14 @@ struct MovieRect
 MovieRect PlaceMovie(int scalingMode, float pictureWidth, float pictureHeight, float viewWidth, float viewHeight);
 
 // A rectangle of colour, or of a picture (a texture of the drawer's,
-// rows top first) when texture is not 0.
+// rows top first) when texture is not 0, or (label set) a label of the
+// labels' picture stretched over it in that colour.
 struct MovieOverlay
 {
     MovieRect rect;
     float color[4];
     unsigned texture = 0;
+    int label = -1;
 };
 
 class MovieDrawer
@@ -59,6 +61,9 @@ public:
     // no colour buffer or no context can be made.
     void Draw(VexelDisplaySurfaceGLES& surface, const float background[4], unsigned texture, const MovieRect& picture,
               const std::vector<MovieOverlay>& overlays);
+    // The labels' picture (moviecontrols' cells, RGBA rows bottom first);
+    // without one, labels are not drawn.
+    void SetLabels(std::vector<uint8_t> rgba, int width, int height);
     // Puts the picture (RGBA, rows top first) into texture, making it when
     // texture is 0, in the share group of the surface's context; false when
     // no context can be made.

@@ -3,9 +3,13 @@
 // view controller.
 #include "Classes/Vexel/MoviePlayerViewController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "Classes/UI/BundleImage.h"
 #include "Classes/Vexel/DisplayManager.h"
+#include "Classes/Vexel/MovieControlsSheet.h"
 #include "Classes/Vexel/MoviePresentation.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/MainRunLoop.h"
@@ -18,9 +22,28 @@ namespace
 {
 // How long the controls stay after the tap that showed them.
 constexpr double kControlsSeconds = 3.0;
-// The bars and buttons, in points.
+// The bars and buttons, in points; labels are at half the label picture's
+// pixels.
 constexpr float kBarHeight = 44;
 constexpr float kButtonWidth = 60, kButtonHeight = 32;
+constexpr float kLabelScale = 0.5f;
+constexpr float kLabelHeight = moviecontrols::kCellHeight * kLabelScale;
+constexpr float kTimeMargin = 10;
+
+float LabelWidth(int label) { return float(moviecontrols::CellOf(label).width) * kLabelScale; }
+
+int GlyphLabel(char c)
+{
+    if (c >= '0' && c <= '9')
+        return moviecontrols::kDigit0 + (c - '0');
+    return c == ':' ? moviecontrols::kColon : moviecontrols::kMinus;
+}
+
+// A label centred in a rectangle.
+MovieRect Centred(const MovieRect& around, float width, float height)
+{
+    return MovieRect{around.x + (around.width - width) / 2, around.y + (around.height - height) / 2, width, height};
+}
 
 double Now()
 {
@@ -29,10 +52,24 @@ double Now()
 }
 }  // namespace
 
+std::string MovieTimeText(double seconds)
+{
+    const long total = std::isfinite(seconds) && seconds > 0 ? long(std::min(seconds, 359999.0)) : 0;
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof(text), "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof(text), "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
 // ---- the movie player controller -------------------------------------------------
 
 MoviePlayerController::MoviePlayerController(const std::string& url)
 {
+    BundleImage labels = LoadBundleImage(moviecontrols::kSheetName);
+    if (labels.width > 0)
+        m_Drawer.SetLabels(std::move(labels.rgba), labels.width, labels.height);
     m_Asset = MovieAsset::AssetWithURL(url);
     std::weak_ptr<bool> alive = m_Alive;
     if (!m_Asset)
@@ -159,6 +196,56 @@ MovieRect MoviePlayerController::PlayPauseButton() const
                      kButtonWidth, kButtonHeight};
 }
 
+std::string MoviePlayerController::ElapsedTimeText() const { return MovieTimeText(currentPlaybackTime()); }
+
+std::string MoviePlayerController::RemainingTimeText() const
+{
+    const double duration = m_Item && m_Item->DurationIsValid() ? m_Item->Duration() : 0;
+    return "-" + MovieTimeText(std::max(0.0, duration - currentPlaybackTime()));
+}
+
+float MoviePlayerController::TextWidth(const std::string& text)
+{
+    float width = 0;
+    for (char c : text)
+        width += LabelWidth(GlyphLabel(c));
+    return width;
+}
+
+std::vector<MovieOverlay> MoviePlayerController::TextLabels(const std::string& text, float left, float top)
+{
+    std::vector<MovieOverlay> glyphs;
+    for (char c : text)
+    {
+        const int label = GlyphLabel(c);
+        glyphs.push_back({MovieRect{left, top, LabelWidth(label), kLabelHeight}, {1, 1, 1, 1}, 0, label});
+        left += LabelWidth(label);
+    }
+    return glyphs;
+}
+
+MovieRect MoviePlayerController::ElapsedTimeLabel() const
+{
+    if (!ControlsShown())
+        return MovieRect();
+    const bool top = m_ControlStyle == MPMovieControlStyleFullscreen;
+    const MovieRect done = DoneButton();
+    const float left = top ? done.x + done.width + kTimeMargin : kTimeMargin;
+    const float barTop = top ? 0 : m_View.Height() - kBarHeight;
+    return MovieRect{left, barTop + (kBarHeight - kLabelHeight) / 2, TextWidth(ElapsedTimeText()), kLabelHeight};
+}
+
+MovieRect MoviePlayerController::RemainingTimeLabel() const
+{
+    if (!ControlsShown())
+        return MovieRect();
+    const bool top = m_ControlStyle == MPMovieControlStyleFullscreen;
+    const float width = TextWidth(RemainingTimeText());
+    const float barTop = top ? 0 : m_View.Height() - kBarHeight;
+    return MovieRect{m_View.Width() - kTimeMargin - width, barTop + (kBarHeight - kLabelHeight) / 2, width,
+                     kLabelHeight};
+}
+
 void MoviePlayerController::Tap(float x, float y)
 {
     if (m_ControlStyle == MPMovieControlStyleNone)
@@ -195,12 +282,25 @@ std::vector<MovieOverlay> MoviePlayerController::Controls(float scale) const
     const float width = m_View.Width(), height = m_View.Height();
     const MovieOverlay bottom = {scaled({0, height - kBarHeight, width, kBarHeight}), {0, 0, 0, 0.6f}};
     overlays.push_back(bottom);
-    overlays.push_back({scaled(PlayPauseButton()), {1, 1, 1, 0.8f}});
+    const MovieRect playPause = PlayPauseButton();
+    overlays.push_back({scaled(playPause), {0.25f, 0.25f, 0.25f, 0.9f}});
+    const int sign = isPlaying() ? moviecontrols::kPause : moviecontrols::kPlay;
+    overlays.push_back({scaled(Centred(playPause, LabelWidth(sign), kLabelHeight)), {1, 1, 1, 1}, 0, sign});
     if (m_ControlStyle == MPMovieControlStyleFullscreen)
     {
         overlays.push_back({scaled({0, 0, width, kBarHeight}), {0, 0, 0, 0.6f}});
-        overlays.push_back({scaled(DoneButton()), {1, 1, 1, 0.8f}});
+        const MovieRect done = DoneButton();
+        overlays.push_back({scaled(done), {0.3f, 0.4f, 0.6f, 0.9f}});
+        overlays.push_back({scaled(Centred(done, LabelWidth(moviecontrols::kDone), kLabelHeight)),
+                            {1, 1, 1, 1},
+                            0,
+                            moviecontrols::kDone});
     }
+    const MovieRect elapsed = ElapsedTimeLabel(), remaining = RemainingTimeLabel();
+    for (const MovieOverlay& glyph : TextLabels(ElapsedTimeText(), elapsed.x, elapsed.y))
+        overlays.push_back({scaled(glyph.rect), {1, 1, 1, 1}, 0, glyph.label});
+    for (const MovieOverlay& glyph : TextLabels(RemainingTimeText(), remaining.x, remaining.y))
+        overlays.push_back({scaled(glyph.rect), {1, 1, 1, 1}, 0, glyph.label});
     return overlays;
 }
 

@@ -9,10 +9,14 @@
 // disappearing on the next turn.
 //
 // Controls: without a control style there are none; with one, a tap on the
-// movie shows them (a bar at the bottom with the play/pause button; the
-// full-screen style adds a bar at the top with the done button, which
-// leaves full screen) and another tap, or three seconds, hides them.
-// Main thread only.
+// movie shows them (a bar at the bottom with the play/pause button, its
+// sign the play sign while paused and the pause sign while playing; the
+// full-screen style adds a bar at the top with the "Done" button, which
+// leaves full screen) and another tap, or three seconds, hides them. The
+// time played and the time left ("-m:ss") are on the top bar, or on the
+// bottom one when there is no top bar. The labels come from the bundle's
+// picture of them (MovieControlsSheet.h); without it the bars and buttons
+// are shown unlabelled. Main thread only.
 #pragma once
 
 #include <memory>
@@ -38,6 +42,10 @@ enum MovieFinishReason
     MPMovieFinishReasonPlaybackError = 1,
     MPMovieFinishReasonUserExited = 2,
 };
+
+// A time as the controls show it: "m:ss", or "h:mm:ss" from an hour; a
+// time that is no number or below zero is 0.
+std::string MovieTimeText(double seconds);
 
 extern const char* const MPMoviePlayerPlaybackDidFinishNotification;
 extern const char* const MPMoviePlayerDidExitFullscreenNotification;
@@ -77,11 +85,20 @@ public:
     // Where the controls are, in the view's points (empty when hidden).
     MovieRect DoneButton() const;
     MovieRect PlayPauseButton() const;
+    MovieRect ElapsedTimeLabel() const;
+    MovieRect RemainingTimeLabel() const;
+    // The time played ("m:ss", "h:mm:ss" from an hour) and the time left
+    // (the same with a minus before it).
+    std::string ElapsedTimeText() const;
+    std::string RemainingTimeText() const;
 
 private:
     void Loaded();
     void PostFinished(int reason);
     std::vector<MovieOverlay> Controls(float scale) const;
+    // The time texts' labels, each glyph's rectangle from its left end.
+    static std::vector<MovieOverlay> TextLabels(const std::string& text, float left, float top);
+    static float TextWidth(const std::string& text);
 
     std::shared_ptr<MovieAsset> m_Asset;
     std::shared_ptr<MoviePlayerItem> m_Item;

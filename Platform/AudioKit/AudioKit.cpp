@@ -209,7 +209,7 @@ Result Sound::getDefaults(float* frequency, int* priority) const
 Result Sound::setDefaults(float frequency, int priority)
 {
     std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
-    if (!(frequency > 0) || !Finite(frequency) || priority < 0 || priority > 256)
+    if (!(frequency > 0) || !(frequency <= kMostVoiceFrequency) || priority < 0 || priority > 256)
         return kErrInvalidParam;
     m_Frequency = frequency;
     m_Priority = priority;
@@ -474,7 +474,7 @@ Result Channel::setFrequency(float frequency) const
     if (!Finite(frequency))
         return kErrInvalidParam;
     // Backwards play is not offered: a negative rate holds the voice.
-    voice->frequency = std::max(0.f, frequency);
+    voice->frequency = std::clamp(frequency, 0.f, kMostVoiceFrequency);
     return kOK;
 }
 

@@ -246,6 +246,11 @@ private:
     void* m_UserData = nullptr;
 };
 
+// The fastest a voice plays: over 20 times the fastest sound's own rate
+// and a couple of hundred times an output's, so that what a voice reads of
+// its sound in one block stays a count of frames.
+constexpr float kMostVoiceFrequency = 1.0e7f;
+
 // A voice's handle: the system, the voice's slot and the generation the
 // slot had when the voice started. A null handle answers kErrInvalidParam.
 class Channel
@@ -274,6 +279,9 @@ public:
     Result setVolume(float volume) const;
     Result getVolume(float* volume) const;
     Result getCurrentSound(Sound** sound) const;
+    // The rate the voice plays its sound at; negative rates hold it, and
+    // rates above kMostVoiceFrequency (a script's pitch may be any number)
+    // play at that rate.
     Result setFrequency(float frequency) const;
     Result getFrequency(float* frequency) const;
     Result setPan(float pan) const;

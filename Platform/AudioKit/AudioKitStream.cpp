@@ -5,7 +5,13 @@
 // length is the size the caller announced. While the file is still
 // arriving, a read the received bytes cannot satisfy gives nothing and
 // leaves the position where it was, so the decoder never sees half a
-// frame and simply reads again once more bytes have come.
+// frame and simply reads again once more bytes have come. A compressed
+// file's decoder takes a read that gives nothing as the file's end and
+// never reads again: it is started, and asked for more, only while the
+// bytes ahead of it are more than it reads at once, or once the file is
+// whole. The caller's reads say which: a read of fewer bytes than asked
+// is not ready while the file is still arriving, and the end once it is
+// whole.
 #include "Platform/AudioKit/AudioKitStream.h"
 
 #include <sndfile.h>
@@ -24,6 +30,12 @@ namespace
 // one decoder call asks for (small, so that a read waits for few bytes).
 constexpr unsigned int kDefaultReadBytes = 16384;
 constexpr sf_count_t kDecodeFrames = 256;
+// The bytes a compressed file's decoder is kept ahead of while the file is
+// arriving: more than one call of it reads (an Ogg page is at most 64 KB),
+// and what is there before its header is read (the header, and the first
+// frames it reads to know the sound).
+constexpr size_t kCompressedAhead = 65536;
+constexpr size_t kCompressedHeaderAhead = 16384;
 
 // The caller's file, opened through its callbacks; closed on destruction.
 struct UserFile
@@ -54,8 +66,9 @@ struct UserFile
 
     // Appends what the file holds after bytes, at most most bytes; the last
     // read's answer. exhausted tells whether that read gave fewer bytes
-    // than asked. The announced size bounds nothing here: it may be an
-    // estimate a little short of the file.
+    // than asked (not ready yet, or the end). The announced size bounds
+    // nothing here: it may be an estimate, short of the file or far
+    // beyond it (a source that gives no length).
     Result Pull(std::vector<unsigned char>& bytes, unsigned int chunk, size_t most, bool& exhausted)
     {
         size_t pulled = 0;
@@ -92,6 +105,8 @@ struct ArrivingFile
     sf_count_t size = 0;
     sf_count_t position = 0;
     bool complete = false;
+    // Not plain frames: its decoder is told the length that has arrived.
+    bool compressed = false;
     sf_count_t dataStart = 0;
     sf_count_t frameBytes = 0;
 };
@@ -99,12 +114,15 @@ struct ArrivingFile
 // The announced size may be an estimate a little short of the file (a
 // download's, from its progress): while the file is arriving the decoder
 // is told a length with room beyond it, so that it takes the sizes of the
-// file's own header as they stand; once it is whole, its true length.
+// file's own header as they stand; once it is whole, its true length. A
+// compressed file's decoder looks for a tag at the end of the file, which
+// must be there to be read: it is told the length that has arrived, and
+// the length it then finds is not believed.
 sf_count_t ArrivingLength(void* user)
 {
     const ArrivingFile& file = *static_cast<ArrivingFile*>(user);
     const sf_count_t have = static_cast<sf_count_t>(file.bytes->size());
-    if (file.complete)
+    if (file.complete || file.compressed)
         return have;
     return std::max(have, file.size + file.size / 256 + 4096);
 }
@@ -154,6 +172,8 @@ public:
     }
 
     // Reads what has arrived and tries the header; kOK once it is known.
+    // A file that is not plain frames (by its first bytes) is tried only
+    // once enough of it is here for its decoder's first reads.
     Result Start(const char* name, const CreateSoundExInfo& info, bool raw)
     {
         m_Raw = raw;
@@ -168,11 +188,11 @@ public:
             return opened;
         // A header may take more than one read; a megabyte of no header is
         // no sound worth waiting for.
-        for (int pulls = 0; pulls < 16; ++pulls)
+        for (int pulls = 0; pulls < 64; ++pulls)
         {
             const size_t had = m_Bytes.size();
             Pull(static_cast<size_t>(m_Chunk) * 4);
-            if (TryOpenDecoder())
+            if ((m_View.complete || !MayBeCompressed() || m_Bytes.size() >= kCompressedHeaderAhead) && TryOpenDecoder())
                 return kOK;
             if (m_View.complete)
                 return kErrFormat;
@@ -187,6 +207,16 @@ public:
         std::vector<float> block(static_cast<size_t>(kDecodeFrames) * static_cast<size_t>(m_Channels));
         while (!m_Finished && m_Frames < frames)
         {
+            // A compressed decoder waits until its next reads are here.
+            if (m_View.frameBytes <= 0 && !m_View.complete &&
+                m_Bytes.size() < static_cast<size_t>(m_View.position) + kCompressedAhead)
+            {
+                const size_t had = m_Bytes.size();
+                Pull(static_cast<size_t>(m_Chunk) * 4);
+                if (m_Bytes.size() == had && !m_View.complete)
+                    return;
+                continue;
+            }
             const sf_count_t got = sf_readf_float(m_Decoder, block.data(), kDecodeFrames);
             if (got > 0)
             {
@@ -223,11 +253,23 @@ private:
     {
         bool exhausted = false;
         const Result result = m_File.Pull(m_Bytes, m_Chunk, most, exhausted);
-        // The file ends where its reads run out at or past the size the
-        // caller announced, or where they fail.
-        if ((exhausted && result != kErrNotReady && m_Bytes.size() >= m_File.size) ||
-            (result != kOK && result != kErrFileEOF && result != kErrNotReady))
+        // The file ends where a read says so, or fails; a read that is not
+        // ready waits for more.
+        if ((exhausted && result == kErrFileEOF) || (result != kOK && result != kErrFileEOF && result != kErrNotReady))
             m_View.complete = true;
+    }
+
+    // The first bytes are not those of a file of plain frames (RIFF, RF64,
+    // FORM), so its decoder may be one that takes a short read as the end.
+    bool MayBeCompressed() const
+    {
+        if (m_Raw)
+            return false;
+        if (m_Bytes.size() < 4)
+            return true;
+        const char* head = reinterpret_cast<const char*>(m_Bytes.data());
+        return std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0 &&
+               std::memcmp(head, "FORM", 4) != 0;
     }
 
     bool TryOpenDecoder()
@@ -235,6 +277,7 @@ private:
         m_View.bytes = &m_Bytes;
         m_View.size = static_cast<sf_count_t>(m_File.size);
         m_View.position = 0;
+        m_View.compressed = MayBeCompressed();
         m_IO = SF_VIRTUAL_IO{ArrivingLength, ArrivingSeek, ArrivingRead, ArrivingWrite, ArrivingTell};
         SF_INFO info;
         std::memset(&info, 0, sizeof(info));
@@ -277,7 +320,7 @@ private:
         // A raw file's length is only the size told, which may be an
         // estimate: it announces none. A header may promise any length; no
         // more than the kit's limit is believed.
-        if (!m_Raw && info.frames > 0 && info.frames != SF_COUNT_MAX)
+        if (!m_Raw && info.frames > 0 && info.frames != SF_COUNT_MAX && (m_View.complete || !m_View.compressed))
             m_AnnouncedFrames = std::min(static_cast<uint64_t>(info.frames), m_Limit);
         return true;
     }

@@ -1,6 +1,7 @@
 // Camera frames into BGRA pictures (see CaptureConversion.h).
 #include "Platform/MediaKit/CaptureConversion.h"
 #include "Platform/MediaKit/LibraryReports.h"
+#include "Platform/MediaKit/PackedPictures.h"
 
 extern "C"
 {
@@ -24,8 +25,18 @@ struct Planes
     size_t needed = 0;
 };
 
+// Where each plane starts in the frame's bytes; pointers are made from
+// these only once the bytes are known to hold them all (a frame with no
+// bytes has no buffer to point into).
+struct PlaneOffsets
+{
+    size_t at[4] = {};
+    int count = 1;
+};
+
 bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
 {
+    PlaneOffsets offsets;
     const size_t w = size_t(frame.width), h = size_t(frame.height);
     const bool evenSize = frame.width % 2 == 0 && frame.height % 2 == 0;
     auto packed = [&](AVPixelFormat format, size_t bytesPerPixel) {
@@ -33,7 +44,6 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         if (stride < w * bytesPerPixel)
             return false;
         planes.format = format;
-        planes.data[0] = frame.bytes.data();
         planes.strides[0] = int(stride);
         planes.needed = stride * h;
         return true;
@@ -60,12 +70,12 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         if (!evenSize || stride < w)
             break;
         const size_t luma = stride * h;
-        planes.data[0] = frame.bytes.data();
         planes.strides[0] = int(stride);
         if (frame.layout == CaptureLayout::kNV12)
         {
             planes.format = AV_PIX_FMT_NV12;
-            planes.data[1] = frame.bytes.data() + luma;
+            offsets.at[1] = luma;
+            offsets.count = 2;
             planes.strides[1] = int(stride);
             planes.needed = luma + stride * (h / 2);
         }
@@ -73,8 +83,9 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
         {
             planes.format = AV_PIX_FMT_YUV420P;
             const size_t chroma = (stride / 2) * (h / 2);
-            planes.data[1] = frame.bytes.data() + luma;
-            planes.data[2] = frame.bytes.data() + luma + chroma;
+            offsets.at[1] = luma;
+            offsets.at[2] = luma + chroma;
+            offsets.count = 3;
             planes.strides[1] = planes.strides[2] = int(stride / 2);
             planes.needed = luma + 2 * chroma;
         }
@@ -96,13 +107,52 @@ bool LayOut(const RawFrame& frame, Planes& planes, std::string& error)
                 std::to_string(planes.needed);
         return false;
     }
+    for (int i = 0; i < offsets.count; ++i)
+        planes.data[i] = frame.bytes.data() + offsets.at[i];
     return true;
+}
+// The picture size a JPEG's frame header states, read before anything is
+// decoded; false when no frame header comes before the picture data.
+bool JPEGPictureSize(const std::vector<uint8_t>& bytes, int& width, int& height)
+{
+    size_t at = 2;
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    while (at + 4 <= bytes.size())
+    {
+        if (bytes[at] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at;  // fill byte
+            continue;
+        }
+        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        // The frame headers (not the huffman and arithmetic table markers
+        // between them) hold precision, height and width.
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                                 marker != 0xCC;
+        if (frameHeader)
+        {
+            if (length < 7 || at + 9 > bytes.size())
+                return false;
+            height = int(bytes[at + 5]) << 8 | bytes[at + 6];
+            width = int(bytes[at + 7]) << 8 | bytes[at + 8];
+            return true;
+        }
+        if (marker == 0xDA || marker == 0xD9 || length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
 }
 }  // namespace
 
 struct CaptureConverter::Impl
 {
     SwsContext* scaler = nullptr;
+    PackedPictures rows;
     AVCodecContext* jpeg = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
@@ -125,10 +175,7 @@ struct CaptureConverter::Impl
             error = "the frame cannot be converted";
             return false;
         }
-        bgra.resize(size_t(width) * size_t(height) * 4);
-        uint8_t* rows[4] = {bgra.data(), nullptr, nullptr, nullptr};
-        int rowStrides[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler, data, strides, 0, height, rows, rowStrides);
+        rows.Scale(scaler, data, strides, width, height, false, bgra);
         return true;
     }
 
@@ -146,6 +193,9 @@ struct CaptureConverter::Impl
                 return false;
             }
             jpeg->thread_count = 1;
+            // Whatever a header says, no picture beyond the largest camera's
+            // (with the decoder's own rounding up to whole blocks).
+            jpeg->max_pixels = int64_t(kMaxCaptureSide + 16) * int64_t(kMaxCaptureSide + 16);
             if (avcodec_open2(jpeg, codec, nullptr) < 0)
             {
                 avcodec_free_context(&jpeg);
@@ -156,6 +206,20 @@ struct CaptureConverter::Impl
         if (frame.bytes.empty() || frame.bytes.size() > size_t(64) << 20)
         {
             error = "the frame holds no JPEG picture";
+            return false;
+        }
+        // The decoder makes its picture at the size the header states: a
+        // header stating another size than the camera's is refused before
+        // it.
+        int statedWidth = 0, statedHeight = 0;
+        if (!JPEGPictureSize(frame.bytes, statedWidth, statedHeight))
+        {
+            error = "the frame's JPEG picture is damaged";
+            return false;
+        }
+        if (statedWidth != frame.width || statedHeight != frame.height)
+        {
+            error = "the frame's JPEG picture is not of the camera's size";
             return false;
         }
         // The decoder reads a little past the end of its input.

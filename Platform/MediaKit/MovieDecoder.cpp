@@ -5,11 +5,13 @@
 // reader's side.
 #include "Platform/MediaKit/MovieDecoder.h"
 #include "Platform/MediaKit/LibraryReports.h"
+#include "Platform/MediaKit/PackedPictures.h"
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -18,6 +20,7 @@ extern "C"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -42,6 +45,43 @@ std::string ErrorText(int code)
 // Damage the libraries report is an error, not something to hide.
 constexpr int kStrictChecks = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_EXPLODE;
 
+// A movie from a server: read through the libraries' own web protocols,
+// and nothing else a reply or a redirect could name; a server that sends
+// nothing for this long has failed.
+constexpr const char* kNetworkProtocols = "http,https,tcp,tls";
+constexpr int64_t kNetworkWaitMicroseconds = 10 * AV_TIME_BASE;
+
+std::mutex gAuthoritiesLock;
+std::string gAuthorities;
+
+bool IsNetworkURL(const std::string& source)
+{
+    auto starts = [&](const char* scheme) {
+        const size_t n = std::strlen(scheme);
+        if (source.size() < n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(source[i])) != scheme[i])
+                return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+// The URL as it may be shown: without a user name or password.
+std::string Shown(const std::string& source)
+{
+    const size_t scheme = source.find("://");
+    if (scheme == std::string::npos)
+        return source;
+    const size_t hostStart = scheme + 3;
+    const size_t hostEnd = source.find_first_of("/?#", hostStart);
+    const size_t at = source.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
+    if (at == std::string::npos || at < hostStart)
+        return source;
+    return source.substr(0, hostStart) + source.substr(at + 1);
+}
+
 // The most a damaged header may make the probing read.
 constexpr int64_t kProbeBytes = 8 << 20;
 constexpr int64_t kProbeMicroseconds = 5 * AV_TIME_BASE;
@@ -56,6 +96,11 @@ constexpr double kSoundAhead = 1.0;
 
 // How far before a seek's time the file is entered.
 constexpr double kSeekMargin = 1.0;
+// The most pixels a decoder makes a picture of: the largest picture the
+// decoder takes, with the coders' rounding up to whole blocks.
+constexpr int64_t kMostDecodedPixels = int64_t(kMaxPictureSide + 64) * int64_t(kMaxPictureSide + 64);
+// The latest time a seek goes to: about 31 years.
+constexpr double kLatestSeekSeconds = 1e9;
 
 // More than the resampler ever holds back, in seconds.
 constexpr double kResamplerSlack = 0.02;
@@ -82,6 +127,7 @@ struct MovieDecoder::Impl
     int audioStream = -1;
     double startTime = 0;
     SwsContext* scaler = nullptr;
+    PackedPictures packed;
     SwrContext* resampler = nullptr;
     AVChannelLayout resamplerLayout{};
     int resamplerFormat = -1;
@@ -119,7 +165,10 @@ struct MovieDecoder::Impl
 
     // ---- opening and checking ------------------------------------------------
 
-    std::string Named() const { return "The movie file '" + path + "'"; }
+    std::string Named() const
+    {
+        return IsNetworkURL(path) ? "The movie at '" + Shown(path) + "'" : "The movie file '" + path + "'";
+    }
 
     bool Refuse(const std::string& why)
     {
@@ -140,6 +189,9 @@ struct MovieDecoder::Impl
         context->err_recognition = kStrictChecks;
         // One thread per movie: the decoder's own is the one that decodes.
         context->thread_count = 1;
+        // A damaged picture header may state any size: the decoder makes
+        // no picture beyond the largest the file may have.
+        context->max_pixels = kMostDecodedPixels;
         context->pkt_timebase = format->streams[stream]->time_base;
         return avcodec_open2(context, codec, nullptr) >= 0;
     }
@@ -159,13 +211,36 @@ struct MovieDecoder::Impl
         format->error_recognition = kStrictChecks;
         format->probesize = kProbeBytes;
         format->max_analyze_duration = kProbeMicroseconds;
-        int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        AVDictionary* opening = nullptr;
+        if (IsNetworkURL(path))
+        {
+            av_dict_set(&opening, "protocol_whitelist", kNetworkProtocols, 0);
+            av_dict_set_int(&opening, "rw_timeout", kNetworkWaitMicroseconds, 0);
+            // A server is who it says it is, or nothing is read from it.
+            av_dict_set(&opening, "tls_verify", "1", 0);
+            const std::string authorities = MovieCertificateAuthorities();
+            if (!authorities.empty())
+                av_dict_set(&opening, "ca_file", authorities.c_str(), 0);
+        }
+        else
+            av_dict_set(&opening, "protocol_whitelist", "file", 0);
+        int result = avformat_open_input(&format, path.c_str(), nullptr, &opening);
+        av_dict_free(&opening);
         if (result < 0)
         {
             format = nullptr;  // freed by the failed open
-            return Refuse(ErrorText(result));
+            // Of a server, what the libraries said (a certificate that does
+            // not verify, a refused connection) tells more than the code.
+            return Refuse(IsNetworkURL(path) && !reports.firstError.empty() ? Reported() : ErrorText(result));
         }
-        result = avformat_find_stream_info(format, nullptr);
+        // Reading the tracks' details decodes a few pictures, held to the
+        // same size.
+        std::vector<AVDictionary*> probing(format->nb_streams, nullptr);
+        for (AVDictionary*& entry : probing)
+            av_dict_set_int(&entry, "max_pixels", kMostDecodedPixels, 0);
+        result = avformat_find_stream_info(format, probing.empty() ? nullptr : probing.data());
+        for (AVDictionary*& entry : probing)
+            av_dict_free(&entry);
         if (result < 0)
             return Refuse(ErrorText(result));
 
@@ -323,16 +398,8 @@ struct MovieDecoder::Impl
                 spare.pop_back();
             }
         }
-        const size_t stride = size_t(info.width) * 4;
-        picture.pixels.resize(stride * size_t(info.height));
-        uint8_t* rows[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(stride), 0, 0, 0};
-        if (options.bottomRowFirst)
-        {
-            rows[0] = picture.pixels.data() + stride * size_t(info.height - 1);
-            strides[0] = -int(stride);
-        }
-        sws_scale(scaler, decoded.data, decoded.linesize, 0, info.height, rows, strides);
+        packed.Scale(scaler, decoded.data, decoded.linesize, info.width, info.height, options.bottomRowFirst,
+                     picture.pixels);
 
         const AVRational base = format->streams[videoStream]->time_base;
         const int64_t stamp = decoded.best_effort_timestamp;
@@ -420,7 +487,7 @@ struct MovieDecoder::Impl
             if (time < skipBefore)
             {
                 const size_t frames = converted.size() / size_t(options.audioChannels);
-                const size_t cut = std::min(frames, size_t((skipBefore - time) * options.audioRate));
+                const size_t cut = size_t(std::min(double(frames), (skipBefore - time) * options.audioRate));
                 converted.erase(converted.begin(), converted.begin() + long(cut * size_t(options.audioChannels)));
                 if (converted.empty())
                     return true;
@@ -460,6 +527,10 @@ struct MovieDecoder::Impl
         if (made <= 0)
             return;
         std::lock_guard<std::mutex> guard(lock);
+        // Sound that a seek cut off entirely leaves its held-back samples
+        // before the time too.
+        if (!soundTimeKnown)
+            return;
         sound.insert(sound.end(), tail.begin(), tail.begin() + long(made) * options.audioChannels);
     }
 
@@ -703,6 +774,23 @@ struct MovieDecoder::Impl
 MovieDecoder::MovieDecoder() : m(std::make_unique<Impl>()) {}
 MovieDecoder::~MovieDecoder() = default;
 
+void SetMovieCertificateAuthorities(const std::string& pemFile)
+{
+    std::lock_guard<std::mutex> guard(gAuthoritiesLock);
+    gAuthorities = pemFile;
+}
+
+std::string MovieCertificateAuthorities()
+{
+    std::lock_guard<std::mutex> guard(gAuthoritiesLock);
+    return gAuthorities;
+}
+
+bool MovieDecoder::IsPlayableSource(const std::string& source)
+{
+    return IsNetworkURL(source) || (!source.empty() && source[0] == '/');
+}
+
 bool MovieDecoder::Open(const std::string& path, const DecodeOptions& options)
 {
     m->Close();
@@ -816,8 +904,12 @@ bool MovieDecoder::Rewind() { return Seek(0); }
 bool MovieDecoder::Seek(double seconds)
 {
     m->StopThread();
-    if (!std::isfinite(seconds) || seconds < 0)
+    // No time (NaN) or a time before the start is the start; a time past
+    // every movie's end (infinity among them) is the end, within the
+    // library's 64-bit microseconds.
+    if (std::isnan(seconds) || seconds < 0)
         seconds = 0;
+    seconds = std::min(seconds, kLatestSeekSeconds);
     {
         std::lock_guard<std::mutex> guard(m->lock);
         if (!m->error.empty())
@@ -842,8 +934,14 @@ bool MovieDecoder::Seek(double seconds)
     const int64_t start = m->format->start_time != AV_NOPTS_VALUE ? m->format->start_time : 0;
     // A little before the time: the sound packet that holds the time may
     // lie in the file before the picture shown then.
-    const int64_t target = start + int64_t(seconds * AV_TIME_BASE);
-    const int64_t early = std::max(start, target - int64_t(kSeekMargin * AV_TIME_BASE));
+    // A damaged file's start time may lie anywhere: the sums saturate.
+    int64_t target = 0;
+    if (__builtin_add_overflow(start, int64_t(seconds * AV_TIME_BASE), &target))
+        target = start < 0 ? INT64_MIN : INT64_MAX;
+    int64_t early = 0;
+    if (__builtin_sub_overflow(target, int64_t(kSeekMargin * AV_TIME_BASE), &early))
+        early = INT64_MIN;
+    early = std::max(start, early);
     ReportsTo scope(m->reports);
     if (avformat_seek_file(m->format, -1, INT64_MIN, early, target, 0) < 0 || !m->reports.firstError.empty())
     {

@@ -12,6 +12,11 @@
 // reports, packets marked corrupt, a file that ends before the length it
 // states), so damage the libraries can see is never shown as a picture.
 //
+// A movie is a file's path or an http or https URL, which the libraries'
+// own web protocols read (no other protocol a file or a reply names is
+// followed; a server's certificate is verified, and a server that stops
+// sending fails the movie as a truncated file does).
+//
 // The reader's side is one thread (any one); the decoder's own thread
 // touches the library's state only while it runs.
 #pragma once
@@ -67,15 +72,23 @@ constexpr int kMaxPictureSide = 4096;
 // from the front (a reader that fell behind skips forward).
 constexpr double kMaxQueuedAudioSeconds = 8.0;
 
+// The authorities that https servers' certificates are verified against:
+// a PEM file, or the system's when empty (the default).
+void SetMovieCertificateAuthorities(const std::string& pemFile);
+std::string MovieCertificateAuthorities();
+
 class MovieDecoder
 {
 public:
+    // An absolute path, or an http or https URL.
+    static bool IsPlayableSource(const std::string& source);
+
     MovieDecoder();
     ~MovieDecoder();
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
-    // Reads the file's headers and checks its tracks; false with Error()
+    // Reads the movie's headers and checks its tracks; false with Error()
     // when it cannot be played.
     bool Open(const std::string& path, const DecodeOptions& options);
     bool IsOpen() const;

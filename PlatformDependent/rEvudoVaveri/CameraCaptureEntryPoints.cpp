@@ -2,9 +2,13 @@
 // CameraCaptureEntryPoints.h).
 #include "PlatformDependent/rEvudoVaveri/CameraCaptureEntryPoints.h"
 
+#include "Classes/IPlayerLayer.h"
+#include "Classes/ShellEntryPoints.h"
 #include "Classes/Vexel/CameraCapture.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Video/WebCamTexture.h"
+
+static_assert(kRenderingAPIMetal == apiMetal, "the camera texture knows Metal by the shell's code");
 
 namespace
 {
@@ -45,6 +49,7 @@ void InstallPlayerCameraCapture()
     functions.rotationDegrees = &VexelCameraCaptureVideoRotationDeg;
     functions.verticallyMirrored = &VexelCameraCaptureVerticallyMirrored;
     functions.canUseTextureCache = &CanUseCVTextureCache;
+    functions.selectedRenderingAPI = &VexelSelectedRenderingAPI;
     SetCameraCaptureFunctions(functions);
 }
 

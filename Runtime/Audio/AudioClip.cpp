@@ -302,8 +302,14 @@ Result AudioClip::WWWRead(void* handle, void* buffer, unsigned int size, unsigne
         std::memcpy(buffer, www.GetPartialData() + cursor->position, n);
     cursor->position += n;
     *bytesRead = n;
+    // Fewer bytes than asked are the end of the file only once the download
+    // is done: before, the rest is not here yet (a download that gives no
+    // length has no other end the kit could know).
+    const bool done = www.IsDownloadingDone();
     www.UnlockPartialData();
-    return n < size ? kErrFileEOF : kOK;
+    if (n == size)
+        return kOK;
+    return done ? kErrFileEOF : kErrNotReady;
 }
 
 Result AudioClip::WWWSeek(void* handle, unsigned int position, void* userData)

@@ -4,6 +4,7 @@
 // the main thread through the report functions this file installs.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "Runtime/Export/WWW.h"
@@ -33,10 +34,12 @@ public:
     const char* GetError() override;
     const char* GetUrl() const override;
     std::string GetResponseHeaders() override { return m_HeaderText; }
-    bool HasDownloadedOrMayBlock() override { return m_Done; }
+    bool HasDownloadedOrMayBlock() override { return m_Done.load(); }
     void BlockUntilDone() override;
     int GetType() const override { return 1; }
-    bool IsDownloadingDone() const override { return m_Done; }
+    // Read on other threads too (an audio clip's reader, under the data's
+    // lock): set once the last bytes are in the transport's buffer.
+    bool IsDownloadingDone() const override { return m_Done.load(); }
     void FeedVexelWebStream(bool finished) override { FeedVexelWebStreamBase(finished); }
     int GetEstimatedDownloadSize() const override;
 
@@ -58,7 +61,7 @@ private:
     double m_Eta = 0.0;
     double m_UploadProgress = 0.0;
     int m_ExpectedLength = 0;
-    bool m_Done = false;
+    std::atomic<bool> m_Done{false};
     bool m_ResponseReceived = false;
 };
 

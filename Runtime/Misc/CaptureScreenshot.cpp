@@ -4,8 +4,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -178,19 +182,62 @@ bool WriteRGBAImageAsPNGFile(const std::string& path, const uint8_t* rgba, int w
     return written;
 }
 
-bool ReadPNGFileAsRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height)
+namespace
+{
+// A file's header may claim any size: the picture is held to what a file
+// of its length can hold (deflate expands its input at most 1032 times,
+// and a pixel of one bit becomes four bytes) and to a side no screen or
+// launch image reaches, before any buffer is made for it.
+constexpr uint32_t kMostPNGSide = 16384;
+constexpr uint64_t kMostPNGExpansion = 1032 * 32;
+
+bool FitsItsFile(const png_image& image, const std::string& path, std::string* error)
+{
+    std::error_code failure;
+    const uintmax_t bytes = std::filesystem::file_size(path, failure);
+    const uint64_t needed = uint64_t(image.width) * uint64_t(image.height) * 4;
+    std::string reason;
+    if (image.width > kMostPNGSide || image.height > kMostPNGSide)
+        reason = Format("The PNG file %s claims %u x %u pixels, more than %u on a side", path.c_str(),
+                        unsigned(image.width), unsigned(image.height), unsigned(kMostPNGSide));
+    else if (failure || needed > uint64_t(bytes) * kMostPNGExpansion)
+        reason = Format("The PNG file %s claims %u x %u pixels, more than its %llu bytes can hold", path.c_str(),
+                        unsigned(image.width), unsigned(image.height),
+                        static_cast<unsigned long long>(failure ? 0 : bytes));
+    if (reason.empty())
+        return true;
+    if (error != nullptr)
+        *error = reason;
+    return false;
+}
+}  // namespace
+
+bool ReadPNGFileAsRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                       std::string* error)
 {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
+    {
+        if (error != nullptr)
+            *error = Format("The PNG file %s cannot be read (%s)", path.c_str(), image.message);
         return false;
+    }
+    if (!FitsItsFile(image, path, error))
+    {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     rgba.resize(PNG_IMAGE_SIZE(image));
     // A negative row stride stores the rows bottom first.
     const png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), stride, nullptr))
     {
+        if (error != nullptr)
+            *error = Format("The PNG file %s cannot be read (%s)", path.c_str(), image.message);
         png_image_free(&image);
+        std::vector<uint8_t>().swap(rgba);
         return false;
     }
     width = int(image.width);

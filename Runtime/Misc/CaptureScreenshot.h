@@ -48,5 +48,8 @@ ScreenshotSupersampleHooks& GetScreenshotSupersampleHooks();
 // Writes RGBA pixels (rows bottom first) as an RGB PNG file; false when
 // the file cannot be written.
 bool WriteRGBAImageAsPNGFile(const std::string& path, const uint8_t* rgba, int width, int height);
-// Reads a PNG file into RGBA pixels, rows bottom first (tests and tools).
-bool ReadPNGFileAsRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
+// Reads a PNG file into RGBA pixels, rows bottom first; false (with the
+// reason in error, when given) for a file that cannot be read, and before
+// any buffer is made for a picture larger than its file can hold.
+bool ReadPNGFileAsRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                       std::string* error = nullptr);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MetalTextureEntry.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -118,6 +119,13 @@ void WebCamTexture::Create()
     m_IsRunning = capture != nullptr;
     if (!m_IsRunning)
         Stop();
+    else if (RendersWithMetal())
+        Metal_RegisterDummyTexture2D(GetTextureID());
+}
+
+bool WebCamTexture::RendersWithMetal()
+{
+    return Functions().selectedRenderingAPI != nullptr && Functions().selectedRenderingAPI() == kRenderingAPIMetal;
 }
 
 void WebCamTexture::Play()
@@ -158,7 +166,9 @@ void WebCamTexture::Update()
         m_PaddedWidth = m_TextureWidth = m_VideoWidth;
         m_PaddedHeight = m_TextureHeight = m_VideoHeight;
     }
-    if (IsGfxDevice())
+    // The Metal device samples the frame through the placeholder recorded
+    // for the id: nothing is bound here.
+    if (!RendersWithMetal() && IsGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
         device.SetTexture(kShaderFragment, 0, 0, GetTextureID(), kTexDim2D, std::numeric_limits<float>::infinity());

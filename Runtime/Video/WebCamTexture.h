@@ -6,7 +6,9 @@
 //
 // The shell's camera layer is a table of functions the shell installs
 // (SetCameraCaptureFunctions). A shell without cameras installs none: then
-// no device is listed and Play logs that no camera is found.
+// no device is listed and Play logs that no camera is found. Under Metal
+// the frame replaces a placeholder texture the Metal device records for
+// the texture's id, and the texture binds nothing itself.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,11 @@ struct CameraCaptureFunctions
     int (*rotationDegrees)(void* capture) = nullptr;
     bool (*verticallyMirrored)(void* capture) = nullptr;
     bool (*canUseTextureCache)() = nullptr;
+    // The rendering interface the shell chose (kRenderingAPIMetal: Metal).
+    int (*selectedRenderingAPI)() = nullptr;
 };
+// The shell's code of the Metal rendering interface.
+constexpr int kRenderingAPIMetal = 4;
 void SetCameraCaptureFunctions(const CameraCaptureFunctions& functions);
 const CameraCaptureFunctions& GetCameraCaptureFunctions();
 
@@ -98,6 +104,7 @@ public:
 private:
     void Create();
     void ReleaseFrameCopy();
+    static bool RendersWithMetal();
 
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;

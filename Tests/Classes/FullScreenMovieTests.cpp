@@ -8,7 +8,12 @@
 // put a picture.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +26,12 @@
 #include "Platform/Host/TouchInput.h"
 #include "Tests/Classes/ForwardingPlayerLayer.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/MediaKit/MovieDecoder.h"
+#include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
+#include "Tests/Support/PacedFileServer.h"
+#include "Tools/DataBuilder/MovieControls.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -199,6 +209,96 @@ TEST_F(FullScreenMovieTest, TheDoneControlLeavesFullScreenAndEndsTheMovie)
     EXPECT_EQ(1, Resumes());
 }
 
+namespace
+{
+bool IsLabelWhite(const std::vector<uint8_t>& p) { return p.size() == 3 && p[0] > 200 && p[1] > 200 && p[2] > 200; }
+}  // namespace
+
+// The controls carry their labels as the platform's do: "Done" on the done
+// button, the pause sign on the play/pause button while playing and the
+// play sign while paused, the time played and the time left ("-m:ss") on
+// the top bar; every label white on its bar or button.
+TEST_F(FullScreenMovieTest, TheControlsCarryTheirLabels)
+{
+    ASSERT_EQ("", WriteMovieControlsFile(m_Folder / "MovieControls.png"));
+    m_Controller->setDataFolder(m_Folder.Path());
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 30;
+    ASSERT_EQ("", moviemaker::MakeMovie(m_Path, recipe));
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleFullscreen);
+    RunPendingTurnWork();
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    RefreshShowing(84);  // 1.4 s of 3
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    ASSERT_TRUE(player->ControlsShown());
+    EXPECT_EQ("0:01", player->ElapsedTimeText());
+    EXPECT_EQ("-0:01", player->RemainingTimeText());
+    RefreshShowing(1);
+    // White pixels of a label inside a rectangle, and none outside it on
+    // the same bar.
+    auto whiteIn = [&](const MovieRect& r) {
+        int white = 0;
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = int(r.x); x < int(r.x + r.width); ++x)
+                white += IsLabelWhite(Shown(x, y)) ? 1 : 0;
+        return white;
+    };
+    const MovieRect done = player->DoneButton();
+    const MovieRect elapsed = player->ElapsedTimeLabel(), remaining = player->RemainingTimeLabel();
+    EXPECT_GT(whiteIn(done), 20);
+    EXPECT_LT(whiteIn(done), int(done.width * done.height) / 2);
+    EXPECT_GT(whiteIn(elapsed), 20);
+    EXPECT_GT(whiteIn(remaining), 20);
+    EXPECT_GT(elapsed.x, done.x + done.width);
+    EXPECT_NEAR(480 - 10, remaining.x + remaining.width, 0.01);
+    EXPECT_LT(elapsed.y + elapsed.height, 44);
+    const MovieRect between{elapsed.x + elapsed.width + 4, elapsed.y, remaining.x - elapsed.x - elapsed.width - 8,
+                            elapsed.height};
+    EXPECT_EQ(0, whiteIn(between));
+    // Playing: the pause sign, two bars with the button between them.
+    const MovieRect playPause = player->PlayPauseButton();
+    const int cx = int(playPause.x + playPause.width / 2), cy = int(playPause.y + playPause.height / 2);
+    EXPECT_FALSE(IsLabelWhite(Shown(cx, cy)));
+    EXPECT_TRUE(IsLabelWhite(Shown(cx - 3, cy)) || IsLabelWhite(Shown(cx + 3, cy)));
+    // Paused: the play sign, solid in its middle.
+    HostInput::PointerPress(0, Vector2f(cx, cy));
+    HostInput::PointerRelease(0, Vector2f(cx, cy));
+    ASSERT_FALSE(player->isPlaying());
+    RefreshShowing(1);
+    EXPECT_TRUE(IsLabelWhite(Shown(cx, cy)));
+    // Without the bundle's picture of the labels the controls are the same
+    // bars and buttons, unlabelled.
+    VexelStopVideoIfPlaying();
+    RunPendingTurnWork();
+    ASSERT_EQ(0, std::remove((m_Folder / "MovieControls.png").c_str()));
+    context = Start(false, MPMovieControlStyleFullscreen);
+    RunPendingTurnWork();
+    player = context->moviePlayer();
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    HostInput::PointerPress(0, Vector2f(240, 120));
+    HostInput::PointerRelease(0, Vector2f(240, 120));
+    RefreshShowing(1);
+    ASSERT_TRUE(player->ControlsShown());
+    EXPECT_EQ(0, whiteIn(player->DoneButton()));
+    EXPECT_EQ(0, whiteIn(player->ElapsedTimeLabel()));
+}
+
+TEST(MovieTimeTextTest, TimesReadAsTheControlsShowThem)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0:00"},        {0.99, "0:00"},     {1, "0:01"},       {59.5, "0:59"},
+                          {61, "1:01"},       {3599, "59:59"},    {3600, "1:00:00"}, {3725, "1:02:05"},
+                          {-3, "0:00"},       {std::nan(""), "0:00"}, {1e300, "99:59:59"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, MovieTimeText(c.seconds)) << c.seconds;
+}
+
 TEST_F(FullScreenMovieTest, WithoutAControlStyleATapDoesNothing)
 {
     MoviePlayerContext* context = Start(false, MPMovieControlStyleNone);
@@ -254,6 +354,92 @@ TEST_F(FullScreenMovieTest, AMovieThatCannotBeLoadedEndsAndGivesTheEngineBack)
         RunPendingTurnWork();
         EXPECT_EQ(expected, Resumes());
     }
+}
+
+namespace
+{
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+}  // namespace
+
+// A movie URL of a server plays as a file does, over HTTP and HTTPS (an
+// authority the decoder is told to trust): its frame in the middle of the
+// screen, on to its end, and the engine comes back.
+TEST_F(FullScreenMovieTest, AMovieFromAServerPlaysOverHTTPAndHTTPS)
+{
+    PacedFileServer server(FileBytes(m_Path), PacedFileServer::Options());
+    const std::string authorities = m_Folder / "authority.pem";
+    LoopbackTLSFront tls(PortOf(server.URL("")), authorities);
+    ASSERT_TRUE(tls.Ready());
+    MediaKit::SetMovieCertificateAuthorities(authorities);
+    int expected = 0;
+    for (const std::string& url : {server.URL("/movies/intro.mkv"), tls.URL("/movies/intro.mkv")})
+    {
+        SCOPED_TRACE(url);
+        ++expected;
+        MoviePlayerContext* context = Start(false, MPMovieControlStyleNone, url);
+        RunPendingTurnWork();
+        MoviePlayerController* player = context->moviePlayer();
+        ASSERT_NE(nullptr, player);
+        ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+        RefreshShowing(19);  // 0.32 s: frame 3
+        const std::vector<uint8_t> middle = Shown(240, 200);
+        ASSERT_EQ(3u, middle.size());
+        EXPECT_EQ(3, moviemaker::FrameFromColour(middle[0], middle[1], middle[2]));
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), Shown(40, 120));
+        for (int i = 0; i < 200 && PresentedMoviePlayerViewController() != nullptr; ++i)
+            RefreshShowing(1);
+        EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+        RunPendingTurnWork();
+        EXPECT_EQ(expected, Resumes());
+    }
+    EXPECT_GE(tls.Handshakes(), 1);
+    MediaKit::SetMovieCertificateAuthorities("");
+}
+
+// A server that stops halfway through the movie: the pictures that came
+// are shown, then the movie ends as one that cannot be played on (before
+// its length), and the engine comes back.
+TEST_F(FullScreenMovieTest, AMovieWhoseServerStopsMidFileEndsAsAnErrorBeforeItsLength)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    // Longer than the decoder reads at its start to know the tracks.
+    recipe.frames = 120;
+    const std::string path = m_Folder / "long.mkv";
+    ASSERT_EQ("", moviemaker::MakeMovie(path, recipe));
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    PacedFileServer::Options options;
+    options.cutAfter = bytes.size() * 2 / 3;
+    PacedFileServer server(bytes, options);
+    std::vector<int> reasons;
+    NotificationCenter::Default().AddObserver(this, MPMoviePlayerPlaybackDidFinishNotification,
+                                              [&](const Notification& notification) {
+                                                  reasons.push_back(std::any_cast<int>(notification.userInfo));
+                                              });
+    MoviePlayerContext* context = Start(false, MPMovieControlStyleNone, server.URL("/movies/long.mkv"));
+    RunPendingTurnWork();
+    MoviePlayerController* player = context->moviePlayer();
+    ASSERT_NE(nullptr, player);
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    RefreshShowing(19);
+    const std::vector<uint8_t> middle = Shown(240, 200);
+    ASSERT_EQ(3u, middle.size());
+    EXPECT_EQ(3, moviemaker::FrameFromColour(middle[0], middle[1], middle[2]));
+    // Twelve seconds long; it ends before that.
+    int refreshes = 19;
+    for (; refreshes < 12 * 60 && PresentedMoviePlayerViewController() != nullptr; ++refreshes)
+        RefreshShowing(1);
+    EXPECT_EQ(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_LT(refreshes, 11 * 60);
+    EXPECT_EQ(std::vector<int>{MPMovieFinishReasonPlaybackError}, reasons);
+    RunPendingTurnWork();
+    EXPECT_EQ(1, Resumes());
+    NotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(FullScreenMovieTest, TheGameViewTurnsBehindTheMovie)

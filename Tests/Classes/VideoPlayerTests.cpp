@@ -198,9 +198,9 @@ TEST_F(VideoPlayerTest, WhatCannotBePlayedIsReportedAndNeverReady)
         std::string report;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:1/movie.mp4",
-         "[prepareAsset]Error: The movie 'http://127.0.0.1:1/movie.mp4' cannot be loaded\nonly movie files can be "
-         "played on this host.\n"},
+        {"ftp://127.0.0.1/movie.mp4",
+         "[prepareAsset]Error: The movie 'ftp://127.0.0.1/movie.mp4' cannot be loaded\nonly movie files and http "
+         "or https URLs can be played on this host.\n"},
         {"file://" + m_Folder / "missing.mkv",
          "[prepareAsset]Error: The movie file '" + m_Folder / "missing.mkv" +
              "' cannot be played\nNo such file or directory.\n"},

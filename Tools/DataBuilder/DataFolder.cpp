@@ -44,6 +44,7 @@
 #include "Tools/DataBuilder/GUISkinAssets.h"
 #include "Tools/DataBuilder/LaunchImages.h"
 #include "Tools/DataBuilder/WebViewControls.h"
+#include "Tools/DataBuilder/MovieControls.h"
 #include "Tools/DataBuilder/MeshSources.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ScreenKitAssets.h"
@@ -520,6 +521,8 @@ const DataFolderFile kDataFolderFiles[] = {
      true},
     {"WebViewClose.png", [](const std::string& path, const std::vector<SceneScript>&) { return WriteWebViewControlFile(path, 3); },
      true},
+    {"MovieControls.png",
+     [](const std::string& path, const std::vector<SceneScript>&) { return WriteMovieControlsFile(path); }, true},
 };
 const size_t kDataFolderFileCount = sizeof(kDataFolderFiles) / sizeof(kDataFolderFiles[0]);
 

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/MetalTextureEntry.h"
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
@@ -241,6 +242,10 @@ GfxDeviceMetal::GfxDeviceMetal(std::shared_ptr<mtlshim::Device> device)
     const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_DummyVertexBuffer = m_MetalDevice->newBufferWithBytes(ones, sizeof(ones));
     m_FogBuffer.Create(*m_MetalDevice);
+    SetMetalDummyTextureRegistration([](TextureID id) {
+        if (s_MetalDevice != nullptr)
+            s_MetalDevice->GetTextures().RegisterDummyTexture2D(id);
+    });
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -258,7 +263,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_FfpPrograms.clear();
     OnDelete();
     if (s_MetalDevice == this)
+    {
         s_MetalDevice = nullptr;
+        SetMetalDummyTextureRegistration(nullptr);
+    }
     metal::g_CurrentCommandBuffer.reset();
     metal::g_BackBufferColorSurface = RenderSurfaceRecordMetal();
     metal::g_BackBufferDepthSurface = RenderSurfaceRecordMetal();

@@ -92,7 +92,7 @@ void FillFromChannels(VertexArrayInfoGLES30& info, const ChannelAssigns& channel
     AddTexGenInputs(info, channelInputs, presentChannels);
 }
 
-GfxDevice& Device()
+GfxDevice& VBODevice30()
 {
     return GetRealGfxDevice();
 }
@@ -229,7 +229,7 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
             buffer->RecreateWithData(size, stream.cpuCopy);
         else
             buffer->RecreateStorage(size);
-        Device().GetFrameStats().AddUploadVBO(size);
+        VBODevice30().GetFrameStats().AddUploadVBO(size);
     }
     m_VertexCount = data.vertexCount;
     for (int c = 0; c < kShaderChannelCount; ++c)
@@ -250,7 +250,7 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
     m_IndexBuffer->RecreateWithData(bytes, data.indices);
     const uint16_t* indices = static_cast<const uint16_t*>(data.indices);
     m_IndexCopy.assign(indices, indices + bytes / 2);
-    Device().GetFrameStats().AddUploadIB(bytes);
+    VBODevice30().GetFrameStats().AddUploadIB(bytes);
 }
 
 bool GLES3VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
@@ -329,7 +329,7 @@ void GLES3VBO::Draw(const ChannelAssigns& channels, DataBufferGLES30* indexBuffe
     VBOContainsColorGLES30(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                            (present & (1u << kShaderChannelColor)) != 0);
     gles::SetDrawCallTopology(*g_DeviceStateGLES, topology);
-    GfxDevice& device = Device();
+    GfxDevice& device = VBODevice30();
     device.BeforeDrawCall(false);
     VertexArrayInfoGLES30 info;
     ComputeVertexInputState(info, channels);
@@ -596,7 +596,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     ComputeVertexInputState(info, channels);
     gles::SetDrawCallTopology(*g_DeviceStateGLES, GetTopology(m_RenderMode));
     VBOContainsColorGLES30((m_ChannelMask & (1u << kShaderChannelColor)) != 0);
-    GfxDevice& device = Device();
+    GfxDevice& device = VBODevice30();
     device.BeforeDrawCall(false);
     SetupDefaultVertexArrayStateGLES30(info);
 

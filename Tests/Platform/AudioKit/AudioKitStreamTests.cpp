@@ -2,8 +2,11 @@
 // arrive (the voice plays what has come and waits at its end), a file
 // that is whole from the start, files that are no sound, and a stream of
 // PCM asked of a read callback.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Platform/AudioKit/KitFixture.h"
 
 namespace
@@ -13,7 +16,10 @@ using AudioKitTest::KitTest;
 using AudioKitTest::Ramp;
 
 // A file whose bytes arrive a part at a time; its announced size is the
-// whole file's. Reads answer as the engine's web-request reader does.
+// whole file's (or what the test announces). Reads answer as the engine's
+// web-request reader does: a read that finds fewer bytes than it asks for
+// is not ready while the file is still arriving, and the end once it is
+// all there.
 struct ArrivingBytes
 {
     std::vector<unsigned char> file;
@@ -59,7 +65,9 @@ Result ReadArriving(void*, void* buffer, unsigned int size, unsigned int* read, 
     std::memcpy(buffer, cursor.source->file.data() + cursor.position, n);
     cursor.position += n;
     *read = static_cast<unsigned int>(n);
-    return n < size ? kErrFileEOF : kOK;
+    if (n == size)
+        return kOK;
+    return cursor.source->arrived < cursor.source->file.size() ? kErrNotReady : kErrFileEOF;
 }
 
 Result SeekArriving(void*, unsigned int position, void* userData)
@@ -226,6 +234,118 @@ TEST_F(KitStreamTest, AHeaderThatPromisesMoreThanTheFileEndsWhereTheFileDoes)
     for (int f = 0; f < 1000; ++f)
         ASSERT_EQ(ramp[f], out[f * 2]) << f;
     EXPECT_FALSE(Playing(channel));
+    sound->release();
+}
+
+// A compressed file arriving a little at a time from a source that gives
+// no length: a read that finds its bytes not there yet waits for them, so
+// the whole sound plays, in order, to its end, and the voice ends there.
+TEST_F(KitStreamTest, ACompressedFileOfNoKnownLengthPlaysToItsEndAsItArrives)
+{
+    struct Kind
+    {
+        const char* name;
+        int format;
+    };
+    for (const Kind kind : {Kind{"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                            Kind{"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}})
+    {
+        SCOPED_TRACE(kind.name);
+        ArrivingBytes arriving;
+        // Long enough that it plays while most of it is still to come.
+        const std::vector<unsigned char> file =
+            encodedsounds::Encode(kind.format, 1, 44100, 30 * 44100, &encodedsounds::NoisyChord);
+        ASSERT_GT(file.size(), 150000u);
+        DecodedSound whole;
+        ASSERT_EQ(kOK, DecodeMemory(file.data(), file.size(), false, 0, 0, 0, whole));
+        ASSERT_GT(whole.frames, uint64_t(29 * 44100));
+        const std::vector<float> expected = encodedsounds::WithoutSilence(
+            std::vector<float>(whole.samples.begin(), whole.samples.begin() + long(whole.frames)));
+
+        arriving.file = file;
+        arriving.announced = 0xFFFFFFFFu;
+        arriving.arrived = 0;
+        const CreateSoundExInfo info = ArrivingInfo();
+        Sound* sound = nullptr;
+        Result made = kErrNotReady;
+        while (made == kErrNotReady && arriving.arrived < file.size())
+        {
+            arriving.arrived = std::min(file.size(), arriving.arrived + 1000);
+            made = system->createSound(NameOf(arriving), kCreateStream | kLoopOff | kMode2D, &info, &sound);
+        }
+        ASSERT_EQ(kOK, made);
+        Channel channel;
+        ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+        std::vector<float> heard;
+        size_t sounding = 0;
+        auto listen = [&](unsigned int frames) {
+            const std::vector<float> out = Render(frames);
+            for (unsigned int f = 0; f < frames; ++f)
+            {
+                heard.push_back(out[f * 2]);
+                sounding += out[f * 2] != 0.f ? 1 : 0;
+            }
+        };
+        // A part of the file each 512 frames: slower than it plays.
+        const size_t part = file.size() / 3000 + 1;
+        size_t heardWhileArriving = 0;
+        while (arriving.arrived < file.size())
+        {
+            arriving.arrived = std::min(file.size(), arriving.arrived + part);
+            listen(512);
+            heardWhileArriving = sounding;
+        }
+        EXPECT_GT(heardWhileArriving, expected.size() / 2);
+        for (int turn = 0; turn < 2000 && Playing(channel); ++turn)
+            listen(1024);
+        EXPECT_FALSE(Playing(channel));
+        const std::vector<float> played = encodedsounds::WithoutSilence(heard);
+        ASSERT_EQ(expected.size(), played.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(expected[i], played[i]) << i;
+        sound->release();
+        EXPECT_EQ(arriving.opens, arriving.closes);
+    }
+}
+
+// A script's pitch may be any number: a streamed voice set far beyond
+// any rate plays at the fastest rate there is (through what has arrived,
+// then to its end), a rate below zero holds it, and a sound's own rate is
+// never set beyond it.
+TEST_F(KitStreamTest, AStreamSetToAnyRatePlaysAtARateItsReadsCanCount)
+{
+    MakeFile(4000);
+    const size_t header = source.file.size() - 4000 * 2;
+    source.arrived = header + 1000 * 2;
+    const CreateSoundExInfo info = ArrivingInfo();
+    Sound* sound = nullptr;
+    ASSERT_EQ(kOK, system->createSound(NameOf(source), kCreateStream | kLoopOff | kMode2D, &info, &sound));
+    Channel channel;
+    ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+    float frequency = 0;
+    ASSERT_EQ(kOK, channel.setFrequency(-1e35f));
+    EXPECT_EQ(kOK, channel.getFrequency(&frequency));
+    EXPECT_EQ(0.f, frequency);
+    Render(256);
+    EXPECT_TRUE(Playing(channel));
+    for (float far : {1e35f, std::numeric_limits<float>::max(), 2 * kMostVoiceFrequency})
+    {
+        SCOPED_TRACE(far);
+        ASSERT_EQ(kOK, channel.setFrequency(far));
+        EXPECT_EQ(kOK, channel.getFrequency(&frequency));
+        EXPECT_EQ(kMostVoiceFrequency, frequency);
+        // It reaches the end of what has arrived and waits there.
+        Render(256);
+        EXPECT_TRUE(Playing(channel));
+    }
+    EXPECT_EQ(kErrInvalidParam, channel.setFrequency(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(kErrInvalidParam, channel.setFrequency(std::nanf("")));
+    source.arrived = source.file.size();
+    Render(256);
+    EXPECT_FALSE(Playing(channel));
+    EXPECT_EQ(kErrInvalidParam, sound->setDefaults(1e35f, 128));
+    EXPECT_EQ(kErrInvalidParam, sound->setDefaults(2 * kMostVoiceFrequency, 128));
+    EXPECT_EQ(kOK, sound->setDefaults(kMostVoiceFrequency, 128));
     sound->release();
 }
 

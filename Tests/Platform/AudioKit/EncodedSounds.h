@@ -1,10 +1,13 @@
-// Sound files of the compressed kinds the decoder reads (FLAC, Ogg Vorbis),
-// encoded in memory by the decoding library itself, for the decoder tests:
-// the kit writes only WAV files.
+// Sound files of the compressed kinds the decoder reads (FLAC, Ogg Vorbis,
+// MP3), encoded in memory by the decoding library itself, for the decoder
+// tests: the kit writes only WAV files. And a sound the coders cannot
+// squeeze into a few bytes, to stream while it arrives.
 #pragma once
 
 #include <sndfile.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -83,5 +86,25 @@ inline std::vector<unsigned char> Encode(int format, int channels, int rate, sf_
     }
     sf_close(sf);
     return bytes;
+}
+
+// Two tones and noise, at 44100 frames a second.
+inline float NoisyChord(sf_count_t frame, int)
+{
+    const double t = double(frame) / 44100.0;
+    const uint32_t noise = uint32_t(frame) * 2654435761u;
+    return float(0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 660 * t) +
+                 0.2 * (double(noise >> 8) / double(1u << 24) - 0.5));
+}
+
+// The samples without exact zeros: a stream waiting for its bytes plays
+// silence, and what it plays between is the sound.
+inline std::vector<float> WithoutSilence(const std::vector<float>& samples)
+{
+    std::vector<float> kept;
+    for (float sample : samples)
+        if (sample != 0.f)
+            kept.push_back(sample);
+    return kept;
 }
 }  // namespace encodedsounds

@@ -17,6 +17,7 @@
 #include "Platform/MediaKit/CaptureConversion.h"
 #include "Platform/MediaKit/CaptureSession.h"
 #include "Platform/MediaKit/V4L2Capture.h"
+#include "Tests/Platform/MediaKit/PictureWidths.h"
 #include "Tests/Support/Media/RecordedCamera.h"
 
 namespace
@@ -84,8 +85,25 @@ TEST(CaptureConversionTest, FramesThatDoNotHoldTheirSizeAreRefusedBeforeAnything
     damagedJPEG.bytes.resize(20);
     RawFrame otherJPEGSize = recordedcamera::Frame(CaptureLayout::kMJPEG, 32, 32, 1, 2, 3);
     otherJPEGSize.width = 64;
+    // A few bytes whose frame header states a picture of 30000 x 30000
+    // pixels: refused before the decoder makes a picture of that size.
+    RawFrame hugeJPEG = recordedcamera::Frame(CaptureLayout::kMJPEG, 32, 32, 1, 2, 3);
+    for (size_t i = 2; i + 8 < hugeJPEG.bytes.size(); ++i)
+        if (hugeJPEG.bytes[i] == 0xFF && hugeJPEG.bytes[i + 1] == 0xC0)
+        {
+            hugeJPEG.bytes[i + 5] = hugeJPEG.bytes[i + 7] = 30000 >> 8;
+            hugeJPEG.bytes[i + 6] = hugeJPEG.bytes[i + 8] = 30000 & 0xFF;
+            break;
+        }
     RawFrame unknown = recordedcamera::Frame(CaptureLayout::kRGB24, 8, 8, 1, 2, 3);
     unknown.layout = FourCC('H', '2', '6', '4');
+    // No bytes at all: no buffer whose planes could be pointed at.
+    RawFrame emptyYU12 = recordedcamera::Frame(CaptureLayout::kYUV420, 16, 16, 1, 2, 3);
+    emptyYU12.bytes = std::vector<uint8_t>();
+    RawFrame emptyNV12 = recordedcamera::Frame(CaptureLayout::kNV12, 16, 16, 1, 2, 3);
+    emptyNV12.bytes = std::vector<uint8_t>();
+    RawFrame emptyMJPEG = recordedcamera::Frame(CaptureLayout::kMJPEG, 16, 16, 1, 2, 3);
+    emptyMJPEG.bytes = std::vector<uint8_t>();
     struct Case
     {
         const char* name;
@@ -101,7 +119,11 @@ TEST(CaptureConversionTest, FramesThatDoNotHoldTheirSizeAreRefusedBeforeAnything
         {"a size the bytes do not hold", &hugeClaim, "where its size needs"},
         {"a damaged JPEG picture", &damagedJPEG, "JPEG picture is damaged"},
         {"a JPEG picture of another size", &otherJPEGSize, "not of the camera's size"},
+        {"a JPEG header stating a huge picture", &hugeJPEG, "not of the camera's size"},
         {"a layout it does not convert", &unknown, "cannot be converted"},
+        {"YU12 without bytes", &emptyYU12, "holds 0 bytes where its size needs 384"},
+        {"NV12 without bytes", &emptyNV12, "holds 0 bytes where its size needs 384"},
+        {"MJPEG without bytes", &emptyMJPEG, "holds no JPEG picture"},
     };
     for (const Case& c : cases)
     {
@@ -117,6 +139,58 @@ TEST(CaptureConversionTest, FramesThatDoNotHoldTheirSizeAreRefusedBeforeAnything
     EXPECT_TRUE(converter.Convert(recordedcamera::Frame(CaptureLayout::kMJPEG, 32, 32, 10, 200, 30), bgra, error))
         << error;
     EXPECT_TRUE(AllPixelsAre(bgra, 32, 32, 10, 200, 30, 4));
+}
+
+// The system's picture converter writes whole groups of pixels; a picture
+// of any width must come back packed with nothing written past its end.
+// The output keeps spare room after the picture, filled with a canary
+// that must survive the conversion.
+TEST(CaptureConversionTest, PicturesOfEveryWidthAreWrittenWithinTheirSize)
+{
+    struct Layout
+    {
+        const char* name;
+        uint32_t layout;
+        bool evenWidthOnly;
+        int tolerance;
+    };
+    const Layout layouts[] = {
+        {"YU12", CaptureLayout::kYUV420, true, 3}, {"NV12", CaptureLayout::kNV12, true, 3},
+        {"YUYV", CaptureLayout::kYUYV, true, 3},   {"UYVY", CaptureLayout::kUYVY, true, 3},
+        {"RGB24", CaptureLayout::kRGB24, false, 0}, {"BGR24", CaptureLayout::kBGR24, false, 0},
+        {"MJPEG 4:2:2", CaptureLayout::kMJPEG, false, 4},
+        {"MJPEG 4:2:0", CaptureLayout::kMJPEG, false, 4},
+    };
+    constexpr size_t kSpare = 256;
+    constexpr uint8_t kCanary = 0xA5;
+    const std::vector<int> widths = PictureWidthsOfEveryGroupRemainder();
+    CaptureConverter converter;
+    for (const Layout& l : layouts)
+        for (int width : widths)
+        {
+            SCOPED_TRACE(std::string(l.name) + " " + std::to_string(width) + " pixels wide");
+            const int height = 6;
+            const RawFrame frame = std::string(l.name) == "MJPEG 4:2:0"
+                                       ? recordedcamera::JPEGFrame(width, height, 200, 120, 40, true)
+                                       : recordedcamera::Frame(l.layout, width, height, 200, 120, 40);
+            const size_t size = size_t(width) * size_t(height) * 4;
+            std::vector<uint8_t> bgra(size + kSpare, kCanary);
+            bgra.resize(size);
+            std::string error;
+            const bool converted = converter.Convert(frame, bgra, error);
+            if (l.evenWidthOnly && width % 2 != 0)
+            {
+                EXPECT_FALSE(converted);
+                EXPECT_NE(std::string::npos, error.find("does not fit its pixel layout")) << error;
+                continue;
+            }
+            ASSERT_TRUE(converted) << error;
+            ASSERT_GE(bgra.capacity(), size + kSpare);
+            EXPECT_TRUE(AllPixelsAre(bgra, width, height, 200, 120, 40, l.tolerance));
+            const uint8_t* spare = bgra.data() + size;
+            EXPECT_EQ(size_t(kSpare), size_t(std::count(spare, spare + kSpare, kCanary)))
+                << "bytes written past the picture";
+        }
 }
 
 recordedcamera::Camera ColourCamera(std::vector<std::array<uint8_t, 3>> colours)

@@ -5,17 +5,24 @@
 // any other moment of its work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/MediaKit/MovieDecoder.h"
+#include "Tests/Platform/MediaKit/PictureWidths.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
+#include "Tests/Support/PacedFileServer.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -146,6 +153,266 @@ TEST_F(MovieDecoderTest, TheSoundTrackComesAtTheAskedRateAndChannels)
         EXPECT_NEAR(880.0, crossings * double(c.rate) / double(frames), 10);
         EXPECT_NEAR(16384, peak, 600);
     }
+}
+
+// The system's picture converter writes whole groups of pixels: a 4:2:0
+// movie of any width comes back packed, every pixel its colour, either way
+// up, and nothing written past a picture. The reader gives each picture's
+// buffer back with spare room after it, filled with a canary; the decoder
+// reuses those buffers for later pictures, whose canary must survive.
+TEST_F(MovieDecoderTest, PicturesOfEveryWidthAreWrittenWithinTheirSize)
+{
+    constexpr size_t kSpare = 256;
+    constexpr uint8_t kCanary = 0xA5;
+    const std::vector<int> widths = PictureWidthsOfEveryGroupRemainder();
+    for (int width : widths)
+    {
+        SCOPED_TRACE(std::to_string(width) + " pixels wide");
+        // Uncoded pictures: the lossless coders of the library take no
+        // 4:2:0 picture of an odd width (or none a pixel wide).
+        moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+        recipe.videoCodec = "rawvideo";
+        recipe.videoOptions = "";
+        recipe.pixelFormat = "yuv420p";
+        recipe.width = width;
+        recipe.height = 16;
+        recipe.frames = 8;
+        recipe.toneHz = 0;
+        recipe.topBand = true;
+        const std::string path = Make(recipe, "w" + std::to_string(width) + ".mkv");
+        for (bool bottomFirst : {false, true})
+        {
+            SCOPED_TRACE(bottomFirst ? "bottom row first" : "top row first");
+            MovieDecoder decoder;
+            DecodeOptions options;
+            options.bottomRowFirst = bottomFirst;
+            options.queuedFrames = 1;
+            ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+            decoder.Start();
+            VideoFrame frame;
+            int n = 0, canariesSeen = 0;
+            for (; decoder.NextFrame(frame); ++n)
+            {
+                const size_t size = size_t(width) * 16 * 4;
+                ASSERT_EQ(size, frame.pixels.size());
+                if (frame.pixels.capacity() >= size + kSpare)
+                {
+                    const uint8_t* spare = frame.pixels.data() + size;
+                    EXPECT_EQ(kSpare, size_t(std::count(spare, spare + kSpare, kCanary)))
+                        << "bytes written past picture " << n;
+                    ++canariesSeen;
+                }
+                // Rows 1 to 3 mix the band's colour with the body's (4:2:0
+                // colour rows are shared by two picture rows and blended).
+                for (int y : {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const Bgra p = PixelAt(frame, x, bottomFirst ? 15 - y : y);
+                        if (y == 0)
+                            ASSERT_TRUE(p.r > 200 && p.g > 200 && p.b > 200)
+                                << "band pixel " << x << "," << y << " of picture " << n << " is " << p.r << " "
+                                << p.g << " " << p.b;
+                        else
+                        {
+                            const moviemaker::Colour c = moviemaker::FrameColour(n);
+                            ASSERT_TRUE(std::abs(p.r - c.r) <= 6 && std::abs(p.g - c.g) <= 6 &&
+                                        std::abs(p.b - c.b) <= 6 && p.a == 255)
+                                << "pixel " << x << "," << y << " of picture " << n << " is " << p.r << " " << p.g
+                                << " " << p.b << " " << p.a;
+                        }
+                    }
+                // Back to the decoder with room and a canary after it.
+                frame.pixels.resize(size + kSpare);
+                std::fill(frame.pixels.begin() + long(size), frame.pixels.end(), kCanary);
+                frame.pixels.resize(size);
+            }
+            EXPECT_EQ(8, n);
+            EXPECT_GT(canariesSeen, 0);
+            EXPECT_EQ("", decoder.Error());
+        }
+    }
+}
+
+// A seek to a time no movie reaches (as a script may ask for) ends the
+// pictures and the sound without an error, and the movie still seeks
+// back; times that are no time at all seek to the start.
+TEST_F(MovieDecoderTest, ASeekFarPastTheEndEndsTheMovieAndNoTimeSeeksToTheStart)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 10;
+    const std::string path = Make(recipe);
+    MovieDecoder decoder;
+    DecodeOptions options;
+    options.audioRate = 22050;
+    ASSERT_TRUE(decoder.Open(path, options)) << decoder.Error();
+    for (double far : {1e300, 1e20, 9.3e12, std::numeric_limits<double>::max(),
+                       std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(far);
+        ASSERT_TRUE(decoder.Seek(far)) << decoder.Error();
+        decoder.Start();
+        VideoFrame frame;
+        EXPECT_FALSE(decoder.NextFrame(frame, 5.0));
+        EXPECT_TRUE(decoder.Finished());
+        EXPECT_EQ("", decoder.Error());
+        int16_t samples[64];
+        EXPECT_EQ(0u, decoder.ReadAudio(samples, 64));
+    }
+    for (double none : {std::nan(""), -1e300, -std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(none);
+        ASSERT_TRUE(decoder.Seek(none)) << decoder.Error();
+        decoder.Start();
+        VideoFrame frame;
+        ASSERT_TRUE(decoder.NextFrame(frame)) << decoder.Error();
+        EXPECT_NEAR(0.0, frame.time, 1e-6);
+    }
+    ASSERT_TRUE(decoder.Seek(0.5));
+    decoder.Start();
+    VideoFrame frame;
+    ASSERT_TRUE(decoder.NextFrame(frame)) << decoder.Error();
+    EXPECT_NEAR(0.5, frame.time, 1e-6);
+}
+
+namespace
+{
+// Takes every picture; their count, and whether each showed its number.
+struct Taken
+{
+    int pictures = 0;
+    bool inOrder = true;
+};
+Taken TakeAll(MovieDecoder& decoder)
+{
+    Taken taken;
+    VideoFrame frame;
+    while (decoder.NextFrame(frame, 20.0))
+    {
+        const Bgra body = PixelAt(frame, 10, 40);
+        taken.inOrder = taken.inOrder && moviemaker::FrameFromColour(body.r, body.g, body.b) == taken.pictures;
+        ++taken.pictures;
+    }
+    return taken;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// A movie from a server, over HTTP and over HTTPS (a certificate of an
+// authority the decoder is told to trust), with or without the length
+// announced: every picture in order, and the sound.
+TEST_F(MovieDecoderTest, AMovieFromAServerPlaysOverHTTPAndHTTPS)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 20;
+    const std::vector<uint8_t> bytes = FileBytes(Make(recipe));
+    ASSERT_GT(bytes.size(), 1000u);
+    for (bool announced : {true, false})
+    {
+        PacedFileServer::Options options;
+        options.announceLength = announced;
+        PacedFileServer server(bytes, options);
+        const std::string authorities = m_Folder / "authority.pem";
+        LoopbackTLSFront tls(std::stoi(server.URL("").substr(server.URL("").rfind(':') + 1)), authorities);
+        ASSERT_TRUE(tls.Ready());
+        MediaKit::SetMovieCertificateAuthorities(authorities);
+        for (const std::string& url : {server.URL("/movies/intro.mkv"), tls.URL("/movies/intro.mkv")})
+        {
+            SCOPED_TRACE(url + (announced ? " with its length" : " without a length"));
+            EXPECT_TRUE(MovieDecoder::IsPlayableSource(url));
+            MovieDecoder decoder;
+            DecodeOptions decodeOptions;
+            decodeOptions.audioRate = 22050;
+            ASSERT_TRUE(decoder.Open(url, decodeOptions)) << decoder.Error();
+            EXPECT_EQ(64, decoder.Info().width);
+            EXPECT_TRUE(decoder.Info().hasAudio);
+            decoder.Start();
+            const Taken taken = TakeAll(decoder);
+            EXPECT_EQ(20, taken.pictures);
+            EXPECT_TRUE(taken.inOrder);
+            EXPECT_TRUE(decoder.Finished());
+            EXPECT_EQ("", decoder.Error());
+            EXPECT_GT(decoder.QueuedAudioSamples() + 1, 0u);
+        }
+        EXPECT_GE(tls.Handshakes(), 1);
+        MediaKit::SetMovieCertificateAuthorities("");
+    }
+}
+
+// A server that closes the connection halfway through the movie ends it
+// after the pictures that came, with one error that names the movie (its
+// address without the password it was given) and says it was cut short.
+TEST_F(MovieDecoderTest, AServerThatStopsMidFileEndsTheMovieWithAnError)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 200;
+    const std::vector<uint8_t> bytes = FileBytes(Make(recipe));
+    for (bool announced : {true, false})
+    {
+        SCOPED_TRACE(announced ? "with its length" : "without a length");
+        PacedFileServer::Options options;
+        options.announceLength = announced;
+        options.cutAfter = bytes.size() / 2;
+        PacedFileServer server(bytes, options);
+        std::string url = server.URL("/movies/intro.mkv");
+        url.insert(url.find("://") + 3, "viewer:s3cret@");
+        MovieDecoder decoder;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(decoder.Open(url, DecodeOptions())) << decoder.Error();
+        decoder.Start();
+        const Taken taken = TakeAll(decoder);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_GT(taken.pictures, 0);
+        EXPECT_LT(taken.pictures, 200);
+        EXPECT_TRUE(taken.inOrder);
+        EXPECT_TRUE(decoder.Finished());
+        const std::string error = decoder.Error();
+        EXPECT_NE(std::string::npos, error.find("The movie at 'http://127.0.0.1:")) << error;
+        EXPECT_EQ(std::string::npos, error.find("s3cret")) << error;
+        EXPECT_NE(std::string::npos, error.find("prematurely")) << error;
+    }
+}
+
+// What a movie address may not lead to: a server whose certificate no
+// trusted authority signed, a redirect to a file of this machine, or a
+// protocol other than HTTP and HTTPS.
+TEST_F(MovieDecoderTest, MovieAddressesReadOnlyWebServersTheyCanTrust)
+{
+    moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();
+    recipe.frames = 5;
+    const std::string path = Make(recipe);
+    PacedFileServer server(FileBytes(path), PacedFileServer::Options());
+    LoopbackTLSFront tls(std::stoi(server.URL("").substr(server.URL("").rfind(':') + 1)), m_Folder / "untrusted.pem");
+    ASSERT_TRUE(tls.Ready());
+    MediaKit::SetMovieCertificateAuthorities("");
+    {
+        MovieDecoder decoder;
+        EXPECT_FALSE(decoder.Open(tls.URL("/movies/intro.mkv"), DecodeOptions()));
+        EXPECT_NE(std::string::npos, decoder.Error().find("cannot be played")) << decoder.Error();
+        EXPECT_NE(std::string::npos, decoder.Error().find("certificate")) << decoder.Error();
+    }
+    LoopbackHTTPServer redirecting([&](const LoopbackRequest&, const LoopbackHTTPServer::Writer& write) {
+        write("HTTP/1.1 302 Found\r\nLocation: file://" + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    {
+        MovieDecoder decoder;
+        EXPECT_FALSE(decoder.Open(redirecting.URL("/movies/intro.mkv"), DecodeOptions()));
+        EXPECT_NE(std::string::npos, decoder.Error().find("cannot be played")) << decoder.Error();
+    }
+    for (const std::string& other : std::vector<std::string>{"ftp://127.0.0.1/intro.mkv", "concat:" + path + "|" + path,
+                                                             "subfile,,start,0,end,0,,:" + path, "intro.mkv", ""})
+    {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(MovieDecoder::IsPlayableSource(other));
+        MovieDecoder decoder;
+        EXPECT_FALSE(decoder.Open(other, DecodeOptions()));
+    }
+    EXPECT_TRUE(MovieDecoder::IsPlayableSource(path));
+    EXPECT_TRUE(MovieDecoder::IsPlayableSource("HTTPS://example.org/intro.mkv"));
 }
 
 TEST_F(MovieDecoderTest, RewindPlaysTheMovieFromItsStartAgain)

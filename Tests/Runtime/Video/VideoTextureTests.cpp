@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/MetalTextureEntry.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 #include "Runtime/Video/WebCamTexture.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -460,6 +462,81 @@ TEST_F(VideoTextureTest, CapturedFramesAreTakenOncePerFrameAndCopiedAtMostOnce)
     EXPECT_EQ(cameras.reads, 2);
     EXPECT_EQ(copy[8 * 4 - 1], 7u);
     EXPECT_EQ(texture.GetTextureWidth(), 8);
+}
+
+namespace
+{
+// A device that counts what a camera texture binds of its own.
+class BindingCounter : public RecordingGfxDevice
+{
+public:
+    void SetTexture(ShaderType, int unit, int, TextureID id, TextureDimension, float) override
+    {
+        bound.push_back({unit, id});
+    }
+    void SetTextureParams(TextureID id, TextureDimension, TextureFilterMode, TextureWrapMode, int, bool,
+                          TextureColorSpace) override
+    {
+        parameters.push_back(id);
+    }
+    std::vector<std::pair<int, TextureID>> bound;
+    std::vector<TextureID> parameters;
+};
+
+int gRenderingAPI = 0;
+std::vector<TextureID> gPlaceholders;
+}  // namespace
+
+// The rendering interface the shell chose decides how a captured frame is
+// shown: under Metal the texture's id gets the Metal device's placeholder
+// when the capture starts and the texture binds nothing; under OpenGL ES
+// nothing is registered and each new frame binds the id on unit 0.
+TEST_F(VideoTextureTest, UnderMetalTheCapturesPlaceholderIsRegisteredAndNothingIsBound)
+{
+    FakeCameras cameras;
+    cameras.devices = {{"Back", false}};
+    cameras.Install();
+    CameraCaptureFunctions functions = GetCameraCaptureFunctions();
+    functions.selectedRenderingAPI = [] { return gRenderingAPI; };
+    SetCameraCaptureFunctions(functions);
+    // What the Metal device installs while it exists.
+    SetMetalDummyTextureRegistration([](TextureID id) { gPlaceholders.push_back(id); });
+    BindingCounter device;
+    for (int api : {kRenderingAPIMetal, 3, 2})
+    {
+        SCOPED_TRACE(api);
+        gRenderingAPI = api;
+        gPlaceholders.clear();
+        device.bound.clear();
+        device.parameters.clear();
+        WebCamTexture& texture = Make<WebCamTexture>();
+        texture.Play();
+        ASSERT_TRUE(texture.IsRunning());
+        const bool metal = api == kRenderingAPIMetal;
+        EXPECT_EQ(gPlaceholders, metal ? std::vector<TextureID>{texture.GetTextureID()} : std::vector<TextureID>{});
+        CameraCaptureRecord* record = cameras.captures.back()->record;
+        VexelDidCaptureVideoFrame(99, record);
+        BaseVideoTexture::UpdateVideoTextures();
+        EXPECT_TRUE(texture.IsUpdatedThisFrame());
+        EXPECT_EQ(texture.GetVideoWidth(), 6);
+        if (metal)
+        {
+            EXPECT_TRUE(device.bound.empty());
+            EXPECT_TRUE(device.parameters.empty());
+        }
+        else
+        {
+            ASSERT_EQ(device.bound.size(), 1u);
+            EXPECT_EQ(device.bound[0], std::make_pair(0, texture.GetTextureID()));
+            EXPECT_EQ(device.parameters, std::vector<TextureID>{texture.GetTextureID()});
+        }
+        // Pause and play again keep the capture: no second placeholder.
+        texture.Pause();
+        texture.Play();
+        EXPECT_EQ(gPlaceholders.size(), metal ? 1u : 0u);
+        Vexel::DestroyObjectHighLevel(&texture, false);
+    }
+    SetMetalDummyTextureRegistration(nullptr);
 }
 
 TEST_F(VideoTextureTest, ReadableStateChangesOnlyWhenStoppedAndSupported)

@@ -22,6 +22,7 @@
 #include "ScriptAPI/VexelEngine/Plane.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/WebCamDevice.h"
 #include "Tests/ScriptAPI/VexelEngine/ValueTypeTestSupport.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -84,6 +85,8 @@ TEST(ValueTypeClasses, AreFoundByNameWithTheirNativeLayout)
         {"CacheIndex", &CacheIndex::StaticScriptClass, sizeof(CacheIndex),
          {{"name", offsetof(CacheIndex, name)}, {"bytesUsed", offsetof(CacheIndex, bytesUsed)},
           {"expires", offsetof(CacheIndex, expires)}}},
+        {"WebCamDevice", &WebCamDevice::StaticScriptClass, sizeof(WebCamDevice),
+         {{"m_Name", offsetof(WebCamDevice, m_Name)}, {"m_Flags", offsetof(WebCamDevice, m_Flags)}}},
     };
     alignas(16) unsigned char storage[64] = {};
     for (const LayoutCase& c : cases)
@@ -107,6 +110,55 @@ TEST(ValueTypeClasses, AreFoundByNameWithTheirNativeLayout)
             EXPECT_GE(position, index) << fieldName;
             index = position;
         }
+    }
+}
+
+// A camera's record: its name, and bit 0 of its flags for facing the
+// user; across the native boundary a C string of the name (UTF-8, null for
+// a null name) and the flags, and back to the same record.
+TEST(ValueTypeClasses, WebCamDeviceTellsItsNameAndFacingAndCrossesTheNativeBoundary)
+{
+    struct Case
+    {
+        vx::String name;
+        int32_t flags;
+        bool frontFacing;
+        const char* native;
+    };
+    const Case cases[] = {
+        {vx::String("FaceTime HD"), 3, true, "FaceTime HD"},
+        {vx::String("Back"), 2, false, "Back"},
+        {vx::String(u"Cam\u00e9ra \u6444\u50cf 1"), 1, true, "Cam\xc3\xa9ra \xe6\x91\x84\xe5\x83\x8f 1"},
+        {vx::String(""), 0, false, ""},
+        {vx::String(), -1, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        WebCamDevice device;
+        device.m_Name = c.name;
+        device.m_Flags = c.flags;
+        const vx::Ref<vx::ScriptObject> boxed = vx::ToObject(device);
+        const vx::String name(vx::RefCast<vx::StringObject>(Call(boxed, "get_name")));
+        EXPECT_EQ(c.name, name);
+        EXPECT_EQ(c.name.IsNull(), name.IsNull());
+        EXPECT_EQ(c.frontFacing, Unboxed<bool>(Call(boxed, "get_isFrontFacing")));
+
+        WebCamDeviceNative native = ToNative(device);
+        if (c.native == nullptr)
+            EXPECT_EQ(nullptr, native.m_Name);
+        else
+        {
+            ASSERT_NE(nullptr, native.m_Name);
+            EXPECT_STREQ(c.native, native.m_Name);
+        }
+        EXPECT_EQ(c.flags, native.m_Flags);
+        const WebCamDevice back = FromNative(native);
+        EXPECT_EQ(c.name, back.m_Name);
+        EXPECT_EQ(c.name.IsNull(), back.m_Name.IsNull());
+        EXPECT_EQ(c.flags, back.m_Flags);
+        FreeNative(native);
+        EXPECT_EQ(nullptr, native.m_Name);
     }
 }
 

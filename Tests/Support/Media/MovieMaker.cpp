@@ -180,7 +180,10 @@ std::string MakeMovie(const std::string& path, const MovieRecipe& recipe)
     out.packet = av_packet_alloc();
     out.scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_RGB24, recipe.width, recipe.height,
                                 out.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> rgb(size_t(recipe.width) * size_t(recipe.height) * 3);
+    // The converter reads past the end of a row for its colour planes (a
+    // whole pixel at a width of 1): a spare row repeating the last keeps
+    // those reads inside the buffer and the last rows their colour.
+    std::vector<uint8_t> rgb(size_t(recipe.width) * size_t(recipe.height + 1) * 3);
 
     // Pictures and sound interleaved by time.
     const int audioChunk = out.audio != nullptr && out.audio->frame_size > 0 ? out.audio->frame_size : 1024;
@@ -230,11 +233,11 @@ std::string MakeMovie(const std::string& path, const MovieRecipe& recipe)
         if (n == recipe.frames)
             break;
         const Colour colour = FrameColour(n);
-        for (int y = 0; y < recipe.height; ++y)
+        for (int y = 0; y <= recipe.height; ++y)
             for (int x = 0; x < recipe.width; ++x)
             {
                 uint8_t* p = &rgb[(size_t(y) * size_t(recipe.width) + size_t(x)) * 3];
-                const bool band = recipe.topBand && y < recipe.height / 8;
+                const bool band = recipe.topBand && std::min(y, recipe.height - 1) < recipe.height / 8;
                 p[0] = band ? 255 : colour.r;
                 p[1] = band ? 255 : colour.g;
                 p[2] = band ? 255 : colour.b;

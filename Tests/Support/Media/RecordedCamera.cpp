@@ -93,7 +93,7 @@ void ToYUV(uint8_t r, uint8_t g, uint8_t b, uint8_t& y, uint8_t& u, uint8_t& v)
 }
 
 // JPEG pictures hold full-range YUV.
-std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t r, uint8_t g, uint8_t b)
+std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t r, uint8_t g, uint8_t b, bool halfHeightColour)
 {
     const uint8_t y = uint8_t(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
     const uint8_t u = uint8_t(std::lround(128 - 0.168736 * r - 0.331264 * g + 0.5 * b));
@@ -103,7 +103,7 @@ std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t r, uint8_t g, uin
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->width = width;
     context->height = height;
-    context->pix_fmt = AV_PIX_FMT_YUVJ422P;
+    context->pix_fmt = halfHeightColour ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUVJ422P;
     context->time_base = AVRational{1, 30};
     context->flags |= AV_CODEC_FLAG_QSCALE;
     context->global_quality = FF_QP2LAMBDA * 2;
@@ -114,11 +114,15 @@ std::vector<uint8_t> EncodeJPEG(int width, int height, uint8_t r, uint8_t g, uin
         picture->width = width;
         picture->height = height;
         av_frame_get_buffer(picture, 0);
+        // An odd side keeps a colour sample for its last pixel.
+        const int colourWidth = (width + 1) / 2;
+        const int colourHeight = halfHeightColour ? (height + 1) / 2 : height;
         for (int row = 0; row < height; ++row)
-        {
             std::memset(picture->data[0] + row * picture->linesize[0], y, size_t(width));
-            std::memset(picture->data[1] + row * picture->linesize[1], u, size_t(width / 2));
-            std::memset(picture->data[2] + row * picture->linesize[2], v, size_t(width / 2));
+        for (int row = 0; row < colourHeight; ++row)
+        {
+            std::memset(picture->data[1] + row * picture->linesize[1], u, size_t(colourWidth));
+            std::memset(picture->data[2] + row * picture->linesize[2], v, size_t(colourWidth));
         }
         picture->quality = context->global_quality;
         AVPacket* packet = av_packet_alloc();
@@ -234,11 +238,21 @@ MediaKit::RawFrame Frame(uint32_t layout, int width, int height, uint8_t r, uint
     }
     case kMJPEG:
         frame.bytesPerLine = 0;
-        frame.bytes = EncodeJPEG(width, height, r, g, b);
+        frame.bytes = EncodeJPEG(width, height, r, g, b, false);
         break;
     default:
         break;
     }
+    return frame;
+}
+
+MediaKit::RawFrame JPEGFrame(int width, int height, uint8_t r, uint8_t g, uint8_t b, bool halfHeightColour)
+{
+    MediaKit::RawFrame frame;
+    frame.layout = kMJPEG;
+    frame.width = width;
+    frame.height = height;
+    frame.bytes = EncodeJPEG(width, height, r, g, b, halfHeightColour);
     return frame;
 }
 

@@ -64,6 +64,10 @@ private:
 // when given.
 MediaKit::RawFrame Frame(uint32_t layout, int width, int height, uint8_t r, uint8_t g, uint8_t b,
                          int bytesPerLine = 0);
+// A motion JPEG frame of one flat colour with its colour planes at half
+// the width (4:2:2, as most cameras send them) or at half the width and
+// height (4:2:0).
+MediaKit::RawFrame JPEGFrame(int width, int height, uint8_t r, uint8_t g, uint8_t b, bool halfHeightColour);
 // The usual modes of a camera in a layout at 5 to 30 frames a second.
 std::vector<MediaKit::CaptureMode> UsualModes(uint32_t layout);
 }  // namespace recordedcamera

@@ -12,14 +12,17 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/AudioKit/AudioKitDecode.h"
 #include "Platform/Host/WebTransport.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHTTPServer.h"
+#include "Tests/Support/PacedFileServer.h"
 
 namespace
 {
@@ -126,13 +129,19 @@ TEST_F(WebClipTest, TheReaderOverADownloadEstimatesItsSizeAndReadsOnlyWhatHasArr
     ASSERT_EQ(kOK, AudioClip::WWWRead(handle, buffer, 60, &read, cursor));
     EXPECT_EQ(60u, read);
     EXPECT_EQ(59, buffer[59]);
-    // Fewer than asked: what there is, and the end of the file for now.
-    EXPECT_EQ(kErrFileEOF, AudioClip::WWWRead(handle, buffer, 64, &read, cursor));
+    // Fewer than asked while the download goes on: what there is, and the
+    // rest is not ready yet (not the end: a download may give no length).
+    EXPECT_EQ(kErrNotReady, AudioClip::WWWRead(handle, buffer, 64, &read, cursor));
     EXPECT_EQ(40u, read);
     EXPECT_EQ(99, buffer[39]);
-    // At the exact end of what arrived: nothing, and the end of the file.
+    EXPECT_EQ(kErrNotReady, AudioClip::WWWRead(handle, buffer, 8, &read, cursor));
+    EXPECT_EQ(0u, read);
+    // At the exact end of what arrived once the download is done: nothing,
+    // and the end of the file.
+    www.done = true;
     EXPECT_EQ(kErrFileEOF, AudioClip::WWWRead(handle, buffer, 8, &read, cursor));
     EXPECT_EQ(0u, read);
+    www.done = false;
     // Seeks within the bytes received; not past them nor past the size.
     EXPECT_EQ(kOK, AudioClip::WWWSeek(handle, 10, cursor));
     ASSERT_EQ(kOK, AudioClip::WWWRead(handle, buffer, 1, &read, cursor));
@@ -141,7 +150,7 @@ TEST_F(WebClipTest, TheReaderOverADownloadEstimatesItsSizeAndReadsOnlyWhatHasArr
     EXPECT_EQ(kErrFileCouldNotSeek, AudioClip::WWWSeek(handle, 101, cursor));
     // Bytes that arrive later are read on from where the reader stood.
     www.bytes.push_back(200);
-    ASSERT_EQ(kErrFileEOF, AudioClip::WWWRead(handle, buffer, 4, &read, cursor));
+    ASSERT_EQ(kErrNotReady, AudioClip::WWWRead(handle, buffer, 4, &read, cursor));
     EXPECT_EQ(1u, read);
     EXPECT_EQ(200, buffer[0]);
     EXPECT_EQ(kErrInvalidParam, AudioClip::WWWClose(nullptr, cursor));
@@ -419,4 +428,130 @@ TEST_F(WebClipTest, AMixOnAnotherThreadReadsTheDownloadWhileItGrows)
         ASSERT_EQ(ramp[f], heard[f]) << f;
     www->Release();
     DestroySingleObject(clip);
+}
+
+namespace
+{
+struct CompressedKind
+{
+    const char* name;
+    int format;
+    const char* path;
+};
+const CompressedKind kCompressedKinds[] = {
+    {"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "/radio/commentary.mp3"},
+    {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "/radio/commentary.ogg"},
+};
+
+// A compressed sound of 20 seconds, and what its decoder makes of it whole.
+struct CompressedFile
+{
+    std::vector<uint8_t> bytes;
+    std::vector<float> decoded;  // without exact zeros
+};
+CompressedFile MakeCompressed(int format)
+{
+    CompressedFile file;
+    const std::vector<unsigned char> encoded =
+        encodedsounds::Encode(format, 1, 44100, 20 * 44100, &encodedsounds::NoisyChord);
+    file.bytes.assign(encoded.begin(), encoded.end());
+    DecodedSound whole;
+    if (DecodeMemory(encoded.data(), encoded.size(), false, 0, 0, 0, whole) == kOK)
+        file.decoded = encodedsounds::WithoutSilence(
+            std::vector<float>(whole.samples.begin(), whole.samples.begin() + long(whole.frames)));
+    return file;
+}
+}  // namespace
+
+// A compressed clip streamed from a server that gives no length, its
+// bytes coming slower than it plays: every read that finds them not there
+// yet waits, so the whole sound plays, in order, to its end, and the
+// voice ends there. MP3 is a streamed clip of the request; Ogg Vorbis,
+// which no web clip streams, is the audio manager's stream of the request
+// read through the same reader.
+TEST_F(WebClipTest, ACompressedStreamFromAServerThatGivesNoLengthPlaysToItsEnd)
+{
+    for (const CompressedKind& kind : kCompressedKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const CompressedFile file = MakeCompressed(kind.format);
+        ASSERT_GT(file.bytes.size(), 100000u);
+        ASSERT_GT(file.decoded.size(), size_t(19 * 44100));
+        PacedFileServer::Options options;
+        options.announceLength = false;
+        options.partBytes = file.bytes.size() / 200 + 1;
+        PacedFileServer server(file.bytes, options);
+        WWW* www = WWW::Create(server.URL(kind.path).c_str(), nullptr, 0, {}, true);
+        // The first tenth, then the stream starts.
+        for (size_t part = 0; part < server.Parts() / 10; ++part)
+            server.ReleasePart();
+        ASSERT_TRUE(PumpUntil([&] { return size_t(www->GetPartialSize()) >= server.Parts() / 10 * options.partBytes; }));
+        EXPECT_EQ(0.0f, www->GetProgress());
+
+        AudioClip* clip = nullptr;
+        Sound* sound = nullptr;
+        Channel channel;
+        AudioSource* source = nullptr;
+        if (kind.format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS))
+        {
+            sound = manager->CreateKitSoundFromWWW(www, false, kTypeOggVorbis, 0, 0, 0, true, false);
+            ASSERT_NE(nullptr, sound);
+            ASSERT_EQ(kOK, manager->GetSystem()->playSound(-1, sound, false, &channel));
+            channel.setMode(kLoopOff);
+        }
+        else
+        {
+            clip = Audio().CreateAudioClipFromWWW(*www, false, true, false, 0);
+            ASSERT_NE(nullptr, clip);
+            source = &PlayOnSource(*clip);
+            ASSERT_TRUE(source->IsPlaying());
+        }
+        auto playing = [&] {
+            if (source != nullptr)
+            {
+                manager->Update();
+                return source->IsPlaying();
+            }
+            bool on = false;
+            return channel.isPlaying(&on) == kOK && on;
+        };
+        std::vector<float> heard;
+        size_t sounding = 0;
+        auto listen = [&](unsigned int frames) {
+            const std::vector<float> out = Render(frames);
+            for (unsigned int f = 0; f < frames; ++f)
+            {
+                heard.push_back(out[f * 2]);
+                sounding += out[f * 2] != 0.f ? 1 : 0;
+            }
+        };
+        // Each part is a tenth of a second of sound; each turn plays a
+        // fifth: the sound keeps reaching the end of what has arrived.
+        size_t heardWhileDownloading = 0;
+        for (size_t part = server.Parts() / 10; part < server.Parts(); ++part)
+        {
+            server.ReleasePart();
+            ASSERT_TRUE(PumpUntil([&] { return server.Sent() >= std::min(file.bytes.size(), (part + 1) * options.partBytes); }));
+            PumpWebTransportWaiting(1);
+            listen(8820);
+            ASSERT_TRUE(playing());
+            heardWhileDownloading = sounding;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return www->IsDone(); }));
+        EXPECT_EQ("", std::string(www->GetError() != nullptr ? www->GetError() : ""));
+        for (int turn = 0; turn < 200 && playing(); ++turn)
+            listen(8192);
+        EXPECT_FALSE(playing());
+        EXPECT_GT(heardWhileDownloading, file.decoded.size() / 2);
+        const std::vector<float> played = encodedsounds::WithoutSilence(heard);
+        ASSERT_EQ(file.decoded.size(), played.size());
+        for (size_t i = 0; i < played.size(); ++i)
+            ASSERT_EQ(file.decoded[i], played[i]) << i;
+        if (sound != nullptr)
+            sound->release();
+        if (clip != nullptr)
+            DestroySingleObject(clip);
+        www->Release();
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/MetalTextureEntry.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -242,6 +243,28 @@ TEST_F(MetalDeviceTest, CreationFillsTheCapsAndTheRendererId)
     EXPECT_EQ(device->GetPresentMode(), 1);
     EXPECT_TRUE(device->IsValidState());
     EXPECT_EQ(device->GetNativeGfxDevice(), s_MetalShellDevice.get());
+}
+
+// The placeholder entry the camera texture calls reaches the device that
+// exists: a 4 x 4 BGRA texture recorded under the id, one for every id;
+// with no Metal device it does nothing.
+TEST_F(MetalDeviceTest, ThePlaceholderEntryRecordsOneSmallTextureUnderEachId)
+{
+    ASSERT_EQ(device->GetTextures().Find(71), nullptr);
+    Metal_RegisterDummyTexture2D(71);
+    Metal_RegisterDummyTexture2D(72);
+    TexturesMetal::TextureRecord* first = device->GetTextures().Find(71);
+    TexturesMetal::TextureRecord* second = device->GetTextures().Find(72);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->texture, nullptr);
+    EXPECT_EQ(first->texture, second->texture);
+    EXPECT_EQ(first->texture->descriptor.width, 4);
+    EXPECT_EQ(first->texture->descriptor.height, 4);
+    EXPECT_EQ(first->texture->descriptor.pixelFormat, metal::kPixelBGRA8Unorm);
+    SetGfxDevice(nullptr);
+    device.reset();
+    Metal_RegisterDummyTexture2D(73);  // no device: nothing, and no crash
 }
 
 TEST_F(MetalDeviceTest, TheFrameCycleHandsTheCommandBufferOverOnce)

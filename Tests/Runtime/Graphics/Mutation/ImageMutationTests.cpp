@@ -6,14 +6,18 @@
 // write outside a buffer (run under the sanitizers).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <string>
 
 #include <zlib.h>
 
 #include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Tests/Runtime/Graphics/ImageFileSupport.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedTempFolder.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -124,6 +128,12 @@ class ImageMutationTest : public TextureObjectTest
 {
 };
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 TEST_F(ImageMutationTest, DamagedFilesDecodeOrGiveTheQuestionMark)
 {
     const std::vector<std::vector<uint8_t>> files = BaseFiles();
@@ -163,6 +173,78 @@ TEST_F(ImageMutationTest, DamagedFilesDecodeOrGiveTheQuestionMark)
     // The damage reaches both outcomes.
     EXPECT_GT(decoded, 100);
     EXPECT_GT(refused, 100);
+}
+// A PNG whose header claims another size than its pixels: the IHDR's
+// width and height changed, and its checksum made right again.
+std::vector<uint8_t> ForgedSize(std::vector<uint8_t> file, uint32_t width, uint32_t height)
+{
+    // Signature (8), IHDR length and type (8), then width and height.
+    for (int i = 0; i < 4; ++i)
+    {
+        file[16 + i] = uint8_t(width >> (24 - 8 * i));
+        file[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, file.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return file;
+}
+
+// A picture file (the launch image among them) is read into a buffer of
+// its claimed size: a small file claiming a huge picture is refused with
+// the reason before any buffer is made, and a damaged one keeps none.
+TEST_F(ImageMutationTest, APictureFileLargerThanItsBytesCanHoldIsRefusedBeforeAnyBufferIsMade)
+{
+    ScopedTempFolder folder;
+    const std::vector<uint8_t> tiny = WriteRgbaPng(1, 1, {10, 20, 30, 255});
+    ASSERT_LT(tiny.size(), 80u);
+    std::vector<uint8_t> cut = WriteRgbaPng(64, 64, Gradient(64, 64));
+    cut.resize(cut.size() - 30);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+    };
+    const std::string size = std::to_string(tiny.size());
+    const Case cases[] = {
+        {"32767 x 32767", ForgedSize(tiny, 32767, 32767), "claims 32767 x 32767 pixels, more than 16384 on a side"},
+        {"16384 x 16384", ForgedSize(tiny, 16384, 16384),
+         "claims 16384 x 16384 pixels, more than its " + size + " bytes can hold"},
+        {"4000 x 4000", ForgedSize(tiny, 4000, 4000),
+         "claims 4000 x 4000 pixels, more than its " + size + " bytes can hold"},
+        {"cut short", cut, "cannot be read"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "LaunchImage.png";
+        WriteBytes(path, c.bytes);
+        std::vector<uint8_t> rgba;
+        int width = -1, height = -1;
+        std::string error;
+        EXPECT_FALSE(ReadPNGFileAsRGBA(path, rgba, width, height, &error));
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_NE(std::string::npos, error.find(path)) << error;
+        EXPECT_EQ(0u, rgba.capacity());
+        EXPECT_EQ(-1, width);
+    }
+    // What a file holds is read, a large picture of one colour (which
+    // compresses well) too.
+    for (int side : {1, 300, 4096})
+    {
+        SCOPED_TRACE(side);
+        const std::string path = folder / "Picture.png";
+        std::vector<uint8_t> flat(size_t(side) * size_t(side) * 4, 200);
+        WriteBytes(path, WriteRgbaPng(side, side, flat));
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFileAsRGBA(path, rgba, width, height, &error)) << error;
+        EXPECT_EQ(side, width);
+        EXPECT_EQ(side, height);
+        EXPECT_EQ(flat, rgba);
+    }
 }
 } // namespace
 }  // namespace file_Runtime_Graphics_Mutation_ImageMutationTests
