@@ -1,6 +1,7 @@
 // The references a script object holds (see HeldReferences.h).
 #include "Platform/ScriptRuntime/HeldReferences.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
@@ -15,6 +16,19 @@ namespace vx
 namespace
 {
 constexpr TypeInfo kObjectReference = TypeOf<Ref<ScriptObject>>();
+
+// Whether the marked variables of the managed block around slot report
+// what it holds (VisitMarked below): a marked Ref word that holds the
+// address of a live object.
+bool IsReportedAsMarked(const void* slot, const ScriptObject* target)
+{
+    uint64_t bit = 0;
+    if (!managed::Contains(slot) || (managed::ReferenceMapWord(slot, bit).load(std::memory_order_relaxed) & bit) == 0)
+        return false;
+    uintptr_t held = 0;
+    std::memcpy(&held, slot, sizeof(held));
+    return held == reinterpret_cast<uintptr_t>(target) && managed::IsObjectAt(target);
+}
 
 class Scanner
 {
@@ -50,6 +64,10 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(slot);
         const uintptr_t begin = reinterpret_cast<uintptr_t>(m_Begin);
         const bool owned = at >= begin && m_Size >= sizeof(void*) && at - begin <= m_Size - sizeof(void*);
+        // A Ref of the object's own managed block that holds the object's
+        // very address is reported with the block's marked variables.
+        if (owned && IsReportedAsMarked(slot, target))
+            return;
         m_Visit(HeldReference{slot, &type, target, owned}, m_UserData);
     }
 

@@ -82,6 +82,34 @@ size_t ClassSize(size_t klass)
 
 size_t SlabBytes(size_t classSize) { return classSize <= kPageBytes ? kPageBytes : (classSize + kPageBytes - 1) & ~(kPageBytes - 1); }
 
+// Each class's size, its blocks per slab and a reciprocal of its size:
+// finding the block of an address is asked for every object of every
+// collection, and a multiplication is cheaper than a division. With
+// offsets below 2^21 and sizes up to 2^20, (offset * m) >> 44 with
+// m = ceil(2^44 / size) is the exact quotient.
+constexpr int kReciprocalShift = 44;
+struct ClassFacts
+{
+    uint32_t size;
+    uint32_t blocks;
+    uint64_t reciprocal;
+};
+
+const ClassFacts* Facts()
+{
+    static const auto* facts = [] {
+        auto* made = new ClassFacts[kClassCount];
+        for (size_t klass = 0; klass < kClassCount; ++klass)
+        {
+            const size_t size = ClassSize(klass);
+            made[klass] = ClassFacts{uint32_t(size), uint32_t(SlabBytes(size) / size),
+                                     ((uint64_t(1) << kReciprocalShift) + size - 1) / size};
+        }
+        return made;
+    }();
+    return facts;
+}
+
 // ---- Blocks -------------------------------------------------------------------------------
 
 // What each page of the range holds: the slab that starts at page first,
@@ -236,6 +264,7 @@ void Clear(uint64_t* map, const void* p)
 }
 
 // Clears the marks of [begin, begin + size), whole words of eight bytes.
+// Nearly always there is none left to clear: a word is changed only then.
 void ClearRange(uint64_t* map, const void* begin, size_t size)
 {
     const size_t first = WordOf(begin), last = first + size / 8;
@@ -244,7 +273,9 @@ void ClearRange(uint64_t* map, const void* begin, size_t size)
         const size_t bit = word & 63;
         const size_t count = std::min<size_t>(64 - bit, last - word);
         const uint64_t mask = count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1) << bit;
-        MapWord(map, word).fetch_and(~mask, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t> marks = MapWord(map, word);
+        if ((marks.load(std::memory_order_relaxed) & mask) != 0)
+            marks.fetch_and(~mask, std::memory_order_relaxed);
         word += count;
     }
 }
@@ -287,9 +318,8 @@ void Free(void* block, size_t size) noexcept
     const size_t klass = ClassOf(size);
     const size_t classSize = ClassSize(klass);
     // A variable that was never destroyed must not be taken for one in
-    // the block's next life.
+    // the block's next life. (An object's own mark goes with the object.)
     ClearRange(heap.references, block, classSize);
-    ClearRange(heap.objects, block, classSize);
     std::lock_guard<std::mutex> lock(heap.mutex);
     SizeClass& sizeClass = heap.classes[klass];
 #if VX_MANAGED_HEAP_ASAN
@@ -311,13 +341,13 @@ bool BlockOf(const void* p, const void*& begin, size_t& size)
     const PageInfo info = heap.pages[page];
     if (info.klass == kNoClass)
         return false;
-    const size_t classSize = ClassSize(info.klass);
-    const size_t inSlab = offset - size_t(info.first) * kPageBytes;
-    const size_t index = inSlab / classSize;
-    if (index >= SlabBytes(classSize) / classSize)
+    const ClassFacts& facts = Facts()[info.klass];
+    const uint64_t inSlab = offset - size_t(info.first) * kPageBytes;
+    const uint64_t index = (inSlab * facts.reciprocal) >> kReciprocalShift;
+    if (index >= facts.blocks)
         return false;
-    begin = heap.base + size_t(info.first) * kPageBytes + index * classSize;
-    size = classSize;
+    begin = heap.base + size_t(info.first) * kPageBytes + index * facts.size;
+    size = facts.size;
     return true;
 }
 
