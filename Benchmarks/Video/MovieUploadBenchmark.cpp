@@ -93,7 +93,7 @@ struct Player
         SetGfxDevice(device);
         backBuffer.Report(3);
         gGraphicsCaps.SharedCapsPostInitialize();
-        StartObjectModel(loader, scripting, nullptr);
+        StartObjectModel(loader, scripting, &RegisterClass_MovieTexture);
         texture = static_cast<MovieTexture*>(
             Object::Produce(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         texture->GetMovie().SetClock([this] { return now; });

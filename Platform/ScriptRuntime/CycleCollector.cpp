@@ -76,8 +76,19 @@ private:
     std::vector<EnumeratorObject*> m_Coroutines;
 };
 
-void ScriptObject::Track() { CycleCollector::Link(*this); }
-void ScriptObject::Untrack() { CycleCollector::Unlink(*this); }
+void ScriptObject::Track()
+{
+    CycleCollector::Link(*this);
+    if (managed::Contains(this))
+        managed::MarkObject(this);
+}
+
+void ScriptObject::Untrack()
+{
+    if (managed::Contains(this))
+        managed::UnmarkObject(this);
+    CycleCollector::Unlink(*this);
+}
 
 void CycleCollector::Link(ScriptObject& object)
 {

@@ -4,11 +4,12 @@
 //
 // Every script object is listed while it exists. A collection counts, for
 // each object, the references that other listed objects hold to it where
-// the runtime can see them (HeldReferences.h). An object with more
+// the runtime can see them (HeldReferences.h): registered fields, and every
+// Ref variable in an object's own block of the managed heap or in a
+// coroutine's frame (ManagedHeap.h), registered or not. An object with more
 // references than that is held from outside: by C++ code, a static field,
-// a strong handle, an engine object, or a C++ member the runtime cannot see
-// into. Those objects and everything they lead to stay; the rest is
-// garbage. Its references to one another are cleared first, so that no
+// a strong handle, an engine object, or a native container's buffer. Those
+// objects and everything they lead to stay; the rest is garbage. Its references to one another are cleared first, so that no
 // destructor finds a peer that is already gone, and then each object is
 // let go; a destructor sees null where it held a collected peer.
 //

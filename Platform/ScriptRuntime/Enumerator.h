@@ -21,8 +21,10 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 
+#include "Platform/ScriptRuntime/ManagedHeap.h"
 #include "Platform/ScriptRuntime/ScriptTypeOf.h"
 
 namespace vx
@@ -51,6 +53,11 @@ public:
         }
         static ScriptObject* AsScriptObject(ScriptObject* object) { return object; }
         static ScriptObject* AsScriptObject(const volatile void*) { return nullptr; }
+
+        // Frames live in the managed heap, where the references their
+        // locals and parameters hold are seen (ManagedHeap.h).
+        static void* operator new(std::size_t size) { return managed::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { managed::Free(frame, size); }
 
         // The default argument is evaluated in the coroutine itself, so it
         // names the coroutine's function.
@@ -107,14 +114,17 @@ class EnumeratorObject final : public ScriptObject
     // Ends the coroutine without running more of it; a coroutine that is
     // running ends when its current step returns.
     void Dispose();
-    // What the coroutine holds that scripts can see: the object it last
-    // yielded and, for a member coroutine, its object (its local variables
-    // live in its frame, out of sight). Null when it holds none.
+    // What the coroutine holds by name: the object it last yielded and,
+    // for a member coroutine, its object. Null when it holds none. (Its
+    // locals and parameters are seen through the managed heap.)
     ScriptObject* GetYieldedObject() const { return m_Handle ? m_Handle.promise().current.Get() : nullptr; }
     ScriptObject* GetOwner() const { return m_Handle ? m_Handle.promise().owner.Get() : nullptr; }
     // The two variables of its frame that hold them; null without a frame.
     Ref<ScriptObject>* YieldedSlot() { return m_Handle ? &m_Handle.promise().current : nullptr; }
     Ref<ScriptObject>* OwnerSlot() { return m_Handle ? &m_Handle.promise().owner : nullptr; }
+    // An address inside the frame (its locals and parameters live around
+    // it); null without a frame.
+    const void* FrameAddress() const { return m_Handle ? static_cast<const void*>(&m_Handle.promise()) : nullptr; }
     // The coroutine's method as the script stack shows it: the registered
     // method of its class when there is one, else one made from its name.
     const MethodInfo& GetMethod();

@@ -1,11 +1,14 @@
 // The references a script object holds (see HeldReferences.h).
 #include "Platform/ScriptRuntime/HeldReferences.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/Enumerator.h"
+#include "Platform/ScriptRuntime/ManagedHeap.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 
 namespace vx
@@ -13,6 +16,19 @@ namespace vx
 namespace
 {
 constexpr TypeInfo kObjectReference = TypeOf<Ref<ScriptObject>>();
+
+// Whether the marked variables of the managed block around slot report
+// what it holds (VisitMarked below): a marked Ref word that holds the
+// address of a live object.
+bool IsReportedAsMarked(const void* slot, const ScriptObject* target)
+{
+    uint64_t bit = 0;
+    if (!managed::Contains(slot) || (managed::ReferenceMapWord(slot, bit).load(std::memory_order_relaxed) & bit) == 0)
+        return false;
+    uintptr_t held = 0;
+    std::memcpy(&held, slot, sizeof(held));
+    return held == reinterpret_cast<uintptr_t>(target) && managed::IsObjectAt(target);
+}
 
 class Scanner
 {
@@ -48,6 +64,10 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(slot);
         const uintptr_t begin = reinterpret_cast<uintptr_t>(m_Begin);
         const bool owned = at >= begin && m_Size >= sizeof(void*) && at - begin <= m_Size - sizeof(void*);
+        // A Ref of the object's own managed block that holds the object's
+        // very address is reported with the block's marked variables.
+        if (owned && IsReportedAsMarked(slot, target))
+            return;
         m_Visit(HeldReference{slot, &type, target, owned}, m_UserData);
     }
 
@@ -97,6 +117,36 @@ ObjectKind KindOf(ScriptObject& object)
     entry.kind = kind;
     return kind;
 }
+
+// What a block of the managed heap holds: each marked variable that holds
+// the address of a live object. Its word is read as an address: a Ref is
+// one pointer.
+struct MarkedVisit
+{
+    HeldReferenceVisitor visit;
+    void* userData;
+};
+
+void VisitMarked(void* slot, void* data)
+{
+    uintptr_t held = 0;
+    std::memcpy(&held, slot, sizeof(held));
+    const void* target = reinterpret_cast<const void*>(held);
+    if (target == nullptr || !managed::IsObjectAt(target))
+        return;
+    const MarkedVisit& marked = *static_cast<const MarkedVisit*>(data);
+    marked.visit(HeldReference{slot, &kObjectReference, reinterpret_cast<ScriptObject*>(held), true}, marked.userData);
+}
+
+void ReportMarked(const void* inside, HeldReferenceVisitor visit, void* userData)
+{
+    const void* begin = nullptr;
+    size_t size = 0;
+    if (inside == nullptr || !managed::BlockOf(inside, begin, size))
+        return;
+    MarkedVisit marked{visit, userData};
+    managed::ForEachReference(begin, size, &VisitMarked, &marked);
+}
 }
 
 bool IsCoroutineObject(ScriptObject& object)
@@ -120,6 +170,9 @@ void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void
             scanner.Value(element, data + static_cast<size_t>(i) * stride);
         return;
     }
+    // Every variable of the object's own block, registered or not (the
+    // collector counts a variable once, however often it is named).
+    ReportMarked(&object, visit, userData);
     if (kind == ObjectKind::kBoxed)
     {
         BoxedObject* boxed = static_cast<BoxedObject*>(&object);
@@ -132,7 +185,9 @@ void ForEachHeldReference(ScriptObject& object, HeldReferenceVisitor visit, void
     if (kind == ObjectKind::kCoroutine)
     {
         EnumeratorObject* enumerator = static_cast<EnumeratorObject*>(&object);
-        // The frame belongs to the enumerator alone.
+        // The frame belongs to the enumerator alone: its locals and
+        // parameters, and what it last yielded and its object.
+        ReportMarked(enumerator->FrameAddress(), visit, userData);
         for (Ref<ScriptObject>* slot : {enumerator->OwnerSlot(), enumerator->YieldedSlot()})
             if (slot != nullptr)
                 Scanner(visit, userData, slot, sizeof(*slot)).Report(kObjectReference, slot);

@@ -1,10 +1,12 @@
 // The references a script object holds that the runtime can see: its
-// registered fields (value types stored inline included), the elements of
-// an array, the fields of a boxed value, the targets of a delegate, and of
-// a coroutine what it last yielded and its object. What an object holds in
-// C++ members it does not register (a coroutine's local variables, native
-// lists) stays out of sight. The reachability walk and the cycle collector
-// both see objects through this.
+// registered fields (value types stored inline included), every Ref
+// variable in its own block of the managed heap (registered or not), the
+// elements of an array, the fields of a boxed value, the targets of a
+// delegate, and of a coroutine every Ref variable in its frame (locals,
+// parameters, what it last yielded, its object). What lies in storage the
+// object does not own (a native container's buffer, an object too large
+// for the managed heap) stays out of sight. The reachability walk and the
+// cycle collector both see objects through this.
 #pragma once
 
 #include "Platform/ScriptRuntime/ScriptClass.h"

@@ -4,7 +4,8 @@
 // Objects are reference counted. A cycle of Refs keeps its objects alive
 // until the cycle collector (CycleCollector.h) finds that nothing outside
 // the cycle refers to it; for that every object is listed from its
-// construction to its destruction. Dereferencing a null Ref throws
+// construction to its destruction, and objects live in the managed heap
+// (ManagedHeap.h), where each Ref variable marks its place while it exists. Dereferencing a null Ref throws
 // NullReferenceException, which the invocation boundary catches, so a
 // script touching a null reference ends only its own call. A Ref to an
 // engine object tests and compares the way script code expects of engine
@@ -17,6 +18,8 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "Platform/ScriptRuntime/ManagedHeap.h"
 
 namespace vx
 {
@@ -43,9 +46,10 @@ public:
     ScriptObject& operator=(const ScriptObject&) { return *this; }
     virtual ~ScriptObject() { Untrack(); }
 
-    // Objects come from pools of their size (ScriptObjectPool.cpp), so
-    // that objects made one after another lie next to each other. The
-    // destructor is virtual: the size given back is the object's own.
+    // Objects come from the managed heap's blocks of their size, so that
+    // objects made one after another lie next to each other and what they
+    // hold can be read. The destructor is virtual: the size given back is
+    // the object's own.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     // Types aligned beyond new's default take the global aligned forms.
@@ -106,14 +110,31 @@ template <class T>
 class Ref
 {
 public:
-    Ref() = default;
-    Ref(std::nullptr_t) {}
-    Ref(T* object) : m_Object(object) { Acquire(); }
-    Ref(const Ref& other) : m_Object(other.m_Object) { Acquire(); }
-    Ref(Ref&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
+    constexpr Ref() noexcept { Note(); }
+    constexpr Ref(std::nullptr_t) noexcept { Note(); }
+    Ref(T* object) : m_Object(object)
+    {
+        Note();
+        Acquire();
+    }
+    Ref(const Ref& other) : m_Object(other.m_Object)
+    {
+        Note();
+        Acquire();
+    }
+    Ref(Ref&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) { Note(); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : m_Object(other.Get()) { Acquire(); }
-    ~Ref() { Drop(); }
+    Ref(const Ref<U>& other) : m_Object(other.Get())
+    {
+        Note();
+        Acquire();
+    }
+    ~Ref()
+    {
+        if (managed::Contains(this))
+            managed::UnmarkReference(this);
+        Drop();
+    }
 
     Ref& operator=(Ref other) noexcept
     {
@@ -170,6 +191,14 @@ private:
     }
     void Acquire() { if (m_Object) m_Object->AddRef(); }
     void Drop() { if (m_Object) m_Object->Release(); }
+    // A variable in the managed heap (a member of a script object, a
+    // coroutine's local) marks its place there while it exists. Constant
+    // initialisation (of a static) marks nothing: statics lie outside.
+    constexpr void Note() noexcept
+    {
+        if (!std::is_constant_evaluated() && managed::Contains(this))
+            managed::MarkReference(this);
+    }
 
     T* m_Object = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "Platform/AudioKit/AudioKitEffects.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -458,8 +459,6 @@ const ReverbProperties ReverbPresets[27] = {
         RegisterInitializeClassCallback(Class::kClassID, &Class::RegisterClass, nullptr, nullptr, nullptr); \
     }
 VX_AUDIO_EFFECT_CLASSES(VX_AUDIO_EFFECT_REGISTER)
-
-void RegisterClass_AudioReverbZone();
 
 void RegisterAudioEffectClasses()
 {

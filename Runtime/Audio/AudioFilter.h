@@ -302,6 +302,14 @@ void CleanupFilters(Vexel::GameObject& gameObject);
 // The game object's low-pass filter, or null.
 AudioLowPassFilter* FindLowPassFilter(Vexel::GameObject& gameObject);
 
-// The filters' and the reverb zone's registration hooks (the audio
-// module's class list; the start-up registration has none of them).
+// The filters' registration hooks. The audio module's class list names
+// them; the engine's list of used classes does not, so scenes hold none.
+void RegisterClass_AudioFilter();
+void RegisterClass_AudioLowPassFilter();
+void RegisterClass_AudioHighPassFilter();
+void RegisterClass_AudioEchoFilter();
+void RegisterClass_AudioDistortionFilter();
+void RegisterClass_AudioChorusFilter();
+void RegisterClass_AudioReverbFilter();
+// Every filter's and the reverb zone's hook, for code that makes them.
 void RegisterAudioEffectClasses();

@@ -7,13 +7,13 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Video/BaseVideoTexture.h"
-#include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/WebCamTexture.h"
 
 namespace
@@ -112,18 +112,27 @@ public:
 void RegisterAudioClassesWithContext(ClassRegistrationContext&) { RegisterAudioClasses(); }
 }  // namespace
 
-// The filters, the reverb zone and the movie and camera textures register
-// beside their classes.
-void RegisterAudioClasses()
+void RegisterAudioUsedClasses()
 {
     VX_REGISTER_ENGINE_CLASS(AudioManager, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(AudioListener, &AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(AudioSource, &AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(AudioClip, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(AudioBehaviour, nullptr, nullptr, nullptr);
-    RegisterAudioEffectClasses();
+}
+
+void RegisterAudioClasses()
+{
+    RegisterAudioUsedClasses();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioReverbZone();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioFilter();
     RegisterClass_WebCamTexture();
-    RegisterClass_MovieTexture();
 }
 
 void RegisterAudioICallModule() {}

@@ -83,3 +83,7 @@ private:
     AudioKit::Reverb* m_KitReverb = nullptr;
     ListNode<AudioReverbZone> m_Node;
 };
+
+// The zone's registration hook: in the audio module's class list, not in
+// the engine's list of used classes, so scenes hold no zones.
+void RegisterClass_AudioReverbZone();

@@ -30,7 +30,9 @@ void RegisterAllClasses()
     RegisterLegacyParticleClasses();
     RegisterShaderClasses();
     RegisterFontClasses();
-    RegisterAudioClasses();
+    // The audio module's other classes (the filters, the reverb zone, the
+    // camera texture) are not used: scene data cannot create them.
+    RegisterAudioUsedClasses();
     RegisterAnimationClasses();
     RegisterDynamicsBuildClasses();
     RegisterPhysics2DBuildClasses();

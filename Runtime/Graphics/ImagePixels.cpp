@@ -139,13 +139,16 @@ bool WritePixel(uint8_t* p, TextureFormat format, const ColorRGBAf& c)
 
 // Decodes the block row of 4x4 blocks holding rows 4 * blockRow .. + 3,
 // columns of blocks firstBlock .. firstBlock + blockCount - 1, into rgba
-// (blockCount * 4 pixels wide, 4 rows).
+// (blockCount * 4 pixels wide, 4 rows). The engine's decoder has none for
+// these formats and leaves the pixels alone: they read as transparent
+// black, never as whatever the buffer held.
 void DecodeDXTBlocks(const uint8_t* data, int width, TextureFormat format, int blockRow, int firstBlock,
                      int blockCount, uint8_t* rgba)
 {
     const size_t blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     const size_t rowBlocks = static_cast<size_t>((width + 3) / 4);
     const uint8_t* blocks = data + (rowBlocks * blockRow + firstBlock) * blockBytes;
+    std::memset(rgba, 0, static_cast<size_t>(blockCount) * 4 * 4 * 4);
     DecompressNativeTextureFormat(format, blockCount * 4, 4, blocks, blockCount * 4, 4, rgba);
 }
 

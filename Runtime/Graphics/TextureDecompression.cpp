@@ -2,14 +2,12 @@
 //
 // Index:
 //   block walk shared by the 4x4 formats
-//   ETC1 and ETC2 colour blocks, EAC alpha and single-channel blocks
-//   DXT colour and alpha blocks
+//   ETC2 colour blocks and EAC alpha blocks
 //   PVRTC
 //   the dispatcher
 #include "Runtime/Graphics/TextureDecompression.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -265,128 +263,6 @@ void DecodeEACAlpha(const uint8_t* block, uint8_t pixels[4][4][4])
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             pixels[y][x][3] = static_cast<uint8_t>(alpha[y][x]);
-}
-
-// An 11-bit channel as an 8-bit colour the way the driver the decoders are
-// checked against samples it: the value as a fraction of its range, kept at
-// half-float precision (truncated), then rounded to 8 bits; signed values
-// below 0 clamped.
-uint8_t ElevenBitsToByte(int value, int range)
-{
-    if (value <= 0)
-        return 0;
-    float fraction = static_cast<float>(value) / static_cast<float>(range);
-    uint32_t bits;
-    std::memcpy(&bits, &fraction, sizeof(bits));
-    bits &= ~((1u << 13) - 1);
-    std::memcpy(&fraction, &bits, sizeof(bits));
-    return Clamp255(static_cast<int>(std::floor(static_cast<double>(fraction) * 255.0 + 0.5)));
-}
-
-void DecodeEACChannel(const uint8_t* block, bool isSigned, int channel, uint8_t pixels[4][4][4])
-{
-    const uint64_t word = ReadBigEndian64(block);
-    int values[4][4];
-    if (isSigned)
-    {
-        int base = static_cast<int8_t>(Bits(word, 63, 56));
-        if (base == -128)
-            base = -127;
-        DecodeEACIndices(word,
-                         [base](int modifier, int multiplier) {
-                             const int step = multiplier == 0 ? modifier : modifier * multiplier * 8;
-                             return static_cast<int>(ElevenBitsToByte(std::clamp(base * 8 + step, -1023, 1023), 1023));
-                         },
-                         values);
-    }
-    else
-    {
-        const int base = Bits(word, 63, 56);
-        DecodeEACIndices(word,
-                         [base](int modifier, int multiplier) {
-                             const int step = multiplier == 0 ? modifier : modifier * multiplier * 8;
-                             return static_cast<int>(ElevenBitsToByte(std::clamp(base * 8 + 4 + step, 0, 2047), 2047));
-                         },
-                         values);
-    }
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            pixels[y][x][channel] = static_cast<uint8_t>(values[y][x]);
-}
-
-// --- DXT ---
-
-void DecodeDXTColour(const uint8_t* block, bool fourColours, uint8_t pixels[4][4][4])
-{
-    const int c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
-    const auto unpack = [](int c, int out[3]) {
-        out[0] = Expand5(c >> 11);
-        out[1] = (c >> 5 & 63) << 2 | (c >> 5 & 63) >> 4;
-        out[2] = Expand5(c & 31);
-    };
-    int palette[4][3];
-    unpack(c0, palette[0]);
-    unpack(c1, palette[1]);
-    // The thirds are weights of 85 and 170 (k * 255 / 3) in 256ths, the half
-    // a rounded average: the arithmetic of the driver the decoder is checked
-    // against.
-    const bool interpolate = fourColours || c0 > c1;
-    for (int c = 0; c < 3; ++c)
-    {
-        const int delta = palette[1][c] - palette[0][c];
-        if (interpolate)
-        {
-            palette[2][c] = palette[0][c] + ((delta * 85) >> 8);
-            palette[3][c] = palette[0][c] + ((delta * 170) >> 8);
-        }
-        else
-        {
-            palette[2][c] = (palette[0][c] + palette[1][c] + 1) >> 1;
-            palette[3][c] = 0;
-        }
-    }
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const int code = (block[4 + y] >> (2 * x)) & 3;
-            pixels[y][x][0] = static_cast<uint8_t>(palette[code][0]);
-            pixels[y][x][1] = static_cast<uint8_t>(palette[code][1]);
-            pixels[y][x][2] = static_cast<uint8_t>(palette[code][2]);
-            pixels[y][x][3] = 255;
-        }
-}
-
-void DecodeDXT3Alpha(const uint8_t* block, uint8_t pixels[4][4][4])
-{
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const int nibble = (block[y * 2 + x / 2] >> (4 * (x & 1))) & 15;
-            pixels[y][x][3] = static_cast<uint8_t>(nibble * 17);
-        }
-}
-
-void DecodeDXT5Alpha(const uint8_t* block, uint8_t pixels[4][4][4])
-{
-    const int a0 = block[0], a1 = block[1];
-    // Steps of k/7 (or k/5) as weights of k * 255 / n in 256ths, like the
-    // colour thirds.
-    int palette[8] = {a0, a1};
-    for (int i = 2; i < 8; ++i)
-    {
-        if (a0 > a1)
-            palette[i] = a0 + (((a1 - a0) * ((i - 1) * 255 / 7)) >> 8);
-        else if (i < 6)
-            palette[i] = a0 + (((a1 - a0) * ((i - 1) * 255 / 5)) >> 8);
-        else
-            palette[i] = i == 6 ? 0 : 255;
-    }
-    uint64_t bits = 0;
-    for (int i = 7; i >= 2; --i)
-        bits = bits << 8 | block[i];
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            pixels[y][x][3] = static_cast<uint8_t>(palette[(bits >> (3 * (y * 4 + x))) & 7]);
 }
 
 // --- PVRTC ---
@@ -654,10 +530,6 @@ void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBit, 
         }
 }
 
-bool IsETC2Family(TextureFormat format)
-{
-    return format == kTexFormatETC_RGB4 || (format >= kTexFormatEAC_R && format <= kTexFormatETC2_RGBA8);
-}
 } // namespace
 
 void DecompressETC2_RGB8(uint8_t* output, const uint8_t* source, int width, int height, int outputWidth,
@@ -689,8 +561,8 @@ void DecompressETC2_RGBA8(uint8_t* output, const uint8_t* source, int width, int
 
 bool HasTextureDecompressor(TextureFormat format)
 {
-    return (format >= kTexFormatDXT1 && format <= kTexFormatDXT5) ||
-           (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatETC_RGB4) || IsETC2Family(format);
+    return (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4) ||
+           (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8);
 }
 
 bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const void* source, int outputWidth,
@@ -701,64 +573,19 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
         return false;
     const uint8_t* in = static_cast<const uint8_t*>(source);
     uint8_t* out = static_cast<uint8_t*>(output);
-    const size_t sourceBytes = static_cast<size_t>(CalculateImageSize(width, height, format));
-    const auto blocks = [&](int blockBytes, auto decode) {
-        WalkBlocks(in, sourceBytes, width, height, blockBytes, outputWidth, outputHeight, out, decode);
-    };
     switch (format)
     {
-    case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2:
-    case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4:
+    case kTexFormatETC2_RGB: DecompressETC2_RGB8(out, in, width, height, outputWidth, outputHeight); return true;
+    case kTexFormatETC2_RGBA1: DecompressETC2_RGB8_A1(out, in, width, height, outputWidth, outputHeight); return true;
+    case kTexFormatETC2_RGBA8: DecompressETC2_RGBA8(out, in, width, height, outputWidth, outputHeight); return true;
+    default:
     {
-        // Every pixel of the level is produced; rows are output width apart.
+        // PVRTC: every pixel of the level is produced; rows are output
+        // width apart.
         const bool twoBit = format <= kTexFormatPVRTC_RGBA2;
         DecompressPVRTC(in, std::min(width, outputWidth), std::min(height, outputHeight), twoBit, outputWidth, out);
         return true;
     }
-    case kTexFormatETC2_RGB: DecompressETC2_RGB8(out, in, width, height, outputWidth, outputHeight); return true;
-    case kTexFormatETC2_RGBA1: DecompressETC2_RGB8_A1(out, in, width, height, outputWidth, outputHeight); return true;
-    case kTexFormatETC2_RGBA8: DecompressETC2_RGBA8(out, in, width, height, outputWidth, outputHeight); return true;
-    case kTexFormatETC_RGB4:
-        DecompressETC2_RGB8(out, in, width, height, outputWidth, outputHeight);
-        return true;
-    case kTexFormatEAC_R:
-    case kTexFormatEAC_R_SIGNED:
-    case kTexFormatEAC_RG:
-    case kTexFormatEAC_RG_SIGNED:
-    {
-        const bool isSigned = format == kTexFormatEAC_R_SIGNED || format == kTexFormatEAC_RG_SIGNED;
-        const bool twoChannels = format == kTexFormatEAC_RG || format == kTexFormatEAC_RG_SIGNED;
-        blocks(twoChannels ? 16 : 8, [isSigned, twoChannels](const uint8_t* block, uint8_t pixels[4][4][4]) {
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                {
-                    pixels[y][x][1] = pixels[y][x][2] = 0;
-                    pixels[y][x][3] = 255;
-                }
-            DecodeEACChannel(block, isSigned, 0, pixels);
-            if (twoChannels)
-                DecodeEACChannel(block + 8, isSigned, 1, pixels);
-        });
-        return true;
-    }
-    case kTexFormatDXT1:
-        blocks(8, [](const uint8_t* block, uint8_t pixels[4][4][4]) { DecodeDXTColour(block, false, pixels); });
-        return true;
-    case kTexFormatDXT3:
-        blocks(16, [](const uint8_t* block, uint8_t pixels[4][4][4]) {
-            DecodeDXTColour(block + 8, true, pixels);
-            DecodeDXT3Alpha(block, pixels);
-        });
-        return true;
-    case kTexFormatDXT5:
-        blocks(16, [](const uint8_t* block, uint8_t pixels[4][4][4]) {
-            DecodeDXTColour(block + 8, true, pixels);
-            DecodeDXT5Alpha(block, pixels);
-        });
-        return true;
-    default: return false;
     }
 }
 

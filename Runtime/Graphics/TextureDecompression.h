@@ -3,16 +3,14 @@
 // the same order), used where a device lacks a compressed format and where
 // pixels are read on the CPU.
 //
-// Decoded: PVRTC 2 and 4 bits per pixel (30-33), ETC1 (34), EAC R and RG
-// (41-44), ETC2 RGB, RGB with punch-through alpha and RGBA (45-47), and
-// DXT1, DXT3 and DXT5 (10-12). Where a format leaves the rounding open, the
-// decoders give what the OpenGL ES driver here gives when it samples the
-// same blocks into an 8-bit colour target (and tests hold them to it): the
-// DXT interpolations in 256ths, the 11-bit EAC channels through half-float
-// precision; the single- and two-channel EAC formats as red (and green),
-// the missing colour channels 0, alpha 255, signed values below 0 as 0.
-// ETC1 blocks whose sums leave 0..31 decode as ETC2 modes. DXT1 decodes
-// opaque, as the device uploads it. ATC and ASTC have no decoder.
+// Decoded: PVRTC 2 and 4 bits per pixel (30-33) and ETC2 RGB, RGB with
+// punch-through alpha and RGBA with EAC alpha (45-47). No other format has
+// a decoder here (DXT, ETC1, EAC alone, ATC, ASTC): the decoder answers
+// false and the caller serves the format some other way. Where ETC2
+// leaves the rounding open, the decoder gives what the OpenGL ES driver
+// here gives when it samples the same blocks into an 8-bit colour target
+// (and tests hold it to that); ETC2 blocks whose differential sums leave
+// 0..31 decode in the T, H and planar modes.
 //
 // A decoder reads exactly the bytes CalculateImageSize gives for its level
 // and writes only pixels inside both the level and the output rectangle;

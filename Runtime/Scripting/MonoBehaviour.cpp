@@ -51,6 +51,8 @@ ScriptingObjectPtr InstanceHook(Object& component)
     return static_cast<MonoBehaviour&>(component).GetInstance();
 }
 
+ScriptingClassPtr ClassHook(Object& component) { return static_cast<MonoBehaviour&>(component).GetClass(); }
+
 void StartCoroutineHook(Object& component, ScriptingObjectPtr enumerator, ScriptingMethodPtr method)
 {
     static_cast<MonoBehaviour&>(component).CreateCoroutine(std::move(enumerator), method);
@@ -133,6 +135,7 @@ void MonoBehaviour::InitializeClass()
 {
     Scripting::ScriptComponentHooks hooks;
     hooks.getInstance = &InstanceHook;
+    hooks.getClass = &ClassHook;
     hooks.startCoroutine = &StartCoroutineHook;
     Scripting::SetScriptComponentHooks(hooks);
     SetScriptExecutionOrderFunction(&ExecutionOrderOf);

@@ -98,8 +98,10 @@ bool ComponentMatchesSearch(const ComponentSearch& search, const Vexel::GameObje
     Vexel::Component* component = gameObject.GetComponentPtrAtIndex(index);
     if (component == nullptr)
         return false;
-    ScriptingObjectPtr instance = GetScriptComponentInstance(*component);
-    return instance && instance->GetScriptClass().IsSubclassOf(*search.klass);
+    // By the script's class: a component whose instance could not be made
+    // still matches, and gives null where it stands.
+    ScriptingClassPtr scriptClass = GetScriptComponentClass(*component);
+    return scriptClass != nullptr && scriptClass->IsSubclassOf(*search.klass);
 }
 }
 

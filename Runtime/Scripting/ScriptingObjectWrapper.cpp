@@ -111,6 +111,13 @@ ScriptingObjectPtr GetScriptComponentInstance(Object& component)
     return gScriptComponentHooks.getInstance(component);
 }
 
+ScriptingClassPtr GetScriptComponentClass(Object& component)
+{
+    if (component.GetClassID() != kScriptingObjectWrapperMonoBehaviourClassID || gScriptComponentHooks.getClass == nullptr)
+        return nullptr;
+    return gScriptComponentHooks.getClass(component);
+}
+
 // ---- Wrappers -------------------------------------------------------------------
 
 ScriptingObjectPtr ScriptingWrapperFor(Object* object)

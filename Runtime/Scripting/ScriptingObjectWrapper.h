@@ -46,12 +46,17 @@ int ClassIDForScriptingClass(ScriptingClassPtr klass);
 struct ScriptComponentHooks
 {
     ScriptingObjectPtr (*getInstance)(Object& component) = nullptr;
+    // The class of the component's script, which it has even when making
+    // its instance failed.
+    ScriptingClassPtr (*getClass)(Object& component) = nullptr;
     void (*startCoroutine)(Object& component, ScriptingObjectPtr enumerator, ScriptingMethodPtr method) = nullptr;
 };
 void SetScriptComponentHooks(const ScriptComponentHooks& hooks);
 const ScriptComponentHooks& GetScriptComponentHooks();
 // The script instance of a script component, else null.
 ScriptingObjectPtr GetScriptComponentInstance(Object& component);
+// The script class of a script component, else null.
+ScriptingClassPtr GetScriptComponentClass(Object& component);
 
 // ---- Wrappers -------------------------------------------------------------------
 // The object's wrapper, made on first request; null for a null object, a

@@ -265,9 +265,27 @@ struct ReferenceKind
                            const char* fieldName);
 };
 
+// What the pointer remap does with a native value of a kind: visits its
+// references (the GUI style's backgrounds and font), only pushes and pops
+// the field's meta flags (the rectangle offset, which holds none), or
+// nothing at all (the curve and the gradient).
+enum class RemapVisit
+{
+    kReferences,
+    kMetaFlagsOnly,
+    kNothing,
+};
+
+// Runs the GUI style script class's "InternalOnAfterDeserialize" (looked up
+// by name on styleClass and its bases on every call, so a class without
+// one is left alone) on the object a style was just read into.
+void GUIStyleAfterDeserialize(vx::ScriptObject* style, ScriptingClassPtr styleClass);
+
 // Script objects over a native gradient.
 struct GradientKind
 {
+    static constexpr RemapVisit kRemap = RemapVisit::kNothing;
+    static void AfterDeserialize(vx::ScriptObject*, ScriptingClassPtr) {}
     typedef Gradient Native;
     static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr klass, Native& native);
     static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass);
@@ -277,6 +295,8 @@ struct GradientKind
 // (its keys and its two wrap modes).
 struct AnimationCurveKind
 {
+    static constexpr RemapVisit kRemap = RemapVisit::kNothing;
+    static void AfterDeserialize(vx::ScriptObject*, ScriptingClassPtr) {}
     typedef ::AnimationCurve Native;
     static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr klass, Native& native);
     static void FromNative(const Native& native, void* script, const vx::TypeInfo& type, ScriptingClassPtr klass);
@@ -289,6 +309,13 @@ struct AnimationCurveKind
 template <class NativeRecord>
 struct NativeRecordKind
 {
+    static constexpr bool kIsStyle = std::is_same_v<NativeRecord, ::GUIStyle>;
+    static constexpr RemapVisit kRemap = kIsStyle ? RemapVisit::kReferences : RemapVisit::kMetaFlagsOnly;
+    static void AfterDeserialize(vx::ScriptObject* object, ScriptingClassPtr klass)
+    {
+        if constexpr (kIsStyle)
+            GUIStyleAfterDeserialize(object, klass);
+    }
     typedef NativeRecord Native;
     static void ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr, Native& native)
     {
@@ -548,10 +575,28 @@ void Transfer_VexelEngineObject(const SerializationCommandArguments& arguments, 
     }
 }
 
+// The pointer remap over a native value (or a vector of them) of the kind.
+template <class Kind, class Value>
+void RemapNativeValue(RemapPPtrTransfer& transfer, Value& value, const char* name, TransferMetaFlags flags)
+{
+    if constexpr (Kind::kRemap == ScriptFieldKinds::RemapVisit::kReferences)
+        transfer.Transfer(value, name, flags);
+    else if constexpr (Kind::kRemap == ScriptFieldKinds::RemapVisit::kMetaFlagsOnly)
+    {
+        if (flags != 0)
+        {
+            transfer.PushMetaFlag(flags);
+            transfer.PopMetaFlag();
+        }
+    }
+}
+
 // A script object over a native value (the gradient, the curve, the GUI
-// style, the rectangle offset), in the native value's own stored form. Reading and remapping leave an object in the
-// field (a new one when it was empty); writing an empty field writes the
-// native default.
+// style, the rectangle offset), in the native value's own stored form.
+// Reading and remapping leave an object in the field (a new one when it was
+// empty) and then run the class's after-deserialize hook on it; writing an
+// empty field writes the native default. Every array of these is written
+// back from its native values under the remap, even when nothing changed.
 template <class Kind, class Transfer, bool kArray>
 void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& info)
 {
@@ -563,10 +608,16 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, 
         Native value{};
         if constexpr (!kIsReading<Transfer> && !kIsTypeTree<Transfer>)
             Kind::ToNative(storage, arguments.field->type, arguments.transferClass, value);
-        if constexpr (!kIsRemap<Transfer>)
+        if constexpr (kIsRemap<Transfer>)
+            RemapNativeValue<Kind>(transfer, value, arguments.fieldName, arguments.metaFlags);
+        else
             transfer.Transfer(value, arguments.fieldName, arguments.metaFlags);
         if constexpr (kIsReading<Transfer> || kIsRemap<Transfer>)
+        {
             Kind::FromNative(value, storage, arguments.field->type, arguments.transferClass);
+            if (storage != nullptr)
+                Kind::AfterDeserialize(ObjectHeldIn(storage, arguments.field->type), arguments.transferClass);
+        }
     }
     else
     {
@@ -580,10 +631,19 @@ void Transfer_SimpleNativeClass(const SerializationCommandArguments& arguments, 
         NativeBuffer<Native> buffer;
         if constexpr (kIsWriting<Transfer> || kIsRemap<Transfer>)
             buffer.SetupForWriting(array, convert);
-        if constexpr (!kIsRemap<Transfer>)
+        if constexpr (kIsRemap<Transfer>)
+            RemapNativeValue<Kind>(transfer, buffer.elements, arguments.fieldName, arguments.metaFlags);
+        else
             transfer.Transfer(buffer.elements, arguments.fieldName, arguments.metaFlags);
         if constexpr (kIsReading<Transfer> || kIsRemap<Transfer>)
+        {
             buffer.ProcessAfterReading(array, info.arrayClass, convert);
+            if (array.array)
+                for (int i = 0; i < array.array->Length(); ++i)
+                    Kind::AfterDeserialize(
+                        ObjectHeldIn(NativeBuffer<Native>::ElementStorage(array.array, i), array.array->ElementType()),
+                        arguments.transferClass);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/ScriptFieldCommands.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -129,6 +130,20 @@ void GradientKind::FromNative(const Native& native, void* script, const vx::Type
     if (gradient != nullptr && gradient->m_Ptr != nullptr)
         *gradient->m_Ptr = native.value;
 }
+
+void GUIStyleAfterDeserialize(vx::ScriptObject* style, ScriptingClassPtr styleClass)
+{
+    if (style == nullptr || styleClass == nullptr)
+        return;
+    const ScriptingMethodPtr method = Scripting::GetMethodWithSearchOptions(
+        styleClass, "InternalOnAfterDeserialize", ScriptingMethodFiltering::InstanceMethods);
+    if (method.IsNull())
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = ScriptingObjectPtr(style);
+    invocation.Invoke();
+}
+
 void AnimationCurveKind::ToNative(const void* script, const vx::TypeInfo& type, ScriptingClassPtr, Native& native)
 {
     auto* curve = dynamic_cast<VexelEngine::AnimationCurve*>(ObjectHeldIn(script, type));
@@ -513,8 +528,10 @@ private:
         }
         // The smallest stored style: its name's length, eight state colours
         // and four offsets of four ints (the references come on top).
+        // A style refers to its backgrounds and its font.
         if (klass == m_Classes.guiStyle)
         {
+            mayHoldReferences = true;
             arguments.minimumSize = kArray ? 4 : 4 + 8 * 16 + 4 * 16;
             return &Transfer_SimpleNativeClass<Kinds::GUIStyleKind, Transfer, kArray>;
         }

@@ -56,4 +56,6 @@ private:
     int m_AudioClipID = 0;
 };
 
+// No list of classes holds this one, so scene data never makes a movie
+// texture: code that makes one registers the class first.
 void RegisterClass_MovieTexture();

@@ -119,4 +119,6 @@ private:
 // Called by the shell's capture for each frame, on the main thread.
 extern "C" void VexelDidCaptureVideoFrame(intptr_t frame, CameraCaptureRecord* record);
 
+// In the audio module's class list only: scene data never makes a camera
+// texture, and code that makes one registers the class first.
 void RegisterClass_WebCamTexture();

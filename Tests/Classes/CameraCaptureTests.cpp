@@ -235,7 +235,14 @@ protected:
         objects.Down();
         CameraCaptureTest::TearDown();
     }
-    ObjectModelHarness objects;
+    // The camera texture is in no list of used classes: the test
+    // registers it.
+    class CameraObjects : public ObjectModelHarness
+    {
+    protected:
+        void RegisterTestClasses() override { RegisterClass_WebCamTexture(); }
+    };
+    CameraObjects objects;
 };
 
 TEST_F(CameraTextureTest, ItsFramesComeFromTheShellsCamera)

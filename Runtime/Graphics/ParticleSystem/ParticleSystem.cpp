@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Threads/Thread.h"
 
 ParticleSystemManager gParticleSystemManager;
 
@@ -47,6 +48,26 @@ float DeltaTimeOrZero()
 {
     Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
     return manager != nullptr ? static_cast<TimeManager*>(manager)->GetDeltaTime() : 0.0f;
+}
+
+// How the system's renderer draws, for its bounds: its own settings on the
+// main thread, the job's copy on a worker.
+struct RendererStretch
+{
+    bool stretched;
+    float velocityScale;
+    float lengthScale;
+};
+
+RendererStretch StretchOf(const ParticleSystem& system, const ParticleSystemState& state)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return {state.stretchedBillboard, state.stretchVelocityScale, state.stretchLengthScale};
+    const ParticleSystemRenderer* renderer = system.GetRenderer();
+    if (renderer == nullptr)
+        return {false, 0.0f, 0.0f};
+    const ParticleSystemRendererData& data = renderer->GetData();
+    return {data.renderMode == kParticleRenderModeStretch, data.velocityScale, data.lengthScale};
 }
 
 void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
@@ -1046,7 +1067,8 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
             box.Encapsulate(particles.position[i]);
         // A stretched billboard trails behind its particle: the tail lies
         // along the velocity, as far as the renderer stretches it.
-        if (state.stretchedBillboard)
+        const RendererStretch drawn = StretchOf(system, state);
+        if (drawn.stretched)
             for (size_t i = 0; i < count; ++i)
             {
                 const Vector3f v = particles.velocity[i] + particles.animatedVelocity[i];
@@ -1054,7 +1076,7 @@ void ParticleSystem::UpdateBounds(const ParticleSystem& system, const ParticleSy
                 if (!(speedSquared > Vector3f::epsilon))
                     continue;
                 const float stretch =
-                    state.stretchVelocityScale + state.stretchLengthScale * particles.size[i] / std::sqrt(speedSquared);
+                    drawn.velocityScale + drawn.lengthScale * particles.size[i] / std::sqrt(speedSquared);
                 box.Encapsulate(particles.position[i] - particles.velocity[i] * stretch);
             }
     }
@@ -1135,8 +1157,9 @@ void ParticleSystem::UpdateProcedural(ParticleSystem& system, const ParticleSyst
 bool ParticleSystem::CheckSupportsProcedural(const ParticleSystem& system)
 {
     // Stretched particles are drawn from their velocity, which the curve
-    // ranges do not bound.
-    if (system.m_State->stretchedBillboard)
+    // ranges do not bound. The mode is the renderer's at this call: one
+    // set since the frame's preparation counts.
+    if (StretchOf(system, *system.m_State).stretched)
         return false;
     return system.m_State->supportsProcedural && !system.m_State->invalidateProcedural;
 }

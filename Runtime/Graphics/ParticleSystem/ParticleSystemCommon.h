@@ -101,9 +101,10 @@ struct ParticleSystemState
     bool needsSubEmitterBuffer = false;
     bool supportsProcedural = false;
     bool invalidateProcedural = false;
-    // The renderer's stretched-billboard mode and its two stretch factors,
-    // read on the main thread in the frame's preparation: the job that
-    // bounds the particles must not walk the game object's components.
+    // The renderer's stretched-billboard mode and its two stretch factors
+    // as they were when the frame's job was prepared on the main thread:
+    // the job must not walk the game object's components, which scripts
+    // change while it runs. Calls on the main thread read the renderer.
     bool stretchedBillboard = false;
     float stretchVelocityScale = 0.0f;
     float stretchLengthScale = 0.0f;

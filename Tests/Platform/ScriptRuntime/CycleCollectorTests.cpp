@@ -59,6 +59,14 @@ class Peer : public vx::ScriptObject
         co_yield nullptr;
         co_yield nullptr;
     }
+    // Keeps a peer in a local of its frame across two waits.
+    vx::Enumerator KeepPeer(vx::Ref<Peer> peer)
+    {
+        vx::Ref<Peer> kept = std::move(peer);
+        co_yield nullptr;
+        co_yield nullptr;
+        kept = nullptr;
+    }
 
     vx::Ref<Peer> other;
     vx::Ref<vx::Array<vx::Ref<Peer>>> items;
@@ -68,8 +76,11 @@ class Peer : public vx::ScriptObject
     vx::Enumerator routine;
     vx::String label;
     int32_t pokes = 0;
-    // Not registered: a reference the runtime cannot see.
+    // Not registered: seen through the managed heap all the same.
     vx::Ref<vx::ScriptObject> hidden;
+    // In a native container's buffer, which the object does not own in the
+    // managed heap: references the runtime cannot see.
+    std::vector<vx::Ref<vx::ScriptObject>> native;
 
     std::string name;
     std::function<void(Peer&)> onDestroy;
@@ -184,6 +195,23 @@ protected:
 vx::Ref<vx::ScriptObject> gHandOff;
 vx::Enumerator YieldHandOff() { co_yield std::exchange(gHandOff, nullptr); }
 
+// Keep their object in a parameter and a local of the frame, or in a value
+// stored in the frame, across their waits.
+vx::Enumerator HoldInLocals(vx::Ref<vx::ScriptObject> held)
+{
+    vx::Ref<vx::ScriptObject> local = held;
+    co_yield nullptr;
+    co_yield nullptr;
+    local = nullptr;
+}
+vx::Enumerator HoldInValue(vx::Ref<Peer> held)
+{
+    Holder value;
+    value.peer = std::move(held);
+    co_yield nullptr;
+    value.weight = 1;
+}
+
 // One shape of cycle: build returns the objects that tests hold while they
 // look, and how many objects the shape makes in all.
 struct Shape
@@ -273,14 +301,45 @@ std::vector<Shape> Shapes()
         {"a coroutine that yielded its own holder",
          [] {
              vx::Ref<Peer> a = vx::New<Peer>("a");
-             // Handed over through a static: a parameter or local of the
-             // coroutine would hold it out of sight, and keep it.
+             // Handed over through a static: only what it yielded holds it.
              gHandOff = a;
              a->routine = YieldHandOff();
              a->routine.MoveNext();
              return std::vector<vx::Ref<vx::ScriptObject>>{a};
          },
          2},
+        {"a coroutine whose parameter and local hold its holder",
+         [] {
+             vx::Ref<Peer> a = vx::New<Peer>("a");
+             a->routine = HoldInLocals(a);
+             a->routine.MoveNext();
+             return std::vector<vx::Ref<vx::ScriptObject>>{a};
+         },
+         2},
+        {"a value in a coroutine's frame that holds its holder",
+         [] {
+             vx::Ref<Peer> a = vx::New<Peer>("a");
+             a->routine = HoldInValue(a);
+             a->routine.MoveNext();
+             return std::vector<vx::Ref<vx::ScriptObject>>{a};
+         },
+         2},
+        {"a member coroutine whose local holds the peer that keeps it",
+         [] {
+             vx::Ref<Peer> a = vx::New<Peer>("a");
+             vx::Ref<Peer> b = vx::New<Peer>("b");
+             b->routine = a->KeepPeer(b);
+             b->routine.MoveNext();
+             return std::vector<vx::Ref<vx::ScriptObject>>{a, b};
+         },
+         3},
+        {"an unregistered member that holds its object",
+         [] {
+             vx::Ref<Peer> a = vx::New<Peer>("a");
+             a->hidden = a;
+             return std::vector<vx::Ref<vx::ScriptObject>>{a};
+         },
+         1},
         {"an engine object's wrapper that keeps its own coroutine",
          [] {
              vx::Ref<Actor> actor = vx::New<Actor>();
@@ -333,6 +392,8 @@ TEST_F(CycleCollectorFixture, ACycleHeldFromOutsideStaysWithWhatItReaches)
         std::function<void()> release;
         // Garbage that the first collection frees beside the cycle.
         int otherGarbage = 0;
+        // Whether the first collection frees the cycle with it.
+        bool cycleGoesFirst = false;
     };
     uint32_t handle = 0;
     vx::Ref<Peer> outsider;
@@ -346,13 +407,20 @@ TEST_F(CycleCollectorFixture, ACycleHeldFromOutsideStaysWithWhatItReaches)
              outsider->hidden = a;
          },
          [&] { outsider = nullptr; }},
-        {"a C++ member of a garbage object", [&](const vx::Ref<Peer>& a) {
+        {"a native list of a garbage object", [&](const vx::Ref<Peer>& a) {
+             vx::Ref<Peer> loop = vx::New<Peer>("loop");
+             loop->other = loop;
+             loop->native.push_back(a);
+         },
+         // The holder goes and with it the hold.
+         [] {}, 1},
+        {"an unregistered member of a garbage object", [&](const vx::Ref<Peer>& a) {
              vx::Ref<Peer> loop = vx::New<Peer>("loop");
              loop->other = loop;
              loop->hidden = a;
          },
-         // The holder goes and with it the hold.
-         [] {}, 1},
+         // Seen: holder and cycle are one garbage.
+         [] {}, 1, true},
         {"an object outside counting", [&](const vx::Ref<Peer>& a) { onStack.other = a; },
          [&] { onStack.other = nullptr; }},
     };
@@ -368,13 +436,15 @@ TEST_F(CycleCollectorFixture, ACycleHeldFromOutsideStaysWithWhatItReaches)
             b->any = NewPeer("c");
             c.hold(a);
         }
-        EXPECT_EQ(size_t(c.otherGarbage), vx::CollectCycles().freed);
-        ASSERT_EQ(c.otherGarbage, gDestroyed);
+        const int first = c.otherGarbage + (c.cycleGoesFirst ? 3 : 0);
+        EXPECT_EQ(size_t(first), vx::CollectCycles().freed);
+        ASSERT_EQ(first, gDestroyed);
         c.release();
         gDestroyed = 0;
         // What the collection kept is whole: the cycle collects now.
-        EXPECT_EQ(3u, vx::CollectCycles().freed);
-        EXPECT_EQ(3, gDestroyed);
+        const int second = c.cycleGoesFirst ? 0 : 3;
+        EXPECT_EQ(size_t(second), vx::CollectCycles().freed);
+        EXPECT_EQ(second, gDestroyed);
         // Only the object on the stack is left.
         EXPECT_EQ(1u, Extra());
     }
@@ -395,15 +465,15 @@ TEST_F(CycleCollectorFixture, DestructorsSeeNullWhereTheyHeldACollectedPeer)
             gSeen.push_back(self.name + (self.other.IsNull() ? " saw no peer" : " saw " + self.other->name));
             if (!self.other.IsNull())
                 Peer::gSaved = self.other;
-            if (!self.hidden.IsNull())
-                Peer::gSaved = self.hidden;
+            if (!self.native.empty())
+                Peer::gSaved = self.native.front();
             // A string holds nothing, so it is never cut away.
             if (!self.label.IsNull())
                 gSeen.push_back(self.label.ToUTF8());
         };
         a->onDestroy = touch;
         b->onDestroy = touch;
-        a->hidden = keep;
+        a->native.push_back(keep);
     }
     keep = nullptr;
     // a, b and a's label.
@@ -427,15 +497,16 @@ TEST_F(CycleCollectorFixture, ADestructorThatDropsAnotherCycleMidwayLeavesNothin
     {
         vx::Ref<Peer> x = NewPeer("x");
         x->other = x;
-        x->hidden = y;
+        x->native.push_back(y);
         x->onDestroy = [](Peer& self) {
-            self.hidden = nullptr;
+            self.native.clear();
             vx::CollectCycles();
         };
     }
     y = nullptr;
     z = nullptr;
-    // y and z are held from inside x, where the collector cannot see.
+    // y and z are held from x's native list, where the collector cannot
+    // see.
     EXPECT_EQ(1u, vx::CollectCycles().freed);
     EXPECT_EQ(1, gDestroyed);
     EXPECT_EQ(2u, vx::CollectCycles().freed);
@@ -573,6 +644,60 @@ TEST_F(CycleCollectorFixture, TenThousandObjectsInCyclesAllGo)
     }
     EXPECT_EQ(size_t(kObjects), vx::CollectCycles().freed);
     EXPECT_EQ(0u, Extra());
+}
+
+// Cycles through what coroutine frames and unregistered members hold, made
+// and dropped by the ten thousand: the live object count comes back to
+// where it started, and what a live object still holds that way stays.
+TEST_F(CycleCollectorFixture, TenThousandCyclesThroughCoroutineLocalsAllGo)
+{
+    constexpr int kCycles = 10000;
+    vx::Ref<Peer> kept = NewPeer("kept");
+    const size_t before = vx::LiveScriptObjectCount();
+    size_t made = 0;
+    for (int i = 0; i < kCycles; ++i)
+    {
+        vx::Ref<Peer> a = vx::New<Peer>();
+        switch (i % 4)
+        {
+        case 0:
+            a->routine = HoldInLocals(a);
+            made += 2;
+            break;
+        case 1:
+            a->routine = HoldInValue(a);
+            made += 2;
+            break;
+        case 2:
+        {
+            vx::Ref<Peer> b = vx::New<Peer>();
+            b->routine = a->KeepPeer(b);
+            a = b;
+            made += 3;
+            break;
+        }
+        default:
+            a->hidden = a;
+            made += 1;
+            continue;
+        }
+        a->routine.MoveNext();
+    }
+    // A live object that keeps another through its own coroutine's local.
+    kept->routine = kept->KeepPeer(NewPeer("through the frame"));
+    kept->routine.MoveNext();
+    made += 2;
+    ASSERT_EQ(before + made, vx::LiveScriptObjectCount());
+    const vx::CycleCollection result = vx::CollectCycles();
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(made - 2, result.freed);
+    EXPECT_EQ(before + 2, vx::LiveScriptObjectCount());
+    // Its coroutine goes on with what it keeps; let go, it is a cycle of
+    // its own through the frame.
+    EXPECT_TRUE(kept->routine.MoveNext());
+    kept = nullptr;
+    EXPECT_EQ(3u, vx::CollectCycles().freed);
+    EXPECT_EQ(before - 1, vx::LiveScriptObjectCount());
 }
 
 // A run keeps its lists' room for the next; what a large run found must not

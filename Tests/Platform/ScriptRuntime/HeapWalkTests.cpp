@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/CycleCollector.h"
@@ -40,8 +41,11 @@ class Node : public vx::ScriptObject
     vx::Ref<vx::Array<Slot>> slots;
     vx::Enumerator routine;
     vx::String label;
-    // Not registered: the walk cannot see it.
+    // Not registered: seen through the managed heap all the same.
     vx::Ref<Node> hidden;
+    // In a native container's buffer, which the object does not own in the
+    // managed heap: the walk cannot see it.
+    std::vector<vx::Ref<Node>> native;
 
     static inline vx::Ref<Node> gHeld;
     static inline Slot gSlot;
@@ -75,6 +79,15 @@ VX_REGISTER_CLASS(Node, "Walk", "HeapWalkTests.dll")
 VX_REGISTER_CLASS(Marked, "Walk", "HeapWalkTests.dll") {}
 
 vx::Enumerator YieldOnce(vx::Ref<vx::ScriptObject> object) { co_yield object; }
+
+// Keeps the object in a local of its frame across its one wait, yielding
+// nothing.
+vx::Enumerator KeepLocally(vx::Ref<vx::ScriptObject> object)
+{
+    vx::Ref<vx::ScriptObject> kept = std::move(object);
+    co_yield nullptr;
+    kept = nullptr;
+}
 
 // Runs walks and records the batches they report.
 struct Recorder
@@ -178,7 +191,14 @@ TEST_F(HeapWalkFixture, FollowsEveryKindOfRegisteredReference)
                                                      std::vector<const vx::ScriptClass*>());
          },
          true},
-        {"an unregistered member", [](Node& root, const vx::Ref<Marked>& target) { root.hidden = target; }, false},
+        {"an unregistered member", [](Node& root, const vx::Ref<Marked>& target) { root.hidden = target; }, true},
+        {"a coroutine's local",
+         [](Node& root, const vx::Ref<Marked>& target) {
+             root.routine = KeepLocally(target);
+             root.routine.MoveNext();
+         },
+         true},
+        {"a native list", [](Node& root, const vx::Ref<Marked>& target) { root.native.push_back(target); }, false},
         {"nothing", [](Node&, const vx::Ref<Marked>&) {}, false},
     };
     for (const Case& c : cases)

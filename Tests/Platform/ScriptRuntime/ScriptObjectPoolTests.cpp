@@ -1,9 +1,9 @@
-// Where script objects are made: objects of one size made in a row are
-// neighbours and a released object's place is given out again (both only
-// without AddressSanitizer, which gives every object a block of its own);
-// objects larger than the pools' sizes and objects aligned beyond new's
-// default still come out whole and aligned; threads making and releasing
-// objects at once never get one place twice.
+// Where script objects are made (the managed heap): objects of one size
+// made in a row are neighbours, a released object's place is given out
+// again (not under AddressSanitizer, where a released place waits); large
+// objects and objects aligned beyond new's default still come out whole
+// and aligned; threads making and releasing objects at once never get one
+// place twice.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,13 +17,14 @@
 
 namespace ScriptObjectPoolTest
 {
-// Sizes few other objects have.
+// Sizes few other objects have (the other tests here make and release
+// thousands of small ones).
 struct Odd : vx::ScriptObject
 {
     int64_t value = 0;
-    char padding[232 - sizeof(vx::ScriptObject) - sizeof(int64_t)] = {};
+    char padding[2984 - sizeof(vx::ScriptObject) - sizeof(int64_t)] = {};
 };
-static_assert(sizeof(Odd) == 232);
+static_assert(sizeof(Odd) == 2984);
 
 struct Other : vx::ScriptObject
 {
@@ -43,8 +44,6 @@ struct alignas(64) Aligned : vx::ScriptObject
 
 TEST(ScriptObjectPoolTest, ObjectsOfOneSizeMadeInARowAreNeighbours)
 {
-    if (UnderAddressSanitizer())
-        GTEST_SKIP() << "under AddressSanitizer every object is a heap block of its own";
     // Each object is made beside a block of its size from the global
     // operator new, as a game object's other allocations are made beside
     // its behaviour's script object.
@@ -55,21 +54,21 @@ TEST(ScriptObjectPoolTest, ObjectsOfOneSizeMadeInARowAreNeighbours)
         made.push_back(vx::New<Odd>());
         beside.emplace_back(sizeof(Odd));
     }
-    // 232 bytes take places of 240, and places given back in a row are
+    // 2984 bytes take places of 3072, and places given back in a row are
     // given out again the other way round. Some objects take the places of
     // objects of this size that the program released here and there (the
     // threads' test below, an earlier run of this one); most are
     // neighbours.
     int neighbours = 0;
     for (size_t i = 1; i < made.size(); ++i)
-        neighbours += std::abs(reinterpret_cast<char*>(made[i].Get()) - reinterpret_cast<char*>(made[i - 1].Get())) == 240;
+        neighbours += std::abs(reinterpret_cast<char*>(made[i].Get()) - reinterpret_cast<char*>(made[i - 1].Get())) == 3072;
     EXPECT_GE(neighbours, 1000);
 }
 
 TEST(ScriptObjectPoolTest, AReleasedObjectsPlaceIsTheNextOneGivenOutForItsSize)
 {
     if (UnderAddressSanitizer())
-        GTEST_SKIP() << "under AddressSanitizer every object is a heap block of its own";
+        GTEST_SKIP() << "under AddressSanitizer a released place waits before it is given out again";
     vx::Ref<Other> first = vx::New<Other>();
     const void* place = first.Get();
     first = nullptr;

@@ -123,8 +123,6 @@ TEST(ETCTest, IndividualAndDifferentialBaseColoursWithModifiers)
     rgba = Decode(kTexFormatETC2_RGB, 4, 4, differential, 4, 4);
     EXPECT_EQ(Pixel(rgba, 4, 3, 1), (Bytes{134, 2, 2, 255}));
     EXPECT_EQ(Pixel(rgba, 4, 0, 2), (Bytes{142, 2, 2, 255}));
-    // The same differential block is valid ETC1.
-    EXPECT_EQ(Decode(kTexFormatETC_RGB4, 4, 4, differential, 4, 4), rgba);
 }
 
 TEST(ETCTest, PunchThroughIndexTwoIsTransparent)
@@ -177,69 +175,32 @@ TEST(EACTest, AlphaIsBasePlusModifierTimesMultiplier)
     EXPECT_EQ(Pixel(rgba, 4, 1, 2)[3], 128 - 6);
 }
 
-TEST(EACTest, SingleChannelsFillRedAndGreenOnly)
-{
-    // Base 255, multiplier 0, table 13 index 4 (0): the top value.
-    const Bytes top = {0xFF, 0x0D, 0x92, 0x49, 0x24, 0x92, 0x49, 0x24};
-    Bytes rgba = Decode(kTexFormatEAC_R, 4, 4, top, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 2, 1), (Bytes{255, 0, 0, 255}));
-    rgba = Decode(kTexFormatEAC_RG, 4, 4, Repeat(top, 2), 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 2, 1), (Bytes{255, 255, 0, 255}));
-    // Signed: base -128 (taken as -127) is negative and clamps to 0.
-    const Bytes negative = {0x80, 0x0D, 0x92, 0x49, 0x24, 0x92, 0x49, 0x24};
-    rgba = Decode(kTexFormatEAC_R_SIGNED, 4, 4, negative, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 0, 0), (Bytes{0, 0, 0, 255}));
-}
-
-TEST(DXTTest, ColourPalettesInBothModes)
-{
-    // c0 red, c1 blue, four colours; indices 0 1 2 3 along the first row.
-    const Bytes four = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00};
-    Bytes rgba = Decode(kTexFormatDXT1, 4, 4, four, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 0, 0), (Bytes{255, 0, 0, 255}));
-    EXPECT_EQ(Pixel(rgba, 4, 1, 0), (Bytes{0, 0, 255, 255}));
-    EXPECT_EQ(Pixel(rgba, 4, 2, 0), (Bytes{170, 0, 84, 255}));
-    EXPECT_EQ(Pixel(rgba, 4, 3, 0), (Bytes{85, 0, 169, 255}));
-    // c0 below c1: three colours and black, still opaque.
-    const Bytes three = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0x00, 0x00, 0x00};
-    rgba = Decode(kTexFormatDXT1, 4, 4, three, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 2, 0), (Bytes{128, 0, 128, 255}));
-    EXPECT_EQ(Pixel(rgba, 4, 3, 0), (Bytes{0, 0, 0, 255}));
-}
-
-TEST(DXTTest, ExplicitAndInterpolatedAlpha)
-{
-    const Bytes white = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
-    Bytes dxt3 = {0x0F, 0xF0, 0, 0, 0, 0, 0, 0};
-    dxt3.insert(dxt3.end(), white.begin(), white.end());
-    Bytes rgba = Decode(kTexFormatDXT3, 4, 4, dxt3, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 0, 0)[3], 255);
-    EXPECT_EQ(Pixel(rgba, 4, 1, 0)[3], 0);
-    EXPECT_EQ(Pixel(rgba, 4, 3, 0)[3], 255);
-    // DXT5: alpha 200 and 60, pixel (1, 0) index 2 (one seventh of the way).
-    Bytes dxt5 = {200, 60, 0x10, 0, 0, 0, 0, 0};
-    dxt5.insert(dxt5.end(), white.begin(), white.end());
-    rgba = Decode(kTexFormatDXT5, 4, 4, dxt5, 4, 4);
-    EXPECT_EQ(Pixel(rgba, 4, 0, 0)[3], 200);
-    EXPECT_EQ(Pixel(rgba, 4, 1, 0)[3], 200 + ((60 - 200) * 36 >> 8));
-}
-
+// Only PVRTC and ETC2 have a decoder: DXT, ETC1, EAC alone, ATC and ASTC
+// are answered false with the output as it was, so that the caller serves
+// them some other way.
 TEST(DecompressionTest, FormatsWithoutADecoderLeaveTheOutputAlone)
 {
     const Bytes block(16, 0x5A);
-    const TextureFormat formats[] = {kTexFormatATC_RGB4,        kTexFormatATC_RGBA8, kTexFormatASTC_RGB_4x4,
-                                     kTexFormatASTC_RGBA_12x12, kTexFormatRGBA32,    kTexFormatATF_RGB_JPG,
-                                     15,                        60};
+    const TextureFormat formats[] = {kTexFormatDXT1,         kTexFormatDXT3,           kTexFormatDXT5,
+                                     kTexFormatETC_RGB4,     kTexFormatEAC_R,          kTexFormatEAC_R_SIGNED,
+                                     kTexFormatEAC_RG,       kTexFormatEAC_RG_SIGNED,  kTexFormatATC_RGB4,
+                                     kTexFormatATC_RGBA8,    kTexFormatASTC_RGB_4x4,   kTexFormatASTC_RGBA_12x12,
+                                     kTexFormatRGBA32,       kTexFormatATF_RGB_JPG,    15,
+                                     60};
     for (TextureFormat format : formats)
     {
         Bytes output(64, 0xEE);
         EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, block.data(), 4, 4, output.data())) << format;
+        EXPECT_FALSE(DecompressNativeTextureFormatWithMipLevel(format, 4, 4, 0, block.data(), 4, 4, output.data()))
+            << format;
         EXPECT_EQ(output, Bytes(64, 0xEE)) << format;
         EXPECT_FALSE(HasTextureDecompressor(format)) << format;
     }
+    for (TextureFormat format : {30, 31, 32, 33, 45, 46, 47})
+        EXPECT_TRUE(HasTextureDecompressor(format)) << format;
     Bytes output(64, 0xEE);
-    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatDXT1, 0, 4, block.data(), 4, 4, output.data()));
-    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatDXT1, 4, 4, nullptr, 4, 4, output.data()));
-    EXPECT_TRUE(HasTextureDecompressor(kTexFormatETC_RGB4));
+    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatETC2_RGB, 0, 4, block.data(), 4, 4, output.data()));
+    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatETC2_RGB, 4, 4, nullptr, 4, 4, output.data()));
+    EXPECT_EQ(output, Bytes(64, 0xEE));
 }
 } // namespace

@@ -290,7 +290,10 @@ TEST(ImagePixelTest, GetPixelWidensEachFormat)
     EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 2);
 }
 
-TEST(ImagePixelTest, DXTPixelsComeFromTheirBlockAlsoForWidthsNotAMultipleOfFour)
+// The engine's decoder has none for DXT: its pixels read as transparent
+// black, with no message (the format is one the readers take), whatever
+// the blocks hold and whatever the reader's buffer held before.
+TEST(ImagePixelTest, DXTPixelsReadAsTransparentBlackWithoutADecoder)
 {
     // 6x8 DXT1: two blocks per row (red, green), then (blue, white).
     std::vector<uint8_t> data;
@@ -299,15 +302,18 @@ TEST(ImagePixelTest, DXTPixelsComeFromTheirBlockAlsoForWidthsNotAMultipleOfFour)
         const std::vector<uint8_t> block = SolidDXT1(color);
         data.insert(data.end(), block.begin(), block.end());
     }
-    const struct
-    {
-        int x, y;
-        ColorRGBA32 expected;
-    } cases[] = {{0, 0, {255, 0, 0, 255}},     {5, 3, {0, 255, 0, 255}}, {0, 4, {0, 0, 255, 255}},
-                 {4, 7, {255, 255, 255, 255}}, {-1, 0, {0, 255, 0, 255}}};
-    for (const auto& test : cases)
-        EXPECT_EQ(GetImagePixel(data.data(), 6, 8, kTexFormatDXT1, kTexWrapRepeat, test.x, test.y), test.expected)
-            << test.x << "," << test.y;
+    ScopedLogCapture log;
+    const ColorRGBA32 none(0, 0, 0, 0);
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 3}, {0, 4}, {4, 7}, {-1, 0}})
+        EXPECT_EQ(GetImagePixel(data.data(), 6, 8, kTexFormatDXT1, kTexWrapRepeat, x, y), none) << x << "," << y;
+    const auto clear = [](const ColorRGBAf& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; };
+    std::vector<ColorRGBAf> block(6 * 8, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(GetImagePixelBlock(data.data(), 6, 8, kTexFormatDXT1, 0, 0, 6, 8, block.data()));
+    for (const ColorRGBAf& pixel : block)
+        EXPECT_TRUE(clear(pixel));
+    EXPECT_TRUE(clear(GetImagePixelBilinear(data.data(), 6, 8, kTexFormatDXT1, kTexWrapRepeat, 0.5f, 0.5f)));
+    EXPECT_TRUE(clear(GetImagePixelBilinear(data.data(), 6, 8, kTexFormatDXT1, kTexWrapRepeat, 0.99f, 0.0f)));
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(ImagePixelTest, BilinearSampleHasNoHalfTexelShift)
@@ -325,23 +331,11 @@ TEST(ImagePixelTest, BilinearSampleHasNoHalfTexelShift)
     EXPECT_FLOAT_EQ(nan.a, 0.0f);
 }
 
-TEST(ImagePixelTest, BilinearOfDXTReadsTheBlockOrWrapsAtTheEdge)
+TEST(ImagePixelTest, BilinearOfAFormatWithoutReaderIsWhiteWithAMessage)
 {
-    std::vector<uint8_t> data;
-    for (uint16_t color : {0xF800, 0x001F})
-    {
-        const std::vector<uint8_t> block = SolidDXT1(color);
-        data.insert(data.end(), block.begin(), block.end());
-    }
-    // Between x = 3 and 4 of an 8x4 image: half red, half blue.
-    const ColorRGBAf inside = GetImagePixelBilinear(data.data(), 8, 4, kTexFormatDXT1, kTexWrapClamp, 3.5f / 8, 0.0f);
-    EXPECT_NEAR(inside.r, 0.5f, 1e-6f);
-    EXPECT_NEAR(inside.b, 0.5f, 1e-6f);
-    // At the right edge the neighbour wraps round to red.
-    const ColorRGBAf edge = GetImagePixelBilinear(data.data(), 8, 4, kTexFormatDXT1, kTexWrapRepeat, 7.5f / 8, 0.0f);
-    EXPECT_NEAR(edge.r, 0.5f, 1e-6f);
+    const uint8_t data[16] = {};
     ScopedLogCapture log;
-    const ColorRGBAf unsupported = GetImagePixelBilinear(data.data(), 8, 4, kTexFormatRGB565, kTexWrapClamp, 0, 0);
+    const ColorRGBAf unsupported = GetImagePixelBilinear(data, 8, 4, kTexFormatRGB565, kTexWrapClamp, 0, 0);
     EXPECT_FLOAT_EQ(unsupported.g, 1.0f);
     EXPECT_EQ(log.Count(kUnsupportedGetPixelOpFormatMessage), 1);
 }

@@ -61,9 +61,11 @@ const std::vector<FillCase> kFillCases = {
       {8, 40, kTexFormatRGB24},
       {12, 12, kTexFormatAlpha8},
       {20, 10, kTexFormatARGB4444},
-      {8, 8, kTexFormatDXT1},
-      {16, 4, kTexFormatDXT5}},
+      {8, 8, kTexFormatETC2_RGB},
+      {16, 4, kTexFormatETC2_RGBA8}},
      kTexFormatARGB32, 0, 0},
+    {"DXT sources in an uncompressed atlas have no decoder and leave their rectangles empty", 256, 1,
+     {{16, 16, kTexFormatRGBA32}, {8, 8, kTexFormatDXT1}, {8, 4, kTexFormatDXT5}}, kTexFormatARGB32, 0, 0},
     {"a source above the cap is halved until it fits", 32, 0, {{128, 64, kTexFormatRGBA32, false, true}},
      kTexFormatARGB32, 32, 32},
     {"a compressed source above the cap makes the atlas uncompressed", 16, 0,
@@ -108,7 +110,7 @@ TEST_F(AtlasFillTest, PackedAtlasesReadBackWhereTheRectanglesSay)
         }
         const std::vector<ColorRGBA32> pixels = AtlasPixels(*atlas, 0);
         ExpectSourcesWhereRectanglesSay(pixels, atlas->GetDataWidth(), atlas->GetDataHeight(),
-                                        EmptyAtlasColor(atlas->GetTextureFormat()), sources, test.sources, rects);
+                                        atlas->GetTextureFormat(), sources, test.sources, rects);
         if (IsCompressedTextureFormat(atlas->GetTextureFormat()))
             for (const Rectf& r : rects)
             {
@@ -138,7 +140,7 @@ TEST_F(AtlasFillTest, SixteenBitSourcesMakeTheSixteenBitFormatTheDeviceTakes)
         ASSERT_TRUE(PackTextureAtlas(atlas, 64, 2, sources.data(), rects.data(), 0, 0));
         EXPECT_EQ(s.expected, atlas->GetTextureFormat());
         ExpectSourcesWhereRectanglesSay(AtlasPixels(*atlas, 0), atlas->GetDataWidth(), atlas->GetDataHeight(),
-                                        ColorRGBA32(0, 0, 0, 0), sources, shapes, rects);
+                                        atlas->GetTextureFormat(), sources, shapes, rects);
     }
 }
 

@@ -1,7 +1,8 @@
 // What the atlas tests share: source textures made to a shape (patterned,
-// blocky or solid; uncompressed or DXT with well-formed blocks), an atlas
-// level decoded to RGBA32, and the check that every source's pixels sit in
-// the atlas where its rectangle says, nothing overlaps and the rest stays
+// blocky or solid; uncompressed, DXT with well-formed blocks or ETC2), an atlas
+// level read back as RGBA32 (DXT through the tests' own decoder: the
+// engine has none), and the check that every source's pixels sit in the
+// atlas where its rectangle says, nothing overlaps and the rest stays
 // cleared.
 #pragma once
 
@@ -75,6 +76,37 @@ inline void FillDXTLevel(uint8_t* data, int width, int height, TextureFormat for
         }
 }
 
+// ETC2 blocks of the level (RGB, or RGBA with an alpha block first):
+// random, or for blocky and solid shapes individual-mode blocks whose
+// pixels all take the base colour plus the same modifier, under an opaque
+// alpha block.
+inline void FillETC2Level(uint8_t* data, int width, int height, TextureFormat format, const AtlasSourceShape& shape,
+                          std::mt19937& random)
+{
+    const int bytes = CalculateImageSize(width, height, format);
+    for (int i = 0; i < bytes; ++i)
+        data[i] = static_cast<uint8_t>(random());
+    if (!shape.solid && !shape.blocky)
+        return;
+    const int blockBytes = format == kTexFormatETC2_RGBA8 ? 16 : 8;
+    const uint8_t solid[3] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                              static_cast<uint8_t>(random())};
+    for (int at = 0; at + blockBytes <= bytes; at += blockBytes)
+    {
+        uint8_t* block = data + at;
+        if (blockBytes == 16)
+        {
+            // Base 255, multiplier 0: every alpha 255.
+            std::fill(block, block + 8, 0);
+            block[0] = 255;
+            block += 8;
+        }
+        if (shape.solid)
+            std::copy(solid, solid + 3, block);
+        std::fill(block + 3, block + 8, 0);
+    }
+}
+
 inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSourceShape& shape, int seed)
 {
     Texture2D* texture = objects.New<Texture2D>();
@@ -85,10 +117,15 @@ inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSource
     {
         std::mt19937 random(static_cast<uint32_t>(seed) + 11u);
         for (int level = 0; level < texture->CountDataMipmaps(); ++level)
-            FillDXTLevel(texture->GetRawImageData() +
-                             CalculateMipMapOffset(shape.width, shape.height, shape.format, level),
-                         std::max(1, shape.width >> level), std::max(1, shape.height >> level), shape.format, shape,
-                         random);
+        {
+            uint8_t* data =
+                texture->GetRawImageData() + CalculateMipMapOffset(shape.width, shape.height, shape.format, level);
+            const int width = std::max(1, shape.width >> level), height = std::max(1, shape.height >> level);
+            if (shape.format == kTexFormatDXT1 || shape.format == kTexFormatDXT5)
+                FillDXTLevel(data, width, height, shape.format, shape, random);
+            else
+                FillETC2Level(data, width, height, shape.format, shape, random);
+        }
         return texture;
     }
     Image pattern(shape.width, shape.height, kTexFormatRGBA32);
@@ -105,33 +142,101 @@ inline Texture2D* MakeAtlasSource(ObjectModelHarness& objects, const AtlasSource
     return texture;
 }
 
+// The tests' decoder of one DXT1 or DXT5 block, with the arithmetic of the
+// driver the device tests draw with (the thirds and sevenths as weights in
+// 256ths): what the driver shows of an atlas of blocks. DXT1 colour blocks
+// of c0 <= c1 have three colours and black.
+inline void DecodeReferenceDXTBlock(const uint8_t* block, TextureFormat format, ColorRGBA32 out[16])
+{
+    const uint8_t* colour = format == kTexFormatDXT1 ? block : block + 8;
+    const int c0 = colour[0] | colour[1] << 8, c1 = colour[2] | colour[3] << 8;
+    const auto unpack = [](int c, int rgb[3]) {
+        rgb[0] = (c >> 11) << 3 | (c >> 11) >> 2;
+        rgb[1] = (c >> 5 & 63) << 2 | (c >> 5 & 63) >> 4;
+        rgb[2] = (c & 31) << 3 | (c & 31) >> 2;
+    };
+    int palette[4][3];
+    unpack(c0, palette[0]);
+    unpack(c1, palette[1]);
+    const bool interpolate = format != kTexFormatDXT1 || c0 > c1;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int delta = palette[1][c] - palette[0][c];
+        palette[2][c] = interpolate ? palette[0][c] + ((delta * 85) >> 8) : (palette[0][c] + palette[1][c] + 1) >> 1;
+        palette[3][c] = interpolate ? palette[0][c] + ((delta * 170) >> 8) : 0;
+    }
+    int alpha[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    uint64_t alphaBits = 0;
+    if (format == kTexFormatDXT5)
+    {
+        const int a0 = block[0], a1 = block[1];
+        alpha[0] = a0;
+        alpha[1] = a1;
+        for (int i = 2; i < 8; ++i)
+            alpha[i] = a0 > a1 ? a0 + (((a1 - a0) * ((i - 1) * 255 / 7)) >> 8)
+                       : i < 6 ? a0 + (((a1 - a0) * ((i - 1) * 255 / 5)) >> 8)
+                               : (i == 6 ? 0 : 255);
+        for (int i = 7; i >= 2; --i)
+            alphaBits = alphaBits << 8 | block[i];
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int code = (colour[4 + y] >> (2 * x)) & 3;
+            out[y * 4 + x] = ColorRGBA32(static_cast<uint8_t>(palette[code][0]), static_cast<uint8_t>(palette[code][1]),
+                                         static_cast<uint8_t>(palette[code][2]),
+                                         static_cast<uint8_t>(alpha[(alphaBits >> (3 * (y * 4 + x))) & 7]));
+        }
+}
+
 inline std::vector<ColorRGBA32> AtlasPixels(const Texture2D& texture, int level)
 {
     const int width = std::max(1, texture.GetDataWidth() >> level);
     const int height = std::max(1, texture.GetDataHeight() >> level);
     std::vector<ColorRGBA32> pixels(static_cast<size_t>(width) * height);
-    EXPECT_TRUE(pixels.empty() || texture.GetPixels32(level, pixels.data()));
+    const TextureFormat format = texture.GetTextureFormat();
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT5)
+    {
+        EXPECT_TRUE(pixels.empty() || texture.GetPixels32(level, pixels.data()));
+        return pixels;
+    }
+    const uint8_t* data = texture.GetRawImageData() +
+                          CalculateMipMapOffset(texture.GetDataWidth(), texture.GetDataHeight(), format, level);
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int columns = (width + 3) / 4;
+    for (int by = 0; by < (height + 3) / 4; ++by)
+        for (int bx = 0; bx < columns; ++bx)
+        {
+            ColorRGBA32 block[16];
+            DecodeReferenceDXTBlock(data + (static_cast<size_t>(by) * columns + bx) * blockBytes, format, block);
+            for (int y = 0; y < 4 && 4 * by + y < height; ++y)
+                for (int x = 0; x < 4 && 4 * bx + x < width; ++x)
+                    pixels[static_cast<size_t>(4 * by + y) * width + 4 * bx + x] = block[y * 4 + x];
+        }
     return pixels;
 }
 
 // What an all-zero atlas of the format reads as.
 inline ColorRGBA32 EmptyAtlasColor(TextureFormat format)
 {
-    if (!IsCompressedTextureFormat(format))
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT5)
         return ColorRGBA32(0, 0, 0, 0);
     const uint8_t zero[16] = {};
     ColorRGBA32 decoded[16];
-    EXPECT_TRUE(DecompressNativeTextureFormat(format, 4, 4, zero, 4, 4, decoded));
+    DecodeReferenceDXTBlock(zero, format, decoded);
     return decoded[0];
 }
 
 // Each distinct source, read at the size its rectangle gives, sits there;
-// no two rectangles overlap; all else is the empty colour.
+// no two rectangles overlap; all else is the empty colour. A compressed
+// source the engine cannot decode has no pixels to blit into an
+// uncompressed atlas: its rectangle stays empty.
 inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atlas, int width, int height,
-                                            ColorRGBA32 empty, const std::vector<Texture2D*>& sources,
+                                            TextureFormat atlasFormat, const std::vector<Texture2D*>& sources,
                                             const std::vector<AtlasSourceShape>& shapes,
                                             const std::vector<Rectf>& rects)
 {
+    const ColorRGBA32 empty = EmptyAtlasColor(atlasFormat);
     std::vector<int> cover(atlas.size(), 0);
     for (size_t i = 0; i < sources.size(); ++i)
     {
@@ -149,7 +254,11 @@ inline void ExpectSourcesWhereRectanglesSay(const std::vector<ColorRGBA32>& atla
         }
         EXPECT_TRUE(w <= shape.width && h <= shape.height) << "source " << i;
         ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + w <= width && y0 + h <= height) << "source " << i;
-        const std::vector<ColorRGBA32> source = AtlasPixels(*sources[i], 0);
+        const bool undecoded = !IsCompressedTextureFormat(atlasFormat) && IsCompressedTextureFormat(shape.format) &&
+                               !HasTextureDecompressor(shape.format);
+        const std::vector<ColorRGBA32> source =
+            undecoded ? std::vector<ColorRGBA32>(static_cast<size_t>(shape.width) * shape.height, empty)
+                      : AtlasPixels(*sources[i], 0);
         int mismatches = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -218,28 +219,32 @@ TEST_F(TextureTest, SetPixelWrapsByTheTexturesWrapMode)
 
 TEST_F(TextureTest, Pixels32OfACompressedLevelBelowTheBlockSize)
 {
-    // A 4x4 DXT1 texture with mip maps: level 1 (2x2) and 2 (1x1) lie in
-    // whole blocks. The caller's array holds the level only.
+    // A 4x4 ETC2 texture with mip maps: level 1 (2x2) and 2 (1x1) lie in
+    // whole blocks. The caller's array holds the level only. Each block is
+    // one colour (individual mode, every pixel's modifier +2).
     std::vector<uint8_t> data;
-    for (uint16_t color : {0xF800, 0x07E0, 0x001F})
-        data.insert(data.end(), {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), 0, 0, 0, 0, 0, 0});
-    Texture2D* texture = NewTexture(4, 4, kTexFormatDXT1, true, data);
+    for (const auto& [r, g, b] : {std::tuple{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}})
+        data.insert(data.end(), {uint8_t(r), uint8_t(g), uint8_t(b), 0, 0, 0, 0, 0});
+    Texture2D* texture = NewTexture(4, 4, kTexFormatETC2_RGB, true, data);
     std::unique_ptr<ColorRGBA32[]> level1(new ColorRGBA32[4]);
     ASSERT_TRUE(texture->GetPixels32(1, level1.get()));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(level1[i], ColorRGBA32(0, 255, 0, 255));
+        EXPECT_EQ(level1[i], ColorRGBA32(2, 255, 2, 255));
     std::unique_ptr<ColorRGBA32[]> level2(new ColorRGBA32[1]);
     ASSERT_TRUE(texture->GetPixels32(2, level2.get()));
-    EXPECT_EQ(level2[0], ColorRGBA32(0, 0, 255, 255));
+    EXPECT_EQ(level2[0], ColorRGBA32(2, 2, 255, 255));
     std::unique_ptr<ColorRGBA32[]> level0(new ColorRGBA32[16]);
     ASSERT_TRUE(texture->GetPixels32(0, level0.get()));
-    EXPECT_EQ(level0[15], ColorRGBA32(255, 0, 0, 255));
+    EXPECT_EQ(level0[15], ColorRGBA32(255, 2, 2, 255));
     // A format without a decoder still answers true, the output untouched.
-    Texture2D* atc = NewTexture(4, 4, kTexFormatATC_RGB4, false, std::vector<uint8_t>(8, 1));
-    ColorRGBA32 out[16] = {};
-    EXPECT_TRUE(atc->GetPixels32(0, out));
-    EXPECT_EQ(out[0], ColorRGBA32(0, 0, 0, 0));
-    EXPECT_FALSE(atc->GetPixels32(1, out));
+    for (TextureFormat format : {kTexFormatATC_RGB4, kTexFormatDXT1, kTexFormatETC_RGB4})
+    {
+        Texture2D* undecoded = NewTexture(4, 4, format, false, std::vector<uint8_t>(8, 1));
+        ColorRGBA32 out[16] = {};
+        EXPECT_TRUE(undecoded->GetPixels32(0, out)) << format;
+        EXPECT_EQ(out[0], ColorRGBA32(0, 0, 0, 0)) << format;
+        EXPECT_FALSE(undecoded->GetPixels32(1, out)) << format;
+    }
 }
 
 TEST_F(TextureTest, Pixels32ConvertsUncompressedLevelsToRGBA)

@@ -32,6 +32,7 @@ protected:
         RegisterAllInternalCalls();
         Scripting::ScriptComponentHooks hooks;
         hooks.getInstance = &InstanceOf;
+        hooks.getClass = &ClassOf;
         hooks.startCoroutine = &RecordCoroutine;
         Scripting::SetScriptComponentHooks(hooks);
         handlesAtStart = vx::GCHandleCount();
@@ -41,6 +42,7 @@ protected:
         SceneTest::TearDown();
         ComponentRequirements::StaticDestroy();
         Instances().clear();
+        Classes().clear();
         StartedCoroutines() = 0;
         Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
         Scripting::UninstallScriptingWrapperHooks();
@@ -50,12 +52,15 @@ public:
     // A script component on the game object whose script instance is
     // instance (null: its script failed to load). As a bound script
     // component does, it keeps the instance in its wrapper slot.
-    MonoBehaviour& AddScript(Vexel::GameObject& go, ScriptingObjectPtr instance)
+    // Its script's class is the instance's, or klass when given (a script
+    // whose instance could not be made still has its class).
+    MonoBehaviour& AddScript(Vexel::GameObject& go, ScriptingObjectPtr instance, ScriptingClassPtr klass = nullptr)
     {
         MonoBehaviour& script = *NewObject<MonoBehaviour>();
         go.AddComponentInternal(&script);
         if (instance)
             script.SetCachedScriptingObject(Scripting::ToEngineWrapper(instance));
+        Classes()[&script] = klass != nullptr ? klass : instance ? &instance->GetScriptClass() : nullptr;
         Instances()[&script] = std::move(instance);
         return script;
     }
@@ -65,6 +70,11 @@ protected:
     {
         static std::map<Object*, ScriptingObjectPtr> instances;
         return instances;
+    }
+    static std::map<Object*, ScriptingClassPtr>& Classes()
+    {
+        static std::map<Object*, ScriptingClassPtr> classes;
+        return classes;
     }
     static int& StartedCoroutines()
     {
@@ -80,6 +90,11 @@ private:
     {
         auto found = Instances().find(&component);
         return found != Instances().end() ? found->second : nullptr;
+    }
+    static ScriptingClassPtr ClassOf(Object& component)
+    {
+        auto found = Classes().find(&component);
+        return found != Classes().end() ? found->second : nullptr;
     }
     static void RecordCoroutine(Object&, ScriptingObjectPtr, ScriptingMethodPtr) { ++StartedCoroutines(); }
 };

@@ -158,11 +158,28 @@ TEST_F(ScriptingGetComponentTest, ANullTypeRaises)
     }
 }
 
-TEST_F(ScriptingGetComponentTest, AScriptComponentWithoutInstanceMatchesNothing)
+TEST_F(ScriptingGetComponentTest, AScriptComponentWithoutInstanceMatchesByItsClassAndGivesNull)
 {
     Vexel::GameObject& go = MakeNode("Node");
+    // A script that never loaded has no class: it matches nothing.
     AddScript(go, nullptr);
-    EXPECT_FALSE(ScriptingGetComponentOfType(go, TypeOf<vx::ScriptObject>(), true));
+    // One whose instance could not be made keeps its class: it matches
+    // before the live component of the same class behind it.
+    AddScript(go, nullptr, &ClickScript::StaticScriptClass());
+    MonoBehaviour& live = AddScript(go, vx::New<ClickScript>());
+    MonoBehaviour& plain = AddScript(go, vx::New<PlainScript>());
+
+    // The single form stops at the first match and gives its null.
+    EXPECT_TRUE(ScriptingGetComponentOfType(go, TypeOf<ClickScript>(), true).IsNull());
+    EXPECT_TRUE(ScriptingGetComponentOfType(go, TypeOf<IClickable>(), true).IsNull());
+    EXPECT_EQ(Wrapper(plain).Get(), ScriptingGetComponentOfType(go, TypeOf<PlainScript>(), true).Get());
+    // The list forms keep a null slot in its place.
+    EXPECT_EQ((std::vector<vx::ScriptObject*>{nullptr, Wrapper(live).Get()}),
+              Collect(go, TypeOf<ClickScript>(), false, true, false));
+    Scripting::ComponentList components(kMemTempAlloc);
+    ScriptingGetComponentsOfType(go, TypeOf<IClickable>(), true, false, true, false, components);
+    ASSERT_EQ(2u, components.size());
+    EXPECT_EQ(&live, components[1]);
 }
 
 TEST_F(ScriptingGetComponentTest, ListsByEngineClassAndByInterface)

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <iterator>
+#include <string>
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -329,6 +331,29 @@ TEST_F(SerializedFileTest, ClassAndTypeID1012AreListedAs1011AndCannotBeProduced)
     File().ReadObject(2, 0, kCreateObjectDefault, true, nullptr, nullptr, object);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(log.Count("Could not produce class with ID 1011"), 1);
+}
+
+// Of the audio module's classes the engine uses five; the filters, the
+// reverb zone and the camera and movie textures are in no list of used
+// classes, so a file that holds them gets none of them made.
+TEST_F(SerializedFileTest, AudioAndVideoClassesTheEngineDoesNotUseAreNotMadeFromAFile)
+{
+    for (int used : {11, 81, 82, 83, 180})
+        EXPECT_NE(Object::ClassIDToRTTI(used), nullptr) << used;
+    const int unused[] = {164, 165, 166, 167, 168, 169, 170, 181, 158, 152};
+    SerializedFileLayout layout;
+    for (size_t i = 0; i < std::size(unused); ++i)
+        layout.objects.push_back({int64_t(i) + 1, unused[i], Bytes(64, 0)});
+    ASSERT_TRUE(Open(layout.Build()));
+    for (size_t i = 0; i < std::size(unused); ++i)
+    {
+        SCOPED_TRACE(unused[i]);
+        EXPECT_EQ(Object::ClassIDToRTTI(unused[i]), nullptr);
+        Object* object = nullptr;
+        File().ReadObject(int64_t(i) + 1, 0, kCreateObjectDefault, true, nullptr, nullptr, object);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(log.Count("Could not produce class with ID " + std::to_string(unused[i])), 1);
+    }
 }
 
 TEST_F(SerializedFileTest, MetadataThatIsCutShortOrOutOfOrderIsCorrupted)

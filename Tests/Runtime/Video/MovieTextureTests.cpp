@@ -32,6 +32,8 @@ int ShownFrame(MovieTexture& texture)
 class MovieTextureTest : public AudioSceneTest
 {
 protected:
+    // No list of classes holds the movie texture: the test registers it.
+    void RegisterTestClasses() override { RegisterClass_MovieTexture(); }
     std::string Make(moviemaker::MovieRecipe recipe, const std::string& name = "movie.mkv")
     {
         const std::string path = m_Folder / name;

@@ -60,6 +60,8 @@ protected:
     {
         RegisterInitializeClassCallback(FrameTexture::kClassID, &FrameTexture::RegisterClass, nullptr, nullptr,
                                         nullptr);
+        // In no list of used classes: registered by what makes one.
+        RegisterClass_WebCamTexture();
     }
     void SetUp() override
     {

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ScriptFieldCommands.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "ScriptAPI/VexelEngine/AnimationCurve.h"
 #include "ScriptAPI/VexelEngine/Bounds.h"
@@ -217,6 +218,35 @@ class Silks : public VE::MonoBehaviour
     vx::Ref<VE::RectOffset> margin;
     vx::Ref<VE::RectOffset> unset;
     vx::Ref<vx::Array<vx::Ref<VE::RectOffset>>> pads;
+    vx::Ref<VE::GUIStyle> unsetStyle;
+    vx::Ref<vx::Array<vx::Ref<VE::GUIStyle>>> styles;
+};
+
+// Stand-ins for the style class's after-deserialize hook: one with the
+// method, one that inherits it, one whose method throws, one with only a
+// static method of the name, one with none.
+class HookedStyle : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(HookedStyle, vx::ScriptObject)
+    void InternalOnAfterDeserialize() { Note("hooked"); }
+};
+class InheritingStyle : public HookedStyle
+{
+    VX_SCRIPT_CLASS(InheritingStyle, HookedStyle)
+};
+class ThrowingStyle : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(ThrowingStyle, vx::ScriptObject)
+    void InternalOnAfterDeserialize() { throw vx::ArgumentException(vx::String("damaged style")); }
+};
+class StaticHookStyle : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(StaticHookStyle, vx::ScriptObject)
+    static void InternalOnAfterDeserialize() { Note("static"); }
+};
+class PlainStyle : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(PlainStyle, vx::ScriptObject)
 };
 
 // Curve fields: set, empty, and an array of them; a plain value beside.
@@ -394,7 +424,23 @@ VX_REGISTER_CLASS(Silks, "FieldTests", "ScriptAPITests.dll")
     VX_FIELD(margin);
     VX_FIELD(unset);
     VX_FIELD(pads);
+    VX_FIELD(unsetStyle);
+    VX_FIELD(styles);
 }
+VX_REGISTER_CLASS(HookedStyle, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_METHOD(InternalOnAfterDeserialize);
+}
+VX_REGISTER_CLASS(InheritingStyle, "FieldTests", "ScriptAPITests.dll") {}
+VX_REGISTER_CLASS(ThrowingStyle, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_METHOD(InternalOnAfterDeserialize);
+}
+VX_REGISTER_CLASS(StaticHookStyle, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_METHOD(InternalOnAfterDeserialize);
+}
+VX_REGISTER_CLASS(PlainStyle, "FieldTests", "ScriptAPITests.dll") {}
 VX_REGISTER_CLASS(Pace, "FieldTests", "ScriptAPITests.dll")
 {
     VX_FIELD(curve);
@@ -1246,6 +1292,111 @@ TEST_F(ScriptFieldTest, GUIStyleAndRectOffsetFieldsRoundTripInTheirNativeForm)
     const Bytes cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
     MonoBehaviour& truncated = Blank("Cut");
     EXPECT_GE(cut.size(), Read(cut, truncated));
+}
+
+// The references the remap is shown, with the meta flags in force.
+class FlagRecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int GenerateInstanceID(int oldInstanceID, TransferMetaFlags flags) override
+    {
+        seen.push_back(oldInstanceID);
+        this->flags.push_back(flags);
+        const auto mapped = map.find(oldInstanceID);
+        return mapped != map.end() ? mapped->second : oldInstanceID;
+    }
+    std::map<int, int> map;
+    std::vector<int> seen;
+    std::vector<TransferMetaFlags> flags;
+};
+
+// A style field (and an array of them) reaches, under the remap, the eight
+// looks' backgrounds and then the font, with the field's meta flags; with
+// write-back the script objects hold the remapped references. An empty
+// style field is left holding a new style.
+TEST_F(ScriptFieldTest, TheRemapReachesEveryStylesBackgroundsAndFont)
+{
+    MonoBehaviour& behaviour = AddWithScript(ScriptFor(&Silks::StaticScriptClass()));
+    Silks& silks = Instance<Silks>(behaviour);
+    auto makeStyle = [](int base) {
+        vx::Ref<VE::GUIStyle> style = vx::New<VE::GUIStyle>();
+        ::GUIStyle& native = *static_cast<::GUIStyle*>(style->m_Ptr);
+        for (int i = 0; i < 8; ++i)
+            native.GetStyleState(i).m_Background = PPtr<Texture2D>(base + i);
+        native.m_Font = PPtr<Font>(base + 8);
+        return style;
+    };
+    silks.style = makeStyle(1000);
+    silks.styles = ArrayOf<vx::Ref<VE::GUIStyle>>({makeStyle(2000), nullptr});
+    silks.margin = vx::New<VE::RectOffset>(1, 2, 3, 4);
+
+    std::vector<int> expected;
+    for (int base : {1000, 2000})
+        for (int i = 0; i <= 8; ++i)
+            expected.push_back(base + i);
+    // The empty element reaches nine empty references.
+    expected.insert(expected.end(), 9, 0);
+
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack ? "write back" : "collect");
+        FlagRecordingFunctor functor;
+        functor.map = {{1008, 7008}, {2003, 7003}};
+        RemapPPtrTransfer remap(kNoTransferInstructionFlags, writeBack);
+        remap.SetGenerateIDFunctor(&functor);
+        behaviour.VirtualRedirectTransfer(remap);
+        // The component's own references come first; the empty style
+        // field's nine references follow the field's.
+        ASSERT_GE(functor.seen.size(), expected.size() + 9 + 2);
+        std::vector<int> fields(functor.seen.begin() + 2, functor.seen.end());
+        std::vector<int> wanted(expected.begin(), expected.begin() + 9);
+        wanted.insert(wanted.end(), 9, 0);
+        wanted.insert(wanted.end(), expected.begin() + 9, expected.end());
+        EXPECT_EQ(wanted, fields);
+        for (size_t i = 2; i < functor.flags.size(); ++i)
+            EXPECT_NE(0u, functor.flags[i] & 0x800u) << i;
+        ::GUIStyle& style = *static_cast<::GUIStyle*>(silks.style->m_Ptr);
+        ::GUIStyle& element = *static_cast<::GUIStyle*>((*silks.styles)[0]->m_Ptr);
+        EXPECT_EQ(writeBack ? 7008 : 1008, style.m_Font.GetInstanceID());
+        EXPECT_EQ(writeBack ? 7003 : 2003, element.GetStyleState(3).m_Background.GetInstanceID());
+        // Written back from native values: a style in every slot.
+        ASSERT_FALSE(silks.unsetStyle.IsNull());
+        ASSERT_FALSE((*silks.styles)[1].IsNull());
+        EXPECT_EQ(1, static_cast<const ::RectOffset*>(silks.margin->m_Ptr)->m_Left);
+    }
+}
+
+// The style class's hook runs when a style has been read or remapped into
+// a script object: looked up by name on the class and its bases, instance
+// methods only; an exception it throws is logged and the transfer goes on.
+TEST_F(ScriptFieldTest, TheStyleHookRunsTheClassesOwnOrInheritedInstanceMethod)
+{
+    struct Case
+    {
+        const vx::ScriptClass& klass;
+        vx::Ref<vx::ScriptObject> object;
+        const char* trace;
+        int exceptions;
+    };
+    const Case cases[] = {
+        {HookedStyle::StaticScriptClass(), vx::New<HookedStyle>(), "hooked", 0},
+        {InheritingStyle::StaticScriptClass(), vx::New<InheritingStyle>(), "hooked", 0},
+        {ThrowingStyle::StaticScriptClass(), vx::New<ThrowingStyle>(), "", 1},
+        {StaticHookStyle::StaticScriptClass(), vx::New<StaticHookStyle>(), "", 0},
+        {PlainStyle::StaticScriptClass(), vx::New<PlainStyle>(), "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.klass.name);
+        TakeTrace();
+        log.lines.clear();
+        ScriptFieldKinds::GUIStyleAfterDeserialize(c.object.Get(), &c.klass);
+        EXPECT_EQ(c.trace, TakeTrace());
+        EXPECT_EQ(c.exceptions, log.Count("damaged style"));
+    }
+    // Nothing to run it on: nothing happens.
+    ScriptFieldKinds::GUIStyleAfterDeserialize(nullptr, &HookedStyle::StaticScriptClass());
+    EXPECT_EQ("", TakeTrace());
 }
 
 namespace

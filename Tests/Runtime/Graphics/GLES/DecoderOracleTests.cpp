@@ -1,8 +1,9 @@
-// Each software decoder against the driver's own decoding of the same
-// blocks: the blocks are uploaded in their compressed format (the device
-// takes them natively, which the test checks), drawn nearest over an RGBA8
-// back buffer texel for texel and read back; the decoder's output of the
-// same bytes must be equal, byte for byte.
+// Each software decoder the driver also has (the ETC2 family) against the
+// driver's own decoding of the same blocks: the blocks are uploaded in
+// their compressed format (the device takes them natively, which the test
+// checks), drawn nearest over an RGBA8 back buffer texel for texel and
+// read back; the decoder's output of the same bytes must be equal, byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -42,8 +43,8 @@ const std::vector<std::vector<uint8_t>> kETCColourBlocks = {
     Bytes({0x5D, 0x65, 0x07, 0x1E, 0x13, 0x57, 0x9B, 0xDF}),  // blue 0 + delta -1: planar
 };
 
-// EAC blocks: base, multiplier and table, sixteen 3-bit indices; the last
-// with multiplier 0.
+// EAC alpha blocks: base, multiplier and table, sixteen 3-bit indices; the
+// last with multiplier 0.
 const std::vector<std::vector<uint8_t>> kEACBlocks = {
     Bytes({0x80, 0x3A, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
     Bytes({0x05, 0xF0, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}),
@@ -66,16 +67,6 @@ std::vector<std::vector<uint8_t>> Concatenate(const std::vector<std::vector<uint
 }
 
 const OracleCase kCases[] = {
-    {"DXT1",
-     kTexFormatDXT1,
-     {Bytes({0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x1B, 0x4E, 0xB1}),    // four colours
-      Bytes({0x1F, 0x00, 0x00, 0xF8, 0xE4, 0x1B, 0x4E, 0xFF})}},  // three and black
-    {"DXT3", kTexFormatDXT3, {Bytes({0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0xE0, 0x07, 0x1F, 0xF8, 0x1B, 0xE4, 0xB1, 0x4E})}},
-    {"DXT5",
-     kTexFormatDXT5,
-     {Bytes({0xF0, 0x10, 0x88, 0xC6, 0xFA, 0x05, 0x39, 0x77, 0xE0, 0x07, 0x1F, 0xF8, 0x1B, 0xE4, 0xB1, 0x4E}),
-      Bytes({0x20, 0xE0, 0x88, 0xC6, 0xFA, 0x05, 0x39, 0x77, 0x1F, 0xF8, 0xE0, 0x07, 0x1B, 0xE4, 0xB1, 0x4E})}},
-    {"ETC1", kTexFormatETC_RGB4, {kETCColourBlocks[0], kETCColourBlocks[1]}},
     {"ETC2 RGB", kTexFormatETC2_RGB, kETCColourBlocks},
     // Punch-through: the differential bit says opaque; both settings.
     {"ETC2 RGB A1",
@@ -84,10 +75,6 @@ const OracleCase kCases[] = {
       Bytes({0x07, 0x45, 0x1B, 0x01, 0xFF, 0x00, 0xC3, 0x3C}), kETCColourBlocks[3],
       Bytes({0x3A, 0x05, 0x7B, 0x08, 0x0F, 0xF0, 0x99, 0x66}), kETCColourBlocks[4]}},
     {"ETC2 RGBA8", kTexFormatETC2_RGBA8, Concatenate(kEACBlocks, kETCColourBlocks)},
-    {"EAC R", kTexFormatEAC_R, kEACBlocks},
-    {"EAC R signed", kTexFormatEAC_R_SIGNED, kEACBlocks},
-    {"EAC RG", kTexFormatEAC_RG, Concatenate(kEACBlocks, kEACBlocks)},
-    {"EAC RG signed", kTexFormatEAC_RG_SIGNED, Concatenate(kEACBlocks, kEACBlocks)},
 };
 
 class DecoderOracleTest : public TextureES3Test

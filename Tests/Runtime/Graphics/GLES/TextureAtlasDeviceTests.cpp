@@ -43,8 +43,11 @@ struct DeviceCase
 
 const std::vector<DeviceCase> kDeviceCases = {
     {"blitted", 1,
-     {{24, 20, kTexFormatRGBA32}, {16, 16, kTexFormatARGB4444}, {8, 8, kTexFormatDXT1}, {8, 24, kTexFormatRGB24}},
+     {{24, 20, kTexFormatRGBA32}, {16, 16, kTexFormatARGB4444}, {8, 8, kTexFormatETC2_RGB}, {8, 24, kTexFormatRGB24}},
      kTexFormatARGB32},
+    // No decoder for DXT: the source's rectangle of a blitted atlas stays
+    // empty.
+    {"blitted without a decoder", 0, {{16, 16, kTexFormatRGBA32}, {8, 8, kTexFormatDXT1}}, kTexFormatARGB32},
     {"block copies", 0, {{16, 16, kTexFormatDXT1}, {8, 8, kTexFormatDXT1}, {8, 12, kTexFormatDXT1}}, kTexFormatDXT1},
     {"converted blocks", 0, {{16, 16, kTexFormatDXT5}, {8, 8, kTexFormatDXT1}}, kTexFormatDXT5},
 };
@@ -68,8 +71,8 @@ TEST_P(AtlasDeviceTest, UploadedAtlasesDrawTheSourcesWhereTheRectanglesSay)
         EXPECT_FALSE(atlas->GetIsReadable());
         const std::vector<ColorRGBA32> drawn = DrawnAtlas(*atlas);
         ASSERT_TRUE(CheckNoGLErrors());
-        ExpectSourcesWhereRectanglesSay(drawn, atlas->GetGLWidth(), atlas->GetGLHeight(),
-                                        EmptyAtlasColor(test.atlasFormat), sources, test.sources, rects);
+        ExpectSourcesWhereRectanglesSay(drawn, atlas->GetGLWidth(), atlas->GetGLHeight(), test.atlasFormat, sources,
+                                        test.sources, rects);
     }
 }
 

@@ -2,8 +2,12 @@
 // representations built for sizes the device refuses, mip levels skipped by
 // the master texture limit, edits made visible by Apply, memory copies
 // dropped by non-readable uploads, reads of the back buffer, decoded PNG
-// and JPEG pictures, cube maps and 3D textures, and the device's reload.
+// and JPEG pictures, block formats the device lacks, cube maps and 3D
+// textures, and the device's reload.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -112,6 +116,47 @@ TEST_P(Texture2DDeviceTest, CompressedSizesNotOfWholeBlocksUploadDecodedAndPadde
     // The missing blocks are zero bytes: ETC base colour 0 plus 2.
     EXPECT_EQ(Texel(texture->GetUnscaledTextureID(), 8, 8, 0, 7), Pixel(2, 2, 2, 255));
     EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// A device that lacks a block format has it decoded in software before the
+// upload. The engine decodes ETC2 (its colours arrive); it has no decoder
+// for DXT, so such a texture uploads cleared, with the device's message and
+// no GL error.
+TEST_P(Texture2DDeviceTest, FormatsTheDeviceLacksUploadDecodedOrClearedWithoutADecoder)
+{
+    struct Case
+    {
+        TextureFormat format;
+        std::vector<uint8_t> block;
+        PixelRGBA expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kTexFormatETC2_RGB, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Pixel(255, 2, 2, 255), nullptr},
+        // Red in both colours, every pixel index 0.
+        {kTexFormatDXT1, {0x00, 0xF8, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00}, Pixel(0, 0, 0, 0),
+         Version() == 3 ? "Decompressing level 0 failed!" : "DXT texture format is not supported, decompressing texture"},
+    };
+    const GraphicsCaps saved = gGraphicsCaps;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        gGraphicsCaps.supportsTextureFormat[c.format] = false;
+        Texture2D* texture = objects.New<Texture2D>();
+        ASSERT_TRUE(texture->InitTexture(4, 4, c.format, 0, 1));
+        std::memcpy(texture->GetRawImageData(), c.block.data(), c.block.size());
+        texture->GetSettings().m_FilterMode = kTexFilterNearest;
+        ScopedLogCapture log;
+        texture->UpdateImageData();
+        ASSERT_TRUE(texture->IsUploaded());
+        EXPECT_EQ(Texel(texture->GetTextureID(), 4, 4, 1, 2), c.expected);
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.message), 1);
+        }
+        EXPECT_TRUE(CheckNoGLErrors());
+        gGraphicsCaps = saved;
+    }
 }
 
 TEST_P(Texture2DDeviceTest, MasterTextureLimitSkipsLevelsButKeepsTheLast)

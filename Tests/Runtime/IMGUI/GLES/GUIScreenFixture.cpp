@@ -5,6 +5,7 @@
 #include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -55,6 +56,19 @@ int ScreenImage::CountLit(int x0, int y0, int x1, int y1) const
         for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
             count += Lit(x, y) ? 1 : 0;
     return count;
+}
+
+bool ScreenImage::LitRows(int& top, int& bottom) const
+{
+    top = bottom = -1;
+    for (int y = 0; y < height; ++y)
+        if (CountLit(0, y, width, y + 1) > 0)
+        {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    return top >= 0;
 }
 
 std::vector<uint8_t> ScreenImage::BottomFirst() const
@@ -180,6 +194,28 @@ void GUIScreenTest::ExpectNothingLogged()
     for (const auto& line : host->log.lines)
         ADD_FAILURE() << line.text;
     host->log.lines.clear();
+}
+
+ScreenImage GUIScreenTest::RepaintStyle(const GUIStyle& style, const Rectf& rect, const char* text)
+{
+    RenderTexture::SetActive(screen);
+    const float clear[4] = {kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f};
+    Device().Clear(kGfxClearAll, clear, 1.0f, 0);
+    GUIState& state = GetGUIState();
+    ObjectGUIState list;
+    GUIContent content;
+    content.m_Text = UTF16String(text);
+    InputEvent& event = state.GetCurrentEvent();
+    event.Init();
+    event.type = InputEvent::kRepaint;
+    event.mousePosition = Vector2f(-100, -100);
+    state.GetClipState().BeginOnGUI(event);
+    state.BeginOnGUI(list);
+    style.Draw(state, rect, content, false, false, false, false);
+    state.EndOnGUI();
+    state.GetClipState().EndOnGUI(state.GetCurrentEvent());
+    EXPECT_TRUE(CheckNoGLErrors());
+    return ReadScreen();
 }
 
 ScreenImage GUIScreenTest::ReadScreen()

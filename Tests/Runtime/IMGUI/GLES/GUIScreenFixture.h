@@ -14,11 +14,13 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Rect.h"
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "Tests/Platform/Host/TouchDriver.h"
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
+class GUIStyle;
 class MonoBehaviour;
 class ShaderLibraryScope;
 
@@ -33,6 +35,8 @@ struct ScreenImage
     bool Lit(int x, int y) const;
     // Lit pixels inside the rectangle (clipped to the image).
     int CountLit(int x0, int y0, int x1, int y1) const;
+    // The first and last rows with a lit pixel; false when none is lit.
+    bool LitRows(int& top, int& bottom) const;
     // Rows bottom first, as the PNG writer takes them.
     std::vector<uint8_t> BottomFirst() const;
 };
@@ -72,6 +76,9 @@ protected:
     void Frame();
     void Touch(int phase, float x, float y);
     ScreenImage ReadScreen();
+    // The screen cleared and the style's one repaint of the text in rect
+    // (no control hot or active), read back; fails the test on a GL error.
+    ScreenImage RepaintStyle(const GUIStyle& style, const Rectf& rect, const char* text);
     // Fails the test for each message logged since the last call (script
     // exceptions, errors, warnings).
     void ExpectNothingLogged();

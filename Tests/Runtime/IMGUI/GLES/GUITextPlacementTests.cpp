@@ -84,41 +84,17 @@ TEST_F(GUITextPlacementTest, ALineIsDrawnInsideItsRectangleWithItsBaselineOneAsc
         int size;
     };
     const Case cases[] = {{0, 0}, {3, 0}, {6, 0}, {0, 32}, {4, 32}, {8, 24}};
-    GUIState& state = GetGUIState();
-    ObjectGUIState list;
     for (const Case& c : cases)
     {
         SCOPED_TRACE("anchor " + std::to_string(c.anchor) + " size " + std::to_string(c.size));
-        RenderTexture::SetActive(screen);
-        const float clear[4] = {kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f};
-        Device().Clear(kGfxClearAll, clear, 1.0f, 0);
         GUIStyle style;
         style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
         style.m_Alignment = c.anchor;
         style.m_FontSize = c.size;
         ASSERT_EQ(font, style.GetCurrentFont());
-        GUIContent content;
-        content.m_Text = UTF16String("HHHH");
-        InputEvent& event = state.GetCurrentEvent();
-        event.Init();
-        event.type = InputEvent::kRepaint;
-        event.mousePosition = Vector2f(-100, -100);
-        state.GetClipState().BeginOnGUI(event);
-        state.BeginOnGUI(list);
-        style.Draw(state, rect, content, false, false, false, false);
-        state.EndOnGUI();
-        state.GetClipState().EndOnGUI(state.GetCurrentEvent());
-        ASSERT_TRUE(CheckNoGLErrors());
-        const ScreenImage image = ReadScreen();
-
+        const ScreenImage image = RepaintStyle(style, rect, "HHHH");
         int top = -1, bottom = -1;
-        for (int y = 0; y < image.height; ++y)
-            if (image.CountLit(0, y, image.width, y + 1) > 0)
-            {
-                if (top < 0)
-                    top = y;
-                bottom = y;
-            }
+        image.LitRows(top, bottom);
         ASSERT_GE(top, 0) << "nothing drawn";
         const int size = c.size != 0 ? c.size : font->m_FontSize;
         const float spacing = font->GetLineSpacing(c.size);

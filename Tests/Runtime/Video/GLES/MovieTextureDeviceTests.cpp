@@ -18,12 +18,19 @@
 
 namespace
 {
-class MovieDeviceTest : public VideoDeviceFixture<ObjectModelHarness>
+// No list of classes holds the movie texture: the test registers it.
+class MovieObjects : public ObjectModelHarness
+{
+protected:
+    void RegisterTestClasses() override { RegisterClass_MovieTexture(); }
+};
+
+class MovieDeviceTest : public VideoDeviceFixture<MovieObjects>
 {
 protected:
     void SetUp() override
     {
-        VideoDeviceFixture<ObjectModelHarness>::SetUp();
+        VideoDeviceFixture<MovieObjects>::SetUp();
         if (HasFatalFailure())
             return;
         moviemaker::MovieRecipe recipe = moviemaker::LosslessMovie();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -311,6 +312,59 @@ TEST_P(ParticleRendererTest, StretchedParticlesBoundTheirTails)
     ParticleSystem::UpdateBounds(system, system.GetParticles(), state);
     EXPECT_NEAR(-margin, state.emitterBounds.m_Min.x, 1e-5f);
     EXPECT_NEAR(margin, state.emitterBounds.m_Max.y, 1e-5f);
+}
+
+// The mode counts as the renderer has it when the bounds are asked for on
+// the main thread, also when it changed after the frame's preparation; a
+// job on a worker keeps to what the preparation read.
+TEST_P(ParticleRendererTest, TheBoundsPathFollowsTheRenderersModeAtTheCall)
+{
+    GameObject& go = MakeSystem();
+    ParticleSystem& system = SystemOf(go);
+    ParticleSystemRenderer& renderer = RendererOf(go);
+    ParticleSystemState& state = system.GetState();
+    state.supportsProcedural = true;
+    system.GetShapeModule().enabled = false;
+    system.GetInitialModule().size.scalar = 1.0f;
+    system.GetInitialModule().speed.scalar = 0.0f;
+    renderer.GetData().velocityScale = 0.5f;
+    renderer.GetData().lengthScale = 1.0f;
+    AddParticle(system, Vector3f::zero, 1.0f, ColorRGBA32(255, 255, 255, 255), Vector3f(2, 0, 0));
+    const float margin = 0.71f;
+    const auto lowestX = [&] {
+        ParticleSystem::UpdateBounds(system, system.GetParticles(), state);
+        return state.emitterBounds.m_Min.x;
+    };
+
+    struct Case
+    {
+        int prepared, now;
+        bool procedural;
+        float lowestX;
+    };
+    const Case cases[] = {
+        {kParticleRenderModeBillboard, kParticleRenderModeStretch, false, -2.0f - margin},
+        {kParticleRenderModeStretch, kParticleRenderModeBillboard, true, -margin},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.now);
+        renderer.GetData().renderMode = c.prepared;
+        ParticleSystem::Update0(system, system.GetReadOnlyState(), state, 0.02f, false);
+        renderer.GetData().renderMode = c.now;
+        EXPECT_EQ(c.procedural, ParticleSystem::CheckSupportsProcedural(system));
+        EXPECT_NEAR(c.lowestX, lowestX(), 1e-5f);
+
+        bool workerProcedural = false;
+        float workerLowestX = 0.0f;
+        std::thread worker([&] {
+            workerProcedural = ParticleSystem::CheckSupportsProcedural(system);
+            workerLowestX = lowestX();
+        });
+        worker.join();
+        EXPECT_EQ(!c.procedural, workerProcedural);
+        EXPECT_NEAR(c.procedural ? -2.0f - margin : -margin, workerLowestX, 1e-5f);
+    }
 }
 
 TEST_P(ParticleRendererTest, TheFrameHandsTheParticleBoundsToTheRenderer)
