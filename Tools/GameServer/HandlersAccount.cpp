@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/PasswordHash.h"
@@ -31,37 +30,10 @@ int64_t NumberAt(const Request& request, int p, int64_t fallback = 0)
 // enough that sums over every player stay far from overflowing.
 constexpr int64_t kMaxCredits = 1000000000000;
 
-// The credits the game reports at position p, or the stored ones when the
-// field is no number or outside what an account can hold (they are shown
-// to every player in the rankings).
-int64_t CreditsAt(const Request& request, int p, int64_t stored)
-{
-    int64_t value = 0;
-    if (!request.Number(p, value))
-        return stored;
-    if (value < 0 || value > kMaxCredits)
-    {
-        LogString("Request of " + request.sendCode + ": credits outside 0 to " + std::to_string(kMaxCredits) +
-                  " kept as stored");
-        return stored;
-    }
-    return value;
-}
-
 // The longest name kept. The game's names are 20 characters, a few hundred
 // bytes in digit form; every player's ranking and friend pages carry up to
 // a hundred names, and the game reads no reply beyond 1 MB.
 constexpr size_t kMaxNameBytes = 1024;
-
-// The name at position p, or fallback when it is longer than a name is.
-std::string NameAt(const Request& request, int p, const std::string& fallback)
-{
-    const std::string& name = request.At(p);
-    if (name.size() <= kMaxNameBytes)
-        return name;
-    LogString("Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
-    return fallback;
-}
 
 int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
 {
@@ -104,6 +76,31 @@ Handlers::Handlers(GameServer& server) : m_Server(server) {}
 
 Database& Handlers::Store() { return m_Server.Store(); }
 int64_t Handlers::Now() const { return m_Server.Now(); }
+void Handlers::Log(const Request& request, const std::string& text) { m_Server.LogRequest(request.peer, text); }
+
+// The credits are shown to every player in the rankings.
+int64_t Handlers::CreditsAt(const Request& request, int p, int64_t stored)
+{
+    int64_t value = 0;
+    if (!request.Number(p, value))
+        return stored;
+    if (value < 0 || value > kMaxCredits)
+    {
+        Log(request, "Request of " + request.sendCode + ": credits outside 0 to " + std::to_string(kMaxCredits) +
+                         " kept as stored");
+        return stored;
+    }
+    return value;
+}
+
+std::string Handlers::NameAt(const Request& request, int p, const std::string& fallback)
+{
+    const std::string& name = request.At(p);
+    if (name.size() <= kMaxNameBytes)
+        return name;
+    Log(request, "Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
+    return fallback;
+}
 
 std::optional<Account> Handlers::LoadAccount(int64_t id)
 {
@@ -152,7 +149,7 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
         binding = Binding::Session;
     if (binding == Binding::Session && (account->loginAddress.empty() || request.peer != account->loginAddress))
     {
-        LogString("Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
+        Log(request, "Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
                   " has not logged in from the address it came from");
         refusal = Reply::Error("1");
         return std::nullopt;
@@ -247,7 +244,7 @@ Reply Handlers::NewAccount(const Request& request)
                        Now() - options.signUpWindowSeconds)
             .value_or(0) >= options.signUpsPerAddress)
     {
-        LogString("Log-in refused: too many new accounts from one address");
+        Log(request, "Log-in refused: too many new accounts from one address");
         return Reply::Error("1");
     }
     const std::string password = NewPassword();
@@ -314,7 +311,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
     if (account.saveKeyContested)
     {
         store.Run("UPDATE users SET save_key = '', save_key_contested = 0 WHERE id = ?", account.id);
-        LogString("Log-in of user " + std::to_string(account.id) + ": the contested data-check key is cleared");
+        Log(request, "Log-in of user " + std::to_string(account.id) + ": the contested data-check key is cleared");
     }
     transaction.Commit();
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/ServerRaces.h"
@@ -42,9 +41,9 @@ bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t hig
 }
 
 // The refusal of a result that no honest game sends, logged.
-Reply RefusedResult(const Account& account, const char* why)
+Reply RefusedResult(GameServer& server, const Request& request, const Account& account, const char* why)
 {
-    LogString("Race result of user " + std::to_string(account.id) + " refused: " + why);
+    server.LogRequest(request.peer, "Race result of user " + std::to_string(account.id) + " refused: " + why);
     return Reply::Error("1");
 }
 }
@@ -69,7 +68,7 @@ Reply Handlers::DataCheck(const Request& request)
     if (!Store().QueryInt("SELECT 1 FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? LIMIT 1", account->id,
                           request.At(14), request.At(15)))
     {
-        LogString("Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
+        Log(request, "Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
         return Reply::Error("1");
     }
     // The keys move on only with an accepted check: the game offers the key
@@ -79,7 +78,7 @@ Reply Handlers::DataCheck(const Request& request)
         // Remembered so that the owner's next log-in can start the keys
         // again (the key may not be the owner's).
         Store().Run("UPDATE users SET save_key_contested = 1 WHERE id = ?", account->id);
-        LogString("Data check of user " + std::to_string(account->id) + " refused: a key the account does not hold");
+        Log(request, "Data check of user " + std::to_string(account->id) + " refused: a key the account does not hold");
         return Reply::Error("2");
     }
     const std::string resultNo = RandomText("0123456789", 16);
@@ -126,7 +125,7 @@ Reply Handlers::OnlineEntry(const Request& request)
         }
         if (!checked)
         {
-            LogString("Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
+            Log(request, "Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
             return Reply::Error("1");
         }
         store.Run("UPDATE race_checks SET entered = 1 WHERE result_no = ?", *checked);
@@ -243,10 +242,10 @@ Reply Handlers::RaceResult(const Request& request)
     // faster than the race model runs the check's race.
     const std::optional<ProgrammeRace> programme = ProgrammeRaceOf(*checkedRace);
     if (!programme || race != *checkedRace)
-        return RefusedResult(*account, "a result of another race than its check");
+        return RefusedResult(m_Server, request, *account, "a result of another race than its check");
     const int64_t fastest = FastestRaceTime(programme->land, programme->distance);
     if ((time > 0 && time < fastest) || (record != 0 && record < fastest))
-        return RefusedResult(*account, "a time faster than its race can be run");
+        return RefusedResult(m_Server, request, *account, "a time faster than its race can be run");
     // A result number counts once: a result sent again (its reply was
     // lost) gets the same answer and changes nothing.
     std::optional<int64_t> doubled =
@@ -257,10 +256,10 @@ Reply Handlers::RaceResult(const Request& request)
         // own check by a race at least, and no check's race overlaps a race
         // reported since.
         if (Now() - *checkedAt < ShortestRaceSeconds())
-            return RefusedResult(*account, "a result sooner than its race can be run after its check");
+            return RefusedResult(m_Server, request, *account, "a result sooner than its race can be run after its check");
         if (Store().QueryInt("SELECT 1 FROM race_results WHERE user_id = ? AND created > ? LIMIT 1", account->id,
                              *checkedAt))
-            return RefusedResult(*account, "a result of a race checked before the last result");
+            return RefusedResult(m_Server, request, *account, "a result of a race checked before the last result");
         // The result and its horse row are stored together or not at all:
         // the horse championship reads them joined. The race's class and
         // international mark are the programme's.

@@ -122,7 +122,7 @@ std::string Scramble(const std::string& plain)
     return PubF::EncodeWith(vx::String(plain), key, start).ToUTF8();
 }
 
-std::string Unscramble(const std::string& scrambled) { return PubF::DecodeStr(vx::String(scrambled)).ToUTF8(); }
+std::string Unscramble(const std::string& scrambled) { return PubF::DecodeStrQuietly(vx::String(scrambled)).ToUTF8(); }
 
 std::string FrameReply(const std::string& code, const std::string& key, const std::string& time,
                        const Reply& reply)

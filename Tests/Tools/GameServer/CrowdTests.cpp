@@ -49,6 +49,36 @@ TEST_F(ServerTest, AnHonestClientIsAnsweredBesideSlowLorisSocketsAndAConnectFloo
     EXPECT_LE(server.OpenConnections(), options.maxConnectionsPerAddress + 64);
 }
 
+// The game connects, and writes its request at its next frame, a thirtieth
+// of a second later: a flood of connections from its own address that
+// never send a byte must not take its connection's room meanwhile.
+TEST_F(ServerTest, AClientThatWritesAFrameAfterConnectingIsAnsweredBesideAConnectFloodFromItsAddress)
+{
+    DescriptorRoom room(4096);
+    ASSERT_GE(room.Room(), 2048u) << "the process may not open enough descriptors";
+    const int port = server.Ports().record;
+    ConnectFlood flood(port);
+    const auto warm = Clock::now();
+    while (flood.Connections() < 2000 && SecondsSince(warm) < 5.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(flood.Connections(), 200u);
+    constexpr int kRequests = 100;
+    int answered = 0;
+    for (int k = 0; k < kRequests; ++k)
+    {
+        const int fd = Connect(port);
+        if (fd < 0)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        const std::string request = Frame("R01", {"ab", "cd", "1"}, 4) + kEnd;
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+            answered += StatusOf(ReadReply(fd, 10000)) == "" ? 1 : 0;
+        Reset(fd);
+    }
+    EXPECT_GE(answered, kRequests * 9 / 10) << server.Evicted() << " evicted, " << flood.Connections()
+                                            << " flood connections";
+}
+
 TEST_F(ServerTest, SixtyFourClientsBehindOneAddressAreAllAnswered)
 {
     DescriptorRoom room(2048);

@@ -78,14 +78,26 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
         idle.push_back(fd);
     }
     // The connections are open and send nothing; a real log-in comes now.
-    const auto start = Clock::now();
-    const std::string reply = RoundTrip(port, NewAccountFrame("device-real"), 10000);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_EQ(StatusOf(reply), "N");
-    EXPECT_LT(seconds, double(options.firstByteMilliseconds) / 1000.0 / 3.0);
+    // The system holds connections that have sent nothing for a while
+    // before it hands them to the server: the server holds none yet.
+    auto logIn = [&](const char* device) {
+        const auto start = Clock::now();
+        const std::string reply = RoundTrip(port, NewAccountFrame(device), 10000);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(StatusOf(reply), "N") << device;
+        EXPECT_LT(seconds, double(options.firstByteMilliseconds) / 1000.0 / 3.0) << device;
+    };
+    logIn("device-real");
+    EXPECT_LE(server.OpenConnections(), 1);
+    // Handed over at last, they are closed past the address's share, and a
+    // log-in is still served at once.
+    const auto handed = Clock::now();
+    while (server.Evicted() == 0 && Clock::now() - handed < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(server.Evicted(), 0u);
+    logIn("device-later");
     // No more than one address's share is held open for the idle ones.
     EXPECT_LE(server.OpenConnections(), options.maxConnectionsPerAddress);
-    EXPECT_GT(server.Evicted(), 0u);
     for (int fd : idle)
         ::close(fd);
 }
@@ -134,6 +146,19 @@ TEST_F(HostileClientTest, AConnectionThatSendsNothingIsClosedSoon)
     ::close(fd);
 }
 
+// The game writes its request a frame after it has connected, and a frame
+// of a busy machine can take seconds: its request is still answered.
+TEST_F(HostileClientTest, ARequestWrittenSecondsAfterConnectingIsAnswered)
+{
+    const int fd = Connect(server.Ports().login.front());
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.firstByteMilliseconds + 500));
+    const std::string request = NewAccountFrame("device-late");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    EXPECT_EQ(StatusOf(ReadReply(fd, 10000)), "N");
+    Reset(fd);
+}
+
 TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
 {
     const int port = server.Ports().login.front();
@@ -154,8 +179,13 @@ TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(uint16_t(port));
+    // Each begins its request, so that the system hands it to the server at
+    // once.
     for (int fd : waiting)
+    {
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, "U", 1, MSG_NOSIGNAL), 1);
+    }
 
     // A second with no descriptor to spare: the server waits instead of
     // spinning on its listener.
