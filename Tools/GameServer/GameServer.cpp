@@ -264,6 +264,7 @@ void GameServer::Stop()
     for (auto& [fd, connection] : m_Reading)
         ::close(fd);
     m_Reading.clear();
+    m_ReadingFrom.clear();
     {
         std::lock_guard<std::mutex> lock(m_UnreadLock);
         for (Unread& unread : m_HandedUnread)
@@ -564,11 +565,20 @@ void GameServer::AcceptFrom(const Listener& listener)
             return;
         if (m_Spare < 0)
             m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        // An address whose room is all taken by requests already whole has
+        // no room for this one whatever it sent: it is not even read.
+        const uint32_t from = ntohl(peer.sin_addr.s_addr);
+        if (OpenFrom(from) >= std::max(m_Options.maxConnectionsPerAddress, 1) && m_ReadingFrom.count(from) == 0)
+        {
+            m_Refused.fetch_add(1);
+            ::close(fd);
+            continue;
+        }
         const int64_t now = MonotonicMilliseconds();
         Connection connection;
         connection.fd = fd;
         connection.service = listener.service;
-        connection.address = ntohl(peer.sin_addr.s_addr);
+        connection.address = from;
         connection.serial = ++m_Serial;
         connection.batch = batch;
         connection.acceptedAt = now;
@@ -609,6 +619,7 @@ void GameServer::AcceptFrom(const Listener& listener)
             Release(connection.address);
             continue;
         }
+        m_ReadingFrom[connection.address] += 1;
         m_Reading.emplace(fd, std::move(connection));
     }
 }
@@ -654,13 +665,22 @@ void GameServer::Drop(int fd, const char* why)
     const Service service = found->second.service;
     const uint32_t address = found->second.address;
     ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
-    m_Reading.erase(found);
+    Forget(found);
     Refuse(fd, service, address, why);
+}
+
+void GameServer::Forget(std::map<int, Connection>::iterator reading)
+{
+    const auto from = m_ReadingFrom.find(reading->second.address);
+    if (from != m_ReadingFrom.end() && --from->second <= 0)
+        m_ReadingFrom.erase(from);
+    m_Reading.erase(reading);
 }
 
 GameServer::Progress GameServer::ReadInto(Connection& connection)
 {
-    char buffer[4096];
+    // The reading thread's: a whole request in one or two reads.
+    static thread_local char buffer[64 * 1024];
     for (;;)
     {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
@@ -704,7 +724,7 @@ void GameServer::ReadFrom(int fd)
         case Progress::Complete:
             ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
             Queue(found->second);
-            m_Reading.erase(found);
+            Forget(found);
             return;
     }
 }
@@ -868,6 +888,25 @@ Reply GameServer::AnswerOnce(const Message& message, const Request& request, con
                              int64_t requestTime, std::string& why, int64_t& heldMicroseconds)
 {
     Database& store = m_Database;
+    // The turn is over once the lock is given back (it is taken first).
+    struct Turn
+    {
+        GameServer& server;
+        explicit Turn(GameServer& owner) : server(owner)
+        {
+            std::unique_lock<std::mutex> lock(server.m_TurnLock);
+            const uint64_t mine = server.m_NextTurn++;
+            server.m_TurnDone.wait(lock, [&] { return server.m_Turn == mine; });
+        }
+        ~Turn()
+        {
+            {
+                std::lock_guard<std::mutex> lock(server.m_TurnLock);
+                ++server.m_Turn;
+            }
+            server.m_TurnDone.notify_all();
+        }
+    } turn(*this);
     std::lock_guard lock(store.Lock());
     // How long the store was held, told as the lock is given back.
     struct Held

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -265,6 +266,7 @@ private:
     void Refuse(int fd, Service service, uint32_t address, const char* why);
     // Closes a connection being read (refused) and forgets it.
     void Drop(int fd, const char* why);
+    void Forget(std::map<int, Connection>::iterator reading);
     // Makes room for a connection from the address accepted in the batch,
     // whose request is whole or not: false when none can be made.
     bool MakeRoom(uint32_t address, uint64_t batch, bool whole);
@@ -321,8 +323,10 @@ private:
     int64_t m_ResumeListenersAt = 0;
     std::thread m_Reader;
     std::vector<std::thread> m_Workers;
-    // The reading thread's connections, by descriptor.
+    // The reading thread's connections, by descriptor, and how many of
+    // them each address has.
     std::map<int, Connection> m_Reading;
+    std::map<uint32_t, int> m_ReadingFrom;
     uint64_t m_Serial = 0;
     uint64_t m_Batch = 0;
     // Connections open per address, reading or answered.
@@ -341,6 +345,14 @@ private:
     static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     std::atomic<int64_t> m_HeldAt{0};  // the held clock's reading, 0 while it runs
+    // The workers' turns at the store, in the order they come to it (a
+    // ticket each): the store's lock lets whoever asks last take it first,
+    // which could leave one worker waiting behind every other's requests
+    // in turn.
+    std::mutex m_TurnLock;
+    std::condition_variable m_TurnDone;
+    uint64_t m_NextTurn = 0;
+    uint64_t m_Turn = 0;
     ReplayGuard m_Replays;
     StoreShares m_Shares;
     RefusalLog m_Log;

@@ -23,7 +23,7 @@ public:
     // it may run up in a burst, and the least a request is charged
     // (microseconds).
     static constexpr double kShare = 0.1;
-    static constexpr int64_t kBurstMicroseconds = 1000000;
+    static constexpr int64_t kBurstMicroseconds = 250000;
     static constexpr int64_t kLeastChargeMicroseconds = 2000;
     static constexpr size_t kAccounts = 4096;
 

@@ -14,8 +14,6 @@ namespace gameserver
 {
 namespace
 {
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 TEST_F(ServerTest, AnHonestClientIsAnsweredBesideSlowLorisSocketsAndAConnectFloodFromItsAddress)
 {
     DescriptorRoom room(4096);
