@@ -175,8 +175,11 @@ struct Fixture
         ServerOptions options;
         options.databasePath = (folder / "server.db").string();
         options.loginPort = 0;
-        // Every client signs up from loopback at once.
+        // Every client signs up from loopback at once, and one account logs
+        // in thousands of times a second: what is measured is the cost of
+        // the work, not an account's share of the store.
         options.signUpsPerAddress = kClients;
+        options.storeBurstMicroseconds = int64_t(3600) * 1000000;
         std::string error;
         if (!server.Start(options, error))
             throw std::runtime_error(error);

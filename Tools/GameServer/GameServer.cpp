@@ -233,7 +233,7 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
     m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
-    m_Shares.Clear();
+    m_Shares.Reset(options.storeShare, options.storeBurstMicroseconds);
     std::vector<Job> left;
     m_Queue.Reopen(left);
     m_Queue.SetRoom(options.queueBytes, options.queueBytesPerAddress);

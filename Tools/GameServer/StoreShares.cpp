@@ -6,10 +6,10 @@
 
 namespace gameserver
 {
-void StoreShares::PayBack(Debt& debt, int64_t now)
+void StoreShares::PayBack(Debt& debt, int64_t now) const
 {
     if (now > debt.at)
-        debt.micros = std::max(0.0, debt.micros - double(now - debt.at) * kShare);
+        debt.micros = std::max(0.0, debt.micros - double(now - debt.at) * m_Share);
     debt.at = now;
 }
 
@@ -20,7 +20,7 @@ bool StoreShares::Over(const std::string& account, int64_t now)
     if (found == m_Debts.end())
         return false;
     PayBack(found->second, now);
-    return found->second.micros > double(kBurstMicroseconds);
+    return found->second.micros > double(m_Burst);
 }
 
 void StoreShares::Charge(const std::string& account, int64_t heldMicroseconds, int64_t now)
@@ -45,9 +45,11 @@ void StoreShares::Charge(const std::string& account, int64_t heldMicroseconds, i
     debt.micros += double(std::max(heldMicroseconds, kLeastChargeMicroseconds));
 }
 
-void StoreShares::Clear()
+void StoreShares::Reset(double share, int64_t burstMicroseconds)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    m_Share = std::clamp(share, 0.001, 1.0);
+    m_Burst = std::max<int64_t>(burstMicroseconds, 0);
     m_Debts.clear();
 }
 }

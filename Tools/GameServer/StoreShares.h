@@ -19,21 +19,21 @@ namespace gameserver
 class StoreShares
 {
 public:
-    // The fraction of the store's time an account has over time, the debt
-    // it may run up in a burst, and the least a request is charged
-    // (microseconds).
-    static constexpr double kShare = 0.1;
-    static constexpr int64_t kBurstMicroseconds = 250000;
+    // The least a request is charged (microseconds), and the accounts whose
+    // debts are remembered.
     static constexpr int64_t kLeastChargeMicroseconds = 2000;
     static constexpr size_t kAccounts = 4096;
+
+    // The fraction of the store's time an account has over time, and the
+    // debt (microseconds) it may run up in a burst; forgets every debt (a
+    // new run).
+    void Reset(double share, int64_t burstMicroseconds);
 
     // Whether the account's requests are refused at now (microseconds of a
     // steady clock).
     bool Over(const std::string& account, int64_t now);
     // Charges a request of the account that held the store so long.
     void Charge(const std::string& account, int64_t heldMicroseconds, int64_t now);
-    // Forgets every debt (a new run).
-    void Clear();
 
 private:
     struct Debt
@@ -41,9 +41,11 @@ private:
         double micros = 0;
         int64_t at = 0;
     };
-    static void PayBack(Debt& debt, int64_t now);
+    void PayBack(Debt& debt, int64_t now) const;
 
     std::mutex m_Lock;
+    double m_Share = 0.1;
+    int64_t m_Burst = 250000;
     std::map<std::string, Debt> m_Debts;
 };
 }
