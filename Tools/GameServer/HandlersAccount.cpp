@@ -96,9 +96,12 @@ int64_t Handlers::CreditsAt(const Request& request, int p, int64_t stored)
 std::string Handlers::NameAt(const Request& request, int p, const std::string& fallback)
 {
     const std::string& name = request.At(p);
-    if (name.size() <= kMaxNameBytes)
+    if (name.size() > kMaxNameBytes)
+        Log(request, "Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
+    else if (!IsStorableText(name))
+        Log(request, "Request of " + request.sendCode + ": a name that is not the game's text not kept");
+    else
         return name;
-    Log(request, "Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
     return fallback;
 }
 
@@ -211,6 +214,13 @@ Reply Handlers::Login(const Request& request)
                                    ToDigitString(m_Server.Options().minimumVersion)});
     if (request.At(11) != "Start" || request.At(35) != "End")
         return Reply::Error("1");
+    // The device id is kept with the account (it binds the account's
+    // messages to the device).
+    if (!IsStorableText(request.At(4)))
+    {
+        Log(request, "Log-in refused: a device id that is not the game's text");
+        return Reply::Error("1");
+    }
     if (request.At(7).empty())
         return NewAccount(request);
 
@@ -366,7 +376,7 @@ Reply Handlers::RegisterName(const Request& request)
     const std::optional<Account> account = Authorise(request, 11, 6, refusal);
     if (!account)
         return refusal;
-    if (request.At(9).size() > kMaxNameBytes)
+    if (request.At(9).size() > kMaxNameBytes || !IsStorableText(request.At(9)))
         return Reply::Error("1");
     const int64_t coins = account->coins + std::max(account->regInfoCoin, 0);
     Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", request.At(9), coins,

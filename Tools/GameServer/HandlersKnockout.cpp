@@ -202,7 +202,8 @@ Reply Handlers::Register(const Request& request)
         return refusal;
     int64_t tournament = 0;
     const std::string& horse = request.At(6);
-    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096)
+    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096 ||
+        !IsStorableFields(horse, '/'))
         return Reply::Error("1");
     const std::optional<int64_t> closes =
         Store().QueryInt("SELECT register_at FROM tournaments WHERE no = ?", tournament);
