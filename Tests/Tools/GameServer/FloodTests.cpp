@@ -4,12 +4,12 @@
 // flood of junk frames from another address. An honest player on its own
 // address is answered in time throughout, and the server keeps within its
 // bounds of descriptors, memory, log lines and stored rows.
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -17,6 +17,22 @@
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
+
+// Under a sanitizer every step runs many times slower: the flood checks
+// the server's bounds and that everyone is answered, and its time goal is
+// the plain build's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VEXEL_FLOOD_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXEL_FLOOD_INSTRUMENTED 1
+#endif
+#endif
+#ifdef VEXEL_FLOOD_INSTRUMENTED
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
 
 namespace gameserver
 {
@@ -39,16 +55,16 @@ size_t FileBytes(const std::string& path)
 }
 
 // Threads that connect from the addresses given, in turn, and send frames
-// taken in turn from a list, as fast as the server lets them, reading no
-// reply; each keeps a few dozen connections open, the oldest closed as new
-// ones come. (Two threads send thousands of frames a second, far past what
-// the server takes, and leave a loaded machine's processors to the server
-// and the honest client.)
+// taken in turn from a list, reading no reply: each keeps a window of
+// connections open and sends the next frame as soon as the server has
+// answered or closed one of them, so that the server always has more
+// than it may hold, however fast or slow the machine runs it.
 class FrameFlood
 {
 public:
-    FrameFlood(int port, std::vector<std::string> addresses, std::vector<std::string> frames, int threads)
-        : m_Port(port), m_Addresses(std::move(addresses)), m_Frames(std::move(frames))
+    FrameFlood(int port, std::vector<std::string> addresses, std::vector<std::string> frames, int threads,
+               size_t window)
+        : m_Port(port), m_Window(window), m_Addresses(std::move(addresses)), m_Frames(std::move(frames))
     {
         for (int k = 0; k < threads; ++k)
             m_Threads.emplace_back([this] { Run(); });
@@ -64,33 +80,42 @@ public:
 private:
     void Run()
     {
-        std::deque<int> open;
+        std::vector<pollfd> open;
         while (!m_Stop.load())
         {
-            const std::string& address = m_Addresses[m_NextAddress.fetch_add(1) % m_Addresses.size()];
-            const int fd = Connect(m_Port, address.c_str());
-            if (fd < 0)
+            while (open.size() < m_Window && !m_Stop.load())
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
+                const std::string& address = m_Addresses[m_NextAddress.fetch_add(1) % m_Addresses.size()];
+                const int fd = Connect(m_Port, address.c_str());
+                if (fd < 0)
+                    break;
+                const std::string& frame = m_Frames[m_Next.fetch_add(1) % m_Frames.size()];
+                // A send the server cuts short (it refused the connection)
+                // ends that connection as a close would.
+                if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size()))
+                    m_Sent.fetch_add(1);
+                open.push_back({fd, POLLIN, 0});
             }
-            const std::string& frame = m_Frames[m_Next.fetch_add(1) % m_Frames.size()];
-            // A send the server cuts short (it refused the connection) ends
-            // that connection; the next one follows at once.
-            if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size()))
-                m_Sent.fetch_add(1);
-            open.push_back(fd);
-            if (open.size() > 48)
+            if (::poll(open.data(), nfds_t(open.size()), 10) <= 0)
+                continue;
+            for (size_t k = 0; k < open.size();)
             {
-                Reset(open.front());
-                open.pop_front();
+                if (open[k].revents != 0)
+                {
+                    Reset(open[k].fd);
+                    open[k] = open.back();
+                    open.pop_back();
+                }
+                else
+                    ++k;
             }
         }
-        for (int fd : open)
-            Reset(fd);
+        for (const pollfd& entry : open)
+            Reset(entry.fd);
     }
 
     int m_Port;
+    size_t m_Window;
     std::vector<std::string> m_Addresses;
     std::vector<std::string> m_Frames;
     std::atomic<bool> m_Stop{false};
@@ -126,7 +151,7 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     for (int k = 0; k < 5000; ++k)
         registration.push_back(std::to_string(100000000000 + k));
     std::vector<std::string> heavy;
-    for (int k = 0; k < 192; ++k)
+    for (int k = 0; k < (kInstrumented ? 24 : 192); ++k)
         heavy.push_back(Frame("G05A", registration, 12) + kEnd);
     ASSERT_GT(heavy.front().size(), size_t(60000));
     // Frames that do not unscramble, from an address of their own.
@@ -144,10 +169,12 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     size_t residentMost = residentBefore;
     int inTime = 0, answered = 0;
     std::vector<double> seconds;
-    constexpr int kRequests = 100;
+    constexpr int kRequests = kInstrumented ? 20 : 100;
     {
-        FrameFlood flood(port, floodAddresses, heavy, 2);
-        FrameFlood junkFlood(port, {"127.0.0.20"}, junk, 1);
+        // A quarter more heavy frames than the eight addresses' room, and
+        // junk half again as many as its address's.
+        FrameFlood flood(port, floodAddresses, heavy, 2, size_t(options.maxConnectionsPerAddress) * 8 * 5 / 8);
+        FrameFlood junkFlood(port, {"127.0.0.20"}, junk, 1, size_t(options.maxConnectionsPerAddress) * 3 / 2);
         // Under way before the honest player starts: many times more than
         // the server may hold.
         const auto warm = Clock::now();
@@ -178,7 +205,11 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
                     seconds[seconds.size() / 2], seconds.back(),
                     server.PeakConnections(), server.PeakQueuedBytes(), (unsigned long long)server.OverShare());
     }
-    EXPECT_GE(inTime, kRequests * 99 / 100) << answered << " answered";
+    EXPECT_EQ(answered, kRequests);
+    if (!kInstrumented)
+    {
+        EXPECT_GE(inTime, kRequests * 99 / 100) << answered << " answered";
+    }
     // Descriptors and memory: never more connections than the bound, never
     // more bytes waiting than the queue's room.
     EXPECT_LE(server.PeakConnections(), options.maxConnections);
