@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Game/LangF.h"
+#include "Tools/GameServer/ConnectionPace.h"
 #include "Tools/GameServer/Handlers.h"
 
 namespace gameserver
@@ -403,12 +404,7 @@ void GameServer::ReadLoop()
 
 int64_t GameServer::Pace(const Connection& connection, int64_t now)
 {
-    // Bytes per second since the accept, with a request's worth of bytes
-    // granted to every connection: a connection just accepted whose bytes
-    // are still on their way paces far above one that has trickled for
-    // seconds, and among those that sent nothing the older paces lower.
-    const int64_t age = std::max<int64_t>(now - connection.acceptedAt, 1);
-    return (int64_t(connection.request.size()) + kGrantedBytes) * 1000 / age;
+    return ConnectionPace(connection.request.size(), now - connection.acceptedAt);
 }
 
 const GameServer::Connection* GameServer::Slowest(bool ofAddress, uint32_t address, uint64_t batch) const

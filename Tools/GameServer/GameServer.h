@@ -253,8 +253,6 @@ private:
     // long, while a client that never writes costs the server nothing
     // meanwhile.
     static constexpr int kDeferAcceptSeconds = 3;
-    // The bytes of a request granted to a connection when its pace is told.
-    static constexpr int64_t kGrantedBytes = 512;
 
     bool Listen(Service service, int port, std::string& error);
     void ReadLoop();
