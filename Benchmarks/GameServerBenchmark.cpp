@@ -439,9 +439,7 @@ void BM_HonestClientBesideACrowd(benchmark::State& state)
     {
         slow = std::make_unique<SlowLoris>(port, 500);
         flood = std::make_unique<ConnectFlood>(port);
-        const auto start = Clock::now();
-        while (flood->Connections() < 2000 && Seconds(start) < 5.0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        flood->WaitFor(2000, 5.0);
     }
     constexpr double kNever = 60.0;
     std::vector<double> times;

@@ -22,10 +22,7 @@ TEST_F(ServerTest, AnHonestClientIsAnsweredBesideSlowLorisSocketsAndAConnectFloo
     SlowLoris slow(port, 500);
     ConnectFlood flood(port);
     // Under way before the honest client starts.
-    const auto warm = Clock::now();
-    while (flood.Connections() < 2000 && SecondsSince(warm) < 5.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(flood.Connections(), 200u);
+    ASSERT_GE(flood.WaitFor(2000, 5.0), 200u);
     // Bounds generous for a loaded machine and the sanitizers (the game
     // waits 30 s); how fast the answers come is the benchmark's to tell
     // (GameServerBenchmark, the honest client beside a crowd).
@@ -56,10 +53,7 @@ TEST_F(ServerTest, AClientThatWritesAFrameAfterConnectingIsAnsweredBesideAConnec
     ASSERT_GE(room.Room(), 2048u) << "the process may not open enough descriptors";
     const int port = server.Ports().record;
     ConnectFlood flood(port);
-    const auto warm = Clock::now();
-    while (flood.Connections() < 2000 && SecondsSince(warm) < 5.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(flood.Connections(), 200u);
+    ASSERT_GE(flood.WaitFor(2000, 5.0), 200u);
     constexpr int kRequests = 100;
     int answered = 0;
     for (int k = 0; k < kRequests; ++k)
