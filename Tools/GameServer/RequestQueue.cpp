@@ -125,6 +125,7 @@ void RequestQueue::Reopen(std::vector<Job>& left)
     m_Turns.clear();
     m_Jobs = 0;
     m_Bytes = 0;
+    m_PeakBytes = 0;
     m_Closed = false;
 }
 

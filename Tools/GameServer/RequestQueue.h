@@ -47,13 +47,14 @@ public:
     bool Pop(Job& job);
     // Wakes every waiting Pop; later Pops take what is left, then end.
     void Close();
-    // Opens a closed queue again, empty; what was left goes to left.
+    // Opens a closed queue again, empty (its peak too); what was left goes
+    // to left.
     void Reopen(std::vector<Job>& left);
 
     size_t Jobs();
     size_t Bytes();
     size_t BytesOf(uint32_t address);
-    // The most bytes held at once since the queue was made.
+    // The most bytes held at once since the queue was made or reopened.
     size_t PeakBytes();
 
 private:
