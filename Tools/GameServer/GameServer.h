@@ -104,9 +104,12 @@ struct ServerOptions
     size_t queueBytes = 16u << 20;
     size_t queueBytesPerAddress = 2u << 20;
     // An account's share of the store's time, and the burst of it (in
-    // microseconds) it may take at once (StoreShares).
-    double storeShare = 0.1;
-    int64_t storeBurstMicroseconds = 250000;
+    // microseconds) it may take at once (StoreShares). The time a request
+    // holds the store takes in its commit's wait for the disk, which a busy
+    // machine can make long: a player's burst of requests stays far within
+    // ten seconds of it, a flood does not.
+    double storeShare = 0.25;
+    int64_t storeBurstMicroseconds = 10000000;
     // The bytes of replies whose client has not read them yet, in all and
     // to one address, and how long such a client has to read the rest.
     size_t unreadReplyBytes = 32u << 20;

@@ -130,12 +130,14 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     DescriptorRoom room(8192);
     ASSERT_GE(room.Room(), 4096u) << "the process may not open enough descriptors";
     // Fewer connections in all than the eight flooding addresses could each
-    // hold: the total bound is met too. Each account has its share of the
-    // store as a server gives it.
+    // hold: the total bound is met too. Each account has a tenth of the
+    // store with a quarter second's burst, so that the flooder meets its
+    // share within the seconds of the test.
     server.Stop();
     options.workers = 4;
     options.maxConnections = 256;
-    options.storeBurstMicroseconds = ServerOptions().storeBurstMicroseconds;
+    options.storeShare = 0.1;
+    options.storeBurstMicroseconds = 250000;
     std::string error;
     ASSERT_TRUE(server.Start(options, error)) << error;
     const int port = server.Ports().record;
