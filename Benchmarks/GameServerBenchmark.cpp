@@ -175,8 +175,11 @@ struct Fixture
         ServerOptions options;
         options.databasePath = (folder / "server.db").string();
         options.loginPort = 0;
-        // Every client signs up from loopback at once.
+        // Every client signs up from loopback at once, and one account logs
+        // in thousands of times a second: what is measured is the cost of
+        // the work, not an account's share of the store.
         options.signUpsPerAddress = kClients;
+        options.storeBurstMicroseconds = int64_t(3600) * 1000000;
         std::string error;
         if (!server.Start(options, error))
             throw std::runtime_error(error);
@@ -436,9 +439,7 @@ void BM_HonestClientBesideACrowd(benchmark::State& state)
     {
         slow = std::make_unique<SlowLoris>(port, 500);
         flood = std::make_unique<ConnectFlood>(port);
-        const auto start = Clock::now();
-        while (flood->Connections() < 2000 && Seconds(start) < 5.0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        flood->WaitFor(2000, 5.0);
     }
     constexpr double kNever = 60.0;
     std::vector<double> times;

@@ -108,6 +108,10 @@ class PubF : public vx::ScriptObject
     // an empty text or a number out of range.
     static vx::String EncodeWith(const vx::String& lOldStr, int32_t lKeyNumber, int32_t lStart);
     static vx::String DecodeStr(const vx::String& lEncodeStr);
+    // DecodeStr without its log line for a code sum that does not match:
+    // the game server, which reads texts from anyone, logs its refusals
+    // itself within a bound per address.
+    static vx::String DecodeStrQuietly(const vx::String& lEncodeStr);
     static vx::String getEncodeRndNo(int32_t lRndNo);
 
     // --- UTF-8 digit strings and reply fields --------------------------
@@ -268,4 +272,7 @@ private:
     static vx::String RndChars(const char* charset, int32_t setSize, int32_t count);
     // Whether every character of text is in charset.
     static bool AllIn(const vx::String& text, const vx::String& charset);
+    // DecodeStr, with or without its log line for a code sum that does not
+    // match.
+    static vx::String Decode(const vx::String& lEncodeStr, bool lLogSumError);
 };

@@ -74,7 +74,11 @@ vx::String PubF::EncodeWith(const vx::String& lOldStr, int32_t lKeyNumber, int32
            TwoDigits(lStart);
 }
 
-vx::String PubF::DecodeStr(const vx::String& lEncodeStr)
+vx::String PubF::DecodeStr(const vx::String& lEncodeStr) { return Decode(lEncodeStr, true); }
+
+vx::String PubF::DecodeStrQuietly(const vx::String& lEncodeStr) { return Decode(lEncodeStr, false); }
+
+vx::String PubF::Decode(const vx::String& lEncodeStr, bool lLogSumError)
 {
     vx::String rest = lEncodeStr;
     if (Len(rest) < 7 || Left(rest, 2) != vx::String("M "))
@@ -112,7 +116,8 @@ vx::String PubF::DecodeStr(const vx::String& lEncodeStr)
     }
     if (expected != 0)
     {
-        LogString("Checksum error" + std::to_string(expected));
+        if (lLogSumError)
+            LogString("Checksum error" + std::to_string(expected));
         return "";
     }
     return vx::String(std::move(plain));

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,8 +19,7 @@
 #include <utility>
 
 #include "Game/LangF.h"
-#include "Game/SocketWrite.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tools/GameServer/ConnectionPace.h"
 #include "Tools/GameServer/Handlers.h"
 
 namespace gameserver
@@ -148,6 +148,8 @@ bool GameServer::Listen(Service service, int port, std::string& error)
     }
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const int defer = kDeferAcceptSeconds;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
@@ -232,6 +234,11 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
     m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
+    m_Shares.Reset(options.storeShare, options.storeBurstMicroseconds);
+    std::vector<Job> left;
+    m_Queue.Reopen(left);
+    m_Queue.SetRoom(options.queueBytes, options.queueBytesPerAddress);
+    m_PeakOpen.store(0);
     m_Running.store(true);
     for (int i = 0; i < std::max(options.workers, 1); ++i)
         m_Workers.emplace_back(&GameServer::WorkerLoop, this);
@@ -246,21 +253,31 @@ void GameServer::Stop()
     const char wake = 1;
     (void)!::write(m_Wake[1], &wake, 1);
     m_Reader.join();
-    {
-        // Given under the queue's lock, the notice cannot fall between a
-        // worker's look at the flag and its wait (it would sleep for good).
-        std::lock_guard<std::mutex> lock(m_QueueLock);
-        m_QueueReady.notify_all();
-    }
+    // The workers finish what they serve; what waits is not served.
+    m_Queue.Close();
     for (std::thread& worker : m_Workers)
         worker.join();
     m_Workers.clear();
-    for (Job& job : m_Queue)
+    std::vector<Job> left;
+    m_Queue.Reopen(left);
+    for (Job& job : left)
         CloseSocket(job.fd);
-    m_Queue.clear();
     for (auto& [fd, connection] : m_Reading)
         ::close(fd);
     m_Reading.clear();
+    m_ReadingFrom.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_UnreadLock);
+        for (Unread& unread : m_HandedUnread)
+            CloseSocket(unread.fd);
+        m_HandedUnread.clear();
+        for (auto& [fd, unread] : m_Unread)
+            ::close(fd);
+        m_Unread.clear();
+        m_UnreadBytes.clear();
+        m_UnreadTotal = 0;
+    }
+    m_Log.Flush(0, true);
     m_PerAddress.clear();
     m_Open.store(0);
     CloseListeners();
@@ -296,6 +313,12 @@ namespace
 int64_t MonotonicMilliseconds()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t MonotonicMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -343,7 +366,19 @@ void GameServer::ReadLoop()
         for (int i = 0; i < ready; ++i)
         {
             const uint64_t tag = events[size_t(i)].data.u64;
-            if ((tag & kListenerTag) == 0 && int(tag) != m_Wake[0])
+            if ((tag & kListenerTag) != 0)
+                continue;
+            if (int(tag) == m_Wake[0])
+            {
+                char drained[64];
+                while (::read(m_Wake[0], drained, sizeof drained) > 0)
+                {
+                }
+                TakeUnread();
+            }
+            else if (m_Unread.count(int(tag)) != 0)
+                WriteUnread(int(tag));
+            else
                 ReadFrom(int(tag));
         }
         for (int i = 0; i < ready; ++i)
@@ -359,17 +394,17 @@ void GameServer::ReadLoop()
             ExpireConnections();
             lastSweep = now;
         }
+        if (now - m_LastLogFlush >= 1000)
+        {
+            m_Log.Flush(now);
+            m_LastLogFlush = now;
+        }
     }
 }
 
 int64_t GameServer::Pace(const Connection& connection, int64_t now)
 {
-    // Bytes per second since the accept, with a request's worth of bytes
-    // granted to every connection: a connection just accepted whose bytes
-    // are still on their way paces far above one that has trickled for
-    // seconds, and among those that sent nothing the older paces lower.
-    const int64_t age = std::max<int64_t>(now - connection.acceptedAt, 1);
-    return (int64_t(connection.request.size()) + kGrantedBytes) * 1000 / age;
+    return ConnectionPace(connection.request.size(), now - connection.acceptedAt);
 }
 
 const GameServer::Connection* GameServer::Slowest(bool ofAddress, uint32_t address, uint64_t batch) const
@@ -431,8 +466,36 @@ int GameServer::OpenFrom(uint32_t address)
     return found == m_PerAddress.end() ? 0 : found->second;
 }
 
-bool GameServer::MakeRoom(uint32_t address, uint64_t batch)
+bool GameServer::ShedForRoom(uint32_t address)
 {
+    uint32_t busiest = address;
+    int most = 0, own = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_CountLock);
+        for (const auto& [holder, count] : m_PerAddress)
+        {
+            if (holder == address)
+                own = count;
+            if (count > most)
+                busiest = holder, most = count;
+        }
+    }
+    // Giving up a request of an address that holds no more than this one
+    // would only move the bound from one address to another.
+    Job shed;
+    if (busiest == address || most <= own + 1 || !m_Queue.ShedNewestOf(busiest, shed))
+        return false;
+    Refuse(shed.fd, shed.service, shed.address, "a request given up to make room for another address");
+    return true;
+}
+
+bool GameServer::MakeRoom(uint32_t address, uint64_t batch, bool whole)
+{
+    // A connection whose request is whole may take the room of any that is
+    // still reading; one still reading never takes the room of another of
+    // its batch (room made for one newcomer by closing another would close
+    // honest clients by the dozen under a connect flood).
+    const uint64_t spared = whole ? 0 : batch;
     // A bounded number of closes: a connection read on the way may leave
     // to be answered, which frees no room until its answer is sent.
     for (int closes = 0; closes < kReadsBeforeEvicting; ++closes)
@@ -442,7 +505,12 @@ bool GameServer::MakeRoom(uint32_t address, uint64_t batch)
         if (!addressFull && !totalFull)
             return true;
         // Of that address when the address is at its bound, else of any.
-        if (!EvictSlowest(addressFull, address, batch, "closed to make room for another connection"))
+        if (EvictSlowest(addressFull, address, spared, "closed to make room for another connection"))
+            continue;
+        // The address's room is all requests already whole: its newest is
+        // the one that goes (this newcomer). The server's room is: the
+        // address that holds the most gives up its newest waiting one.
+        if (addressFull || !ShedForRoom(address))
             return false;
     }
     return OpenFrom(address) < std::max(m_Options.maxConnectionsPerAddress, 1) && m_Open.load() < ConnectionLimit();
@@ -483,7 +551,7 @@ void GameServer::AcceptFrom(const Listener& listener)
                     m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
                 }
                 if (!m_ListenersPaused)
-                    LogString("No descriptor for a new connection: accepting again in 100 ms");
+                    LogRequest("every address", "No descriptor for a new connection: accepting again in 100 ms");
                 m_ResumeListenersAt = MonotonicMilliseconds() + 100;
                 PauseListeners(true);
                 return;
@@ -493,11 +561,20 @@ void GameServer::AcceptFrom(const Listener& listener)
             return;
         if (m_Spare < 0)
             m_Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        // An address whose room is all taken by requests already whole has
+        // no room for this one whatever it sent: it is not even read.
+        const uint32_t from = ntohl(peer.sin_addr.s_addr);
+        if (OpenFrom(from) >= std::max(m_Options.maxConnectionsPerAddress, 1) && m_ReadingFrom.count(from) == 0)
+        {
+            m_Refused.fetch_add(1);
+            ::close(fd);
+            continue;
+        }
         const int64_t now = MonotonicMilliseconds();
         Connection connection;
         connection.fd = fd;
         connection.service = listener.service;
-        connection.address = ntohl(peer.sin_addr.s_addr);
+        connection.address = from;
         connection.serial = ++m_Serial;
         connection.batch = batch;
         connection.acceptedAt = now;
@@ -513,21 +590,17 @@ void GameServer::AcceptFrom(const Listener& listener)
             m_Refused.fetch_add(1);
             continue;
         }
-        // A request that is all there is answered within moments and holds
-        // no room while it waits for bytes: when none can be made for it
-        // (the batch being accepted fills the address's room), it is taken
-        // past the bound, by at most one batch.
-        if (!MakeRoom(connection.address, batch) && first != Progress::Complete)
+        // Every connection held counts against the bounds, a request that
+        // is whole too: it waits for a worker with its descriptor and its
+        // bytes, and a flood of them would otherwise hold every descriptor
+        // and any amount of memory.
+        if (!MakeRoom(connection.address, batch, first == Progress::Complete))
         {
             m_Refused.fetch_add(1);
             ::close(fd);
             continue;
         }
-        m_Open.fetch_add(1);
-        {
-            std::lock_guard<std::mutex> lock(m_CountLock);
-            m_PerAddress[connection.address] += 1;
-        }
+        Hold(connection.address);
         if (first == Progress::Complete)
         {
             Queue(connection);
@@ -542,8 +615,19 @@ void GameServer::AcceptFrom(const Listener& listener)
             Release(connection.address);
             continue;
         }
+        m_ReadingFrom[connection.address] += 1;
         m_Reading.emplace(fd, std::move(connection));
     }
+}
+
+void GameServer::Hold(uint32_t address)
+{
+    const int open = m_Open.fetch_add(1) + 1;
+    for (int peak = m_PeakOpen.load(); open > peak && !m_PeakOpen.compare_exchange_weak(peak, open);)
+    {
+    }
+    std::lock_guard<std::mutex> lock(m_CountLock);
+    m_PerAddress[address] += 1;
 }
 
 void GameServer::Release(uint32_t address)
@@ -555,6 +639,20 @@ void GameServer::Release(uint32_t address)
         m_PerAddress.erase(found);
 }
 
+void GameServer::Refuse(int fd, Service service, uint32_t address, const char* why)
+{
+    ::close(fd);
+    Release(address);
+    m_Refused.fetch_add(1);
+    m_Log.Line(AddressText(address), std::string("Request refused on the ") + ServiceName(service) + " service: " + why,
+               MonotonicMilliseconds());
+}
+
+void GameServer::LogRequest(const std::string& peer, const std::string& text)
+{
+    m_Log.Line(peer, text, MonotonicMilliseconds());
+}
+
 void GameServer::Drop(int fd, const char* why)
 {
     const auto found = m_Reading.find(fd);
@@ -563,16 +661,22 @@ void GameServer::Drop(int fd, const char* why)
     const Service service = found->second.service;
     const uint32_t address = found->second.address;
     ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
-    ::close(fd);
-    m_Reading.erase(found);
-    Release(address);
-    m_Refused.fetch_add(1);
-    LogString(std::string("Request refused on the ") + ServiceName(service) + " service: " + why);
+    Forget(found);
+    Refuse(fd, service, address, why);
+}
+
+void GameServer::Forget(std::map<int, Connection>::iterator reading)
+{
+    const auto from = m_ReadingFrom.find(reading->second.address);
+    if (from != m_ReadingFrom.end() && --from->second <= 0)
+        m_ReadingFrom.erase(from);
+    m_Reading.erase(reading);
 }
 
 GameServer::Progress GameServer::ReadInto(Connection& connection)
 {
-    char buffer[4096];
+    // The reading thread's: a whole request in one or two reads.
+    static thread_local char buffer[64 * 1024];
     for (;;)
     {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
@@ -597,9 +701,10 @@ GameServer::Progress GameServer::ReadInto(Connection& connection)
 void GameServer::Queue(Connection& connection)
 {
     Job job{connection.fd, connection.service, connection.address, std::move(connection.request)};
-    std::lock_guard<std::mutex> lock(m_QueueLock);
-    m_Queue.push_back(std::move(job));
-    m_QueueReady.notify_one();
+    std::vector<Job> shed;
+    m_Queue.Push(std::move(job), shed);
+    for (Job& given : shed)
+        Refuse(given.fd, given.service, given.address, "no room for the request among those waiting");
 }
 
 void GameServer::ReadFrom(int fd)
@@ -615,7 +720,7 @@ void GameServer::ReadFrom(int fd)
         case Progress::Complete:
             ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
             Queue(found->second);
-            m_Reading.erase(found);
+            Forget(found);
             return;
     }
 }
@@ -629,23 +734,45 @@ void GameServer::ExpireConnections()
             expired.push_back(fd);
     for (int fd : expired)
         Drop(fd, "no complete request in time");
+    for (auto unread = m_Unread.begin(); unread != m_Unread.end();)
+    {
+        const auto next = std::next(unread);
+        if (now >= unread->second.by)
+        {
+            LogRequest(AddressText(unread->second.address), "Reply not read in time: the connection is closed");
+            CloseUnread(unread);
+        }
+        unread = next;
+    }
 }
 
 void GameServer::WorkerLoop()
 {
-    for (;;)
-    {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(m_QueueLock);
-            m_QueueReady.wait(lock, [this] { return !m_Queue.empty() || !m_Running.load(); });
-            if (m_Queue.empty())
-                return;
-            job = std::move(m_Queue.front());
-            m_Queue.pop_front();
-        }
+    for (Job job; m_Queue.Pop(job);)
         Serve(job);
+}
+
+namespace
+{
+// Writes what the socket takes now; the bytes written, or -1 when the
+// client is gone.
+ssize_t WriteWhatFits(int fd, const char* bytes, size_t size)
+{
+    size_t sent = 0;
+    while (sent < size)
+    {
+        const ssize_t n = ::send(fd, bytes + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += size_t(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else
+            return -1;
     }
+    return ssize_t(sent);
+}
 }
 
 void GameServer::Serve(Job& job)
@@ -657,21 +784,133 @@ void GameServer::Serve(Job& job)
     Release(job.address);
     if (!reply.empty())
     {
-        const int flags = ::fcntl(job.fd, F_GETFL);
-        ::fcntl(job.fd, F_SETFL, flags & ~O_NONBLOCK);
-        timeval limit{5, 0};
-        ::setsockopt(job.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        WriteAllToSocket(job.fd, reply);
+        // A worker never waits for a client to read: what the socket does
+        // not take now is left to the reading thread.
+        const ssize_t sent = WriteWhatFits(job.fd, reply.data(), reply.size());
+        if (sent >= 0 && size_t(sent) < reply.size())
+        {
+            LeaveUnread(job.fd, job.address, reply.substr(size_t(sent)));
+            return;
+        }
     }
     ::shutdown(job.fd, SHUT_RDWR);
     ::close(job.fd);
 }
 
+void GameServer::LeaveUnread(int fd, uint32_t address, std::string rest)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_UnreadLock);
+        size_t& own = m_UnreadBytes[address];
+        if (m_UnreadTotal + rest.size() <= m_Options.unreadReplyBytes &&
+            own + rest.size() <= m_Options.unreadReplyBytesPerAddress)
+        {
+            own += rest.size();
+            m_UnreadTotal += rest.size();
+            // It holds its room again while it waits for its client.
+            Hold(address);
+            m_HandedUnread.push_back({fd, address, std::move(rest), MonotonicMilliseconds() + m_Options.replyMilliseconds});
+            const char wake = 1;
+            (void)!::write(m_Wake[1], &wake, 1);
+            return;
+        }
+        if (own == 0)
+            m_UnreadBytes.erase(address);
+    }
+    LogRequest(AddressText(address), "Reply not read: no room for more unread replies, the connection is closed");
+    ::close(fd);
+}
+
+void GameServer::TakeUnread()
+{
+    std::vector<Unread> handed;
+    {
+        std::lock_guard<std::mutex> lock(m_UnreadLock);
+        handed.swap(m_HandedUnread);
+    }
+    for (Unread& unread : handed)
+    {
+        const int fd = unread.fd;
+        epoll_event event{};
+        event.events = EPOLLOUT;
+        event.data.u64 = uint64_t(fd);
+        const auto placed = m_Unread.emplace(fd, std::move(unread)).first;
+        if (::epoll_ctl(m_Poll, EPOLL_CTL_ADD, fd, &event) != 0)
+            CloseUnread(placed);
+    }
+}
+
+void GameServer::WriteUnread(int fd)
+{
+    const auto unread = m_Unread.find(fd);
+    if (unread == m_Unread.end())
+        return;
+    std::string& rest = unread->second.rest;
+    const ssize_t sent = WriteWhatFits(fd, rest.data(), rest.size());
+    if (sent > 0)
+    {
+        std::lock_guard<std::mutex> lock(m_UnreadLock);
+        m_UnreadBytes[unread->second.address] -= size_t(sent);
+        m_UnreadTotal -= size_t(sent);
+        rest.erase(0, size_t(sent));
+    }
+    if (sent < 0 || rest.empty())
+        CloseUnread(unread);
+}
+
+void GameServer::CloseUnread(std::map<int, Unread>::iterator unread)
+{
+    const int fd = unread->first;
+    const uint32_t address = unread->second.address;
+    {
+        std::lock_guard<std::mutex> lock(m_UnreadLock);
+        const auto own = m_UnreadBytes.find(address);
+        if (own != m_UnreadBytes.end())
+        {
+            own->second -= std::min(own->second, unread->second.rest.size());
+            if (own->second == 0)
+                m_UnreadBytes.erase(own);
+        }
+        m_UnreadTotal -= std::min(m_UnreadTotal, unread->second.rest.size());
+    }
+    ::epoll_ctl(m_Poll, EPOLL_CTL_DEL, fd, nullptr);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    m_Unread.erase(unread);
+    Release(address);
+}
+
 Reply GameServer::AnswerOnce(const Message& message, const Request& request, const std::string& identity,
-                             int64_t requestTime, std::string& why)
+                             int64_t requestTime, std::string& why, int64_t& heldMicroseconds)
 {
     Database& store = m_Database;
+    // The turn is over once the lock is given back (it is taken first).
+    struct Turn
+    {
+        GameServer& server;
+        explicit Turn(GameServer& owner) : server(owner)
+        {
+            std::unique_lock<std::mutex> lock(server.m_TurnLock);
+            const uint64_t mine = server.m_NextTurn++;
+            server.m_TurnDone.wait(lock, [&] { return server.m_Turn == mine; });
+        }
+        ~Turn()
+        {
+            {
+                std::lock_guard<std::mutex> lock(server.m_TurnLock);
+                ++server.m_Turn;
+            }
+            server.m_TurnDone.notify_all();
+        }
+    } turn(*this);
     std::lock_guard lock(store.Lock());
+    // How long the store was held, told as the lock is given back.
+    struct Held
+    {
+        int64_t since;
+        int64_t& into;
+        ~Held() { into = MonotonicMicroseconds() - since; }
+    } held{MonotonicMicroseconds(), heldMicroseconds};
     try
     {
         ForgetOldRequests();
@@ -695,7 +934,7 @@ Reply GameServer::AnswerOnce(const Message& message, const Request& request, con
     }
     catch (const std::exception& failure)
     {
-        LogString(std::string("Request of ") + message.sendCode + " failed: " + failure.what());
+        LogRequest(request.peer, std::string("Request of ") + message.sendCode + " failed: " + failure.what());
         return Reply::Error("1");
     }
 }
@@ -736,16 +975,29 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             // A request is taken once: its name is remembered with the
             // address it came from while its time is within the window,
             // and kept in the store with its effect (AnswerOnce).
+            // An account over its share of the store is refused before it
+            // is remembered, so that it may send the request again later.
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
             const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
-            switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
+            if (!account.empty() && m_Shares.Over(account, MonotonicMicroseconds()))
             {
-                case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
-                case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
-                case ReplayGuard::Verdict::Fresh:
-                    reply = AnswerOnce(*message, request, identity, requestTime, why);
-                    break;
+                m_OverShare.fetch_add(1);
+                why = "an account over its share of the server's time";
             }
+            else
+                switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
+                {
+                    case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
+                    case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
+                    case ReplayGuard::Verdict::Fresh:
+                    {
+                        int64_t held = 0;
+                        reply = AnswerOnce(*message, request, identity, requestTime, why, held);
+                        if (!account.empty())
+                            m_Shares.Charge(account, held, MonotonicMicroseconds());
+                        break;
+                    }
+                }
         }
     }
     if (reply.answer)
@@ -760,8 +1012,8 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
     }
     m_Refused.fetch_add(1);
     // Only the code and the reason: a request's payload is never logged.
-    LogString(std::string("Request refused on the ") + ServiceName(service) + " service (" +
-              (message != nullptr ? message->sendCode : "?") + "): " + why);
+    LogRequest(peer, std::string("Request refused on the ") + ServiceName(service) + " service (" +
+                         (message != nullptr ? message->sendCode : "?") + "): " + why);
     return "";
 }
 }

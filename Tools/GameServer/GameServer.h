@@ -2,8 +2,10 @@
 // service, reads each request of a connection up to its end character,
 // answers it from its SQLite store and closes the connection. One thread
 // reads every connection as its bytes arrive (so a client that sends
-// nothing holds no worker), workers answer complete requests in parallel;
-// the store is used under one lock.
+// nothing holds no worker) and finishes the replies a client does not read
+// at once (so a client that reads nothing holds none either); workers
+// answer complete requests in parallel, by address in turn; the store is
+// used under one lock, each account held to its share of its time.
 //
 // Sections of the sources:
 //   GameServer.cpp        ports, the acceptor and workers, the request table
@@ -25,22 +27,28 @@
 //   ReplayGuard.cpp       requests taken once (their names, the memory of
 //                         them by address), and the exchange clock's date
 //                         texts
+//   RequestQueue.cpp      complete requests waiting for a worker, bounded,
+//                         served by address in turn
+//   StoreShares.cpp       each account's share of the store's time
+//   RefusalLog.cpp        log lines about requests, bounded by address
 //   ServerAdmin.cpp       the admin command: tournaments, events, card codes
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Tools/GameServer/ServerDatabase.h"
+#include "Tools/GameServer/RefusalLog.h"
 #include "Tools/GameServer/ReplayGuard.h"
+#include "Tools/GameServer/RequestQueue.h"
+#include "Tools/GameServer/ServerDatabase.h"
 #include "Tools/GameServer/ServerProtocol.h"
+#include "Tools/GameServer/StoreShares.h"
 
 namespace gameserver
 {
@@ -78,13 +86,35 @@ struct ServerOptions
     // connected).
     int requestTimeoutMilliseconds = 10000;
     int firstByteMilliseconds = 2000;
-    // Connections open at once, in all and from one address; past either
-    // bound the connection still reading that paces slowest in bytes per
-    // second of its age makes room, once what it sent is read (never one
-    // accepted in the same batch). The total is also kept below the
-    // descriptors the process may open.
+    // Connections open at once, in all and from one address, whether
+    // still being read, waiting for a worker, answered or finishing their
+    // reply; past either bound the connection still reading that paces
+    // slowest in bytes per second of its age makes room, once what it sent
+    // is read (never one accepted in the same batch, unless the newcomer's
+    // request is already whole). A connection whose request is whole is
+    // never closed to make room for one still reading. With no connection
+    // being read to close, the newest waiting request of the address that
+    // holds the most connections makes room, or else the newcomer is
+    // refused. The total is also kept below the descriptors the process may
+    // open.
     int maxConnections = 1024;
     int maxConnectionsPerAddress = 64;
+    // The bytes of complete requests waiting for a worker, in all and from
+    // one address (RequestQueue).
+    size_t queueBytes = 16u << 20;
+    size_t queueBytesPerAddress = 2u << 20;
+    // An account's share of the store's time, and the burst of it (in
+    // microseconds) it may take at once (StoreShares). The time a request
+    // holds the store takes in its commit's wait for the disk, which a busy
+    // machine can make long: a player's burst of requests stays far within
+    // ten seconds of it, a flood does not.
+    double storeShare = 0.25;
+    int64_t storeBurstMicroseconds = 10000000;
+    // The bytes of replies whose client has not read them yet, in all and
+    // to one address, and how long such a client has to read the rest.
+    size_t unreadReplyBytes = 32u << 20;
+    size_t unreadReplyBytesPerAddress = 2u << 20;
+    int replyMilliseconds = 5000;
     // New accounts made from one address within a window of seconds:
     // at most this many (a home router or a campus behind one address
     // signs up more than once, a script signing up thousands is refused).
@@ -160,8 +190,19 @@ public:
     // found no descriptor for a new connection.
     uint64_t Evicted() const { return m_Evicted.load(); }
     uint64_t DescriptorShortages() const { return m_DescriptorShortages.load(); }
-    // Connections open now (reading or being answered).
+    // Connections open now (reading, waiting, being answered or finishing
+    // their reply), and the most that were open at once since Start.
     int OpenConnections() const { return m_Open.load(); }
+    int PeakConnections() const { return m_PeakOpen.load(); }
+    // The most bytes of requests that waited for a worker at once.
+    size_t PeakQueuedBytes() { return m_Queue.PeakBytes(); }
+    // Requests refused because their account was over its share of the
+    // store.
+    uint64_t OverShare() const { return m_OverShare.load(); }
+
+    // Logs a line about a request from the peer, within the address's
+    // bound (RefusalLog).
+    void LogRequest(const std::string& peer, const std::string& text);
 
     // How far ahead of the clock a reply's time is.
     static constexpr int64_t kReplyLeadSeconds = 60;
@@ -195,21 +236,26 @@ private:
         Closed,
         TooLong
     };
-    // A complete request waiting for a worker.
-    struct Job
+    // A reply its client has not read at once: the rest, written as the
+    // client reads, until its deadline.
+    struct Unread
     {
         int fd = -1;
-        Service service;
         uint32_t address = 0;
-        std::string request;
+        std::string rest;
+        int64_t by = 0;
     };
 
     static constexpr uint64_t kListenerTag = uint64_t(1) << 40;
     // Accepts per wake and listener; candidates read before one is closed.
     static constexpr int kAcceptBatch = 64;
     static constexpr int kReadsBeforeEvicting = 8;
-    // The bytes of a request granted to a connection when its pace is told.
-    static constexpr int64_t kGrantedBytes = 512;
+    // A connection is taken from the system once its first bytes are there,
+    // or after about this long without them: the game writes its request a
+    // frame after it has connected, and a frame of a busy device can be
+    // long, while a client that never writes costs the server nothing
+    // meanwhile.
+    static constexpr int kDeferAcceptSeconds = 3;
 
     bool Listen(Service service, int port, std::string& error);
     void ReadLoop();
@@ -217,13 +263,22 @@ private:
     void ReadFrom(int fd);
     // Reads what has arrived on a connection (without waiting).
     static Progress ReadInto(Connection& connection);
-    // Hands a complete request to the workers.
+    // Hands a complete request to the workers (its room is held), or
+    // refuses it when the queue has no room for it.
     void Queue(Connection& connection);
-    // Closes a connection being read (counted as refused) and forgets it.
+    // Closes a connection whose request will not be answered (counted as
+    // refused, its room given back), and logs why.
+    void Refuse(int fd, Service service, uint32_t address, const char* why);
+    // Closes a connection being read (refused) and forgets it.
     void Drop(int fd, const char* why);
-    // Makes room for a connection from the address accepted in the batch:
-    // false when none can be closed to make it.
-    bool MakeRoom(uint32_t address, uint64_t batch);
+    void Forget(std::map<int, Connection>::iterator reading);
+    // Makes room for a connection from the address accepted in the batch,
+    // whose request is whole or not: false when none can be made.
+    bool MakeRoom(uint32_t address, uint64_t batch, bool whole);
+    // Gives up the newest waiting request of the address that holds the
+    // most connections, when that is another than this one and it holds
+    // more; false when there is none to give up.
+    bool ShedForRoom(uint32_t address);
     // The connection being read that paces slowest (of the address, or of
     // any), outside the batch; and closing it once its bytes are read
     // (false when there is none).
@@ -234,16 +289,27 @@ private:
     int OpenFrom(uint32_t address);
     void ExpireConnections();
     void PauseListeners(bool paused);
+    // A connection of the address holds room, and gives it back.
+    void Hold(uint32_t address);
     void Release(uint32_t address);
     void WorkerLoop();
     void Serve(Job& job);
+    // Leaves the rest of a reply its client has not read to the reading
+    // thread (within the bounds of such bytes; else the connection closes).
+    void LeaveUnread(int fd, uint32_t address, std::string rest);
+    // The reading thread's side: takes the replies left to it, writes what
+    // their clients read, and closes those done or out of time.
+    void TakeUnread();
+    void WriteUnread(int fd);
+    void CloseUnread(std::map<int, Unread>::iterator unread);
     void CloseListeners();
     int ConnectionLimit() const;
     // The answer to a fresh request, given under the store's lock in one
     // transaction with the name of the request when it changed the store;
     // no answer when the store knows the request as taken.
+    // heldMicroseconds is how long it held the store.
     Reply AnswerOnce(const Message& message, const Request& request, const std::string& identity,
-                     int64_t requestTime, std::string& why);
+                     int64_t requestTime, std::string& why, int64_t& heldMicroseconds);
     // Drops the kept names whose time has left the window (at most once a
     // minute; under the store's lock).
     void ForgetOldRequests();
@@ -262,23 +328,43 @@ private:
     int64_t m_ResumeListenersAt = 0;
     std::thread m_Reader;
     std::vector<std::thread> m_Workers;
-    // The reading thread's connections, by descriptor.
+    // The reading thread's connections, by descriptor, and how many of
+    // them each address has.
     std::map<int, Connection> m_Reading;
+    std::map<uint32_t, int> m_ReadingFrom;
     uint64_t m_Serial = 0;
     uint64_t m_Batch = 0;
     // Connections open per address, reading or answered.
     std::mutex m_CountLock;
     std::map<uint32_t, int> m_PerAddress;
-    std::mutex m_QueueLock;
-    std::condition_variable m_QueueReady;
-    std::deque<Job> m_Queue;
+    RequestQueue m_Queue;
+    // Replies left unread: handed from the workers, then the reading
+    // thread's; their bytes by address.
+    std::mutex m_UnreadLock;
+    std::vector<Unread> m_HandedUnread;
+    std::map<uint32_t, size_t> m_UnreadBytes;
+    size_t m_UnreadTotal = 0;
+    std::map<int, Unread> m_Unread;
     std::atomic<bool> m_Running{false};
     int64_t m_LastForgetting = 0;
     static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     std::atomic<int64_t> m_HeldAt{0};  // the held clock's reading, 0 while it runs
+    // The workers' turns at the store, in the order they come to it (a
+    // ticket each): the store's lock lets whoever asks last take it first,
+    // which could leave one worker waiting behind every other's requests
+    // in turn.
+    std::mutex m_TurnLock;
+    std::condition_variable m_TurnDone;
+    uint64_t m_NextTurn = 0;
+    uint64_t m_Turn = 0;
     ReplayGuard m_Replays;
+    StoreShares m_Shares;
+    RefusalLog m_Log;
+    int64_t m_LastLogFlush = 0;
     std::atomic<uint64_t> m_Answered{0};
+    std::atomic<uint64_t> m_OverShare{0};
+    std::atomic<int> m_PeakOpen{0};
     std::atomic<uint64_t> m_Refused{0};
     std::atomic<uint64_t> m_Evicted{0};
     std::atomic<uint64_t> m_DescriptorShortages{0};

@@ -166,6 +166,13 @@ public:
 private:
     Database& Store();
     int64_t Now() const;
+    // A line about the request, within its address's bound.
+    void Log(const Request& request, const std::string& text);
+    // The credits the game reports at position p, or the stored ones when
+    // the field is no number or outside what an account can hold; the
+    // name at position p, or fallback when it is not one the server keeps.
+    int64_t CreditsAt(const Request& request, int p, int64_t stored);
+    std::string NameAt(const Request& request, int p, const std::string& fallback);
 
     // The account of the user id at position userAt, sent from the device
     // at position deviceAt (0: the message names no device); nothing, with

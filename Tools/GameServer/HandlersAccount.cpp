@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/PasswordHash.h"
@@ -31,37 +30,10 @@ int64_t NumberAt(const Request& request, int p, int64_t fallback = 0)
 // enough that sums over every player stay far from overflowing.
 constexpr int64_t kMaxCredits = 1000000000000;
 
-// The credits the game reports at position p, or the stored ones when the
-// field is no number or outside what an account can hold (they are shown
-// to every player in the rankings).
-int64_t CreditsAt(const Request& request, int p, int64_t stored)
-{
-    int64_t value = 0;
-    if (!request.Number(p, value))
-        return stored;
-    if (value < 0 || value > kMaxCredits)
-    {
-        LogString("Request of " + request.sendCode + ": credits outside 0 to " + std::to_string(kMaxCredits) +
-                  " kept as stored");
-        return stored;
-    }
-    return value;
-}
-
 // The longest name kept. The game's names are 20 characters, a few hundred
 // bytes in digit form; every player's ranking and friend pages carry up to
 // a hundred names, and the game reads no reply beyond 1 MB.
 constexpr size_t kMaxNameBytes = 1024;
-
-// The name at position p, or fallback when it is longer than a name is.
-std::string NameAt(const Request& request, int p, const std::string& fallback)
-{
-    const std::string& name = request.At(p);
-    if (name.size() <= kMaxNameBytes)
-        return name;
-    LogString("Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
-    return fallback;
-}
 
 int64_t SettingNumber(Database& store, const char* key, int64_t fallback)
 {
@@ -104,6 +76,34 @@ Handlers::Handlers(GameServer& server) : m_Server(server) {}
 
 Database& Handlers::Store() { return m_Server.Store(); }
 int64_t Handlers::Now() const { return m_Server.Now(); }
+void Handlers::Log(const Request& request, const std::string& text) { m_Server.LogRequest(request.peer, text); }
+
+// The credits are shown to every player in the rankings.
+int64_t Handlers::CreditsAt(const Request& request, int p, int64_t stored)
+{
+    int64_t value = 0;
+    if (!request.Number(p, value))
+        return stored;
+    if (value < 0 || value > kMaxCredits)
+    {
+        Log(request, "Request of " + request.sendCode + ": credits outside 0 to " + std::to_string(kMaxCredits) +
+                         " kept as stored");
+        return stored;
+    }
+    return value;
+}
+
+std::string Handlers::NameAt(const Request& request, int p, const std::string& fallback)
+{
+    const std::string& name = request.At(p);
+    if (name.size() > kMaxNameBytes)
+        Log(request, "Request of " + request.sendCode + ": a name of " + std::to_string(name.size()) + " bytes not kept");
+    else if (!IsStorableText(name))
+        Log(request, "Request of " + request.sendCode + ": a name that is not the game's text not kept");
+    else
+        return name;
+    return fallback;
+}
 
 std::optional<Account> Handlers::LoadAccount(int64_t id)
 {
@@ -152,7 +152,7 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
         binding = Binding::Session;
     if (binding == Binding::Session && (account->loginAddress.empty() || request.peer != account->loginAddress))
     {
-        LogString("Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
+        Log(request, "Request of " + request.sendCode + " refused: user " + std::to_string(account->id) +
                   " has not logged in from the address it came from");
         refusal = Reply::Error("1");
         return std::nullopt;
@@ -214,6 +214,13 @@ Reply Handlers::Login(const Request& request)
                                    ToDigitString(m_Server.Options().minimumVersion)});
     if (request.At(11) != "Start" || request.At(35) != "End")
         return Reply::Error("1");
+    // The device id is kept with the account (it binds the account's
+    // messages to the device).
+    if (!IsStorableText(request.At(4)))
+    {
+        Log(request, "Log-in refused: a device id that is not the game's text");
+        return Reply::Error("1");
+    }
     if (request.At(7).empty())
         return NewAccount(request);
 
@@ -247,7 +254,7 @@ Reply Handlers::NewAccount(const Request& request)
                        Now() - options.signUpWindowSeconds)
             .value_or(0) >= options.signUpsPerAddress)
     {
-        LogString("Log-in refused: too many new accounts from one address");
+        Log(request, "Log-in refused: too many new accounts from one address");
         return Reply::Error("1");
     }
     const std::string password = NewPassword();
@@ -314,7 +321,7 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
     if (account.saveKeyContested)
     {
         store.Run("UPDATE users SET save_key = '', save_key_contested = 0 WHERE id = ?", account.id);
-        LogString("Log-in of user " + std::to_string(account.id) + ": the contested data-check key is cleared");
+        Log(request, "Log-in of user " + std::to_string(account.id) + ": the contested data-check key is cleared");
     }
     transaction.Commit();
 
@@ -369,7 +376,7 @@ Reply Handlers::RegisterName(const Request& request)
     const std::optional<Account> account = Authorise(request, 11, 6, refusal);
     if (!account)
         return refusal;
-    if (request.At(9).size() > kMaxNameBytes)
+    if (request.At(9).size() > kMaxNameBytes || !IsStorableText(request.At(9)))
         return Reply::Error("1");
     const int64_t coins = account->coins + std::max(account->regInfoCoin, 0);
     Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", request.At(9), coins,

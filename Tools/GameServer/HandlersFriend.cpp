@@ -148,24 +148,36 @@ Reply Handlers::FriendRegister(const Request& request)
     if (!IsId(socialId, 64, "-_") || !request.Number(14, count) || count < 0 || count > kMaxSocialIds ||
         int64_t(request.fields.size()) != 14 + count)
         return Reply::Error("1");
+    // The ids as one list for one look-up: a player with thousands of
+    // social-network friends holds the store for one query, not for one
+    // query each. The ids are letters, digits, "-" and "_": nothing in them
+    // needs escaping.
+    std::string ids = "[";
+    for (int p = 15; p <= 14 + int(count); ++p)
+        if (IsId(request.At(p), 64, "-_"))
+            ids += (ids.size() > 1 ? ",\"" : "\"") + request.At(p) + "\"";
+    ids += "]";
     Database& store = Store();
     Database::Transaction transaction(store);
     store.Run(
         "UPDATE users SET fb_id = ?, coins = coins + MAX(reg_fb_coin, 0), reg_fb_coin = 0 WHERE id = ?", socialId,
         account->id);
     int64_t friends = FriendCount(store, account->id);
-    for (int p = 15; p <= 14 + int(count) && friends < kMaxFriends; ++p)
+    // In the order the game sent them; of the players who registered one
+    // social id, the first.
+    std::vector<int64_t> found;
     {
-        const std::string& friendSocialId = request.At(p);
-        if (!IsId(friendSocialId, 64, "-_"))
-            continue;
-        const std::optional<int64_t> friendId = store.QueryInt(
-            "SELECT id FROM users WHERE fb_id = ? AND id <> ? AND blocked = 0 ORDER BY id LIMIT 1", friendSocialId,
-            account->id);
-        if (friendId && store.Run("INSERT OR IGNORE INTO friends(user_id, friend_id, added) VALUES(?, ?, ?)",
-                                  account->id, *friendId, Now()) == 1)
-            ++friends;
+        Statement rows = store.Query(
+            "SELECT MIN(u.id) FROM json_each(?) j JOIN users u ON u.fb_id = j.value WHERE u.id <> ? AND u.blocked = 0 "
+            "GROUP BY j.key ORDER BY j.key",
+            ids, account->id);
+        while (rows.Step())
+            found.push_back(rows.Int(0));
     }
+    for (size_t k = 0; k < found.size() && friends < kMaxFriends; ++k)
+        if (store.Run("INSERT OR IGNORE INTO friends(user_id, friend_id, added) VALUES(?, ?, ?)", account->id, found[k],
+                      Now()) == 1)
+            ++friends;
     transaction.Commit();
     const std::vector<int64_t> list = FriendsOf(store, account->id);
     Reply reply = Reply::Success();

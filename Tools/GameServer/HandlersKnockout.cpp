@@ -11,7 +11,6 @@
 #include <limits>
 #include <mutex>
 
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -203,7 +202,8 @@ Reply Handlers::Register(const Request& request)
         return refusal;
     int64_t tournament = 0;
     const std::string& horse = request.At(6);
-    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096)
+    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096 ||
+        !IsStorableFields(horse, '/'))
         return Reply::Error("1");
     const std::optional<int64_t> closes =
         Store().QueryInt("SELECT register_at FROM tournaments WHERE no = ?", tournament);
@@ -311,7 +311,7 @@ Reply Handlers::KnockoutResult(const Request& request)
         const std::optional<int64_t> nextCard = StageOpens(Store(), tournament, int(stage + 1));
         if (nextCard && Now() >= *nextCard)
         {
-            LogString("Knockout report of user " + std::to_string(account->id) + " refused: stage " +
+            Log(request, "Knockout report of user " + std::to_string(account->id) + " refused: stage " +
                       std::to_string(stage + 1) + " of tournament " + std::to_string(tournament) + " is dealt");
             return Reply::Error("1");
         }
@@ -323,7 +323,7 @@ Reply Handlers::KnockoutResult(const Request& request)
         tournament, stage, group, account->id);
     if (earlier && *earlier != order + "|" + times)
     {
-        LogString("Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the user's own");
+        Log(request, "Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the user's own");
         return Reply::Error("1");
     }
     if (!earlier)
@@ -354,7 +354,7 @@ Reply Handlers::KnockoutResult(const Request& request)
     {
         standingOrder.clear();
         standingTimes.clear();
-        LogString("Knockout reports of tournament " + std::to_string(tournament) + " stage " + std::to_string(stage) +
+        Log(request, "Knockout reports of tournament " + std::to_string(tournament) + " stage " + std::to_string(stage) +
                   " group " + std::to_string(group) + " disagree: no finish stands");
     }
     Store().Run("UPDATE tournament_races SET finish_order = ?, finish_times = ? WHERE tournament_no = ? AND "
@@ -363,7 +363,7 @@ Reply Handlers::KnockoutResult(const Request& request)
     transaction.Commit();
     if (!tied && standingOrder == order && standingTimes == times)
         return Reply::Success();
-    LogString("Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the other runners'");
+    Log(request, "Knockout report of user " + std::to_string(account->id) + " refused: it contradicts the other runners'");
     return Reply::Error("1");
 }
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
+#include "Tools/GameServer/ServerHorses.h"
 #include "Tools/GameServer/ServerRaces.h"
 
 namespace gameserver
@@ -22,12 +22,22 @@ constexpr size_t kMaxHorseText = 4096;
 // How long after its data check an online entry may follow (the player
 // picks a jockey in between).
 constexpr int64_t kFreshCheckSeconds = 3600;
+// An account's data checks: at most this many within a window (a race at
+// least every twenty seconds, faster than any race can be run and its next
+// one started), and only the latest this many are kept (a result follows
+// its own check, the latest but for one whose reply was lost).
+constexpr int64_t kChecksKept = 30;
+constexpr int64_t kCheckWindowSeconds = 600;
+// How long an online race and its entries are kept after it closed to new
+// runners: long past its card and its run.
+constexpr int64_t kOnlineKeepSeconds = 1800;
 
-// An online horse string: 48 fields, each followed by "/".
+// An online horse string: 48 fields, each followed by "/", each a text the
+// store may keep (the other runners are shown its names).
 bool IsHorseString(const std::string& text)
 {
     return text.size() <= kMaxHorseText && !text.empty() && text.back() == '/' &&
-           std::count(text.begin(), text.end(), '/') == 48;
+           std::count(text.begin(), text.end(), '/') == 48 && IsStorableFields(text, '/');
 }
 
 bool IsSaveKey(const std::string& key)
@@ -41,10 +51,23 @@ bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t hig
     return request.Number(p, value) && value >= lowest && value <= highest;
 }
 
-// The refusal of a result that no honest game sends, logged.
-Reply RefusedResult(const Account& account, const char* why)
+// The name of table horse n as the horse championship shows it, in the
+// game's digit form: the name the game sent when it is one of the table's
+// names of the horse, else the one the player's language gives it.
+std::string CheckedHorseName(int32_t n, int32_t lang, const std::string& sent)
 {
-    LogString("Race result of user " + std::to_string(account.id) + " refused: " + why);
+    const std::string named = FromDigitString(sent);
+    std::string name = TableHorseName(n, lang);
+    for (int32_t column = 1; column <= kTableNameColumns && !named.empty(); ++column)
+        if (FromDigitString(TableHorseField(n, column)) == named)
+            name = TableHorseField(n, column);
+    return ToDigitString(FromDigitString(name));
+}
+
+// The refusal of a result that no honest game sends, logged.
+Reply RefusedResult(GameServer& server, const Request& request, const Account& account, const char* why)
+{
+    server.LogRequest(request.peer, "Race result of user " + std::to_string(account.id) + " refused: " + why);
     return Reply::Error("1");
 }
 }
@@ -66,10 +89,12 @@ Reply Handlers::DataCheck(const Request& request)
     // date and championship number, which the server gave the account and
     // shows nobody else. A horse the account was not given is refused
     // before the keys are looked at, so nobody else can contest them.
-    if (!Store().QueryInt("SELECT 1 FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? LIMIT 1", account->id,
-                          request.At(14), request.At(15)))
+    const std::optional<int64_t> horse = Store().QueryInt(
+        "SELECT id FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? ORDER BY id LIMIT 1", account->id,
+        request.At(14), request.At(15));
+    if (!horse)
     {
-        LogString("Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
+        Log(request, "Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
         return Reply::Error("1");
     }
     // The keys move on only with an accepted check: the game offers the key
@@ -79,14 +104,27 @@ Reply Handlers::DataCheck(const Request& request)
         // Remembered so that the owner's next log-in can start the keys
         // again (the key may not be the owner's).
         Store().Run("UPDATE users SET save_key_contested = 1 WHERE id = ?", account->id);
-        LogString("Data check of user " + std::to_string(account->id) + " refused: a key the account does not hold");
+        Log(request, "Data check of user " + std::to_string(account->id) + " refused: a key the account does not hold");
         return Reply::Error("2");
+    }
+    const std::optional<int64_t> oldestKept =
+        Store().QueryInt("SELECT created FROM race_checks WHERE user_id = ? ORDER BY created DESC, rowid DESC LIMIT 1 "
+                         "OFFSET ?",
+                         account->id, kChecksKept - 1);
+    if (oldestKept && *oldestKept > Now() - kCheckWindowSeconds)
+    {
+        Log(request, "Data check of user " + std::to_string(account->id) + " refused: more checks than races can be run");
+        return Reply::Error("1");
     }
     const std::string resultNo = RandomText("0123456789", 16);
     Database::Transaction transaction(Store());
     Store().Run("UPDATE users SET save_key = ?, save_key_contested = 0 WHERE id = ?", newKey, account->id);
-    Store().Run("INSERT INTO race_checks(result_no, user_id, race_no, created) VALUES(?, ?, ?, ?)", resultNo,
-                account->id, race, Now());
+    // The check keeps the horse it proved: the result is that horse's.
+    Store().Run("INSERT INTO race_checks(result_no, user_id, race_no, created, horse_id) VALUES(?, ?, ?, ?, ?)",
+                resultNo, account->id, race, Now(), *horse);
+    Store().Run("DELETE FROM race_checks WHERE user_id = ? AND rowid NOT IN (SELECT rowid FROM race_checks WHERE user_id "
+                "= ? ORDER BY created DESC, rowid DESC LIMIT ?)",
+                account->id, account->id, kChecksKept);
     transaction.Commit();
     return Reply::Success().Add(resultNo).Add(m_Server.Options().advertisedAddress);
 }
@@ -104,6 +142,10 @@ Reply Handlers::OnlineEntry(const Request& request)
     Database& store = Store();
     const int64_t now = Now();
     Database::Transaction transaction(store);
+    // The races run long ago go, with their entries.
+    store.Run("DELETE FROM online_entries WHERE race_id IN (SELECT id FROM online_races WHERE close_at < ?)",
+              now - kOnlineKeepSeconds);
+    store.Run("DELETE FROM online_races WHERE close_at < ?", now - kOnlineKeepSeconds);
     // A player already waiting in an open race of this number keeps it.
     std::optional<int64_t> raceId = store.QueryInt(
         "SELECT r.id FROM online_entries e JOIN online_races r ON r.id = e.race_id "
@@ -126,7 +168,7 @@ Reply Handlers::OnlineEntry(const Request& request)
         }
         if (!checked)
         {
-            LogString("Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
+            Log(request, "Online entry of user " + std::to_string(account->id) + " refused: no fresh data check of the race");
             return Reply::Error("1");
         }
         store.Run("UPDATE race_checks SET entered = 1 WHERE result_no = ?", *checked);
@@ -197,7 +239,7 @@ Reply Handlers::SavePlan(const Request& request)
     if (!account)
         return refusal;
     int64_t raceId = 0;
-    if (!request.Number(5, raceId) || request.At(6).size() > kMaxHorseText ||
+    if (!request.Number(5, raceId) || request.At(6).size() > kMaxHorseText || !IsStorableFields(request.At(6), '/') ||
         Store().Run("UPDATE online_entries SET plan = ? WHERE race_id = ? AND user_id = ?", request.At(6), raceId,
                     account->id) != 1)
         return Reply::Error("1");
@@ -222,11 +264,13 @@ Reply Handlers::RaceResult(const Request& request)
         return refusal;
     const std::string& resultNo = request.At(14);
     std::optional<int64_t> checkedRace, checkedAt;
+    int64_t checkedHorse = 0;
     {
-        Statement check = Store().Query("SELECT race_no, created FROM race_checks WHERE result_no = ? AND user_id = ?",
-                                        resultNo, account->id);
+        Statement check = Store().Query(
+            "SELECT race_no, created, horse_id FROM race_checks WHERE result_no = ? AND user_id = ?", resultNo,
+            account->id);
         if (check.Step())
-            checkedRace = check.Int(0), checkedAt = check.Int(1);
+            checkedRace = check.Int(0), checkedAt = check.Int(1), checkedHorse = check.Int(2);
     }
     int64_t race = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
     const std::string& rider = request.At(15);
@@ -243,10 +287,10 @@ Reply Handlers::RaceResult(const Request& request)
     // faster than the race model runs the check's race.
     const std::optional<ProgrammeRace> programme = ProgrammeRaceOf(*checkedRace);
     if (!programme || race != *checkedRace)
-        return RefusedResult(*account, "a result of another race than its check");
+        return RefusedResult(m_Server, request, *account, "a result of another race than its check");
     const int64_t fastest = FastestRaceTime(programme->land, programme->distance);
     if ((time > 0 && time < fastest) || (record != 0 && record < fastest))
-        return RefusedResult(*account, "a time faster than its race can be run");
+        return RefusedResult(m_Server, request, *account, "a time faster than its race can be run");
     // A result number counts once: a result sent again (its reply was
     // lost) gets the same answer and changes nothing.
     std::optional<int64_t> doubled =
@@ -257,10 +301,10 @@ Reply Handlers::RaceResult(const Request& request)
         // own check by a race at least, and no check's race overlaps a race
         // reported since.
         if (Now() - *checkedAt < ShortestRaceSeconds())
-            return RefusedResult(*account, "a result sooner than its race can be run after its check");
+            return RefusedResult(m_Server, request, *account, "a result sooner than its race can be run after its check");
         if (Store().QueryInt("SELECT 1 FROM race_results WHERE user_id = ? AND created > ? LIMIT 1", account->id,
                              *checkedAt))
-            return RefusedResult(*account, "a result of a race checked before the last result");
+            return RefusedResult(m_Server, request, *account, "a result of a race checked before the last result");
         // The result and its horse row are stored together or not at all:
         // the horse championship reads them joined. The race's class and
         // international mark are the programme's.
@@ -271,13 +315,14 @@ Reply Handlers::RaceResult(const Request& request)
             "jockey_id, record_time, race_time, doubled, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             resultNo, account->id, race, int64_t(programme->international), int64_t(programme->raceClass),
             int64_t(rider == "1" ? 1 : 2), place, horse, jockey, record, time, *doubled, Now());
-        // The horse as the horse championship names it (a text too long
-        // for a name is none).
-        const std::string& name = request.At(7);
-        const std::string& champNo = request.At(6);
-        Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", resultNo,
-                    name.size() <= kMaxHorseText ? name : std::string(),
-                    champNo.size() <= 64 ? champNo : std::string());
+        // The horse championship counts the horse the check proved, under
+        // its own number and its name (a check stored before checks named
+        // their horse counts for none).
+        Statement horse =
+            Store().Query("SELECT champ_no, horse_no FROM horses WHERE id = ? AND user_id = ?", checkedHorse, account->id);
+        if (horse.Step())
+            Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", resultNo,
+                        CheckedHorseName(int32_t(horse.Int(1)), account->lang, request.At(7)), horse.Text(0));
         transaction.Commit();
     }
     const std::vector<std::string> cup = CupFields(account->id, false);

@@ -83,12 +83,15 @@ CREATE TABLE IF NOT EXISTS online_entries(
   plan TEXT NOT NULL DEFAULT '',
   PRIMARY KEY(race_id, stand),
   UNIQUE(race_id, user_id));
+-- A data check: the race it is for and the horse it proved (the row of
+-- horses; 0 for a check stored before checks named their horse).
 CREATE TABLE IF NOT EXISTS race_checks(
   result_no TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL,
   race_no INTEGER NOT NULL,
   created INTEGER NOT NULL,
-  entered INTEGER NOT NULL DEFAULT 0);
+  entered INTEGER NOT NULL DEFAULT 0,
+  horse_id INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS race_results(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   result_no TEXT NOT NULL UNIQUE,
@@ -262,6 +265,7 @@ const AddedColumn kAddedColumns[] = {
     {"users", "save_key_contested", "ALTER TABLE users ADD COLUMN save_key_contested INTEGER NOT NULL DEFAULT 0"},
     {"users", "signup_address", "ALTER TABLE users ADD COLUMN signup_address TEXT NOT NULL DEFAULT ''"},
     {"race_checks", "entered", "ALTER TABLE race_checks ADD COLUMN entered INTEGER NOT NULL DEFAULT 0"},
+    {"race_checks", "horse_id", "ALTER TABLE race_checks ADD COLUMN horse_id INTEGER NOT NULL DEFAULT 0"},
 };
 }
 
@@ -401,6 +405,7 @@ bool Database::Open(const std::string& path, std::string& error)
         // After the columns: a store made before them has them only now.
         Run("CREATE INDEX IF NOT EXISTS users_by_signup ON users(signup_address, created)");
         Run("CREATE INDEX IF NOT EXISTS race_checks_by_user ON race_checks(user_id, created)");
+        Run("CREATE INDEX IF NOT EXISTS online_races_by_close ON online_races(close_at)");
         // A store made before standings were kept gets them once.
         auto seasonsOf = [this](const char* kind) {
             std::vector<std::tuple<int64_t, int64_t, int64_t>> seasons;

@@ -50,17 +50,21 @@ int32_t DrawTableHorse(int32_t lowestGrade, int32_t highestGrade)
     return candidates[size_t(RandomBetween(0, int64_t(candidates.size()) - 1))];
 }
 
+std::string TableHorseName(int32_t n, int32_t lang)
+{
+    // Name columns 1 to 4; a language without its own names (or a horse
+    // without a name in it) takes the English column.
+    const int32_t column = lang >= 1 && lang <= kTableNameColumns ? lang : 1;
+    const std::string name = TableHorseField(n, column);
+    return name.empty() ? TableHorseField(n, 1) : name;
+}
+
 std::vector<std::string> NewHorseForm(int32_t n, int32_t lang, const std::string& born, const std::string& champNo)
 {
     n = std::clamp(n, 1, kTableHorses);
     const std::vector<std::string> table = SplitFields(kComHorseRecords[n - 1]);
     auto field = [&table](size_t f) { return f < table.size() ? table[f] : std::string(); };
-    // Name columns 1 to 4; a language without its own names (or a horse
-    // without a name in it) takes the English column.
-    const int32_t column = lang >= 1 && lang <= 4 ? lang : 1;
-    std::string name = field(size_t(column));
-    if (name.empty())
-        name = field(1);
+    const std::string name = TableHorseName(n, lang);
     const int32_t grade = int32_t(Number(field(0)));
     const int64_t weight = Number(field(11));
     const std::string styles = field(17).empty() ? "1" : field(17);

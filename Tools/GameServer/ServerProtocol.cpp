@@ -93,6 +93,14 @@ bool ParseRequest(const std::string& text, Request& request, std::string& why)
         why = "a payload that does not unscramble";
         return false;
     }
+    // The game's scrambler carries the characters 28 to 126 and nothing
+    // else: anything beyond them came from another writer (and may be half
+    // of a character, which no store should keep).
+    if (!std::all_of(payload.begin(), payload.end(), [](char c) { return c >= 28 && c <= 126; }))
+    {
+        why = "a payload of characters the game does not send";
+        return false;
+    }
     request.fields = SplitFields(payload);
     return true;
 }
@@ -122,7 +130,7 @@ std::string Scramble(const std::string& plain)
     return PubF::EncodeWith(vx::String(plain), key, start).ToUTF8();
 }
 
-std::string Unscramble(const std::string& scrambled) { return PubF::DecodeStr(vx::String(scrambled)).ToUTF8(); }
+std::string Unscramble(const std::string& scrambled) { return PubF::DecodeStrQuietly(vx::String(scrambled)).ToUTF8(); }
 
 std::string FrameReply(const std::string& code, const std::string& key, const std::string& time,
                        const Reply& reply)
@@ -229,6 +237,50 @@ std::string FromDigitString(const std::string& text)
         bytes += char(byte);
     }
     return bytes;
+}
+
+bool IsPrintableUtf8(const std::string& bytes)
+{
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0x20 ||
+            (code >= 0x7F && code < 0xA0) || code == 0xFFFE || code == 0xFFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool IsStorableText(const std::string& text)
+{
+    if (text.find(kDigitEnd) == std::string::npos)
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126; });
+    // A digit string stands whole and as the game writes it: read and
+    // written again, the same text.
+    const std::string bytes = FromDigitString(text);
+    return !bytes.empty() && ToDigitString(bytes) == text && IsPrintableUtf8(bytes);
+}
+
+bool IsStorableFields(const std::string& text, char separator)
+{
+    size_t from = 0;
+    for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+        if (!IsStorableText(text.substr(from, at - from)))
+            return false;
+    return IsStorableText(text.substr(from));
 }
 
 int64_t RandomBetween(int64_t lowest, int64_t highest)

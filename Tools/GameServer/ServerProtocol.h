@@ -105,6 +105,18 @@ bool ParseDouble(const std::string& text, double& value);
 std::string ToDigitString(const std::string& utf8);
 std::string FromDigitString(const std::string& text);
 
+// Whether a text from a request may be stored and shown to other players
+// as the game would have written it: printable ASCII, or a digit string
+// (the game's form of any other text) as a whole, written as the game
+// writes one, of UTF-8 bytes of printable characters. A text of fields
+// each followed by the separator (an online horse) is judged field by
+// field.
+bool IsStorableText(const std::string& text);
+bool IsStorableFields(const std::string& text, char separator);
+// Whether bytes are UTF-8 of printable characters only (no control
+// character, no surrogate, nothing past U+10FFFF, no overlong form).
+bool IsPrintableUtf8(const std::string& bytes);
+
 // A whole number drawn from this thread's random source, lowest to highest.
 int64_t RandomBetween(int64_t lowest, int64_t highest);
 // A text of count random characters of the alphabet.

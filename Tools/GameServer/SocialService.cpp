@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Tools/GameServer/ConnectionPace.h"
 
 namespace gameserver
 {
@@ -30,6 +31,12 @@ namespace
 constexpr size_t kSocialRequestLimit = 64 * 1024;
 // The whole of a request must arrive within this.
 constexpr int kSocialReadMilliseconds = 2000;
+
+int64_t SocialMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string SocialJsonText(const std::string& text)
 {
@@ -163,10 +170,42 @@ void SocialService::SetPictureBytes(const std::string& id, const std::string& by
 std::vector<std::string> SocialService::Posts()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Posts;
+    std::vector<std::string> bodies;
+    for (const Post& post : m_Posts)
+        bodies.push_back(post.body);
+    return bodies;
 }
 
-bool SocialService::TokenAllowed(const std::string& token) { return !token.empty() && m_Sessions.count(token) != 0; }
+size_t SocialService::Sessions()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Sessions.size();
+}
+
+void SocialService::AdvanceClock(int64_t seconds) { m_ClockOffset.fetch_add(seconds); }
+
+int64_t SocialService::Now() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           m_ClockOffset.load();
+}
+
+SocialService::Session* SocialService::SessionOf(const std::string& token)
+{
+    const auto found = token.empty() ? m_Sessions.end() : m_Sessions.find(token);
+    if (found == m_Sessions.end())
+        return nullptr;
+    const int64_t now = Now();
+    if (now - found->second.usedAt > kSessionIdleSeconds)
+    {
+        m_Sessions.erase(found);
+        return nullptr;
+    }
+    found->second.usedAt = now;
+    found->second.use = ++m_Uses;
+    return &found->second;
+}
 
 std::string SocialService::NewSessionToken()
 {
@@ -215,7 +254,16 @@ SocialReply SocialService::Answer(const SocialRequest& request)
         const std::string token = NewSessionToken();
         if (token.empty())
             return SocialError(500, "no session token could be drawn");
-        m_Sessions[token] = {"public_profile", "user_friends"};
+        // Room for the new session: the ended ones go, then the one used
+        // least lately.
+        const int64_t now = Now();
+        if (m_Sessions.size() >= kMaxSessions)
+            std::erase_if(m_Sessions, [now](const auto& session) { return now - session.second.usedAt > kSessionIdleSeconds; });
+        if (m_Sessions.size() >= kMaxSessions)
+            m_Sessions.erase(std::min_element(m_Sessions.begin(), m_Sessions.end(), [](const auto& a, const auto& b) {
+                return a.second.use < b.second.use;
+            }));
+        m_Sessions[token] = Session{{"public_profile", "user_friends"}, now, ++m_Uses};
         return {200, "application/json",
                 "{\"access_token\":" + SocialJsonText(token) + ",\"permissions\":[\"public_profile\",\"user_friends\"]}"};
     }
@@ -235,7 +283,8 @@ SocialReply SocialService::Answer(const SocialRequest& request)
             return SocialError(404, "no such user");
         return {200, "image/png", PaintedPicture(id)};
     }
-    if (!TokenAllowed(token))
+    Session* session = SessionOf(token);
+    if (session == nullptr)
         return SocialError(401, "a valid session token is needed");
     if (path == "/me" && !post)
         return {200, "application/json",
@@ -255,18 +304,36 @@ SocialReply SocialService::Answer(const SocialRequest& request)
             return SocialError(400, "no permission named");
         // The player grants what the game asks of it, and nothing a
         // session names for itself.
-        if (permission != "publish_actions" && m_Sessions[token].count(permission) == 0)
+        if (permission != "publish_actions" && session->permissions.count(permission) == 0)
             return SocialError(403, "permission not granted: " + permission);
-        m_Sessions[token].insert(permission);
+        session->permissions.insert(permission);
         return {200, "application/json", "{\"success\":true}"};
     }
     if (path == "/me/feed" && post)
     {
-        if (m_Sessions[token].count("publish_actions") == 0)
+        if (session->permissions.count("publish_actions") == 0)
             return SocialError(401, "publishing is not permitted");
-        m_Posts.push_back(request.body);
+        m_Posts.push_back({m_Player.id, request.body});
+        m_PostBytes += request.body.size();
+        ++m_PostsTaken;
+        // The poster's oldest post past its bound, then the oldest of all
+        // past the bytes kept.
+        const std::string& user = m_Player.id;
+        if (size_t(std::count_if(m_Posts.begin(), m_Posts.end(), [&](const Post& post) { return post.user == user; })) >
+            kMaxPostsPerUser)
+        {
+            const auto oldest =
+                std::find_if(m_Posts.begin(), m_Posts.end(), [&](const Post& post) { return post.user == user; });
+            m_PostBytes -= oldest->body.size();
+            m_Posts.erase(oldest);
+        }
+        while (m_PostBytes > kMaxPostBytes && m_Posts.size() > 1)
+        {
+            m_PostBytes -= m_Posts.front().body.size();
+            m_Posts.pop_front();
+        }
         return {200, "application/json",
-                "{\"id\":" + SocialJsonText(m_Player.id + "_" + std::to_string(m_Posts.size())) + "}"};
+                "{\"id\":" + SocialJsonText(m_Player.id + "_" + std::to_string(m_PostsTaken)) + "}"};
     }
     if (path == "/logout" && post)
     {
@@ -310,7 +377,7 @@ bool SocialService::Start(const std::string& bindAddress, int port, std::string&
     const int one = 1;
     ::setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_Listener, 16) != 0)
+        ::listen(m_Listener, SOMAXCONN) != 0)
     {
         error = "social service: cannot listen on port " + std::to_string(port) + ": " + std::strerror(errno);
         if (m_Listener >= 0)
@@ -352,11 +419,13 @@ void SocialService::Serve()
         if (fd < 0)
             continue;
         // Each connection on a thread of its own, so that a client that
-        // stalls holds back nobody else; past the bound a client is told
-        // at once that the service is busy.
+        // stalls holds back nobody else; past the bound the idlest makes
+        // room, and with none to close (every request whole) a client is
+        // told at once that the service is busy.
+        uint64_t serial = 0;
         {
             std::lock_guard<std::mutex> lock(m_ConnectionsLock);
-            if (m_Connections >= kMaxConnections)
+            if (m_Connections >= kMaxConnections && (m_Connections >= kMaxConnections + kClosing || !EvictIdlest()))
             {
                 const SocialReply busy = SocialError(503, "too many connections");
                 SocialSendAll(fd, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: " +
@@ -365,18 +434,45 @@ void SocialService::Serve()
                 continue;
             }
             ++m_Connections;
+            serial = ++m_Serial;
+            m_Active[serial] = Active{fd, SocialMilliseconds(), 0, false};
         }
-        std::thread([this, fd] {
-            ServeConnection(fd);
-            ::close(fd);
+        std::thread([this, fd, serial] {
+            ServeConnection(serial, fd);
             std::lock_guard<std::mutex> lock(m_ConnectionsLock);
+            // Forgotten before it is closed: nobody else shuts a descriptor
+            // that has gone and been given to another connection.
+            m_Active.erase(serial);
+            ::close(fd);
             --m_Connections;
             m_ConnectionsDone.notify_all();
         }).detach();
     }
 }
 
-void SocialService::ServeConnection(int fd)
+bool SocialService::EvictIdlest()
+{
+    const int64_t now = SocialMilliseconds();
+    auto idlest = m_Active.end();
+    int64_t slowest = 0;
+    for (auto at = m_Active.begin(); at != m_Active.end(); ++at)
+    {
+        if (at->second.whole || at->second.fd < 0)
+            continue;
+        const int64_t pace = ConnectionPace(at->second.bytes, now - at->second.acceptedAt);
+        if (idlest == m_Active.end() || pace < slowest)
+            idlest = at, slowest = pace;
+    }
+    if (idlest == m_Active.end())
+        return false;
+    // Its thread sees the connection end at its next read and goes; it is
+    // not counted as one that may be closed again.
+    ::shutdown(idlest->second.fd, SHUT_RDWR);
+    idlest->second.fd = -1;
+    return true;
+}
+
+void SocialService::ServeConnection(uint64_t serial, int fd)
 {
     // The reply's write is bounded too: a client that reads nothing holds
     // its thread for the deadline at most.
@@ -409,7 +505,13 @@ void SocialService::ServeConnection(int fd)
             }
         }
         if (headerEnd != std::string::npos && bytes.size() >= wanted)
+        {
+            std::lock_guard<std::mutex> lock(m_ConnectionsLock);
+            const auto active = m_Active.find(serial);
+            if (active != m_Active.end())
+                active->second.whole = true;
             break;
+        }
         if (bytes.size() > kSocialRequestLimit || wanted > kSocialRequestLimit)
         {
             const SocialReply refused = SocialError(413, "request too large");
@@ -429,6 +531,10 @@ void SocialService::ServeConnection(int fd)
         if (n <= 0)
             return;
         bytes.append(chunk, size_t(n));
+        std::lock_guard<std::mutex> lock(m_ConnectionsLock);
+        const auto active = m_Active.find(serial);
+        if (active != m_Active.end())
+            active->second.bytes = bytes.size();
     }
     if (headerEnd == std::string::npos || bytes.size() < wanted)
         return;

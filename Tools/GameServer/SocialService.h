@@ -8,15 +8,20 @@
 //
 // Session tokens are 128 random bits from the system; a session holds the
 // log-in's permissions and those the player grants when the game asks
-// (publishing), none it names for itself. Each connection is served on a
-// thread of its own (a bounded number at once) and closed after the reply;
-// every read and write is bounded in bytes and time, so a client that
+// (publishing), none it names for itself. Sessions end after a day without
+// use, and past a bound the one used least lately goes; the posts kept are
+// bounded per user and in bytes in all, the oldest going first. Each
+// connection is served on a thread of its own (a bounded number at once)
+// and closed after the reply; past the bound the connection that has sent
+// the least for its age makes room, never one whose request is whole.
+// Every read and write is bounded in bytes and time, so a client that
 // stalls or floods holds back nobody else.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -74,29 +79,73 @@ public:
     void Stop();
     int Port() const { return m_Port; }
 
-    // The feed posts taken, each as its form body.
+    // The feed posts kept, each as its form body, oldest first.
     std::vector<std::string> Posts();
+    // Sessions open now.
+    size_t Sessions();
+    // Moves the service's clock on (sessions age by it).
+    void AdvanceClock(int64_t seconds);
+
+    // Bounds of what the service keeps.
+    static constexpr size_t kMaxSessions = 1024;
+    static constexpr int64_t kSessionIdleSeconds = 24 * 3600;
+    static constexpr size_t kMaxPostsPerUser = 100;
+    static constexpr size_t kMaxPostBytes = 1 << 20;
 
     // The painted picture of an id: 50 by 50 pixels in a colour of its own.
     static std::string PaintedPicture(const std::string& id);
 
 private:
+    // A session's permissions, when it was last used (seconds of the
+    // service's clock) and the number of that use among all sessions'.
+    struct Session
+    {
+        std::set<std::string> permissions;
+        int64_t usedAt = 0;
+        uint64_t use = 0;
+    };
+    struct Post
+    {
+        std::string user;
+        std::string body;
+    };
+    // A connection being served: what it has sent so far, and whether its
+    // request is whole (it is answered then, never closed for room).
+    struct Active
+    {
+        int fd = -1;
+        int64_t acceptedAt = 0;
+        size_t bytes = 0;
+        bool whole = false;
+    };
+
     void Serve();
-    void ServeConnection(int fd);
-    bool TokenAllowed(const std::string& token);
+    void ServeConnection(uint64_t serial, int fd);
+    // Closes (for its thread to end) the connection that has sent the
+    // least for its age and is not whole; false when there is none.
+    bool EvictIdlest();
+    // The session of a token that is open (its use noted), or null.
+    Session* SessionOf(const std::string& token);
+    int64_t Now() const;
     // A new token, empty when the system's random source fails.
     static std::string NewSessionToken();
 
-    // Connections served at once.
+    // Connections served at once, and those closed for room whose threads
+    // may still be ending beyond them.
     static constexpr int kMaxConnections = 64;
+    static constexpr int kClosing = 16;
 
     std::mutex m_Mutex;
     SocialUser m_Player;
     std::vector<SocialUser> m_Friends;
     std::map<std::string, std::string> m_PictureBytes;
-    // Session tokens and the permissions granted to each.
-    std::map<std::string, std::set<std::string>> m_Sessions;
-    std::vector<std::string> m_Posts;
+    // Session tokens and what each holds.
+    std::map<std::string, Session> m_Sessions;
+    uint64_t m_Uses = 0;
+    std::deque<Post> m_Posts;
+    size_t m_PostBytes = 0;
+    uint64_t m_PostsTaken = 0;
+    std::atomic<int64_t> m_ClockOffset{0};
 
     int m_Listener = -1;
     int m_Port = 0;
@@ -105,5 +154,7 @@ private:
     std::mutex m_ConnectionsLock;
     std::condition_variable m_ConnectionsDone;
     int m_Connections = 0;
+    uint64_t m_Serial = 0;
+    std::map<uint64_t, Active> m_Active;
 };
 }  // namespace gameserver

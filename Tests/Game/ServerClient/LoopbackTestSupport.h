@@ -164,6 +164,10 @@ protected:
         options.loginPort = 0;
         options.onlineWaitSeconds = onlineWaitSeconds;
         options.workers = 4;
+        // The tests send in a second what a player sends in hours, under the
+        // sanitizers too: an account's share of the store is the server's
+        // flood tests' to look at.
+        options.storeBurstMicroseconds = int64_t(3600) * 1000000;
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
         DataProcF::gLoginPort = server.Ports().login.front();

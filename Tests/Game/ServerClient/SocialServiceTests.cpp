@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -137,6 +139,54 @@ TEST(SocialServiceAnswerTest, TokensTellNothingOfOtherSessionsAndGrantOnlyWhatTh
     EXPECT_EQ(service.Answer({"POST", "/me/feed", "access_token=" + token + "&message=hi"}).status, 200);
 }
 
+// Twenty thousand log-ins and three thousand posts of the largest size: the
+// sessions kept are bounded (the ones used least lately going first) and
+// end a day after their last use; the posts kept are bounded per user and
+// in bytes, the newest staying.
+TEST(SocialServiceAnswerTest, SessionsAndPostsKeptAreBounded)
+{
+    SocialService service;
+    const std::string first = SocialTokenOf(service);
+    std::string busy, last;
+    for (int k = 0; k < 20000; ++k)
+    {
+        last = SocialTokenOf(service);
+        if (k == 100)
+            busy = last;
+        // One session is in use all along.
+        if (k % 500 == 0 && !busy.empty())
+        {
+            EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + busy, ""}).status, 200) << k;
+        }
+    }
+    EXPECT_LE(service.Sessions(), SocialService::kMaxSessions);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + first, ""}).status, 401);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + busy, ""}).status, 200);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + last, ""}).status, 200);
+    ASSERT_EQ(service.Answer({"POST", "/me/permissions", "access_token=" + last + "&permission=publish_actions"}).status,
+              200);
+    const std::string message(64 * 1024 - 64, 'm');
+    std::string reply;
+    for (int k = 0; k < 3000; ++k)
+        reply = service.Answer({"POST", "/me/feed", "access_token=" + last + "&n=" + std::to_string(k) + "&message=" + message})
+                    .body;
+    EXPECT_NE(reply.find("100001_3000"), std::string::npos) << reply;
+    const std::vector<std::string> posts = service.Posts();
+    size_t bytes = 0;
+    for (const std::string& post : posts)
+        bytes += post.size();
+    EXPECT_LE(posts.size(), SocialService::kMaxPostsPerUser);
+    EXPECT_LE(bytes, SocialService::kMaxPostBytes);
+    ASSERT_FALSE(posts.empty());
+    EXPECT_NE(posts.back().find("n=2999&"), std::string::npos);
+    // A day without use ends a session.
+    service.AdvanceClock(SocialService::kSessionIdleSeconds + 1);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + last, ""}).status, 401);
+    const std::string fresh = SocialTokenOf(service);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + fresh, ""}).status, 200);
+    EXPECT_LE(service.Sessions(), SocialService::kMaxSessions);
+}
+
 // A raw HTTP exchange over loopback: the reply's status line, or "" when
 // none came within the time.
 std::string SocialExchange(int port, const std::string& request, int milliseconds)
@@ -198,6 +248,63 @@ TEST(SocialServiceListenerTest, StalledClientsHoldBackNobodyElse)
         gameserver::Reset(fd);
     }
     service.Stop();
+}
+
+// More connections that say nothing than the service serves at once, held
+// all the while (each one the service closes is opened again): an honest
+// request is answered every time, the silent ones making room.
+TEST(SocialServiceListenerTest, SilentConnectionsMakeRoomForAnHonestRequest)
+{
+    SocialService service;
+    std::string error;
+    ASSERT_TRUE(service.Start("127.0.0.1", 0, error)) << error;
+    const std::string token = SocialTokenOf(service);
+    std::atomic<bool> stop{false};
+    std::atomic<int> open{0};
+    std::thread silent([&] {
+        std::vector<int> held(70, -1);
+        while (!stop.load())
+        {
+            open.store(int(std::count_if(held.begin(), held.end(), [](int fd) { return fd >= 0; })));
+            for (int& fd : held)
+            {
+                if (fd >= 0)
+                {
+                    pollfd entry{fd, POLLIN, 0};
+                    if (::poll(&entry, 1, 0) == 1)
+                    {
+                        gameserver::Reset(fd);
+                        fd = -1;
+                    }
+                }
+                // One at a time, a moment apart, so that the service takes
+                // each before the next comes.
+                if (fd < 0 && (fd = gameserver::Connect(service.Port())) >= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int fd : held)
+            if (fd >= 0)
+                gameserver::Reset(fd);
+    });
+    // All of them open first (a connection the service closes is opened
+    // again at once).
+    const auto start = std::chrono::steady_clock::now();
+    while (open.load() < 70 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(open.load(), 70);
+    int answered = 0;
+    constexpr int kRequests = 100;
+    for (int k = 0; k < kRequests; ++k)
+        answered += SocialExchange(service.Port(), "GET /me?access_token=" + token + " HTTP/1.1\r\nHost: x\r\n\r\n", 5000) ==
+                            "HTTP/1.1 200 OK"
+                        ? 1
+                        : 0;
+    stop.store(true);
+    silent.join();
+    service.Stop();
+    EXPECT_GE(answered, kRequests * 99 / 100);
 }
 
 class SocialServiceLoopbackTest : public ScriptBridgeTest

@@ -87,6 +87,15 @@ public:
         m_Thread.join();
     }
     uint64_t Connections() const { return m_Connections.load(); }
+    // Waits until the flood has made count connections, at most the
+    // seconds given; the connections made by then.
+    uint64_t WaitFor(uint64_t count, double seconds) const
+    {
+        const auto start = Clock::now();
+        while (Connections() < count && SecondsSince(start) < seconds)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Connections();
+    }
 
 private:
     void Run()

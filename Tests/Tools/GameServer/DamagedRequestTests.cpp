@@ -155,5 +155,27 @@ TEST_F(DamagedRequestTest, DamagedRequestsGetAnAnswerOrARefusalAndTheServerGoesO
         EXPECT_TRUE(Ask(request.service, request.sendCode + kSep + Scramble(Payload(request))).answered)
             << request.sendCode;
 }
+
+// Frames whose code sum does not match, by the thousand from one address:
+// the log takes a few lines about them and one line, when the server
+// stops, for the rest; never a line of the unscrambler's own.
+TEST_F(DamagedRequestTest, ThousandsOfRefusedFramesFromOneAddressWriteAFewLines)
+{
+    ScopedLogCapture log;
+    const std::string frame = "R01" + std::string(1, kSep) + Scramble(Payload({"R01", Service::Record, {"ab", "cd", "1"}, 4}));
+    std::string damaged = frame;
+    damaged[10] = damaged[10] == 'a' ? 'b' : 'a';
+    for (int k = 0; k < 5000; ++k)
+        EXPECT_FALSE(Ask(Service::Record, damaged, "10.3.3.3").answered);
+    // Another address has its own few lines.
+    EXPECT_FALSE(Ask(Service::Record, damaged, "10.4.4.4").answered);
+    EXPECT_TRUE(Ask(Service::Record, "R01" + std::string(1, kSep) + Scramble(Payload({"R01", Service::Record, {"ab", "cd", "1"}, 4})),
+                    "10.3.3.3")
+                    .answered);
+    server.Stop();
+    EXPECT_EQ(log.Count("Checksum error"), 0);
+    EXPECT_LE(log.Lines().size(), size_t(RefusalLog::kLinesPerAddress + 3));
+    EXPECT_EQ(log.Count(std::to_string(5000 - RefusalLog::kLinesPerAddress) + " more refused from 10.3.3.3 in the last minute"), 1);
+}
 }
 }

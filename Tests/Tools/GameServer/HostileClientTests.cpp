@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "Game/PubF.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/ServerRaces.h"
@@ -78,14 +80,26 @@ TEST_F(HostileClientTest, FiveHundredIdleConnectionsDoNotHoldBackALogIn)
         idle.push_back(fd);
     }
     // The connections are open and send nothing; a real log-in comes now.
-    const auto start = Clock::now();
-    const std::string reply = RoundTrip(port, NewAccountFrame("device-real"), 10000);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_EQ(StatusOf(reply), "N");
-    EXPECT_LT(seconds, double(options.firstByteMilliseconds) / 1000.0 / 3.0);
+    // The system holds connections that have sent nothing for a while
+    // before it hands them to the server: the server holds none yet.
+    auto logIn = [&](const char* device) {
+        const auto start = Clock::now();
+        const std::string reply = RoundTrip(port, NewAccountFrame(device), 10000);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(StatusOf(reply), "N") << device;
+        EXPECT_LT(seconds, double(options.firstByteMilliseconds) / 1000.0 / 3.0) << device;
+    };
+    logIn("device-real");
+    EXPECT_LE(server.OpenConnections(), 1);
+    // Handed over at last, they are closed past the address's share, and a
+    // log-in is still served at once.
+    const auto handed = Clock::now();
+    while (server.Evicted() == 0 && Clock::now() - handed < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(server.Evicted(), 0u);
+    logIn("device-later");
     // No more than one address's share is held open for the idle ones.
     EXPECT_LE(server.OpenConnections(), options.maxConnectionsPerAddress);
-    EXPECT_GT(server.Evicted(), 0u);
     for (int fd : idle)
         ::close(fd);
 }
@@ -134,6 +148,19 @@ TEST_F(HostileClientTest, AConnectionThatSendsNothingIsClosedSoon)
     ::close(fd);
 }
 
+// The game writes its request a frame after it has connected, and a frame
+// of a busy machine can take seconds: its request is still answered.
+TEST_F(HostileClientTest, ARequestWrittenSecondsAfterConnectingIsAnswered)
+{
+    const int fd = Connect(server.Ports().login.front());
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.firstByteMilliseconds + 500));
+    const std::string request = NewAccountFrame("device-late");
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    EXPECT_EQ(StatusOf(ReadReply(fd, 10000)), "N");
+    Reset(fd);
+}
+
 TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
 {
     const int port = server.Ports().login.front();
@@ -154,8 +181,13 @@ TEST_F(HostileClientTest, OutOfDescriptorsTheServerBacksOffAndRecovers)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(uint16_t(port));
+    // Each begins its request, so that the system hands it to the server at
+    // once.
     for (int fd : waiting)
+    {
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, "U", 1, MSG_NOSIGNAL), 1);
+    }
 
     // A second with no descriptor to spare: the server waits instead of
     // spinning on its listener.
@@ -255,6 +287,69 @@ TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWh
     EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Taro");
 }
 
+// A wire character above what the game's scrambler writes unscrambles to
+// half of a character (a lone surrogate); characters 28 to 30 and digit
+// strings of bytes that are no UTF-8 text come through the scrambler as
+// they are. None of them is stored, in a name or an online horse, where
+// another player's page would show it.
+TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
+{
+    const NewPlayer player = LogIn("device-1");
+    const std::string id = std::to_string(player.id);
+    auto registerName = [&](const std::string& name) {
+        return Frame("U03", {"ab", "ab", "2.09", "1", "ab", "device-1", "model", "ab", name, "ab", id, "ab", "ab"}, 13);
+    };
+    auto storedName = [&] { return *server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id); };
+    // The frame of a name whose third character is sent as U+E02F, its
+    // code sum made good.
+    const std::string plain = "ab" + std::string(1, kSep) + "ab" + kSep + "2.09" + kSep + "1" + kSep + "ab" + kSep +
+                              "device-1" + kSep + "model" + kSep + "ab" + kSep + "Bad";
+    const std::string rest = std::string("Name") + kSep + "ab" + kSep + id + kSep + "ab" + kSep + "CheckKeySurrogate" +
+                             kSep + RequestTimeText(server.Now()) + kSep + "ab" + kSep;
+    std::u16string wire(PubF::EncodeWith(vx::String(plain + rest), 1, 1).View());
+    const size_t at = 2 + plain.size() - 1;
+    int64_t sum = 0;
+    wire[at] = u'\ue02f';
+    const size_t body = plain.size() + rest.size();
+    for (size_t k = 2; k < 2 + body; ++k)
+        sum += wire[k];
+    const std::string trailer = "01" + std::to_string(sum) + std::to_string(std::to_string(sum).size()) + "01";
+    const std::string forged =
+        "U03" + std::string(1, kSep) + vx::String(wire.substr(0, 2 + body)).ToUTF8() + trailer;
+    ASSERT_NE(Unscramble(forged.substr(4)), "") << "the forged frame unscrambles";
+    EXPECT_FALSE(Ask(Service::Other, forged).answered);
+    const std::vector<std::string> bad = {std::string("Bad") + char(28) + "Name", std::string("Bad") + char(29),
+                                          std::string("Bad") + char(30) + "Name", ToDigitString("\xed\xa0\x80"),
+                                          ToDigitString("Na\x01me"), ToDigitString("\xc0\xaf"),
+                                          ToDigitString("Horse") + "x", "1 072" + std::string(1, kDigitEnd)};
+    for (const std::string& name : bad)
+    {
+        EXPECT_EQ(Ask(Service::Other, registerName(name)).fields, std::vector<std::string>{"1"}) << name;
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{9, name}}).status, "") << name;
+        EXPECT_EQ(storedName(), "Player") << name;
+    }
+    // The game's own forms are kept: plain ASCII, and a digit string of a
+    // name in another script.
+    EXPECT_EQ(Ask(Service::Other, registerName("Hanako 2")).status, "");
+    EXPECT_EQ(storedName(), "Hanako 2");
+    const std::string japanese = ToDigitString("\xe8\x8a\xb1\xe5\xad\x90");
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{9, japanese}}).status, "");
+    EXPECT_EQ(storedName(), japanese);
+    // An online horse with a control character in one of its fields, or
+    // half a character in its name, is refused; the game's is taken.
+    AddTournament(3, 600, 100);
+    std::string horse = HorseString();
+    std::string controlled = horse, halved = horse;
+    controlled.replace(controlled.find("1Star"), 5, std::string("1St") + char(30) + "r");
+    halved.replace(halved.find("1Star"), 5, ToDigitString("St\xed\xb0\x80"));
+    for (const std::string& entry : {controlled, halved})
+        EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, entry, "gh", "ij"}, 8)).fields,
+                  std::vector<std::string>{"1"});
+    horse.replace(horse.find("1Star"), 5, japanese);
+    EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, horse, "gh", "ij"}, 8)).status, "");
+    EXPECT_EQ(*server.Store().QueryText("SELECT horse FROM tournament_entries"), horse);
+}
+
 TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
 {
     ScopedLogCapture log;
@@ -327,6 +422,61 @@ TEST_F(HostileClientTest, BehindTheVictimsAddressItsRacingNeedsWhatOnlyItsGameHo
     ASSERT_EQ(check(born, champNo, "14").status, "");
     server.AdvanceClock(3 * 3600);
     EXPECT_EQ(enter("14").fields, std::vector<std::string>{"1"});
+}
+
+// Data check, online entry with a horse text of 4 KB, card, over and over:
+// an account's checks are bounded by a rate, and what it keeps of them and
+// of its online races is bounded too, however long it goes on.
+TEST_F(HostileClientTest, OneAccountsRacingKeepsABoundedShareOfTheStore)
+{
+    ScopedLogCapture log;
+    server.HoldClock();
+    const NewPlayer player = LogIn("device-1");
+    const std::string id = std::to_string(player.id);
+    std::string horse;
+    for (int k = 0; k < 48; ++k)
+        horse += (k == 14 ? "1" + std::string(3900, 'S') : "1") + "/";
+    ASSERT_LE(horse.size(), 4096u);
+    int64_t mostChecks = 0, mostEntries = 0, mostBytes = 0;
+    auto cycle = [&] {
+        const std::string key = server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", player.id).value_or("");
+        const Answer check = DataCheck(player.id, key, "K" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9));
+        EXPECT_TRUE(check.answered);
+        if (check.status != "")
+            return false;
+        const Answer entry = Ask(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", horse, "ab", "ab"}, 8));
+        EXPECT_EQ(entry.status, "");
+        if (entry.fields.size() >= 4)
+        {
+            EXPECT_EQ(Ask(Service::Racing, Frame("R12", {"ab", "ab", id, entry.fields[3], "ab", "ab"}, 6)).status, "");
+        }
+        mostChecks = std::max(mostChecks, *server.Store().QueryInt("SELECT COUNT(*) FROM race_checks WHERE user_id = ?",
+                                                                   player.id));
+        mostEntries = std::max(mostEntries, *server.Store().QueryInt(
+                                                "SELECT COUNT(*) FROM online_entries WHERE user_id = ?", player.id));
+        mostBytes = std::max(mostBytes, server.Store()
+                                            .QueryInt("SELECT SUM(LENGTH(horse)) FROM online_entries WHERE user_id = ?",
+                                                      player.id)
+                                            .value_or(0));
+        return true;
+    };
+    // A second a cycle: past thirty in ten minutes the checks are refused.
+    int taken = 0;
+    for (int k = 0; k < 100; ++k, server.AdvanceClock(1))
+        taken += cycle() ? 1 : 0;
+    EXPECT_EQ(taken, 30);
+    EXPECT_GE(log.Count("more checks than races can be run"), 1);
+    // At the rate allowed, for hours: the account keeps its last thirty
+    // checks and the online races of the last half hour.
+    server.AdvanceClock(600);
+    taken = 0;
+    for (int k = 0; k < 300; ++k, server.AdvanceClock(20))
+        taken += cycle() ? 1 : 0;
+    EXPECT_EQ(taken, 300);
+    EXPECT_LE(mostChecks, 30);
+    EXPECT_LE(mostEntries, 1800 / 20 + 30);
+    EXPECT_LE(mostBytes, (1800 / 20 + 30) * 4096);
+    EXPECT_LE(*server.Store().QueryInt("SELECT COUNT(*) FROM online_races"), 1800 / 20 + 30);
 }
 
 TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)

@@ -23,6 +23,11 @@ namespace gameserver
 {
 using Clock = std::chrono::steady_clock;
 
+inline double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // A loopback connection to port (from the loopback address given, the
 // usual one by default), or -1.
 inline int Connect(int port, const char* from = nullptr)

@@ -7,6 +7,7 @@
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
+#include "Tools/GameServer/ServerHorses.h"
 #include "Tools/GameServer/ServerRaces.h"
 
 namespace gameserver
@@ -34,14 +35,17 @@ protected:
         std::string place = "1";
         int64_t record = 0;
         int64_t time = 0;
+        // The horse the result names: its championship number and name.
+        std::string champNo = "12345678";
+        std::string name = "1Star";
     };
     Answer Result(int64_t user, const std::string& resultNo, const Reported& reported)
     {
         std::vector<std::string> fields(25, "1");
         fields[0] = "ab";
         fields[3] = std::to_string(user);
-        fields[5] = "12345678";
-        fields[6] = "1Star";
+        fields[5] = reported.champNo;
+        fields[6] = reported.name;
         fields[8] = reported.race;
         fields[9] = reported.international;
         fields[10] = reported.raceClass;
@@ -172,6 +176,51 @@ TEST_F(RaceResultTest, NoMoreResultsAreTakenThanRacesCouldHaveBeenRun)
         EXPECT_EQ(Result(player.id, resultNo, won).status, "") << k;
     }
     EXPECT_EQ(Results(player.id), 7);
+}
+
+// One account with one horse reports results under horses it does not
+// have, with names far longer than any: the horse championship counts the
+// horse each result's check proved, under its own number and name.
+TEST_F(RaceResultTest, AResultCountsForTheHorseItsCheckProvedWhateverHorseItNames)
+{
+    const NewPlayer player = LogIn("device-1");
+    Statement held = server.Store().Query("SELECT champ_no, horse_no FROM horses WHERE user_id = ?", player.id);
+    ASSERT_TRUE(held.Step());
+    const std::string champNo = held.Text(0);
+    const int32_t horseNo = int32_t(held.Int(1));
+    const std::string named = ToDigitString(FromDigitString(TableHorseName(horseNo, 1)));
+    for (const char* madeUp : {"11111111", "22222222", "33333333"})
+    {
+        const std::string resultNo = Check(player);
+        server.AdvanceClock(60);
+        Reported reported;
+        reported.time = Fastest() + 2000;
+        reported.champNo = madeUp;
+        reported.name = ToDigitString(std::string(4000, 'X'));
+        ASSERT_EQ(Result(player.id, resultNo, reported).status, "") << madeUp;
+    }
+    // The game's own name of the horse in another language of the table is
+    // kept as it sent it.
+    std::string otherName;
+    for (int32_t column = 2; column <= kTableNameColumns && otherName.empty(); ++column)
+        if (!TableHorseField(horseNo, column).empty() && TableHorseField(horseNo, column) != TableHorseName(horseNo, 1))
+            otherName = TableHorseField(horseNo, column);
+    ASSERT_FALSE(otherName.empty()) << "table horse " << horseNo << " has its English name only";
+    const std::string resultNo = Check(player);
+    server.AdvanceClock(60);
+    Reported own;
+    own.time = Fastest() + 2000;
+    own.champNo = champNo;
+    own.name = ToDigitString(FromDigitString(otherName));
+    ASSERT_EQ(Result(player.id, resultNo, own).status, "");
+    Statement rows = server.Store().Query("SELECT champ_no, horse_name FROM result_horses ORDER BY rowid");
+    std::vector<std::pair<std::string, std::string>> horses;
+    while (rows.Step())
+        horses.emplace_back(rows.Text(0), rows.Text(1));
+    ASSERT_EQ(horses.size(), 4u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(horses[k], std::make_pair(champNo, named)) << k;
+    EXPECT_EQ(horses[3], std::make_pair(champNo, ToDigitString(FromDigitString(otherName))));
 }
 }
 }

@@ -42,6 +42,9 @@ protected:
         options.loginPort = 0;
         options.workers = 2;
         options.onlineWaitSeconds = 20;
+        // A test sends in a second what a player sends in hours: an
+        // account's share of the store is left to the tests of floods.
+        options.storeBurstMicroseconds = int64_t(3600) * 1000000;
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
     }
