@@ -113,6 +113,25 @@ protected:
 
     PixelRGBA At(float x, float y) { return ReadBackBuffer(int(x * kBackBufferSize), int(y * kBackBufferSize)); }
 
+    // White triangle (0, 0), (1, 0), (0, 1) for mesh particles; null when
+    // its indices are refused.
+    static Mesh* UnitTriangleMesh()
+    {
+        const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        Mesh* mesh = MakeTestMesh(3, mask);
+        StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+        StrideIterator<ColorRGBA32> c = mesh->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+        const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        for (int v = 0; v < 3; ++v)
+        {
+            p[v] = corners[v];
+            c[v] = ColorRGBA32(255, 255, 255, 255);
+        }
+        mesh->SetSubMeshCount(1, false);
+        const uint16_t triangle[3] = {0, 1, 2};
+        return mesh->SetIndicesComplex(triangle, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices) ? mesh : nullptr;
+    }
+
     ChannelAssigns channels;
     const PixelRGBA black = Pixel(0, 0, 0, 255);
 };
@@ -151,19 +170,8 @@ TEST_P(ParticleRendererTest, StretchedParticlesTrailBehindTheirVelocity)
 
 TEST_P(ParticleRendererTest, MeshParticlesDrawTheirMeshAndAMissingMeshDrawsNothing)
 {
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    Mesh* mesh = MakeTestMesh(3, mask);
-    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<ColorRGBA32> c = mesh->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-    const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    for (int v = 0; v < 3; ++v)
-    {
-        p[v] = corners[v];
-        c[v] = ColorRGBA32(255, 255, 255, 255);
-    }
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndicesComplex(triangle, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    Mesh* mesh = UnitTriangleMesh();
+    ASSERT_NE(mesh, nullptr);
 
     GameObject& go = MakeSystem();
     ParticleSystemRenderer& renderer = RendererOf(go);
@@ -184,19 +192,8 @@ TEST_P(ParticleRendererTest, MeshParticlesDrawTheirMeshAndAMissingMeshDrawsNothi
 // one draw at the flush; a system drawing meshes is drawn when it is added.
 TEST_P(ParticleRendererTest, TheBatchRendererCollectsBillboardsButNotMeshParticles)
 {
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    Mesh* mesh = MakeTestMesh(3, mask);
-    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<ColorRGBA32> c = mesh->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-    const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    for (int v = 0; v < 3; ++v)
-    {
-        p[v] = corners[v];
-        c[v] = ColorRGBA32(255, 255, 255, 255);
-    }
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndicesComplex(triangle, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    Mesh* mesh = UnitTriangleMesh();
+    ASSERT_NE(mesh, nullptr);
 
     GameObject& a = MakeSystem();
     GameObject& b = MakeSystem();
