@@ -104,6 +104,8 @@ public:
     bool Prepare();
     bool HasControllerData() const;
     RuntimeAnimatorController* GetRuntimeAnimatorController() const { return m_Controller; }
+    // The avatar the stored reference resolves to; null without one.
+    Avatar* GetAvatar() const { return m_Avatar; }
     // The transform the avatar skeleton starts from, found when the data
     // set was made; else the game object's (null without one).
     Transform* GetAvatarRoot() const;

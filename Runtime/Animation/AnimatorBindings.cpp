@@ -25,12 +25,16 @@ int32_t Animator_CUSTOM_StringToHash(ICallString name) { return static_cast<int3
 
 void Animator_CUSTOM_SetTriggerString(ICallAnimator self, ICallString name)
 {
-    self.GetReference().SetTrigger(NameHash(name));
+    const Animator::GetSetValueResult result = self.GetReference().SetTrigger(NameHash(name));
+    if (result != Animator::kGetSetSuccess)
+        Animator::ValidateParameterString(result, name.IsNull() ? "" : name.AsUTF8().c_str());
 }
 
 void Animator_CUSTOM_ResetTriggerString(ICallAnimator self, ICallString name)
 {
-    self.GetReference().ResetTrigger(NameHash(name));
+    const Animator::GetSetValueResult result = self.GetReference().ResetTrigger(NameHash(name));
+    if (result != Animator::kGetSetSuccess)
+        Animator::ValidateParameterString(result, name.IsNull() ? "" : name.AsUTF8().c_str());
 }
 
 ScriptingObjectPtr Animator_Get_Custom_PropRuntimeAnimatorController(ICallAnimator self)

@@ -1,5 +1,8 @@
-// Controller assets: clip links, the name table, the checks of a read.
+// Controller assets: clip links, the name table, the checks of a read, and
+// override controllers with their bindings and their chain of references.
 #include "Runtime/Animation/AnimatorController.h"
+
+#include <algorithm>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -16,11 +19,47 @@ void OnControllerMotionModified(void* receiver, int, MessageData&)
 {
     static_cast<AnimatorController*>(receiver)->ClearAnimationSetBindings();
 }
+
+void OnOverrideSourceModified(void* receiver, int, MessageData&)
+{
+    static_cast<AnimatorOverrideController*>(receiver)->ClearAsset();
 }
+}
+
+// Marks an override controller as being walked through for as long as it
+// lives; a walk that meets a marked one has come round a loop.
+class OverrideChainWalk
+{
+public:
+    explicit OverrideChainWalk(const AnimatorOverrideController& controller)
+        : m_Flag(controller.m_OnChainWalk), m_Entered(!controller.m_OnChainWalk)
+    {
+        m_Flag = true;
+    }
+    ~OverrideChainWalk()
+    {
+        if (m_Entered)
+            m_Flag = false;
+    }
+    OverrideChainWalk(const OverrideChainWalk&) = delete;
+    OverrideChainWalk& operator=(const OverrideChainWalk&) = delete;
+
+    // False when the walk had already come through this controller.
+    bool Entered() const { return m_Entered; }
+
+private:
+    bool& m_Flag;
+    bool m_Entered;
+};
 
 RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Users(this, kMemDynamicArray), m_MotionLinks(this, kMemDynamicArray)
 {
+}
+
+RuntimeAnimatorController::~RuntimeAnimatorController()
+{
+    NotifyObjectUsers(kDidModifyAnimatorController);
 }
 
 void RuntimeAnimatorController::RegisterAnimationClips()
@@ -103,10 +142,155 @@ void AnimatorController::DropDamagedContent(const char* damage)
     m_AnimationClips.clear();
 }
 
+// --- override controllers ---
+
+AnimatorOverrideController::AnimatorOverrideController(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Clips(kMemDynamicArray), m_Allocator(label), m_ControllerUserNode(this)
+{
+}
+
+AnimatorOverrideController::~AnimatorOverrideController()
+{
+    ClearAsset();
+    m_ControllerUserNode.Clear();
+    m_Clips.clear();
+}
+
+void AnimatorOverrideController::InitializeClass()
+{
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyAnimatorController, &OnOverrideSourceModified, 0);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyMotion, &OnOverrideSourceModified, 0);
+}
+
+void AnimatorOverrideController::AwakeFromLoad(AwakeFromLoadMode)
+{
+    // Bindings of what was here before the read must not be played.
+    ClearAsset();
+    if (RuntimeAnimatorController* controller = m_Controller)
+    {
+        controller->GetUsers().AddUser(m_ControllerUserNode);
+        if (LeadsIntoALoop())
+        {
+            const Object* self = this;
+            ErrorStringObject(Format("The AnimatorOverrideController '%s' overrides a loop of override "
+                                     "controllers; it plays nothing.",
+                                     GetName()),
+                              self);
+        }
+    }
+    NotifyObjectUsers(kDidModifyAnimatorController);
+}
+
+bool AnimatorOverrideController::LeadsIntoALoop() const
+{
+    std::vector<const Object*> seen = {this};
+    const RuntimeAnimatorController* next = m_Controller;
+    while (next != nullptr && next->GetClassID() == kClassID)
+    {
+        if (std::find(seen.begin(), seen.end(), next) != seen.end())
+            return true;
+        seen.push_back(next);
+        next = static_cast<const AnimatorOverrideController*>(next)->m_Controller;
+    }
+    return false;
+}
+
+Kinetra::animation::ControllerConstant* AnimatorOverrideController::GetAsset()
+{
+    OverrideChainWalk walk(*this);
+    if (!walk.Entered())
+        return nullptr;
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->GetAsset() : nullptr;
+}
+
+std::string AnimatorOverrideController::StringFromID(uint32_t id) const
+{
+    OverrideChainWalk walk(*this);
+    if (!walk.Entered())
+        return std::string();
+    const RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->StringFromID(id) : std::string();
+}
+
+std::vector<PPtr<AnimationClip>> AnimatorOverrideController::GetOriginalClips() const
+{
+    OverrideChainWalk walk(*this);
+    if (!walk.Entered())
+        return {};
+    const RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->GetAnimationClips() : std::vector<PPtr<AnimationClip>>();
+}
+
+const AnimationClipOverride* AnimatorOverrideController::FindOriginalClip(const PPtr<AnimationClip>& original) const
+{
+    for (const AnimationClipOverride& entry : m_Clips)
+        if (entry.m_OriginalClip.GetInstanceID() == original.GetInstanceID())
+            return &entry;
+    return nullptr;
+}
+
+std::vector<PPtr<AnimationClip>> AnimatorOverrideController::GetAnimationClips() const
+{
+    std::vector<PPtr<AnimationClip>> clips = GetOriginalClips();
+    for (PPtr<AnimationClip>& clip : clips)
+    {
+        const AnimationClipOverride* entry = FindOriginalClip(clip);
+        if (entry != nullptr && static_cast<AnimationClip*>(entry->m_OverrideClip) != nullptr)
+            clip = entry->m_OverrideClip;
+    }
+    return clips;
+}
+
+std::vector<PPtr<AnimationClip>> AnimatorOverrideController::GetOverrideClips() const
+{
+    std::vector<PPtr<AnimationClip>> clips = GetOriginalClips();
+    for (PPtr<AnimationClip>& clip : clips)
+        if (const AnimationClipOverride* entry = FindOriginalClip(clip))
+            clip = entry->m_OverrideClip;
+    return clips;
+}
+
+VexelEngine::Animation::AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
+{
+    if (m_AnimationSetBindings == nullptr)
+        BuildAsset();
+    return m_AnimationSetBindings;
+}
+
+void AnimatorOverrideController::BuildAsset()
+{
+    ClearAsset();
+    const Kinetra::animation::ControllerConstant* constant = GetAsset();
+    if (constant == nullptr)
+    {
+        m_Clips.clear();
+        return;
+    }
+    RegisterAnimationClips();
+    m_AnimationSetBindings =
+        VexelEngine::Animation::CreateAnimationSetBindings(constant, GetAnimationClips(), m_Allocator);
+}
+
+void AnimatorOverrideController::ClearAsset()
+{
+    VexelEngine::Animation::AnimationSetBindings* bindings = m_AnimationSetBindings;
+    if (bindings == nullptr)
+        return;
+    // Taken away before the users hear of it: a user that asks again gets
+    // new bindings, never the ones about to go.
+    m_AnimationSetBindings = nullptr;
+    NotifyObjectUsers(kDidModifyAnimatorController);
+    VexelEngine::Animation::DestroyAnimationSetBindings(bindings, m_Allocator);
+}
+
 void RegisterAnimatorControllerClasses()
 {
     RegisterInitializeClassCallback(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass,
                                     nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(AnimatorController::kClassID, &AnimatorController::RegisterClass,
                                     &AnimatorController::InitializeClass, nullptr, &AnimatorController::CleanupClass);
+    RegisterInitializeClassCallback(AnimatorOverrideController::kClassID, &AnimatorOverrideController::RegisterClass,
+                                    &AnimatorOverrideController::InitializeClass, nullptr,
+                                    &AnimatorOverrideController::CleanupClass);
 }

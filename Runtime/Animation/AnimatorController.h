@@ -4,7 +4,9 @@
 // allocator, the name table of the constant's ids and the clip list in
 // clip-index order. A stored controller is outside input: one whose
 // constant would make evaluation step outside its arrays loads as an empty
-// controller with a message.
+// controller with a message. AnimatorOverrideController plays another
+// controller's constant with some of its clips replaced by others, through
+// bindings of its own built when first asked for.
 #pragma once
 
 #include <map>
@@ -14,6 +16,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBinding.h"
 #include "Runtime/Animation/AssetConstantTransfer.h"
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Kinetra/animation/controller.h"
@@ -27,6 +30,8 @@ class RuntimeAnimatorController : public NamedObject
     VX_DECLARE_TRANSFER_REDIRECTS(RuntimeAnimatorController)
 public:
     RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode);
+    // Its users hear that it goes.
+    ~RuntimeAnimatorController() override;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -120,6 +125,95 @@ void AnimatorController::Transfer(TransferFunction& transfer)
         if (damage != nullptr)
             DropDamagedContent(damage);
     }
+}
+
+// One replacement of an override controller: a clip of the referenced
+// controller's list and the clip played in its place.
+struct AnimationClipOverride
+{
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
+};
+
+// Plays the constant of the controller it references (an AnimatorController
+// or another override controller) with the clips of its entries in place of
+// theirs. A chain of references that comes back to a controller already on
+// it (damaged data) plays nothing.
+class AnimatorOverrideController : public RuntimeAnimatorController
+{
+    VX_DECLARE_OBJECT(AnimatorOverrideController, RuntimeAnimatorController, 221, false)
+    VX_DECLARE_TRANSFER_REDIRECTS(AnimatorOverrideController)
+public:
+    AnimatorOverrideController(MemLabelId label, ObjectCreationMode mode);
+    ~AnimatorOverrideController() override;
+
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Becomes a user of its controller and tells its own users.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    Kinetra::animation::ControllerConstant* GetAsset() override;
+    // Built on first request; null without a constant.
+    VexelEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override;
+    // The referenced controller's clips with the resolving replacements in
+    // place.
+    std::vector<PPtr<AnimationClip>> GetAnimationClips() const override;
+    std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() const override { return GetOverrideClips(); }
+    std::string StringFromID(uint32_t id) const override;
+    // Builds the bindings from the current constant and clips; without a
+    // controller or a constant the entries are dropped.
+    virtual void BuildAsset();
+    // Drops the bindings, telling the users first: what they built points
+    // into them.
+    virtual void ClearAsset();
+
+    // The referenced controller's clips; empty without one.
+    std::vector<PPtr<AnimationClip>> GetOriginalClips() const;
+    // The referenced controller's clips with every matched entry's clip in
+    // place, whether it resolves or not.
+    std::vector<PPtr<AnimationClip>> GetOverrideClips() const;
+
+    PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
+    void SetControllerReference(RuntimeAnimatorController* controller) { m_Controller = controller; }
+    dynamic_array<AnimationClipOverride>& GetClips() { return m_Clips; }
+    const UserListNode& GetControllerUserNode() const { return m_ControllerUserNode; }
+    bool HasAnimationSetBindings() const { return m_AnimationSetBindings != nullptr; }
+
+private:
+    friend class OverrideChainWalk;
+    // The first entry for that original clip (by instance id), or null.
+    const AnimationClipOverride* FindOriginalClip(const PPtr<AnimationClip>& original) const;
+    // The chain of referenced override controllers meets one of them twice.
+    bool LeadsIntoALoop() const;
+
+    PPtr<RuntimeAnimatorController> m_Controller;
+    dynamic_array<AnimationClipOverride> m_Clips;
+    VexelEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
+    Kinetra::memory::KinetraAllocator m_Allocator;
+    UserListNode m_ControllerUserNode;
+    // Set while a walk along the chain of referenced controllers is in
+    // this one.
+    mutable bool m_OnChainWalk = false;
+};
+
+template <class TransferFunction>
+void AnimatorOverrideController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_Clips, "m_Clips");
 }
 
 // The controller classes are not in the player's class list; a program

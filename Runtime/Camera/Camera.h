@@ -299,6 +299,12 @@ Shader* GetCameraDepthNormalsTextureShader();
 // of GfxClearFlags, depth 1 and stencil 0, under a scissor.
 void ClearFramebuffer(uint32_t flags, const Rectf& rect, const ColorRGBAf& color);
 
+// The retained UI's canvases add their draws for one camera (its camera
+// canvases and every world canvas) before the camera renders on demand.
+// The UI module's canvas manager installs it; null without one.
+typedef void (*EmitCanvasGeometryForCameraFunction)(Camera& camera);
+void SetEmitCanvasGeometryForCamera(EmitCanvasGeometryForCameraFunction function);
+
 template <class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {

@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DestructionHold.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -32,6 +33,8 @@
 
 namespace
 {
+EmitCanvasGeometryForCameraFunction gEmitCanvasGeometryForCamera = nullptr;
+
 int GetQualityAntiAliasing()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -414,10 +417,24 @@ void Camera::CleanupDepthTextures()
     }
 }
 
+void SetEmitCanvasGeometryForCamera(EmitCanvasGeometryForCameraFunction function)
+{
+    gEmitCanvasGeometryForCamera = function;
+}
+
 void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     Vexel::DestructionHoldScope hold(*this);
     GetRenderManager().UpdateAllRenderers();
+    // Canvases come up to date as in the frame: aligned with their cameras,
+    // rebuilt by the scripts, then emitted for this camera alone, so that
+    // the draws land in this camera's one-frame renderers.
+    if (gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera != nullptr)
+        gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera();
+    if (gPlayerLoopCallbacks.WillRenderCanvases != nullptr)
+        gPlayerLoopCallbacks.WillRenderCanvases();
+    if (gEmitCanvasGeometryForCamera != nullptr)
+        gEmitCanvasGeometryForCamera(*this);
     CameraRenderOldState state;
     const bool saveState = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
     if (saveState)

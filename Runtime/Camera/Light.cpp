@@ -401,7 +401,8 @@ void Light::SetPropsToFacetry(float blend) const
     static const Facetry::CachedPropertyName lightTexture0("_LightTexture0");
     Facetry::PropertySheet::TextureProperty& property =
         Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
-    property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
+    property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture,
+                                    property.scaleOffsetValue);
 }
 
 int Light::GetFinalShadowResolution() const

@@ -140,7 +140,7 @@ bool SetupObjectLightmaps(const LightmapSettings& settings, unsigned int lightma
         const int slots[3] = {kShaderTexEnvVexelLightmap, kShaderTexEnvVexelLightmapInd,
                               kShaderTexEnvVexelLightmapThird};
         for (int i = 0; i < 3; ++i)
-            values.GetWritableTexEnvParam(slots[i]).SetTextureInfo(ids[i], kTexDim2D, nullptr);
+            values.GetWritableTexEnvParam(slots[i]).SetTextureInfo(ids[i], kTexDim2D, nullptr, nullptr);
         values.SetVectorParam(kShaderVecLightmapST, tilingOffset);
         if (setMatrix)
         {

@@ -148,7 +148,7 @@ void InitFromTexture(Facetry::TexEnv& texEnv, Texture* texture, int vectorIndex)
         previous->RemoveTexEnvUser(&texEnv, static_cast<int>(texEnv.GetUserIndex()));
     if (texture == nullptr)
         return;
-    texEnv.SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), nullptr);
+    texEnv.SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
     texture->AddTexEnvUser(&texEnv);
     texEnv.TextureUVScaleChanged(texture->GetUVScaleX(), texture->GetUVScaleY());
     texEnv.TextureMipBiasChanged(texture->GetMipMapBias());

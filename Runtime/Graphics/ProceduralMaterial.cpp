@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
@@ -17,8 +18,6 @@ ProceduralMaterial* ProceduralMaterial::m_PackedSubstance = nullptr;
 
 namespace
 {
-ProceduralMaterialServices gServices;
-
 // The bit of an awake mode that says the object was read on the loading
 // thread.
 constexpr int kThreadedLoadBit = 2;
@@ -50,6 +49,11 @@ float RoundHalfUpTruncated(float value)
 {
     return std::trunc(value + 0.5f);
 }
+
+Vexel::Material* CloneForInstancing(Vexel::Material& source)
+{
+    return static_cast<ProceduralMaterial&>(source).Clone();
+}
 } // namespace
 
 int GetSubstanceComponentCount(int internalType)
@@ -63,14 +67,24 @@ bool IsSubstanceIntegerType(int internalType)
     return internalType == 4 || internalType == 8 || internalType == 9 || internalType == 10;
 }
 
-void SetProceduralMaterialServices(const ProceduralMaterialServices& services)
+void ProceduralMaterial::InitializeClass()
 {
-    gServices = services;
+    Vexel::Material::SetProceduralMaterialClone(&CloneForInstancing);
 }
 
-const ProceduralMaterialServices& GetProceduralMaterialServices()
+void ProceduralMaterial::CleanupClass()
 {
-    return gServices;
+    Vexel::Material::SetProceduralMaterialClone(nullptr);
+}
+
+void RegisterProceduralMaterialClasses()
+{
+    RegisterInitializeClassCallback(SubstanceArchive::kClassID, &SubstanceArchive::RegisterClass, nullptr, nullptr,
+                                    nullptr);
+    RegisterInitializeClassCallback(ProceduralMaterial::kClassID, &ProceduralMaterial::RegisterClass,
+                                    &ProceduralMaterial::InitializeClass, nullptr, &ProceduralMaterial::CleanupClass);
+    RegisterInitializeClassCallback(ProceduralTexture::kClassID, &ProceduralTexture::RegisterClass, nullptr, nullptr,
+                                    nullptr);
 }
 
 ProceduralMaterial::ProceduralMaterial(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)

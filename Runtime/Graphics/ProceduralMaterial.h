@@ -8,8 +8,8 @@
 // into one linked binary (ProceduralMaterial::PackSubstances, in
 // SubstancePacking.cpp).
 //
-// The class is not registered in the game: nothing creates or reads one
-// unless a caller registers it first (tests do).
+// The classes are not in the player's class list: nothing creates or reads
+// one unless a program registers them (RegisterProceduralMaterialClasses).
 #pragma once
 
 #include <cstdint>
@@ -17,24 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Threads/Mutex.h"
 
 class Image;
 struct SubstanceHandle;
-
-// A procedural material is a material: its stored form starts with the
-// material's fields and instancing copies it through Clone. The run-time
-// material class lives with the shader library; until that library is
-// part of this tree the base is the named object, and the material-side
-// operations a procedural material needs (rebinding a texture in the built
-// sheet) come through ProceduralMaterialServices.
-typedef NamedObject ProceduralMaterialBase;
 
 struct SubstanceValue
 {
@@ -148,9 +140,12 @@ struct LinkedSubstance
 // Releases the engine handle, the binary the record owns and the record.
 void ReleaseLinkedSubstance(LinkedSubstance* linked);
 
-class ProceduralMaterial : public ProceduralMaterialBase
+// A procedural material is a material: its stored form starts with the
+// material's fields, it awakes and resets as one, and a renderer's private
+// copy of it is a clone (Clone), which keeps its class.
+class ProceduralMaterial : public Vexel::Material
 {
-    VX_DECLARE_OBJECT(ProceduralMaterial, ProceduralMaterialBase, 185, false)
+    VX_DECLARE_OBJECT(ProceduralMaterial, Vexel::Material, 185, false)
     VX_DECLARE_TRANSFER_REDIRECTS(ProceduralMaterial)
 public:
     enum Flags
@@ -188,6 +183,11 @@ public:
 
     ProceduralMaterial(MemLabelId label, ObjectCreationMode mode);
     ~ProceduralMaterial() override;
+
+    // Installs the copying of procedural materials into the material's
+    // instancing, which the shader library cannot reach by itself.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
@@ -277,15 +277,10 @@ int ProceduralShuffleOutputs(SubstanceLinkerHandle* handle, const std::vector<Pr
                              std::vector<SubstanceInput>& inputs);
 void ProceduralHandleUIDConflict(SubstanceLinkerHandle* handle, int type, uint32_t previous, uint32_t next);
 
-// What a procedural material asks of the run-time material class: bind a
-// clone texture in place of every texture property of the built sheet
-// that holds the source texture id. Unset, nothing is rebound.
-struct ProceduralMaterialServices
-{
-    void (*rebindTexture)(ProceduralMaterial& material, TextureID source, ProceduralTexture& clone) = nullptr;
-};
-void SetProceduralMaterialServices(const ProceduralMaterialServices& services);
-const ProceduralMaterialServices& GetProceduralMaterialServices();
+// Registers the package, material and texture classes (in that order, the
+// material with its class set-up) for a program that plays procedural
+// materials.
+void RegisterProceduralMaterialClasses();
 
 template <class TransferFunction>
 void SubstanceInput::Transfer(TransferFunction& transfer)

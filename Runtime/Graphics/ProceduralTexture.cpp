@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "External/facetry/Library/FastPropertyName.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
@@ -278,9 +282,16 @@ ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* owner)
 
 void ProceduralTexture::AwakeClone()
 {
-    ProceduralMaterial* owner = GetOwner();
-    const ProceduralMaterialServices& services = GetProceduralMaterialServices();
-    if (owner != nullptr && services.rebindTexture != nullptr)
-        services.rebindTexture(*owner, m_CloneSource, *this);
+    if (ProceduralMaterial* owner = GetOwner())
+    {
+        // Named first: setting a texture writes the sheet being looked at.
+        std::vector<Facetry::FastPropertyName> bound;
+        if (const Facetry::PropertySheet* sheet = owner->GetProperties())
+            for (const Facetry::PropertySheet::TexEnvs::value_type& entry : sheet->GetTexEnvsMap())
+                if (entry.second.texEnv != nullptr && entry.second.texEnv->GetTextureID() == m_CloneSource)
+                    bound.push_back(entry.first);
+        for (Facetry::FastPropertyName name : bound)
+            owner->SetTexture(name, this);
+    }
     m_RuntimeFlags &= ~kFlagCloneBindsSource;
 }

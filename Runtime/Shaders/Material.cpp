@@ -39,6 +39,8 @@ Material* AliveMaterial(const PPtr<Material>& slot)
     return IsDerivedFromClass<Material>(object) ? static_cast<Material*>(object) : nullptr;
 }
 
+Material::CloneFunction gProceduralMaterialClone = nullptr;
+
 Material* CreateMaterialFromCode()
 {
     Object* object = Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -375,6 +377,11 @@ Material* Material::GetDefaultDiffuseMaterial()
     return material;
 }
 
+void Material::SetProceduralMaterialClone(CloneFunction clone)
+{
+    gProceduralMaterialClone = clone;
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, bool allowInEditMode)
 {
     if (material == nullptr)
@@ -388,9 +395,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* owner, b
         DebugStringToFile("Instantiating material due to calling renderer.material during edit mode. This will leak "
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           0, "", __LINE__, kLogModeError, ownerID);
-    // Procedural materials (which copy by cloning) are not among this game's
-    // classes: every copy is a plain material.
-    Material* copy = CreateMaterialFromCode();
+    Material* copy = material->GetClassID() == kProceduralMaterialClassID && gProceduralMaterialClone != nullptr
+                         ? gProceduralMaterialClone(*material)
+                         : CreateMaterialFromCode();
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

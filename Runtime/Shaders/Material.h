@@ -51,8 +51,14 @@ public:
     static void CleanupClass();
     static Material* GetDefaultDiffuseMaterial();
     // The owner's private copy of material (named " (Instance)" after it);
-    // the same copy for the same owner.
+    // the same copy for the same owner. A procedural material's copy is a
+    // clone of its own class.
     static Material* GetInstantiatedMaterial(Material* material, Object* owner, bool allowInEditMode);
+    // Procedural materials (class 185) live in a library above this one,
+    // which installs how they clone themselves; null uninstalls it.
+    static constexpr int kProceduralMaterialClassID = 185;
+    typedef Material* (*CloneFunction)(Material& source);
+    static void SetProceduralMaterialClone(CloneFunction clone);
     void CopyPropertiesFromMaterial(Material& other);
     void ApplyMaterialPropertyDrawers() {}
 

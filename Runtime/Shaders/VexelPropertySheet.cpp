@@ -4,6 +4,8 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 using Facetry::FastPropertyName;
 using Facetry::PropertySheet;
@@ -32,7 +34,13 @@ void VexelPropertySheet::BindTexture(PropertySheet& sheet, FastPropertyName name
                                texture->GetUVScaleY());
         // A cube map or 3D texture keeps its own dimension.
         PropertySheet::TextureProperty& property = sheet.GetOrCreateTextureProperty(name);
-        property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), property.scaleOffsetValue);
+        property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture,
+                                        property.scaleOffsetValue);
+        const TextureDimension declared = property.texEnv->GetDeclaredDimension();
+        if (declared != kTexDimAny && texture->GetDimension() != declared)
+            ErrorString(Format("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                               GetTextureDimensionName(texture->GetDimension()), GetTextureDimensionName(declared),
+                               name.GetName()));
     }
 }
 

@@ -107,7 +107,9 @@ public:
     // Adds the other's entries for the names this one lacks.
     void AddNewSerializedProps(const VexelPropertySheet& other);
     // Binds the texture (null unbinds it, texel size (1, 1, 1, 1)) to the
-    // sheet's texture property of that name, keeping its placement.
+    // sheet's texture property of that name, keeping its placement. A
+    // texture of another dimension than the property declares is bound
+    // all the same, after an error naming the property.
     static void BindTexture(Facetry::PropertySheet& sheet, Facetry::FastPropertyName name, Texture* texture);
 
     TexEnvMap m_TexEnvs;

@@ -8,6 +8,7 @@
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/FastPropertyName.h"
 #include "External/facetry/Library/PropertySheet.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -59,6 +60,12 @@ void CanvasManagerAlignHook()
 {
     if (gCanvasManager)
         gCanvasManager->AlignCanvasRectTransformWithCamera();
+}
+
+void CanvasManagerEmitForCameraHook(Camera& camera)
+{
+    if (gCanvasManager)
+        gCanvasManager->EmitGeometryForCamera(&camera);
 }
 }  // namespace
 
@@ -241,6 +248,7 @@ void InitializeCanvasManager()
     gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = &CanvasManagerEmitWorldHook;
     gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = &CanvasManagerEmitCamerasHook;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &CanvasManagerAlignHook;
+    SetEmitCanvasGeometryForCamera(&CanvasManagerEmitForCameraHook);
 }
 
 void CleanupCanvasManager()
@@ -252,6 +260,7 @@ void CleanupCanvasManager()
     gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = nullptr;
     gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = nullptr;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = nullptr;
+    SetEmitCanvasGeometryForCamera(nullptr);
 }
 
 CanvasManager* GetCanvasManager() { return gCanvasManager.get(); }

@@ -165,14 +165,14 @@ TexEnv* PropertySheet::SetRectTextureID(FastPropertyName name, TextureID texture
     SetupTextureProperties(name, property);
     if (texture != 0)
     {
-        property.texEnv->SetTextureInfo(texture, kTexDim2D, property.scaleOffsetValue);
+        property.texEnv->SetTextureInfo(texture, kTexDim2D, nullptr, property.scaleOffsetValue);
         property.texEnv->TextureUVScaleChanged(uvScaleX, uvScaleY);
         *property.texelSizeValue =
             Vector4f(texelWidth, texelHeight, static_cast<float>(width), static_cast<float>(height));
     }
     else
     {
-        property.texEnv->SetTextureInfo(0, kTexDimNone, property.scaleOffsetValue);
+        property.texEnv->SetTextureInfo(0, kTexDimNone, nullptr, property.scaleOffsetValue);
         *property.texelSizeValue = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
     RecomputeScaleOffset(property);

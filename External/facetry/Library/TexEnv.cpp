@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace Facetry
 {
@@ -131,7 +132,8 @@ void TexEnv::SetTextureMatrix(const Matrix4x4f& matrix)
     m_IdentityMatrix = false;
 }
 
-void TexEnv::SetTextureInfo(TextureID texture, TextureDimension dimension, Vector4f* scaleOffsetValue)
+void TexEnv::SetTextureInfo(TextureID texture, TextureDimension dimension, const Texture* textureObject,
+                            Vector4f* scaleOffsetValue)
 {
     m_ScaleOffsetValue = scaleOffsetValue;
     m_TextureID = texture;
@@ -150,6 +152,9 @@ void TexEnv::SetTextureInfo(TextureID texture, TextureDimension dimension, Vecto
     m_BoundDimension = dimension;
     m_UVScale = Vector2f(1.0f, 1.0f);
     m_MipBias = 0.0f;
+    if (textureObject != nullptr && m_DeclaredDimension != kTexDimAny && dimension != m_DeclaredDimension)
+        ErrorString(Format("Error assigning %s texture to %s texture property: Dimensions must match",
+                           GetTextureDimensionName(dimension), GetTextureDimensionName(m_DeclaredDimension)));
 }
 
 void TexEnv::OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScaleY)

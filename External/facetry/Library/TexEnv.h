@@ -48,8 +48,13 @@ public:
 
     // Binds a device texture of a dimension; scaleOffsetValue is the
     // property's "_ST" companion vector (may be null). A texture id of 0
-    // draws with the property's default texture.
-    void SetTextureInfo(TextureID texture, TextureDimension dimension, Vector4f* scaleOffsetValue);
+    // draws with the property's default texture. textureObject is the
+    // texture the id belongs to, null for an id alone (render targets,
+    // lightmaps); with one, dimension is that texture's own, and a texture
+    // of another dimension than the property declares is bound all the
+    // same after an error.
+    void SetTextureInfo(TextureID texture, TextureDimension dimension, const Texture* textureObject,
+                        Vector4f* scaleOffsetValue);
     // The GUI's override: draws with texture at UV scale (x, y) and no bias.
     void OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScaleY);
     void TextureMipBiasChanged(float bias);

@@ -2,15 +2,19 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 
 #include "Runtime/Camera/ObjectMatrix.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
 RenderMultipleFunction gRenderMultiple[256] = {};
+CanBatchRendererFunction gCanBatch[256] = {};
 }
 
-void BatchRenderer::RegisterRenderMultiple(RendererType type, RenderMultipleFunction function)
+void BatchRenderer::RegisterRenderMultiple(RendererType type, RenderMultipleFunction function,
+                                           CanBatchRendererFunction canBatch)
 {
     gRenderMultiple[type] = function;
+    gCanBatch[type] = canBatch;
 }
 
 RenderMultipleFunction BatchRenderer::GetRenderMultiple(RendererType type)
@@ -18,15 +22,34 @@ RenderMultipleFunction BatchRenderer::GetRenderMultiple(RendererType type)
     return gRenderMultiple[type];
 }
 
-void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns& channels,
+bool BatchRenderer::CanBatch(const BaseRenderer& renderer, const ChannelAssigns& channels)
+{
+    if ((channels.GetSourceMap() & (1u << kShaderChannelVertex)) == 0)
+        return false;
+    const GfxDevice& device = GetGfxDevice();
+    if (device.IsPositionRequiredForTexGen() || device.IsNormalRequiredForTexGen())
+        return false;
+    const RendererType type = renderer.GetRendererType();
+    if (type != kRendererMesh && type != kRendererSprite && type != kRendererParticleSystem)
+        return false;
+    const CanBatchRendererFunction canBatch = gCanBatch[type];
+    return canBatch == nullptr || canBatch(renderer);
+}
+
+void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssigns* channels,
                         const Matrix4x4f& xform, TransformType xformType)
 {
-    if (!m_Instances.empty() && (renderer->GetRendererType() != m_Type || !(channels == m_Channels)))
-        Flush();
-    if (m_Instances.empty())
+    if (channels != m_Channels || renderer->GetRendererType() != m_Type)
     {
-        m_Type = renderer->GetRendererType();
+        Flush();
         m_Channels = channels;
+        m_Type = renderer->GetRendererType();
+    }
+    if (!CanBatch(*renderer, *channels))
+    {
+        SetupObjectMatrix(xform, xformType);
+        renderer->Render(subsetIndex, *channels);
+        return;
     }
     BatchInstanceData& instance = m_Instances.push_back();
     instance.xform = xform;
@@ -37,17 +60,27 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
 
 void BatchRenderer::Flush()
 {
-    if (m_Instances.empty())
-        return;
-    if (RenderMultipleFunction function = gRenderMultiple[m_Type])
-        function(m_Instances.data(), m_Instances.size(), m_Channels);
-    else
+    const size_t count = m_Instances.size();
+    if (count == 1)
     {
-        for (const BatchInstanceData& instance : m_Instances)
+        const BatchInstanceData& instance = m_Instances[0];
+        SetupObjectMatrix(instance.xform, instance.xformType);
+        instance.renderer->Render(instance.subsetIndex, *m_Channels);
+    }
+    else if (count > 1)
+    {
+        if (RenderMultipleFunction function = gRenderMultiple[m_Type])
+            function(m_Instances.data(), count, *m_Channels);
+        else
         {
-            SetupObjectMatrix(instance.xform, instance.xformType);
-            instance.renderer->Render(instance.subsetIndex, m_Channels);
+            for (const BatchInstanceData& instance : m_Instances)
+            {
+                SetupObjectMatrix(instance.xform, instance.xformType);
+                instance.renderer->Render(instance.subsetIndex, *m_Channels);
+            }
         }
     }
     m_Instances.resize_uninitialized(0);
+    m_Channels = nullptr;
+    m_Type = kRendererUnknown;
 }

@@ -728,7 +728,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* mainShadowMap, boo
         else
             channels = m_LastChannels;
         if (channels != nullptr)
-            m_BatchRenderer.Add(&renderer, entry.subsetIndex, *channels, node.worldMatrix, node.transformType);
+            m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
         if (baseShadowed)
             SetNoShadowsKeywords();
     }

@@ -325,7 +325,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFrameBu
             channels = entry.material->SetPassWithShader(passIndex, entry.shader, data.subShaderIndex);
         }
         if (channels != nullptr)
-            m_BatchRenderer.Add(&renderer, entry.subsetIndex, *channels, node.worldMatrix, node.transformType);
+            m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
     }
     m_BatchRenderer.Flush();
     EndRenderLoop();

@@ -613,7 +613,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             if (receiver)
                 GrowBounds(receiverBounds, node.worldAABB);
             if (channels != nullptr)
-                m_BatchRenderer.Add(&renderer, entry.subsetIndex, *channels, node.worldMatrix, node.transformType);
+                m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
             lastPass = pass;
         }
     }
@@ -703,7 +703,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
             SetSHConstants(sh, device.GetBuiltinParamValues());
             channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
             if (channels != nullptr)
-                m_BatchRenderer.Add(&renderer, entry.subsetIndex, *channels, node.worldMatrix, node.transformType);
+                m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
         }
     }
     m_BatchRenderer.Flush();

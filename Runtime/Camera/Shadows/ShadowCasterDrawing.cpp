@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
@@ -32,6 +33,9 @@ int RenderCasters(int cascade, const ShadowCasters& casters, const ShadowCasterP
                   const ShadowCameraData& cameraData)
 {
     GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView(device.GetViewMatrix());
+    const Matrix4x4f savedWorld(device.GetWorldMatrix());
+    device.SetInverseScale(1.0f);
     const uint32_t bit = 1u << cascade;
     std::vector<CompactCasterSortData> entries;
     entries.reserve(parts.size());
@@ -55,14 +59,13 @@ int RenderCasters(int cascade, const ShadowCasters& casters, const ShadowCasterP
     if (entries.empty())
         return 0;
 
-    Matrix4x4f savedView(device.GetViewMatrix());
-    Matrix4x4f savedWorld(device.GetWorldMatrix());
-    device.SetInverseScale(1.0f);
     device.GetFrameStats().GetClientStats().shadowCasters += static_cast<int>(entries.size());
     std::sort(entries.begin(), entries.end(), CompactShadowCasterKeySorter());
 
-    // Without a batch renderer every part is its own draw; the caster pass
-    // is set again only where the sort key says the state changed.
+    // Parts of one mesh, transform kind and caster pass follow one another
+    // after the sort; the batch renderer merges their draws until the key
+    // (depth aside), the pass or the renderer's property block changes.
+    BatchRenderer batch;
     const ShadowCasterPartData& firstPart = parts[entries[0].partIndex];
     const ChannelAssigns* channels =
         firstPart.material->SetShadowCasterPassWithShader(firstPart.shader, firstPart.subShaderIndex);
@@ -77,16 +80,19 @@ int RenderCasters(int cascade, const ShadowCasters& casters, const ShadowCasterP
         const uint32_t custom = renderer->GetCustomPropertiesHash();
         const uint32_t stateKey = entry.key & ~0x3FFFu;
         if (stateKey != previousKey || entry.passHash != previousHash || custom != previousCustom)
+        {
+            batch.Flush();
             channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);
+        }
         previousKey = stateKey;
         previousHash = entry.passHash;
         previousCustom = custom;
         if (channels == nullptr)
             continue;
         const TransformInfo& info = renderer->GetTransformInfo();
-        device.SetWorldMatrixAndType(info.worldMatrix.GetPtr(), info.transformType);
-        renderer->Render(part.subMeshIndex, *channels);
+        batch.Add(renderer, part.subMeshIndex, channels, info.worldMatrix, info.transformType);
     }
+    batch.Flush();
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());
     return static_cast<int>(entries.size());

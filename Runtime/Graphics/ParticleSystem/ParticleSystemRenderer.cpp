@@ -279,7 +279,13 @@ ParticleSystemRenderer::~ParticleSystemRenderer() = default;
 
 void ParticleSystemRenderer::InitializeClass()
 {
-    BatchRenderer::RegisterRenderMultiple(kRendererParticleSystem, &ParticleSystemRenderer::RenderMultiple);
+    // A system drawing meshes builds a chunk of its own per system.
+    BatchRenderer::RegisterRenderMultiple(kRendererParticleSystem, &ParticleSystemRenderer::RenderMultiple,
+                                          [](const BaseRenderer& renderer) {
+                                              return static_cast<const ParticleSystemRenderer&>(renderer)
+                                                         .GetData()
+                                                         .renderMode != kParticleRenderModeMesh;
+                                          });
 }
 
 void ParticleSystemRenderer::CheckConsistency()

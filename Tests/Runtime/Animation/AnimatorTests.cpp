@@ -188,7 +188,7 @@ protected:
     }
 
     // The rider: Body below the root, Head below Body at (0, 1, 0).
-    Animator& MakeRider(const std::string& name, AnimatorController& controller)
+    Animator& MakeRider(const std::string& name, RuntimeAnimatorController& controller)
     {
         Vexel::GameObject& go = Vexel::CreateGameObject(name, "Transform", nullptr);
         Transform& body = AddChild(*go.QueryComponent<Transform>(), "Body");
@@ -570,6 +570,63 @@ TEST_F(AnimatorTest, AChangedControllerDropsTheDataSetAndTheNextFrameRebuildsIt)
     EXPECT_FALSE(rider->HasControllerData());
 }
 
+// An animator playing an override controller plays its clips in place of
+// the referenced controller's; a change of a clip it puts in, or of the
+// controller it references, reaches the animator through it, and the next
+// frame plays what is there then.
+TEST_F(AnimatorTest, AnOverrideControllerPlaysItsClipsInPlaceOfTheControllers)
+{
+    MakeScene();
+    AnimationClip& drift = MakeClip("Drift", {{"Body", {0, 0, 0}, {0, 0, 2}}});
+    AnimatorOverrideController& over = *NewObject<AnimatorOverrideController>();
+    over.SetName("Drifting");
+    over.SetControllerReference(controller);
+    over.GetClips().push_back(AnimationClipOverride{PPtr<AnimationClip>(sway), PPtr<AnimationClip>(&drift)});
+    over.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Animator& drifter = MakeRider("Drifter", over);
+    ASSERT_TRUE(drifter.HasControllerData());
+    FrameAt(0.25);
+    ExpectNear({0, 0, 0.5f}, Body(drifter).GetLocalPosition());
+    ExpectNear({0.25f, 0, 0}, Body(*rider).GetLocalPosition());
+    // The parameters are the referenced controller's.
+    EXPECT_EQ(drifter.SetBool(Kinetra::crc32("Go"), true), Animator::kGetSetSuccess);
+
+    drift.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(drifter.HasControllerData());
+    EXPECT_TRUE(rider->HasControllerData());
+    FrameAt(0.5);
+    ASSERT_TRUE(drifter.HasControllerData());
+    // Rebuilt, it starts again.
+    ExpectNear({0, 0, 0.5f}, Body(drifter).GetLocalPosition());
+
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(drifter.HasControllerData());
+    EXPECT_FALSE(over.HasAnimationSetBindings());
+    // Without its entry the animator plays the controller's own clip.
+    over.GetClips().clear();
+    FrameAt(0.75);
+    ASSERT_TRUE(drifter.HasControllerData());
+    ExpectNear({0.25f, 0, 0}, Body(drifter).GetLocalPosition());
+
+    // Destroyed, the override leaves the animator with nothing to play.
+    Vexel::DestroyObjectHighLevel(&over, false);
+    EXPECT_FALSE(drifter.HasControllerData());
+    FrameAt(1.0);
+    EXPECT_FALSE(drifter.HasControllerData());
+    EXPECT_EQ(drifter.GetRuntimeAnimatorController(), nullptr);
+}
+
+TEST_F(AnimatorTest, TheAvatarIsWhatTheReferenceResolvesTo)
+{
+    MakeScene();
+    EXPECT_EQ(rider->GetAvatar(), nullptr);
+    Avatar* avatar = NewObject<Avatar>();
+    rider->SetAvatar(avatar);
+    EXPECT_EQ(rider->GetAvatar(), avatar);
+    Vexel::DestroyObjectHighLevel(avatar, false);
+    EXPECT_EQ(rider->GetAvatar(), nullptr);
+}
+
 TEST_F(AnimatorTest, StoredFormRoundTrips)
 {
     MakeScene();
@@ -643,13 +700,38 @@ TEST_F(AnimatorTest, ScriptsHashNamesAndSetTriggers)
     script->ResetTrigger(vx::String("Jump"));
     rider->GetBool(jump, value);
     EXPECT_FALSE(value);
-    // What names no bool or trigger changes nothing and says nothing.
-    console.lines.clear();
-    script->SetTrigger(vx::String("Missing"));
-    script->SetTrigger(vx::String("Speed"));
+    // What names no bool or trigger changes nothing and says why, naming
+    // the parameter.
+    const struct
+    {
+        bool reset;
+        const char* name;
+        const char* warning;
+    } failures[] = {
+        {false, "Missing", "Parameter 'Missing' does not exist."},
+        {true, "Missing", "Parameter 'Missing' does not exist."},
+        {false, "Speed", "Parameter type 'Speed' does not match."},
+        {true, "Count", "Parameter type 'Count' does not match."},
+    };
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE(failure.name);
+        console.lines.clear();
+        if (failure.reset)
+            script->ResetTrigger(vx::String(failure.name));
+        else
+            script->SetTrigger(vx::String(failure.name));
+        ASSERT_EQ(console.lines.size(), 1u) << ::testing::PrintToString(console.Lines());
+        EXPECT_EQ(console.lines[0].type, LogType_Warning);
+        EXPECT_EQ(console.Count(failure.warning), 1) << ::testing::PrintToString(console.Lines());
+    }
     float speed = 0.0f;
     rider->GetFloat(Kinetra::crc32("Speed"), speed);
     EXPECT_EQ(speed, 0.75f);
+    // A success says nothing.
+    console.lines.clear();
+    script->SetTrigger(vx::String("Jump"));
+    script->ResetTrigger(vx::String("Jump"));
     EXPECT_TRUE(console.Lines().empty()) << ::testing::PrintToString(console.Lines());
 
     EXPECT_EQ(script->get_runtimeAnimatorController().Get(),
@@ -659,6 +741,11 @@ TEST_F(AnimatorTest, ScriptsHashNamesAndSetTriggers)
     go.AddComponentInternal(&bare);
     vx::Ref<VexelEngine::Animator> bareScript = vx::RefCast<VexelEngine::Animator>(Scripting::ScriptingWrapperFor(&bare));
     EXPECT_FALSE(bareScript->get_runtimeAnimatorController());
+    // Without controller data a trigger write fails silently.
+    console.lines.clear();
+    bareScript->SetTrigger(vx::String("Jump"));
+    bareScript->ResetTrigger(vx::String("Missing"));
+    EXPECT_TRUE(console.Lines().empty()) << ::testing::PrintToString(console.Lines());
 
     // A destroyed animator raises the null-reference exception.
     Vexel::DestroyObjectHighLevel(rider, false);

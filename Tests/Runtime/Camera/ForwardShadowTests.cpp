@@ -189,6 +189,32 @@ TEST_P(ForwardShadowTest, TheSunPutsTheBoxShadowOnTheGroundWhereItFalls)
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
+// Boxes of one mesh and material cast their shadows from one batch of the
+// shadow pass (the forward pass draws casters one by one), and every box's
+// shadow is where it falls.
+TEST_P(ForwardShadowTest, CastersSharingAMeshCastTheirShadowsFromOneBatch)
+{
+    Sun(Vector3f(1, -1, 0));
+    Mesh* mesh = box->GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh();
+    MakeRenderer("second box", mesh, m_Material, Vector3f(-1, 0.5f, 2));
+    MakeRenderer("third box", mesh, m_Material, Vector3f(-1, 0.5f, 4));
+    // Awoken as a loaded mesh is, each mesh gets its run-time id, which
+    // keeps the ground's casts apart from the boxes'.
+    for (MeshRenderer* renderer : {ground, box})
+        renderer->GetGameObject().QueryComponent<MeshFilter>()->GetSharedMesh()->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const GfxDeviceStats::DrawStats& stats = Device().GetFrameStats().GetDrawStats();
+    const int batches = stats.batches;
+    const int batchedCalls = stats.batchedCalls;
+    RenderFrame();
+    EXPECT_TRUE(CheckNoGLErrors());
+    EXPECT_EQ(stats.batches - batches, 1);
+    EXPECT_EQ(stats.batchedCalls - batchedCalls, 3);
+    std::vector<Vector3f> shadowed = SunShadowed();
+    shadowed.insert(shadowed.end(), {Vector3f(0, 0, 2), Vector3f(0.3f, 0, 2), Vector3f(0, 0, 4)});
+    ExpectShadowAt(shadowed, {Vector3f(0.9f, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 3), Vector3f(0.9f, 0, 4)},
+                   "three boxes");
+}
+
 TEST_P(ForwardShadowTest, NoShadowWithoutShadowsOnTheLightTheQualityOrTheReceiver)
 {
     struct NoShadowCase

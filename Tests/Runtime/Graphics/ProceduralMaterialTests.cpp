@@ -3,11 +3,17 @@
 // waiting, and packing materials into one linked binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "External/facetry/Library/FastPropertyName.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Tests/Runtime/Graphics/RecordingSubstanceKit.h"
@@ -19,15 +25,13 @@ namespace
 class ProceduralTest : public ObjectModelTest
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        SubstanceArchive::RegisterClass();
-        ProceduralMaterial::RegisterClass();
-        ProceduralTexture::RegisterClass();
-    }
+    void RegisterTestClasses() override { RegisterProceduralMaterialClasses(); }
     void SetUp() override
     {
         ObjectModelTest::SetUp();
+        // The engine's start runs the class set-up; the object model alone
+        // does not. Its clean-up comes with the object model's.
+        ProceduralMaterial::InitializeClass();
         SetSubstanceKit(&kit);
     }
     void TearDown() override
@@ -139,6 +143,69 @@ TEST_F(ProceduralTest, AStoredMaterialReadsBackWithItsRunTimeBitsCleared)
     EXPECT_EQ(read.alteredTexturesUID, (std::set<uint32_t>{3, 9}));
     ASSERT_EQ(read.enumValues.size(), 2u);
     EXPECT_EQ(read.enumValues[1].text, "four");
+}
+
+// A procedural material is a material: its stored form is a material's
+// followed by its own fields, which a plain material's reader would read as
+// far as it goes; it resets and copies itself for a renderer as one, the
+// copy keeping the class.
+TEST_F(ProceduralTest, TheStoredFormStartsWithTheMaterialsFields)
+{
+    ProceduralMaterial* procedural = NewMaterial("Marble", NewArchive(), {NewTexture(3)});
+    Vexel::Material* plain = NewObject<Vexel::Material>();
+    for (Vexel::Material* material : {static_cast<Vexel::Material*>(procedural), plain})
+    {
+        material->SetName("Marble");
+        material->SetShaderKeywords({"VEINED", "POLISHED"});
+        material->SetCustomRenderQueue(2100);
+        material->GetWritableSavedProperties().m_Floats[Facetry::FastPropertyName("_Glossiness")] = 0.25f;
+    }
+    EXPECT_TRUE(procedural->IsDerivedFrom(Vexel::Material::kClassID));
+    const std::vector<uint8_t> own = WriteStoredObject(*procedural);
+    const std::vector<uint8_t> material = WriteStoredObject(*plain);
+    ASSERT_GT(own.size(), material.size() + 4);
+    EXPECT_TRUE(std::equal(material.begin(), material.end(), own.begin()));
+    int32_t width = 0;
+    std::memcpy(&width, own.data() + material.size(), sizeof(width));
+    EXPECT_EQ(width, 9) << "m_Width follows the material's fields";
+
+    ProceduralMaterial* target = NewObject<ProceduralMaterial>();
+    ReadStoredObject(own, *target);
+    EXPECT_EQ(target->GetShaderKeywords(), (std::vector<std::string>{"VEINED", "POLISHED"}));
+    EXPECT_EQ(target->GetCustomRenderQueue(), 2100);
+    EXPECT_EQ(target->GetSavedProperties().m_Floats.at(Facetry::FastPropertyName("_Glossiness")), 0.25f);
+    EXPECT_EQ(target->GetPrototypeName(), "Marble");
+    ASSERT_EQ(target->GetTextureReferences().size(), 1u);
+
+    // Reset is the material's.
+    target->Reset();
+    EXPECT_EQ(target->GetCustomRenderQueue(), -1);
+    EXPECT_TRUE(target->GetSavedProperties().m_Floats.empty());
+}
+
+TEST_F(ProceduralTest, ARenderersCopyIsACloneOfItsOwnClass)
+{
+    ProceduralMaterial* source = SimpleMaterial({Input("value", 0, 3)});
+    source->SetCustomRenderQueue(2200);
+    Vexel::GameObject* owner = NewObject<Vexel::GameObject>();
+    Vexel::Material* copy = Vexel::Material::GetInstantiatedMaterial(source, owner, true);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(copy->GetClassID(), ProceduralMaterial::kClassID);
+    EXPECT_STREQ(copy->GetName(), "Marble (Instance)");
+    EXPECT_EQ(copy->GetCustomRenderQueue(), 2200);
+    EXPECT_EQ(copy->GetOwnerInstanceID(), owner->GetInstanceID());
+    ProceduralMaterial& clone = static_cast<ProceduralMaterial&>(*copy);
+    EXPECT_NE(clone.GetFlags() & ProceduralMaterial::kFlagClone, 0u);
+    EXPECT_NE(clone.GetFlags() & ProceduralMaterial::kFlagSharesSourceTextures, 0u);
+    EXPECT_EQ(clone.GetTextures(), source->GetTextures());
+    EXPECT_EQ(clone.GetSubstanceInputs()[0].name, "value");
+    EXPECT_EQ(Vexel::Material::GetInstantiatedMaterial(copy, owner, true), copy);
+    // A plain material's copy stays plain.
+    Vexel::Material* plain = NewObject<Vexel::Material>();
+    Vexel::Material* plainCopy = Vexel::Material::GetInstantiatedMaterial(plain, owner, true);
+    ASSERT_NE(plainCopy, nullptr);
+    EXPECT_EQ(plainCopy->GetClassID(), Vexel::Material::kClassID);
 }
 
 TEST_F(ProceduralTest, StoredTextureFormatsOutsideTheRangeBecomeZero)

@@ -12,6 +12,9 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
@@ -30,9 +33,16 @@ class ObjectModelHost : public ObjectModelTest
 {
 public:
     using ObjectModelTest::persistentManager;
-    void Start() { SetUp(); }
+    void Start()
+    {
+        SetUp();
+        ProceduralMaterial::InitializeClass();
+    }
     void Stop() { TearDown(); }
     void TestBody() override {}
+
+protected:
+    void RegisterTestClasses() override { RegisterProceduralMaterialClasses(); }
 };
 
 // A program "vp" with one variant per device version and keyword set: the
@@ -241,6 +251,72 @@ TEST_P(MaterialPixelTest, ASavedTextureIsDrawnOnceTheSheetIsBuilt)
     LockObjectCreation();
     delete_object_internal(texture);
     UnlockObjectCreation();
+}
+
+// A renderer's copy of a procedural material is a clone that draws with its
+// source's textures until its first rebuild; the first generated upload
+// into each of its own textures puts that texture in place of the source's
+// in the copy's sheet, and the source draws on with its own.
+TEST_P(MaterialPixelTest, AProceduralCopyDrawsItsOwnGeneratedTextureOnceUploaded)
+{
+    const DataFolderShader* unlit = FindDataFolderShader("Unlit-Texture.shader");
+    ASSERT_NE(unlit, nullptr);
+    Shader* shader = m_Library->RegisterShader(unlit->text);
+    ASSERT_TRUE(shader->IsSupported());
+    auto produce = [](int classID) { return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault); };
+    auto upload = [](ProceduralTexture& texture, PixelRGBA color) {
+        uint8_t texel[4] = {color.r, color.g, color.b, color.a};
+        SubstanceTexture_ out;
+        out.buffer = texel;
+        out.level0Width = out.level0Height = 1;
+        out.mipmapCount = 1;
+        texture.UploadSubstanceTexture(out);
+    };
+    auto* package = static_cast<SubstanceArchive*>(produce(SubstanceArchive::kClassID));
+    const uint8_t bytes[] = {'P', 'K', 'G'};
+    package->SetBufferData(bytes, sizeof(bytes));
+    auto* generated = static_cast<ProceduralTexture*>(produce(ProceduralTexture::kClassID));
+    generated->Reset();
+    generated->SetSubstanceFormat(1);
+    generated->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(generated->GetRuntimeFormat(), kTexFormatRGBA32);
+    upload(*generated, kBlue);
+    auto* source = static_cast<ProceduralMaterial*>(produce(ProceduralMaterial::kClassID));
+    source->Reset();
+    source->SetName("Marble");
+    source->SetShader(shader);
+    source->SetLoadingBehavior(ProceduralMaterial::kLoadingDoNothing);
+    source->SetSubstancePackage(package);
+    source->GetTextureReferences().push_back(PPtr<ProceduralTexture>(generated));
+    source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_FALSE(source->IsBroken());
+    source->SetTexture(FastPropertyName("_MainTex"), generated);
+    DrawWith(*source);
+    EXPECT_EQ(ReadBackBuffer(32, 32), kBlue) << ReadBackBuffer(32, 32);
+
+    auto* owner = static_cast<Vexel::GameObject*>(produce(Vexel::GameObject::kClassID));
+    Material* copy = Material::GetInstantiatedMaterial(source, owner, true);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetClassID(), ProceduralMaterial::kClassID);
+    auto& clone = static_cast<ProceduralMaterial&>(*copy);
+    Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+    DrawWith(clone);
+    EXPECT_EQ(ReadBackBuffer(32, 32), kBlue) << "the copy shares its source's texture";
+
+    clone.RebuildTextures();
+    ASSERT_EQ(clone.GetTextures().size(), 1u);
+    ProceduralTexture* own = clone.GetTextures()[0];
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, generated);
+    upload(*own, kRed);
+    EXPECT_EQ(own->GetRuntimeFlags() & ProceduralTexture::kFlagCloneBindsSource, 0);
+    EXPECT_EQ(clone.GetTexture(FastPropertyName("_MainTex")), own);
+    Device().Clear(kGfxClearAll, kBlack, 1.0f, 0);
+    DrawWith(clone);
+    EXPECT_EQ(ReadBackBuffer(32, 32), kRed) << ReadBackBuffer(32, 32);
+    DrawWith(*source);
+    EXPECT_EQ(ReadBackBuffer(32, 32), kBlue) << "the source keeps its own";
+    EXPECT_TRUE(CheckNoGLErrors());
 }
 
 // A texture of two texels, red then blue, through the data folder's

@@ -4,8 +4,14 @@
 // the stored form.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProgram.h"
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Serialize/RedirectRoundTripSupport.h"
 #include "Tests/Runtime/Shaders/ColorSpaceFixture.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -351,3 +357,80 @@ TEST_F(MaterialTest, TheDefaultMaterialsAreMadeAgainAfterTheObjectModelRestarts)
         }
     }
 }
+
+namespace
+{
+const char* const kTwoKindsText =
+    "Shader \"TwoKinds\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Env (\"Env\", CUBE) = \"\" {} } "
+    "SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }";
+
+// A texture of another dimension than its property declares is bound all
+// the same, after the environment's error and the sheet's, which names the
+// property; that holds for a texture set from code and for a saved one
+// applied with its placement.
+TEST_F(MaterialTest, ATextureOfAnotherDimensionIsBoundAfterTheErrors)
+{
+    Shader* twoKinds = MakeShader(kTwoKindsText);
+    Texture2D* flat = NewObject<Texture2D>();
+    ASSERT_TRUE(flat->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    Cubemap* cube = NewObject<Cubemap>();
+    ASSERT_EQ(flat->GetDimension(), kTexDim2D);
+    ASSERT_EQ(cube->GetDimension(), kTexDimCUBE);
+    const struct
+    {
+        const char* property;
+        Texture* texture;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"_MainTex", flat, {}},
+        {"_Env", cube, {}},
+        {"_MainTex", cube,
+         {"Error assigning cubemap texture to 2D texture property: Dimensions must match",
+          "Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"}},
+        {"_Env", flat,
+         {"Error assigning 2D texture to cubemap texture property: Dimensions must match",
+          "Error assigning 2D texture to cubemap texture property '_Env': Dimensions must match"}},
+    };
+    for (bool saved : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.property) + (saved ? " saved" : " set") + " with a " +
+                         GetTextureDimensionName(c.texture->GetDimension()));
+            Material* material = Material::CreateMaterial(twoKinds, 0);
+            material->GetProperties();
+            ScopedLogCapture log;
+            if (saved)
+            {
+                material->GetWritableSavedProperties().m_TexEnvs[MaterialProperty(c.property)].m_Texture =
+                    PPtr<Texture>(c.texture);
+                material->BuildProperties();
+            }
+            else
+                material->SetTexture(MaterialProperty(c.property), c.texture);
+            std::vector<std::string> errors;
+            for (const CapturedLine& line : log.lines)
+                if (line.text.find("Dimensions must match") != std::string::npos)
+                {
+                    EXPECT_EQ(line.type, LogType_Error);
+                    errors.push_back(line.text.substr(0, line.text.find('\n')));
+                }
+            EXPECT_EQ(errors, c.errors);
+            const Facetry::TexEnv* env = material->GetProperties()->GetTexEnv(MaterialProperty(c.property));
+            ASSERT_NE(env, nullptr);
+            EXPECT_EQ(env->GetTextureID(), c.texture->GetTextureID());
+            EXPECT_EQ(env->GetBoundDimension(), c.texture->GetDimension());
+        }
+}
+
+// An environment bound by id alone (a render target, a lightmap) is not
+// checked: only a texture object has a dimension of its own.
+TEST_F(MaterialTest, AnIdBoundWithoutItsTextureIsNotChecked)
+{
+    Material* material = Material::CreateMaterial(MakeShader(kTwoKindsText), 0);
+    ScopedLogCapture log;
+    material->GetWritableProperties()->SetRectTextureID(MaterialProperty("_Env"), 77, 16, 16, 1.0f / 16, 1.0f / 16, 1,
+                                                        1);
+    EXPECT_EQ(log.Count("Dimensions must match"), 0) << testing::PrintToString(log.Lines());
+    EXPECT_EQ(material->GetProperties()->GetTexEnv(MaterialProperty("_Env"))->GetTextureID(), 77u);
+}
+}  // namespace

@@ -243,8 +243,8 @@ public:
     void BeforeDrawCall(bool) override {}
     bool IsPositionRequiredForTexGen(int) const override { return false; }
     bool IsNormalRequiredForTexGen(int) const override { return false; }
-    bool IsPositionRequiredForTexGen() const override { return false; }
-    bool IsNormalRequiredForTexGen() const override { return false; }
+    bool IsPositionRequiredForTexGen() const override { return positionTexGen; }
+    bool IsNormalRequiredForTexGen() const override { return normalTexGen; }
     void ReloadResources() override {}
 
     void Record(const char* call) { calls.push_back(call); }
@@ -273,6 +273,9 @@ public:
     bool fragmentActive = false;
     int programsMade = 0;
     int subProgramsDestroyed = 0;
+    // What the texture-coordinate generation of the current pass needs.
+    bool positionTexGen = false;
+    bool normalTexGen = false;
     const ChannelAssigns* lastProgramChannels = nullptr;
     GpuProgram* lastPrograms[kShaderTypeCount] = {};
     const GpuProgramParameters* lastParams[kShaderTypeCount] = {};

@@ -6,11 +6,14 @@
 // renderers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshIntermediateRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -196,6 +199,75 @@ TEST_P(CanvasPixelTest, AWorldCanvasIsDrawnByTheCameraThatSeesIt)
     GetRenderManager().RenderCameras();
     EXPECT_TRUE(CheckNoGLErrors());
     ExpectTwoRectangles();
+}
+
+// What a camera rendered on demand runs before it renders, in order.
+std::vector<std::string> gOnDemandSteps;
+PlayerLoopCallback gAlign = nullptr;
+PlayerLoopCallback gWillRender = nullptr;
+// Stands for the scripts that build their graphics when the canvases are
+// about to render.
+std::function<void()> gBuildGraphics;
+
+void RecordAlign()
+{
+    gOnDemandSteps.push_back("align");
+    gAlign();
+}
+
+void RecordWillRender()
+{
+    gOnDemandSteps.push_back("will render");
+    gWillRender();
+    if (gBuildGraphics)
+        gBuildGraphics();
+}
+
+// A camera rendered by a script outside the frame's passes brings its
+// canvases up to date itself: a camera canvas follows the camera that
+// moved since the canvas was fitted, graphics the scripts build when the
+// canvases are about to render are drawn, and a world canvas is drawn as
+// well, all by this one render.
+TEST_P(CanvasPixelTest, ACameraRenderedOnDemandAlignsRebuildsAndEmitsItsCanvases)
+{
+    ASSERT_NE(nullptr, material);
+    Camera& camera = PixelCamera();
+    UI::Canvas& cameraCanvas = OverlayCanvas(0, UI::Canvas::kScreenSpaceCamera, &camera);
+    cameraCanvas.SetPlaneDistance(10);
+    cameraCanvas.UpdateCanvasRectTransform(true);
+    ASSERT_EQ(UI::Canvas::kScreenSpaceCamera, cameraCanvas.GetRenderMode());
+    TwoRectangles(cameraCanvas);
+    camera.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(500, 0, 0));
+    UI::Canvas& world = OverlayCanvas(0, UI::Canvas::kWorldSpace);
+    static_cast<UI::RectTransform*>(world.GetGameObject().QueryComponentExactTypeImplementation(
+                                        UI::RectTransform::kClassID))
+        ->SetPosition(Vector3f(500, 0, 20));
+
+    gOnDemandSteps.clear();
+    gAlign = gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera;
+    gWillRender = gPlayerLoopCallbacks.WillRenderCanvases;
+    ASSERT_NE(nullptr, gAlign);
+    ASSERT_NE(nullptr, gWillRender);
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &RecordAlign;
+    gPlayerLoopCallbacks.WillRenderCanvases = &RecordWillRender;
+    gBuildGraphics = [&] { Rectangle(world, Vector2f(20, 20), Vector2f(16, 16), ColorRGBA32(0, 0, 255, 255)); };
+    camera.StandaloneRender(2, nullptr, std::string());
+    gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = gAlign;
+    gPlayerLoopCallbacks.WillRenderCanvases = gWillRender;
+    gBuildGraphics = nullptr;
+
+    EXPECT_TRUE(CheckNoGLErrors());
+    EXPECT_EQ(gOnDemandSteps, (std::vector<std::string>{"align", "will render"}));
+    EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 4, 4));
+    EXPECT_EQ(Pixel(255, 0, 0, 255), ReadTarget(nullptr, 20, 20));
+    EXPECT_EQ(Pixel(0, 255, 0, 255), ReadTarget(nullptr, 30, 30));
+    EXPECT_EQ(Pixel(0, 0, 255, 255), ReadTarget(nullptr, 50, 50));
+    EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 4, 50));
+    // The draws were this camera's for this render only.
+    Fill(nullptr, 0, 0, 0);
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 20, 20));
+    EXPECT_EQ(Pixel(0, 0, 0, 255), ReadTarget(nullptr, 50, 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CanvasPixelTest, ::testing::Values(2, 3), GLESVersionName);

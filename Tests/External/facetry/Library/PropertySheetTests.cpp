@@ -247,7 +247,7 @@ TEST_F(FacetryLibrary, UnboundEnvironmentsDrawWithTheirDefaultTexture)
     Facetry::g_GlobalProperties->SetRectTextureID(Name("_GlobalFallbackTex"), 77, 2, 2, 0.5f, 0.5f, 1, 1);
     TexEnv env;
     env.SetDefaultTexture(Name("_GlobalFallbackTex"));
-    env.SetTextureInfo(0, kTexDim2D, nullptr);
+    env.SetTextureInfo(0, kTexDim2D, nullptr, nullptr);
     EXPECT_EQ(env.GetEffectiveTextureID(), 77u);
 
     // Without a default name the built-in default of the declared dimension
@@ -318,7 +318,7 @@ TEST_F(FacetryLibrary, TextureLookupsFallThroughToTheDefaultOfTheDimension)
 {
     SheetPtr sheet = NewSheet();
     TexEnv* cube = &*sheet->GetOrCreateTextureProperty(Name("_LookupCube")).texEnv;
-    cube->SetTextureInfo(31, kTexDimCUBE, nullptr);
+    cube->SetTextureInfo(31, kTexDimCUBE, nullptr, nullptr);
     shaderprops::PropertyLocation location;
     const TexEnv* found = shaderprops::GetTexEnv(sheet.get(), Name("_LookupCube"), kTexDim2D, location);
     EXPECT_EQ(location, shaderprops::kPropertyDefault);

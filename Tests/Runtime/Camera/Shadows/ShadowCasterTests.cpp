@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "External/facetry/Library/ShaderTags.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
@@ -36,6 +39,7 @@ protected:
     void SetUp() override
     {
         objects.Start();
+        boxBatching = std::make_unique<ScopedBoxBatching>();
         caps = std::make_unique<ScopedGraphicsCaps>();
         device = std::make_unique<RecordingGfxDevice>();
         library = std::make_unique<ShaderLibraryScope>();
@@ -53,6 +57,7 @@ protected:
     void TearDown() override
     {
         library.reset();
+        boxBatching.reset();
         objects.Stop();
         device.reset();
         caps.reset();
@@ -100,6 +105,7 @@ protected:
     Light& SunFromAbove() { return objects.MakeLight(kLightDirectional, Vector3f(0, 50, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis)); }
 
     ShadowObjects objects;
+    std::unique_ptr<ScopedBoxBatching> boxBatching;
     std::unique_ptr<ScopedGraphicsCaps> caps;
     std::unique_ptr<RecordingGfxDevice> device;
     std::unique_ptr<ShaderLibraryScope> library;
@@ -496,6 +502,58 @@ TEST_F(CasterDrawingTest, PartsDrawGroupedByPassThenMeshThenDepth)
     EXPECT_EQ(log, expected);
     // The view the caller set is back after the draws.
     EXPECT_EQ(std::memcmp(device->GetViewMatrix(), view.GetPtr(), sizeof(float) * 16), 0);
+}
+
+// Batches of boxes, traced as "[a b]" by the first box's trace.
+void TraceBatch(const BatchInstanceData* instances, size_t count, const ChannelAssigns&)
+{
+    std::string names;
+    for (size_t i = 0; i < count; ++i)
+        names += (i == 0 ? "" : " ") + static_cast<const BoxRenderer*>(instances[i].renderer)->name;
+    static_cast<const BoxRenderer*>(instances[0].renderer)->drawTrace->push_back("[" + names + "]");
+}
+
+TEST_F(CasterDrawingTest, CastersOfOneMeshAndPassShareABatchUntilAPropertyBlockDiffers)
+{
+    ScopedBoxBatching tracing(&TraceBatch);
+    Vexel::Material* other = Vexel::Material::CreateMaterial(casterShader, 0);
+    other->SetShaderKeywords({"OTHER_CASTER"});
+    casterMaterial->GetProperties();
+    other->GetProperties();
+    ASSERT_NE(casterMaterial->GetShadowCasterHash(), other->GetShadowCasterHash());
+    std::vector<std::string> trace;
+    const struct
+    {
+        const char* name;
+        Vexel::Material* material;
+        uint32_t mesh;
+        float z;
+        uint32_t custom;
+    } boxes[] = {
+        {"b", casterMaterial, 1, 6, 0},   // beside a: one batch, nearest first
+        {"c", casterMaterial, 1, 7, 99},  // its own property block: a batch of its own
+        {"a", casterMaterial, 1, 5, 0},
+        {"d", casterMaterial, 1, 8, 0},   // the block changes back: another batch
+        {"e", casterMaterial, 2, 5, 0},   // another mesh
+        {"f", other, 1, 5, 0},            // another caster pass
+        {"g", other, 1, 6, 0},
+    };
+    for (const auto& box : boxes)
+    {
+        BoxRenderer& renderer = Add(box.material, box.mesh, box.z);
+        renderer.name = box.name;
+        renderer.drawTrace = &trace;
+        renderer.SetCustomPropertiesHash(box.custom);
+    }
+    EXPECT_EQ(Draw(), 7);
+    std::vector<std::string> ownPass = {"[a b]", "c", "d", "e"};
+    std::vector<std::string> otherPass = {"[f g]"};
+    std::vector<std::string> expected;
+    const bool ownFirst = casterMaterial->GetShadowCasterHash() < other->GetShadowCasterHash();
+    for (const std::vector<std::string>* group : ownFirst ? std::vector{&ownPass, &otherPass}
+                                                          : std::vector{&otherPass, &ownPass})
+        expected.insert(expected.end(), group->begin(), group->end());
+    EXPECT_EQ(trace, expected);
 }
 
 TEST_F(CasterDrawingTest, ACascadeNoCasterIsInDrawsNothing)

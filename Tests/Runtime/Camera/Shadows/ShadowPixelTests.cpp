@@ -168,6 +168,7 @@ protected:
         if (HasFatalFailure())
             return;
         objects.Start();
+        boxBatching = std::make_unique<ScopedBoxBatching>();
         GetRenderManager().SetWindowRect(Rectf(0, 0, kBackBufferSize, kBackBufferSize));
         library = std::make_unique<ShaderLibraryScope>();
         ShaderLibraryScope::InstallErrorShader(objects.Model().persistentManager,
@@ -189,6 +190,7 @@ protected:
         {
             SetNoShadowsKeywords();
             library.reset();
+            boxBatching.reset();
             objects.Stop();
         }
         InFrame<GLESDeviceTest>::TearDown();
@@ -274,6 +276,7 @@ protected:
     }
 
     ShadowObjects objects;
+    std::unique_ptr<ScopedBoxBatching> boxBatching;
     std::unique_ptr<ShaderLibraryScope> library;
     Shader* shader = nullptr;
     Vexel::Material* material = nullptr;

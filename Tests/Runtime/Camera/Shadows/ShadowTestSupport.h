@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
@@ -38,6 +39,8 @@ public:
         drawnSubsets.push_back(subset);
         if (drawLog != nullptr)
             drawLog->push_back(this);
+        if (drawTrace != nullptr)
+            drawTrace->push_back(name);
     }
     void UpdateTransformInfo() override { ++transformUpdates; }
     int GetLayer() const override { return m_Layer; }
@@ -47,6 +50,8 @@ public:
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
     void SetReceiveShadowsForTest(bool receive) { m_ReceiveShadows = receive; }
     void MarkTransformDirty() { m_TransformDirty = true; }
+    // Stands for a property block of its own.
+    void SetCustomPropertiesHash(uint32_t hash) { m_CustomPropertiesHash = hash; }
 
     std::vector<Vexel::Material*> materials;
     std::vector<int> drawnSubsets;
@@ -54,9 +59,32 @@ public:
     uint32_t meshID = 0;
     // Every renderer drawn, in order, when set.
     std::vector<const BoxRenderer*>* drawLog = nullptr;
+    // The name of every draw of it, when set (batches add theirs).
+    std::vector<std::string>* drawTrace = nullptr;
+    std::string name;
 
 private:
     int m_Layer;
+};
+
+// Box renderers stand in for mesh renderers but are none: while one of
+// these lives, collected boxes go to function (null: each box draws on its
+// own) instead of the mesh renderer's batching. Made after the object model
+// starts, which registers the mesh renderer's.
+class ScopedBoxBatching
+{
+public:
+    explicit ScopedBoxBatching(RenderMultipleFunction function = nullptr)
+        : m_Saved(BatchRenderer::GetRenderMultiple(kRendererMesh))
+    {
+        BatchRenderer::RegisterRenderMultiple(kRendererMesh, function);
+    }
+    ~ScopedBoxBatching() { BatchRenderer::RegisterRenderMultiple(kRendererMesh, m_Saved); }
+    ScopedBoxBatching(const ScopedBoxBatching&) = delete;
+    ScopedBoxBatching& operator=(const ScopedBoxBatching&) = delete;
+
+private:
+    RenderMultipleFunction m_Saved;
 };
 
 // The dynamic renderer list of a small scene, as scene culling would hand

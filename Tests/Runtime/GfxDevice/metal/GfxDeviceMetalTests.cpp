@@ -1490,7 +1490,7 @@ TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
     const Facetry::FastPropertyName flatName("_MetalCombinerFlat");
     Facetry::PropertySheet& made = *new Facetry::PropertySheet();
     auto* cube = new Facetry::TexEnv(kTexDimCUBE);
-    cube->SetTextureInfo(51, kTexDimCUBE, nullptr);
+    cube->SetTextureInfo(51, kTexDimCUBE, nullptr, nullptr);
     made.AddTextureProperty(cubeName, cube);
     Facetry::TextureBinding bindings[3];
     bindings[0].texName = cubeName;
@@ -1510,10 +1510,10 @@ TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
     // Drawn later with a sheet where the same names hold 2D textures.
     Facetry::PropertySheet& drawn = *new Facetry::PropertySheet();
     auto* flatForCube = new Facetry::TexEnv(kTexDim2D);
-    flatForCube->SetTextureInfo(52, kTexDim2D, nullptr);
+    flatForCube->SetTextureInfo(52, kTexDim2D, nullptr, nullptr);
     drawn.AddTextureProperty(cubeName, flatForCube);
     auto* flat = new Facetry::TexEnv(kTexDim2D);
-    flat->SetTextureInfo(53, kTexDim2D, nullptr);
+    flat->SetTextureInfo(53, kTexDim2D, nullptr, nullptr);
     drawn.AddTextureProperty(flatName, flat);
     StartFrame(1);
     device->SetTextureCombiners(handle, &drawn);

@@ -114,6 +114,25 @@ protected:
 
     PixelRGBA At(float x, float y) { return ReadBackBuffer(int(x * kBackBufferSize), int(y * kBackBufferSize)); }
 
+    // White triangle (0, 0), (1, 0), (0, 1) for mesh particles; null when
+    // its indices are refused.
+    static Mesh* UnitTriangleMesh()
+    {
+        const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        Mesh* mesh = MakeTestMesh(3, mask);
+        StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+        StrideIterator<ColorRGBA32> c = mesh->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+        const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        for (int v = 0; v < 3; ++v)
+        {
+            p[v] = corners[v];
+            c[v] = ColorRGBA32(255, 255, 255, 255);
+        }
+        mesh->SetSubMeshCount(1, false);
+        const uint16_t triangle[3] = {0, 1, 2};
+        return mesh->SetIndicesComplex(triangle, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices) ? mesh : nullptr;
+    }
+
     ChannelAssigns channels;
     const PixelRGBA black = Pixel(0, 0, 0, 255);
 };
@@ -152,19 +171,8 @@ TEST_P(ParticleRendererTest, StretchedParticlesTrailBehindTheirVelocity)
 
 TEST_P(ParticleRendererTest, MeshParticlesDrawTheirMeshAndAMissingMeshDrawsNothing)
 {
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    Mesh* mesh = MakeTestMesh(3, mask);
-    StrideIterator<Vector3f> p = mesh->GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
-    StrideIterator<ColorRGBA32> c = mesh->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
-    const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    for (int v = 0; v < 3; ++v)
-    {
-        p[v] = corners[v];
-        c[v] = ColorRGBA32(255, 255, 255, 255);
-    }
-    mesh->SetSubMeshCount(1, false);
-    const uint16_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndicesComplex(triangle, 3, 0, kPrimitiveTriangles, kIndexFlagShortIndices));
+    Mesh* mesh = UnitTriangleMesh();
+    ASSERT_NE(mesh, nullptr);
 
     GameObject& go = MakeSystem();
     ParticleSystemRenderer& renderer = RendererOf(go);
@@ -179,6 +187,52 @@ TEST_P(ParticleRendererTest, MeshParticlesDrawTheirMeshAndAMissingMeshDrawsNothi
     EXPECT_EQ(black, At(0.35f, 0.35f)) << "beyond the first hypotenuse";
     EXPECT_EQ(black, At(0.85f, 0.85f));
     EXPECT_TRUE(SystemOf(go).GetParticles().usesAxisOfRotation) << "mesh particles turn about their axis";
+}
+
+// Through the batch renderer, billboard systems are collected and drawn in
+// one draw at the flush; a system drawing meshes is drawn when it is added.
+TEST_P(ParticleRendererTest, TheBatchRendererCollectsBillboardsButNotMeshParticles)
+{
+    Mesh* mesh = UnitTriangleMesh();
+    ASSERT_NE(mesh, nullptr);
+
+    GameObject& a = MakeSystem();
+    GameObject& b = MakeSystem();
+    AddParticle(SystemOf(a), Vector3f(0.25f, 0.25f, 0), 0.2f, ColorRGBA32(255, 0, 0, 255));
+    AddParticle(SystemOf(b), Vector3f(0.75f, 0.75f, 0), 0.2f, ColorRGBA32(0, 255, 0, 255));
+    GameObject& m = MakeSystem();
+    GameObject& n = MakeSystem();
+    for (GameObject* go : {&m, &n})
+    {
+        RendererOf(*go).GetData().renderMode = kParticleRenderModeMesh;
+        RendererOf(*go).SetMesh(0, mesh);
+    }
+    AddParticle(SystemOf(m), Vector3f(0.1f, 0.6f, 0), 0.2f, ColorRGBA32(0, 0, 255, 255));
+    AddParticle(SystemOf(n), Vector3f(0.6f, 0.1f, 0), 0.2f, ColorRGBA32(255, 255, 0, 255));
+
+    const auto& stats = Device().GetFrameStats().GetDrawStats();
+    const int before = stats.calls;
+    {
+        BatchRenderer batch;
+        batch.Add(&RendererOf(a), 0, &channels, Matrix4x4f::identity, kNoScaleTransform);
+        batch.Add(&RendererOf(b), 0, &channels, Matrix4x4f::identity, kNoScaleTransform);
+        EXPECT_EQ(stats.calls, before) << "billboards wait for the flush";
+        EXPECT_EQ(batch.GetPendingCount(), 2u);
+        batch.Flush();
+        EXPECT_EQ(stats.calls, before + 1) << "both systems in one draw";
+        batch.Add(&RendererOf(m), 0, &channels, Matrix4x4f::identity, kNoScaleTransform);
+        EXPECT_EQ(stats.calls, before + 2);
+        batch.Add(&RendererOf(n), 0, &channels, Matrix4x4f::identity, kNoScaleTransform);
+        EXPECT_EQ(stats.calls, before + 3);
+        EXPECT_EQ(batch.GetPendingCount(), 0u);
+    }
+    EXPECT_EQ(stats.calls, before + 3);
+    EXPECT_TRUE(CheckNoGLErrors());
+    EXPECT_EQ(Pixel(255, 0, 0, 255), At(0.25f, 0.25f));
+    EXPECT_EQ(Pixel(0, 255, 0, 255), At(0.75f, 0.75f));
+    EXPECT_TRUE(At(0.13f, 0.63f).Near(Pixel(0, 0, 255, 255), 1));
+    EXPECT_TRUE(At(0.63f, 0.13f).Near(Pixel(255, 255, 0, 255), 1));
+    EXPECT_EQ(black, At(0.45f, 0.45f));
 }
 
 TEST_P(ParticleRendererTest, SortModesDecideWhichParticleIsDrawnOnTop)
