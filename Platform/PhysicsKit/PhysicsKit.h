@@ -595,6 +595,13 @@ struct ClothMeshData
 // The thickest a cloth may be; thicker values (and values below 0) are
 // brought into range with a message.
 constexpr float kMaxClothThickness = 10.0f;
+// The densest a cloth may be (mass per area), and the most that mutual
+// collision hands a body of what the cloth was given. Values beyond them,
+// negative ones, and a friction or an attachment response outside 0 to 1,
+// are brought into range with a message: beyond them a cloth's push
+// throws the bodies it meets (and the cloth with them) out of the finite.
+constexpr float kMaxClothDensity = 1e4f;
+constexpr float kMaxClothCollisionResponse = 100.0f;
 
 // A cloth's description; the cloth's vertices start where the mesh's points
 // are, in world space. Density is mass per area. The tear factors are the
@@ -633,7 +640,8 @@ struct ClothDesc
 // from either side, height fields from above) of groups its group collides
 // with, other than those it is attached to; friction slows them along a
 // shape. With mutual collision a body's shapes are pushed back by the
-// collision response coefficient times what the cloth was given; with self
+// collision response coefficient times what the cloth was given (never
+// more than brings the body's point to the vertex's own change); with self
 // collision its vertices keep the self-collision thickness away from its
 // own triangles that were further than that apart in the cooked mesh, and
 // none passes through such a triangle in a step, however far they move in
@@ -646,7 +654,8 @@ public:
     virtual ~Cloth() = default;
     virtual uint32_t getFlags() const = 0;
     virtual void setFlags(uint32_t flags) = 0;
-    // Each setter refuses (with a message) a value that is not finite.
+    // Each setter refuses (with a message) a value that is not finite, and
+    // brings one out of range into range (with a message).
     virtual void setThickness(float value) = 0;
     virtual float getThickness() const = 0;
     virtual void setSelfCollisionThickness(float value) = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,17 @@
 
 namespace PhysicsKit::Backend
 {
+namespace
+{
+// A bound as a message gives it: "0", not "0.000000".
+std::string KitNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+}  // namespace
+
 // --- values, constraints and links ------------------------------------------
 
 BulletCloth::BulletCloth(BulletScene& scene, const ClothDesc& desc)
@@ -25,15 +37,16 @@ BulletCloth::BulletCloth(BulletScene& scene, const ClothDesc& desc)
       m_Group(desc.collisionGroup),
       m_Thickness(ClothThicknessInRange(desc.thickness, "thickness")),
       m_SelfCollisionThickness(ClothThicknessInRange(desc.selfCollisionThickness, "self-collision thickness")),
-      m_Density(desc.density),
+      m_Density(ClothValueInRange(desc.density, 0.0f, kMaxClothDensity, "density")),
       m_Bending(desc.bendingStiffness),
       m_Stretching(desc.stretchingStiffness),
       m_Damping(desc.dampingCoefficient),
-      m_Friction(desc.friction),
+      m_Friction(ClothValueInRange(desc.friction, 0.0f, 1.0f, "friction")),
       m_Pressure(desc.pressure),
       m_TearFactor(desc.tearFactor),
-      m_CollisionResponse(desc.collisionResponseCoefficient),
-      m_AttachmentResponse(desc.attachmentResponseCoefficient),
+      m_CollisionResponse(
+          ClothValueInRange(desc.collisionResponseCoefficient, 0.0f, kMaxClothCollisionResponse, "collision response")),
+      m_AttachmentResponse(ClothValueInRange(desc.attachmentResponseCoefficient, 0.0f, 1.0f, "attachment response")),
       m_AttachmentTearFactor(desc.attachmentTearFactor),
       m_Acceleration(desc.externalAcceleration)
 {
@@ -306,21 +319,21 @@ void BulletCloth::BuildLinks()
     m_Body->updateLinkConstants();
 }
 
-float BulletCloth::ClothThicknessInRange(float value, const char* what)
+float BulletCloth::ClothValueInRange(float value, float lo, float hi, const char* what)
 {
     if (!std::isfinite(value))
         return value;
-    if (value < 0.0f)
+    if (value < lo)
     {
-        KitError(std::string("Physics: a cloth's ") + what + " of " + std::to_string(value) +
-                 " is below 0; it is raised to 0");
-        return 0.0f;
+        KitError(std::string("Physics: a cloth's ") + what + " of " + std::to_string(value) + " is below " +
+                 KitNumber(lo) + "; it is raised to " + KitNumber(lo));
+        return lo;
     }
-    if (value > kMaxClothThickness)
+    if (value > hi)
     {
         KitError(std::string("Physics: a cloth's ") + what + " of " + std::to_string(value) +
-                 " is above the largest; it is lowered to " + std::to_string(kMaxClothThickness));
-        return kMaxClothThickness;
+                 " is above the largest; it is lowered to " + std::to_string(hi));
+        return hi;
     }
     return value;
 }
@@ -475,9 +488,21 @@ bool BulletCloth::PushOut(int node, const btVector3& surfaceNormal, float distan
     n.m_v = carried + relative;
     if (moving && (m_Flags & kClothCollisionTwoWay) && m_CollisionResponse > 0.0f && dt > 0.0f)
     {
-        const btVector3 impulse = (n.m_v - before) * (-m_Mass[static_cast<size_t>(node)] * m_CollisionResponse);
-        body->activate(true);
-        body->applyImpulse(impulse, at);
+        // The body takes the response's share of what the vertex was given,
+        // but never more than brings its point to the vertex's own change:
+        // a cloth much heavier than the body pushes it along, it does not
+        // throw it.
+        const btVector3 change = n.m_v - before;
+        const float length = change.length();
+        if (length > 0.0f && std::isfinite(length))
+        {
+            const btVector3 along = change / length;
+            const float denominator = body->computeImpulseDenominator(n.m_x, along);
+            const float most = denominator > 0.0f ? length / denominator : 0.0f;
+            const float share = m_Mass[static_cast<size_t>(node)] * m_CollisionResponse;
+            body->activate(true);
+            body->applyImpulse(share * length > most ? along * -most : change * -share, at);
+        }
     }
     return true;
 }
@@ -760,7 +785,11 @@ bool ClothBoxGrid::Cells(const btVector3& lo, const btVector3& hi, int64_t from[
     int64_t cells = 1;
     for (int k = 0; k < 3; ++k)
     {
-        // Far-off values stay within the integers (the cells wrap in the key).
+        // A box that is not finite is in no cell (it is kept aside, met by
+        // every query); far-off values stay within the integers (the cells
+        // wrap in the key).
+        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || !(lo[k] <= hi[k]))
+            return false;
         from[k] = static_cast<int64_t>(std::clamp(std::floor(lo[k] / cell), -1e15f, 1e15f));
         to[k] = static_cast<int64_t>(std::clamp(std::floor(hi[k] / cell), -1e15f, 1e15f));
         cells *= to[k] - from[k] + 1;
@@ -1450,30 +1479,20 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
     m_Body->predictMotion(dt);
     m_Body->solveConstraints();
     m_Body->integrateMotion();
-    bool finite = true;
-    for (int i = 0; i < m_Body->m_nodes.size() && finite; ++i)
-        finite = std::isfinite(m_Body->m_nodes[i].m_x.length2()) && std::isfinite(m_Body->m_nodes[i].m_v.length2());
-    if (!finite)
-    {
-        // Nothing non-finite stays in the scene: the step is undone.
-        KitError("Physics: a cloth's step gave values that are not finite; the cloth is stopped where it was");
-        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
-        {
-            m_Body->m_nodes[i].m_x = m_Body->m_nodes[i].m_q = before[static_cast<size_t>(i)];
-            m_Body->m_nodes[i].m_v.setZero();
-            m_Body->m_nodes[i].m_f.setZero();
-        }
-    }
-    if (finite)
-    {
-        const btVector3 momentum = FreeMomentum();
-        PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
-                         freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
-    }
+    if (StopIfNotFinite(before))
+        return;
+    const btVector3 momentum = FreeMomentum();
+    PullTwoWayBodies(momentumBefore - momentum, m_Info.m_gravity * dt + push,
+                     freeMass > 0.0f ? momentum / freeMass : btVector3(0, 0, 0), dt);
     if (!(m_Flags & kClothDisableCollision))
         CollideWithScene(dt);
     HoldAttached();
     HoldConstrained();
+    // The shapes carry the vertices they push with them: a body thrown out
+    // of the finite must not take the cloth along, nor reach the self
+    // collision's grid.
+    if (StopIfNotFinite(before))
+        return;
     // Last, as a layer carried through another cannot be taken back by a
     // later step: what the shapes or the holds moved is checked too, and a
     // layer pushed into a shape comes out at the next step.
@@ -1481,6 +1500,24 @@ void BulletCloth::Step(float dt, const btVector3& gravity)
         CollideWithItself(dt);
     ReleaseOverstretchedAttachments();
     Tear();
+}
+
+bool BulletCloth::StopIfNotFinite(const std::vector<btVector3>& before)
+{
+    bool finite = true;
+    for (int i = 0; i < m_Body->m_nodes.size() && finite; ++i)
+        finite = std::isfinite(m_Body->m_nodes[i].m_x.length2()) && std::isfinite(m_Body->m_nodes[i].m_v.length2());
+    if (finite)
+        return false;
+    // Nothing non-finite stays in the scene: the step is undone.
+    KitError("Physics: a cloth's step gave values that are not finite; the cloth is stopped where it was");
+    for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+    {
+        m_Body->m_nodes[i].m_x = m_Body->m_nodes[i].m_q = before[static_cast<size_t>(i)];
+        m_Body->m_nodes[i].m_v.setZero();
+        m_Body->m_nodes[i].m_f.setZero();
+    }
+    return true;
 }
 
 void BulletCloth::WriteResults()

@@ -65,7 +65,10 @@ public:
     float getStretchingStiffness() const override { return m_Stretching; }
     void setDampingCoefficient(float value) override;
     float getDampingCoefficient() const override { return m_Damping; }
-    void setFriction(float value) override { SetValue(m_Friction, value, "friction"); }
+    void setFriction(float value) override
+    {
+        SetValue(m_Friction, ClothValueInRange(value, 0.0f, 1.0f, "friction"), "friction");
+    }
     float getFriction() const override { return m_Friction; }
     void setPressure(float value) override;
     float getPressure() const override { return m_Pressure; }
@@ -74,11 +77,14 @@ public:
     void setAttachmentTearFactor(float value) override;
     void setAttachmentResponseCoefficient(float value) override
     {
-        SetValue(m_AttachmentResponse, value, "attachment response");
+        SetValue(m_AttachmentResponse, ClothValueInRange(value, 0.0f, 1.0f, "attachment response"),
+                 "attachment response");
     }
     void setCollisionResponseCoefficient(float value) override
     {
-        SetValue(m_CollisionResponse, value, "collision response");
+        SetValue(m_CollisionResponse,
+                 ClothValueInRange(value, 0.0f, kMaxClothCollisionResponse, "collision response"),
+                 "collision response");
     }
     float getDensity() const override { return m_Density; }
     void setExternalAcceleration(const Vec3& acceleration) override;
@@ -110,10 +116,14 @@ private:
     };
 
     bool SetValue(float& member, float value, const char* what);
-    // A thickness below 0 or above kMaxClothThickness is brought to the
-    // nearer end with a message; one that is not finite passes unchanged
-    // (SetValue refuses it).
-    static float ClothThicknessInRange(float value, const char* what);
+    // A value below lo or above hi is brought to the nearer end with a
+    // message; one that is not finite passes unchanged (SetValue, and the
+    // scene's check of a description, refuse it).
+    static float ClothValueInRange(float value, float lo, float hi, const char* what);
+    static float ClothThicknessInRange(float value, const char* what)
+    {
+        return ClothValueInRange(value, 0.0f, kMaxClothThickness, what);
+    }
     void BuildLinks();
     // After the solve: vertices pushed out of the scene's shapes to the
     // thickness, their velocity into a shape removed and along it slowed
@@ -162,6 +172,9 @@ private:
     // mass); clothVelocity is the free vertices' mean velocity.
     void PullTwoWayBodies(const btVector3& held, const btVector3& ownStep, const btVector3& clothVelocity, float dt);
     void ApplyMaterialValues();
+    // True (with a message) when a vertex's place or speed is not finite:
+    // every vertex then goes back to where it was before (at rest).
+    bool StopIfNotFinite(const std::vector<btVector3>& before);
     void HoldAttached();
     void HoldConstrained();
     bool ConstraintUsable(const void* values, int count, const char* what) const;

@@ -1316,3 +1316,90 @@ TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesIt
     }
 }
 }  // namespace
+
+namespace
+{
+bool ClothPoseFinite(const PhysicsKit::Actor& actor)
+{
+    const PhysicsKit::Pose p = const_cast<PhysicsKit::Actor&>(actor).getGlobalPose();
+    const PhysicsKit::Vec3 v = const_cast<PhysicsKit::Actor&>(actor).getLinearVelocity();
+    return std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.x + p.rotation.y + p.rotation.z +
+                         p.rotation.w + v.x + v.y + v.z);
+}
+}  // namespace
+
+TEST(PhysicsKitClothTests, DamagedDensityFrictionAndResponsesAreBroughtIntoRange)
+{
+    // Values a damaged stored cloth (or a script) hands the kit. A density
+    // of 1e30 with mutual collision threw the body under the cloth to
+    // infinity and the cloth to NaN; a friction of -1e30 threw a vertex
+    // sliding on the floor to infinity; the self-collision grid then cast
+    // NaN to an integer. Each is brought into range with a message, and
+    // nothing leaves the finite.
+    struct Case
+    {
+        const char* name;
+        std::function<void(PhysicsKit::ClothDesc&)> damage;
+        std::function<void(PhysicsKit::Cloth&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"density 1e30", [](PhysicsKit::ClothDesc& d) { d.density = 1e30f; }, nullptr},
+        {"friction -1e30", [](PhysicsKit::ClothDesc& d) { d.friction = -1e30f; }, nullptr},
+        {"friction 1e30", [](PhysicsKit::ClothDesc& d) { d.friction = 1e30f; }, nullptr},
+        {"collision response 1e30", [](PhysicsKit::ClothDesc& d) { d.collisionResponseCoefficient = 1e30f; },
+         nullptr},
+        {"attachment response -1e30", [](PhysicsKit::ClothDesc& d) { d.attachmentResponseCoefficient = -1e30f; },
+         nullptr},
+        {"set friction -1e30", nullptr, [](PhysicsKit::Cloth& c) { c.setFriction(-1e30f); }},
+        {"set collision response 1e30", nullptr,
+         [](PhysicsKit::Cloth& c) { c.setCollisionResponseCoefficient(1e30f); }},
+        {"set attachment response 1e30", nullptr,
+         [](PhysicsKit::Cloth& c) { c.setAttachmentResponseCoefficient(1e30f); }},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc floor;
+        floor.halfExtents = {10.0f, 0.1f, 10.0f};
+        ASSERT_NE(ClothObstacle(*scene, floor, {0, -0.1f, 0}), nullptr);
+        PhysicsKit::ShapeDesc box;
+        box.halfExtents = {0.2f, 0.2f, 0.2f};
+        PhysicsKit::Actor* body = ClothObstacle(*scene, box, {0.5f, 0.2f, 0.5f}, true, 1.0f);
+        ASSERT_NE(body, nullptr);
+        PhysicsKit::Actor* anchor = ClothAnchor(*scene, {0, 0.6f, 0});
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(9, 1.0f, 0.6f));
+        desc.flags |= PhysicsKit::kClothBending | PhysicsKit::kClothCollisionTwoWay | PhysicsKit::kClothSelfCollision;
+        desc.thickness = 0.02f;
+        desc.selfCollisionThickness = 0.02f;
+        desc.bendingStiffness = 0.5f;
+        desc.externalAcceleration = {3.0f, 0, 0};
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        if (c.damage)
+            c.damage(desc);
+        ClothMessages messages;
+        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << c.name;
+        cloth->attachToShape(*anchor->getShape(0), PhysicsKit::kClothAttachmentTwoWay);
+        if (c.set)
+            c.set(*cloth);
+        EXPECT_FALSE(messages.lines.empty()) << c.name;
+        EXPECT_GE(cloth->getFriction(), 0.0f) << c.name;
+        EXPECT_LE(cloth->getFriction(), 1.0f) << c.name;
+        EXPECT_LE(cloth->getDensity(), 1e6f) << c.name;
+        int step = 0;
+        for (; step < 100 && ClothAllFinite(buffers) && ClothPoseFinite(*body); ++step)
+        {
+            scene->simulate(kClothStep);
+            scene->fetchResults();
+        }
+        EXPECT_EQ(step, 100) << c.name << ": not finite after this step";
+        // Nor was any vertex thrown off into the distance.
+        float farthest = 0.0f;
+        for (uint32_t i = 0; i < buffers.vertexCount; ++i)
+            farthest = std::max({farthest, std::fabs(buffers.positions[i].x), std::fabs(buffers.positions[i].y),
+                                 std::fabs(buffers.positions[i].z)});
+        EXPECT_LT(farthest, 100.0f) << c.name;
+    }
+}
