@@ -644,10 +644,11 @@ struct ClothDesc
 // more than brings the body's point to the vertex's own change); with self
 // collision its vertices keep the self-collision thickness away from its
 // own triangles that were further than that apart in the cooked mesh, and
-// none passes through such a triangle in a step, however far they move in
-// it (what the step cannot part stays where the step found it). A two-way
-// attachment pulls its body by the attachment response coefficient times
-// what it takes to hold the cloth.
+// its edges from its own edges of other layers; no vertex passes through
+// such a triangle in a step, nor an edge through such an edge, however far
+// they move in it (what the step cannot part stays where the step found
+// it). A two-way attachment pulls its body by the attachment response
+// coefficient times what it takes to hold the cloth.
 class Cloth
 {
 public:

@@ -6,6 +6,7 @@
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -757,6 +758,48 @@ struct ClothPoint
     double dot(const ClothPoint& o) const { return x * o.x + y * o.y + z * o.z; }
     ClothPoint cross(const ClothPoint& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
 };
+
+// The times in the step (0 to 1), ascending, at which u · (v × w) is 0, for
+// u, v and w moving evenly from u0 to u0 + du (and so on): none unless its
+// sign at the end differs from its sign at the start (atStart).
+int ClothSignChangeTimes(const ClothPoint& u0, const ClothPoint& du, const ClothPoint& v0, const ClothPoint& dv,
+                         const ClothPoint& w0, const ClothPoint& dw, double& atStart, double roots[3])
+{
+    const ClothPoint n0 = v0.cross(w0), n1 = v0.cross(dw) + dv.cross(w0), n2 = dv.cross(dw);
+    const double cubic[4] = {u0.dot(n0), u0.dot(n1) + du.dot(n0), u0.dot(n2) + du.dot(n1), du.dot(n2)};
+    atStart = cubic[0];
+    const double atEnd = cubic[0] + cubic[1] + cubic[2] + cubic[3];
+    // On the plane at the start, or back on its side at the end: nothing
+    // passed (nearness is the thickness pass's business).
+    if (atStart == 0.0 || (atStart < 0.0) == (atEnd < 0.0))
+        return 0;
+    return ClothCubicRoots(cubic, roots);
+}
+
+// Where along segments p0 p1 and q0 q1 (0 to 1) their nearest points lie.
+void ClothSegmentNearest(const ClothPoint& p0, const ClothPoint& p1, const ClothPoint& q0, const ClothPoint& q1,
+                         double& s, double& u)
+{
+    const ClothPoint d1 = p1 - p0, d2 = q1 - q0, w = p0 - q0;
+    const double a = d1.dot(d1), b = d1.dot(d2), c = d2.dot(d2), d = d1.dot(w), e = d2.dot(w);
+    const double denom = a * c - b * b;
+    // Parallel (or a point): any place on the first will do; its end.
+    s = denom > 1e-12 * a * c && denom > 0.0 ? std::clamp((b * e - c * d) / denom, 0.0, 1.0) : 0.0;
+    u = c > 0.0 ? (b * s + e) / c : 0.0;
+    if (u < 0.0 || u > 1.0)
+    {
+        u = std::clamp(u, 0.0, 1.0);
+        s = a > 0.0 ? std::clamp((u * b - d) / a, 0.0, 1.0) : 0.0;
+    }
+}
+
+double ClothSegmentDistance(const ClothPoint& p0, const ClothPoint& p1, const ClothPoint& q0, const ClothPoint& q1)
+{
+    double s, u;
+    ClothSegmentNearest(p0, p1, q0, q1, s, u);
+    const ClothPoint away = (q0 + (q1 - q0) * u) - (p0 + (p1 - p0) * s);
+    return std::sqrt(away.dot(away));
+}
 }  // namespace
 
 void ClothBoxGrid::Build(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi, float cellSize)
@@ -875,12 +918,7 @@ void BulletCloth::SelfCollisionPairs(float h, std::vector<std::pair<int, int>>& 
         FindRestNeighbours(h);
     const int count = m_Body->m_nodes.size();
     const int faces = m_Body->m_faces.size();
-    auto swept = [this](int node, btVector3& lo, btVector3& hi) {
-        lo = m_Body->m_nodes[node].m_x;
-        hi = lo;
-        lo.setMin(m_Start[static_cast<size_t>(node)]);
-        hi.setMax(m_Start[static_cast<size_t>(node)]);
-    };
+    auto swept = [this](int node, btVector3& lo, btVector3& hi) { SweptBox(node, lo, hi); };
     // Cells of the mean swept box's largest side, the thickness added: a
     // triangle goes into the few cells its swept box covers, a vertex
     // looks into those of its own swept box.
@@ -948,16 +986,8 @@ bool BulletCloth::SelfCrossing(int node, int face, float& side, btVector3& weigh
     const ClothPoint b0 = start(corner[1]) - a0, db = end(corner[1]) - a0 - da - b0;
     const ClothPoint c0 = start(corner[2]) - a0, dc = end(corner[2]) - a0 - da - c0;
     // (p − a) · ((b − a) × (c − a)) over the step.
-    const ClothPoint n0 = b0.cross(c0), n1 = b0.cross(dc) + db.cross(c0), n2 = db.cross(dc);
-    const double cubic[4] = {p0.dot(n0), p0.dot(n1) + dp.dot(n0), p0.dot(n2) + dp.dot(n1), dp.dot(n2)};
-    const double atStart = cubic[0];
-    const double atEnd = cubic[0] + cubic[1] + cubic[2] + cubic[3];
-    // On the triangle's plane at the start, or back on its side at the
-    // end: nothing passed (nearness is the thickness pass's business).
-    if (atStart == 0.0 || (atStart < 0.0) == (atEnd < 0.0))
-        return false;
-    double roots[3];
-    const int count = ClothCubicRoots(cubic, roots);
+    double atStart = 0.0, roots[3];
+    const int count = ClothSignChangeTimes(p0, dp, b0, db, c0, dc, atStart, roots);
     const double scale = std::sqrt(std::max({b0.dot(b0), c0.dot(c0), (c0 - b0).dot(c0 - b0)}));
     for (int r = 0; r < count; ++r)
     {
@@ -1050,19 +1080,298 @@ BulletCloth::Separation BulletCloth::SeparateFromTriangle(int node, int face, fl
     return kNear;
 }
 
+void BulletCloth::SweptBox(int node, btVector3& lo, btVector3& hi) const
+{
+    lo = m_Body->m_nodes[node].m_x;
+    hi = lo;
+    lo.setMin(m_Start[static_cast<size_t>(node)]);
+    hi.setMax(m_Start[static_cast<size_t>(node)]);
+}
+
+namespace
+{
+// The pairs (first below second) of boxes that overlap: swept along x, the
+// boxes in the order of their lower x, each meets only those that start
+// before it ends. A box that is not finite meets every other.
+template <class Found>
+void ClothOverlappingBoxes(const std::vector<btVector3>& lo, const std::vector<btVector3>& hi,
+                           std::vector<std::pair<float, int>>& order, Found&& found)
+{
+    order.resize(lo.size());
+    for (size_t b = 0; b < lo.size(); ++b)
+        order[b] = {std::isfinite(lo[b].x()) ? lo[b].x() : -FLT_MAX, static_cast<int>(b)};
+    std::sort(order.begin(), order.end());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const int b0 = order[i].second;
+        const float end = std::isfinite(hi[static_cast<size_t>(b0)].x()) ? hi[static_cast<size_t>(b0)].x() : FLT_MAX;
+        for (size_t j = i + 1; j < order.size() && order[j].first <= end; ++j)
+        {
+            const int b1 = order[j].second;
+            const btVector3& l0 = lo[static_cast<size_t>(b0)];
+            const btVector3& h0 = hi[static_cast<size_t>(b0)];
+            const btVector3& l1 = lo[static_cast<size_t>(b1)];
+            const btVector3& h1 = hi[static_cast<size_t>(b1)];
+            if (h0.y() < l1.y() || h0.z() < l1.z() || l0.y() > h1.y() || l0.z() > h1.z())
+                continue;
+            found(std::min(b0, b1), std::max(b0, b1));
+        }
+    }
+}
+}  // namespace
+
+void BulletCloth::FindEdgeNeighbours(float h)
+{
+    const size_t edges = m_Edges.size();
+    std::vector<std::vector<int>> incident(static_cast<size_t>(m_Body->m_nodes.size()));
+    for (size_t e = 0; e < edges; ++e)
+    {
+        incident[static_cast<size_t>(m_Edges[e].first)].push_back(static_cast<int>(e));
+        incident[static_cast<size_t>(m_Edges[e].second)].push_back(static_cast<int>(e));
+    }
+    m_EdgeNeighbours.assign(edges, {});
+    // Edges that share a vertex, or whose vertices an edge joins, are parts
+    // of one layer: a layer squeezed in its own plane brings them together
+    // without anything passing.
+    for (size_t e = 0; e < edges; ++e)
+    {
+        std::vector<int>& near = m_EdgeNeighbours[e];
+        for (int v : {m_Edges[e].first, m_Edges[e].second})
+        {
+            for (int joined : incident[static_cast<size_t>(v)])
+            {
+                const int w = m_Edges[static_cast<size_t>(joined)].first == v ? m_Edges[static_cast<size_t>(joined)].second
+                                                                              : m_Edges[static_cast<size_t>(joined)].first;
+                near.push_back(joined);
+                near.insert(near.end(), incident[static_cast<size_t>(w)].begin(), incident[static_cast<size_t>(w)].end());
+            }
+        }
+    }
+    // And so are edges within the thickness of each other in the cooked
+    // mesh (which tearing keeps: a torn vertex stands where its parent did).
+    auto rest = [this](int node) {
+        return ToBt(m_Mesh->points[static_cast<size_t>(m_Root[static_cast<size_t>(node)])]);
+    };
+    std::vector<btVector3> lo(edges), hi(edges);
+    const btVector3 grow(0.5f * h, 0.5f * h, 0.5f * h);
+    for (size_t e = 0; e < edges; ++e)
+    {
+        lo[e] = hi[e] = rest(m_Edges[e].first);
+        lo[e].setMin(rest(m_Edges[e].second));
+        hi[e].setMax(rest(m_Edges[e].second));
+        lo[e] -= grow;
+        hi[e] += grow;
+    }
+    std::vector<std::pair<float, int>> order;
+    ClothOverlappingBoxes(lo, hi, order, [&](int e, int f) {
+        const auto [a0, a1] = m_Edges[static_cast<size_t>(e)];
+        const auto [b0, b1] = m_Edges[static_cast<size_t>(f)];
+        if (ClothSegmentDistance(rest(a0), rest(a1), rest(b0), rest(b1)) < h)
+        {
+            m_EdgeNeighbours[static_cast<size_t>(e)].push_back(f);
+            m_EdgeNeighbours[static_cast<size_t>(f)].push_back(e);
+        }
+    });
+    for (std::vector<int>& near : m_EdgeNeighbours)
+    {
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
+    m_EdgeNeighboursThickness = h;
+}
+
+void BulletCloth::SelfCollisionEdgePairs(float h, std::vector<std::pair<int, int>>& pairs)
+{
+    pairs.clear();
+    // The edges change only when tearing moves triangles to new vertices.
+    if (m_EdgesStale)
+    {
+        m_Edges.clear();
+        for (int f = 0; f < m_Body->m_faces.size(); ++f)
+        {
+            const btSoftBody::Face& face = m_Body->m_faces[f];
+            for (int k = 0; k < 3; ++k)
+                m_Edges.push_back(std::minmax(NodeIndex(face.m_n[k]), NodeIndex(face.m_n[(k + 1) % 3])));
+        }
+        std::sort(m_Edges.begin(), m_Edges.end());
+        m_Edges.erase(std::unique(m_Edges.begin(), m_Edges.end()), m_Edges.end());
+        m_EdgesStale = false;
+        m_EdgeNeighboursThickness = -1.0f;
+    }
+    if (m_EdgeNeighboursThickness != h)
+        FindEdgeNeighbours(h);
+    const size_t edges = m_Edges.size();
+    // Each swept box grown by half the thickness: two meet when the edges
+    // may come within the thickness.
+    const btVector3 grow(0.5f * h, 0.5f * h, 0.5f * h);
+    m_EdgeLo.resize(edges);
+    m_EdgeHi.resize(edges);
+    for (size_t e = 0; e < edges; ++e)
+    {
+        btVector3 l, u;
+        SweptBox(m_Edges[e].first, m_EdgeLo[e], m_EdgeHi[e]);
+        SweptBox(m_Edges[e].second, l, u);
+        m_EdgeLo[e].setMin(l);
+        m_EdgeHi[e].setMax(u);
+        m_EdgeLo[e] -= grow;
+        m_EdgeHi[e] += grow;
+    }
+    const btSoftBody::Node* n = edges > 0 ? &m_Body->m_nodes[0] : nullptr;
+    ClothOverlappingBoxes(m_EdgeLo, m_EdgeHi, m_EdgeOrder, [&](int e, int f) {
+        const auto [a0, a1] = m_Edges[static_cast<size_t>(e)];
+        const auto [b0, b1] = m_Edges[static_cast<size_t>(f)];
+        if (n[a0].m_im + n[a1].m_im + n[b0].m_im + n[b1].m_im <= 0.0f)
+            return;
+        const std::vector<int>& near = m_EdgeNeighbours[static_cast<size_t>(e)];
+        if (!std::binary_search(near.begin(), near.end(), f))
+            pairs.emplace_back(e, f);
+    });
+    std::sort(pairs.begin(), pairs.end());
+}
+
+bool BulletCloth::EdgesCrossed(int first, int second, float& side, float& s, float& u) const
+{
+    const auto [a0, a1] = m_Edges[static_cast<size_t>(first)];
+    const auto [b0, b1] = m_Edges[static_cast<size_t>(second)];
+    auto start = [this](int k) { return ClothPoint(m_Start[static_cast<size_t>(k)]); };
+    auto end = [this](int k) { return ClothPoint(m_Body->m_nodes[k].m_x); };
+    // From the first edge's first vertex: its direction A(t) = A0 + t dA,
+    // the second's B(t), and the way from one to the other C(t).
+    const ClothPoint p0 = start(a0);
+    const ClothPoint A0 = start(a1) - p0, dA = end(a1) - end(a0) - A0;
+    const ClothPoint B0 = start(b1) - start(b0), dB = end(b1) - end(b0) - B0;
+    const ClothPoint C0 = start(b0) - p0, dC = end(b0) - end(a0) - C0;
+    // C · (A × B): the edges' lines meet where it is 0.
+    double atStart = 0.0, roots[3];
+    const int count = ClothSignChangeTimes(C0, dC, A0, dA, B0, dB, atStart, roots);
+    for (int r = 0; r < count; ++r)
+    {
+        const double t = roots[r];
+        const ClothPoint A = A0 + dA * t, B = B0 + dB * t, C = C0 + dC * t;
+        const ClothPoint n = A.cross(B);
+        const double area = n.dot(n);
+        if (!(area > 0.0))
+            continue;
+        // Where along each the lines meet; within a sliver of the ends an
+        // edge through a shared vertex is met by one of its neighbours.
+        const double along = C.cross(B).dot(n) / area, across = C.cross(A).dot(n) / area;
+        constexpr double slack = 1e-4;
+        if (along < -slack || along > 1.0 + slack || across < -slack || across > 1.0 + slack)
+            continue;
+        side = atStart > 0.0 ? 1.0f : -1.0f;
+        s = static_cast<float>(std::clamp(along, 0.0, 1.0));
+        u = static_cast<float>(std::clamp(across, 0.0, 1.0));
+        return true;
+    }
+    return false;
+}
+
+void BulletCloth::PushEdgesApart(int first, int second, float s, float u, const btVector3& normal, float depth)
+{
+    btSoftBody::Node* n[4] = {&m_Body->m_nodes[m_Edges[static_cast<size_t>(first)].first],
+                              &m_Body->m_nodes[m_Edges[static_cast<size_t>(first)].second],
+                              &m_Body->m_nodes[m_Edges[static_cast<size_t>(second)].first],
+                              &m_Body->m_nodes[m_Edges[static_cast<size_t>(second)].second]};
+    // The first edge's vertices go against the normal, the second's along it.
+    const float w[4] = {-(1.0f - s), -s, 1.0f - u, u};
+    float share = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        share += w[k] * w[k] * n[k]->m_im;
+    if (share <= 0.0f)
+        return;
+    const float k = depth / share;
+    for (int i = 0; i < 4; ++i)
+        n[i]->m_x += normal * (k * n[i]->m_im * w[i]);
+    // The speed at which they were closing is taken away the same way.
+    float approach = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        approach += w[i] * n[i]->m_v.dot(normal);
+    if (approach < 0.0f)
+    {
+        const float j = -approach / share;
+        for (int i = 0; i < 4; ++i)
+            n[i]->m_v += normal * (j * n[i]->m_im * w[i]);
+    }
+}
+
+BulletCloth::Separation BulletCloth::SeparateEdges(int first, int second, float h)
+{
+    const auto [a0, a1] = m_Edges[static_cast<size_t>(first)];
+    const auto [b0, b1] = m_Edges[static_cast<size_t>(second)];
+    const btVector3& p0 = m_Body->m_nodes[a0].m_x;
+    const btVector3& p1 = m_Body->m_nodes[a1].m_x;
+    const btVector3& q0 = m_Body->m_nodes[b0].m_x;
+    const btVector3& q1 = m_Body->m_nodes[b1].m_x;
+    // The way from the first edge to the second at the step's start, by
+    // which sides they started on.
+    auto startNormal = [&](btVector3& normal) {
+        const btVector3& s0 = m_Start[static_cast<size_t>(a0)];
+        btVector3 n = (p1 - p0).cross(q1 - q0);
+        if (n.length2() < 1e-24f)
+            n = (m_Start[static_cast<size_t>(a1)] - s0).cross(m_Start[static_cast<size_t>(b1)] - m_Start[static_cast<size_t>(b0)]);
+        if (n.length2() < 1e-24f)
+            return false;
+        const btVector3 before = (m_Start[static_cast<size_t>(a1)] - s0)
+                                     .cross(m_Start[static_cast<size_t>(b1)] - m_Start[static_cast<size_t>(b0)]);
+        const float sign = (m_Start[static_cast<size_t>(b0)] - s0).dot(before) >= 0.0f ? 1.0f : -1.0f;
+        normal = n.normalized() * sign;
+        return true;
+    };
+    float side = 0.0f, s = 0.0f, u = 0.0f;
+    if (EdgesCrossed(first, second, side, s, u))
+    {
+        // Through each other: back to the sides they came from, and out to
+        // the thickness there.
+        btVector3 normal = (p1 - p0).cross(q1 - q0);
+        if (normal.length2() < 1e-24f && !startNormal(normal))
+            return kPassed;
+        if (normal.length2() >= 1e-24f)
+        {
+            normal = normal.normalized();
+            // Of the sign the start had: the second edge on the normal's side.
+            const btVector3& s0 = m_Start[static_cast<size_t>(a0)];
+            const btVector3 before = (m_Start[static_cast<size_t>(a1)] - s0)
+                                         .cross(m_Start[static_cast<size_t>(b1)] - m_Start[static_cast<size_t>(b0)]);
+            if (normal.dot(before) * side < 0.0f)
+                normal = -normal;
+        }
+        const btVector3 gap = (q0 + (q1 - q0) * u) - (p0 + (p1 - p0) * s);
+        PushEdgesApart(first, second, s, u, normal, h - gap.dot(normal));
+        return kPassed;
+    }
+    double along, across;
+    ClothSegmentNearest(p0, p1, q0, q1, along, across);
+    s = static_cast<float>(along);
+    u = static_cast<float>(across);
+    const btVector3 away = (q0 + (q1 - q0) * u) - (p0 + (p1 - p0) * s);
+    const float distance = away.length();
+    if (!(distance < h))
+        return kApart;
+    btVector3 normal;
+    if (distance > 1e-7f)
+        normal = away / distance;
+    else if (!startNormal(normal))
+        return kApart;
+    PushEdgesApart(first, second, s, u, normal, h - distance);
+    return kNear;
+}
+
 void BulletCloth::CollideWithItself(float dt)
 {
     const float h = m_SelfCollisionThickness;
     if (!(h > 0.0f) || m_Body->m_faces.size() == 0 || dt <= 0.0f ||
         m_Start.size() != static_cast<size_t>(m_Body->m_nodes.size()))
         return;
-    std::vector<std::pair<int, int>> pairs;
+    std::vector<std::pair<int, int>> pairs, edgePairs;
     for (int pass = 0; pass < kSelfCollisionPasses; ++pass)
     {
         SelfCollisionPairs(h, pairs);
         Separation most = kApart;
         for (const auto& [node, face] : pairs)
             most = std::max(most, SeparateFromTriangle(node, face, h));
+        SelfCollisionEdgePairs(h, edgePairs);
+        for (const auto& [first, second] : edgePairs)
+            most = std::max(most, SeparateEdges(first, second, h));
         // Nothing moved: nothing can have passed since the pairs were
         // checked.
         if (most == kApart)
@@ -1072,7 +1381,8 @@ void BulletCloth::CollideWithItself(float dt)
     }
     // What the passes could not part (a layer caught between two others,
     // pushed through one by the other) stays where the step found it: a
-    // vertex and a triangle that did not move did not pass each other.
+    // vertex and a triangle, or two edges, that did not move did not pass
+    // each other.
     for (int round = 0;; ++round)
     {
         SelfCollisionPairs(h, pairs);
@@ -1086,6 +1396,16 @@ void BulletCloth::CollideWithItself(float dt)
             crossed.insert(node);
             for (int k = 0; k < 3; ++k)
                 crossed.insert(NodeIndex(m_Body->m_faces[face].m_n[k]));
+        }
+        SelfCollisionEdgePairs(h, edgePairs);
+        for (const auto& [first, second] : edgePairs)
+        {
+            float side, s, u;
+            if (!EdgesCrossed(first, second, side, s, u))
+                continue;
+            for (int node : {m_Edges[static_cast<size_t>(first)].first, m_Edges[static_cast<size_t>(first)].second,
+                             m_Edges[static_cast<size_t>(second)].first, m_Edges[static_cast<size_t>(second)].second})
+                crossed.insert(node);
         }
         if (crossed.empty())
             return;
@@ -1443,6 +1763,7 @@ void BulletCloth::Tear()
     }
     if (torn)
     {
+        m_EdgesStale = true;
         BuildLinks();
         ApplyMaterialValues();
     }

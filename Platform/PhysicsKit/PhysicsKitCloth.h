@@ -137,8 +137,9 @@ private:
     // Self collision, the last pass of a step that moves vertices: no
     // vertex ends the step on the other side of a triangle of the cloth's
     // other parts when it passed through that triangle on its way from
-    // where it was at the step's start, and none ends nearer such a
-    // triangle than the self-collision thickness. Parts closer than that in
+    // where it was at the step's start, no edge ends on the other side of
+    // another edge it passed through, and none ends nearer such a triangle
+    // or edge than the self-collision thickness. Parts closer than that in
     // the cooked mesh are neighbours, not layers.
     void CollideWithItself(float dt);
     // The vertex and triangle pairs whose motion in the step (from the
@@ -146,6 +147,8 @@ private:
     // neighbours and a triangle's own corners left out; by vertex, then
     // triangle.
     void SelfCollisionPairs(float thickness, std::vector<std::pair<int, int>>& pairs);
+    // The box a vertex swept in the step, from its start to where it is.
+    void SweptBox(int node, btVector3& lo, btVector3& hi) const;
     void FindRestNeighbours(float thickness);
     // Whether the vertex passed through the triangle's inside on its way in
     // the step and ended on the other side; when it did, side is the sign
@@ -162,6 +165,24 @@ private:
     };
     Separation SeparateFromTriangle(int node, int face, float thickness);
     void PushApart(int node, int face, const btVector3& normal, float depth, const btVector3& weights);
+    // Edge against edge, for two layers that cross where neither has a
+    // vertex over the other: the triangles' edges (each once, by its two
+    // vertices, ascending), and the pairs of them whose motion in the step
+    // may meet, those that share a vertex, whose vertices an edge joins, or
+    // that were neighbours in the cooked mesh left out; by first edge, then
+    // second.
+    void SelfCollisionEdgePairs(float thickness, std::vector<std::pair<int, int>>& pairs);
+    void FindEdgeNeighbours(float thickness);
+    // Whether the two edges passed through each other on their way in the
+    // step and ended on the other sides; when they did, side is the sign
+    // of the side the second started on (against the cross product of the
+    // first's and the second's directions) and s, u where along each they
+    // met.
+    bool EdgesCrossed(int first, int second, float& side, float& s, float& u) const;
+    Separation SeparateEdges(int first, int second, float thickness);
+    // Moves the second edge along the normal and the first against it by
+    // depth, their vertices by their share at s and u.
+    void PushEdgesApart(int first, int second, float s, float u, const btVector3& normal, float depth);
     bool AttachedTo(uint64_t shape) const;
     // The momentum of the vertices no shape holds.
     btVector3 FreeMomentum() const;
@@ -214,6 +235,15 @@ private:
     ClothBoxGrid m_SelfGrid;
     std::vector<btVector3> m_FaceLo, m_FaceHi;
     std::vector<int> m_SelfFound;
+    std::vector<std::pair<int, int>> m_Edges;
+    bool m_EdgesStale = true;
+    // By edge, the edges (ascending) of its own layer: those it shares a
+    // vertex with, whose vertices an edge joins to its own, or within the
+    // thickness it was found for in the cooked mesh.
+    std::vector<std::vector<int>> m_EdgeNeighbours;
+    float m_EdgeNeighboursThickness = -1.0f;
+    std::vector<btVector3> m_EdgeLo, m_EdgeHi;
+    std::vector<std::pair<float, int>> m_EdgeOrder;
     uint32_t m_Flags = 0;
     uint16_t m_Group = 0;
     float m_Thickness, m_SelfCollisionThickness, m_Density, m_Bending, m_Stretching, m_Damping, m_Friction,
