@@ -142,10 +142,21 @@ std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc
         Backend::KitError("Physics: a height field's sample count is not rows times columns; it is refused");
         return nullptr;
     }
+    const bool materials = !desc.materials0.empty() || !desc.materials1.empty();
+    if (materials && (desc.materials0.size() != desc.samples.size() || desc.materials1.size() != desc.samples.size()))
+    {
+        Backend::KitError("Physics: a height field's materials are not one pair a sample; it is refused");
+        return nullptr;
+    }
     auto field = std::make_shared<HeightField>();
     field->nbRows = desc.nbRows;
     field->nbColumns = desc.nbColumns;
     field->samples = desc.samples;
+    field->materials0 = desc.materials0;
+    field->materials1 = desc.materials1;
+    for (std::vector<uint8_t>* list : {&field->materials0, &field->materials1})
+        for (uint8_t& m : *list)
+            m &= 0x7Fu;
     return field;
 }
 
@@ -196,6 +207,23 @@ void BulletShape::FillMeshHit(int triangle, const btVector3& point, RaycastHit& 
         return;
     hit.u = (d11 * d20 - d01 * d21) / denom;
     hit.v = (d00 * d21 - d01 * d20) / denom;
+}
+
+int BulletShape::MaterialAt(const btVector3& local) const
+{
+    if (!fieldMaterials)
+        return material;
+    // The cell under the point (the edge cells take what lies beyond the
+    // grid), and its triangle: the library cuts a cell from its second
+    // corner along x to its second along z.
+    const HeightField& field = *fieldMaterials;
+    const float x = local.x() / fieldCell.x(), z = local.z() / fieldCell.z();
+    const float row = std::isfinite(x) ? std::clamp(std::floor(x), 0.0f, float(field.nbRows - 2)) : 0.0f;
+    const float column = std::isfinite(z) ? std::clamp(std::floor(z), 0.0f, float(field.nbColumns - 2)) : 0.0f;
+    const size_t sample = size_t(row) * field.nbColumns + size_t(column);
+    const bool second = (x - row) + (z - column) > 1.0f;
+    const uint8_t low = second ? field.materials1[sample] : field.materials0[sample];
+    return int(materialHighBits) << 7 | low;
 }
 
 // The library's default convex ray test stops within a few millimetres of
@@ -362,8 +390,8 @@ private:
         const BulletShape* s1 = KitShapeOf(manifold.getBody1(), a1 != nullptr && a1->body ? point.m_index1 : -1);
         if (s0 == nullptr || s1 == nullptr)
             return false;
-        const MaterialDesc& m0 = m_Scene.MaterialAt(s0->material);
-        const MaterialDesc& m1 = m_Scene.MaterialAt(s1->material);
+        const MaterialDesc& m0 = m_Scene.MaterialAt(s0->MaterialAt(point.m_localPointA));
+        const MaterialDesc& m1 = m_Scene.MaterialAt(s1->MaterialAt(point.m_localPointB));
         const bool any0 = (m0.flags & kMaterialAnisotropic) != 0, any1 = (m1.flags & kMaterialAnisotropic) != 0;
         if (!any0 && !any1)
             return false;
@@ -593,8 +621,8 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
     // The callback is the library's one for the process: each contact finds
     // its materials in the scene of its own shapes.
     const BulletScene* scene = s0->actor->scene;
-    const MaterialDesc& m0 = scene->MaterialAt(s0->material);
-    const MaterialDesc& m1 = scene->MaterialAt(s1->material);
+    const MaterialDesc& m0 = scene->MaterialAt(s0->MaterialAt(cp.m_localPointA));
+    const MaterialDesc& m1 = scene->MaterialAt(s1->MaterialAt(cp.m_localPointB));
     cp.m_combinedFriction = ((m0.flags | m1.flags) & kMaterialDisableFriction)
                                 ? 0.0f
                                 : CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
@@ -899,7 +927,9 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
     {
         const HeightField* field = desc.heightField.get();
         if (field == nullptr || field->nbRows < 2 || field->nbColumns < 2 ||
-            field->samples.size() != size_t(field->nbRows) * field->nbColumns)
+            field->samples.size() != size_t(field->nbRows) * field->nbColumns ||
+            field->materials0.size() != field->materials1.size() ||
+            (!field->materials0.empty() && field->materials0.size() != field->samples.size()))
         {
             KitError("Physics: a height-field shape has no usable height field; the shape is refused");
             return nullptr;
@@ -944,6 +974,12 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         frame->addChildShape(centre, terrain.get());
         s->inner = std::move(terrain);
         s->shape = std::move(frame);
+        if (!field->materials0.empty())
+        {
+            s->fieldMaterials = desc.heightField;
+            s->fieldCell = btVector3(rowScale, 1.0f, columnScale);
+            s->materialHighBits = desc.materialIndexHighBits;
+        }
         break;
     }
     }

@@ -236,11 +236,14 @@ struct ShapeDesc
     std::shared_ptr<const CCDSkeleton> ccdSkeleton;
     // Height field: sample (row, column) sits at x = row · rowScale,
     // z = column · columnScale, y = sample · heightScale in the shape's
-    // frame. Static only.
+    // frame. Static only. A contact on a field whose samples carry
+    // materials takes its triangle's: materialIndexHighBits · 128 plus the
+    // sample's 7 bits.
     std::shared_ptr<const HeightField> heightField;
     float heightScale = 1.0f;
     float rowScale = 1.0f;
     float columnScale = 1.0f;
+    uint16_t materialIndexHighBits = 0;
     // Wheel (on a body only): its radius is radius above.
     WheelDesc wheel;
 };
@@ -966,12 +969,20 @@ std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& po
 // --- height fields ------------------------------------------------------
 
 // A grid of 16-bit height samples: rows run along x, columns along z, and
-// sample (row, column) is samples[row · nbColumns + column].
+// sample (row, column) is samples[row · nbColumns + column]. Each sample
+// may carry the materials of the two triangles of the cell that starts at
+// it (towards the next row and column): materials0[i] for the triangle at
+// the sample's corner, materials1[i] for the other, each the low 7 bits of
+// a material index (the shape's materialIndexHighBits give the rest). A
+// field without them (both empty) leaves its shape's own material to its
+// contacts.
 struct HeightFieldDesc
 {
     uint32_t nbRows = 0;
     uint32_t nbColumns = 0;
     std::vector<int16_t> samples;
+    std::vector<uint8_t> materials0;
+    std::vector<uint8_t> materials1;
 };
 
 struct HeightField
@@ -979,10 +990,14 @@ struct HeightField
     uint32_t nbRows = 0;
     uint32_t nbColumns = 0;
     std::vector<int16_t> samples;
+    std::vector<uint8_t> materials0;
+    std::vector<uint8_t> materials1;
 };
 
 // Null (with a message) for fewer than two rows or columns, a grid beyond
-// the kit's limit, or a sample count other than rows × columns.
+// the kit's limit, a sample count other than rows × columns, or material
+// lists of another count (both empty is none); of each material only its
+// low 7 bits are kept.
 std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc);
 
 // Fills a shape description with a cooked mesh (a convex shape or a

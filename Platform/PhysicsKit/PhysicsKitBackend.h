@@ -89,6 +89,11 @@ public:
     // frame starts at its first sample.
     std::vector<float> heights;
     std::unique_ptr<btCollisionShape> inner;
+    // A height field whose samples carry materials, the size of its cells
+    // (x and z), and the high bits of its triangles' material indices.
+    std::shared_ptr<const HeightField> fieldMaterials;
+    btVector3 fieldCell{1.0f, 1.0f, 1.0f};
+    uint16_t materialHighBits = 0;
     // A static shape's own object; a body's shapes share the body.
     std::unique_ptr<btCollisionObject> object;
     // A wheel's values, and its suspension's compression after the last
@@ -116,6 +121,9 @@ public:
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
 
     btTransform WorldTransform() const;
+    // The material of a contact at a point in the shape's frame: a height
+    // field's triangle's when its samples carry materials, else the shape's.
+    int MaterialAt(const btVector3& local) const;
     bool IsTrigger() const { return (flags & kTriggerEnable) != 0; }
     void FillMeshHit(int triangle, const btVector3& point, RaycastHit& hit) const;
 };
