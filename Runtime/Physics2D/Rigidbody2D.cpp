@@ -46,6 +46,13 @@ void CollectColliders2D(Transform& transform, std::vector<Collider2D*>& out)
 }
 }
 
+void Box2DAdapter::Wake(b2Body& body)
+{
+    body.SetAwake(true);
+    if (Rigidbody2D* rigidbody = GetRigidbody(&body))
+        rigidbody->SetRestTime(0.f);
+}
+
 Rigidbody2D::~Rigidbody2D()
 {
     if (m_Body != nullptr)

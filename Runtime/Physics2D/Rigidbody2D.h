@@ -114,6 +114,9 @@ public:
     int GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(int interpolation);
     RigidbodyMovementState2D& GetMovementState() { return m_MovementState; }
+    // How long the body has rested, for the manager's sleeping.
+    float GetRestTime() const { return m_RestTime; }
+    void SetRestTime(float time) { m_RestTime = time; }
 
 private:
     void InformCollidersOfNewBody();
@@ -131,4 +134,5 @@ private:
     b2Body* m_Body = nullptr;
     int m_DepthListIndex = -1;
     RigidbodyMovementState2D m_MovementState;
+    float m_RestTime = 0.f;
 };
