@@ -70,13 +70,6 @@ void Physics2DFixedUpdateSlot()
         gPhysics2DState.manager->FixedUpdate();
 }
 
-float FixedTimestep2D()
-{
-    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
-        return static_cast<TimeManager*>(time)->GetFixedDeltaTime();
-    return 0.02f;
-}
-
 bool IsFiniteVector2D(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 Transform* TransformOfComponent2D(const Vexel::Component& component)
@@ -295,6 +288,13 @@ int RunSegmentQuery2D(const b2Vec2& start, const b2Vec2& end, int layerMask, con
 
 // ---- world state ----
 
+float FixedTimestep2D()
+{
+    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
+        return static_cast<TimeManager*>(time)->GetFixedDeltaTime();
+    return 0.02f;
+}
+
 b2World* GetPhysics2DWorld() { return gPhysics2DState.world; }
 b2Body* GetPhysicsGroundBody2D() { return gPhysics2DState.groundBody; }
 Physics2DManager* GetPhysics2DManager() { return gPhysics2DState.manager; }
@@ -422,6 +422,8 @@ void Physics2DManager::FixedUpdate()
         {
             if (!rigidbody->GetSimulated())
                 continue;
+            // An angular move set for this step (root motion) ends here.
+            rigidbody->GetMovementState().ResetAngularMoveState();
             if (rebuildInterpolation && rigidbody->GetInterpolation() != kNoInterpolation2D)
                 m_InterpolationList.push_back(rigidbody);
             if (!rigidbody->GetBody()->IsAwake())
