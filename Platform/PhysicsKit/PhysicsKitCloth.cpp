@@ -1296,8 +1296,9 @@ void BulletCloth::PushEdgesApart(int first, int second, float s, float u, const 
 
 BulletCloth::Separation BulletCloth::SeparateEdges(int first, int second, float h)
 {
-    const auto [a0, a1] = m_Edges[static_cast<size_t>(first)];
-    const auto [b0, b1] = m_Edges[static_cast<size_t>(second)];
+    // Plain copies: the lambda below takes them.
+    const int a0 = m_Edges[static_cast<size_t>(first)].first, a1 = m_Edges[static_cast<size_t>(first)].second;
+    const int b0 = m_Edges[static_cast<size_t>(second)].first, b1 = m_Edges[static_cast<size_t>(second)].second;
     const btVector3& p0 = m_Body->m_nodes[a0].m_x;
     const btVector3& p1 = m_Body->m_nodes[a1].m_x;
     const btVector3& q0 = m_Body->m_nodes[b0].m_x;
