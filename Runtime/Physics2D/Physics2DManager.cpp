@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -92,28 +92,42 @@ void SleepRestingIslands2D(b2World& world, float step)
     const Box2DTuning& tuning = GetBox2DTuning();
     const float linear = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
     const float angular = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
-    std::unordered_set<b2Body*> seen;
-    std::vector<b2Body*> stack, island;
-    auto visited = [&seen](b2Body* body) { return seen.count(body) != 0; };
+    // Each rigidbody is marked with the walk's number once an island took
+    // it; the scratch lists live on between steps (the main thread's only).
+    static uint32_t walk = 0;
+    static std::vector<b2Body*> stack, island;
+    ++walk;
     for (b2Body* seed = world.GetBodyList(); seed != nullptr; seed = seed->GetNext())
     {
         Rigidbody2D* owner = Box2DAdapter::GetRigidbody(seed);
-        if (!seed->IsAwake() && owner != nullptr)
+        if (owner != nullptr && !seed->IsAwake())
             owner->SetRestTime(0.f);
-        if (seed->GetType() == b2_staticBody || !seed->IsAwake() || !Box2DAdapter::IsActive(seed) || visited(seed))
+        if (owner == nullptr || seed->GetType() == b2_staticBody || !seed->IsAwake() ||
+            !Box2DAdapter::IsActive(seed) || owner->GetIslandWalk() == walk)
             continue;
         island.clear();
         stack.assign(1, seed);
-        seen.insert(seed);
+        owner->SetIslandWalk(walk);
+        // A moving body the engine does not own (none is made so) keeps
+        // its island awake.
+        bool mayRest = true;
         while (!stack.empty())
         {
             b2Body* body = stack.back();
             stack.pop_back();
             island.push_back(body);
             auto join = [&](b2Body* other) {
-                if (other->GetType() == b2_staticBody || !Box2DAdapter::IsActive(other) || visited(other))
+                if (other->GetType() == b2_staticBody || !Box2DAdapter::IsActive(other))
                     return;
-                seen.insert(other);
+                Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(other);
+                if (rigidbody == nullptr)
+                {
+                    mayRest = false;
+                    return;
+                }
+                if (rigidbody->GetIslandWalk() == walk)
+                    return;
+                rigidbody->SetIslandWalk(walk);
                 stack.push_back(other);
             };
             for (b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
@@ -126,16 +140,15 @@ void SleepRestingIslands2D(b2World& world, float step)
             for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
                 join(edge->other);
         }
-        float shortest = FLT_MAX;
+        float shortest = mayRest ? FLT_MAX : 0.f;
         for (b2Body* body : island)
         {
             Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(body);
             const b2Vec2 v = body->GetLinearVelocity();
             const float w = body->GetAngularVelocity();
-            if (rigidbody == nullptr || !body->IsSleepingAllowed() || w * w > angular || b2Dot(v, v) > linear)
+            if (!body->IsSleepingAllowed() || w * w > angular || b2Dot(v, v) > linear)
             {
-                if (rigidbody != nullptr)
-                    rigidbody->SetRestTime(0.f);
+                rigidbody->SetRestTime(0.f);
                 shortest = 0.f;
                 continue;
             }

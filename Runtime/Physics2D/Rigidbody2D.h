@@ -3,6 +3,8 @@
 // centre of mass); kinematic bodies move only when told.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -139,6 +141,9 @@ public:
     // How long the body has rested, for the manager's sleeping.
     float GetRestTime() const { return m_RestTime; }
     void SetRestTime(float time) { m_RestTime = time; }
+    // The last of the manager's island walks that took this body.
+    uint32_t GetIslandWalk() const { return m_IslandWalk; }
+    void SetIslandWalk(uint32_t walk) { m_IslandWalk = walk; }
 
 private:
     void InformCollidersOfNewBody();
@@ -157,4 +162,5 @@ private:
     int m_DepthListIndex = -1;
     RigidbodyMovementState2D m_MovementState;
     float m_RestTime = 0.f;
+    uint32_t m_IslandWalk = 0;
 };
