@@ -236,11 +236,14 @@ struct ShapeDesc
     std::shared_ptr<const CCDSkeleton> ccdSkeleton;
     // Height field: sample (row, column) sits at x = row · rowScale,
     // z = column · columnScale, y = sample · heightScale in the shape's
-    // frame. Static only.
+    // frame. Static only. A contact on a field whose samples carry
+    // materials takes its triangle's: materialIndexHighBits · 128 plus the
+    // sample's 7 bits.
     std::shared_ptr<const HeightField> heightField;
     float heightScale = 1.0f;
     float rowScale = 1.0f;
     float columnScale = 1.0f;
+    uint16_t materialIndexHighBits = 0;
     // Wheel (on a body only): its radius is radius above.
     WheelDesc wheel;
 };
@@ -595,6 +598,13 @@ struct ClothMeshData
 // The thickest a cloth may be; thicker values (and values below 0) are
 // brought into range with a message.
 constexpr float kMaxClothThickness = 10.0f;
+// The densest a cloth may be (mass per area), and the most that mutual
+// collision hands a body of what the cloth was given. Values beyond them,
+// negative ones, and a friction or an attachment response outside 0 to 1,
+// are brought into range with a message: beyond them a cloth's push
+// throws the bodies it meets (and the cloth with them) out of the finite.
+constexpr float kMaxClothDensity = 1e4f;
+constexpr float kMaxClothCollisionResponse = 100.0f;
 
 // A cloth's description; the cloth's vertices start where the mesh's points
 // are, in world space. Density is mass per area. The tear factors are the
@@ -633,20 +643,23 @@ struct ClothDesc
 // from either side, height fields from above) of groups its group collides
 // with, other than those it is attached to; friction slows them along a
 // shape. With mutual collision a body's shapes are pushed back by the
-// collision response coefficient times what the cloth was given; with self
+// collision response coefficient times what the cloth was given (never
+// more than brings the body's point to the vertex's own change); with self
 // collision its vertices keep the self-collision thickness away from its
 // own triangles that were further than that apart in the cooked mesh, and
-// none passes through such a triangle in a step, however far they move in
-// it (what the step cannot part stays where the step found it). A two-way
-// attachment pulls its body by the attachment response coefficient times
-// what it takes to hold the cloth.
+// its edges from its own edges of other layers; no vertex passes through
+// such a triangle in a step, nor an edge through such an edge, however far
+// they move in it (what the step cannot part stays where the step found
+// it). A two-way attachment pulls its body by the attachment response
+// coefficient times what it takes to hold the cloth.
 class Cloth
 {
 public:
     virtual ~Cloth() = default;
     virtual uint32_t getFlags() const = 0;
     virtual void setFlags(uint32_t flags) = 0;
-    // Each setter refuses (with a message) a value that is not finite.
+    // Each setter refuses (with a message) a value that is not finite, and
+    // brings one out of range into range (with a message).
     virtual void setThickness(float value) = 0;
     virtual float getThickness() const = 0;
     virtual void setSelfCollisionThickness(float value) = 0;
@@ -956,12 +969,20 @@ std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& po
 // --- height fields ------------------------------------------------------
 
 // A grid of 16-bit height samples: rows run along x, columns along z, and
-// sample (row, column) is samples[row · nbColumns + column].
+// sample (row, column) is samples[row · nbColumns + column]. Each sample
+// may carry the materials of the two triangles of the cell that starts at
+// it (towards the next row and column): materials0[i] for the triangle at
+// the sample's corner, materials1[i] for the other, each the low 7 bits of
+// a material index (the shape's materialIndexHighBits give the rest). A
+// field without them (both empty) leaves its shape's own material to its
+// contacts.
 struct HeightFieldDesc
 {
     uint32_t nbRows = 0;
     uint32_t nbColumns = 0;
     std::vector<int16_t> samples;
+    std::vector<uint8_t> materials0;
+    std::vector<uint8_t> materials1;
 };
 
 struct HeightField
@@ -969,10 +990,14 @@ struct HeightField
     uint32_t nbRows = 0;
     uint32_t nbColumns = 0;
     std::vector<int16_t> samples;
+    std::vector<uint8_t> materials0;
+    std::vector<uint8_t> materials1;
 };
 
 // Null (with a message) for fewer than two rows or columns, a grid beyond
-// the kit's limit, or a sample count other than rows × columns.
+// the kit's limit, a sample count other than rows × columns, or material
+// lists of another count (both empty is none); of each material only its
+// low 7 bits are kept.
 std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc);
 
 // Fills a shape description with a cooked mesh (a convex shape or a

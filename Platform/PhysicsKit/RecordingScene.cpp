@@ -85,7 +85,11 @@ std::string DescribeShape(const ShapeDesc& shape)
                                                std::to_string(shape.heightField->nbColumns)
                                          : std::string("none")) +
                 " scale " + RecNumber(shape.rowScale) + "," + RecNumber(shape.heightScale) + "," +
-                RecNumber(shape.columnScale) + ")";
+                RecNumber(shape.columnScale) +
+                (shape.materialIndexHighBits != 0
+                     ? " material high bits " + std::to_string(shape.materialIndexHighBits)
+                     : std::string()) +
+                ")";
         break;
     case kShapeWheel:
         text += "(" + RecNumber(shape.radius) + " travel " + RecNumber(shape.wheel.suspensionTravel) + " spring " +

@@ -379,14 +379,18 @@ void Collider::TransformChanged(int changes)
         FetchPoseFromTransform();
         return;
     }
-    // On a body: a pose that moved relative to the body takes a new actor,
-    // the kit's shapes keeping their local pose for life.
+    if (PoseOnBodyMoved())
+        m_AttachedBody->RebuildActor();
+}
+
+bool Collider::PoseOnBodyMoved()
+{
+    // The kit's shapes keep their local pose for life: a pose that moved
+    // relative to the body takes a new actor.
     const PhysicsKit::Pose before = m_LocalPose;
     PhysicsKit::ShapeDesc probe;
-    if (!MakeShapeDescForBody(*m_AttachedBody, probe))
-        return;
-    const bool moved = Magnitude(FromKit(probe.localPose.position) - FromKit(before.position)) > 1e-6f ||
-                       1.0f - std::fabs(Dot(FromKit(probe.localPose.rotation), FromKit(before.rotation))) > 1e-6f;
-    if (moved)
-        m_AttachedBody->RebuildActor();
+    if (m_AttachedBody == nullptr || !MakeShapeDescForBody(*m_AttachedBody, probe))
+        return false;
+    return Magnitude(FromKit(probe.localPose.position) - FromKit(before.position)) > 1e-6f ||
+           1.0f - std::fabs(Dot(FromKit(probe.localPose.rotation), FromKit(before.rotation))) > 1e-6f;
 }

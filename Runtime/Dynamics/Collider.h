@@ -101,6 +101,9 @@ protected:
     virtual void GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const = 0;
     // A size or a centre changed: the live shape takes it.
     void GeometryChanged();
+    // On a body: whether the shape's pose relative to it is no longer the
+    // one its actor was built with.
+    bool PoseOnBodyMoved();
     // For a collider whose shape belongs to an actor it does not make
     // through the base (a character controller's).
     void SetForeignShape(PhysicsKit::Shape* shape) { m_Shape = shape; }

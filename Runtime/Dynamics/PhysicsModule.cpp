@@ -219,10 +219,17 @@ bool ConvertHeightFieldDesc(const NxHeightFieldDesc& description, PhysicsKit::He
     out.nbColumns = description.nbColumns;
     const size_t count = static_cast<size_t>(description.nbRows) * description.nbColumns;
     out.samples.resize(count);
-    // The kit's shapes carry one material each: the samples' material bits
-    // name the same one and only the heights are taken.
+    out.materials0.resize(count);
+    out.materials1.resize(count);
+    // Each sample carries its cell's two triangles' materials (the low 7
+    // bits of their indices) beside its height.
     for (size_t i = 0; i < count; ++i)
-        out.samples[i] = static_cast<int16_t>(description.samples[i] & 0xFFFFu);
+    {
+        const uint32_t sample = description.samples[i];
+        out.samples[i] = static_cast<int16_t>(sample & 0xFFFFu);
+        out.materials0[i] = static_cast<uint8_t>((sample >> 16) & 0x7Fu);
+        out.materials1[i] = static_cast<uint8_t>((sample >> 24) & 0x7Fu);
+    }
     return true;
 }
 

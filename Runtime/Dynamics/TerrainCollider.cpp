@@ -175,6 +175,9 @@ bool TerrainCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
     desc.heightScale = scale.y / Heightmap::kMaxHeight;
     desc.rowScale = scale.x;
     desc.columnScale = scale.z;
+    // The samples carry the low 7 bits of the height map's material; the
+    // shape completes its index.
+    desc.materialIndexHighBits = static_cast<uint16_t>(std::max(terrains->Heightmap_GetMaterialIndex(heightmap), 0) >> 7);
     return true;
 }
 

@@ -131,6 +131,33 @@ void WheelCollider::Create(Rigidbody* ignoreRigidbody)
     Collider::Create(ignoreRigidbody);
 }
 
+void WheelCollider::TransformChanged(int changes)
+{
+    Rigidbody* body = GetRigidbody();
+    if (body == nullptr)
+    {
+        Collider::TransformChanged(changes);
+        return;
+    }
+    // While the manager writes bodies' poses back, the wheel moves with its
+    // body's actor already.
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr && !manager->IsTransformMessageEnabled())
+        return;
+    // A new pose on the body, or a new scale (radius and travel), takes a
+    // new actor: the kit's wheel takes no change in place. Either way the
+    // body wakes.
+    if ((changes & Transform::kScaleChanged) != 0 || PoseOnBodyMoved())
+    {
+        body->RebuildActor();
+        // A wheel the rebuilt actor could not take leaves the body.
+        if (GetShape() == nullptr)
+            Cleanup();
+    }
+    else if (PhysicsKit::Actor* actor = body->GetActor())
+        actor->wakeUp();
+}
+
 bool WheelCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.type = PhysicsKit::kShapeWheel;

@@ -61,6 +61,10 @@ public:
     void SmartReset() override;
     bool SupportsMaterial() const override { return false; }
     void Create(Rigidbody* ignoreRigidbody) override;
+    // Unlike other colliders a wheel keeps the body it was made on when its
+    // transform's parent changes, until it is made again: its pose follows
+    // the transform relative to that body.
+    void TransformChanged(int changes) override;
 
     void SetCenter(const Vector3f& center);
     void SetRadius(float radius);

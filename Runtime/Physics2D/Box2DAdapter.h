@@ -1,7 +1,7 @@
 // The small layer over the system's Box2D (2.4): the user data of bodies
 // and fixtures as our component pointers, the body's enabled flag under
-// the name the engine uses, and the solver's tuning values. Everything in
-// this area reaches Box2D's changed names through here.
+// the name the engine uses, and waking. Everything in this area reaches
+// Box2D's changed names through here.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -29,11 +29,8 @@ inline void SetRigidbody(b2BodyDef& definition, Rigidbody2D* rigidbody)
 }
 inline bool IsActive(b2Body* body) { return body->IsEnabled(); }
 
-// The skin radius Box2D gives polygon shapes. The system's build fixes its
-// tuning values at compile time, so this is the library's own value.
-inline float PolygonRadius() { return b2_polygonRadius; }
-
 // Wakes a body the way the engine wants it woken: awake set, sleep time 0
-// (Box2D's SetAwake(true) does both).
-inline void Wake(b2Body& body) { body.SetAwake(true); }
+// (Box2D's SetAwake(true) does both; the rest time the engine keeps for
+// its own sleeping, see Physics2DManager, is reset as well).
+void Wake(b2Body& body);
 }

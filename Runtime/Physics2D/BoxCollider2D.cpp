@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ void BoxCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     }
     b2PolygonShape shape;
     shape.Set(corners, 4);
-    shape.m_radius = Box2DAdapter::PolygonRadius();
+    shape.m_radius = GetBox2DTuning().polygonRadius;
     b2FixtureDef definition;
     definition.shape = &shape;
     FinalizeCreate(definition, body);

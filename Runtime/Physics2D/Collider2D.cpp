@@ -198,6 +198,8 @@ void Collider2D::FinalizeCreate(b2FixtureDef& definition, b2Body* body, const st
             material = PersistentIDToObjectOfClass<PhysicsMaterial2D>(settings->m_DefaultMaterial.GetInstanceID());
     definition.friction = material != nullptr ? material->friction : 0.4f;
     definition.restitution = material != nullptr ? material->bounciness : 0.f;
+    // The settings' velocity threshold, which Box2D takes per fixture.
+    definition.restitutionThreshold = GetBox2DTuning().velocityThreshold;
     definition.density = 1.f;
     Box2DAdapter::SetCollider(definition, this);
     definition.isSensor = m_IsTrigger;

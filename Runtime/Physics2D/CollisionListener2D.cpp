@@ -62,9 +62,31 @@ CollisionListener2D::PairKey CollisionListener2D::MakeKey(Collider2D* a, Collide
     return idA < idB ? PairKey(idA, idB) : PairKey(idB, idA);
 }
 
-void CollisionListener2D::BeginContact(b2Contact* contact) { BeginPair(contact->GetFixtureA(), contact->GetFixtureB()); }
+namespace
+{
+// Box2D wakes both bodies of a solid contact that begins or ends touching,
+// which starts their rest again.
+void RestartRest2D(b2Contact& contact)
+{
+    if (contact.GetFixtureA()->IsSensor() || contact.GetFixtureB()->IsSensor())
+        return;
+    for (b2Body* body : {contact.GetFixtureA()->GetBody(), contact.GetFixtureB()->GetBody()})
+        if (Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(body))
+            rigidbody->SetRestTime(0.f);
+}
+}  // namespace
 
-void CollisionListener2D::EndContact(b2Contact* contact) { EndPair(contact->GetFixtureA(), contact->GetFixtureB()); }
+void CollisionListener2D::BeginContact(b2Contact* contact)
+{
+    RestartRest2D(*contact);
+    BeginPair(contact->GetFixtureA(), contact->GetFixtureB());
+}
+
+void CollisionListener2D::EndContact(b2Contact* contact)
+{
+    RestartRest2D(*contact);
+    EndPair(contact->GetFixtureA(), contact->GetFixtureB());
+}
 
 void CollisionListener2D::BeginPair(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {

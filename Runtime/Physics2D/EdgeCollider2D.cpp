@@ -1,5 +1,6 @@
 // EdgeCollider2D: the line's points in body space and its edge fixtures.
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 
 #include <cmath>
 
@@ -88,7 +89,7 @@ void EdgeCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     for (int i = 0; i + 1 < count; ++i)
     {
         edges[size_t(i)].SetTwoSided(points[size_t(i)], points[size_t(i + 1)]);
-        edges[size_t(i)].m_radius = Box2DAdapter::PolygonRadius();
+        edges[size_t(i)].m_radius = GetBox2DTuning().polygonRadius;
         list.push_back(&edges[size_t(i)]);
     }
     b2FixtureDef definition;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -33,6 +35,9 @@ struct Physics2DState
     void CreateWorld(const b2Vec2& gravity)
     {
         world = new b2World(gravity);
+        // The library would put islands to sleep with the tolerances it was
+        // built with; the engine does it with the settings' (after each step).
+        world->SetAllowSleeping(false);
         world->SetContactListener(&contactListener);
         world->SetContactFilter(&contactFilter);
         b2BodyDef ground;
@@ -65,13 +70,6 @@ void Physics2DFixedUpdateSlot()
         gPhysics2DState.manager->FixedUpdate();
 }
 
-float FixedTimestep2D()
-{
-    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
-        return static_cast<TimeManager*>(time)->GetFixedDeltaTime();
-    return 0.02f;
-}
-
 bool IsFiniteVector2D(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 Transform* TransformOfComponent2D(const Vexel::Component& component)
@@ -82,6 +80,86 @@ Transform* TransformOfComponent2D(const Vexel::Component& component)
 }
 
 Quaternionf RotationZ2D(float angle) { return Quaternionf(0.f, 0.f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)); }
+
+// Puts resting islands to sleep as Box2D's step would, with the settings'
+// sleep values: an island is the awake bodies joined by touching solid
+// contacts and by joints (not through static bodies); each of its moving
+// bodies that may sleep and turns and moves slower than the tolerances
+// rests one step longer, any other restarts its rest, and once the island's
+// shortest rest reaches the time to sleep, all of it sleeps.
+void SleepRestingIslands2D(b2World& world, float step)
+{
+    const Box2DTuning& tuning = GetBox2DTuning();
+    const float linear = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
+    const float angular = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
+    // Each rigidbody is marked with the walk's number once an island took
+    // it; the scratch lists live on between steps (the main thread's only).
+    static uint32_t walk = 0;
+    static std::vector<b2Body*> stack, island;
+    ++walk;
+    for (b2Body* seed = world.GetBodyList(); seed != nullptr; seed = seed->GetNext())
+    {
+        Rigidbody2D* owner = Box2DAdapter::GetRigidbody(seed);
+        if (owner != nullptr && !seed->IsAwake())
+            owner->SetRestTime(0.f);
+        if (owner == nullptr || seed->GetType() == b2_staticBody || !seed->IsAwake() ||
+            !Box2DAdapter::IsActive(seed) || owner->GetIslandWalk() == walk)
+            continue;
+        island.clear();
+        stack.assign(1, seed);
+        owner->SetIslandWalk(walk);
+        // A moving body the engine does not own (none is made so) keeps
+        // its island awake.
+        bool mayRest = true;
+        while (!stack.empty())
+        {
+            b2Body* body = stack.back();
+            stack.pop_back();
+            island.push_back(body);
+            auto join = [&](b2Body* other) {
+                if (other->GetType() == b2_staticBody || !Box2DAdapter::IsActive(other))
+                    return;
+                Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(other);
+                if (rigidbody == nullptr)
+                {
+                    mayRest = false;
+                    return;
+                }
+                if (rigidbody->GetIslandWalk() == walk)
+                    return;
+                rigidbody->SetIslandWalk(walk);
+                stack.push_back(other);
+            };
+            for (b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+            {
+                const b2Contact* contact = edge->contact;
+                if (contact->IsEnabled() && contact->IsTouching() && !contact->GetFixtureA()->IsSensor() &&
+                    !contact->GetFixtureB()->IsSensor())
+                    join(edge->other);
+            }
+            for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+                join(edge->other);
+        }
+        float shortest = mayRest ? FLT_MAX : 0.f;
+        for (b2Body* body : island)
+        {
+            Rigidbody2D* rigidbody = Box2DAdapter::GetRigidbody(body);
+            const b2Vec2 v = body->GetLinearVelocity();
+            const float w = body->GetAngularVelocity();
+            if (!body->IsSleepingAllowed() || w * w > angular || b2Dot(v, v) > linear)
+            {
+                rigidbody->SetRestTime(0.f);
+                shortest = 0.f;
+                continue;
+            }
+            rigidbody->SetRestTime(rigidbody->GetRestTime() + step);
+            shortest = std::min(shortest, rigidbody->GetRestTime());
+        }
+        if (shortest >= tuning.timeToSleep)
+            for (b2Body* body : island)
+                body->SetAwake(false);
+    }
+}
 
 // ---- queries ----
 
@@ -223,6 +301,13 @@ int RunSegmentQuery2D(const b2Vec2& start, const b2Vec2& end, int layerMask, con
 
 // ---- world state ----
 
+float FixedTimestep2D()
+{
+    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
+        return static_cast<TimeManager*>(time)->GetFixedDeltaTime();
+    return 0.02f;
+}
+
 b2World* GetPhysics2DWorld() { return gPhysics2DState.world; }
 b2Body* GetPhysicsGroundBody2D() { return gPhysics2DState.groundBody; }
 Physics2DManager* GetPhysics2DManager() { return gPhysics2DState.manager; }
@@ -332,6 +417,7 @@ void Physics2DManager::FixedUpdate()
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     world->Step(FixedTimestep2D(), settings != nullptr ? settings->m_VelocityIterations : 8,
                 settings != nullptr ? settings->m_PositionIterations : 3);
+    SleepRestingIslands2D(*world, FixedTimestep2D());
     gPhysics2DState.contactListener.UpdateNonDynamicSensorPairs(*world);
 
     SetTransformMessageEnabled(false);
@@ -349,6 +435,8 @@ void Physics2DManager::FixedUpdate()
         {
             if (!rigidbody->GetSimulated())
                 continue;
+            // An angular move set for this step (root motion) ends here.
+            rigidbody->GetMovementState().ResetAngularMoveState();
             if (rebuildInterpolation && rigidbody->GetInterpolation() != kNoInterpolation2D)
                 m_InterpolationList.push_back(rigidbody);
             if (!rigidbody->GetBody()->IsAwake())

@@ -81,6 +81,8 @@ private:
     bool m_ListsChanged = true;
 };
 
+// The time of one fixed step (the time manager's; 0.02 without one).
+float FixedTimestep2D();
 b2World* GetPhysics2DWorld();
 b2Body* GetPhysicsGroundBody2D();
 Physics2DManager* GetPhysics2DManager();

@@ -18,7 +18,12 @@ namespace
 constexpr float kDegreesToRadians2D = 0.017453292f;
 constexpr int kLayerWordCount = 32;
 
-Box2DTuning gBox2DTuning;
+// Box2D's own values until a settings object pushes its own.
+Box2DTuning gBox2DTuning{b2_polygonRadius, 1.0f * b2_lengthUnitsPerMeter, b2_maxLinearCorrection,
+                         b2_maxAngularCorrection, b2_maxTranslation,      b2_maxTranslationSquared,
+                         b2_maxRotation,         b2_maxRotationSquared,   b2_baumgarte,
+                         b2_toiBaumgarte,        b2_timeToSleep,          b2_linearSleepTolerance,
+                         b2_angularSleepTolerance};
 
 float ClampSetting2D(float value, float lo, float hi) { return value < lo ? lo : std::min(hi, value); }
 
@@ -112,6 +117,18 @@ void Physics2DSettings::UpdateBox2DProperties()
     t.timeToSleep = m_TimeToSleep;
     t.linearSleepTolerance = m_LinearSleepTolerance;
     t.angularSleepTolerance = m_AngularSleepTolerance * kDegreesToRadians2D;
+    // Box2D takes the threshold per fixture (mixed into each contact when
+    // it begins): in force for every later step means on every fixture
+    // and contact there is. The polygon radius stays with each shape as it
+    // was made; the sleep values are read at every step.
+    if (b2World* world = GetPhysics2DWorld())
+    {
+        for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+            for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+                fixture->SetRestitutionThreshold(t.velocityThreshold);
+        for (b2Contact* contact = world->GetContactList(); contact != nullptr; contact = contact->GetNext())
+            contact->ResetRestitutionThreshold();
+    }
 }
 
 bool Physics2DSettings::KeepGravityFinite(const Vector2f& current)

@@ -61,8 +61,12 @@ public:
 };
 
 // The tolerances as the solver would take them (radians for angles). The
-// system's Box2D fixes its own at compile time, so these are kept for
-// whoever reads them; the world runs with the library's values.
+// system's Box2D fixes its tuning at compile time, but takes the polygon
+// radius on each polygon and edge shape (the colliders give it when they
+// make one), the velocity threshold on each fixture, and leaves sleeping
+// to the engine (Physics2DManager puts resting bodies to sleep with the
+// sleep values); the corrections, translation and rotation limits and the
+// Baumgarte factors stay the library's.
 struct Box2DTuning
 {
     float polygonRadius, velocityThreshold, maxLinearCorrection, maxAngularCorrection;

@@ -2,6 +2,7 @@
 // mapping of paths into body space, and the cutting of the outline into
 // convex pieces Box2D accepts.
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +152,7 @@ std::vector<b2PolygonShape> PolygonColliderBase2D::ExtractConvexShapes(const Mat
         }
         b2PolygonShape shape;
         shape.Set(piece, n);
-        shape.m_radius = Box2DAdapter::PolygonRadius();
+        shape.m_radius = GetBox2DTuning().polygonRadius;
         shapes.push_back(shape);
     }
     tessDeleteTess(tess);

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 
 namespace
 {
@@ -21,6 +24,14 @@ void OnRigidbody2DTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(data.data));
 }
+
+void OnRigidbody2DRootMotion(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = data.GetPointer<RootMotionData>())
+        static_cast<Rigidbody2D*>(static_cast<Object*>(receiver))->ApplyRootMotionBuiltin(*motion);
+}
+
+float AngleOfRotation2D(const Quaternionf& rotation) { return 2.f * std::atan2(rotation.z, rotation.w); }
 
 float ClampRange2D(float value, float lo, float hi) { return !(value >= lo) ? lo : std::min(hi, value); }
 
@@ -46,6 +57,13 @@ void CollectColliders2D(Transform& transform, std::vector<Collider2D*>& out)
 }
 }
 
+void Box2DAdapter::Wake(b2Body& body)
+{
+    body.SetAwake(true);
+    if (Rigidbody2D* rigidbody = GetRigidbody(&body))
+        rigidbody->SetRestTime(0.f);
+}
+
 Rigidbody2D::~Rigidbody2D()
 {
     if (m_Body != nullptr)
@@ -56,6 +74,8 @@ void Rigidbody2D::InitializeClass()
 {
     Vexel::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnRigidbody2DTransformChanged,
                                               kMessageParamInt);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnRigidbody2DRootMotion,
+                                              kMessageParamRootMotion);
 }
 
 void Rigidbody2D::Reset()
@@ -126,7 +146,7 @@ void Rigidbody2D::Create()
         {
             const Vector3f position = transform->GetPosition();
             const Quaternionf rotation = transform->GetRotation();
-            const float angle = 2.f * std::atan2(rotation.z, rotation.w);
+            const float angle = AngleOfRotation2D(rotation);
             // A body placed at a non-finite pose poisons the whole island;
             // it starts at the origin instead, as the step would put it.
             if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(angle))
@@ -197,7 +217,9 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
         m_LinearDrag = ClampRange2D(m_LinearDrag, 0.f, 1000000.f);
         m_Body->SetLinearDamping(m_LinearDrag);
         m_AngularDrag = ClampRange2D(m_AngularDrag, 0.f, 1000000.f);
-        m_Body->SetAngularDamping(m_AngularDrag);
+        // A pending angular move holds the damping off until it ends.
+        if (!m_MovementState.angularMovePending)
+            m_Body->SetAngularDamping(m_AngularDrag);
         SetGravityScale(m_GravityScale);
         SetIsKinematic(m_IsKinematic);
         SetFixedAngle(m_FixedAngle);
@@ -254,7 +276,13 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     ApplyMassRule();
     Box2DAdapter::Wake(*m_Body);
-    if (kinematic)
+    if (!kinematic)
+        return;
+    // During an angular move the body turns on to its target in the step;
+    // what it had before the move is gone.
+    if (m_MovementState.angularMovePending)
+        m_MovementState.savedAngularVelocity = 0.f;
+    else
     {
         m_Body->SetLinearVelocity(b2Vec2(0.f, 0.f));
         m_Body->SetAngularVelocity(0.f);
@@ -306,7 +334,101 @@ Vector2f Rigidbody2D::GetVelocity() const
 
 float Rigidbody2D::GetAngularVelocity() const
 {
-    return m_Body != nullptr ? m_Body->GetAngularVelocity() * kRadiansToDegrees2D : 0.f;
+    if (m_Body == nullptr)
+        return 0.f;
+    // While a move turns it, the body's own turning is the one it had.
+    const float radians =
+        m_MovementState.angularMovePending ? m_MovementState.savedAngularVelocity : m_Body->GetAngularVelocity();
+    return radians * kRadiansToDegrees2D;
+}
+
+void RigidbodyMovementState2D::SetAngularMoveState(float targetAngle)
+{
+    b2Body* body = owner != nullptr ? owner->GetBody() : nullptr;
+    if (body == nullptr || !std::isfinite(targetAngle))
+        return;
+    float delta = targetAngle - body->GetAngle();
+    delta = std::atan2(std::sin(delta), std::cos(delta));
+    if (!angularMovePending)
+        savedAngularVelocity = body->GetAngularVelocity();
+    if (body->GetType() != b2_staticBody)
+    {
+        const float step = FixedTimestep2D();
+        const float turn = step > 0.f ? delta / step : 0.f;
+        if (std::isfinite(turn))
+        {
+            body->SetAngularVelocity(turn);
+            if (turn != 0.f)
+                Box2DAdapter::Wake(*body);
+        }
+    }
+    body->SetAngularDamping(0.f);
+    angularMovePending = true;
+}
+
+void RigidbodyMovementState2D::ResetAngularMoveState()
+{
+    if (!angularMovePending)
+        return;
+    angularMovePending = false;
+    b2Body* body = owner != nullptr ? owner->GetBody() : nullptr;
+    if (body == nullptr)
+        return;
+    if (body->GetType() != b2_staticBody)
+    {
+        body->SetAngularVelocity(savedAngularVelocity);
+        if (savedAngularVelocity != 0.f)
+            Box2DAdapter::Wake(*body);
+    }
+    body->SetAngularDamping(owner->GetAngularDrag());
+}
+
+void Rigidbody2D::ApplyRootMotionBuiltin(RootMotionData& motion)
+{
+    if (m_Body == nullptr || motion.didApply)
+        return;
+    const Vector3f& d = motion.deltaPosition;
+    const float targetAngle = AngleOfRotation2D(motion.targetRotation);
+    if (m_IsKinematic)
+    {
+        const b2Vec2 position = m_Body->GetPosition() + b2Vec2(d.x, d.y);
+        // Not finite from a clip or a script: the body stays where it is.
+        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(targetAngle))
+            m_Body->SetTransform(position, targetAngle);
+    }
+    else
+    {
+        const Transform* transform = GetGameObjectPtr() != nullptr ? TransformOf(*this) : nullptr;
+        const Quaternionf q = transform != nullptr ? transform->GetRotation() : Quaternionf(0.f, 0.f, 0.f, 1.f);
+        const Quaternionf inverse = Conjugate(q);
+        float k = 0.f;
+        if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
+            k = static_cast<TimeManager*>(time)->GetInvDeltaTime();
+        const float w = motion.gravityWeight;
+        const Vector2f v = GetVelocity();
+        const Vector3f local = RotateVectorByQuat(inverse, d * k);
+        const float vertical = RotateVectorByQuat(inverse, Vector3f(v.x, v.y, 0.f)).y;
+        const Vector3f velocity =
+            RotateVectorByQuat(q, Vector3f(local.x, w * vertical + (1.f - w) * local.y, local.z));
+        // The animation carries the part of the fall that gravity would
+        // otherwise add as well.
+        if (m_GravityScale > 0.f)
+        {
+            Vector2f gravity(m_Body->GetWorld()->GetGravity().x, m_Body->GetWorld()->GetGravity().y);
+            if (Physics2DSettings* settings = GetPhysics2DSettingsPtr())
+                gravity = settings->m_Gravity;
+            AddForce(gravity * (-(1.f - w) * m_GravityScale * m_Mass), kForceMode2DForce);
+        }
+        if (m_Body->GetType() != b2_staticBody && std::isfinite(velocity.x) && std::isfinite(velocity.y))
+        {
+            m_Body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+            if (velocity.x != 0.f || velocity.y != 0.f)
+                Box2DAdapter::Wake(*m_Body);
+        }
+        m_MovementState.SetAngularMoveState(targetAngle);
+    }
+    Box2DAdapter::Wake(*m_Body);
+    motion.didApply = true;
 }
 
 void Rigidbody2D::CorrectBodyState()
@@ -378,7 +500,7 @@ void Rigidbody2D::TransformChanged(int changes)
     if (p)
         bodyPosition.Set(position.x, position.y);
     if (r)
-        angle = 2.f * std::atan2(rotation.z, rotation.w);
+        angle = AngleOfRotation2D(rotation);
     if ((r || moved) && std::isfinite(bodyPosition.x) && std::isfinite(bodyPosition.y) && std::isfinite(angle))
     {
         m_Body->SetTransform(bodyPosition, angle);
@@ -386,8 +508,14 @@ void Rigidbody2D::TransformChanged(int changes)
         state.currentPosition = position;
         state.currentRotation = rotation;
     }
-    if (moved && (manager == nullptr || manager->IsTransformMessageEnabled()))
-        state.hasInterpolationState = false;
+    if (manager == nullptr || manager->IsTransformMessageEnabled())
+    {
+        if (moved)
+            state.hasInterpolationState = false;
+        // A rotation set from outside ends the move towards another.
+        if (r)
+            state.ResetAngularMoveState();
+    }
     RecreateJoints();
 }
 

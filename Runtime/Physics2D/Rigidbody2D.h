@@ -3,6 +3,8 @@
 // centre of mass); kinematic bodies move only when told.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -23,17 +25,24 @@ enum ForceMode2D
     kForceMode2DImpulse = 1,
 };
 
-// What the manager keeps of a rigidbody's poses for interpolation.
+class Rigidbody2D;
+struct RootMotionData;
+
+// What the manager keeps of a rigidbody's poses for interpolation, and the
+// angular move that turns its body to a target angle in one step.
 struct RigidbodyMovementState2D
 {
+    Rigidbody2D* owner = nullptr;
     Vector3f previousPosition = Vector3f(0, 0, 0);
     Quaternionf previousRotation = Quaternionf(0, 0, 0, 1);
     Vector3f lastWrittenPosition = Vector3f(0, 0, 0);
     Quaternionf lastWrittenRotation = Quaternionf(0, 0, 0, 1);
     Vector3f currentPosition = Vector3f(0, 0, 0);
     Quaternionf currentRotation = Quaternionf(0, 0, 0, 1);
+    float savedAngularVelocity = 0.f;  // radians a second, before the move
     bool writing = false;
     bool hasInterpolationState = false;
+    bool angularMovePending = false;
 
     // The pose written at the last step becomes the previous pose.
     void SetInterpolationState()
@@ -42,6 +51,13 @@ struct RigidbodyMovementState2D
         previousRotation = currentRotation;
         hasInterpolationState = true;
     }
+
+    // Turns the body towards the angle (radians) so that the coming step
+    // reaches it: the angular velocity it had is kept, its damping is off
+    // until the move ends.
+    void SetAngularMoveState(float targetAngle);
+    // Ends a pending move: the body's angular velocity and damping back.
+    void ResetAngularMoveState();
 };
 
 enum RigidbodyInterpolation2D
@@ -56,7 +72,10 @@ class Rigidbody2D : public Vexel::Component
     VX_DECLARE_OBJECT(Rigidbody2D, Vexel::Component, 50, false)
     VX_DECLARE_TRANSFER_REDIRECTS(Rigidbody2D)
 public:
-    Rigidbody2D(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode) {}
+    Rigidbody2D(MemLabelId label, ObjectCreationMode mode) : Vexel::Component(label, mode)
+    {
+        m_MovementState.owner = this;
+    }
     ~Rigidbody2D() override;
 
     template <class TransferFunction>
@@ -105,15 +124,26 @@ public:
     // Rebuilds every joint on the body from its settings.
     void RecreateJoints();
     void TransformChanged(int changes);
+    // The animator's root motion: a kinematic body moves by it, another is
+    // given the velocity that does and turns to its rotation in the step.
+    void ApplyRootMotionBuiltin(RootMotionData& motion);
 
     b2Body* GetBody() const { return m_Body; }
     float GetMass() const { return m_Mass; }
+    float GetAngularDrag() const { return m_AngularDrag; }
+    float GetGravityScale() const { return m_GravityScale; }
     bool GetIsKinematic() const { return m_IsKinematic; }
     int GetDepthListIndex() const { return m_DepthListIndex; }
     void SetDepthListIndex(int index) { m_DepthListIndex = index; }
     int GetInterpolation() const { return m_Interpolate; }
     void SetInterpolation(int interpolation);
     RigidbodyMovementState2D& GetMovementState() { return m_MovementState; }
+    // How long the body has rested, for the manager's sleeping.
+    float GetRestTime() const { return m_RestTime; }
+    void SetRestTime(float time) { m_RestTime = time; }
+    // The last of the manager's island walks that took this body.
+    uint32_t GetIslandWalk() const { return m_IslandWalk; }
+    void SetIslandWalk(uint32_t walk) { m_IslandWalk = walk; }
 
 private:
     void InformCollidersOfNewBody();
@@ -131,4 +161,6 @@ private:
     b2Body* m_Body = nullptr;
     int m_DepthListIndex = -1;
     RigidbodyMovementState2D m_MovementState;
+    float m_RestTime = 0.f;
+    uint32_t m_IslandWalk = 0;
 };

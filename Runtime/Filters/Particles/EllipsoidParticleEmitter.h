@@ -31,6 +31,11 @@ public:
         transfer.Align();
         transfer.Transfer(m_Ellipsoid, "m_Ellipsoid", 2048 | kVectorNodeFlag);
         transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange");
+        if (transfer.IsReading())
+        {
+            m_Ellipsoid = ParticleSettingInRange(m_Ellipsoid);
+            m_MinEmitterRange = ParticleSettingInRange(m_MinEmitterRange);
+        }
     }
 
     Vector3f m_Ellipsoid = Vector3f(1, 1, 1);

@@ -77,6 +77,8 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleI
         info.maxParticleSize = sizeGrow >= 0.0f
                                    ? info.maxEmitterParticleSize * std::pow(1.0f + sizeGrow, info.maxEnergy)
                                    : info.maxEmitterParticleSize;
+        // A growth kept up over a long life outgrows any float.
+        info.maxParticleSize = ParticleSettingInRange(info.maxParticleSize);
     }
     if (particles.size() == 0 && WillAutoDestructIfNoParticles(info) && GetGameObjectPtr() != nullptr)
         DestroyObjectDelayed(&GetGameObject(), -100.0f);
@@ -127,7 +129,7 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
         const Vector3f v2 = v1 + Cross(a, v1);
         p.velocity = v2;
         p.position += v2 * dt;
-        p.size *= g;
+        p.size = ParticleSettingInRange(p.size * g);
         info.aabb.Encapsulate(p.position);
         p.rotation += p.angularVelocity * dt;
         ++i;

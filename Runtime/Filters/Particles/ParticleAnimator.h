@@ -61,8 +61,17 @@ public:
         bool autodestruct = m_Autodestruct != kAutodestructOff;
         transfer.Transfer(autodestruct, "autodestruct");
         if (transfer.IsReading())
+        {
             m_Autodestruct = !autodestruct ? kAutodestructOff
                                            : (m_Autodestruct == kAutodestructOff ? kAutodestructArmed : m_Autodestruct);
+            worldRotationAxis = ParticleSettingInRange(worldRotationAxis);
+            localRotationAxis = ParticleSettingInRange(localRotationAxis);
+            rndForce = ParticleSettingInRange(rndForce);
+            force = ParticleSettingInRange(force);
+            // A size factor (1 + sizeGrow) below 0 has no power: at -1 a
+            // particle is gone to nothing in its first second.
+            sizeGrow = std::max(ParticleSettingInRange(sizeGrow), -1.0f);
+        }
     }
 
     Vector3f worldRotationAxis = Vector3f::zero;

@@ -84,6 +84,15 @@ Vector3f ParticleEmitter::WorldPosition() const
     return transform != nullptr ? transform->GetPosition() : Vector3f::zero;
 }
 
+void ParticleEmitter::KeepSettingsInRange()
+{
+    for (float* value : {&minSize, &maxSize, &minEnergy, &maxEnergy, &minEmission, &maxEmission, &emitterVelocityScale,
+                         &angularVelocity, &rndAngularVelocity})
+        *value = ParticleSettingInRange(*value);
+    for (Vector3f* value : {&worldVelocity, &localVelocity, &tangentVelocity, &rndVelocity})
+        *value = ParticleSettingInRange(*value);
+}
+
 void ParticleEmitter::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);

@@ -91,7 +91,13 @@ public:
         transfer.Transfer(rndRotation, "rndRotation", 2048);
         transfer.Transfer(m_UseWorldSpace, "Simulate in Worldspace?");
         transfer.Transfer(m_OneShot, "m_OneShot");
+        if (transfer.IsReading())
+            KeepSettingsInRange();
     }
+
+    // Every stored number brought within kMaxParticleSetting (one that is
+    // not a number to 0).
+    void KeepSettingsInRange();
 
     float minSize = 0.1f, maxSize = 0.1f;
     float minEnergy = 3.0f, maxEnergy = 3.0f;

@@ -2,6 +2,9 @@
 // animator and renderer on its game object.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -20,6 +23,22 @@ struct Particle
 };
 
 typedef dynamic_array<Particle> ParticleArray;
+
+// The largest magnitude a stored legacy particle setting keeps: the
+// products the emitter and the animator form of a few of them (a velocity
+// over a lifetime, a force over it, a speed squared) then stay finite. A
+// value that is not a number reads as 0.
+constexpr float kMaxParticleSetting = 1e5f;
+
+inline float ParticleSettingInRange(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, -kMaxParticleSetting, kMaxParticleSetting) : 0.0f;
+}
+
+inline Vector3f ParticleSettingInRange(const Vector3f& value)
+{
+    return Vector3f(ParticleSettingInRange(value.x), ParticleSettingInRange(value.y), ParticleSettingInRange(value.z));
+}
 
 struct PrivateParticleInfo
 {

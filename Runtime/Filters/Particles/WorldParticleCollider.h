@@ -35,6 +35,9 @@ public:
         transfer.Transfer(m_LayerMask, "m_LayerMask");
         transfer.Transfer(m_SendMessages, "m_SendMessages");
         transfer.Align();
+        if (transfer.IsReading())
+            for (float* value : {&m_MinKillSpeed, &m_Bounce, &m_EnergyLossPerCollision})
+                *value = ParticleSettingInRange(*value);
     }
 
     float m_MinKillSpeed = 0.0f;

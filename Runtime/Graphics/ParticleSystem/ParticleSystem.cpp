@@ -240,16 +240,22 @@ uint32_t ParticleSystem::GetMaxNumParticles() const
 
 namespace
 {
+// A stored value that is not a number takes the fallback; one beyond the
+// magnitude a stored curve may have is brought to it (with its sign), as
+// the products the modules form of several of them must stay finite.
 void FiniteOr(float& value, float fallback)
 {
     if (!std::isfinite(value))
         value = fallback;
+    value = std::clamp(value, -MinMaxCurve::kMaxMagnitude, MinMaxCurve::kMaxMagnitude);
 }
 
 void FiniteRangeOr(Vector2f& range)
 {
     if (!std::isfinite(range.x) || !std::isfinite(range.y))
         range = Vector2f(0.0f, 1.0f);
+    FiniteOr(range.x, 0.0f);
+    FiniteOr(range.y, 1.0f);
 }
 }  // namespace
 
@@ -294,6 +300,8 @@ void ParticleSystem::RepairSettings()
     FiniteOr(uv.cycles, 1.0f);
 
     FiniteOr(m_ClampVelocityModule->dampen, 1.0f);
+    // The share of the excess speed taken away each step.
+    m_ClampVelocityModule->dampen = std::clamp(m_ClampVelocityModule->dampen, 0.0f, 1.0f);
     FiniteOr(m_ExternalForcesModule->multiplier, 0.0f);
     FiniteRangeOr(m_SizeBySpeedModule->range);
     FiniteRangeOr(m_RotationBySpeedModule->range);

@@ -351,18 +351,37 @@ bool CurveKeysAreFinite(const AnimationCurveTpl<float>& curve)
 }
 }  // namespace
 
+namespace
+{
+float CurveMagnitudeInRange(float value)
+{
+    return std::clamp(value, -MinMaxCurve::kMaxMagnitude, MinMaxCurve::kMaxMagnitude);
+}
+
+void BoundCurveKeys(AnimationCurveTpl<float>& curve)
+{
+    for (AnimationCurveTpl<float>::Keyframe& key : curve.GetKeys())
+    {
+        key.value = CurveMagnitudeInRange(key.value);
+        key.inSlope = CurveMagnitudeInRange(key.inSlope);
+        key.outSlope = CurveMagnitudeInRange(key.outSlope);
+    }
+}
+}  // namespace
+
 void MinMaxCurve::RepairAfterRead()
 {
     if (minMaxState < kMMCScalar || minMaxState > kMMCTwoConstants)
         minMaxState = kMMCScalar;
-    if (!std::isfinite(scalar))
-        scalar = 0.0f;
+    scalar = std::isfinite(scalar) ? CurveMagnitudeInRange(scalar) : 0.0f;
     // A key that is not a number would make every particle that reads the
     // curve undefined: such a curve reads as 0 throughout.
     if (!CurveKeysAreFinite(editorCurves.max))
         SetPolynomialCurveToValue(editorCurves.max, polyCurves.max, 0.0f);
     if (!CurveKeysAreFinite(editorCurves.min))
         SetPolynomialCurveToValue(editorCurves.min, polyCurves.min, 0.0f);
+    BoundCurveKeys(editorCurves.max);
+    BoundCurveKeys(editorCurves.min);
     editorCurves.max.InvalidateCache();
     editorCurves.min.InvalidateCache();
     BuildOptimized();

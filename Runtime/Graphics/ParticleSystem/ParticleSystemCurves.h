@@ -180,9 +180,15 @@ struct MinMaxCurve
     }
 
     // A state that names none of the four kinds reads as the constant; an
-    // undefined scale as 0, so that nothing a module computes from it is
-    // undefined. Then the polynomial forms are rebuilt.
+    // undefined scale as 0 and one beyond kMaxMagnitude as that (with its
+    // sign), and a curve with a key that is not a number as 0 throughout,
+    // its key values and slopes beyond kMaxMagnitude brought to it; so that
+    // nothing a module computes from it (a speed squared, a position after
+    // a lifetime) leaves the finite. Then the polynomial forms are rebuilt.
     void RepairAfterRead();
+
+    // The largest scale, key value and key slope a stored curve keeps.
+    static constexpr float kMaxMagnitude = 1e5f;
 };
 
 // The curve's value at t for a particle whose random value for this use is

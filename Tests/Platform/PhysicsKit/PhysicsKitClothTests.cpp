@@ -6,6 +6,8 @@
 // attachments, thickness clamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1316,3 +1318,229 @@ TEST(PhysicsKitClothTests, AHangingClothPullsItsTwoWayBodyWithTheResponseTimesIt
     }
 }
 }  // namespace
+
+namespace
+{
+bool ClothPoseFinite(const PhysicsKit::Actor& actor)
+{
+    const PhysicsKit::Pose p = const_cast<PhysicsKit::Actor&>(actor).getGlobalPose();
+    const PhysicsKit::Vec3 v = const_cast<PhysicsKit::Actor&>(actor).getLinearVelocity();
+    return std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.x + p.rotation.y + p.rotation.z +
+                         p.rotation.w + v.x + v.y + v.z);
+}
+}  // namespace
+
+TEST(PhysicsKitClothTests, DamagedDensityFrictionAndResponsesAreBroughtIntoRange)
+{
+    // Values a damaged stored cloth (or a script) hands the kit. A density
+    // of 1e30 with mutual collision threw the body under the cloth to
+    // infinity and the cloth to NaN; a friction of -1e30 threw a vertex
+    // sliding on the floor to infinity; the self-collision grid then cast
+    // NaN to an integer. Each is brought into range with a message, and
+    // nothing leaves the finite.
+    struct Case
+    {
+        const char* name;
+        std::function<void(PhysicsKit::ClothDesc&)> damage;
+        std::function<void(PhysicsKit::Cloth&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"density 1e30", [](PhysicsKit::ClothDesc& d) { d.density = 1e30f; }, nullptr},
+        {"friction -1e30", [](PhysicsKit::ClothDesc& d) { d.friction = -1e30f; }, nullptr},
+        {"friction 1e30", [](PhysicsKit::ClothDesc& d) { d.friction = 1e30f; }, nullptr},
+        {"collision response 1e30", [](PhysicsKit::ClothDesc& d) { d.collisionResponseCoefficient = 1e30f; },
+         nullptr},
+        {"attachment response -1e30", [](PhysicsKit::ClothDesc& d) { d.attachmentResponseCoefficient = -1e30f; },
+         nullptr},
+        {"set friction -1e30", nullptr, [](PhysicsKit::Cloth& c) { c.setFriction(-1e30f); }},
+        {"set collision response 1e30", nullptr,
+         [](PhysicsKit::Cloth& c) { c.setCollisionResponseCoefficient(1e30f); }},
+        {"set attachment response 1e30", nullptr,
+         [](PhysicsKit::Cloth& c) { c.setAttachmentResponseCoefficient(1e30f); }},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc floor;
+        floor.halfExtents = {10.0f, 0.1f, 10.0f};
+        ASSERT_NE(ClothObstacle(*scene, floor, {0, -0.1f, 0}), nullptr);
+        PhysicsKit::ShapeDesc box;
+        box.halfExtents = {0.2f, 0.2f, 0.2f};
+        PhysicsKit::Actor* body = ClothObstacle(*scene, box, {0.5f, 0.2f, 0.5f}, true, 1.0f);
+        ASSERT_NE(body, nullptr);
+        PhysicsKit::Actor* anchor = ClothAnchor(*scene, {0, 0.6f, 0});
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(MakeClothGrid(9, 1.0f, 0.6f));
+        desc.flags |= PhysicsKit::kClothBending | PhysicsKit::kClothCollisionTwoWay | PhysicsKit::kClothSelfCollision;
+        desc.thickness = 0.02f;
+        desc.selfCollisionThickness = 0.02f;
+        desc.bendingStiffness = 0.5f;
+        desc.externalAcceleration = {3.0f, 0, 0};
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        if (c.damage)
+            c.damage(desc);
+        ClothMessages messages;
+        PhysicsKit::Cloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << c.name;
+        cloth->attachToShape(*anchor->getShape(0), PhysicsKit::kClothAttachmentTwoWay);
+        if (c.set)
+            c.set(*cloth);
+        EXPECT_FALSE(messages.lines.empty()) << c.name;
+        EXPECT_GE(cloth->getFriction(), 0.0f) << c.name;
+        EXPECT_LE(cloth->getFriction(), 1.0f) << c.name;
+        EXPECT_LE(cloth->getDensity(), 1e6f) << c.name;
+        int step = 0;
+        for (; step < 100 && ClothAllFinite(buffers) && ClothPoseFinite(*body); ++step)
+        {
+            scene->simulate(kClothStep);
+            scene->fetchResults();
+        }
+        EXPECT_EQ(step, 100) << c.name << ": not finite after this step";
+        // Nor was any vertex thrown off into the distance.
+        float farthest = 0.0f;
+        for (uint32_t i = 0; i < buffers.vertexCount; ++i)
+            farthest = std::max({farthest, std::fabs(buffers.positions[i].x), std::fabs(buffers.positions[i].y),
+                                 std::fabs(buffers.positions[i].z)});
+        EXPECT_LT(farthest, 100.0f) << c.name;
+    }
+}
+
+namespace
+{
+// Whether the segment pq passes through triangle abc (not merely touches).
+bool SegmentThroughTriangle(const PhysicsKit::Vec3& p, const PhysicsKit::Vec3& q, const PhysicsKit::Vec3& a,
+                            const PhysicsKit::Vec3& b, const PhysicsKit::Vec3& c)
+{
+    auto sub = [](const PhysicsKit::Vec3& x, const PhysicsKit::Vec3& y) {
+        return std::array<double, 3>{double(x.x) - y.x, double(x.y) - y.y, double(x.z) - y.z};
+    };
+    auto cross = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+        return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    };
+    auto dot = [](const std::array<double, 3>& x, const std::array<double, 3>& y) {
+        return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    };
+    const auto n = cross(sub(b, a), sub(c, a));
+    const double dp = dot(sub(p, a), n), dq = dot(sub(q, a), n);
+    if ((dp > 0) == (dq > 0) || dp == 0 || dq == 0)
+        return false;
+    const double t = dp / (dp - dq);
+    const PhysicsKit::Vec3 x{static_cast<float>(p.x + t * (double(q.x) - p.x)),
+                             static_cast<float>(p.y + t * (double(q.y) - p.y)),
+                             static_cast<float>(p.z + t * (double(q.z) - p.z))};
+    const double wa = dot(cross(sub(b, x), sub(c, x)), n), wb = dot(cross(sub(c, x), sub(a, x)), n),
+                 wc = dot(cross(sub(a, x), sub(b, x)), n);
+    return (wa > 0 && wb > 0 && wc > 0) || (wa < 0 && wb < 0 && wc < 0);
+}
+
+// The distance between segments pq and rs.
+float SegmentDistance(const PhysicsKit::Vec3& p, const PhysicsKit::Vec3& q, const PhysicsKit::Vec3& r,
+                      const PhysicsKit::Vec3& s)
+{
+    const PhysicsKit::Vec3 d1 = ClothMinus(q, p), d2 = ClothMinus(s, r), w = ClothMinus(p, r);
+    auto dot = [](const PhysicsKit::Vec3& x, const PhysicsKit::Vec3& y) {
+        return double(x.x) * y.x + double(x.y) * y.y + double(x.z) * y.z;
+    };
+    const double a = dot(d1, d1), b = dot(d1, d2), c = dot(d2, d2), d = dot(d1, w), e = dot(d2, w);
+    const double denom = a * c - b * b;
+    double sc = denom > 1e-12 ? std::clamp((b * e - c * d) / denom, 0.0, 1.0) : 0.0;
+    double tc = c > 1e-12 ? (b * sc + e) / c : 0.0;
+    if (tc < 0.0 || tc > 1.0)
+    {
+        tc = std::clamp(tc, 0.0, 1.0);
+        sc = a > 1e-12 ? std::clamp((tc * b - d) / a, 0.0, 1.0) : 0.0;
+    }
+    const double x = w.x + sc * d1.x - tc * d2.x, y = w.y + sc * d1.y - tc * d2.y, z = w.z + sc * d1.z - tc * d2.z;
+    return static_cast<float>(std::sqrt(x * x + y * y + z * z));
+}
+
+// A strip one triangle wide: two rows of vertices 0.5 m apart along its
+// length (none within 0.1 m of the middle), 0.2 m across it.
+void AddStrip(ClothGrid& grid, bool alongX, float y)
+{
+    const auto first = static_cast<uint16_t>(grid.points.size());
+    for (float along : {-0.75f, -0.25f, 0.25f, 0.75f})
+        for (float across : {-0.1f, 0.1f})
+            grid.points.push_back(alongX ? PhysicsKit::Vec3{along, y, across} : PhysicsKit::Vec3{across, y, along});
+    for (uint16_t k = 0; k < 3; ++k)
+    {
+        const auto a = static_cast<uint16_t>(first + 2 * k);
+        grid.triangles.insert(grid.triangles.end(), {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
+                                                     static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 3),
+                                                     static_cast<uint16_t>(a + 2)});
+    }
+}
+}  // namespace
+
+TEST(PhysicsKitClothTests, TwoStripsDroppedCrosswiseStayApartWhereOnlyTheirEdgesMeet)
+{
+    // Neither strip has a vertex over the other: where they cross only
+    // edges meet edges. The upper one falls onto the lower one on the floor
+    // and must come to lie across it, for 10 s of steps its edges never
+    // through the other's triangles nor nearer the other's edges than half
+    // the self-collision thickness; without self collision it falls
+    // through onto the floor, into the other's plane.
+    for (bool self : {true, false})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ShapeDesc floor;
+        floor.halfExtents = {5.0f, 0.1f, 5.0f};
+        ASSERT_NE(ClothObstacle(*scene, floor, {0, -0.1f, 0}), nullptr);
+        ClothGrid grid;
+        AddStrip(grid, true, 0.05f);
+        AddStrip(grid, false, 0.5f);
+        PhysicsKit::ClothDesc desc;
+        desc.clothMesh = CookGrid(grid);
+        desc.flags |= PhysicsKit::kClothDamping | (self ? uint32_t{PhysicsKit::kClothSelfCollision} : 0u);
+        desc.dampingCoefficient = 0.2f;
+        desc.thickness = 0.01f;
+        desc.selfCollisionThickness = 0.03f;
+        ClothBuffers buffers;
+        buffers.Prepare(desc, 1);
+        ASSERT_NE(scene->createCloth(desc), nullptr);
+        int through = 0;
+        float nearest = 1e9f;
+        for (int step = 0; step < 500; ++step)
+        {
+            scene->simulate(kClothStep);
+            scene->fetchResults();
+            ASSERT_TRUE(ClothAllFinite(buffers)) << step;
+            const auto& x = buffers.positions;
+            // Each strip's edges against the other strip's triangles.
+            for (int strip = 0; strip < 2; ++strip)
+            {
+                const int other = 1 - strip;
+                for (size_t t = 0; t < 6; ++t)
+                {
+                    const uint16_t* tri = &buffers.indices[static_cast<size_t>(other) * 18 + 3 * t];
+                    for (size_t u = 0; u < 6; ++u)
+                    {
+                        const uint16_t* edge = &buffers.indices[static_cast<size_t>(strip) * 18 + 3 * u];
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            through += SegmentThroughTriangle(x[edge[k]], x[edge[(k + 1) % 3]], x[tri[0]], x[tri[1]],
+                                                              x[tri[2]]);
+                            for (int j = 0; j < 3; ++j)
+                                nearest = std::min(nearest, SegmentDistance(x[edge[k]], x[edge[(k + 1) % 3]], x[tri[j]],
+                                                                            x[tri[(j + 1) % 3]]));
+                        }
+                    }
+                }
+            }
+        }
+        // The upper strip's middle: over the lower one, or on the floor.
+        const float middle = 0.5f * (buffers.positions[10].y + buffers.positions[12].y);
+        if (self)
+        {
+            EXPECT_EQ(through, 0);
+            EXPECT_GT(nearest, 0.5f * desc.selfCollisionThickness);
+            EXPECT_GT(middle, buffers.positions[2].y + 0.5f * desc.selfCollisionThickness);
+        }
+        else
+        {
+            EXPECT_LT(nearest, 1e-3f);
+            EXPECT_LT(middle, 0.02f);
+        }
+    }
+}

@@ -1,10 +1,14 @@
 // Height fields of the physics kit: the grid's frame (first sample at the
 // shape's origin, rows along x, columns along z), rays down onto samples
-// and onto a plane, scales, and the grids and descriptions it refuses.
+// and onto a plane, scales, the grids and descriptions it refuses, and the
+// materials its samples carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,18 @@ TEST(PhysicsKitHeightFieldTests, DamagedGridsAndDescriptionsAreRefusedWithAMessa
         EXPECT_EQ(nullptr, Kit::CreateHeightField(desc));
         EXPECT_EQ(1u, messages.lines.size());
     }
+    // Materials must come one pair a sample, or not at all.
+    for (size_t first : {size_t{8}, size_t{10}, size_t{0}})
+    {
+        HeightFieldMessages messages;
+        Kit::HeightFieldDesc desc;
+        desc.nbRows = desc.nbColumns = 3;
+        desc.samples.assign(9, 0);
+        desc.materials0.assign(first, 1);
+        desc.materials1.assign(9, 1);
+        EXPECT_EQ(nullptr, Kit::CreateHeightField(desc)) << first;
+        EXPECT_EQ(1u, messages.lines.size()) << first;
+    }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     auto field = MakeField(3, 3, [](uint32_t r, uint32_t c) { return r + c; });
@@ -155,9 +171,17 @@ TEST(PhysicsKitHeightFieldTests, DamagedGridsAndDescriptionsAreRefusedWithAMessa
     unchecked.nbRows = 3;
     unchecked.nbColumns = 3;
     unchecked.samples.assign(5, 0);
+    Kit::HeightField unpaired;
+    unpaired.nbRows = 3;
+    unpaired.nbColumns = 3;
+    unpaired.samples.assign(9, 0);
+    unpaired.materials0.assign(9, 1);
+    unpaired.materials1.assign(4, 1);
     for (const ShapeCase& c :
          {ShapeCase{"no field", FieldShape(nullptr, 1, 1, 1), false},
           ShapeCase{"field of the wrong size", FieldShape(std::make_shared<Kit::HeightField>(unchecked), 1, 1, 1), false},
+          ShapeCase{"materials of the wrong size", FieldShape(std::make_shared<Kit::HeightField>(unpaired), 1, 1, 1),
+                    false},
           ShapeCase{"NaN height scale", FieldShape(field, nan, 1, 1), false},
           ShapeCase{"infinite row scale", FieldShape(field, 1, inf, 1), false},
           ShapeCase{"NaN column scale", FieldShape(field, 1, 1, nan), false},
@@ -169,5 +193,196 @@ TEST(PhysicsKitHeightFieldTests, DamagedGridsAndDescriptionsAreRefusedWithAMessa
         EXPECT_EQ(nullptr, AddField(*scene, c.shape, {0, 0, 0}, c.dynamic));
         EXPECT_FALSE(messages.lines.empty());
     }
+}
+
+namespace
+{
+// A flat 9 × 9 field 1 m a cell whose samples all carry a material's low
+// bits (or none), at y = 0 with its middle at the origin.
+Kit::ShapeDesc FlatField(int material)
+{
+    Kit::HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples.assign(81, 0);
+    if (material >= 0)
+    {
+        desc.materials0.assign(81, static_cast<uint8_t>(material & 0x7F));
+        desc.materials1.assign(81, static_cast<uint8_t>(material & 0x7F));
+    }
+    Kit::ShapeDesc shape = FieldShape(Kit::CreateHeightField(desc), 1, 1, 1);
+    shape.materialIndexHighBits = static_cast<uint16_t>(material >= 0 ? material >> 7 : 0);
+    shape.localPose.position = {-4, 0, -4};
+    return shape;
+}
+
+// How far a box (0.2 m, its top face at rest on the ground at y = 0)
+// started sideways at 3 m/s goes in 2 s, and how high a ball dropped from
+// 1 m comes back up.
+struct GroundRun
+{
+    float slid = 0.0f;
+    float bounced = 0.0f;
+};
+
+GroundRun RunOnGround(const std::function<Kit::ShapeDesc(Kit::Scene&)>& ground)
+{
+    GroundRun run;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        auto scene = Kit::CreateScene(Kit::SceneDesc{});
+        Kit::ActorDesc floor;
+        floor.shapes.push_back(ground(*scene));
+        EXPECT_NE(nullptr, scene->createActor(floor));
+        Kit::ActorDesc thing;
+        thing.dynamic = true;
+        Kit::ShapeDesc shape;
+        if (kind == 0)
+        {
+            shape.halfExtents = {0.2f, 0.2f, 0.2f};
+            thing.globalPose.position = {-2, 0.2f, 0};
+            thing.body.linearVelocity = {3, 0, 0};
+            thing.body.angularDamping = 10.0f;
+        }
+        else
+        {
+            shape.type = Kit::kShapeSphere;
+            shape.radius = 0.2f;
+            thing.globalPose.position = {0, 1.2f, 0};
+        }
+        shape.materialIndex = 0;
+        thing.shapes.push_back(shape);
+        Kit::Actor* body = scene->createActor(thing);
+        EXPECT_NE(nullptr, body);
+        if (body == nullptr)
+            return run;
+        const float startX = body->getGlobalPose().position.x;
+        bool landed = false;
+        for (int step = 0; step < 100; ++step)
+        {
+            scene->simulate(0.02f);
+            scene->fetchResults();
+            const float y = body->getGlobalPose().position.y;
+            landed = landed || y < 0.25f;
+            if (kind == 1 && landed)
+                run.bounced = std::max(run.bounced, y - 0.2f);
+        }
+        if (kind == 0)
+            run.slid = body->getGlobalPose().position.x - startX;
+    }
+    return run;
+}
+}  // namespace
+
+TEST(PhysicsKitHeightFieldTests, AFieldsContactsTakeTheMaterialsItsSamplesCarryAsAPlainColliderOfThemWould)
+{
+    // Ice (friction 0.02, the smaller combined) lets the box slide on; a
+    // rough surface (friction 1, the larger) stops it; a bouncy one
+    // (restitution 1, the larger) throws the ball back up, a dead one does
+    // not. On a field whose samples carry the material, as on a box of it
+    // and unlike a field of the default material. The materials are made
+    // after 128 others, so their indices need the shape's high bits.
+    struct Case
+    {
+        const char* name;
+        Kit::MaterialDesc material;
+    };
+    Kit::MaterialDesc ice, rough, bouncy;
+    ice.dynamicFriction = ice.staticFriction = 0.02f;
+    ice.frictionCombine = Kit::kCombineMin;
+    rough.dynamicFriction = rough.staticFriction = 1.0f;
+    rough.frictionCombine = Kit::kCombineMax;
+    bouncy.restitution = 1.0f;
+    bouncy.restitutionCombine = Kit::kCombineMax;
+    std::vector<GroundRun> onField, onBox;
+    for (const Kit::MaterialDesc& m : {ice, rough, bouncy})
+    {
+        auto made = [&m](Kit::Scene& scene) {
+            for (int i = 0; i < 128; ++i)
+                scene.createMaterial(Kit::MaterialDesc{});
+            return scene.createMaterial(m);
+        };
+        onField.push_back(RunOnGround([&](Kit::Scene& scene) {
+            const int index = made(scene);
+            EXPECT_GE(index, 128);
+            return FlatField(index);
+        }));
+        onBox.push_back(RunOnGround([&](Kit::Scene& scene) {
+            Kit::ShapeDesc box;
+            box.halfExtents = {4, 0.5f, 4};
+            box.localPose.position = {0, -0.5f, 0};
+            box.materialIndex = made(scene);
+            return box;
+        }));
+    }
+    const GroundRun plain = RunOnGround([](Kit::Scene&) { return FlatField(0); });
+    const char* names[] = {"ice", "rough", "bouncy"};
+    // The field's triangles meet the box at more points than a box does
+    // (its cells' edges), so it slows a little sooner.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(onField[i].slid, onBox[i].slid, 0.25f) << names[i];
+        EXPECT_NEAR(onField[i].bounced, onBox[i].bounced, 0.05f) << names[i];
+    }
+    EXPECT_GT(onField[0].slid, 4.0f) << "ice";
+    EXPECT_LT(onField[1].slid, 0.6f) << "rough";
+    EXPECT_GT(onField[2].bounced, 0.5f) << "bouncy";
+    EXPECT_LT(plain.bounced, 0.05f) << "the default material";
+    EXPECT_GT(plain.slid, onField[1].slid + 0.2f) << "the default material";
+    EXPECT_LT(plain.slid, onField[0].slid - 1.0f) << "the default material";
+}
+
+TEST(PhysicsKitHeightFieldTests, AFieldWithoutSampleMaterialsTakesItsShapesOwnAndEachTriangleItsOwn)
+{
+    // Without sample materials the shape's material holds (ice: the box
+    // slides on); with them each cell's triangles take their own: ice at
+    // the sample's corner, rough across the diagonal (a box slid along
+    // z = x + 0.5 keeps to the rough triangles, one along z = x − 0.5 to
+    // the icy ones, off the cells' diagonals).
+    Kit::MaterialDesc ice, rough;
+    ice.dynamicFriction = ice.staticFriction = 0.02f;
+    ice.frictionCombine = Kit::kCombineMin;
+    rough.dynamicFriction = rough.staticFriction = 1.0f;
+    rough.frictionCombine = Kit::kCombineMax;
+    const GroundRun own = RunOnGround([&](Kit::Scene& scene) {
+        Kit::ShapeDesc field = FlatField(-1);
+        field.materialIndex = scene.createMaterial(ice);
+        return field;
+    });
+    EXPECT_GT(own.slid, 4.0f);
+    // A small box started at 0.5 m/s along x on the triangle at a cell's
+    // first corner (u + v below 1) and on the one across its diagonal.
+    struct Start
+    {
+        float u, v;
+    };
+    std::vector<float> moved;
+    for (const Start at : {Start{0.15f, 0.6f}, Start{0.55f, 0.7f}})
+    {
+        auto scene = Kit::CreateScene(Kit::SceneDesc{});
+        const int icy = scene->createMaterial(ice), grippy = scene->createMaterial(rough);
+        Kit::HeightFieldDesc desc;
+        desc.nbRows = desc.nbColumns = 9;
+        desc.samples.assign(81, 0);
+        desc.materials0.assign(81, static_cast<uint8_t>(icy));
+        desc.materials1.assign(81, static_cast<uint8_t>(grippy));
+        ASSERT_NE(nullptr, AddField(*scene, FieldShape(Kit::CreateHeightField(desc), 1, 1, 1), {0, 0, 0}));
+        Kit::ActorDesc thing;
+        thing.dynamic = true;
+        Kit::ShapeDesc box;
+        box.halfExtents = {0.04f, 0.04f, 0.04f};
+        thing.shapes.push_back(box);
+        thing.globalPose.position = {4.0f + at.u, 0.04f, 4.0f + at.v};
+        thing.body.linearVelocity = {0.5f, 0, 0};
+        Kit::Actor* body = scene->createActor(thing);
+        ASSERT_NE(nullptr, body);
+        for (int step = 0; step < 10; ++step)
+        {
+            scene->simulate(0.02f);
+            scene->fetchResults();
+        }
+        moved.push_back(body->getGlobalPose().position.x - (4.0f + at.u));
+    }
+    EXPECT_GT(moved[0], 0.07f) << "ice at the corner";
+    EXPECT_LT(moved[1], 0.03f) << "rough across the diagonal";
 }
 }

@@ -390,6 +390,50 @@ TEST_F(ClothTest, DamagedThicknessOfNaNZeroOrHugeIsClampedWithAMessage)
         EXPECT_TRUE(IsFiniteVector3(cloth.GetRenderVertices()[i])) << i;
 }
 
+TEST_F(ClothTest, DamagedStoredDensityFrictionAndResponseLeaveTheClothAndTheBodyBelowFinite)
+{
+    // Loaded values go to the kit as they were stored: a density of 1e30
+    // with mutual collision threw the ball under the cloth, and the cloth
+    // with it, out of the finite; a friction of -1e30 threw the cloth off.
+    struct Case
+    {
+        const char* name;
+        float density, friction, response;
+    };
+    const Case cases[] = {
+        {"density 1e30", 1e30f, 0.5f, 0.5f},
+        {"friction -1e30", 1.0f, -1e30f, 0.5f},
+        {"collision response 1e30", 1.0f, 0.5f, 1e30f},
+    };
+    MakeBox("Floor", Vector3f(0, -1.5f, 0), Vector3f(10, 1, 10));
+    for (const Case& c : cases)
+    {
+        Rigidbody& ball = MakeBall("Ball", Vector3f(0.5f, -0.3f, 0.5f), 0.2f);
+        Vexel::GameObject& go = MakeNode("Cloth", Vector3f::zero);
+        Vexel::InteractiveCloth& cloth = Add<Vexel::InteractiveCloth>(go);
+        cloth.SetMesh(PPtr<Mesh>(&MakeGrid()));
+        cloth.m_Density = c.density;
+        cloth.m_Friction = c.friction;
+        cloth.m_CollisionResponse = c.response;
+        cloth.m_SelfCollision = true;
+        cloth.m_Thickness = 0.02f;
+        cloth.m_ExternalAcceleration = Vector3f(3, 0, 0);
+        ScopedLogCapture log;
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr) << c.name;
+        StepCloth(cloth, 60);
+        EXPECT_TRUE(IsFiniteVector3(ball.GetPosition())) << c.name;
+        EXPECT_LT(Magnitude(ball.GetPosition()), 20.0f) << c.name;
+        for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        {
+            EXPECT_TRUE(IsFiniteVector3(cloth.GetRenderVertices()[i])) << c.name << " " << i;
+            EXPECT_LT(Magnitude(cloth.GetRenderVertices()[i]), 20.0f) << c.name << " " << i;
+        }
+        Vexel::DestroyObjectHighLevel(&go);
+        Vexel::DestroyObjectHighLevel(&ball.GetGameObject());
+    }
+}
+
 TEST_F(ClothTest, ATornClothAddsVerticesWithTheirParentsTextureCoordinatesAndLosesPressure)
 {
     BoxCollider& left = MakeBox("Left", Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f));

@@ -79,6 +79,73 @@ TEST_F(TerrainColliderTest, ARayDownHitsTheHeightMapsHeightAtEverySample)
     EXPECT_FALSE(CastDown(origin.x + 33.0f, origin.z + 1.0f, hit));
 }
 
+TEST_F(TerrainColliderTest, ABoxSlidesOnAnIcyTerrainAndStopsOnARoughOneAsOnABoxColliderOfTheSameMaterial)
+{
+    // A 0.5 m box started at 4 m/s along x over a flat terrain (or a box
+    // collider) of the height map's material, for 2 s. Ice (friction 0.02,
+    // the smaller combined) lets it slide about 8 m; a rough material
+    // (friction 1, the larger) stops it within about 0.8 m; the default
+    // material (0.6) in between. The rough material comes after 128 others,
+    // so its index needs more than the samples' 7 bits.
+    struct Case
+    {
+        const char* name;
+        float friction;
+        int combine;
+        int padding;  // materials made before it
+    };
+    const Case cases[] = {
+        {"ice", 0.02f, PhysicsKit::kCombineMin, 0},
+        {"rough", 1.0f, PhysicsKit::kCombineMax, 130},
+        {"default", -1.0f, 0, 0},
+    };
+    std::vector<float> onTerrain, onBox;
+    for (const Case& c : cases)
+        for (bool terrain : {true, false})
+        {
+            TearDown();
+            SetUp();
+            for (int i = 0; i < c.padding; ++i)
+                NewObject<PhysicMaterial>()->AwakeFromLoad(kDefaultAwakeFromLoad);
+            PhysicMaterial* material = nullptr;
+            if (c.friction >= 0.0f)
+            {
+                material = NewObject<PhysicMaterial>();
+                material->Reset();
+                material->GetValues().dynamicFriction = material->GetValues().staticFriction = c.friction;
+                material->GetValues().frictionCombine = c.combine;
+                material->AwakeFromLoad(kDefaultAwakeFromLoad);
+                ASSERT_GE(material->GetMaterialIndex(), c.padding) << c.name;
+            }
+            if (terrain)
+            {
+                TerrainData& data = *NewObject<TerrainData>();
+                data.GetHeightmap().SetHeights(17, std::vector<int16_t>(17 * 17, 0), Vector3f(2.0f, 10.0f, 2.0f));
+                data.GetHeightmap().m_DefaultPhysicMaterial.instanceID = material ? material->GetInstanceID() : 0;
+                ASSERT_NE(nullptr, MakeTerrain(Vector3f(-16, 0, -16), &data).GetShape()) << c.name;
+            }
+            else
+            {
+                BoxCollider& ground = MakeBox("Ground", Vector3f(0, -0.5f, 0), Vector3f(32, 1, 32));
+                if (material)
+                    ground.SetMaterial(material);
+            }
+            BoxCollider& box = MakeBox("Box", Vector3f(-10, 0.25f, 0), Vector3f(0.5f, 0.5f, 0.5f));
+            Rigidbody& body = Add<Rigidbody>(box.GetGameObject());
+            body.SetVelocity(Vector3f(4, 0, 0));
+            Step(100);
+            (terrain ? onTerrain : onBox).push_back(body.GetPosition().x + 10.0f);
+        }
+    // The terrain's cells meet the box at their edges too, so it slows
+    // somewhat sooner than on one flat face; the material is the same.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(onTerrain[i], onBox[i], 0.25f * onBox[i] + 0.1f) << cases[i].name;
+    EXPECT_GT(onTerrain[0], 6.0f) << "ice";
+    EXPECT_LT(onTerrain[1], 1.0f) << "rough";
+    EXPECT_GT(onTerrain[2], onTerrain[1] + 0.2f) << "default";
+    EXPECT_LT(onTerrain[2], onTerrain[0] - 2.0f) << "default";
+}
+
 TEST_F(TerrainColliderTest, TheFieldFollowsTheTransformsPositionButNotItsRotation)
 {
     TerrainData& data = MakeData();

@@ -111,6 +111,54 @@ TEST_F(WheelColliderTest, BodyOnFourWheelsSettlesWhereItsSpringsCarryIt)
     EXPECT_NEAR(TransformOf(body).GetPosition().y, 0.5f + 0.75f - 0.0981f, 0.005f);
 }
 
+TEST_F(WheelColliderTest, AReparentedWheelKeepsItsBodyAndFollowsItsTransformOnIt)
+{
+    // A wheel under a car's body, moved (keeping its world pose) under a
+    // loose object and then under another body: it stays the car's wheel,
+    // one of the car's shapes where its transform is, and says nothing.
+    // Any other collider moves to the body it is under now.
+    Vexel::GameObject& car = MakeNode("Car", Vector3f(0, 2, 0));
+    Add<BoxCollider>(car);
+    Rigidbody& carBody = Add<Rigidbody>(car);
+    carBody.SetUseGravity(false);
+    Vexel::GameObject& hub = MakeNode("Hub", Vector3f(1, 1.5f, 0), &TransformOf(carBody));
+    WheelCollider& wheel = AddWheel(hub);
+    ASSERT_EQ(wheel.GetRigidbody(), &carBody);
+    Vexel::GameObject& loose = MakeNode("Loose", Vector3f(0, 0, 0));
+    Vexel::GameObject& truck = MakeNode("Truck", Vector3f(10, 2, 0));
+    Add<BoxCollider>(truck);
+    Rigidbody& truckBody = Add<Rigidbody>(truck);
+    truckBody.SetUseGravity(false);
+
+    ScopedLogCapture log;
+    Transform& hubTransform = TransformOf(*hub.QueryComponent<Transform>());
+    hubTransform.SetParent(&TransformOf(*loose.QueryComponent<Transform>()), Transform::kWorldPositionStays);
+    ASSERT_NE(wheel.GetShape(), nullptr);
+    EXPECT_EQ(wheel.GetRigidbody(), &carBody);
+    EXPECT_EQ(carBody.GetActor()->getNbShapes(), 2);
+    // Its new parent moves it: on the car's actor it is where it is now.
+    TransformOf(*loose.QueryComponent<Transform>()).SetPosition(Vector3f(0, 0, 3));
+    ASSERT_NE(wheel.GetShape(), nullptr);
+    EXPECT_EQ(wheel.GetRigidbody(), &carBody);
+    EXPECT_NEAR(wheel.GetShape()->getGlobalPose().position.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(wheel.GetShape()->getGlobalPose().position.x, 1.0f, 1e-4f);
+    hubTransform.SetParent(&TransformOf(truckBody), Transform::kWorldPositionStays);
+    EXPECT_EQ(wheel.GetRigidbody(), &carBody);
+    EXPECT_EQ(truckBody.GetActor()->getNbShapes(), 1);
+    EXPECT_TRUE(log.Lines().empty());
+
+    // A box moved the same way goes to the truck.
+    Vexel::GameObject& crate = MakeNode("Crate", Vector3f(-1, 1.5f, 0), &TransformOf(carBody));
+    BoxCollider& box = Add<BoxCollider>(crate);
+    ASSERT_EQ(box.GetRigidbody(), &carBody);
+    TransformOf(*crate.QueryComponent<Transform>()).SetParent(&TransformOf(truckBody), Transform::kWorldPositionStays);
+    EXPECT_EQ(box.GetRigidbody(), &truckBody);
+
+    // Made again, the wheel takes the body it is under now.
+    wheel.SetRadius(0.4f);
+    EXPECT_EQ(wheel.GetRigidbody(), &truckBody);
+}
+
 TEST_F(WheelColliderTest, StoredFormRoundTrip)
 {
     WheelCollider& source = *NewObject<WheelCollider>();

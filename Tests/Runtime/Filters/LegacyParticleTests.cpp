@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -274,6 +276,75 @@ TEST_F(LegacyParticleTest, StoredFormsComeBackAndTheDampingIsClamped)
     animator.m_Autodestruct = ParticleAnimator::kAutodestructSeenParticles;
     ReadStoredObject(WriteStoredObject(animator), animator);
     EXPECT_EQ(ParticleAnimator::kAutodestructSeenParticles, animator.m_Autodestruct);
+}
+
+TEST_F(LegacyParticleTest, DamagedStoredSettingsAreBroughtIntoRangeAndEveryParticleStaysFinite)
+{
+    // Each stored number of the emitter and its animator at the largest
+    // float, either sign (a velocity of 3.4e38 left 90 of 90 particles not
+    // finite after a few frames), read back through the stored form: the
+    // settings come back within the largest magnitude a setting keeps, and
+    // a moving emitter's particles stay finite.
+    struct Field
+    {
+        const char* name;
+        std::function<void(EllipsoidParticleEmitter&, ParticleAnimator&, float)> damage;
+    };
+    const std::vector<Field> fields = {
+        {"sizes", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.minSize = e.maxSize = v; }},
+        {"energies", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.minEnergy = e.maxEnergy = v; }},
+        {"emitter velocity scale", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.emitterVelocityScale = v; }},
+        {"world velocity", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.worldVelocity = Vector3f(v, v, 0); }},
+        {"local velocity", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.localVelocity = Vector3f(v, 0, v); }},
+        {"tangent velocity", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.tangentVelocity = Vector3f(v, v, v); }},
+        {"random velocity", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.rndVelocity = Vector3f(v, v, v); }},
+        {"angular velocity",
+         [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.angularVelocity = e.rndAngularVelocity = v; }},
+        {"ellipsoid", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.m_Ellipsoid = Vector3f(v, v, v); }},
+        {"inner range", [](EllipsoidParticleEmitter& e, ParticleAnimator&, float v) { e.m_MinEmitterRange = v; }},
+        {"force", [](EllipsoidParticleEmitter&, ParticleAnimator& a, float v) { a.force = Vector3f(v, v, v); }},
+        {"random force", [](EllipsoidParticleEmitter&, ParticleAnimator& a, float v) { a.rndForce = Vector3f(v, v, v); }},
+        {"size growth", [](EllipsoidParticleEmitter&, ParticleAnimator& a, float v) { a.sizeGrow = v; }},
+        {"rotation axes",
+         [](EllipsoidParticleEmitter&, ParticleAnimator& a, float v) {
+             a.worldRotationAxis = Vector3f(v, v, v);
+             a.localRotationAxis = Vector3f(v, 0, 0);
+         }},
+    };
+    for (const float huge : {3.4e38f, -3.4e38f})
+        for (const Field& field : fields)
+        {
+            GameObject& go = MakeEmitter(true);
+            EllipsoidParticleEmitter& e = EmitterOf(go);
+            ParticleAnimator& animator = AnimatorOf(go);
+            e.minEmission = e.maxEmission = 900.0f;
+            field.damage(e, animator, huge);
+            ReadStoredObject(WriteStoredObject(e), e);
+            ReadStoredObject(WriteStoredObject(animator), animator);
+            for (float value : {e.minSize, e.maxEnergy, e.emitterVelocityScale, e.worldVelocity.x, e.localVelocity.z,
+                                e.tangentVelocity.y, e.rndVelocity.x, e.angularVelocity, e.m_Ellipsoid.x,
+                                e.m_MinEmitterRange, animator.force.x, animator.rndForce.y, animator.sizeGrow,
+                                animator.worldRotationAxis.z, animator.localRotationAxis.x})
+                EXPECT_LE(std::fabs(value), kMaxParticleSetting) << field.name << " " << huge;
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                e.UpdateParticleSystem(0.02f);
+                go.QueryComponent<Transform>()->SetPosition(Vector3f(static_cast<float>(frame), 0, 0));
+            }
+            // (A life below 0 makes none.)
+            if (!(huge < 0.0f && std::string(field.name) == "energies"))
+            {
+                ASSERT_FALSE(e.GetParticles().size() == 0) << field.name;
+            }
+            size_t bad = 0;
+            for (const Particle& p : e.GetParticles())
+                bad += !std::isfinite(p.position.x + p.position.y + p.position.z) ||
+                       !std::isfinite(p.velocity.x + p.velocity.y + p.velocity.z) || !std::isfinite(p.size) ||
+                       !std::isfinite(p.energy) || !std::isfinite(p.rotation) || !std::isfinite(p.angularVelocity);
+            EXPECT_EQ(0u, bad) << field.name << " " << huge << ": of " << e.GetParticles().size();
+            EXPECT_TRUE(std::isfinite(e.GetPrivateInfo().maxParticleSize)) << field.name << " " << huge;
+            Vexel::DestroyObjectHighLevel(&go);
+        }
 }
 
 TEST_F(LegacyParticleTest, TheSameLevelEmitsTheSameParticlesAfterItsLoad)

@@ -35,9 +35,13 @@ void EmissionModule::Emit(ParticleSystemEmissionState& emissionState, unsigned l
         amount = b * EmissionRateAt(emissionData.rate, b / length) + (length - a) * EmissionRateAt(emissionData.rate, 1.0f);
     if (!(amount >= 0.0f))
         amount = 0.0f;
+    // An infinite amount (a speed whose square overflows) would leave a
+    // fraction of infinity minus itself, not a number, to every later step.
+    amount = std::min(amount, static_cast<float>(kMaxEmitPerStep));
 
     emissionState.emissionGapFraction = amount >= 0.0001f ? 1.0f / amount : 1.0f;
-    const double sum = static_cast<double>(amount) + emissionState.toEmitAccumulator;
+    const double carried = std::isfinite(emissionState.toEmitAccumulator) ? emissionState.toEmitAccumulator : 0.0;
+    const double sum = static_cast<double>(amount) + carried;
     const double whole = std::min(std::floor(sum), kMaxEmitPerStep);
     emissionState.toEmitAccumulator = static_cast<float>(sum - std::floor(sum));
     numContinuous = particlesToEmit = static_cast<unsigned long>(whole);

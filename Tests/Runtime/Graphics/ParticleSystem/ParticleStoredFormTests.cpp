@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
+#include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Tests/Support/StoredObjectStreams.h"
 
@@ -246,5 +248,84 @@ TEST_F(ParticleStoredForm, DamagedStoredSystemsRunBoundedWithFiniteParticles)
             EXPECT_TRUE(std::isfinite(box.m_Min.x + box.m_Max.x + box.m_Min.y + box.m_Max.z));
         }
         loaded.RemoveFromManager();
+    }
+}
+
+TEST_F(ParticleStoredForm, StoredValuesNearTheLargestFloatAreBroughtWithinTheirMagnitude)
+{
+    // A start speed, a velocity, a force or a limit's damping of ±3.4e38
+    // (finite, so not caught as undefined) left every particle not finite
+    // a few frames on, once a module squared a speed: each stored number is
+    // now brought within the largest magnitude a stored curve keeps.
+    struct Field
+    {
+        const char* name;
+        std::function<void(ParticleSystem&, float)> damage;
+    };
+    const std::vector<Field> fields = {
+        {"start speed", [](ParticleSystem& s, float v) { s.GetInitialModule().speed.scalar = v; }},
+        {"start speed key",
+         [](ParticleSystem& s, float v) {
+             const AnimationCurveTpl<float>::Keyframe keys[2] = {{0.0f, v}, {1.0f, v}};
+             s.GetInitialModule().speed.editorCurves.max.Assign(keys, keys + 2);
+             s.GetInitialModule().speed.minMaxState = kMMCCurve;
+         }},
+        {"velocity", [](ParticleSystem& s, float v) { s.GetVelocityModule().x.scalar = v; }},
+        {"force", [](ParticleSystem& s, float v) { s.GetForceModule().y.scalar = v; }},
+        {"limit", [](ParticleSystem& s, float v) { s.GetClampVelocityModule().magnitude.scalar = v; }},
+        {"limit damping", [](ParticleSystem& s, float v) { s.GetClampVelocityModule().dampen = v; }},
+        {"size", [](ParticleSystem& s, float v) { s.GetInitialModule().size.scalar = v; }},
+        {"shape radius", [](ParticleSystem& s, float v) { s.GetShapeModule().radius = v; }},
+        {"size by speed range", [](ParticleSystem& s, float v) { s.GetSizeBySpeedModule().range.y = v; }},
+    };
+    for (const float huge : {3.4e38f, -3.4e38f})
+        for (const Field& field : fields)
+        {
+            SCOPED_TRACE(testing::Message() << field.name << " " << huge);
+            ParticleSystem source;
+            source.GetEmissionModule().emissionData.rate.scalar = 1000.0f;
+            source.GetVelocityModule().enabled = source.GetForceModule().enabled = true;
+            source.GetClampVelocityModule().enabled = source.GetSizeBySpeedModule().enabled = true;
+            source.GetRotationBySpeedModule().enabled = true;
+            field.damage(source, huge);
+            ParticleSystem loaded;
+            Load(Store(source), loaded);
+            EXPECT_LE(std::fabs(loaded.GetInitialModule().speed.scalar), MinMaxCurve::kMaxMagnitude);
+            EXPECT_LE(std::fabs(Evaluate(loaded.GetInitialModule().speed, 0.5f, 1.0f)),
+                      MinMaxCurve::kMaxMagnitude * MinMaxCurve::kMaxMagnitude);
+            EXPECT_GE(loaded.GetClampVelocityModule().dampen, 0.0f);
+            EXPECT_LE(loaded.GetClampVelocityModule().dampen, 1.0f);
+            loaded.Play();
+            Frames(20);
+            const ParticleSystemParticles& p = loaded.GetParticles();
+            ASSERT_GT(p.array_size(), 0u);
+            size_t bad = 0;
+            for (size_t i = 0; i < p.array_size(); ++i)
+                bad += !std::isfinite(p.position[i].x + p.position[i].y + p.position[i].z) ||
+                       !std::isfinite(p.velocity[i].x + p.velocity[i].y + p.velocity[i].z) || !std::isfinite(p.size[i]);
+            EXPECT_EQ(0u, bad) << "of " << p.array_size();
+            const MinMaxAABB& box = loaded.GetState().emitterBounds;
+            EXPECT_TRUE(std::isfinite(box.m_Min.x + box.m_Max.x + box.m_Min.y + box.m_Max.y + box.m_Min.z + box.m_Max.z));
+            loaded.RemoveFromManager();
+        }
+}
+
+TEST(ParticleEmission, AnInfiniteAmountEmitsTheMostAndLeavesAFiniteFractionForTheNextStep)
+{
+    // Emission over distance from a velocity whose square overflows: the
+    // amount is infinite, and the fraction carried was infinity minus
+    // itself, which made the next step's count a cast of not a number.
+    ParticleSystemEmissionData data;
+    data.type = kEmissionTypeDistance;
+    data.rate.scalar = 10.0f;
+    ParticleSystemEmissionState state;
+    for (int step = 0; step < 2; ++step)
+    {
+        unsigned long toEmit = 0, continuous = 0;
+        EmissionModule::Emit(state, toEmit, continuous, data, Vector3f(3.4e38f, 3.4e38f, 0), 0.0f, 0.02f, 0.02f, 5.0f);
+        EXPECT_TRUE(std::isfinite(state.toEmitAccumulator)) << step;
+        EXPECT_GE(state.toEmitAccumulator, 0.0f) << step;
+        EXPECT_LT(state.toEmitAccumulator, 1.0f) << step;
+        EXPECT_EQ(4294967295ul, toEmit) << step;
     }
 }
