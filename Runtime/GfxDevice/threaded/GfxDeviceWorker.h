@@ -57,6 +57,30 @@ public:
     bool CallImmediate(ThreadedDisplayList& list);
 
 private:
+    // What a command family made of an identifier: not one of its own, one
+    // replayed (the replay goes on), or one that ends the replay of this
+    // stream.
+    enum class Replay
+    {
+        kNotInFamily,
+        kDone,
+        kEnd,
+    };
+    Replay RunStateCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTransformCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTextureCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunShaderCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunLightingCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunSkinningCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunSurfaceCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTextureDataCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunFrameCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunImmediateCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunDynamicBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunDisplayListCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunMarkerCommand(uint32_t command, ThreadedStreamBuffer& stream);
+
     static void* ThreadEntry(void* worker);
     void Run();
     void Signal();
