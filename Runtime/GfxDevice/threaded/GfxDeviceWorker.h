@@ -79,7 +79,13 @@ private:
     Replay RunBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunDynamicBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunDisplayListCommand(uint32_t command, ThreadedStreamBuffer& stream);
-    Replay RunMarkerCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunBatchingCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunComputeCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunComputeResourceCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunMarkerAndTargetCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    // The in-band answer: at most the capacity the client reserved behind
+    // its word, then the count of bytes in the word.
+    void WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size);
 
     static void* ThreadEntry(void* worker);
     void Run();
@@ -116,4 +122,7 @@ private:
     std::vector<VBO*> m_MappedSkinVBOs;
     std::vector<Matrix4x4f> m_BonePoses;
     JobGroupID m_SkinJobGroup = JobScheduler::kNoGroup;
+    // Whether the real device lent the chunk of the dynamic batch being
+    // built.
+    bool m_DynamicBatchOpen = false;
 };

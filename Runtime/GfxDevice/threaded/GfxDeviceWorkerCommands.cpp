@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -53,7 +56,10 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         &GfxDeviceWorker::RunBufferCommand,
         &GfxDeviceWorker::RunDynamicBufferCommand,
         &GfxDeviceWorker::RunDisplayListCommand,
-        &GfxDeviceWorker::RunMarkerCommand,
+        &GfxDeviceWorker::RunBatchingCommand,
+        &GfxDeviceWorker::RunComputeCommand,
+        &GfxDeviceWorker::RunComputeResourceCommand,
+        &GfxDeviceWorker::RunMarkerAndTargetCommand,
     };
     const uint32_t command = stream.ReadValueType<uint32_t>();
     for (const auto family : kFamilies)
@@ -588,6 +594,31 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         break;
     }
     case kGfxCmd_DeleteTexture: device.DeleteTexture(static_cast<TextureID>(Read<int32_t>(stream))); break;
+    case kGfxCmd_CreateSparseTexture:
+    {
+        const GfxCmdCreateSparseTexture b = ReadWorkerBlock<GfxCmdCreateSparseTexture>(stream);
+        const Vector2f tile = device.CreateSparseTexture(static_cast<TextureID>(b.texture), b.width, b.height,
+                                                         static_cast<TextureFormat>(b.format), b.mipCount,
+                                                         static_cast<TextureColorSpace>(b.colorSpace));
+        if (b.tileSize != nullptr)
+        {
+            b.tileSize[0] = static_cast<int32_t>(tile.x);
+            b.tileSize[1] = static_cast<int32_t>(tile.y);
+        }
+        Signal();
+        break;
+    }
+    case kGfxCmd_UploadSparseTextureTile:
+    {
+        const GfxCmdUploadSparseTextureTile b = ReadWorkerBlock<GfxCmdUploadSparseTextureTile>(stream);
+        const uint32_t size = SizeOrZero(b.dataSize);
+        m_Scratch.resize(std::max<uint32_t>(size, 1));
+        if (size > 0)
+            gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
+        device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel,
+                                       size > 0 ? m_Scratch.data() : nullptr, static_cast<int>(size), b.rowPitch);
+        break;
+    }
     default: return Replay::kNotInFamily;
     }
     return Replay::kDone;
@@ -624,6 +655,26 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         device.FinishRendering();
         Signal();
         break;
+    case kGfxCmd_HandleInvalidState:
+    {
+        auto* result = ReadPointer<uint8_t>(stream);
+        const bool handled = device.HandleInvalidState();
+        if (result != nullptr)
+            *result = handled ? 1 : 0;
+        Signal();
+        break;
+    }
+    case kGfxCmd_SetActiveContext:
+        device.SetActiveContext(ReadPointer<void>(stream));
+        Signal();
+        break;
+    case kGfxCmd_QueryGraphicsCaps:
+    {
+        uint32_t size = 0;
+        const uint8_t* values = GraphicsCapsValueBlock(gGraphicsCaps, &size);
+        WritebackData(stream, values, size);
+        break;
+    }
     case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
     case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
     case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
@@ -805,23 +856,37 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
     }
     case kGfxCmd_VBO_UnmapVertexStream:
     {
+        stream.ReadReleaseData();
         auto* cell = ReadPointer<RealVBOCell>(stream);
         const uint32_t index = Read<uint32_t>(stream);
         const uint32_t size = Read<uint32_t>(stream);
+        // A lost device takes nothing: the bytes are dropped unseen.
+        if (!device.IsValidState())
+        {
+            stream.ReadStreamingData(nullptr, size, 4, gfxstream::kStreamChunk);
+            break;
+        }
         VertexStreamData mapped;
         const bool ok = cell != nullptr && cell->vbo != nullptr && index < kMaxVertexStreams &&
                         cell->vbo->MapVertexStream(mapped, index);
-        const uint32_t room = ok ? static_cast<uint32_t>(mapped.stride * mapped.vertexCount) : 0u;
-        if (ok && room >= size)
+        if (!ok)
+        {
+            ErrorString("Failed to map vertex stream!");
+            stream.ReadStreamingData(nullptr, size, 4, gfxstream::kStreamChunk);
+            break;
+        }
+        const uint32_t room = static_cast<uint32_t>(mapped.stride * mapped.vertexCount);
+        if (room >= size)
             stream.ReadStreamingData(mapped.buffer, size, 4, gfxstream::kStreamChunk);
         else
         {
+            // A stream smaller than what was sent keeps what fits.
             m_Scratch.resize(std::max<uint32_t>(size, 1));
             stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::kStreamChunk);
-            if (ok)
+            if (mapped.buffer != nullptr)
                 std::memcpy(mapped.buffer, m_Scratch.data(), room);
         }
-        if (ok)
+        if (mapped.buffer != nullptr)
             cell->vbo->UnmapVertexStream(index);
         break;
     }
@@ -840,6 +905,13 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         const int32_t dynamic = Read<int32_t>(stream);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->SetIndicesDynamic(dynamic != 0);
+        break;
+    }
+    case kGfxCmd_VBO_UseAsStreamOutput:
+    {
+        auto* cell = ReadPointer<RealVBOCell>(stream);
+        if (cell != nullptr && cell->vbo != nullptr)
+            cell->vbo->UseAsStreamOutput();
         break;
     }
     default: return Replay::kNotInFamily;
@@ -923,14 +995,343 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunDisplayListCommand(uint32_t command,
     return Replay::kDone;
 }
 
-// Markers.
-GfxDeviceWorker::Replay GfxDeviceWorker::RunMarkerCommand(uint32_t command, ThreadedStreamBuffer& stream)
+// Markers, stereo eyes and displays.
+GfxDeviceWorker::Replay GfxDeviceWorker::RunMarkerAndTargetCommand(uint32_t command, ThreadedStreamBuffer& stream)
 {
     GfxThreadableDevice& device = *m_Device;
     switch (command)
     {
     case kGfxCmd_InsertCustomMarker: device.InsertCustomMarker(Read<int32_t>(stream)); break;
+    case kGfxCmd_SetStereoTarget: device.SetStereoTarget(static_cast<StereoscopicEye>(Read<int32_t>(stream))); break;
+    case kGfxCmd_SetDisplayTarget: device.SetDisplayTarget(Read<uint32_t>(stream)); break;
     default: return Replay::kNotInFamily;
     }
     return Replay::kDone;
+}
+
+// Static and dynamic batching: the real device builds the batch from the
+// callers' arrays (the client waits at the batch's end until they are
+// read). A dynamic batch whose chunk the real buffer refused takes nothing.
+GfxDeviceWorker::Replay GfxDeviceWorker::RunBatchingCommand(uint32_t command, ThreadedStreamBuffer& stream)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+    case kGfxCmd_BeginStaticBatching:
+    {
+        const GfxCmdBeginStaticBatching b = ReadWorkerBlock<GfxCmdBeginStaticBatching>(stream);
+        device.BeginStaticBatching(b.channels, static_cast<GfxPrimitiveType>(b.topology));
+        break;
+    }
+    case kGfxCmd_StaticBatchMesh:
+    {
+        const GfxCmdStaticBatchMesh b = ReadWorkerBlock<GfxCmdStaticBatchMesh>(stream);
+        if (b.indices.indices != nullptr)
+            device.StaticBatchMesh(b.firstVertex, b.vertexCount, b.indices, b.firstIndexByte, b.indexCount);
+        break;
+    }
+    case kGfxCmd_EndStaticBatching:
+    {
+        const GfxCmdEndStaticBatching b = ReadWorkerBlock<GfxCmdEndStaticBatching>(stream);
+        if (b.vbo != nullptr && b.vbo->vbo != nullptr)
+            device.EndStaticBatching(*b.vbo->vbo, b.matrix, static_cast<TransformType>(b.transformType),
+                                     b.sourceChannels);
+        break;
+    }
+    case kGfxCmd_BeginDynamicBatching:
+    {
+        const GfxCmdBeginDynamicBatching b = ReadWorkerBlock<GfxCmdBeginDynamicBatching>(stream);
+        m_DynamicBatchOpen = device.BeginDynamicBatching(b.channels, b.channelMask, b.maxVertices, b.maxIndices,
+                                                         static_cast<GfxPrimitiveType>(b.topology));
+        break;
+    }
+    case kGfxCmd_DynamicBatchMesh:
+    {
+        const GfxCmdDynamicBatchMesh b = ReadWorkerBlock<GfxCmdDynamicBatchMesh>(stream);
+        if (m_DynamicBatchOpen)
+            device.DynamicBatchMesh(b.matrix, b.vertices, b.firstVertex, b.vertexCount, b.indices, b.firstIndexByte,
+                                    b.indexCount);
+        break;
+    }
+    case kGfxCmd_DynamicBatchSprite:
+    {
+        const GfxCmdDynamicBatchSprite b = ReadWorkerBlock<GfxCmdDynamicBatchSprite>(stream);
+        ColorRGBA32 color;
+        static_assert(sizeof(color) == sizeof(b.color));
+        std::memcpy(&color, &b.color, sizeof(color));
+        if (m_DynamicBatchOpen && b.vertices != nullptr && (b.indices != nullptr || b.indexCount == 0))
+            device.DynamicBatchSprite(&b.matrix, b.vertices, b.vertexCount, b.indices, b.indexCount, color);
+        break;
+    }
+    case kGfxCmd_EndDynamicBatching:
+    {
+        const auto transformType = static_cast<TransformType>(Read<int32_t>(stream));
+        if (m_DynamicBatchOpen)
+            device.EndDynamicBatching(transformType);
+        m_DynamicBatchOpen = false;
+        break;
+    }
+    case kGfxCmd_AddBatchingStats:
+    {
+        const GfxCmdBatchingStats b = ReadWorkerBlock<GfxCmdBatchingStats>(stream);
+        device.AddBatchingStats(b.triangles, b.vertices, b.calls);
+        break;
+    }
+    default: return Replay::kNotInFamily;
+    }
+    return Replay::kDone;
+}
+
+namespace
+{
+// The real handles behind the client's cells (a null cell gives a null
+// handle); each list holds at most the device's limit.
+void GatherConstantBuffers(ThreadedStreamBuffer& stream, uint32_t count, ClientConstantBuffer** cells,
+                           ConstantBufferHandle* real)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ClientConstantBuffer* cell = ReadPointer<ClientConstantBuffer>(stream);
+        if (i >= GfxDevice::kMaxComputeConstantBuffers)
+            continue;
+        cells[i] = cell;
+        real[i] = cell != nullptr ? cell->internalHandle : ConstantBufferHandle();
+    }
+}
+} // namespace
+
+// Compute buffers, random-write targets, programs, dispatches and draws
+// without geometry.
+GfxDeviceWorker::Replay GfxDeviceWorker::RunComputeCommand(uint32_t command, ThreadedStreamBuffer& stream)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+    case kGfxCmd_SetComputeBufferData:
+    {
+        const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        const uint32_t size = Read<uint32_t>(stream);
+        m_Scratch.resize(std::max<uint32_t>(size, 1));
+        stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::kStreamChunk);
+        device.SetComputeBufferData(buffer, size > 0 ? m_Scratch.data() : nullptr, size);
+        break;
+    }
+    case kGfxCmd_GetComputeBufferData:
+    {
+        const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        const uint32_t size = Read<uint32_t>(stream);
+        void* destination = ReadPointer<void>(stream);
+        if (destination != nullptr)
+            device.GetComputeBufferData(buffer, destination, size);
+        Signal();
+        break;
+    }
+    case kGfxCmd_CopyComputeBufferCount:
+    {
+        const auto source = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        const auto destination = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        device.CopyComputeBufferCount(source, destination, Read<uint32_t>(stream));
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetTexture:
+    {
+        const int32_t index = Read<int32_t>(stream);
+        device.SetRandomWriteTargetTexture(index, static_cast<TextureID>(Read<int32_t>(stream)));
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetBuffer:
+    {
+        const int32_t index = Read<int32_t>(stream);
+        device.SetRandomWriteTargetBuffer(index, static_cast<ComputeBufferID>(Read<int32_t>(stream)));
+        break;
+    }
+    case kGfxCmd_ClearRandomWriteTargets: device.ClearRandomWriteTargets(); break;
+    case kGfxCmd_CreateComputeProgram:
+    {
+        auto* cell = ReadPointer<ClientComputeProgram>(stream);
+        const uint32_t size = Read<uint32_t>(stream);
+        m_Scratch.resize(std::max<uint32_t>(size, 1));
+        stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::kStreamChunk);
+        if (cell != nullptr)
+            cell->internalHandle = device.CreateComputeProgram(size > 0 ? m_Scratch.data() : nullptr, size);
+        break;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+    {
+        auto* cell = ReadPointer<ClientComputeProgram>(stream);
+        if (cell != nullptr)
+        {
+            device.DestroyComputeProgram(cell->internalHandle);
+            delete cell;
+        }
+        break;
+    }
+    case kGfxCmd_CreateComputeBuffer:
+    {
+        const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        const uint32_t count = Read<uint32_t>(stream);
+        const uint32_t stride = Read<uint32_t>(stream);
+        device.CreateComputeBuffer(buffer, count, stride, Read<uint32_t>(stream));
+        break;
+    }
+    case kGfxCmd_DestroyComputeBuffer: device.DestroyComputeBuffer(static_cast<ComputeBufferID>(Read<int32_t>(stream))); break;
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        const auto* cell = ReadPointer<ClientComputeProgram>(stream);
+        const uint32_t x = Read<uint32_t>(stream);
+        const uint32_t y = Read<uint32_t>(stream);
+        const uint32_t z = Read<uint32_t>(stream);
+        if (cell != nullptr)
+            device.DispatchComputeProgram(cell->internalHandle, x, y, z);
+        break;
+    }
+    case kGfxCmd_DrawNullGeometry:
+    {
+        const auto topology = static_cast<GfxPrimitiveType>(Read<int32_t>(stream));
+        const int32_t vertexCount = Read<int32_t>(stream);
+        device.DrawNullGeometry(topology, vertexCount, Read<int32_t>(stream));
+        break;
+    }
+    case kGfxCmd_DrawNullGeometryIndirect:
+    {
+        const auto topology = static_cast<GfxPrimitiveType>(Read<int32_t>(stream));
+        const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+        device.DrawNullGeometryIndirect(topology, buffer, Read<uint32_t>(stream));
+        break;
+    }
+    default: return Replay::kNotInFamily;
+    }
+    return Replay::kDone;
+}
+
+
+// Constant buffers and the resources a dispatch reads and writes.
+GfxDeviceWorker::Replay GfxDeviceWorker::RunComputeResourceCommand(uint32_t command, ThreadedStreamBuffer& stream)
+{
+    constexpr uint32_t kMaxBuffers = GfxDevice::kMaxComputeConstantBuffers;
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+    case kGfxCmd_CreateComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        ClientConstantBuffer* cells[kMaxBuffers] = {};
+        ConstantBufferHandle real[kMaxBuffers];
+        GatherConstantBuffers(stream, count, cells, real);
+        const uint32_t used = std::min(count, kMaxBuffers);
+        uint32_t sizes[kMaxBuffers] = {};
+        for (uint32_t i = 0; i < used; ++i)
+            sizes[i] = cells[i] != nullptr ? cells[i]->size : 0u;
+        device.CreateComputeConstantBuffers(used, sizes, real);
+        for (uint32_t i = 0; i < used; ++i)
+            if (cells[i] != nullptr)
+                cells[i]->internalHandle = real[i];
+        break;
+    }
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        ClientConstantBuffer* cells[kMaxBuffers] = {};
+        ConstantBufferHandle real[kMaxBuffers];
+        GatherConstantBuffers(stream, count, cells, real);
+        const uint32_t used = std::min(count, kMaxBuffers);
+        for (uint32_t i = 0; i < used; ++i)
+            delete cells[i];
+        device.DestroyComputeConstantBuffers(used, real);
+        break;
+    }
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    {
+        const uint32_t count = Read<uint32_t>(stream);
+        const uint32_t dirtyMask = Read<uint32_t>(stream);
+        ConstantBufferHandle real[kMaxBuffers];
+        uint32_t sizes[kMaxBuffers] = {};
+        uint32_t offsets[kMaxBuffers] = {};
+        int bindPoints[kMaxBuffers] = {};
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const auto* cell = ReadPointer<ClientConstantBuffer>(stream);
+            const uint32_t size = Read<uint32_t>(stream);
+            const uint32_t offset = Read<uint32_t>(stream);
+            const int32_t bindPoint = Read<int32_t>(stream);
+            if (i >= kMaxBuffers)
+                continue;
+            real[i] = cell != nullptr ? cell->internalHandle : ConstantBufferHandle();
+            sizes[i] = size;
+            offsets[i] = offset;
+            bindPoints[i] = bindPoint;
+        }
+        const uint32_t dataSize = Read<uint32_t>(stream);
+        m_Scratch.resize(std::max<uint32_t>(dataSize, 1));
+        stream.ReadStreamingData(m_Scratch.data(), dataSize, 4, gfxstream::kStreamChunk);
+        device.UpdateComputeConstantBuffers(std::min(count, kMaxBuffers), real, dirtyMask, dataSize,
+                                            dataSize > 0 ? m_Scratch.data() : nullptr, sizes, offsets, bindPoints);
+        break;
+    }
+    case kGfxCmd_UpdateComputeResources:
+    {
+        constexpr uint32_t kMax = GfxDevice::kMaxComputeResources;
+        TextureID textures[kMax] = {}, outputTextures[kMax] = {};
+        int textureUnits[kMax] = {}, inputUnits[kMax] = {};
+        unsigned samplers[kMax] = {};
+        ComputeBufferID inputs[kMax] = {}, outputs[kMax] = {};
+        uint32_t outputUnits[kMax] = {};
+        // Each list is read whole; what passes the device's limit is dropped.
+        const uint32_t textureCount = Read<uint32_t>(stream);
+        for (uint32_t i = 0; i < textureCount; ++i)
+        {
+            const auto texture = static_cast<TextureID>(Read<int32_t>(stream));
+            const int32_t unit = Read<int32_t>(stream);
+            if (i < kMax)
+                textures[i] = texture, textureUnits[i] = unit;
+        }
+        const uint32_t samplerCount = Read<uint32_t>(stream);
+        for (uint32_t i = 0; i < samplerCount; ++i)
+        {
+            const uint32_t sampler = Read<uint32_t>(stream);
+            if (i < kMax)
+                samplers[i] = sampler;
+        }
+        const uint32_t inputCount = Read<uint32_t>(stream);
+        for (uint32_t i = 0; i < inputCount; ++i)
+        {
+            const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+            const int32_t unit = Read<int32_t>(stream);
+            if (i < kMax)
+                inputs[i] = buffer, inputUnits[i] = unit;
+        }
+        const uint32_t outputCount = Read<uint32_t>(stream);
+        for (uint32_t i = 0; i < outputCount; ++i)
+        {
+            const auto buffer = static_cast<ComputeBufferID>(Read<int32_t>(stream));
+            const auto texture = static_cast<TextureID>(Read<int32_t>(stream));
+            const uint32_t unit = Read<uint32_t>(stream);
+            if (i < kMax)
+                outputs[i] = buffer, outputTextures[i] = texture, outputUnits[i] = unit;
+        }
+        device.UpdateComputeResources(std::min(textureCount, kMax), textures, textureUnits,
+                                      std::min(samplerCount, kMax), samplers, std::min(inputCount, kMax), inputs,
+                                      inputUnits, std::min(outputCount, kMax), outputs, outputTextures, outputUnits);
+        break;
+    }
+    default: return Replay::kNotInFamily;
+    }
+    return Replay::kDone;
+}
+
+
+void GfxDeviceWorker::WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
+{
+    const int32_t capacity = Read<int32_t>(stream);
+    const uint32_t room = capacity > 0 ? static_cast<uint32_t>(capacity) : 0u;
+    auto* area = static_cast<uint8_t*>(const_cast<void*>(stream.GetReadDataPointer(4 + room, 4)));
+    if (area == nullptr)
+        return;
+    const uint32_t copied = std::min(room, size);
+    if (copied > 0)
+        std::memcpy(area + 4, data, copied);
+    // The client polls the word it set to -1: the bytes are there before
+    // the count.
+    reinterpret_cast<std::atomic<int32_t>*>(area)->store(static_cast<int32_t>(copied), std::memory_order_release);
+    stream.ReadReleaseData();
 }
