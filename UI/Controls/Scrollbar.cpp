@@ -297,6 +297,20 @@ void Scrollbar::OnRectTransformDimensionsChange()
         UpdateVisuals();
 }
 
+void Scrollbar::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const bool oldHorizontal = horizontal();
+    const bool oldReverse = reverseValue();
+    set_direction(direction);
+    if (!includeRectLayouts)
+        return;
+    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(get_transform());
+    if (horizontal() != oldHorizontal)
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+    if (reverseValue() != oldReverse)
+        RectTransformUtility::FlipLayoutOnAxis(rect, horizontal() ? 0 : 1, true, true);
+}
+
 VX_REGISTER_ENUM(ScrollbarDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(ScrollEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
@@ -319,6 +333,7 @@ VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_size);
     VX_METHOD(get_numberOfSteps);
     VX_METHOD(set_numberOfSteps);
+    VX_METHOD(SetDirection);
     VX_METHOD(OnPointerDown);
     VX_METHOD(OnPointerUp);
     VX_METHOD(OnBeginDrag);

@@ -327,6 +327,20 @@ void Slider::OnRectTransformDimensionsChange()
         UpdateVisuals();
 }
 
+void Slider::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const Axis oldAxis = axis();
+    const bool oldReverse = reverseValue();
+    set_direction(direction);
+    if (!includeRectLayouts)
+        return;
+    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(get_transform());
+    if (axis() != oldAxis)
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+    if (reverseValue() != oldReverse)
+        RectTransformUtility::FlipLayoutOnAxis(rect, static_cast<int32_t>(axis()), true, true);
+}
+
 VX_REGISTER_ENUM(SliderDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(SliderEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
@@ -357,6 +371,7 @@ VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_maxValue);
     VX_METHOD(get_wholeNumbers);
     VX_METHOD(set_wholeNumbers);
+    VX_METHOD(SetDirection);
     VX_METHOD(OnPointerDown);
     VX_METHOD(OnDrag);
     VX_METHOD(OnInitializePotentialDrag);

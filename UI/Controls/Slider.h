@@ -60,6 +60,10 @@ class Slider : public Selectable,
     void set_handleRect(vx::Ref<RectTransform> value);
     Direction get_direction() const { return m_Direction; }
     void set_direction(Direction value);
+    // The direction, and with includeRectLayouts the rectangles below turned
+    // with it: swapped across the axes when the axis changed, mirrored along
+    // the axis when the reversal changed.
+    void SetDirection(Direction direction, bool includeRectLayouts);
     float get_minValue() const { return m_MinValue; }
     void set_minValue(float value);
     float get_maxValue() const { return m_MaxValue; }
