@@ -302,13 +302,9 @@ void Scrollbar::SetDirection(Direction direction, bool includeRectLayouts)
     const bool oldHorizontal = horizontal();
     const bool oldReverse = reverseValue();
     set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(get_transform());
-    if (horizontal() != oldHorizontal)
-        RectTransformUtility::FlipLayoutAxes(rect, true, true);
-    if (reverseValue() != oldReverse)
-        RectTransformUtility::FlipLayoutOnAxis(rect, horizontal() ? 0 : 1, true, true);
+    if (includeRectLayouts)
+        FlipRectLayoutsForDirection(get_transform(), horizontal() != oldHorizontal, reverseValue() != oldReverse,
+                                    horizontal() ? 0 : 1);
 }
 
 VX_REGISTER_ENUM(ScrollbarDirection, "VexelEngine.UI", EventSystems::kUIAssembly)

@@ -327,18 +327,24 @@ void Slider::OnRectTransformDimensionsChange()
         UpdateVisuals();
 }
 
+void FlipRectLayoutsForDirection(const vx::Ref<Transform>& transform, bool axisChanged, bool reverseChanged,
+                                 int32_t newAxis)
+{
+    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(transform);
+    if (axisChanged)
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+    if (reverseChanged)
+        RectTransformUtility::FlipLayoutOnAxis(rect, newAxis, true, true);
+}
+
 void Slider::SetDirection(Direction direction, bool includeRectLayouts)
 {
     const Axis oldAxis = axis();
     const bool oldReverse = reverseValue();
     set_direction(direction);
-    if (!includeRectLayouts)
-        return;
-    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(get_transform());
-    if (axis() != oldAxis)
-        RectTransformUtility::FlipLayoutAxes(rect, true, true);
-    if (reverseValue() != oldReverse)
-        RectTransformUtility::FlipLayoutOnAxis(rect, static_cast<int32_t>(axis()), true, true);
+    if (includeRectLayouts)
+        FlipRectLayoutsForDirection(get_transform(), axis() != oldAxis, reverseValue() != oldReverse,
+                                    static_cast<int32_t>(axis()));
 }
 
 VX_REGISTER_ENUM(SliderDirection, "VexelEngine.UI", EventSystems::kUIAssembly)

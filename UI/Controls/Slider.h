@@ -38,6 +38,12 @@ class SliderEvent : public Events::VexelEvent<float>
     VX_SCRIPT_CLASS(SliderEvent, Events::VexelEvent<float>)
 };
 
+// What a slider's or a scrollbar's new direction does to the rectangles
+// from its own down: swapped across the axes when the axis changed (its own
+// place kept), then mirrored along the new axis when the reversal changed.
+void FlipRectLayoutsForDirection(const vx::Ref<Transform>& transform, bool axisChanged, bool reverseChanged,
+                                 int32_t newAxis);
+
 class Slider : public Selectable,
                public EventSystems::IInitializePotentialDragHandler,
                public EventSystems::IDragHandler,
