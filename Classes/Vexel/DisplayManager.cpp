@@ -70,6 +70,8 @@ const DisplayManagerEntryPoints kEntryPoints = {
         else
             connection.requestRenderingResolution(Vector2f(float(width), float(height)));
     },
+    // Every display is drawn through the one device.
+    nullptr,
 };
 }
 

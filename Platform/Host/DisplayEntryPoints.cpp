@@ -46,4 +46,8 @@ extern "C" void VexelDisplayManager_SetRenderingResolution(void* displayHandle, 
 
 extern "C" int VexelDisplayManager_ActivateDisplay(void*) { return 0; }
 
-extern "C" void* VexelDisplayManager_GetDisplayDeviceAt(int) { return nullptr; }
+extern "C" void* VexelDisplayManager_GetDisplayDeviceAt(int index)
+{
+    return gEntryPoints != nullptr && gEntryPoints->DisplayDeviceAt != nullptr ? gEntryPoints->DisplayDeviceAt(index)
+                                                                               : nullptr;
+}

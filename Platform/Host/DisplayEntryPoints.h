@@ -11,6 +11,9 @@ struct DisplayManagerEntryPoints
     void (*DisplaySystemResolution)(void* displayHandle, int* width, int* height);
     void (*DisplayRenderingBuffers)(void* displayHandle, void** colorBuffer, void** depthBuffer);
     void (*SetRenderingResolution)(void* displayHandle, int width, int height);
+    // The graphics device of a secondary display; null where the shell has
+    // none (this platform draws every display through the one device).
+    void* (*DisplayDeviceAt)(int index);
 };
 
 void SetDisplayManagerEntryPoints(const DisplayManagerEntryPoints* entryPoints);
@@ -22,7 +25,8 @@ bool VexelDisplayManager_DisplayAvailable(void* displayHandle);
 void VexelDisplayManager_DisplaySystemResolution(void* displayHandle, int* width, int* height);
 void VexelDisplayManager_DisplayRenderingBuffers(void* displayHandle, void** colorBuffer, void** depthBuffer);
 void VexelDisplayManager_SetRenderingResolution(void* displayHandle, int width, int height);
-// Inert on this platform: 0 and none.
+// Inert on this platform: 0.
 int VexelDisplayManager_ActivateDisplay(void* displayHandle);
+// None unless the shell's table names a device for that display.
 void* VexelDisplayManager_GetDisplayDeviceAt(int index);
 }

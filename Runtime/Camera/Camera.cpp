@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -107,6 +108,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     m_ViewDirty = m_ProjDirty = m_ViewProjDirty = true;
     if (m_AspectFromRect)
         ResetAspect();
+    if (m_HDR != 0)
+        DisplayHDRWarnings();
 }
 
 void Camera::AddToManager()
@@ -199,6 +202,29 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
     m_ViewMatrix = matrix;
     m_ViewFromTransform = false;
     m_ViewProjDirty = true;
+}
+
+bool Camera::GetStereoEnabled() const
+{
+    if (GetTargetTexture() != nullptr)
+        return false;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsStereoscopic();
+}
+
+StereoProjectionParams Camera::GetStereoProjectionParams() const
+{
+    StereoProjectionParams params;
+    params.position = GetPosition();
+    const Matrix4x4f& view = GetWorldToCameraMatrix();
+    params.right = Vector3f(view.Get(0, 0), view.Get(1, 0), view.Get(2, 0));
+    params.separation = m_StereoSeparation;
+    params.convergence = m_StereoConvergence;
+    params.nearPlane = m_NearClip;
+    params.farPlane = m_FarClip;
+    params.fieldOfView = m_FieldOfView;
+    params.aspect = m_AspectRatio;
+    return params;
 }
 
 void Camera::ResetWorldToCameraMatrix()

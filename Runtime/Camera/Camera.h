@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 #include "Runtime/Graphics/RenderTexture.h"
@@ -36,6 +37,20 @@ enum CameraClearFlags
     kCameraClearSolidColor = 2,
     kCameraClearDepth = 3,
     kCameraClearNothing = 4,
+};
+
+// What a stereo render makes both eyes' matrices from.
+struct StereoProjectionParams
+{
+    Vector3f position;
+    // The first column of the view matrix: the camera's right axis.
+    Vector3f right;
+    float separation = 0.0f;
+    float convergence = 0.0f;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    float fieldOfView = 0.0f;
+    float aspect = 1.0f;
 };
 
 // Flags of a camera's render call.
@@ -197,7 +212,14 @@ public:
     void DoRenderGUILayer();
     bool IsRendering() const { return m_IsRendering; }
     bool GetUsingHDR() const { return m_UsingHDR; }
-    bool GetStereoEnabled() const { return false; }
+    // Whether the camera renders both eyes: never into a target texture,
+    // else when the screen is stereoscopic.
+    bool GetStereoEnabled() const;
+    StereoProjectionParams GetStereoProjectionParams() const;
+    // Culls and renders the left eye, then the right, each with its own
+    // matrices and culling; the camera's own matrices afterwards.
+    void RenderStereo(int renderFlags);
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     RenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
     IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     void AddImageFilter(const ImageFilter& filter);
@@ -227,6 +249,11 @@ public:
 private:
     // Render's steps, inside the hold on the camera's destruction.
     void RenderHeld(CullResults& results, int renderFlags);
+    // The warnings of a camera asking for high dynamic range where it will
+    // not have it.
+    void DisplayHDRWarnings() const;
+    // A camera on another display that has a device draws there.
+    void HandleSecondaryDisplay() const;
     static void OnTransformChanged(void* receiver, int messageID, MessageData& data);
     void RaiseProjectionDirty()
     {

@@ -3,7 +3,9 @@
 // high dynamic range), the fixed order of steps around its render loop,
 // standalone renders with their state save and restore, and the skybox.
 #include <algorithm>
+#include <cmath>
 
+#include "Platform/Host/DisplayEntryPoints.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -165,6 +168,19 @@ bool Camera::CalculateUsingHDR() const
     return GetQualityAntiAliasing() == 0 || CalculateRenderingPath() == 2;
 }
 
+void Camera::DisplayHDRWarnings() const
+{
+    if (GetQualityAntiAliasing() > 0 && CalculateRenderingPath() == kRenderPathForward)
+        DebugStringToFile("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                          "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
+                          "to use HDR.",
+                          0, "", __LINE__, kLogModeWarning, GetInstanceID());
+    if (IsGfxDevice() && !gGraphicsCaps.supportsRenderTextureFormat[GetGfxDevice().GetDefaultHDRRTFormat()])
+        DebugStringToFile("HDR RenderTexture format is not supported on this platform. This camera will render "
+                          "without HDR buffers.",
+                          0, "", __LINE__, kLogModeWarning, GetInstanceID());
+}
+
 bool Camera::CalculateNeedsToRenderIntoRT() const
 {
     if (CalculateRenderingPath() == 2)
@@ -192,6 +208,12 @@ bool Camera::GetUsesScreenForCompositing(bool needsRenderTexture) const
     if (GetQualityAntiAliasing() >= 2 && gGraphicsCaps.hasMultiSample)
         return true;
     return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+void Camera::HandleSecondaryDisplay() const
+{
+    if (m_TargetDisplay != 0 && VexelDisplayManager_GetDisplayDeviceAt(static_cast<int>(m_TargetDisplay)) != nullptr)
+        GetGfxDevice().SetDisplayTarget(m_TargetDisplay);
 }
 
 void Camera::SetupRender(int renderFlags)
@@ -227,6 +249,7 @@ void Camera::SetupRender(int renderFlags)
 
     if ((renderFlags & kRenderFlagSetTarget) != 0)
     {
+        HandleSecondaryDisplay();
         EnsureRenderTextureIsCreated(m_CurrentTargetTexture);
         const RenderSurfaceHandle color = ApplyRenderTexture();
         if (m_TargetDisplay == 0)
@@ -299,6 +322,52 @@ void Camera::RenderHeld(CullResults& results, int renderFlags)
         m_IntermediateRenderers->Clear(0);
     CleanupAfterRenderLoop(*m_RenderLoop);
     CleanupDepthTextures();
+}
+
+void Camera::RenderStereo(int renderFlags)
+{
+    const Matrix4x4f savedView = GetWorldToCameraMatrix();
+    const Matrix4x4f savedProjection = GetProjectionMatrix();
+    const bool viewFromTransform = m_ViewFromTransform;
+    const bool projectionFromSettings = m_ProjFromSettings;
+    const StereoProjectionParams params = GetStereoProjectionParams();
+    const float halfFovTangent = std::tan(params.fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    Matrix4x4f views[2];
+    Matrix4x4f projections[2];
+    CullResults results[2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        const float side = static_cast<float>(2 * eye - 1);
+        views[eye] = savedView;
+        views[eye].Get(0, 3) += side * params.separation * 0.5f;
+        projections[eye] = savedProjection;
+        projections[eye].Get(0, 2) -=
+            side * params.separation / (2.0f * params.convergence * halfFovTangent * params.aspect);
+        SetWorldToCameraMatrix(views[eye]);
+        SetProjectionMatrix(projections[eye]);
+        Cull(results[eye]);
+    }
+    if (GetEnabled())
+    {
+        GfxDevice& device = GetGfxDevice();
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            device.SetStereoTarget(static_cast<StereoscopicEye>(eye));
+            SetWorldToCameraMatrix(views[eye]);
+            SetProjectionMatrix(projections[eye]);
+            // The right eye still sees the left eye's intermediate renderers.
+            Render(results[eye], renderFlags | (eye == 0 ? kRenderFlagKeepIntermediates : 0));
+        }
+        device.SetStereoTarget(kStereoscopicEyeLeft);
+    }
+    if (viewFromTransform)
+        ResetWorldToCameraMatrix();
+    else
+        SetWorldToCameraMatrix(savedView);
+    if (projectionFromSettings)
+        ResetProjectionMatrix();
+    else
+        SetProjectionMatrix(savedProjection);
 }
 
 void Camera::DoRender(CullResults& results, RenderLoopCallback callback, int renderFlags)

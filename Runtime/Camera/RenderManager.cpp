@@ -177,12 +177,15 @@ void RenderManager::RenderCameras()
         if (scene != nullptr)
             scene->BeginCameraRender();
         m_CurrentCamera = camera;
-        if (camera != nullptr)
+        if (camera != nullptr && camera->GetEnabled())
         {
-            CullResults results;
-            if (camera->GetEnabled())
+            Vexel::DestructionHoldScope hold(*camera);
+            // The stereo path culls each eye itself.
+            if (camera->GetStereoEnabled())
+                camera->RenderStereo(kRenderFlagSetTarget);
+            else
             {
-                Vexel::DestructionHoldScope hold(*camera);
+                CullResults results;
                 camera->Cull(results);
                 if (camera->GetEnabled())
                     camera->Render(results, kRenderFlagSetTarget);

@@ -58,14 +58,25 @@ void Skybox::RenderSkybox(Vexel::Material* material, const Camera& camera)
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatricesState savedMatrices(device);
 
-    const float scale = 10.0f * camera.GetFar();
     Matrix4x4f world;
     world.SetTranslate(camera.GetPosition());
-    world.Scale(Vector3f(scale, scale, scale));
-    Matrix4x4f projection;
-    CalculateSkyboxProjection(camera, projection);
-    device.SetWorldMatrix(world.GetPtr());
-    device.SetProjectionMatrix(projection);
+    if (camera.GetStereoEnabled())
+    {
+        // Each eye keeps its own view and projection: the cube's corners
+        // lie at 0.99 of the far distance, inside that projection.
+        const float scale = camera.GetFar() * 0.99f * 0.57735026f;
+        world.Scale(Vector3f(scale, scale, scale));
+        device.SetWorldMatrix(world.GetPtr());
+    }
+    else
+    {
+        const float scale = 10.0f * camera.GetFar();
+        world.Scale(Vector3f(scale, scale, scale));
+        Matrix4x4f projection;
+        CalculateSkyboxProjection(camera, projection);
+        device.SetWorldMatrix(world.GetPtr());
+        device.SetProjectionMatrix(projection);
+    }
 
     const int passCount = shader->GetRuntimeShader()->GetActiveSubShader().GetValidPassCount();
     if (passCount == 6)

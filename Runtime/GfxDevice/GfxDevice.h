@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -352,6 +353,36 @@ public:
     // --- compute, stereo and displays: nothing on these devices ---
     virtual ComputeBufferID CreateComputeBufferID();
     virtual void FreeComputeBufferID(ComputeBufferID) {}
+    virtual void SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
+    virtual void GetComputeBufferData(ComputeBufferID, void*, size_t) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+    virtual void SetRandomWriteTargetTexture(int, TextureID) {}
+    virtual void SetRandomWriteTargetBuffer(int, ComputeBufferID) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t*, size_t) { return ComputeProgramHandle(); }
+    virtual void DestroyComputeProgram(ComputeProgramHandle&) {}
+    // At most kMaxComputeConstantBuffers buffers per call.
+    virtual void CreateComputeConstantBuffers(unsigned, const uint32_t*, ConstantBufferHandle*) {}
+    virtual void DestroyComputeConstantBuffers(unsigned, ConstantBufferHandle*) {}
+    virtual void CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
+    virtual void DestroyComputeBuffer(ComputeBufferID) {}
+    virtual void UpdateComputeConstantBuffers(unsigned, ConstantBufferHandle*, uint32_t, size_t, const uint8_t*,
+                                              const uint32_t*, const uint32_t*, const int*)
+    {
+    }
+    // Textures with their units, samplers, input buffers with their units,
+    // and outputs (a buffer or a texture each) with their units; at most
+    // kMaxComputeResources in each list.
+    virtual void UpdateComputeResources(unsigned, const TextureID*, const int*, unsigned, const unsigned*, unsigned,
+                                        const ComputeBufferID*, const int*, unsigned, const ComputeBufferID*,
+                                        const TextureID*, const uint32_t*)
+    {
+    }
+    virtual void DispatchComputeProgram(ComputeProgramHandle, unsigned, unsigned, unsigned) {}
+    virtual void DrawNullGeometry(GfxPrimitiveType, int, int) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) {}
+    static constexpr unsigned kMaxComputeConstantBuffers = 16;
+    static constexpr unsigned kMaxComputeResources = 16;
     virtual void SetStereoTarget(StereoscopicEye) {}
     virtual int ActivateDisplay(uint32_t) { return 0; }
     virtual int SetDisplayTarget(uint32_t) { return 0; }

@@ -1,6 +1,7 @@
 // The colour or depth surface of a render texture or of the back buffer,
 // shared by both OpenGL ES devices, and the handles through which the
-// engine holds surfaces and fixed-function combiner objects.
+// engine holds surfaces, fixed-function combiner objects and compute
+// objects.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,16 @@ struct TextureCombinersHandle
     bool IsValid() const { return object != nullptr; }
     void Reset() { object = nullptr; }
 };
+
+// A device object the engine holds but never looks into; null is none.
+template<class Tag> struct GfxObjectHandle
+{
+    void* object = nullptr;
+
+    GfxObjectHandle() = default;
+    explicit GfxObjectHandle(void* handle) : object(handle) {}
+    bool IsValid() const { return object != nullptr; }
+    void Reset() { object = nullptr; }
+};
+using ComputeProgramHandle = GfxObjectHandle<struct ComputeProgramTag>;
+using ConstantBufferHandle = GfxObjectHandle<struct ConstantBufferTag>;

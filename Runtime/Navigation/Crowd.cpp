@@ -128,7 +128,55 @@ void dtCrowd::purge()
     m_grid = nullptr;
     dtFreeNavMeshQuery(m_navquery);
     m_navquery = nullptr;
+    FreePathQueryInfos();
     FreeJobQueries();
+}
+
+void dtCrowd::FreePathQueryInfos()
+{
+    for (int i = 0; i < m_numPathQueryInfos; ++i)
+        dtFreePathQueryInfo(m_pathQueryInfos[i]);
+    dtFree(m_pathQueryInfos);
+    m_pathQueryInfos = nullptr;
+    m_numPathQueryInfos = 0;
+}
+
+void dtCrowd::setRecordPathSearches(bool record)
+{
+    m_recordPathSearches = record ? 1 : 0;
+    if (!record)
+        FreePathQueryInfos();
+}
+
+dtPathQueryInfo* dtCrowd::FindPathQueryInfo(int agentIdx) const
+{
+    for (int i = 0; i < m_numPathQueryInfos; ++i)
+        if (m_pathQueryInfos[i]->getAgentIdx() == agentIdx)
+            return m_pathQueryInfos[i];
+    return nullptr;
+}
+
+const dtPathQueryInfo* dtCrowd::getAgentPathQueryInfo(int agentIdx) const
+{
+    return FindPathQueryInfo(agentIdx);
+}
+
+bool dtCrowd::KeepPathQueryInfo(int agentIdx, dtPathQueryInfo* info)
+{
+    info->setAgentIdx(agentIdx);
+    for (int i = 0; i < m_numPathQueryInfos; ++i)
+        if (m_pathQueryInfos[i]->getAgentIdx() == agentIdx)
+        {
+            dtFreePathQueryInfo(m_pathQueryInfos[i]);
+            m_pathQueryInfos[i] = info;
+            return true;
+        }
+    void* grown = dtRealloc(m_pathQueryInfos, sizeof(dtPathQueryInfo*) * static_cast<size_t>(m_numPathQueryInfos + 1));
+    if (grown == nullptr)
+        return false;
+    m_pathQueryInfos = static_cast<dtPathQueryInfo**>(grown);
+    m_pathQueryInfos[m_numPathQueryInfos++] = info;
+    return true;
 }
 
 bool dtCrowd::init(int agents, int pathQueueIterations)
@@ -612,7 +660,8 @@ void dtCrowd::updateMoveRequest()
         if (req.state == 2)
         {
             const dtPolyRef start = ag.corridor.getFirstPoly();
-            req.pathqRef = m_pathq.request(start, req.targetRef, ag.corridor.getPos(), req.targetPos, filter);
+            req.pathqRef = m_pathq.request(start, req.targetRef, ag.corridor.getPos(), req.targetPos, filter,
+                                           m_recordPathSearches != 0);
             if (req.pathqRef)
             {
                 ag.corridor.setCorridor(ag.corridor.getPos(), m_navquery, &start, 1, false);
@@ -641,7 +690,11 @@ void dtCrowd::updateMoveRequest()
             continue;
         int nres = 0;
         unsigned int stamp = 0;
-        const dtStatus fetched = m_pathq.getPathResult(req.pathqRef, m_pathResult, &nres, &stamp, CROWD_MAX_PATH_RESULT);
+        dtPathQueryInfo* info = m_recordPathSearches ? dtAllocPathQueryInfo() : nullptr;
+        const dtStatus fetched =
+            m_pathq.getPathResult(req.pathqRef, m_pathResult, &nres, &stamp, info, CROWD_MAX_PATH_RESULT);
+        if (info != nullptr && !KeepPathQueryInfo(req.agentIndex, info))
+            dtFreePathQueryInfo(info);
         req.pathqRef = 0;
         if (req.npath > 1)
             nres = dtMergeCorridorEndMoved(m_pathResult, nres, CROWD_MAX_PATH_RESULT, req.path, req.npath);
@@ -719,8 +772,15 @@ void dtCrowd::updateTopologyOptimization(float dt)
     }
     if (best < 0)
         return;
-    m_agents[best].corridor.optimizePathTopology(m_navquery, &m_filters[best]);
+    dtPathCorridor& corridor = m_agents[best].corridor;
+    corridor.optimizePathTopology(m_navquery, &m_filters[best]);
     m_agents[best].topologyOptTime = 0;
+    // The agent's record now shows the shortcut search.
+    dtPathQueryInfo* info = m_recordPathSearches ? FindPathQueryInfo(best) : nullptr;
+    if (info == nullptr)
+        return;
+    const dtPolyRef* path = corridor.getPath();
+    info->set(path[0], path[corridor.getPathCount() - 1], corridor.getPos(), corridor.getTarget(), m_navquery);
 }
 
 bool dtCrowd::AddObstacle(dtCrowdHandle& handle)

@@ -192,11 +192,22 @@ public:
     void SetObstacleVelocity(dtCrowdHandle handle, const float* vel);
     void SetObstacleDimensions(dtCrowdHandle handle, const float* radiusAndHeight);
     int getObstacleCapacity() const { return m_maxObstacles; }
+    const dtCrowdObstacle* getObstacle(dtCrowdHandle handle) const { return &m_obstacles[handle]; }
 
     // Advances every active agent by dt; the larger phases run as jobs on
     // scheduler when it has workers and the crowd is large (null: inline).
     void update(float dt, JobScheduler* scheduler);
     int prepareUpdate(float dt);
+
+    // Records of the agents' path searches, one per agent that searched
+    // since recording was switched on (for debugging tools; off by
+    // default). Switching it off drops them.
+    void setRecordPathSearches(bool record);
+    bool getRecordPathSearches() const { return m_recordPathSearches != 0; }
+    int getPathQueryInfoCount() const { return m_numPathQueryInfos; }
+    const dtPathQueryInfo* getPathQueryInfo(int i) const { return m_pathQueryInfos[i]; }
+    // The agent's record, null when it has none.
+    const dtPathQueryInfo* getAgentPathQueryInfo(int agentIdx) const;
 
     const float* getQueryExtents() const { return m_ext; }
     const dtNavMeshQuery* getNavMeshQuery() const { return m_navquery; }
@@ -223,6 +234,11 @@ private:
     // walking and pending; null when refused.
     dtCrowdPathRequest* BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& added);
     void updateMoveRequest();
+    // Takes info as the agent's record (replacing an earlier one); false
+    // when it could not be kept.
+    bool KeepPathQueryInfo(int agentIdx, dtPathQueryInfo* info);
+    dtPathQueryInfo* FindPathQueryInfo(int agentIdx) const;
+    void FreePathQueryInfos();
     void updateTopologyOptimization(float dt);
     bool ResizeProximityGrid();
     void FreeJobQueries();
@@ -247,6 +263,9 @@ private:
     int m_numObstacles;
     unsigned char* m_obstacleUsed;
     dtCrowdObstacle* m_obstacles;
+    unsigned char m_recordPathSearches = 0;
+    dtPathQueryInfo** m_pathQueryInfos = nullptr;
+    int m_numPathQueryInfos = 0;
     float m_ext[3];
     dtCrowdPathRequest* m_requests;
     int m_numRequests;

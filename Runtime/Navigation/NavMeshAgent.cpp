@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Navigation/Crowd.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
@@ -127,6 +129,29 @@ void NavMeshAgent::SetRadius(float radius)
 {
     m_Radius = radius;
     UpdateActiveAgentParameters();
+}
+
+void NavMeshAgent::SetHeight(float height)
+{
+    m_Height = height;
+    UpdateActiveAgentParameters();
+}
+
+void NavMeshAgent::SmartReset()
+{
+    // The consistency pass keeps both dimensions at least 1e-5.
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(2.0f * top.y);
+        SetBaseOffset(top.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+    SetBaseOffset(0.0f);
 }
 
 void NavMeshAgent::SetAvoidancePriority(int priority)

@@ -51,6 +51,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // Fitted to the game object's own bounds (radius, height, base offset).
+    void SmartReset() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -70,7 +72,11 @@ public:
     void SetStoppingDistance(float distance) { m_StoppingDistance = distance > 0.0f ? distance : 0.0f; }
     void SetSpeed(float speed);
     void SetRadius(float radius);
+    void SetHeight(float height);
     void SetAvoidancePriority(int priority);
+    float GetRadius() const { return m_Radius; }
+    float GetHeight() const { return m_Height; }
+    float GetBaseOffset() const { return m_BaseOffset; }
 
     void FillAgentParams(dtCrowdAgentParams& params) const;
     void UpdateActiveAgentParameters();

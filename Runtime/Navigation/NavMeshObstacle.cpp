@@ -24,6 +24,13 @@ void OnObstacleTransformChanged(void* receiver, int, MessageData& data)
     static_cast<NavMeshObstacle*>(static_cast<Object*>(receiver))->TransformChanged(static_cast<int>(data.data));
 }
 
+void OnObstacleVelocityChanged(void* receiver, int, MessageData& data)
+{
+    const auto* velocity = reinterpret_cast<const Vector3f*>(data.data);
+    if (velocity != nullptr)
+        static_cast<NavMeshObstacle*>(static_cast<Object*>(receiver))->SetVelocity(*velocity);
+}
+
 float SqrLength3(const Vector3f& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The rotation angle that takes a to b, in radians.
@@ -48,6 +55,27 @@ void NavMeshObstacle::InitializeClass()
 {
     Vexel::GameObject::RegisterMessageHandler(kClassID, kTransformChanged, &OnObstacleTransformChanged,
                                               kMessageParamInt);
+    Vexel::GameObject::RegisterMessageHandler(kClassID, kDidVelocityChange, &OnObstacleVelocityChanged,
+                                              kMessageParamVelocity);
+}
+
+int NavMeshObstacle::CalculateSupportedMessages()
+{
+    return Vexel::kSupportsVelocityChanged;
+}
+
+void NavMeshObstacle::SmartReset()
+{
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(2.0f * top.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
 }
 
 void NavMeshObstacle::Reset()

@@ -41,6 +41,10 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // Fitted to the game object's own bounds.
+    void SmartReset() override;
+    // The velocity a physics body reports with "OnDidVelocityChange".
+    int CalculateSupportedMessages() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -58,6 +62,7 @@ public:
     float GetHeight() const { return m_Height; }
     // (radius, height, radius) scaled by the world scale.
     Vector3f GetScaledDimensions() const;
+    const Vector3f& GetVelocity() const { return m_Velocity; }
 
     bool NeedsRebuild() const;
     void WillRebuildNavmesh(NavMeshCarveData& carveData);

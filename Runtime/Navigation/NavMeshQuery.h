@@ -61,8 +61,14 @@ public:
         return node ? static_cast<unsigned int>(node - m_nodes) + 1 : 0;
     }
     dtNode* getNodeAtIdx(unsigned int idx) { return idx ? &m_nodes[idx - 1] : nullptr; }
+    const dtNode* getNodeAtIdx(unsigned int idx) const { return idx ? &m_nodes[idx - 1] : nullptr; }
     int getMaxNodes() const { return m_maxNodes; }
     int getNodeCount() const { return m_nodeCount; }
+    // The hash chains, for a walk over every node: the first node index of
+    // a bucket and the next index in a chain (DT_NULL_IDX ends both).
+    int getHashSize() const { return m_hashSize; }
+    unsigned short getFirst(int bucket) const { return m_first[bucket]; }
+    unsigned short getNext(int i) const { return m_next[i]; }
 
 private:
     static unsigned int HashRef(dtPolyRef a);

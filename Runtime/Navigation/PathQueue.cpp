@@ -16,6 +16,7 @@ dtPathQueue::dtPathQueue() : m_nextHandle(1), m_maxPathSize(0), m_queueHead(0), 
         q.keepAlive = 0;
         q.timeStamp = 0;
         q.startRef = q.endRef = 0;
+        q.recordInfo = 0;
     }
 }
 
@@ -64,7 +65,7 @@ dtPathQueue::PathQuery* dtPathQueue::FindSlot(unsigned int handle)
 }
 
 unsigned int dtPathQueue::request(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
-                                  const dtQueryFilter* filter)
+                                  const dtQueryFilter* filter, bool recordInfo)
 {
     PathQuery* slot = nullptr;
     for (PathQuery& q : m_queue)
@@ -87,6 +88,8 @@ unsigned int dtPathQueue::request(dtPolyRef startRef, dtPolyRef endRef, const fl
     slot->filter = *filter;
     slot->keepAlive = 0;
     slot->timeStamp = 0;
+    slot->recordInfo = recordInfo ? 1 : 0;
+    slot->info.purge();
     return handle;
 }
 
@@ -126,7 +129,11 @@ void dtPathQueue::update(int maxIters)
             maxIters -= iters;
         }
         if (dtStatusSucceed(q.status))
+        {
             q.status = m_navQuery->finalizeSlicedFindPath(q.path, &q.npath, m_maxPathSize);
+            if (q.recordInfo)
+                q.info.set(q.startRef, q.endRef, q.startPos, q.endPos, m_navQuery);
+        }
         if (maxIters <= 0)
             break;
         m_queueHead++;
@@ -149,7 +156,7 @@ void dtPathQueue::setStaleInProgress(unsigned int handle)
 }
 
 dtStatus dtPathQueue::getPathResult(unsigned int handle, dtPolyRef* path, int* pathSize, unsigned int* timeStamp,
-                                    int maxPath)
+                                    dtPathQueryInfo* info, int maxPath)
 {
     PathQuery* q = FindSlot(handle);
     if (q == nullptr)
@@ -162,5 +169,10 @@ dtStatus dtPathQueue::getPathResult(unsigned int handle, dtPolyRef* path, int* p
     *pathSize = n;
     if (timeStamp != nullptr)
         *timeStamp = q->timeStamp;
+    if (info != nullptr)
+    {
+        info->copyFrom(q->info);
+        q->info.purge();
+    }
     return DT_SUCCESS;
 }

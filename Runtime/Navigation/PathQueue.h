@@ -1,8 +1,10 @@
 // Up to eight path requests searched in slices under one shared iteration
-// budget per update, their results handed out by handle.
+// budget per update, their results handed out by handle; a request may ask
+// for a record of its search (the nodes it visited).
 #pragma once
 
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/PathQueryInfo.h"
 
 class dtPathQueue
 {
@@ -15,11 +17,12 @@ public:
     bool init(int maxPathSize, int maxSearchNodeCount, const dtNavMesh* navMesh);
     void update(int maxIters);
     unsigned int request(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
-                         const dtQueryFilter* filter);
+                         const dtQueryFilter* filter, bool recordInfo = false);
     dtStatus getRequestStatus(unsigned int handle) const;
     void setStaleInProgress(unsigned int handle);
+    // With info, the request's search record moves there.
     dtStatus getPathResult(unsigned int handle, dtPolyRef* path, int* pathSize, unsigned int* timeStamp,
-                           int maxPath);
+                           dtPathQueryInfo* info, int maxPath);
     void purge();
     void setHeightQuery(const dtHeightQuery* q)
     {
@@ -41,6 +44,8 @@ private:
         int keepAlive;
         unsigned int timeStamp;
         dtQueryFilter filter;
+        unsigned char recordInfo;
+        dtPathQueryInfo info;
     };
     PathQuery* FindSlot(unsigned int handle);
 

@@ -168,7 +168,9 @@ void ScriptingGetComponentsOfType(Vexel::GameObject& gameObject, const Scripting
     if (GetScriptingArraySize(items) < count)
         items = scripting_array_new(scripting_class_from_systemtypeinstance(elementType), sizeof(ScriptingObjectPtr),
                                     count);
-    if (!items)
+    // A list that never held an item has no array yet: with nothing found
+    // it needs none.
+    if (!items && count > 0)
         Scripting::RaiseArgumentException("The list element type is not a class");
     const int length = GetScriptingArraySize(items);
     for (int i = 0; i < length; ++i)

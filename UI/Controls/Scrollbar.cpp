@@ -297,6 +297,16 @@ void Scrollbar::OnRectTransformDimensionsChange()
         UpdateVisuals();
 }
 
+void Scrollbar::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const bool oldHorizontal = horizontal();
+    const bool oldReverse = reverseValue();
+    set_direction(direction);
+    if (includeRectLayouts)
+        FlipRectLayoutsForDirection(get_transform(), horizontal() != oldHorizontal, reverseValue() != oldReverse,
+                                    horizontal() ? 0 : 1);
+}
+
 VX_REGISTER_ENUM(ScrollbarDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(ScrollEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
@@ -319,6 +329,7 @@ VX_REGISTER_CLASS(Scrollbar, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_size);
     VX_METHOD(get_numberOfSteps);
     VX_METHOD(set_numberOfSteps);
+    VX_METHOD(SetDirection);
     VX_METHOD(OnPointerDown);
     VX_METHOD(OnPointerUp);
     VX_METHOD(OnBeginDrag);

@@ -41,6 +41,8 @@ class Scrollbar : public Selectable,
     void set_handleRect(vx::Ref<RectTransform> value);
     Direction get_direction() const { return m_Direction; }
     void set_direction(Direction value) { SetPropertyDirection(value); }
+    // As the slider's: the rectangles below follow with includeRectLayouts.
+    void SetDirection(Direction direction, bool includeRectLayouts);
     float get_value() const;
     void set_value(float value) { Set(value, true); }
     float get_size() const { return m_Size; }

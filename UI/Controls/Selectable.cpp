@@ -8,8 +8,11 @@
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Quaternion.h"
+#include "ScriptAPI/VexelEngine/Rect.h"
+#include "ScriptAPI/VexelEngine/RectTransform.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
+#include "UI/Controls/Graphic.h"
 #include "UI/Controls/Image.h"
 #include "UI/Controls/SetPropertyUtility.h"
 #include "UI/EventSystems/EventSystem.h"
@@ -115,6 +118,43 @@ void Selectable::set_image(vx::Ref<Image> value) { m_TargetGraphic = std::move(v
 vx::Ref<Animator> Selectable::get_animator() { return GetComponent<Animator>(); }
 
 bool Selectable::IsInteractable() { return m_GroupsAllowInteraction && m_Interactable; }
+
+void Selectable::Awake()
+{
+    // A destroyed graphic counts as none.
+    if (!m_TargetGraphic)
+        m_TargetGraphic = GetComponent<Graphic>();
+}
+
+void Selectable::OnCanvasGroupChanged()
+{
+    bool groupAllowInteraction = true;
+    for (vx::Ref<Transform> t = get_transform(); t;)
+    {
+        t->GetComponents<CanvasGroup>(m_CanvasGroupCache);
+        // Every group of one game object counts, whatever their order.
+        bool shouldBreak = false;
+        for (int32_t i = 0; i < m_CanvasGroupCache->Count(); ++i)
+        {
+            const vx::Ref<CanvasGroup>& group = (*m_CanvasGroupCache)[i];
+            if (!group->get_interactable())
+            {
+                groupAllowInteraction = false;
+                shouldBreak = true;
+            }
+            if (group->get_ignoreParentGroups())
+                shouldBreak = true;
+        }
+        if (shouldBreak)
+            break;
+        t = t->get_parent();
+    }
+    if (groupAllowInteraction != m_GroupsAllowInteraction)
+    {
+        m_GroupsAllowInteraction = groupAllowInteraction;
+        OnSetProperty();
+    }
+}
 
 void Selectable::OnEnable()
 {
@@ -319,12 +359,28 @@ void Selectable::Select()
     system->SetSelectedGameObject(get_gameObject());
 }
 
+Vector3 Selectable::GetPointOnRectEdge(const vx::Ref<RectTransform>& rect, Vector2 dir)
+{
+    if (!rect)
+        return Vector3(0.0f, 0.0f, 0.0f);
+    if (!(dir == Vector2(0.0f, 0.0f)))
+    {
+        const float larger = std::max(std::fabs(dir.x), std::fabs(dir.y));
+        dir = Vector2(dir.x / larger, dir.y / larger);
+    }
+    const Rect area = rect->get_rect();
+    const Vector2 point = area.center() + Vector2::Scale(area.size(), Vector2(dir.x * 0.5f, dir.y * 0.5f));
+    return Vector3(point.x, point.y, 0.0f);
+}
+
 vx::Ref<Selectable> Selectable::FindSelectable(Vector3 dir)
 {
     dir = dir.normalized();
     vx::Ref<Transform> transform = get_transform();
-    // Without a rectangle the edge point is the transform's origin.
-    const Vector3 start = transform->TransformPoint(Vector3(0.0f, 0.0f, 0.0f));
+    // The direction in the control's own frame, where its rectangle lies.
+    const Vector3 localDir = Quaternion::Inverse(transform->get_rotation()) * dir;
+    const Vector3 start = transform->TransformPoint(
+        GetPointOnRectEdge(vx::RefCast<RectTransform>(transform), Vector2(localDir.x, localDir.y)));
     float bestScore = -std::numeric_limits<float>::infinity();
     vx::Ref<Selectable> bestPick;
     // By index, the count read each step: a control's own IsInteractable
@@ -334,7 +390,15 @@ vx::Ref<Selectable> Selectable::FindSelectable(Vector3 dir)
         vx::Ref<Selectable> sel = s_List[i];
         if (sel.Get() == this || !sel || !sel->IsInteractable() || sel->m_Navigation.m_Mode == NavigationMode::None)
             continue;
-        const Vector3 position = sel->get_transform()->TransformPoint(Vector3(0.0f, 0.0f, 0.0f));
+        vx::Ref<Transform> selTransform = sel->get_transform();
+        // A candidate without a rectangle is measured from its origin.
+        Vector3 center(0.0f, 0.0f, 0.0f);
+        if (vx::Ref<RectTransform> selRect = vx::RefCast<RectTransform>(selTransform))
+        {
+            const Vector2 c = selRect->get_rect().center();
+            center = Vector3(c.x, c.y, 0.0f);
+        }
+        const Vector3 position = selTransform->TransformPoint(center);
         const Vector3 offset(position.x - start.x, position.y - start.y, position.z - start.z);
         const float dot = Vector3::Dot(dir, offset);
         if (!(dot > 0.0f))
@@ -523,7 +587,9 @@ VX_REGISTER_CLASS(Selectable, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(OnSelect);
     VX_METHOD(OnDeselect);
     VX_METHOD(Select);
+    VX_METHOD(Awake);
     VX_METHOD(OnEnable);
     VX_METHOD(OnDisable);
+    VX_METHOD(OnCanvasGroupChanged);
 }
 }

@@ -1,24 +1,29 @@
 // Selectable: the base of the interactive controls. Pointer and selection
-// events set three flags; the flags and interactability give one of four
-// selection states, shown by a colour tint of the target; directional move
-// events pick the neighbour to select among all enabled selectables.
+// events set three flags; the flags and interactability (its own and the
+// canvas groups' above it) give one of four selection states, shown by a
+// colour tint of the target; directional move events pick the neighbour to
+// select among all enabled selectables, measured from the edge of the
+// control's rectangle to the centres of the others'.
 //
-// Until the graphics land, the tint's target is any component that takes
-// a cross-fade (ICrossFadeTarget), and navigation measures every
-// control from its transform's origin, as it does a control without a
-// rectangle. Main thread only.
+// The tint's target is any component that takes a cross-fade
+// (ICrossFadeTarget): a graphic, by default the game object's own. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "ScriptAPI/VexelEngine/CanvasGroup.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Sprite.h"
+#include "ScriptAPI/VexelEngine/Vector.h"
 #include "UI/EventSystems/ExecuteEvents.h"
 
 namespace VexelEngine
 {
 class Animator;
+class RectTransform;
 }
 
 namespace VexelEngine::UI
@@ -214,9 +219,14 @@ class Selectable : public EventSystems::UIBehaviour,
     virtual void OnDeselect(vx::Ref<EventSystems::BaseEventData> eventData) override;
     virtual void Select();
 
+    // Without a target graphic, the game object's first graphic.
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDidApplyAnimationProperties() override { OnSetProperty(); }
+    // Whether the canvas groups above allow interaction, walked up to the
+    // first level with a group that forbids it or ignores its parents.
+    void OnCanvasGroupChanged() override;
 
 protected:
     friend struct VxClassMembers_Selectable;
@@ -246,10 +256,14 @@ private:
     void DoSpriteSwap(vx::Ref<Sprite> newSprite);
     void TriggerAnimation(const vx::String& triggername);
     void Navigate(const vx::Ref<EventSystems::AxisEventData>& eventData, const vx::Ref<Selectable>& sel);
+    // The point of the rectangle's border in the direction, in its local
+    // space (its centre for no direction; the origin without a rectangle).
+    static Vector3 GetPointOnRectEdge(const vx::Ref<RectTransform>& rect, Vector2 dir);
 
     bool isPointerInside = false;
     bool isPointerDown = false;
     bool hasSelection = false;
+    vx::Ref<vx::List<vx::Ref<CanvasGroup>>> m_CanvasGroupCache = vx::New<vx::List<vx::Ref<CanvasGroup>>>();
     static std::vector<vx::Ref<Selectable>> s_List;
 };
 }

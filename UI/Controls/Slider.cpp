@@ -327,6 +327,26 @@ void Slider::OnRectTransformDimensionsChange()
         UpdateVisuals();
 }
 
+void FlipRectLayoutsForDirection(const vx::Ref<Transform>& transform, bool axisChanged, bool reverseChanged,
+                                 int32_t newAxis)
+{
+    vx::Ref<RectTransform> rect = vx::RefCast<RectTransform>(transform);
+    if (axisChanged)
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+    if (reverseChanged)
+        RectTransformUtility::FlipLayoutOnAxis(rect, newAxis, true, true);
+}
+
+void Slider::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const Axis oldAxis = axis();
+    const bool oldReverse = reverseValue();
+    set_direction(direction);
+    if (includeRectLayouts)
+        FlipRectLayoutsForDirection(get_transform(), axis() != oldAxis, reverseValue() != oldReverse,
+                                    static_cast<int32_t>(axis()));
+}
+
 VX_REGISTER_ENUM(SliderDirection, "VexelEngine.UI", EventSystems::kUIAssembly)
 VX_REGISTER_CLASS(SliderEvent, "VexelEngine.UI", EventSystems::kUIAssembly) {}
 VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
@@ -357,6 +377,7 @@ VX_REGISTER_CLASS(Slider, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(set_maxValue);
     VX_METHOD(get_wholeNumbers);
     VX_METHOD(set_wholeNumbers);
+    VX_METHOD(SetDirection);
     VX_METHOD(OnPointerDown);
     VX_METHOD(OnDrag);
     VX_METHOD(OnInitializePotentialDrag);

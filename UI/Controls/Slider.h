@@ -38,6 +38,12 @@ class SliderEvent : public Events::VexelEvent<float>
     VX_SCRIPT_CLASS(SliderEvent, Events::VexelEvent<float>)
 };
 
+// What a slider's or a scrollbar's new direction does to the rectangles
+// from its own down: swapped across the axes when the axis changed (its own
+// place kept), then mirrored along the new axis when the reversal changed.
+void FlipRectLayoutsForDirection(const vx::Ref<Transform>& transform, bool axisChanged, bool reverseChanged,
+                                 int32_t newAxis);
+
 class Slider : public Selectable,
                public EventSystems::IInitializePotentialDragHandler,
                public EventSystems::IDragHandler,
@@ -60,6 +66,10 @@ class Slider : public Selectable,
     void set_handleRect(vx::Ref<RectTransform> value);
     Direction get_direction() const { return m_Direction; }
     void set_direction(Direction value);
+    // The direction, and with includeRectLayouts the rectangles below turned
+    // with it: swapped across the axes when the axis changed, mirrored along
+    // the axis when the reversal changed.
+    void SetDirection(Direction direction, bool includeRectLayouts);
     float get_minValue() const { return m_MinValue; }
     void set_minValue(float value);
     float get_maxValue() const { return m_MaxValue; }

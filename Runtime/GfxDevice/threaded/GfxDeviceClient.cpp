@@ -1065,6 +1065,157 @@ void ClientGPUSkinningInfo::SkinMesh(bool flush)
     m_Client.SkinOnGPU(this, flush);
 }
 
+// --- batching ---
+
+GfxDeviceClient::BatchRoute GfxDeviceClient::GetBatchRoute() const
+{
+    if (m_RecordingDepth > 0)
+        return BatchRoute::kClient;
+    return UsesWorker() ? BatchRoute::kWorker : BatchRoute::kReal;
+}
+
+void GfxDeviceClient::BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient: return GfxDevice::BeginStaticBatching(channels, topology);
+    case BatchRoute::kReal: return m_RealDevice->BeginStaticBatching(channels, topology);
+    case BatchRoute::kWorker: break;
+    }
+    WriteCommand(*m_CommandQueue, kGfxCmd_BeginStaticBatching);
+    Write(*m_CommandQueue, GfxCmdBeginStaticBatching{channels, topology});
+}
+
+void GfxDeviceClient::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                                      uint32_t firstIndexByte, uint32_t indexCount)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient:
+        return GfxDevice::StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    case BatchRoute::kReal:
+        return m_RealDevice->StaticBatchMesh(firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    case BatchRoute::kWorker: break;
+    }
+    WriteCommand(*m_CommandQueue, kGfxCmd_StaticBatchMesh);
+    Write(*m_CommandQueue, GfxCmdStaticBatchMesh{firstVertex, vertexCount, indices, firstIndexByte, indexCount});
+}
+
+void GfxDeviceClient::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType transformType,
+                                        int sourceChannels)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient: return GfxDevice::EndStaticBatching(vbo, matrix, transformType, sourceChannels);
+    case BatchRoute::kReal:
+        if (VBO* real = RealVBOOf(&vbo))
+            m_RealDevice->EndStaticBatching(*real, matrix, transformType, sourceChannels);
+        return;
+    case BatchRoute::kWorker: break;
+    }
+    SyncBuiltinValues();
+    WriteCommand(*m_CommandQueue, kGfxCmd_EndStaticBatching);
+    Write(*m_CommandQueue, GfxCmdEndStaticBatching{CellOf(&vbo), matrix, transformType, sourceChannels});
+    m_CommandQueue->WriteSubmitData();
+    // The render thread read the meshes' indices where they lie.
+    WaitOnCPUFence(InsertCPUFence());
+}
+
+bool GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, size_t maxVertices,
+                                           size_t maxIndices, GfxPrimitiveType topology)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient:
+        return GfxDevice::BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, topology);
+    case BatchRoute::kReal:
+        return m_RealDevice->BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, topology);
+    case BatchRoute::kWorker: break;
+    }
+    // The render thread's answer cannot be waited for here; what the
+    // dynamic buffer never lends is refused at once, so that the caller
+    // draws the meshes one by one.
+    const size_t indexRoom = topology == kPrimitiveQuads ? (maxIndices / 4) * 6 : maxIndices;
+    if (maxVertices == 0 || maxVertices > ThreadedDynamicVBO::kMaxChunkVertices ||
+        indexRoom > ThreadedDynamicVBO::kMaxChunkIndices)
+        return false;
+    WriteCommand(*m_CommandQueue, kGfxCmd_BeginDynamicBatching);
+    Write(*m_CommandQueue,
+          GfxCmdBeginDynamicBatching{channels, channelMask, static_cast<uint32_t>(maxVertices),
+                                     static_cast<uint32_t>(maxIndices), topology});
+    return true;
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                                       uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                                       uint32_t firstIndexByte, uint32_t indexCount)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient:
+        return GfxDevice::DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte,
+                                           indexCount);
+    case BatchRoute::kReal:
+        return m_RealDevice->DynamicBatchMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte,
+                                              indexCount);
+    case BatchRoute::kWorker: break;
+    }
+    WriteCommand(*m_CommandQueue, kGfxCmd_DynamicBatchMesh);
+    Write(*m_CommandQueue, GfxCmdDynamicBatchMesh{matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte,
+                                                  indexCount});
+    m_CommandQueue->WriteSubmitData();
+}
+
+void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                                         const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient:
+        return GfxDevice::DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
+    case BatchRoute::kReal:
+        return m_RealDevice->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
+    case BatchRoute::kWorker: break;
+    }
+    GfxCmdDynamicBatchSprite block{matrix != nullptr ? *matrix : Matrix4x4f::identity, vertices, vertexCount, indices,
+                                   indexCount, 0};
+    static_assert(sizeof(ColorRGBA32) == sizeof(block.color));
+    std::memcpy(&block.color, &color, sizeof(block.color));
+    WriteCommand(*m_CommandQueue, kGfxCmd_DynamicBatchSprite);
+    Write(*m_CommandQueue, block);
+    m_CommandQueue->WriteSubmitData();
+}
+
+void GfxDeviceClient::EndDynamicBatching(TransformType transformType)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient: return GfxDevice::EndDynamicBatching(transformType);
+    case BatchRoute::kReal: return m_RealDevice->EndDynamicBatching(transformType);
+    case BatchRoute::kWorker: break;
+    }
+    SyncBuiltinValues();
+    WriteCommand(*m_CommandQueue, kGfxCmd_EndDynamicBatching);
+    Write<int32_t>(*m_CommandQueue, transformType);
+    m_CommandQueue->WriteSubmitData();
+    // The render thread read the meshes' vertices and indices where they
+    // lie.
+    WaitOnCPUFence(InsertCPUFence());
+}
+
+void GfxDeviceClient::AddBatchingStats(int batchedTriangles, int batchedVertices, int batchedCalls)
+{
+    switch (GetBatchRoute())
+    {
+    case BatchRoute::kClient: return GfxDevice::AddBatchingStats(batchedTriangles, batchedVertices, batchedCalls);
+    case BatchRoute::kReal:
+        return m_RealDevice->AddBatchingStats(batchedTriangles, batchedVertices, batchedCalls);
+    case BatchRoute::kWorker: break;
+    }
+    WriteCommand(*m_CommandQueue, kGfxCmd_AddBatchingStats);
+    Write(*m_CommandQueue, GfxCmdBatchingStats{batchedTriangles, batchedVertices, batchedCalls});
+}
+
 // --- CPU fences ---
 
 uint32_t GfxDeviceClient::InsertCPUFence()
@@ -1347,6 +1498,40 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
     Write<int32_t>(Stream(), static_cast<int32_t>(texture));
 }
 
+Vector2f GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format,
+                                              int mipCount, TextureColorSpace colorSpace)
+{
+    FlushDeferredDraws();
+    if (m_RecordingDepth > 0)
+        m_CurrentContext->recordFailed = true;
+    // Waited for on the main queue, also while recording: only a replay
+    // could answer a wait inside the list.
+    if (!UsesWorker())
+        return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
+    int32_t tileSize[2] = {1, 1};
+    WriteCommand(*m_CommandQueue, kGfxCmd_CreateSparseTexture);
+    Write(*m_CommandQueue, GfxCmdCreateSparseTexture{static_cast<int32_t>(texture), width, height,
+                                                     static_cast<int32_t>(format), mipCount, colorSpace, tileSize});
+    m_CommandQueue->WriteSubmitData();
+    WaitForWorkerSignal();
+    return Vector2f(static_cast<float>(tileSize[0]), static_cast<float>(tileSize[1]));
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
+                                              const uint8_t* data, int dataSize, int rowPitch)
+{
+    FlushDeferredDraws();
+    if (!m_Serialize)
+        return m_RealDevice->UploadSparseTextureTile(texture, tileX, tileY, mipLevel, data, dataSize, rowPitch);
+    m_CurrentContext->recordFailed = true;
+    dataSize = data != nullptr ? std::max(dataSize, 0) : 0;
+    WriteCommand(Stream(), kGfxCmd_UploadSparseTextureTile);
+    Write(Stream(), GfxCmdUploadSparseTextureTile{static_cast<int32_t>(texture), tileX, tileY, mipLevel, dataSize,
+                                                  rowPitch});
+    if (dataSize > 0)
+        gfxstream::WriteBufferData(Stream(), data, static_cast<uint32_t>(dataSize));
+}
+
 // --- frames, waits and ownership ---
 
 int GfxDeviceClient::GetPresentMode()
@@ -1430,6 +1615,17 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     m_Serialize = true;
     WriteCommand(Stream(), kGfxCmd_ReleaseThreadOwnership);
     Stream().WriteSubmitData();
+    WaitForWorkerSignal();
+}
+
+void GfxDeviceClient::SetActiveContext(void* context)
+{
+    // Waited for on the main queue, as FinishRendering.
+    if (!UsesWorker())
+        return m_RealDevice->SetActiveContext(context);
+    WriteCommand(*m_CommandQueue, kGfxCmd_SetActiveContext);
+    WritePointer(*m_CommandQueue, context);
+    m_CommandQueue->WriteSubmitData();
     WaitForWorkerSignal();
 }
 

@@ -208,6 +208,29 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // Batching. Threaded, a batch is built by the render thread on the real
+    // device from the callers' arrays, read where they lie: the batch's end
+    // waits until the render thread has passed it, so that the arrays are
+    // free again when it returns. While a list is recorded the batch is
+    // built on this side and recorded as the buffers' own commands (a list
+    // replayed later could not read the callers' arrays). Otherwise the
+    // real device builds it.
+    void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) override;
+    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                         uint32_t firstIndexByte, uint32_t indexCount) override;
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType transformType,
+                           int sourceChannels) override;
+    // Threaded, false only for a chunk larger than the dynamic buffer lends.
+    bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, size_t maxVertices,
+                              size_t maxIndices, GfxPrimitiveType topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                          uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                          uint32_t indexCount) override;
+    void EndDynamicBatching(TransformType transformType) override;
+    void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                            const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color) override;
+    void AddBatchingStats(int batchedTriangles, int batchedVertices, int batchedCalls) override;
+
     // CPU skinning: threaded, each mesh is skinned by the render thread
     // straight into its real buffer (the task and its allocation travel in
     // the stream); a task that already names its output, or a client that
@@ -267,6 +290,12 @@ public:
     void UploadTexture3D(TextureID texture, uint8_t* data, int dataSize, int width, int height, int depth,
                          TextureFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Asked of the render thread on the main queue, also while recording
+    // (which it spoils); the tile size comes back.
+    Vector2f CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                 TextureColorSpace colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
 
     int GetPresentMode() override;
     void BeginFrame() override;
@@ -277,6 +306,7 @@ public:
     void FinishRendering() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
+    void SetActiveContext(void* context) override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -315,6 +345,44 @@ public:
     void ReloadResources() override {}
     void InsertCustomMarker(int marker) override;
 
+    // Compute. The handles are the client's cells, which the render thread
+    // fills with the real device's handles.
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outHandles) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureUnits,
+                                unsigned samplerCount, const unsigned* samplers, unsigned inputBufferCount,
+                                const ComputeBufferID* inputBuffers, const int* inputBufferUnits,
+                                unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                const TextureID* outputTextures, const uint32_t* outputUnits) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned groupsX, unsigned groupsY,
+                                unsigned groupsZ) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+
+    void SetStereoTarget(StereoscopicEye eye) override;
+    // 1 on both paths.
+    int SetDisplayTarget(uint32_t displayIndex) override;
+
+    // The render thread's capability values, read back in band (the reader
+    // stores the count it wrote into the word the client polls) and copied
+    // into gGraphicsCaps; false when no answer came.
+    bool QueryGraphicsCaps();
+    const std::vector<uint8_t>& GetReadbackData() const { return m_ReadbackBuffer; }
+
 private:
     template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
                                                            const Desc& desc, GfxDeviceCommand command);
@@ -324,6 +392,14 @@ private:
     // calling thread does not hold the device).
     bool UsesWorker() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
     bool RefusedWhileRecording(const char* operation) const;
+    // Where a batching call goes (see BeginStaticBatching).
+    enum class BatchRoute
+    {
+        kWorker,
+        kClient,
+        kReal,
+    };
+    BatchRoute GetBatchRoute() const;
     RenderSurfaceHandle Real(RenderSurfaceHandle handle) const;
 
     std::unique_ptr<GfxDeviceWorker> m_Worker;
@@ -358,6 +434,7 @@ private:
     int m_RecordingDepth = 0;
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
+    std::vector<uint8_t> m_ReadbackBuffer;
     std::vector<uint8_t> m_SentBuiltinValues;
     std::vector<uint8_t> m_BuiltinScratch;
     ClientRenderSurface m_BackBufferColor;

@@ -8,7 +8,8 @@
 // Index:
 //   GfxDeviceCommand
 //   fixed-layout payloads (GfxCmd*)
-//   client records (state objects, surfaces, combiners, VBO cells)
+//   client records (state objects, surfaces, combiners, VBO and compute
+//     cells, the capability values)
 //   item writers and readers
 #pragma once
 
@@ -18,8 +19,12 @@
 
 #include "External/facetry/Library/ShaderValues.h"
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 enum GfxDeviceCommand : uint32_t
@@ -70,6 +75,14 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_BeginSkinning = 10046,
     kGfxCmd_SkinMesh = 10047,
     kGfxCmd_EndSkinning = 10048,
+    kGfxCmd_BeginStaticBatching = 10049,
+    kGfxCmd_StaticBatchMesh = 10050,
+    kGfxCmd_EndStaticBatching = 10051,
+    kGfxCmd_BeginDynamicBatching = 10052,
+    kGfxCmd_DynamicBatchMesh = 10053,
+    kGfxCmd_DynamicBatchSprite = 10054,
+    kGfxCmd_EndDynamicBatching = 10055,
+    kGfxCmd_AddBatchingStats = 10056,
     kGfxCmd_CreateRenderColorSurface = 10057,
     kGfxCmd_CreateRenderDepthSurface = 10058,
     kGfxCmd_DestroyRenderSurface = 10059,
@@ -84,9 +97,12 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_UploadTextureCube = 10068,
     kGfxCmd_UploadTexture3D = 10069,
     kGfxCmd_DeleteTexture = 10070,
+    kGfxCmd_CreateSparseTexture = 10071,
+    kGfxCmd_UploadSparseTextureTile = 10072,
     kGfxCmd_BeginFrame = 10073,
     kGfxCmd_EndFrame = 10074,
     kGfxCmd_PresentFrame = 10075,
+    kGfxCmd_HandleInvalidState = 10076,
     kGfxCmd_FinishRendering = 10077,
     kGfxCmd_InsertCPUFence = 10078,
     kGfxCmd_ImmediateVertex = 10079,
@@ -99,6 +115,7 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_CaptureScreenshot = 10086,
     kGfxCmd_ReadbackImage = 10087,
     kGfxCmd_GrabIntoRenderTexture = 10088,
+    kGfxCmd_SetActiveContext = 10089,
     kGfxCmd_ResetFrameStats = 10090,
     kGfxCmd_BeginFrameStats = 10091,
     kGfxCmd_EndFrameStats = 10092,
@@ -117,6 +134,7 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_VBO_SetIndicesDynamic = 10108,
     kGfxCmd_CreateVBO = 10113,
     kGfxCmd_DeleteVBO = 10114,
+    kGfxCmd_VBO_UseAsStreamOutput = 10115,
     kGfxCmd_DynVBO_ReleaseChunk = 10116,
     kGfxCmd_DynVBO_DrawChunk = 10117,
     kGfxCmd_CallDisplayList = 10118,
@@ -124,14 +142,36 @@ enum GfxDeviceCommand : uint32_t
     kGfxCmd_ReleaseThreadOwnership = 10126,
     kGfxCmd_AcquireThreadOwnership = 10127,
     kGfxCmd_InsertCustomMarker = 10137,
+    kGfxCmd_SetComputeBufferData = 10138,
+    kGfxCmd_GetComputeBufferData = 10139,
+    kGfxCmd_CopyComputeBufferCount = 10140,
+    kGfxCmd_SetRandomWriteTargetTexture = 10141,
+    kGfxCmd_SetRandomWriteTargetBuffer = 10142,
+    kGfxCmd_ClearRandomWriteTargets = 10143,
+    kGfxCmd_CreateComputeProgram = 10144,
+    kGfxCmd_DestroyComputeProgram = 10145,
+    kGfxCmd_CreateComputeConstantBuffers = 10146,
+    kGfxCmd_DestroyComputeConstantBuffers = 10147,
+    kGfxCmd_CreateComputeBuffer = 10148,
+    kGfxCmd_DestroyComputeBuffer = 10149,
+    kGfxCmd_UpdateComputeConstantBuffers = 10150,
+    kGfxCmd_UpdateComputeResources = 10151,
+    kGfxCmd_DispatchComputeProgram = 10152,
+    kGfxCmd_DrawNullGeometry = 10153,
+    kGfxCmd_DrawNullGeometryIndirect = 10154,
+    kGfxCmd_QueryGraphicsCaps = 10155,
     kGfxCmd_DeleteGPUSkinningInfo = 10157,
     kGfxCmd_SkinOnGPU = 10158,
     kGfxCmd_UpdateSkinSourceData = 10159,
     kGfxCmd_UpdateSkinBonePoses = 10160,
+    kGfxCmd_SetStereoTarget = 10162,
+    kGfxCmd_SetDisplayTarget = 10163,
     // The built-in values the engine wrote into the process's store: the
     // worker's device draws with a store of its own.
     kGfxCmd_SetBuiltinParamValues = 10164,
 };
+
+struct RealVBOCell;
 
 // Fixed-layout payloads: the client writes each as one block, the worker
 // reads it back the same way, so both must see one layout.
@@ -196,8 +236,64 @@ struct GfxCmdDynamicChunk
     uint32_t channelMask, stride, vertexCount, indexCount;
     int32_t renderMode;
 };
+struct GfxCmdCreateSparseTexture
+{
+    int32_t texture, width, height, format, mipCount, colorSpace;
+    int32_t* tileSize;  // two words, preset to 1 by the client
+};
+struct GfxCmdUploadSparseTextureTile
+{
+    int32_t texture, tileX, tileY, mipLevel, dataSize, rowPitch;
+};
+struct GfxCmdBeginStaticBatching
+{
+    ChannelAssigns channels;
+    int32_t topology;
+};
+// The index pointer still points into the caller's memory.
+struct GfxCmdStaticBatchMesh
+{
+    uint32_t firstVertex, vertexCount;
+    IndexBufferData indices;
+    uint32_t firstIndexByte, indexCount;
+};
+struct GfxCmdEndStaticBatching
+{
+    RealVBOCell* vbo;
+    Matrix4x4f matrix;
+    int32_t transformType, sourceChannels;
+};
+struct GfxCmdBeginDynamicBatching
+{
+    ChannelAssigns channels;
+    uint32_t channelMask, maxVertices, maxIndices;
+    int32_t topology;
+};
+// The vertex and index pointers still point into the caller's memory.
+struct GfxCmdDynamicBatchMesh
+{
+    Matrix4x4f matrix;
+    VertexBufferData vertices;
+    uint32_t firstVertex, vertexCount;
+    IndexBufferData indices;
+    uint32_t firstIndexByte, indexCount;
+};
+struct GfxCmdDynamicBatchSprite
+{
+    Matrix4x4f matrix;
+    const SpriteVertex* vertices;
+    uint32_t vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount;
+    uint32_t color;  // a ColorRGBA32's bytes
+};
+struct GfxCmdBatchingStats
+{
+    int32_t triangles, vertices, calls;
+};
 #pragma pack(pop)
-static_assert(sizeof(GfxCmdClear) == 28);
+static_assert(sizeof(GfxCmdClear) == 28 && sizeof(GfxCmdUploadSparseTextureTile) == 24 &&
+              sizeof(GfxCmdBatchingStats) == 12);
 static_assert(sizeof(GfxCmdSetTextureParams) == 28 && sizeof(GfxCmdSetTextureTransform) == 80 &&
               sizeof(GfxCmdUploadTexture2D) == 44 && sizeof(GfxCmdUploadTextureSubData2D) == 36 &&
               sizeof(GfxCmdUploadTextureCube) == 32 && sizeof(GfxCmdUploadTexture3D) == 32);
@@ -242,6 +338,30 @@ struct RealVBOCell
 {
     VBO* vbo = nullptr;
 };
+
+// The compute cells: the client hands them out as its handles, and the
+// worker stores the real device's handle (and a constant buffer's size).
+struct ClientComputeProgram
+{
+    ComputeProgramHandle internalHandle;
+};
+struct ClientConstantBuffer
+{
+    ConstantBufferHandle internalHandle;
+    uint32_t size = 0;
+};
+
+// The capability values after the driver's texts: what a reader of the
+// stream that has no device of its own is told (QueryGraphicsCaps). The
+// values are declared one after the other with one access, so they lie in
+// that order from the first to the last.
+inline uint8_t* GraphicsCapsValueBlock(GraphicsCaps& caps, uint32_t* size)
+{
+    auto* begin = reinterpret_cast<uint8_t*>(&caps.vendorID);
+    auto* end = reinterpret_cast<uint8_t*>(&caps.gles) + sizeof(caps.gles);
+    *size = static_cast<uint32_t>(end - begin);
+    return begin;
+}
 
 // A skinning task travels whole: its bytes as the client filled it, and
 // its allocation with them (the worker releases it).

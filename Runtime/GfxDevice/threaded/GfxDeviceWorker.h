@@ -57,6 +57,36 @@ public:
     bool CallImmediate(ThreadedDisplayList& list);
 
 private:
+    // What a command family made of an identifier: not one of its own, one
+    // replayed (the replay goes on), or one that ends the replay of this
+    // stream.
+    enum class Replay
+    {
+        kNotInFamily,
+        kDone,
+        kEnd,
+    };
+    Replay RunStateCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTransformCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTextureCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunShaderCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunLightingCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunSkinningCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunSurfaceCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunTextureDataCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunFrameCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunImmediateCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunDynamicBufferCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunDisplayListCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunBatchingCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunComputeCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunComputeResourceCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    Replay RunMarkerAndTargetCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    // The in-band answer: at most the capacity the client reserved behind
+    // its word, then the count of bytes in the word.
+    void WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size);
+
     static void* ThreadEntry(void* worker);
     void Run();
     void Signal();
@@ -92,4 +122,7 @@ private:
     std::vector<VBO*> m_MappedSkinVBOs;
     std::vector<Matrix4x4f> m_BonePoses;
     JobGroupID m_SkinJobGroup = JobScheduler::kNoGroup;
+    // Whether the real device lent the chunk of the dynamic batch being
+    // built.
+    bool m_DynamicBatchOpen = false;
 };

@@ -227,6 +227,18 @@ void ThreadedVBO::SetIndicesDynamic(bool dynamic)
     Write<int32_t>(queue, dynamic ? 1 : 0);
 }
 
+void ThreadedVBO::UseAsStreamOutput()
+{
+    if (!m_Client.IsSerializing())
+    {
+        if (m_Cell->vbo != nullptr)
+            m_Cell->vbo->UseAsStreamOutput();
+        return;
+    }
+    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_VBO_UseAsStreamOutput);
+    WritePointer(m_Client.GetCommandQueue(), m_Cell);
+}
+
 bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                   void** outVertices, void** outIndices)
 {
@@ -249,6 +261,7 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, ui
     *outVertices = m_Vertices.data();
     if (outIndices != nullptr)
         *outIndices = maxIndices > 0 ? m_Indices.data() : nullptr;
+    m_ChunkHasIndices = outIndices != nullptr && maxIndices > 0;
     m_ChunkLent = true;
     return true;
 }
@@ -263,7 +276,11 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     // Counts past what was lent would read past the chunk.
     actualVertices = std::min(actualVertices, m_MaxVertices);
     actualIndices = std::min(actualIndices, m_MaxIndices);
-    m_ChunkReady = actualVertices > 0;
+    // An empty chunk, or one lent for indexed drawing that got none, is
+    // neither sent nor drawn.
+    m_ChunkReady = actualVertices > 0 && (!m_ChunkHasIndices || actualIndices > 0);
+    if (!m_ChunkReady)
+        return;
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     WriteCommand(stream, kGfxCmd_DynVBO_ReleaseChunk);
     Write(stream, GfxCmdDynamicChunk{m_ChannelMask, m_Stride, actualVertices, actualIndices, m_Mode});

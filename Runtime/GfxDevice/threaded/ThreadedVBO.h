@@ -38,6 +38,7 @@ public:
     void SetMappedFromRenderThread(bool mapped) override { m_MappedFromRenderThread = mapped; }
     void SetVertexStreamMode(unsigned stream, StreamMode mode) override;
     void SetIndicesDynamic(bool dynamic) override;
+    void UseAsStreamOutput() override;
     int GetRuntimeMemorySize() const override;
     void MarkBuffersLost() override;
     void ResetDynamicVB() override;
@@ -80,5 +81,7 @@ private:
     uint32_t m_MaxIndices = 0;
     RenderMode m_Mode = kDrawIndexedTriangles;
     bool m_ChunkLent = false;
+    // Whether the lent chunk had room for indices.
+    bool m_ChunkHasIndices = false;
     bool m_ChunkReady = false;
 };

@@ -364,3 +364,58 @@ TEST(CrowdTests, AnAgentMadeInTheSlotOfOneJustRemovedTakesNoneOfItsRequest)
     ExpectCorridorAfterSteps(crowd, agent, point, own);
 }
 } // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, RecordedSearchesAreKeptPerAgentOnlyWhileRecording)
+{
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
+    EXPECT_FALSE(crowd.getRecordPathSearches());
+    const dtCrowdAgentParams params = AgentParams();
+    const float a[3] = {1, 0, 1}, b[3] = {18, 0, 18}, c[3] = {1, 0, 18};
+    dtCrowdHandle first = -1, second = -1;
+    ASSERT_TRUE(crowd.addAgent(first, a, &params));
+    ASSERT_TRUE(crowd.addAgent(second, c, &params));
+    // Off: searches leave no record.
+    ASSERT_TRUE(SendTo(crowd, first, b));
+    for (int step = 0; step < 3; ++step)
+        crowd.update(0.1f, nullptr);
+    EXPECT_EQ(crowd.getPathQueryInfoCount(), 0);
+
+    // The polygon under a point: where a search sent there ends.
+    const auto polyAt = [&](const float* point) {
+        const dtQueryFilter filter;
+        const float ext[3] = {1, 1, 1};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        crowd.getNavMeshQuery()->findNearestPoly(point, ext, &filter, &ref, nearest);
+        return ref;
+    };
+    crowd.setRecordPathSearches(true);
+    for (int round = 0; round < 2; ++round)
+    {
+        const float* goals[2] = {round == 0 ? c : b, round == 0 ? a : b};
+        ASSERT_TRUE(SendTo(crowd, first, goals[0]));
+        ASSERT_TRUE(SendTo(crowd, second, goals[1]));
+        for (int step = 0; step < 20 && (crowd.getAgent(first)->requestPending || crowd.getAgent(second)->requestPending);
+             ++step)
+            crowd.update(0.1f, nullptr);
+        EXPECT_FALSE(crowd.getAgent(first)->requestPending || crowd.getAgent(second)->requestPending);
+        // One record per agent: a new search replaces the agent's last.
+        ASSERT_EQ(crowd.getPathQueryInfoCount(), 2) << round;
+        for (const dtCrowdHandle agent : {first, second})
+        {
+            const dtPathQueryInfo* info = crowd.getAgentPathQueryInfo(agent);
+            ASSERT_NE(info, nullptr) << agent;
+            EXPECT_EQ(info->getAgentIdx(), agent);
+            EXPECT_GT(info->getNodeCount(), 0);
+            EXPECT_EQ(info->getEndRef(), polyAt(goals[agent == first ? 0 : 1])) << agent << " " << round;
+        }
+    }
+    crowd.setRecordPathSearches(false);
+    EXPECT_EQ(crowd.getPathQueryInfoCount(), 0);
+    EXPECT_EQ(crowd.getAgentPathQueryInfo(first), nullptr);
+}
+} // namespace file_Tests_Runtime_Navigation_CrowdTests

@@ -177,12 +177,12 @@ TEST_F(CorridorFixture, QueueHandsOutResultsByHandleAndDropsUnreadOnes)
     dtPolyRef path[64];
     int n = 0;
     unsigned int stamp = 0;
-    EXPECT_EQ(queue.getPathResult(handles[0], path, &n, &stamp, 64), DT_SUCCESS);
+    EXPECT_EQ(queue.getPathResult(handles[0], path, &n, &stamp, nullptr, 64), DT_SUCCESS);
     const std::vector<dtPolyRef> route = Route();
     EXPECT_EQ(std::vector<dtPolyRef>(path, path + n), route);
     EXPECT_EQ(stamp, mesh->getTimeStamp());
     EXPECT_EQ(queue.getRequestStatus(handles[0]), DT_FAILURE); // read once
-    EXPECT_EQ(queue.getPathResult(handles[0], path, &n, &stamp, 64), DT_FAILURE);
+    EXPECT_EQ(queue.getPathResult(handles[0], path, &n, &stamp, nullptr, 64), DT_FAILURE);
 
     // The last one finished in the last update; the third update after
     // that frees it unread.
@@ -192,5 +192,60 @@ TEST_F(CorridorFixture, QueueHandsOutResultsByHandleAndDropsUnreadOnes)
     queue.update(1000);
     EXPECT_EQ(queue.getRequestStatus(handles[7]), DT_FAILURE);
     EXPECT_EQ(queue.request(Cell(0, 0), Cell(0, 2), sp, ep, &filter), 9u);
+}
+
+// A search record is a tree: every node's parent is an earlier-found node
+// of the record, or none, and following parents always ends.
+void ExpectSearchTree(const dtPathQueryInfo& info)
+{
+    ASSERT_GT(info.getNodeCount(), 0);
+    int roots = 0;
+    for (int i = 0; i < info.getNodeCount(); ++i)
+    {
+        const int parent = info.getNodeParent(i);
+        ASSERT_GE(parent, -1);
+        ASSERT_LT(parent, info.getNodeCount());
+        roots += parent == -1 ? 1 : 0;
+        int steps = 0;
+        for (int at = i; at != -1 && steps <= info.getNodeCount(); at = info.getNodeParent(at))
+            ++steps;
+        EXPECT_LE(steps, info.getNodeCount()) << "node " << i << " is on a parent cycle";
+    }
+    EXPECT_EQ(roots, 1);
+}
+
+TEST_F(CorridorFixture, QueueRecordsTheSearchOfARequestThatAsksForIt)
+{
+    dtPathQueue queue;
+    ASSERT_TRUE(queue.init(64, 256, mesh.get()));
+    const float sp[3] = {0.5f, 0, 0.5f}, ep[3] = {0.5f, 0, 2.5f};
+    const unsigned int recorded = queue.request(Cell(0, 0), Cell(0, 2), sp, ep, &filter, true);
+    const unsigned int plain = queue.request(Cell(0, 0), Cell(0, 2), sp, ep, &filter, false);
+    for (int i = 0; i < 20 && queue.getRequestStatus(plain) != DT_SUCCESS; ++i)
+        queue.update(40);
+    dtPolyRef path[64];
+    int n = 0;
+    unsigned int stamp = 0;
+    dtPathQueryInfo info;
+    ASSERT_EQ(queue.getPathResult(recorded, path, &n, &stamp, &info, 64), DT_SUCCESS);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.getStartRef(), Cell(0, 0));
+    EXPECT_EQ(info.getEndRef(), Cell(0, 2));
+    EXPECT_EQ(info.getStartPos()[2], 0.5f);
+    EXPECT_EQ(info.getEndPos()[2], 2.5f);
+    ExpectSearchTree(info);
+    dtPathQueryInfo none;
+    ASSERT_EQ(queue.getPathResult(plain, path, &n, &stamp, &none, 64), DT_SUCCESS);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.getNodeCount(), 0);
+
+    // The copy is the caller's: it outlives the queue's next use of the
+    // slot.
+    const int nodes = info.getNodeCount();
+    const unsigned int again = queue.request(Cell(0, 2), Cell(0, 0), ep, sp, &filter, true);
+    for (int i = 0; i < 20 && queue.getRequestStatus(again) != DT_SUCCESS; ++i)
+        queue.update(40);
+    EXPECT_EQ(info.getNodeCount(), nodes);
+    EXPECT_EQ(info.getStartRef(), Cell(0, 0));
 }
 } // namespace file_Tests_Runtime_Navigation_NavCorridorTests

@@ -11,6 +11,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
@@ -1161,5 +1164,101 @@ TEST_F(NavEngineTest, HeightMeshTilesWithDamagedDetailDataGiveNoGeometryHeight)
         EXPECT_EQ(heights.getHeight(tile, &tile->polys[3], sound, &h), DT_SUCCESS);
         EXPECT_FLOAT_EQ(h, 0.0f);
     }
+}
+
+class NavFitTest : public NavEngineTest
+{
+protected:
+    // A game object at position with a transform and, when bounds are
+    // given, a mesh filter whose mesh has those bounds; not yet active.
+    Vexel::GameObject& MakeBoundedObject(const Vector3f& position, const AABB* bounds)
+    {
+    Vexel::GameObject& go = *NewObject<Vexel::GameObject>();
+    go.SetName("bounded");
+    Vexel::AddComponent(go, Transform::kClassID, nullptr, nullptr);
+    go.QueryComponent<Transform>()->SetPosition(position);
+    if (bounds != nullptr)
+    {
+        Mesh* mesh = NewObject<Mesh>();
+        mesh->SetBounds(*bounds);
+        auto* filter = static_cast<MeshFilter*>(Vexel::AddComponent(go, MeshFilter::kClassID, nullptr, nullptr));
+        filter->SetSharedMesh(mesh);
+    }
+    return go;
+    }
+};
+
+TEST_F(NavFitTest, AddedAgentsAndObstaclesFitTheirObjectsBounds)
+{
+    MakeRoomScene();
+    dtCrowd& crowd = *GetNavMeshManager()->GetCrowd();
+    struct Case
+    {
+        const char* what;
+        bool bounded;
+        AABB bounds;
+        float radius, height, baseOffset;
+    };
+    const Case cases[] = {
+        {"a box standing on the ground", true, AABB(Vector3f(0, 1, 0), Vector3f(0.4f, 1, 0.7f)), 0.7f, 4.0f, 2.0f},
+        {"a box off its centre", true, AABB(Vector3f(0.5f, 0.25f, 0), Vector3f(0.25f, 0.25f, 0.5f)), 0.75f, 1.0f,
+         0.5f},
+        {"a flat box", true, AABB(Vector3f(0, -1, 0), Vector3f(0.3f, 1, 0.3f)), 0.3f, 1e-5f, 0.0f},
+        {"nothing to fit", false, AABB(), 0.5f, 2.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Vexel::GameObject& agentObject = MakeBoundedObject(Vector3f(5, 0, 5), c.bounded ? &c.bounds : nullptr);
+        auto& agent =
+            *static_cast<NavMeshAgent*>(Vexel::AddComponent(agentObject, NavMeshAgent::kClassID, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(agent.GetRadius(), c.radius) << c.what;
+        EXPECT_FLOAT_EQ(agent.GetHeight(), c.height) << c.what;
+        EXPECT_FLOAT_EQ(agent.GetBaseOffset(), c.baseOffset) << c.what;
+        agentObject.Activate();
+        ASSERT_NE(agent.GetCrowdHandle(), -1) << c.what;
+        EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.radius, c.radius) << c.what;
+
+        Vexel::GameObject& obstacleObject = MakeBoundedObject(Vector3f(12, 0, 12), c.bounded ? &c.bounds : nullptr);
+        auto& obstacle = *static_cast<NavMeshObstacle*>(
+            Vexel::AddComponent(obstacleObject, NavMeshObstacle::kClassID, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(obstacle.GetRadius(), c.radius) << c.what;
+        EXPECT_FLOAT_EQ(obstacle.GetHeight(), c.height) << c.what;
+        obstacleObject.Activate();
+        ASSERT_NE(obstacle.GetCrowdHandle(), -1) << c.what;
+        EXPECT_FLOAT_EQ(crowd.getObstacle(obstacle.GetCrowdHandle())->radius, c.radius) << c.what;
+    }
+
+    // Fitted again inside the crowd, the crowd takes the new size and the
+    // agent stands its new base offset above its crowd position.
+    const AABB tall(Vector3f(0, 1.5f, 0), Vector3f(0.2f, 1.5f, 0.2f));
+    Vexel::GameObject& go = MakeBoundedObject(Vector3f(8, 0, 8), nullptr);
+    auto& agent = *static_cast<NavMeshAgent*>(Vexel::AddComponent(go, NavMeshAgent::kClassID, nullptr, nullptr));
+    go.Activate();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetBounds(tall);
+    static_cast<MeshFilter*>(Vexel::AddComponent(go, MeshFilter::kClassID, nullptr, nullptr))->SetSharedMesh(mesh);
+    agent.SmartReset();
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.radius, 0.2f);
+    EXPECT_FLOAT_EQ(crowd.getAgent(agent.GetCrowdHandle())->params.height, 6.0f);
+    EXPECT_NEAR(TransformOf(agent).GetPosition().y - agent.GetCrowdPosition().y, 3.0f, 1e-4f);
+}
+
+TEST_F(NavEngineTest, ObstacleTakesTheVelocityItsBodyReports)
+{
+    MakeRoomScene();
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(5, 0, 5), false);
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    Vexel::GameObject& go = obstacle.GetGameObject();
+    // The body sends its velocity only to objects that ask for it.
+    EXPECT_NE(go.GetSupportedMessages() & Vexel::kSupportsVelocityChanged, 0);
+    Vector3f velocity(1.5f, 0, -2);
+    MessageData data;
+    data.type = kMessageParamVelocity;
+    data.data = reinterpret_cast<intptr_t>(&velocity);
+    go.SendMessageAny(kDidVelocityChange, data);
+    EXPECT_EQ(obstacle.GetVelocity(), velocity);
+    const dtCrowdObstacle& record = *GetNavMeshManager()->GetCrowd()->getObstacle(obstacle.GetCrowdHandle());
+    EXPECT_EQ(Vector3f(record.vel[0], record.vel[1], record.vel[2]), velocity);
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests

@@ -264,6 +264,23 @@ TEST_F(ScriptingGetComponentTest, AShortListGetsAnArrayOfExactlyTheResults)
     }
 }
 
+TEST_F(ScriptingGetComponentTest, ANewListFindingNothingStaysEmpty)
+{
+    // A list that never held an item has no array; with no results it
+    // needs none, whatever its element class.
+    Vexel::GameObject& go = MakeNode("Node");
+    vx::Ref<ComponentList> list = vx::New<ComponentList>();
+    ASSERT_TRUE(list->Items().IsNull());
+    ScriptingGetComponentsOfType(go, TypeOf<ScriptCamera>(), TypeOf<VexelEngine::Component>(), false, true, false,
+                                 list);
+    EXPECT_EQ(0, list->Count());
+    // Found later, the results get their array.
+    Add<Camera>(go);
+    ScriptingGetComponentsOfType(go, TypeOf<ScriptCamera>(), TypeOf<VexelEngine::Component>(), false, true, false,
+                                 list);
+    EXPECT_EQ(1, list->Count());
+}
+
 TEST_F(ScriptingGetComponentTest, TheArrayFormReportsItsElementClass)
 {
     Vexel::GameObject& go = MakeNode("Node");

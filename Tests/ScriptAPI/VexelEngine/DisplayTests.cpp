@@ -128,6 +128,7 @@ const DisplayManagerEntryPoints kTwoDisplays = {
         gRequested[0] = width;
         gRequested[1] = height;
     },
+    nullptr,
 };
 
 TEST(DisplayTest, DisplayMembersAskTheShellsDisplayManagerAndAnswerZerosWithoutOne)
