@@ -981,38 +981,55 @@ Result System::getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxI
 
 Result System::init(int maxChannels, unsigned int, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_Initialized)
-        return kErrInitialized;
-    if (maxChannels < 1 || maxChannels > 4093)
-        return kErrInvalidParam;
-    for (const Voice& voice : m_Voices)
-        m_GenerationFloor = std::max(m_GenerationFloor, voice.generation);
-    // Even: a free slot's generation.
-    m_GenerationFloor += m_GenerationFloor & 1u;
-    m_Voices.assign(maxChannels, Voice());
-    for (Voice& voice : m_Voices)
-        voice.generation = m_GenerationFloor;
-    m_Clock = 0;
-    m_LimiterGain = 1;
-    m_PumpStart = -1;
-    m_Device.reset();
-    if (m_Output == kOutputAutoDetect && gDeviceOutputAllowed)
+    bool openDevice = false;
     {
-        m_Device = CreateDeviceOutput();
-        if (m_Device && m_Device->Start(*this, m_SampleRate, m_OutputChannels, m_BlockFrames) != kOK)
-            m_Device.reset();
-        if (!m_Device)
-        {
-            // No device after all: carry on silent, the clock pumped.
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_Initialized)
+            return kErrInitialized;
+        if (maxChannels < 1 || maxChannels > 4093)
+            return kErrInvalidParam;
+        for (const Voice& voice : m_Voices)
+            m_GenerationFloor = std::max(m_GenerationFloor, voice.generation);
+        // Even: a free slot's generation.
+        m_GenerationFloor += m_GenerationFloor & 1u;
+        m_Voices.assign(maxChannels, Voice());
+        for (Voice& voice : m_Voices)
+            voice.generation = m_GenerationFloor;
+        m_Clock = 0;
+        m_LimiterGain = 1;
+        m_PumpStart = -1;
+        m_Device.reset();
+        openDevice = m_Output == kOutputAutoDetect && gDeviceOutputAllowed;
+        if (!openDevice)
             m_Output = kOutputNoSound;
-            if (gDebugLevel > 0)
-                std::fprintf(stderr, "AudioKit: no sound device could be opened; running without sound\n");
-        }
+        m_Initialized = true;
     }
+    if (!openDevice)
+        return kOK;
+    // The device's thread holds the driver's lock while it takes ours for
+    // each block: start it without holding ours, or the two wait on each
+    // other.
+    std::unique_ptr<Output> device = CreateDeviceOutput();
+    if (device && device->Start(*this, m_SampleRate, m_OutputChannels, m_BlockFrames) != kOK)
+        device.reset();
+    std::unique_lock<std::recursive_mutex> lock(m_Lock);
+    if (!m_Initialized)
+    {
+        // Closed while the device started: it goes, as close() stops one.
+        lock.unlock();
+        if (device)
+            device->Stop();
+        return kOK;
+    }
+    if (device)
+        m_Device = std::move(device);
     else
+    {
+        // No device after all: carry on silent, the clock pumped.
         m_Output = kOutputNoSound;
-    m_Initialized = true;
+        if (gDebugLevel > 0)
+            std::fprintf(stderr, "AudioKit: no sound device could be opened; running without sound\n");
+    }
     return kOK;
 }
 
