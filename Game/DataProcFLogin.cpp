@@ -118,11 +118,15 @@ void ShowBanner()
     H::ScheduleNotification();
 }
 
-// The horses of slots 1 on whose stored records read back whole: those of
-// a stable that lost its account record. A fresh stable's slots hold no
-// horse record.
+// The horses of slots 1 on whose stored records read back whole, when
+// this start found them without the user record: the horses of a stable
+// that lost its account with a damaged save. A fresh stable's slots hold
+// no horse record, and a stable whose user record is whole (a new account
+// asked for on purpose) keeps none.
 int32_t StoredHorsesKept()
 {
+    if (!H::gUserRecordLost)
+        return 0;
     int32_t kept = 0;
     while (kept < H::gUserNoofHorse && kept + 1 < H::HorseSlots() &&
            H::PeekRecord((*H::gSaveHorseKey)[kept + 1], H::RecordKind::Horse).Length() > 0)
@@ -149,6 +153,7 @@ void NewAccount(bool takenOver)
     // stable is full), never over one of them.
     const int32_t kept = StoredHorsesKept();
     const int32_t slot = kept + 1;
+    H::gUserRecordLost = false;
     H::gCoin = 0;
     H::gCredits = D::FieldLong(1);
     H::gTempCredits = 0;

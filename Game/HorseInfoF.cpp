@@ -23,6 +23,7 @@ void HorseInfoF::ClassInit()
     gSecurityRecordLost = false;
     gStoreDamageToTell = false;
     gStoreDamageTold = false;
+    gUserRecordLost = false;
     // The checksums in memory stand until a security record says otherwise.
     gSecurityChecksumCount = kHorseSlots - 1;
     ++gStoreChanges;

@@ -620,6 +620,9 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     static void NoteStoreDamage(const std::string& warning);
     static void TellStoreDamage();
     static inline bool gStoreDamageToTell = false;
+    // Set when this start found horse records but not the user record that
+    // holds the account: a new account then keeps those horses.
+    static inline bool gUserRecordLost = false;
     static inline bool gStoreDamageTold = false;
     // The words the player is told, by language.
     static const char* const kStoreDamageNotice[4];

@@ -98,8 +98,11 @@ void HorseInfoF::getUserInfo()
         // the player owns; a fresh set without a user record owns none.
         gUserNoofHorse = RebuiltHorseCount();
         if (read == RecordRead::Damaged || gUserNoofHorse > 0)
+        {
+            gUserRecordLost = true;
             NoteStoreDamage("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
-                          std::to_string(gUserNoofHorse));
+                            std::to_string(gUserNoofHorse));
+        }
     }
     else if (gUserNoofHorse < 0)
     {

@@ -124,13 +124,21 @@ TEST_F(LoginReplyTest, ANewAccountOverAStableThatLostItsAccountRecordKeepsTheSta
     EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Second Wind");
     EXPECT_FALSE(H::gStoreDamageToTell);
 
-    // A full stable keeps all fifty and takes no horse of the account.
-    for (int32_t n = 3; n <= 50; ++n)
+    // A stable whose user record is whole asks for a new account on
+    // purpose: the account's horse is its first.
+    D::Result_UserLogin(Body("N", second));
+    EXPECT_EQ(H::gUserNoofHorse, 1);
+    EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Second Wind");
+
+    // A full stable that lost its user record (as the start above found
+    // it) keeps all fifty and takes no horse of the account.
+    H::gUserNoofHorse = 50;
+    for (int32_t n = 1; n <= 50; ++n)
     {
         (*H::gHORName)[n] = "Kept " + std::to_string(n);
         H::SaveHorseInfo(n);
     }
-    H::gUserNoofHorse = 50;
+    H::gUserRecordLost = true;
     D::Result_UserLogin(Body("N", second));
     EXPECT_EQ(H::gUserNoofHorse, 50);
     EXPECT_EQ((*H::gHORName)[50].ToUTF8(), "Kept 50");
