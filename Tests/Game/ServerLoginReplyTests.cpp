@@ -8,6 +8,7 @@
 #include "Game/AdmobF.h"
 #include "Game/DataProcF.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
+#include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -77,17 +78,7 @@ TEST_F(LoginReplyTest, ANewAccountOverAStableThatLostItsAccountRecordKeepsTheSta
     ASSERT_GT(stored.Length(), 0);
     for (const vx::String& key : {H::gSaveUserKey, H::gSaveUIKey, vx::String("UI"), H::gSaveSecurityKey})
         ASSERT_EQ(enginePrefs.entries.erase(std::u16string(key.View())), 1u) << key.ToUTF8();
-    const auto restart = [] {
-        H::ClassInit();
-        H::getUIKey();
-        H::getSystemInfo();
-        H::getSecurityInfo();
-        H::getUserInfo();
-        H::getUserCredits();
-        H::getUserRecord(0);
-        H::getUserJRecord(0);
-        H::getAllHorse();
-    };
+    const auto restart = [] { StartAndLogInReads(); };
     ScopedLogCapture log;
     restart();
     ASSERT_EQ(H::gUserNoofHorse, 1);
