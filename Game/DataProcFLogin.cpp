@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include "Game/AdmobF.h"
 #include "Game/ComHorseF.h"
@@ -117,6 +118,22 @@ void ShowBanner()
     H::ScheduleNotification();
 }
 
+// The horses of slots 1 on whose stored records read back whole, when
+// this start found them without the user record: the horses of a stable
+// that lost its account with a damaged save. A fresh stable's slots hold
+// no horse record, and a stable whose user record is whole (a new account
+// asked for on purpose) keeps none.
+int32_t StoredHorsesKept()
+{
+    if (!H::gUserRecordLost)
+        return 0;
+    int32_t kept = 0;
+    while (kept < H::gUserNoofHorse && kept + 1 < H::HorseSlots() &&
+           H::PeekRecord((*H::gSaveHorseKey)[kept + 1], H::RecordKind::Horse).Length() > 0)
+        ++kept;
+    return kept;
+}
+
 void NewAccount(bool takenOver)
 {
     const int32_t countAt = takenOver ? 78 : 28;
@@ -130,13 +147,20 @@ void NewAccount(bool takenOver)
         D::RefuseReply("U01", "(a new account without a member id and password of the issued form)");
         return;
     }
+    // A new account over a stable whose account record was lost with a
+    // damaged save: the horses it still reads are the player's, and the
+    // account's own horse goes in the slot after them (none when the
+    // stable is full), never over one of them.
+    const int32_t kept = StoredHorsesKept();
+    const int32_t slot = kept + 1;
+    H::gUserRecordLost = false;
     H::gCoin = 0;
     H::gCredits = D::FieldLong(1);
     H::gTempCredits = 0;
     H::gRetireHorse = 0;
     for (int64_t* total : kCareerTotals)
         *total = 0;
-    H::gUserNoofHorse = 1;
+    H::gUserNoofHorse = slot < H::HorseSlots() ? slot : kept;
     const vx::String page3 = D::FieldName(2);
     const vx::String page4 = D::FieldName(3);
     Apply(kNewAccount);
@@ -147,12 +171,18 @@ void NewAccount(bool takenOver)
         ApplyLocation();
     }
     const int32_t horseAt = D::getEventList(countAt);
-    D::FillNewHorse(PubF::gArr, horseAt, 1);
+    if (slot < H::HorseSlots())
+        D::FillNewHorse(PubF::gArr, horseAt, slot);
+    if (kept > 0)
+        H::NoteStoreDamage("A new account over a stable of " + std::to_string(kept) +
+                           " stored horses: they are kept, and the account's horse " +
+                           (slot < H::HorseSlots() ? "goes to slot " + std::to_string(slot) : std::string("has no slot")));
     RandomSilks();
     H::SaveUserRecordStr();
     H::ChangeCurHORNo(1);
     H::CalHorseListStartNo();
-    H::SaveHorseInfo(1);
+    if (slot < H::HorseSlots())
+        H::SaveHorseInfo(slot);
     D::SaveProfile(true);
     H::gHorseChamp = H::CheckHorseChamp(H::gCurHORNo);
     H::gRefreshButton = false;

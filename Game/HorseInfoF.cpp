@@ -21,6 +21,9 @@ void HorseInfoF::ClassInit()
                     VX_HORSEINFOF_INIT_TEXTS)
     gListStartNo = 1;
     gSecurityRecordLost = false;
+    gStoreDamageToTell = false;
+    gStoreDamageTold = false;
+    gUserRecordLost = false;
     // The checksums in memory stand until a security record says otherwise.
     gSecurityChecksumCount = kHorseSlots - 1;
     ++gStoreChanges;

@@ -613,6 +613,20 @@ class HorseInfoF : public VexelEngine::MonoBehaviour
     // it found until the next one).
     static inline uint64_t gStoreChanges = 0;
 
+    // Damage found in the stored records (a record missing, unreadable,
+    // under a key of its own or disagreeing with its copies): logged as a
+    // warning, and the player is told once a process, by the stable's
+    // message box, when no other box or request is open.
+    static void NoteStoreDamage(const std::string& warning);
+    static void TellStoreDamage();
+    static inline bool gStoreDamageToTell = false;
+    // Set when this start found horse records but not the user record that
+    // holds the account: a new account then keeps those horses.
+    static inline bool gUserRecordLost = false;
+    static inline bool gStoreDamageTold = false;
+    // The words the player is told, by language.
+    static const char* const kStoreDamageNotice[4];
+
     // The horse slots' array length (gNoofHorse + 1 at initialisation).
     static int32_t HorseSlots();
 

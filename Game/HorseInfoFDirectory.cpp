@@ -6,7 +6,6 @@
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -99,7 +98,7 @@ void HorseInfoF::getUIKey()
     {
         if (!StoreHoldsRecords())
             return NewUIKey();
-        WarningString("The directory's key \"UI\" is missing; the stored records are searched for the directory");
+        NoteStoreDamage("The directory's key \"UI\" is missing; the stored records are searched for the directory");
         RecoverDirectory();
         return getSecurityInfo();
     }
@@ -110,7 +109,7 @@ void HorseInfoF::getUIKey()
         getSystemInfo();
         return getSecurityInfo();
     }
-    WarningString(std::string("The directory's key \"UI\" ") +
+    NoteStoreDamage(std::string("The directory's key \"UI\" ") +
                   (gSaveUIKey.Length() > 0 && IsKeyText(gSaveUIKey.View()) ? "names no stored record" : "cannot be read") +
                   "; the stored records are searched for the directory");
     gSaveUIKey = "";
@@ -127,7 +126,7 @@ void HorseInfoF::getSystemInfo()
     {
         // The keys in memory name the records of this run: write them into
         // a new directory record rather than dropping them for fresh ones.
-        WarningString("Directory record is missing or damaged; it is written again from the keys in use");
+        NoteStoreDamage("Directory record is missing or damaged; it is written again from the keys in use");
         SaveSystemInfo();
         if (PubF::DecodeStr(StoreGetString("UI")) != gSaveUIKey)
         {
@@ -137,7 +136,7 @@ void HorseInfoF::getSystemInfo()
         DataSave();
         return;
     }
-    WarningString("Directory record is missing or damaged; the stored records are searched for the directory");
+    NoteStoreDamage("Directory record is missing or damaged; the stored records are searched for the directory");
     RecoverDirectory();
 }
 
@@ -173,7 +172,7 @@ void HorseInfoF::RecoverDirectory()
         StoreSetString("UI", PubF::EncodeStr(gSaveUIKey));
         ReadRecord(gSaveUIKey);
         ReadDirectoryKeys();
-        WarningString("Directory record found under key " + best->key.ToUTF8() + "; \"UI\" names it again");
+        NoteStoreDamage("Directory record found under key " + best->key.ToUTF8() + "; \"UI\" names it again");
         return DataSave();
     }
 
@@ -193,7 +192,7 @@ void HorseInfoF::RecoverDirectory()
     if (!security && !user && horses == 0 && races == 0)
     {
         if (StoreHoldsRecords())
-            WarningString("Directory record is missing or damaged and no stored record reads back whole; a fresh set "
+            NoteStoreDamage("Directory record is missing or damaged and no stored record reads back whole; a fresh set "
                           "of records is started beside the stored ones");
         return NewUIKey();
     }
@@ -206,7 +205,7 @@ void HorseInfoF::RecoverDirectory()
     StoreSetString("UI", PubF::EncodeStr(gSaveUIKey));
     SaveSystemInfo();
     DataSave();
-    WarningString(std::string("Directory record rebuilt from the records found: ") +
+    NoteStoreDamage(std::string("Directory record rebuilt from the records found: ") +
                   (user ? "the user record, " : "no user record, ") +
                   (security ? "the security record, " : "no security record, ") + std::to_string(horses) +
                   " horse records and " + std::to_string(races) + " race records");

@@ -15,7 +15,6 @@
 #include "Game/PubF.h"
 #include "Game/ScrambleKeys.h"
 #include "Game/TrainF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -243,19 +242,19 @@ void HorseInfoF::getHorseInfo(int32_t n)
             if (PubF::StrToAsc(found.plain) == checksum)
             {
                 (*gSaveHorseKey)[n] = TakeBack(found.key);
-                WarningString(what + " found under key " + found.key.ToUTF8() + "; it is the slot's record again");
+                NoteStoreDamage(what + " found under key " + found.key.ToUTF8() + "; it is the slot's record again");
                 line = found.plain;
                 read = RecordRead::Whole;
                 break;
             }
     if (read != RecordRead::Whole)
     {
-        WarningString(what + (read == RecordRead::Missing ? " is missing" : " is damaged and was not loaded"));
+        NoteStoreDamage(what + (read == RecordRead::Missing ? " is missing" : " is damaged and was not loaded"));
         return;
     }
     if (!verified)
     {
-        WarningString(what + " loaded without a stored checksum; its checksum is rebuilt");
+        NoteStoreDamage(what + " loaded without a stored checksum; its checksum is rebuilt");
         (*gSecHorseCheckSum)[n] = PubF::StrToAsc(line);
     }
     PubF::gArr = PubF::getData2(line, PubF::gSep);

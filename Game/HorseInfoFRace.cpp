@@ -7,7 +7,6 @@
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -97,7 +96,7 @@ void LoadRace(const RaceSide& side, int32_t n)
         if (const H::FoundRecord* found = BestLostRecord(lost, side, n))
         {
             key = H::TakeBack(found->key);
-            WarningString(What(side, n) + " found under key " + found->key.ToUTF8() + "; it is the race's record again");
+            H::NoteStoreDamage(What(side, n) + " found under key " + found->key.ToUTF8() + "; it is the race's record again");
             H::ReadRecord(key);
             ours = true;
         }

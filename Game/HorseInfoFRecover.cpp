@@ -5,10 +5,13 @@
 // search of the store for records that no key field names any more.
 #include <algorithm>
 
+#include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
+#include "Game/MsgBoxF.h"
 #include "Game/NewPlayerPrefs.h"
 #include "Game/PubF.h"
+#include "Game/ScreenKit.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -104,6 +107,30 @@ std::u16string MakeLayout(H::RecordKind kind)
 }
 }
 
+const char* const HorseInfoF::kStoreDamageNotice[4] = {
+    "Some of your saved data was damaged. Everything that could still be read has been kept.",
+    "部分儲存資料已損壞，仍可讀取的資料已全部保留。",
+    "保存データの一部が壊れていました。読み取れたデータはすべて残してあります。",
+    "部分保存数据已损坏，仍可读取的数据已全部保留。"};
+
+void HorseInfoF::NoteStoreDamage(const std::string& warning)
+{
+    WarningString(warning);
+    if (!gStoreDamageTold)
+        gStoreDamageToTell = true;
+}
+
+void HorseInfoF::TellStoreDamage()
+{
+    // Told in a box of its own, never over another box or a request whose
+    // answer would open one.
+    if (!gStoreDamageToTell || MsgBoxF::gMessageMode != 0 || MsgBoxF::gShowLoadingBar || DataProcF::gShowConnectBar)
+        return;
+    gStoreDamageToTell = false;
+    gStoreDamageTold = true;
+    MsgBoxF::ShowInfo(ScreenKit::InLanguage(kStoreDamageNotice));
+}
+
 bool HorseInfoF::IsKeyText(std::u16string_view text) { return std::all_of(text.begin(), text.end(), IsLetterOrDigit); }
 
 const std::u16string& HorseInfoF::RecordLayout(RecordKind kind)
@@ -176,7 +203,7 @@ vx::String HorseInfoF::SetAside(const vx::String& key, const std::string& what, 
         aside = vx::String("SetAside") + PubF::CStr(number) + key;
     StoreSetString(aside, value);
     StoreDeleteKey(key);
-    WarningString(what + " under key " + key.ToUTF8() + " " + why + "; it is kept under key " + aside.ToUTF8());
+    NoteStoreDamage(what + " under key " + key.ToUTF8() + " " + why + "; it is kept under key " + aside.ToUTF8());
     return aside;
 }
 

@@ -228,6 +228,9 @@ void HorseInfoF::Update()
             ScreenKit::StartRequest("U01");
         }
     }
+    // Damage the start-up or the log-in found in the save, once the boxes
+    // and requests before it are done.
+    TellStoreDamage();
 }
 
 void HorseInfoF::OnGUI()

@@ -11,7 +11,6 @@
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -66,7 +65,7 @@ void HorseInfoF::getSecurityInfo()
         // Taking zeros here would make every stored horse fail its check
         // and be retired. The checksums in memory stay, and the loader
         // rebuilds the ones it cannot verify.
-        WarningString("Security record is missing or damaged; horse records are loaded without checksums");
+        NoteStoreDamage("Security record is missing or damaged; horse records are loaded without checksums");
         gSecurityRecordLost = true;
         gSecurityChecksumCount = 0;
         return;
@@ -122,7 +121,7 @@ bool HorseInfoF::TakeBackSecurityRecord()
     if (best == nullptr)
         return false;
     gSaveSecurityKey = TakeBack(best->key);
-    WarningString("Security record found under key " + best->key.ToUTF8() + "; it is the security record again");
+    NoteStoreDamage("Security record found under key " + best->key.ToUTF8() + "; it is the security record again");
     return true;
 }
 
@@ -139,7 +138,7 @@ bool HorseInfoF::TakeBackUserRecord()
         if (agrees || (credits.empty() && lost.size() == 1))
         {
             gSaveUserKey = TakeBack(candidate.key);
-            WarningString("User record found under key " + candidate.key.ToUTF8() + "; it is the user record again");
+            NoteStoreDamage("User record found under key " + candidate.key.ToUTF8() + "; it is the user record again");
             return true;
         }
     }
@@ -210,14 +209,14 @@ void HorseInfoF::getUserCredits()
     if (votes == copies.size() || 2 * votes > copies.size())
     {
         if (votes != copies.size())
-            WarningString("Stored credit copies disagree; the balance that " + std::to_string(votes) + " of " +
+            NoteStoreDamage("Stored credit copies disagree; the balance that " + std::to_string(votes) + " of " +
                           std::to_string(copies.size()) + " copies hold is kept");
         gCredits = balance;
         // The pending change belongs to the user record's balance.
         gTempCredits = userWhole && user == balance ? temp : 0;
         return;
     }
-    WarningString("Stored credit copies disagree; the credit balance is reset to 0");
+    NoteStoreDamage("Stored credit copies disagree; the credit balance is reset to 0");
     gCredits = 0;
     gTempCredits = 0;
 }

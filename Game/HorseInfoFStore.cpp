@@ -7,7 +7,6 @@
 #include "Game/HorseInfoF.h"
 #include "Game/NewPlayerPrefs.h"
 #include "Game/PubF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 bool HorseInfoF::StoreHasKey(const vx::String& key)
 {
@@ -109,7 +108,7 @@ void HorseInfoF::CheckNewSave()
         return;
     StoreSetString("HorseData", StoreGetString(lost.front().key));
     StoreDeleteKey(lost.front().key);
-    WarningString("Settings record found under key " + lost.front().key.ToUTF8() + "; it is the settings record again");
+    NoteStoreDamage("Settings record found under key " + lost.front().key.ToUTF8() + "; it is the settings record again");
     ReadRecord("HorseData");
 }
 

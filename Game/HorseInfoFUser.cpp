@@ -8,7 +8,6 @@
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
 #include "Game/PubF.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -99,8 +98,11 @@ void HorseInfoF::getUserInfo()
         // the player owns; a fresh set without a user record owns none.
         gUserNoofHorse = RebuiltHorseCount();
         if (read == RecordRead::Damaged || gUserNoofHorse > 0)
-            WarningString("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
-                          std::to_string(gUserNoofHorse));
+        {
+            gUserRecordLost = true;
+            NoteStoreDamage("User record is missing or damaged; the horse count is rebuilt from the horse records: " +
+                            std::to_string(gUserNoofHorse));
+        }
     }
     else if (gUserNoofHorse < 0)
     {
@@ -108,7 +110,7 @@ void HorseInfoF::getUserInfo()
         // taken as it stands it would hide every horse of the stable.
         const int32_t stored = gUserNoofHorse;
         gUserNoofHorse = RebuiltHorseCount();
-        WarningString("User record holds the horse count " + std::to_string(stored) +
+        NoteStoreDamage("User record holds the horse count " + std::to_string(stored) +
                       "; the horse count is rebuilt from the horse records: " + std::to_string(gUserNoofHorse));
     }
 

@@ -112,8 +112,7 @@ void TableRider(int32_t g, int64_t jockey)
 // real horse or the sums the race makes of them overflow.
 int32_t RecordInt(int32_t field)
 {
-    constexpr int32_t kLimit = 1000000;
-    return std::clamp(HorseInfoF::ArrayInt(field), -kLimit, kLimit);
+    return std::clamp(HorseInfoF::ArrayInt(field), -mainf::kSilkLimit, mainf::kSilkLimit);
 }
 
 int32_t RecordInt(int32_t field, const vx::Ref<vx::Array<int32_t>>& source)
@@ -167,7 +166,7 @@ void ReadOnlineRecord(int32_t i)
     At(RunV::gRacHORBRunningMethod, i) = PubF::ArrayStr(PubF::gArr, 44, false);
     At(RunV::gRacHORRunningMethod, i) = RecordInt(45, H::gHORRunningMethod);
     At(RunV::gRacHORRMPos, i) = RecordInt(46, H::gHORRMPos);
-    At(RunV::gRacHORFoot, i) = RecordInt(47);
+    At(RunV::gRacHORFoot, i) = mainf::FootFlag(HorseInfoF::ArrayInt64(47));
     At(RunV::gRacHORMaxPower, i) = RunF::getDefaultMaxPower(At(RunV::gRacHORDistance, i));
 }
 
@@ -251,7 +250,7 @@ void MainF::StartSinglePlayRun()
                                     &H::gUserSleeveColour1, &H::gUserSleeveColour2, &H::gUserCapStyle,
                                     &H::gUserCapColour0,    &H::gUserCapColour1,    &H::gUserCapColour2};
     for (int32_t k = 0; k < 12; ++k)
-        At(*mainf::kSilks[k], g) = *silks[k];
+        At(*mainf::kSilks[k], g) = std::clamp(*silks[k], -mainf::kSilkLimit, mainf::kSilkLimit);
     // The sums saturate: a stable horse's values have no lower bound.
     At(RunV::gRacHORMaxSpeed, g) = Sum(held(H::gHORMaxSpeed), held(H::gHORAddMaxSpeed));
     At(RunV::gRacHORBMaxSpeed, g) = held(H::gHORBMaxSpeed);
@@ -283,7 +282,7 @@ void MainF::StartSinglePlayRun()
     At(RunV::gRacHORName, g) = At(H::gHORName, horse);
     At(RunV::gRacHORBRunningMethod, g) = At(H::gHORGoodRM, horse);
     At(RunV::gRacHORRunningMethod, g) = held(H::gHORRunningMethod);
-    At(RunV::gRacHORFoot, g) = At(H::gHORFoot, horse);
+    At(RunV::gRacHORFoot, g) = mainf::FootFlag(At(H::gHORFoot, horse));
     At(RunV::gRacHORBlueFire, g) = At(H::gHORBuyFireOK, horse).Length() != 0 ? 1 : 0;
     At(RunV::gRacHORRMPos, g) = held(H::gHORRMPos);
     At(RunV::gRacHORMaxPower, g) = RunF::getDefaultMaxPower(At(RunV::gRacHORDistance, g));

@@ -166,6 +166,13 @@ inline void PlayersGoing(int32_t g)
     At(RunV::gRacHORRain, g) = 3;
 }
 
+// A silk code of any owner's record is held to a million: the race's
+// textures look a code up, and the hand-over takes no code beyond.
+constexpr int32_t kSilkLimit = 1000000;
+
+// A horse's foot flag as the race reads it: set only when it is 1.
+inline int32_t FootFlag(int64_t value) { return value == 1 ? 1 : 0; }
+
 inline vx::Ref<vx::Array<int32_t>>* const kSilks[12] = {
     &RunV::gRacUserBodyStyle,     &RunV::gRacUserBodyColour0,   &RunV::gRacUserBodyColour1,
     &RunV::gRacUserBodyColour2,   &RunV::gRacUserSleeveStyle,   &RunV::gRacUserSleeveColour0,

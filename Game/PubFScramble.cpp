@@ -2,7 +2,9 @@
 // codes 28 to 126 with one of the 50 keys, a random start in the key, and a
 // trailer with the key number, the body's code sum and the start. The game
 // server reads and writes the same form.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Game/PubF.h"
 #include "Game/ScrambleKeys.h"
@@ -34,8 +36,24 @@ int32_t Unscramble(int32_t body, int32_t key)
 // its first.
 size_t NextKeyPosition(size_t j) { return j == size_t(ScrambleKeys::kKeyLength) ? 1 : j + 1; }
 
-// A trailer field read the game's way: Val, truncated.
-int64_t FieldValue(const vx::String& text) { return vx::Variant(PubF::Val(text)).ToInt64(); }
+// A trailer field: decimal digits only, as the writer writes them (its
+// number fields are never negative and never in another form). Anything
+// else, "-1e300" say, which the game's Val would take, is no trailer;
+// -1 then, a value no field takes.
+int64_t FieldValue(const vx::String& text)
+{
+    const std::u16string_view digits = text.View();
+    if (digits.empty() || digits.size() > 18)
+        return -1;
+    int64_t value = 0;
+    for (char16_t c : digits)
+    {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
 }
 
 vx::String PubF::getEncodeRndNo(int32_t lRndNo)
@@ -92,12 +110,12 @@ vx::String PubF::Decode(const vx::String& lEncodeStr, bool lLogSumError)
 
     const int64_t digits = FieldValue(Right(rest, 1));
     rest = Left(rest, Len(rest) - 1);
-    if (digits == 0 || digits >= Len(rest))
+    if (digits <= 0 || digits >= Len(rest))
         return "";
 
     int64_t expected = FieldValue(Right(rest, int32_t(digits)));
     rest = Left(rest, Len(rest) - int32_t(digits));
-    if (Len(rest) < 3)
+    if (expected < 0 || Len(rest) < 3)
         return "";
     const int64_t keyNumber = FieldValue(Right(rest, 2));
     rest = Left(rest, Len(rest) - 2);

@@ -19,8 +19,11 @@
 // ERROR_OUTSIDE_SCENE), and its caller culls by the frustum alone.
 //
 // Data from files is outside input: the loader refuses bytes whose counts
-// pass the bytes present, whose values are not finite, whose boxes are
-// inverted or whose gates name cells that do not exist.
+// pass the bytes present or what a level's scene can hold (Tome's limits),
+// whose values are not finite, whose boxes are inverted, whose gates name
+// cells that do not exist or share a user id. Whatever the data, a query
+// does a bounded amount of work: one that would need more answers
+// ERROR_WORK_LIMIT, and its caller culls by the frustum alone.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +98,18 @@ public:
         STATUS_UNSUPPORTED_VERSION = 1,
     };
 
+    // What a level's scene can hold. Each object stands for one of the
+    // level's static renderers and becomes a node of the scene's static
+    // block, each gate is driven by one of its portals, and every query
+    // keeps a visit list the size of the cells. The object-cell pairs are
+    // the boxes of all objects against the cells they touch, which the
+    // loader lists once so that a query tests an object only where it can
+    // be seen.
+    static constexpr uint32_t kMaxCells = 1024;
+    static constexpr uint32_t kMaxGates = 4096;
+    static constexpr uint32_t kMaxObjects = 16384;
+    static constexpr uint32_t kMaxObjectCells = 65536;
+
     struct Gate
     {
         uint32_t userID = 0;
@@ -126,6 +141,12 @@ public:
     uint32_t getGateStateSize() const { return (static_cast<uint32_t>(m_Gates.size()) + 7u) / 8u; }
     // The box around every cell.
     const AABB& getBounds() const { return m_Bounds; }
+    // The gates of a cell (indices, count written to count).
+    const int* getCellGates(int cell, int& count) const;
+    // The cells an object's box touches; none when the box reaches out of
+    // the cells' bounds or touches no cell (it is then tested against the
+    // camera frustum alone).
+    const int* getObjectCells(int object, int& count) const;
 
 private:
     friend class TomeLoader;
@@ -136,6 +157,12 @@ private:
     std::vector<Gate> m_Gates;
     std::vector<Object> m_Objects;
     AABB m_Bounds;
+    // Lists of indices by owner: owner i's entries run from first[i] to
+    // first[i + 1].
+    std::vector<int> m_CellGateFirst;
+    std::vector<int> m_CellGates;
+    std::vector<int> m_ObjectCellFirst;
+    std::vector<int> m_ObjectCells;
 };
 
 class TomeLoader
@@ -231,9 +258,18 @@ public:
 
 private:
     friend class QueryExt;
+    friend class ShadowCuller;
+
+    // testAABBVisibility counting its box tests into work; the cells the
+    // box touches may be given (a tome object's), else they are found.
+    bool seen(const AABB& box, const int* cells, int cellCount, bool cellsKnown, int& work) const;
 
     const Tome* m_Tome = nullptr;
     std::vector<Region> m_Regions;
+    // The regions by cell: cell c's run from m_CellRegionFirst[c] to
+    // m_CellRegionFirst[c + 1] in m_CellRegions.
+    std::vector<int> m_CellRegionFirst;
+    std::vector<int> m_CellRegions;
     Plane m_Frustum[6 + CameraTransform::kMaxUserClipPlanes];
     int m_FrustumPlaneCount = 0;
 };
@@ -270,7 +306,13 @@ public:
         ERROR_INVALID_ARGUMENT = 1,
         // The camera stands in no cell: the tome cannot answer for it.
         ERROR_OUTSIDE_SCENE = 5,
+        // The answer would take more work than a query may do (gates
+        // without end, a cell seen through more paths than are kept):
+        // no answer, as for a camera outside the cells.
+        ERROR_WORK_LIMIT = 6,
     };
+    // The work a query may do, in gate and box tests.
+    static constexpr int kMaxWork = 1 << 20;
     // Flags of queryPortalVisibility.
     enum
     {
@@ -296,7 +338,9 @@ public:
     // sphere reaches one of the visible clusters of the buffer.
     ErrorCode queryLocalLights(IndexList& lights, uint32_t flags, const Sphere* spheres, int sphereCount,
                                const IndexList& clusters, const OcclusionBuffer& buffer) const;
-    // The tome's objects that can cast a shadow into what the camera sees.
+    // The tome's objects that can cast a shadow into what the camera sees;
+    // past the work limit the result is left partial and the caller
+    // keeps every object.
     ErrorCode queryStaticShadowCasters(const ShadowCuller& culler, IndexList& result, int = 0, int = 1) const;
     // The same for boxes given as point pairs (min, max) of the culler.
     ErrorCode queryDynamicShadowCasters(const ShadowCuller& culler, IndexList& result, const Vector3* points,
@@ -322,6 +366,8 @@ public:
                  const Vector3* points, int boxCount, const IndexList* visibleDynamic);
 
     bool castsIntoView(const Vector3& min, const Vector3& max) const;
+    // The same, counting its box tests into work.
+    bool castsIntoView(const Vector3& min, const Vector3& max, int& work) const;
     const Tome* getTome() const { return m_Tome; }
     const Visibility* getVisibility() const { return m_Visibility; }
     bool isVisibleDynamic(int box) const;

@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/OcclusionKit/OcclusionKitBoxes.h"
+
 namespace OcclusionKit
 {
 namespace
 {
+using boxes::Clip;
+using boxes::Contains;
+
 // Bounds of the walk: how many gates deep it looks and how many cell
-// visits it keeps, whatever the data; a cycle of gates ends there.
+// visits it keeps, whatever the data. A walk that would go past either
+// is not complete, and a query gives no answer rather than a wrong one.
 constexpr int kMaxDepth = 32;
-constexpr size_t kMaxRegions = 1024;
+constexpr size_t kMaxRegions = 256;
 constexpr int kMaxPolygon = 40;
 
 Vector3 Make(float x, float y, float z)
@@ -64,25 +70,6 @@ bool BoxInside(const AABB& box, const Plane* planes, int count)
     return true;
 }
 
-bool Clip(const AABB& a, const AABB& b, AABB& out)
-{
-    out.min = Make(std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y), std::max(a.min.z, b.min.z));
-    out.max = Make(std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y), std::min(a.max.z, b.max.z));
-    return out.min.x <= out.max.x && out.min.y <= out.max.y && out.min.z <= out.max.z;
-}
-
-// With a margin of a ten-thousandth of the outer box's size: a box that
-// lies on the outer box's face, its corners a rounding apart from it, is
-// inside.
-bool Contains(const AABB& outer, const AABB& inner)
-{
-    const float size = std::max({outer.max.x - outer.min.x, outer.max.y - outer.min.y, outer.max.z - outer.min.z});
-    const float margin = 1e-4f * (1.0f + size);
-    return inner.min.x >= outer.min.x - margin && inner.min.y >= outer.min.y - margin &&
-           inner.min.z >= outer.min.z - margin && inner.max.x <= outer.max.x + margin &&
-           inner.max.y <= outer.max.y + margin && inner.max.z <= outer.max.z + margin;
-}
-
 bool PointIn(const AABB& box, const Vector3& p)
 {
     return p.x >= box.min.x && p.y >= box.min.y && p.z >= box.min.z && p.x <= box.max.x && p.y <= box.max.y &&
@@ -130,9 +117,22 @@ struct Step
     int cell = 0;
     int viaGate = -1;
     int depth = 0;
+    // The region the step was reached from; -1 for a start.
+    int parent = -1;
     Plane planes[OcclusionBuffer::kMaxPlanes];
     int planeCount = 0;
 };
+
+// Whether the cell lies on the path of regions that leads to region r.
+// Cells are boxes: a line of sight that leaves one never enters it again,
+// so what a path sees on coming back to a cell was seen there before.
+bool OnPath(const std::vector<OcclusionBuffer::Region>& regions, const std::vector<int>& parents, int r, int cell)
+{
+    for (; r >= 0; r = parents[size_t(r)])
+        if (regions[size_t(r)].cell == cell)
+            return true;
+    return false;
+}
 
 // The frustum through a gate: the camera's planes, one plane through each
 // edge of the part of the gate the step sees, and the gate's own plane
@@ -259,6 +259,8 @@ void OcclusionBuffer::clear()
 {
     m_Tome = nullptr;
     m_Regions.clear();
+    m_CellRegionFirst.clear();
+    m_CellRegions.clear();
     m_FrustumPlaneCount = 0;
 }
 
@@ -267,25 +269,52 @@ bool OcclusionBuffer::testAABBVisibility(const Vector3& min, const Vector3& max,
     AABB box;
     box.min = min;
     box.max = max;
+    int work = 0;
+    return seen(box, nullptr, 0, false, work);
+}
+
+bool OcclusionBuffer::seen(const AABB& box, const int* cells, int cellCount, bool cellsKnown, int& work) const
+{
     if (!IsSound(box))
         return false;
     if (m_Tome == nullptr)
         return true;
-    bool inCell = false;
-    if (Contains(m_Tome->getBounds(), box))
-        for (int c = 0; c < m_Tome->getClusterCount() && !inCell; ++c)
+    bool inCell = cellsKnown ? cellCount > 0 : false;
+    if (!cellsKnown && Contains(m_Tome->getBounds(), box))
+    {
+        work += m_Tome->getClusterCount();
+        for (int c = 0; c < m_Tome->getClusterCount(); ++c)
         {
             AABB part;
-            inCell = Clip(box, m_Tome->getCluster(c), part);
+            if (!Clip(box, m_Tome->getCluster(c), part))
+                continue;
+            inCell = true;
+            const int first = m_CellRegionFirst[size_t(c)], end = m_CellRegionFirst[size_t(c) + 1];
+            for (int k = first; k < end; ++k)
+            {
+                const Region& region = m_Regions[size_t(m_CellRegions[size_t(k)])];
+                ++work;
+                if (BoxInside(part, region.planes, region.planeCount))
+                    return true;
+            }
         }
+    }
     // Space no cell covers is not known to be hidden.
     if (!inCell)
         return BoxInside(box, m_Frustum, m_FrustumPlaneCount);
-    for (const Region& region : m_Regions)
+    for (int i = 0; i < cellCount; ++i)
     {
+        const size_t c = size_t(cells[i]);
         AABB part;
-        if (Clip(box, m_Tome->getCluster(region.cell), part) && BoxInside(part, region.planes, region.planeCount))
-            return true;
+        if (!Clip(box, m_Tome->getCluster(int(c)), part))
+            continue;
+        for (int k = m_CellRegionFirst[c]; k < m_CellRegionFirst[c + 1]; ++k)
+        {
+            const Region& region = m_Regions[size_t(m_CellRegions[size_t(k)])];
+            ++work;
+            if (BoxInside(part, region.planes, region.planeCount))
+                return true;
+        }
     }
     return false;
 }
@@ -346,51 +375,116 @@ QueryExt::ErrorCode QueryExt::queryPortalVisibility(uint32_t, Visibility& visibi
     }
     if (stack.empty())
         return ERROR_OUTSIDE_SCENE;
-    buffer->m_Tome = m_Tome;
-    buffer->m_FrustumPlaneCount = frustumCount;
-    std::copy(frustum, frustum + frustumCount, buffer->m_Frustum);
 
-    while (!stack.empty() && buffer->m_Regions.size() < kMaxRegions)
+    // Every gate a step looks at and every box test counts: past the
+    // limit the walk or the objects' test is not complete.
+    int work = m_Tome->getClusterCount();
+    std::vector<OcclusionBuffer::Region>& regions = buffer->m_Regions;
+    std::vector<int> parents;
+    bool complete = true;
+    while (!stack.empty() && complete)
     {
+        // Every step waiting would become a region: more than the regions
+        // kept cannot end in a whole answer.
+        if (regions.size() + stack.size() > kMaxRegions)
+        {
+            complete = false;
+            break;
+        }
         const Step step = stack.back();
         stack.pop_back();
+        const int here = static_cast<int>(regions.size());
         OcclusionBuffer::Region region;
         region.cell = step.cell;
         region.planeCount = step.planeCount;
         std::copy(step.planes, step.planes + step.planeCount, region.planes);
-        buffer->m_Regions.push_back(region);
-        if (step.depth >= kMaxDepth)
-            continue;
-        for (int g = 0; g < m_Tome->getGateCount(); ++g)
+        regions.push_back(region);
+        parents.push_back(step.parent);
+        int gateCount = 0;
+        const int* gates = m_Tome->getCellGates(step.cell, gateCount);
+        work += gateCount;
+        if (work > kMaxWork)
         {
+            complete = false;
+            break;
+        }
+        for (int k = 0; k < gateCount; ++k)
+        {
+            const int g = gates[k];
             const Tome::Gate& gate = m_Tome->getGate(g);
-            if (g == step.viaGate || (gate.cells[0] != step.cell && gate.cells[1] != step.cell) || !isGateOpen(g))
+            const int far = gate.cells[0] == step.cell ? gate.cells[1] : gate.cells[0];
+            if (g == step.viaGate || !isGateOpen(g) || OnPath(regions, parents, here, far))
                 continue;
+            if (regions.size() + stack.size() >= kMaxRegions)
+            {
+                complete = false;
+                break;
+            }
             Step next;
+            work += step.planeCount;
             if (!NarrowThroughGate(gate, step, frustum, frustumCount, camera, next))
                 continue;
-            next.cell = gate.cells[0] == step.cell ? gate.cells[1] : gate.cells[0];
+            if (step.depth >= kMaxDepth)
+            {
+                complete = false;
+                break;
+            }
+            next.cell = far;
             next.viaGate = g;
             next.depth = step.depth + 1;
+            next.parent = here;
             stack.push_back(next);
         }
     }
+    if (!complete)
+    {
+        buffer->clear();
+        return ERROR_WORK_LIMIT;
+    }
+
+    // The regions by cell, for the box tests.
+    const size_t cellCount = static_cast<size_t>(m_Tome->getClusterCount());
+    buffer->m_CellRegionFirst.assign(cellCount + 1, 0);
+    for (const OcclusionBuffer::Region& region : regions)
+        ++buffer->m_CellRegionFirst[size_t(region.cell) + 1];
+    for (size_t c = 0; c < cellCount; ++c)
+        buffer->m_CellRegionFirst[c + 1] += buffer->m_CellRegionFirst[c];
+    buffer->m_CellRegions.resize(regions.size());
+    {
+        std::vector<int> at(buffer->m_CellRegionFirst.begin(), buffer->m_CellRegionFirst.end() - 1);
+        for (size_t r = 0; r < regions.size(); ++r)
+            buffer->m_CellRegions[size_t(at[size_t(regions[r].cell)]++)] = int(r);
+    }
+    buffer->m_Tome = m_Tome;
+    buffer->m_FrustumPlaneCount = frustumCount;
+    std::copy(frustum, frustum + frustumCount, buffer->m_Frustum);
 
     if (clusters != nullptr)
-        for (const OcclusionBuffer::Region& region : buffer->m_Regions)
-        {
-            bool listed = false;
-            for (int i = 0; i < clusters->getSize() && !listed; ++i)
-                listed = (*clusters)[i] == region.cell;
-            if (!listed)
+    {
+        std::vector<bool> listed(cellCount, false);
+        for (const OcclusionBuffer::Region& region : regions)
+            if (!listed[size_t(region.cell)])
+            {
+                listed[size_t(region.cell)] = true;
                 clusters->pushBack(region.cell);
-        }
+            }
+    }
     if (objects != nullptr)
         for (int i = 0; i < m_Tome->getObjectCount(); ++i)
         {
-            const AABB& bounds = m_Tome->getObject(i).bounds;
-            if (buffer->testAABBVisibility(bounds.min, bounds.max) && !objects->pushBack(i))
+            int count = 0;
+            const int* cells = m_Tome->getObjectCells(i, count);
+            const Tome::Object& object = m_Tome->getObject(i);
+            if (buffer->seen(object.bounds, cells, count, true, work) && !objects->pushBack(i))
                 break;
+            if (work > kMaxWork)
+            {
+                buffer->clear();
+                objects->clear();
+                if (clusters != nullptr)
+                    clusters->clear();
+                return ERROR_WORK_LIMIT;
+            }
         }
     return ERROR_OK;
 }
@@ -400,6 +494,10 @@ QueryExt::ErrorCode QueryExt::queryLocalLights(IndexList& lights, uint32_t, cons
 {
     if (spheres == nullptr && lights.getSize() > 0)
         return ERROR_INVALID_ARGUMENT;
+    // A buffer without an answer (the camera's query gave none) hides
+    // nothing, and so drops no light.
+    if (!buffer.isValid())
+        return ERROR_OK;
     int kept = 0;
     for (int i = 0; i < lights.getSize(); ++i)
     {
@@ -428,11 +526,14 @@ QueryExt::ErrorCode QueryExt::queryStaticShadowCasters(const ShadowCuller& culle
 {
     if (m_Tome == nullptr || culler.getTome() != m_Tome)
         return ERROR_INVALID_ARGUMENT;
+    int work = 0;
     for (int i = 0; i < m_Tome->getObjectCount(); ++i)
     {
         const AABB& bounds = m_Tome->getObject(i).bounds;
-        if (culler.castsIntoView(bounds.min, bounds.max) && !result.pushBack(i))
+        if (culler.castsIntoView(bounds.min, bounds.max, work) && !result.pushBack(i))
             break;
+        if (work > kMaxWork)
+            return ERROR_WORK_LIMIT;
     }
     return ERROR_OK;
 }
@@ -442,11 +543,15 @@ QueryExt::ErrorCode QueryExt::queryDynamicShadowCasters(const ShadowCuller& cull
 {
     if (points == nullptr && boxCount > 0)
         return ERROR_INVALID_ARGUMENT;
+    int work = 0;
     for (int j = 0; j < boxCount; ++j)
     {
-        const bool casts = culler.isVisibleDynamic(j) || culler.castsIntoView(points[2 * j], points[2 * j + 1]);
+        const bool casts =
+            culler.isVisibleDynamic(j) || culler.castsIntoView(points[2 * j], points[2 * j + 1], work);
         if (casts && !result.pushBack(j))
             break;
+        if (work > kMaxWork)
+            return ERROR_WORK_LIMIT;
     }
     return ERROR_OK;
 }
@@ -476,6 +581,12 @@ bool ShadowCuller::isVisibleDynamic(int box) const
 
 bool ShadowCuller::castsIntoView(const Vector3& min, const Vector3& max) const
 {
+    int work = 0;
+    return castsIntoView(min, max, work);
+}
+
+bool ShadowCuller::castsIntoView(const Vector3& min, const Vector3& max, int& work) const
+{
     const OcclusionBuffer* buffer = m_Visibility != nullptr ? m_Visibility->getOutputBuffer() : nullptr;
     if (buffer == nullptr || m_Tome == nullptr)
         return true;
@@ -485,7 +596,7 @@ bool ShadowCuller::castsIntoView(const Vector3& min, const Vector3& max) const
     // A caster reaching out of the tome is answered by the frustum, as
     // any box there.
     if (!IsSound(box) || !Contains(m_Tome->getBounds(), box))
-        return buffer->testAABBVisibility(min, max);
+        return buffer->seen(box, nullptr, 0, false, work);
     const Vector3 far0 = min + m_Sweep;
     const Vector3 far1 = max + m_Sweep;
     AABB swept;
@@ -494,6 +605,6 @@ bool ShadowCuller::castsIntoView(const Vector3& min, const Vector3& max) const
     // The shadow past the tome falls where no cell tells what is seen.
     AABB inside;
     Clip(swept, m_Tome->getBounds(), inside);
-    return buffer->testAABBVisibility(inside.min, inside.max);
+    return buffer->seen(inside, nullptr, 0, false, work);
 }
 } // namespace OcclusionKit

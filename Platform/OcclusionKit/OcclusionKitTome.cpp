@@ -8,8 +8,11 @@
 //   per object: user id, min xyz, max xyz.
 #include "Platform/OcclusionKit/OcclusionKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "Platform/OcclusionKit/OcclusionKitBoxes.h"
 
 namespace OcclusionKit
 {
@@ -95,6 +98,18 @@ bool IsSoundGate(const Tome::Gate& gate, size_t cellCount)
     return gate.cells[0] != gate.cells[1];
 }
 
+// Each gate is driven by the one portal its user id names: two gates of
+// one id cannot both be driven.
+bool UserIDsAreDistinct(const std::vector<Tome::Gate>& gates)
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(gates.size());
+    for (const Tome::Gate& gate : gates)
+        ids.push_back(gate.userID);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
 void Grow(AABB& box, const AABB& other)
 {
     box.min.x = std::fmin(box.min.x, other.min.x);
@@ -105,6 +120,20 @@ void Grow(AABB& box, const AABB& other)
     box.max.z = std::fmax(box.max.z, other.max.z);
 }
 } // namespace
+
+const int* Tome::getCellGates(int cell, int& count) const
+{
+    const size_t c = static_cast<size_t>(cell);
+    count = c + 1 < m_CellGateFirst.size() ? m_CellGateFirst[c + 1] - m_CellGateFirst[c] : 0;
+    return count > 0 ? m_CellGates.data() + m_CellGateFirst[c] : nullptr;
+}
+
+const int* Tome::getObjectCells(int object, int& count) const
+{
+    const size_t o = static_cast<size_t>(object);
+    count = o + 1 < m_ObjectCellFirst.size() ? m_ObjectCellFirst[o + 1] - m_ObjectCellFirst[o] : 0;
+    return count > 0 ? m_ObjectCells.data() + m_ObjectCellFirst[o] : nullptr;
+}
 
 bool IndexList::pushBack(int index)
 {
@@ -134,7 +163,8 @@ const Tome* TomeLoader::loadFromBuffer(const uint8_t* bytes, size_t size, void*)
     // reserved for them.
     const uint64_t needed = uint64_t(cells) * kCellBytes + uint64_t(gates) * kGateBytes +
                             uint64_t(objects) * kObjectBytes;
-    if (needed != reader.Left() || cells == 0)
+    if (needed != reader.Left() || cells == 0 || cells > Tome::kMaxCells || gates > Tome::kMaxGates ||
+        objects > Tome::kMaxObjects)
     {
         delete tome;
         return nullptr;
@@ -167,6 +197,26 @@ const Tome* TomeLoader::loadFromBuffer(const uint8_t* bytes, size_t size, void*)
             return nullptr;
         }
     }
+    if (!UserIDsAreDistinct(tome->m_Gates))
+    {
+        delete tome;
+        return nullptr;
+    }
+    // Each cell's gates, so that a query looks only at the gates of the
+    // cells it reaches.
+    tome->m_CellGateFirst.assign(cells + 1, 0);
+    for (const Tome::Gate& gate : tome->m_Gates)
+        for (int cell : gate.cells)
+            ++tome->m_CellGateFirst[size_t(cell) + 1];
+    for (size_t c = 0; c < cells; ++c)
+        tome->m_CellGateFirst[c + 1] += tome->m_CellGateFirst[c];
+    tome->m_CellGates.resize(size_t(gates) * 2);
+    {
+        std::vector<int> at(tome->m_CellGateFirst.begin(), tome->m_CellGateFirst.end() - 1);
+        for (size_t g = 0; g < gates; ++g)
+            for (int cell : tome->m_Gates[g].cells)
+                tome->m_CellGates[size_t(at[size_t(cell)]++)] = int(g);
+    }
     tome->m_Objects.resize(objects);
     for (Tome::Object& object : tome->m_Objects)
     {
@@ -178,6 +228,27 @@ const Tome* TomeLoader::loadFromBuffer(const uint8_t* bytes, size_t size, void*)
             delete tome;
             return nullptr;
         }
+    }
+    // The cells each object touches. An object reaching out of the cells'
+    // bounds is answered by the frustum alone, so it touches none here.
+    tome->m_ObjectCellFirst.assign(size_t(objects) + 1, 0);
+    for (size_t o = 0; o < objects; ++o)
+    {
+        const AABB& bounds = tome->m_Objects[o].bounds;
+        if (boxes::Contains(tome->m_Bounds, bounds))
+            for (size_t c = 0; c < cells; ++c)
+            {
+                AABB part;
+                if (!boxes::Clip(bounds, tome->m_Cells[c], part))
+                    continue;
+                if (tome->m_ObjectCells.size() >= Tome::kMaxObjectCells)
+                {
+                    delete tome;
+                    return nullptr;
+                }
+                tome->m_ObjectCells.push_back(int(c));
+            }
+        tome->m_ObjectCellFirst[o + 1] = int(tome->m_ObjectCells.size());
     }
     return tome;
 }
@@ -203,8 +274,11 @@ bool TomeBuilder::addGate(uint32_t userID, int cellA, int cellB, const Vector3 c
     gate.cells[1] = cellB;
     for (int i = 0; i < 4; ++i)
         gate.corners[i] = corners[i];
-    if (!IsSoundGate(gate, m_Cells.size()))
+    if (!IsSoundGate(gate, m_Cells.size()) || m_Gates.size() >= Tome::kMaxGates)
         return false;
+    for (const Tome::Gate& other : m_Gates)
+        if (other.userID == userID)
+            return false;
     m_Gates.push_back(gate);
     return true;
 }
@@ -248,6 +322,12 @@ std::vector<uint8_t> TomeBuilder::build() const
         writer.Vec(object.bounds.min);
         writer.Vec(object.bounds.max);
     }
+    // Past a limit (too many of a kind, objects touching too many cells)
+    // the data would not load: none is given.
+    const Tome* check = TomeLoader::loadFromBuffer(out.data(), out.size());
+    if (check == nullptr)
+        out.clear();
+    TomeLoader::freeTome(check);
     return out;
 }
 } // namespace OcclusionKit

@@ -3,6 +3,7 @@
 // convex polygons; clipping; adjacency.
 #include "Runtime/Navigation/DynamicMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,15 +52,25 @@ void DynamicMesh::Reserve(int vertexCount, int polygonCount)
 
 Vector3f DynamicMesh::Snap(const Vector3f& v) const
 {
-    return Vector3f(m_Quantize * std::floor(v.x / m_Quantize + 0.5f), m_Quantize * std::floor(v.y / m_Quantize + 0.5f),
-                    m_Quantize * std::floor(v.z / m_Quantize + 0.5f));
+    // A coordinate too far out to count in steps stays as it is.
+    auto snap = [this](float value) {
+        const float steps = value / m_Quantize;
+        return std::isfinite(steps) ? m_Quantize * std::floor(steps + 0.5f) : value;
+    };
+    return Vector3f(snap(v.x), snap(v.y), snap(v.z));
 }
 
 int DynamicMesh::Bucket(const Vector3f& snapped) const
 {
-    const unsigned int gx = static_cast<unsigned int>(static_cast<int>(std::floor(snapped.x / m_Quantize + 0.5f)));
-    const unsigned int gy = static_cast<unsigned int>(static_cast<int>(std::floor(snapped.y / m_Quantize + 0.5f)));
-    const unsigned int gz = static_cast<unsigned int>(static_cast<int>(std::floor(snapped.z / m_Quantize + 0.5f)));
+    // The grid step of a coordinate, held to what an int holds: a vertex
+    // far out only shares its bucket with others far out.
+    auto step = [this](float value) {
+        const float cell = std::floor(value / m_Quantize + 0.5f);
+        return static_cast<unsigned int>(std::isnan(cell) ? 0 : static_cast<int>(std::clamp(cell, -2147483520.0f, 2147483520.0f)));
+    };
+    const unsigned int gx = step(snapped.x);
+    const unsigned int gy = step(snapped.y);
+    const unsigned int gz = step(snapped.z);
     return static_cast<int>((0x8DA6B343u * gx + 0xD8163841u * gy + 0xCB1AB31Fu * gz) & 0xFFFu);
 }
 

@@ -176,6 +176,27 @@ bool NavCheckTileData(const unsigned char* data, int dataSize, int maxPolysPerTi
         why = "tile header holds a value that is not a number";
         return false;
     }
+    if (h.x < -DT_MAX_TILE_COORDINATE || h.x > DT_MAX_TILE_COORDINATE || h.y < -DT_MAX_TILE_COORDINATE ||
+        h.y > DT_MAX_TILE_COORDINATE)
+    {
+        why = "tile lies further than " + std::to_string(DT_MAX_TILE_COORDINATE) + " tiles from the origin";
+        return false;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!(h.bmin[k] <= h.bmax[k]) || !std::isfinite(h.bmax[k] - h.bmin[k]))
+        {
+            why = "tile bounds are inverted or wider than a number holds";
+            return false;
+        }
+        // The tree's boxes are 16-bit steps of the bounds: bounds the
+        // steps cannot cover would turn a query box into no number.
+        if (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0.0f && (h.bmax[k] - h.bmin[k]) * h.bvQuantFactor <= 65535.0f))
+        {
+            why = "tile bounds do not fit the steps of its tree";
+            return false;
+        }
+    }
     if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount - h.offMeshBase)
     {
         why = "off-mesh connection polygons lie outside the tile's polygons";
@@ -228,8 +249,11 @@ bool NavCheckTileData(const unsigned char* data, int dataSize, int maxPolysPerTi
             if (offMesh)
                 continue;
             const unsigned short nei = p.neis[j];
+            // A polygon is no neighbour of itself: a walk across such an
+            // edge would stand still.
             const bool badInternal = nei != 0 && (nei & DT_EXT_LINK) == 0 &&
-                                     (nei > h.polyCount || polys[nei - 1].getType() != DT_POLYTYPE_GROUND);
+                                     (nei > h.polyCount || nei == i + 1 ||
+                                      polys[nei - 1].getType() != DT_POLYTYPE_GROUND);
             const bool badExternal = (nei & DT_EXT_LINK) != 0 && (nei & 0x7fff) > 7;
             if (badInternal || badExternal)
             {
@@ -319,6 +343,7 @@ void dtFreeNavMesh(dtNavMesh* navmesh)
 
 dtNavMesh::dtNavMesh()
     : m_dynamicLinks(nullptr), m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0), m_tileCount(0),
+      m_polyCount(0),
       m_posLookup(nullptr), m_nextFree(nullptr), m_tiles(nullptr), m_saltBits(0), m_tileBits(0), m_polyBits(0),
       m_timeStamp(1), m_minTileX(INT_MAX), m_minTileY(INT_MAX), m_maxTileX(INT_MIN), m_maxTileY(INT_MIN)
 {
@@ -652,6 +677,7 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
         *result = getTileRef(tile);
     ResetDynamicTile(static_cast<int>(tile - m_tiles), header->polyCount);
     m_tileCount += 1;
+    m_polyCount += header->polyCount;
     m_minTileX = dtMin(m_minTileX, header->x);
     m_maxTileX = dtMax(m_maxTileX, header->x);
     m_minTileY = dtMin(m_minTileY, header->y);
@@ -672,6 +698,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
         return DT_FAILURE | DT_INVALID_PARAM;
 
     ClearDynamicTile(static_cast<int>(tileIndex));
+    const int removedPolys = tile->header->polyCount;
     const unsigned int h = NavComputeTileHash(tile->header->x, tile->header->y, m_tileLutMask);
     dtMeshTile* prev = nullptr;
     dtMeshTile* cur = m_posLookup[h];
@@ -738,6 +765,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     tile->next = m_nextFree;
     m_nextFree = tile;
     m_tileCount -= 1;
+    m_polyCount -= removedPolys;
     return DT_SUCCESS;
 }
 
@@ -1016,7 +1044,7 @@ void dtNavMesh::unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target)
 
 void dtNavMesh::calcTileLoc(const float* pos, int* tx, int* ty) const
 {
-    const float limit = 16777216.0f;
+    const float limit = float(DT_MAX_TILE_COORDINATE);
     const float fx = dtClamp((pos[0] - m_orig[0]) / m_tileWidth, -limit, limit);
     const float fy = dtClamp((pos[2] - m_orig[2]) / m_tileHeight, -limit, limit);
     // A NaN position lands on the origin cell rather than an undefined cast.
@@ -1149,7 +1177,11 @@ dtStatus dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* cen
         unsigned short bmin[3], bmax[3];
         for (int k = 0; k < 3; ++k)
         {
-            // Clamped first, so the conversion to an integer is defined.
+            // A box that is no box meets no polygon.
+            if (std::isnan(qmin[k]) || std::isnan(qmax[k]))
+                return DT_SUCCESS;
+            // Clamped first, so the conversion to an integer is defined
+            // (the tile's bounds fit the tree's steps, checked when added).
             const float lo = dtClamp(qmin[k], tbmin[k], tbmax[k]) - tbmin[k];
             const float hi = dtClamp(qmax[k], tbmin[k], tbmax[k]) - tbmin[k];
             bmin[k] = static_cast<unsigned short>(static_cast<unsigned int>(qfac * lo) & 0xfffe);
@@ -1209,6 +1241,21 @@ dtStatus dtNavMesh::queryPolygons(const float* center, const float* extents, dtQ
     miny = dtMax(miny, m_minTileY);
     maxx = dtMin(maxx, m_maxTileX);
     maxy = dtMin(maxy, m_maxTileY);
+    if (minx > maxx || miny > maxy)
+        return DT_SUCCESS;
+    // Tiles far apart leave a grid of cells far larger than the tiles in
+    // it: the slots are walked instead.
+    if ((static_cast<long long>(maxx) - minx + 1) * (static_cast<long long>(maxy) - miny + 1) > m_maxTiles)
+    {
+        for (int i = 0; i < m_maxTiles; ++i)
+        {
+            const dtMeshTile* tile = &m_tiles[i];
+            if (tile->header != nullptr && tile->header->x >= minx && tile->header->x <= maxx &&
+                tile->header->y >= miny && tile->header->y <= maxy)
+                queryPolygonsInTile(tile, center, extents, callback);
+        }
+        return DT_SUCCESS;
+    }
     const int MAX_NEIS = 32;
     const dtMeshTile* neis[MAX_NEIS];
     for (int y = miny; y <= maxy; ++y)

@@ -35,6 +35,9 @@ static const unsigned short DT_EXT_LINK = 0x8000;
 static const unsigned int DT_NULL_LINK = 0xffffffff;
 static const unsigned int DT_OFFMESH_CON_BIDIR = 1;
 static const int DT_MAX_AREAS = 32;
+// Tile coordinates lie within this of the origin's tile: a position finds
+// its tile only that far out, and a tile's neighbours are a step beyond.
+static const int DT_MAX_TILE_COORDINATE = 1 << 24;
 
 enum dtTileFlags
 {
@@ -237,6 +240,9 @@ public:
     const dtMeshTile* getTileByRef(dtTileRef ref) const;
     int getMaxTiles() const { return m_maxTiles; }
     int getTileCount() const { return m_tileCount; }
+    // The polygons of the tiles in the mesh: no walk from polygon to
+    // polygon along a line needs more steps.
+    int getPolyCount() const { return m_polyCount; }
     unsigned int getTimeStamp() const { return m_timeStamp; }
     const dtNavMeshParams* getParams() const { return &m_params; }
 
@@ -321,6 +327,7 @@ private:
     int m_tileLutSize;
     int m_tileLutMask;
     int m_tileCount;
+    int m_polyCount;
     dtMeshTile** m_posLookup;
     dtMeshTile* m_nextFree;
     dtMeshTile* m_tiles;

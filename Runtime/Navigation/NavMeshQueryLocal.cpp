@@ -218,8 +218,19 @@ dtStatus dtNavMeshQuery::raycast(dtPolyRef startRef, const float* startPos, cons
     int n = 0;
     hitNormal[0] = hitNormal[1] = hitNormal[2] = 0;
     dtStatus status = DT_SUCCESS;
-    while (curRef)
+    // A line crosses each polygon once: a walk longer than the mesh has
+    // polygons goes round a loop of links that damaged data made.
+    for (int steps = 0; curRef; ++steps)
     {
+        if (steps > m_nav->getPolyCount())
+        {
+            // Nothing of such a walk is an answer: the ray stops where it
+            // starts.
+            *t = 0;
+            if (pathCount)
+                *pathCount = 0;
+            return DT_FAILURE | DT_INVALID_PARAM;
+        }
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         m_nav->getTileAndPolyByRefUnsafe(curRef, &tile, &poly);
@@ -331,8 +342,20 @@ dtStatus dtNavMeshQuery::simpleRaycast(dtPolyRef startRef, const float* startPos
     float edgeA[3] = {0, 0, 0}, edgeB[3] = {0, 0, 0};
     bool haveFlags = true;
     *hitFlags = 0;
-    for (;;)
+    for (int steps = 0;; ++steps)
     {
+        // As in raycast: more steps than polygons is a loop of links.
+        if (steps > m_nav->getPolyCount())
+        {
+            *t = 0.0f;
+            if (hitNormal != nullptr)
+                dtVset(hitNormal, 0, 0, 0);
+            if (pathCost != nullptr)
+                *pathCost = FLT_MAX;
+            if (hitHeight != nullptr)
+                *hitHeight = startPos[1];
+            return DT_FAILURE | DT_INVALID_PARAM;
+        }
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         m_nav->getTileAndPolyByRefUnsafe(cur, &tile, &poly);

@@ -170,6 +170,15 @@ TEST_F(PubFScramble, MalformedInputsDecodeToEmptyWithoutALogLine)
         {"key 51", "M " + body + "51" + sum + "305"},
         {"no body", "M 07" + sum + "305"},
         {"letters in the start", "M " + body + "07" + sum + "3ab"},
+        // Forms of a number the game's Val reads but the writer never
+        // writes: -1e300 read so would overflow the sum's count.
+        {"a checksum of -1e300", "M " + body + "07" + "-1e300" + "6" + "05"},
+        {"a checksum in exponent form", "M " + body + "07" + sum.substr(0, 1) + "." + sum.substr(1) + "e2" + "6" + "05"},
+        {"a signed checksum", "M " + body + "07+" + sum + "405"},
+        {"a checksum after a blank", "M " + body + "07 " + sum + "405"},
+        {"a key number after a blank", "M " + body + " 7" + sum + "305"},
+        {"a start after a blank", "M " + body + "07" + sum + "3 5"},
+        {"a checksum length that is no digit", "M " + body + "07" + sum + "-05"},
         {"empty", ""},
     };
     for (const Case& c : cases)

@@ -8,6 +8,7 @@
 #include "Game/AdmobF.h"
 #include "Game/DataProcF.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
+#include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -34,6 +35,9 @@ TEST_F(LoginReplyTest, ANewAccountGetsItsHorseAfterTheEventList)
 {
     for (int events : {0, 2})
     {
+        // A stable of a new player: a fresh set of records, which holds no
+        // horse record (the first round's account horse is not kept).
+        H::NewSystemInfo();
         H::gUserNoofHorse = 7;
         H::gUserINT = 5;
         ResetWrites();
@@ -57,6 +61,95 @@ TEST_F(LoginReplyTest, ANewAccountGetsItsHorseAfterTheEventList)
         EXPECT_EQ((*MsgBoxF::gMessage)[2].ToUTF8(), TxtF::MSG_NewUser2.ToUTF8());
         EXPECT_EQ((*MsgBoxF::gMessage)[3].ToUTF8(), "");
     }
+}
+
+// A save cut short after its horse record loses the account's record, the
+// directory, its key and the security record: the start finds the horse
+// again, and the server, which knows no account of a log-in without its
+// member id, makes a new one with a horse of its own. That horse goes in
+// the slot after the stable's; the player is told of the damage once,
+// when the welcome box is closed.
+TEST_F(LoginReplyTest, ANewAccountOverAStableThatLostItsAccountRecordKeepsTheStablesHorses)
+{
+    D::Result_UserLogin(Body("N", NewAccountFields(false, 0)));
+    ASSERT_EQ(H::gUserNoofHorse, 1);
+    const vx::String horseKey = (*H::gSaveHorseKey)[1];
+    const vx::String stored = H::PeekRecord(horseKey, H::RecordKind::Horse);
+    ASSERT_GT(stored.Length(), 0);
+    for (const vx::String& key : {H::gSaveUserKey, H::gSaveUIKey, vx::String("UI"), H::gSaveSecurityKey})
+        ASSERT_EQ(enginePrefs.entries.erase(std::u16string(key.View())), 1u) << key.ToUTF8();
+    const auto restart = [] { StartAndLogInReads(); };
+    ScopedLogCapture log;
+    restart();
+    ASSERT_EQ(H::gUserNoofHorse, 1);
+    ASSERT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner");
+    EXPECT_TRUE(H::gStoreDamageToTell);
+
+    std::vector<std::string> second = NewAccountFields(false, 0);
+    second[second.size() - Horse().size()] = "Second Wind";
+    MsgBoxF::ClassInit();
+    D::Result_UserLogin(Body("N", second));
+    ASSERT_EQ(H::gUserNoofHorse, 2);
+    EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner");
+    EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Second Wind");
+    EXPECT_EQ((*H::gSaveHorseKey)[1].ToUTF8(), horseKey.ToUTF8());
+    EXPECT_EQ(H::PeekRecord(horseKey, H::RecordKind::Horse).ToUTF8(), stored.ToUTF8()) << "written over";
+    EXPECT_EQ(log.Count("they are kept, and the account's horse goes to slot 2"), 1);
+
+    // Told after the welcome box, once.
+    EXPECT_EQ(Shown(), TxtF::MSG_NewUser1.ToUTF8());
+    H::TellStoreDamage();
+    EXPECT_EQ(Shown(), TxtF::MSG_NewUser1.ToUTF8()) << "not over another box";
+    MsgBoxF::gMessageMode = 0;
+    H::TellStoreDamage();
+    EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+    EXPECT_EQ(Shown(), H::kStoreDamageNotice[0]);
+    MsgBoxF::gMessageMode = 0;
+    H::TellStoreDamage();
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+
+    // The next start loads both, and finds nothing to tell.
+    restart();
+    EXPECT_EQ(H::gUserNoofHorse, 2);
+    EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Star Runner");
+    EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Second Wind");
+    EXPECT_FALSE(H::gStoreDamageToTell);
+
+    // A stable whose user record is whole asks for a new account on
+    // purpose: the account's horse is its first.
+    D::Result_UserLogin(Body("N", second));
+    EXPECT_EQ(H::gUserNoofHorse, 1);
+    EXPECT_EQ((*H::gHORName)[1].ToUTF8(), "1Second Wind");
+
+    // A full stable that lost its user record (as the start above found
+    // it) keeps all fifty and takes no horse of the account.
+    H::gUserNoofHorse = 50;
+    for (int32_t n = 1; n <= 50; ++n)
+    {
+        (*H::gHORName)[n] = "Kept " + std::to_string(n);
+        H::SaveHorseInfo(n);
+    }
+    H::gUserRecordLost = true;
+    D::Result_UserLogin(Body("N", second));
+    EXPECT_EQ(H::gUserNoofHorse, 50);
+    EXPECT_EQ((*H::gHORName)[50].ToUTF8(), "Kept 50");
+    EXPECT_EQ(log.Count("the account's horse has no slot"), 1);
+}
+
+TEST_F(LoginReplyTest, TheDamageNoticeIsInThePlayersLanguage)
+{
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        H::ClassInit();
+        MsgBoxF::ClassInit();
+        PubF::gLang = language;
+        ScopedLogCapture log;
+        H::NoteStoreDamage("a record was damaged");
+        H::TellStoreDamage();
+        EXPECT_EQ(Shown(), H::kStoreDamageNotice[language - 1]) << language;
+        EXPECT_EQ(log.Count("a record was damaged"), 1);
+    }
+    PubF::gLang = 1;
 }
 
 TEST_F(LoginReplyTest, ATakenOverAccountKeepsItsProfile)

@@ -13,6 +13,27 @@
 #include "Game/RunV.h"
 #include "Tests/Game/DataStoreTestSupport.h"
 
+// A new start of the process: the start-up load (the settings first when
+// asked), then the log-in's reads in their order.
+inline void StartAndLogInReads(bool withSettings = false)
+{
+    using H = HorseInfoF;
+    H::ClassInit();
+    if (withSettings)
+    {
+        PubF::gNewSave = false;
+        H::getSetting();
+    }
+    H::getUIKey();
+    H::getSystemInfo();
+    H::getSecurityInfo();
+    H::getUserInfo();
+    H::getUserCredits();
+    H::getUserRecord(0);
+    H::getUserJRecord(0);
+    H::getAllHorse();
+}
+
 class StableTest : public DataStoreTest
 {
 protected:
@@ -102,25 +123,7 @@ protected:
         H::DataSave();
     }
 
-    // A new start of the process: the start-up load (the settings first
-    // when asked), then the log-in's reads in their order.
-    static void StartAndLogIn(bool withSettings = false)
-    {
-        H::ClassInit();
-        if (withSettings)
-        {
-            PubF::gNewSave = false;
-            H::getSetting();
-        }
-        H::getUIKey();
-        H::getSystemInfo();
-        H::getSecurityInfo();
-        H::getUserInfo();
-        H::getUserCredits();
-        H::getUserRecord(0);
-        H::getUserJRecord(0);
-        H::getAllHorse();
-    }
+    static void StartAndLogIn(bool withSettings = false) { StartAndLogInReads(withSettings); }
 
     // Slot n's stored values, in the record's order.
     static std::vector<std::u16string> Horse(int n)

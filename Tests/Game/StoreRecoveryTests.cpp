@@ -61,6 +61,15 @@ std::u16string WithKeyNumberChanged(std::u16string encoded)
     encoded.replace(trailer.keyAt, 2, TwoDigits(trailer.keyNumber % 50 + 1));
     return encoded;
 }
+// The trailer's checksum field made to read "-1e300", a number the game's
+// Val takes (as the least 64-bit number) and the writer never writes.
+std::u16string WithChecksumMinus1e300(std::u16string encoded)
+{
+    const Trailer trailer = ReadTrailer(encoded);
+    encoded.replace(trailer.keyAt + 2, encoded.size() - 3 - (trailer.keyAt + 2), u"-1e300");
+    encoded[encoded.size() - 3] = u'6';
+    return encoded;
+}
 // One character of the body changed: the value no longer adds up.
 std::u16string WithBodyChanged(std::u16string encoded)
 {
@@ -269,6 +278,8 @@ TEST_F(StoreRecoveryTest, ADamagedHorseRecordIsKeptAndAMissingOneIsLogged)
     } cases[] = {
         {"body changed", WithBodyChanged, false, false, "Horse record of slot 17 is damaged and was not loaded"},
         {"start changed", WithStartChanged, false, false, "Horse record of slot 17 is damaged and was not loaded"},
+        {"checksum -1e300", WithChecksumMinus1e300, false, false,
+         "Horse record of slot 17 is damaged and was not loaded"},
         {"deleted", nullptr, false, false, "Horse record of slot 17 is missing"},
         {"key changed", nullptr, true, true, "Horse record of slot 17 found under key"},
     };

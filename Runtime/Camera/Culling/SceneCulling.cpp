@@ -213,8 +213,15 @@ void CullShadowCastersWithUmbra(const SceneCullingParameters& parameters, Cullin
     query->setDebugRenderer(parameters.umbraDebugRenderer);
     const OcclusionKit::ShadowCuller culler(parameters.umbraTome, cameraOutput->umbraVisibility,
                                             ToOcclusionKit(parameters.lightDir), points.data(), boxCount, &visibleList);
-    query->queryStaticShadowCasters(culler, staticList, 0, 1);
-    query->queryDynamicShadowCasters(culler, dynamicList, points.data(), boxCount);
+    // Data that asks more work than a query may do gives no answer: the
+    // light's frustum alone decides, as without occlusion data.
+    if (query->queryStaticShadowCasters(culler, staticList, 0, 1) != OcclusionKit::QueryExt::ERROR_OK ||
+        query->queryDynamicShadowCasters(culler, dynamicList, points.data(), boxCount) !=
+            OcclusionKit::QueryExt::ERROR_OK)
+    {
+        CullSceneWithoutUmbra(parameters, output);
+        return;
+    }
 
     statics.size = staticList.getSize();
     for (int k = kDynamicRenderers; k < kVisibleListCount; ++k)

@@ -62,7 +62,19 @@ protected:
         RunV::gRacMode = 2;
         MsgBoxF::gShowLoadingBar = true;
         m_DisplayLevel = PubF::gDisplayLevel;
-        // The set-up's last step: the field handed over to the scene.
+        // The set-up's last step: the field handed over to the scene, each
+        // gate with the least values a set-up gives where 0 is none.
+        for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
+        {
+            (*RunV::gRacHORGrade)[g] = 3;
+            (*RunV::gRacHORWT)[g] = 126;
+            (*RunV::gRacHORRunningMethod)[g] = 1;
+            (*RunV::gRacHORRMPos)[g] = 1;
+            (*RunV::gRacHORDistance)[g] = 1200;
+            (*RunV::gRacHORHR)[g] = 1;
+            (*RunV::gRacHORHair)[g] = 1;
+            (*RunV::gRacHORChance)[g] = 1;
+        }
         MainF::setRacingHorseToCheckStr();
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 // from above.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,9 +64,9 @@ struct Rooms
     const Tome* tome = nullptr;
 };
 
-// A perspective camera (60 degrees, square) at position looking down -z,
-// or an orthographic one of half size 4.
-CameraTransform Camera(const Vector3& position, bool orthographic = false)
+// A perspective camera (60 degrees, square) at position looking down -z
+// (or down +x), or an orthographic one of half size 4.
+CameraTransform Camera(const Vector3& position, bool orthographic = false, bool alongX = false)
 {
     const float n = 0.5f, f = 50.0f;
     float projection[16] = {};
@@ -84,8 +85,14 @@ CameraTransform Camera(const Vector3& position, bool orthographic = false)
         projection[11] = -1.0f;
         projection[14] = 2.0f * f * n / (n - f);
     }
-    // The view only moves the world by -position.
+    // The view moves the world by -position; looking down +x it also
+    // turns world (x, y, z) into view (z, y, -x).
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -position.x, -position.y, -position.z, 1};
+    if (alongX)
+    {
+        const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, -position.z, -position.y, position.x, 1};
+        std::copy(turned, turned + 16, view);
+    }
     float clip[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
@@ -124,6 +131,57 @@ struct Result
 QueryExt::ErrorCode Query(const QueryExt& query, Result& result, const CameraTransform& camera)
 {
     return query.queryPortalVisibility(QueryExt::QUERYFLAG_PORTAL_CULLING, result.visibility, camera, 0.0f, -1.0f);
+}
+
+// Data written as the loader reads it, whatever it holds: cells side by
+// side along x, each 10 wide; gates of the given user ids joining cells 0
+// and 1 through the rooms' doorway; objects as boxes.
+std::vector<uint8_t> Raw(uint32_t cells, const std::vector<uint32_t>& gateIDs, const std::vector<AABB>& objects)
+{
+    std::vector<uint8_t> bytes;
+    auto u32 = [&bytes](uint32_t value) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), b, b + 4);
+    };
+    auto f32 = [&u32](float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        u32(bits);
+    };
+    auto vec = [&f32](const Vector3& v) { f32(v.x), f32(v.y), f32(v.z); };
+    bytes = {'V', 'X', 'O', 'C'};
+    u32(TomeLoader::kVersion);
+    u32(cells);
+    u32(uint32_t(gateIDs.size()));
+    u32(uint32_t(objects.size()));
+    for (uint32_t c = 0; c < cells; ++c)
+    {
+        vec(V(10.0f * float(c), 0, 0));
+        vec(V(10.0f * float(c + 1), 10, 10));
+    }
+    for (uint32_t id : gateIDs)
+    {
+        u32(id);
+        u32(0);
+        u32(1);
+        for (const Vector3& corner : {V(10, 4, 4), V(10, 6, 4), V(10, 6, 6), V(10, 4, 6)})
+            vec(corner);
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        u32(uint32_t(i));
+        vec(objects[i].min);
+        vec(objects[i].max);
+    }
+    return bytes;
+}
+
+std::vector<uint32_t> Distinct(uint32_t count)
+{
+    std::vector<uint32_t> ids(count);
+    for (uint32_t i = 0; i < count; ++i)
+        ids[i] = 100 + i;
+    return ids;
 }
 } // namespace
 
@@ -202,6 +260,90 @@ TEST(OcclusionKitTomeTest, DamagedDataIsRefusedAndAnOlderLayoutLoadsWithAStatus)
     builder.addObject(1, Box(V(nan, 0, 0), 1.0f));
     EXPECT_TRUE(builder.build().empty()) << "an object the loader would refuse";
     EXPECT_TRUE(TomeBuilder().build().empty()) << "no cells";
+}
+
+TEST(OcclusionKitTomeTest, CountsPastWhatASceneHoldsAndGatesOfOneIDAreRefused)
+{
+    const std::vector<AABB> one = {Box(V(5, 5, 5), 1.0f)};
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    // Objects each as long as the row of cells: every one touches all.
+    const uint32_t row = 64;
+    const AABB across = Box(V(0.5f, 1, 1), V(10.0f * row - 0.5f, 2, 2));
+    const Case cases[] = {
+        {"as many cells as a scene holds", Raw(Tome::kMaxCells, {}, one), true},
+        {"a cell more", Raw(Tome::kMaxCells + 1, {}, one), false},
+        {"as many gates as a scene holds", Raw(2, Distinct(Tome::kMaxGates), one), true},
+        {"a gate more", Raw(2, Distinct(Tome::kMaxGates + 1), one), false},
+        {"as many objects as a scene holds", Raw(2, {}, std::vector<AABB>(Tome::kMaxObjects, one[0])), true},
+        {"an object more", Raw(2, {}, std::vector<AABB>(Tome::kMaxObjects + 1, one[0])), false},
+        {"objects touching as many cells as are listed",
+         Raw(row, {}, std::vector<AABB>(Tome::kMaxObjectCells / row, across)), true},
+        {"an object touching cells past that", Raw(row, {}, std::vector<AABB>(Tome::kMaxObjectCells / row + 1, across)),
+         false},
+        {"3,000 copies of one gate", Raw(2, std::vector<uint32_t>(3000, 7), one), false},
+        {"two gates of one id among others", [] {
+             std::vector<uint32_t> ids = Distinct(40);
+             ids[31] = ids[12];
+             return Raw(2, ids, {});
+         }(), false},
+    };
+    for (const Case& c : cases)
+    {
+        const Tome* tome = TomeLoader::loadFromBuffer(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.loads, tome != nullptr) << c.name;
+        TomeLoader::freeTome(tome);
+    }
+
+    // The builder gives none of what would not load.
+    TomeBuilder builder;
+    builder.addCell(Box(V(0, 0, 0), V(10, 10, 10)));
+    builder.addCell(Box(V(10, 0, 0), V(20, 10, 10)));
+    const Vector3 quad[4] = {V(10, 4, 4), V(10, 6, 4), V(10, 6, 6), V(10, 4, 6)};
+    EXPECT_TRUE(builder.addGate(7, 0, 1, quad));
+    EXPECT_FALSE(builder.addGate(7, 1, 0, quad)) << "a gate of an id in use";
+    EXPECT_FALSE(builder.build().empty());
+    for (uint32_t i = 0; i < Tome::kMaxObjects; ++i)
+        builder.addObject(i, Box(V(5, 5, 5), 1.0f));
+    EXPECT_FALSE(builder.build().empty());
+    builder.addObject(0, Box(V(5, 5, 5), 1.0f));
+    EXPECT_TRUE(builder.build().empty()) << "an object past what a scene holds";
+}
+
+TEST(OcclusionKitQueryTest, AFloodOfGatesGivesNoAnswerWithinTheWorkLimit)
+{
+    // 3,000 open gates of their own ids through one doorway: every path
+    // through one and back through another is a new path; the walk stops
+    // at its bounds and says it has no answer.
+    const std::vector<uint8_t> bytes = Raw(2, Distinct(3000), {Box(V(5, 5, 5), 1.0f), Box(V(15, 5, 5), 1.0f)});
+    const Tome* tome = TomeLoader::loadFromBuffer(bytes.data(), bytes.size());
+    ASSERT_NE(nullptr, tome);
+    QueryExt query(tome);
+    // The camera in cell 0 looking down +x at the doorway.
+    const CameraTransform camera = Camera(V(2, 5, 5), false, true);
+    Result result(*tome);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(QueryExt::ERROR_WORK_LIMIT, Query(query, result, camera)) << "frame " << frame;
+        EXPECT_FALSE(result.buffer.isValid());
+        EXPECT_EQ(0, result.objects.getSize());
+        EXPECT_TRUE(result.buffer.testAABBVisibility(V(14, 4, 4), V(16, 6, 6))) << "no answer hides nothing";
+    }
+    // One of the gates alone answers: the far cell through the doorway.
+    const std::vector<uint8_t> single = Raw(2, Distinct(1), {Box(V(5, 5, 5), 1.0f), Box(V(15, 5, 5), 0.5f)});
+    const Tome* plain = TomeLoader::loadFromBuffer(single.data(), single.size());
+    ASSERT_NE(nullptr, plain);
+    QueryExt plainQuery(plain);
+    Result answered(*plain);
+    EXPECT_EQ(QueryExt::ERROR_OK, Query(plainQuery, answered, camera));
+    EXPECT_EQ((std::vector<int>{0, 1}), answered.Clusters());
+    EXPECT_EQ((std::vector<int>{0, 1}), answered.Objects());
+    TomeLoader::freeTome(plain);
+    TomeLoader::freeTome(tome);
 }
 
 TEST(OcclusionKitQueryTest, AShutGateHidesTheFarRoomAndAnOpenOneShowsWhatItsFrustumReaches)

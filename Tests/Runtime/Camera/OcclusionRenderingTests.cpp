@@ -354,4 +354,40 @@ TEST_P(OcclusionRenderingTest, DamagedOrOlderDataIsReportedAndTheLevelRunsWithou
     EXPECT_TRUE(IsBlack(Doorway()));
 }
 
+TEST_P(OcclusionRenderingTest, AFloodOfOpenGatesLeavesTheCameraAndTheLightToTheirFrustums)
+{
+    BuildRooms();
+    if (HasFatalFailure())
+        return;
+    // The baked cells and objects, and the doorway's gate 3,000 times
+    // under ids of their own; no portal drives them, so all are open.
+    const OcclusionKit::Tome& baked = *m_Loaded->GetUmbraTome();
+    OcclusionKit::TomeBuilder builder;
+    for (int c = 0; c < baked.getClusterCount(); ++c)
+        builder.addCell(baked.getCluster(c));
+    for (int i = 0; i < 3000; ++i)
+    {
+        const OcclusionKit::Tome::Gate& gate = baked.getGate(0);
+        ASSERT_TRUE(builder.addGate(1000 + uint32_t(i), gate.cells[0], gate.cells[1], gate.corners));
+    }
+    for (int i = 0; i < baked.getObjectCount(); ++i)
+        builder.addObject(baked.getObjectUserID(i), baked.getObject(i).bounds);
+    const std::vector<uint8_t> flood = builder.build();
+    ASSERT_FALSE(flood.empty());
+    m_Loaded->LoadUmbraTome(flood);
+    m_Loaded->SetPVSPortalsArray({});
+    m_Loaded->AwakeFromLoad(kDidLoadFromDisk);
+    Light& sun = MakeLight("sun", kLightDirectional, Vector3f(90, 0, 0), Vector3f::zero);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(6, Vexel::GetScene().GetStaticObjectCount());
+    // No answer from the data: what the frustum holds is drawn, the panel
+    // behind the wall too, and every caster in the light's frustum kept.
+    EXPECT_TRUE(IsRed(Doorway())) << Doorway();
+    EXPECT_FALSE(CullsAway(m_Green));
+    EXPECT_EQ(1, ActivePointLights());
+    EXPECT_TRUE(Has(Casters(sun), m_Green));
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OcclusionRenderingTest, ::testing::Values(2, 3), GLESVersionName);

@@ -9,8 +9,10 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Navigation/DynamicMesh.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshMath.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -259,6 +261,19 @@ TEST(NavMeshDamagedDataTests, DamagedTilesAreRefusedWithAMessage)
              reinterpret_cast<dtBVNode*>(d.data() + offset)[2].i = INT_MIN;
          },
          "tree node 2"},
+        {"neighbour is the polygon itself", [](auto& d) { Polys(d)[1].neis[0] = 2; }, "links edge 0 to 2"},
+        {"tile at the largest coordinate", [](auto& d) { Header(d).x = INT_MAX; }, "tiles from the origin"},
+        {"tile at the least coordinate", [](auto& d) { Header(d).y = INT_MIN; }, "tiles from the origin"},
+        {"bounds with their maximum below the minimum", [](auto& d) { Header(d).bmax[2] = Header(d).bmin[2] - 1; },
+         "inverted"},
+        {"bounds wider than a number holds",
+         [](auto& d) {
+             Header(d).bmin[0] = -3e38f;
+             Header(d).bmax[0] = 3e38f;
+         },
+         "inverted"},
+        {"bounds far beyond the tree's steps", [](auto& d) { Header(d).bmin[1] = -1e30f; }, "steps of its tree"},
+        {"tree steps that are no steps", [](auto& d) { Header(d).bvQuantFactor = -4.0f; }, "steps of its tree"},
         {"detail triangle names a missing vertex",
          [](auto& d) {
              dtMeshHeader& h = Header(d);
@@ -288,6 +303,106 @@ TEST(NavMeshDamagedDataTests, DamagedTilesAreRefusedWithAMessage)
     dtNavMesh mesh;
     ASSERT_EQ(mesh.init(&params, 4), DT_SUCCESS);
     EXPECT_EQ(mesh.addTile(good.data(), static_cast<int>(good.size()), 0, 0, nullptr), DT_SUCCESS);
+}
+
+struct QueryDeleter
+{
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+TEST(NavMeshDamagedDataTests, RayCastsEndOnALoopOfLinksThatOneDamagedWordMakes)
+{
+    // Two cells in a row; the second's far edge, a border with nothing
+    // beyond, is given the first as its neighbour: a ray leaving the
+    // second through it comes back into the first, and round again.
+    const navtest::GridMap map = OpenMap(2, 1, 2, 1);
+    std::vector<unsigned char> data = navtest::BuildTile(map, 0, 0);
+    ASSERT_EQ(Polys(data)[1].neis[2], 0);
+    Polys(data)[1].neis[2] = 1;
+    dtNavMeshParams params = {{0, 0, 0}, 2.0f, 1.0f, 1, 64};
+    MeshPtr mesh(dtAllocNavMesh());
+    ASSERT_EQ(mesh->init(&params, 1), DT_SUCCESS);
+    ASSERT_EQ(mesh->addTile(data.data(), static_cast<int>(data.size()), 0, 0, nullptr), DT_SUCCESS);
+    EXPECT_EQ(mesh->getPolyCount(), 2);
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery(mesh.get(), 64));
+    ASSERT_NE(query, nullptr);
+    const dtQueryFilter filter;
+    const dtPolyRef start = navtest::CellRef(*mesh, map, 0, 0);
+    const float from[3] = {0.5f, 0, 0.5f}, beyond[3] = {5.0f, 0, 0.5f};
+    float t = 0.5f, hit[3], normal[3];
+    dtPolyRef path[16];
+    int n = 0;
+    EXPECT_EQ(query->raycast(start, from, beyond, &filter, &t, hit, normal, path, &n, 16), DT_FAILURE | DT_INVALID_PARAM);
+    EXPECT_EQ(t, 0.0f);
+    EXPECT_EQ(n, 0);
+    float cost = 0, height = 9;
+    unsigned int flags = 0;
+    t = 0.5f;
+    EXPECT_EQ(query->simpleRaycast(start, from, beyond, &filter, &t, normal, &flags, &cost, &height),
+              DT_FAILURE | DT_INVALID_PARAM);
+    EXPECT_EQ(t, 0.0f);
+    EXPECT_EQ(cost, FLT_MAX);
+    // A ray that does not reach the damaged edge is answered as ever.
+    const float short_[3] = {1.5f, 0, 0.5f};
+    EXPECT_EQ(query->raycast(start, from, short_, &filter, &t, hit, normal, path, &n, 16), DT_SUCCESS);
+    EXPECT_EQ(t, FLT_MAX);
+    EXPECT_EQ(n, 2);
+
+    // Removed, its polygons no longer count.
+    ASSERT_EQ(mesh->removeTile(mesh->getTileRef(mesh->getTileAt(0, 0, 0)), nullptr, nullptr), DT_SUCCESS);
+    EXPECT_EQ(mesh->getPolyCount(), 0);
+}
+
+TEST(NavMeshDamagedDataTests, BoxQueriesStayBoundedForTilesFarApartAndBoxesThatAreNoBoxes)
+{
+    // Tiles at the two ends of the coordinates: a box over both spans
+    // millions of grid cells and two tiles.
+    const navtest::GridMap map = OpenMap(1, 1, 1, 1);
+    dtNavMeshParams params = {{0, 0, 0}, 1.0f, 1.0f, 2, 64};
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.init(&params, 2), DT_SUCCESS);
+    std::vector<std::vector<unsigned char>> tiles;
+    for (int x : {-DT_MAX_TILE_COORDINATE, DT_MAX_TILE_COORDINATE})
+    {
+        tiles.push_back(navtest::BuildTile(map, 0, 0));
+        dtMeshHeader& h = Header(tiles.back());
+        h.x = x;
+        h.bmin[0] = float(x);
+        h.bmax[0] = float(x) + 1.0f;
+        ASSERT_EQ(mesh.addTile(tiles.back().data(), static_cast<int>(tiles.back().size()), 0, 0, nullptr), DT_SUCCESS);
+    }
+    struct Count : dtQueryCallback
+    {
+        void processPolygons(const dtMeshTile*, const dtPolyRef*, const dtPoly* const*, int count) override
+        {
+            polygons += count;
+        }
+        int polygons = 0;
+    };
+    Count everything;
+    const float centre[3] = {0, 0, 0.5f}, wide[3] = {1e9f, 10, 10};
+    EXPECT_EQ(mesh.queryPolygons(centre, wide, &everything), DT_SUCCESS);
+    EXPECT_EQ(everything.polygons, 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float notABox[2][3] = {{nan, 0, 0.5f}, {1e38f, -1e38f, nan}};
+    for (const float* at : notABox)
+    {
+        Count none;
+        const float extents[3] = {1, 1, 1};
+        EXPECT_EQ(mesh.queryPolygons(at, extents, &none), DT_SUCCESS);
+        EXPECT_EQ(none.polygons, 0);
+    }
+}
+
+TEST(NavMeshDamagedDataTests, CarvingWeldsVerticesFarOutWithoutLeavingTheNumbers)
+{
+    DynamicMesh mesh(0.01f);
+    for (float x : {1e30f, -1e30f, 3e38f, 0.0f})
+        EXPECT_GE(mesh.AddVertexChecked(Vector3f(x, 0, 0)), 0);
+    EXPECT_EQ(mesh.AddVertexChecked(Vector3f(1e30f, 0, 0)), 0) << "the same far vertex is welded";
+    ASSERT_EQ(mesh.GetVertices().size(), 4u);
+    for (const Vector3f& v : mesh.GetVertices())
+        EXPECT_TRUE(std::isfinite(v.x)) << "a finite vertex stays finite";
 }
 
 TEST(NavMeshDamagedDataTests, DamagedTileSetsAreRefusedWithAMessage)
