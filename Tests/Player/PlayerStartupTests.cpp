@@ -20,6 +20,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -119,6 +120,53 @@ TEST_F(PlayerTest, StartUpLoadsTheGlobalManagersAndTheFirstSceneBeforeItReturns)
     EXPECT_EQ("Jump", layers->GetLayer(2).name);
     EXPECT_EQ(2.0f, layers->GetLayerCost(2));
     EXPECT_EQ(std::string::npos, text.find("Missing")) << text;
+}
+
+// Old data names some fields as earlier versions stored them: once the
+// engine has started, every class the player registers has told the
+// transfer system those names (the physic material is not one of them).
+TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    struct Rename
+    {
+        const char* typeName;
+        const char* oldName;
+        const char* newName;
+    };
+    const Rename renames[] = {
+        {"Camera", "is ortho graphic", "orthographic"},
+        {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+        {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+        {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+        {"MeshFilter", "m_LodMesh", "m_Mesh"},
+        {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+        {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+        {"GUISkin", "customStyles", "m_CustomStyles"},
+        {"MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+        {"RectTransform", "m_Position", "m_AnchoredPosition"},
+        {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+        {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+        {"AnimationClip", "m_UseCompression", "m_Compressed"},
+        {"AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings"},
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"StateConstant", "m_ID", "m_PathID"},
+        {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+        {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+    };
+    const AllowNameConversions* registry = GetAllowNameConversions();
+    ASSERT_NE(nullptr, registry);
+    for (const Rename& rename : renames)
+    {
+        const AllowNameConversions::OldNames* oldNames = registry->Find(rename.typeName, rename.newName);
+        EXPECT_NE(nullptr, oldNames) << rename.typeName << "." << rename.newName;
+        if (oldNames != nullptr)
+            EXPECT_EQ(1u, oldNames->count(rename.oldName)) << rename.typeName << "." << rename.newName;
+    }
 }
 
 TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
