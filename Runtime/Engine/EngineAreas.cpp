@@ -1,6 +1,7 @@
 // The areas' side of the engine's start-up and tear-down (IEngineAreas).
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Host/PlatformEvents.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -19,12 +20,14 @@
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
 
 namespace
@@ -61,6 +64,35 @@ void ReadParticleCameraValues(ParticleCameraValues& out)
     out.orthographic = camera->GetOrthographic();
 }
 
+// The dialog and the skin it makes by name run the engine's own script
+// classes. The data's built-in script assets of those names are no run-time
+// scripts the script manager lists, so an asset is made for each class on
+// first need, as adding a script component by type does.
+void EnsureAuthorizationDialogScripts()
+{
+    for (const char* name : {"UserAuthorizationDialog", "GUISkin"})
+    {
+        if (MonoScriptManager::FindRuntimeScript(std::string(name)) != nullptr)
+            continue;
+        if (ScriptingClassPtr klass = scripting_class_from_fullname(vx::kEngineAssemblyName, "VexelEngine", name))
+            CreateMonoScriptFromScriptingType(klass);
+    }
+}
+
+// While a camera or microphone request is pending, the GUI's events go to
+// the authorisation dialog alone.
+bool AuthorizationDialogClient(GUIManager::GUIObjectWrapper& client)
+{
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    if (authorization.GetPendingRequest() != 0)
+        EnsureAuthorizationDialogScripts();
+    Vexel::Component* dialog = authorization.GetAuthorizationDialog();
+    if (dialog == nullptr)
+        return false;
+    client = static_cast<MonoBehaviour*>(dialog)->GetGUIClient();
+    return true;
+}
+
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -69,6 +101,7 @@ public:
     bool Start() override
     {
         InitGUIManager();
+        GUIManager::SetAuthorizationDialogSource(&AuthorizationDialogClient);
         Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
         if (!InitializeScriptingBackend())
             return false;
@@ -105,6 +138,8 @@ public:
         UninstallSkinnedMeshPlayerLoopServices();
         SetParticleCameraValuesFunction(nullptr);
         CleanupJoinedEngineAreas();
+        GUIManager::SetAuthorizationDialogSource(nullptr);
+        GetUserAuthorizationManager().ForgetAuthorizationDialog();
         CleanupGUIManager();
         ReleaseScreenManager();
     }
