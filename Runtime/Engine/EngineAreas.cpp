@@ -10,22 +10,27 @@
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Filters/Particles/ParticleCamera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
@@ -47,6 +52,40 @@ public:
     }
     ScriptingDomainPtr GetScriptDomain() override { return scripting_domain_get(); }
     void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
+};
+
+// The player and quality settings reach the device's capabilities, the
+// textures' limits, the level-of-detail groups and the screen through this.
+class EngineSettingsServices : public SettingsServicesHook
+{
+public:
+    bool IsGfxDevice() override { return ::IsGfxDevice(); }
+    bool HasSRGBReadWrite() override { return gGraphicsCaps.hasSRGBReadWrite; }
+    void SetAnisoLimit(int mode) override { Texture::SetAnisoLimit(mode); }
+    void SetMasterTextureLimit(int mipmapLevelsToSkip, bool reloadTextures) override
+    {
+        Texture::SetMasterTextureLimit(mipmapLevelsToSkip, reloadTextures);
+    }
+    bool HasLODGroupManager() override { return GetLODGroupManagerPtr() != nullptr; }
+    void SetLODBias(float bias) override { GetLODGroupManager().SetLODBias(bias); }
+    void SetMaximumLODLevel(int level) override { GetLODGroupManager().SetMaximumLODLevel(level); }
+    bool HasScreenManager() override { return GetScreenManagerPtr() != nullptr; }
+    ScreenResolutionRequest GetRequestedResolution() override
+    {
+        const ScreenManager& screen = GetScreenManager();
+        return {screen.GetRequestedWidth(), screen.GetRequestedHeight(), screen.GetRequestedFullScreen(),
+                screen.GetRequestedRefreshRate()};
+    }
+    ScreenResolutionRequest GetCurrentResolution() override
+    {
+        const ScreenManager& screen = GetScreenManager();
+        return {screen.GetWidth(), screen.GetHeight(), screen.IsFullScreen() ? 1 : 0,
+                screen.GetCurrentResolution().refreshRate};
+    }
+    void RequestResolution(int width, int height, bool fullScreen, int refreshRate) override
+    {
+        GetScreenManager().RequestResolution(width, height, fullScreen, refreshRate);
+    }
 };
 
 // Particle renderers size and stretch particles by the camera that draws.
@@ -110,6 +149,9 @@ public:
         InstallPlatformEventDelivery();
         GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
         InitScreenManager();
+        // One a test harness installed in its place is kept.
+        if (GetSettingsServicesHook() == nullptr)
+            SetSettingsServicesHook(&m_SettingsServices);
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
         InstallSkinnedMeshPlayerLoopServices();
@@ -141,11 +183,14 @@ public:
         GUIManager::SetAuthorizationDialogSource(nullptr);
         GetUserAuthorizationManager().ForgetAuthorizationDialog();
         CleanupGUIManager();
+        if (GetSettingsServicesHook() == &m_SettingsServices)
+            SetSettingsServicesHook(nullptr);
         ReleaseScreenManager();
     }
 
 private:
     EnginePreloadManagerHook m_PreloadManagerHook;
+    EngineSettingsServices m_SettingsServices;
 };
 }  // namespace
 
