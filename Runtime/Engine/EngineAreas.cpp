@@ -1,6 +1,7 @@
 // The areas' side of the engine's start-up and tear-down (IEngineAreas).
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Host/PlatformEvents.h"
+#include "Platform/Host/TouchInput.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Camera/Flare.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -162,7 +164,13 @@ public:
 
     void ReleaseObjectCaches() override { TextMeshGenerator2::Release(); }
 
+    std::string CheckGPUSupported() override { return gGraphicsCaps.CheckGPUSupported(); }
+
     void ReportScriptsWithoutClass() override { MonoScriptManager::ReportScriptsWithoutClass(); }
+
+    void ResetDefaultFont() override { GUIStyle::SetDefaultFont(nullptr); }
+
+    void InputShutdown() override { ::InputShutdown(); }
 
     void Cleanup() override
     {

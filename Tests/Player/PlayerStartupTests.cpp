@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "Platform/Host/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -167,6 +169,64 @@ TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
         if (oldNames != nullptr)
             EXPECT_EQ(1u, oldNames->count(rename.oldName)) << rename.typeName << "." << rename.newName;
     }
+}
+
+// The engine's areas as the player's, but on a device that cannot run it.
+class UnsupportedGPUAreas : public IEngineAreas
+{
+public:
+    explicit UnsupportedGPUAreas(IEngineAreas& areas) : m_Areas(areas) {}
+    void RegisterClasses() override { m_Areas.RegisterClasses(); }
+    bool Start() override { return m_Areas.Start(); }
+    void ReleaseObjectCaches() override { m_Areas.ReleaseObjectCaches(); }
+    std::string CheckGPUSupported() override { return "no programmable shaders"; }
+    void ReportScriptsWithoutClass() override { m_Areas.ReportScriptsWithoutClass(); }
+    void ResetDefaultFont() override { m_Areas.ResetDefaultFont(); }
+    void InputShutdown() override { m_Areas.InputShutdown(); }
+    void Cleanup() override { m_Areas.Cleanup(); }
+
+private:
+    IEngineAreas& m_Areas;
+};
+
+TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReason)
+{
+    WriteFullDataFolder();
+    UnsupportedGPUAreas areas(*GetIEngineAreas());
+    SetIEngineAreas(&areas);
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    StdoutCapture output;
+    EXPECT_FALSE(PlayerInitEngineGraphics(true));
+    const std::string printed = output.Finish();
+    EXPECT_NE(std::string::npos, printed.find("PlayerInitEngineGraphics: GPU not supported; no programmable shaders\n"))
+        << printed;
+    // Nothing of the main data's global managers beyond the settings.
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    PlayerCleanup(true, true);
+    InstallEngineAreas();
+}
+
+// The GUI draws with the built-in font once the engine's graphics started,
+// whatever font was the default before.
+TEST_F(PlayerTest, GraphicsStartMakesTheBuiltinFontTheGUIsDefault)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    Font* builtin = GUIStyle::GetBuiltinFont();
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_EQ(builtin, GUIStyle::GetDefaultFont());
+}
+
+// Shut-down stops the platform's input: no sensor sample or touch of the
+// old run is left for a later one.
+TEST_F(PlayerTest, ShutDownDropsTheQueuedSensorSamples)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    iphone::OnDidAccelerate(Vector3f(0, -1, 0), 1.0);
+    ASSERT_FALSE(iphone::GetAccelerations().empty());
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_TRUE(iphone::GetAccelerations().empty());
 }
 
 TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
