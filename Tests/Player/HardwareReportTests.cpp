@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "PlatformDependent/CommonApple/PlatformText.h"
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Utilities/ReportHardware.h"
 #include "Runtime/Utilities/Version.h"
 #include "Runtime/Utilities/Word.h"
@@ -111,15 +110,8 @@ protected:
     {
         ReportProbe::s_RequestsBefore = m_Server.Requests().size();
         ReportProbe::s_Wait = wait;
-        PlayerRunOptions options;
-        options.dataFolder = m_Data.Path();
-        options.batchMode = true;
-        options.screenWidth = 480;
-        options.screenHeight = 320;
-        // Bounds the run should the probe never quit.
-        options.frames = 100000;
-        PlayerRunResult result;
-        ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        // The frames only bound the run should the probe never quit.
+        ASSERT_EQ(0, RunHeadless(100000, 480, 320));
     }
 
     LoopbackHTTPServer m_Server{[](const LoopbackRequest&, const LoopbackHTTPServer::Writer& write) {

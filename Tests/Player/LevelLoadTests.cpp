@@ -170,15 +170,26 @@ int LiveLightmapSettingsCount()
     return int(settings.size());
 }
 
-TEST_F(PlayerTest, AnAdditiveLoadAppendsTheLevelsLightmapsAndShiftsItsRenderersPastTheCurrentOnes)
+// The player started on the data folder with the lightmapped level beside
+// its own, the running level's settings in dual mode.
+class LightmapMergeTest : public PlayerTest
 {
-    WriteFullDataFolder();
-    WriteData([](const std::string& folder) {
-        ASSERT_EQ("", WriteLightmappedLevel(folder + "/lightmapped", kSingleLightmapsMode));
-    });
-    StartPlayer();
-    ASSERT_NE(nullptr, GetLightmapSettingsPtr());
-    LightmapSettings& current = SetCurrentLightmaps(3, kDualLightmapsMode);
+protected:
+    LightmapSettings& Start(int loadedMode, int currentLightmaps)
+    {
+        WriteFullDataFolder();
+        WriteData([loadedMode](const std::string& folder) {
+            ASSERT_EQ("", WriteLightmappedLevel(folder + "/lightmapped", loadedMode));
+        });
+        StartPlayer();
+        EXPECT_NE(nullptr, GetLightmapSettingsPtr());
+        return SetCurrentLightmaps(currentLightmaps, kDualLightmapsMode);
+    }
+};
+
+TEST_F(LightmapMergeTest, AnAdditiveLoadAppendsTheLevelsLightmapsAndShiftsItsRenderersPastTheCurrentOnes)
+{
+    LightmapSettings& current = Start(kSingleLightmapsMode, 3);
     EXPECT_EQ(1, LiveLightmapSettingsCount());
     ScopedLogCapture log;
     LoadAdditively("lightmapped");
@@ -196,14 +207,9 @@ TEST_F(PlayerTest, AnAdditiveLoadAppendsTheLevelsLightmapsAndShiftsItsRenderersP
 
 // Without lightmaps of its own the running level takes the loaded ones as
 // they are; in the same mode nothing is said.
-TEST_F(PlayerTest, AnAdditiveLoadIntoALevelWithoutLightmapsKeepsTheIndices)
+TEST_F(LightmapMergeTest, AnAdditiveLoadIntoALevelWithoutLightmapsKeepsTheIndices)
 {
-    WriteFullDataFolder();
-    WriteData([](const std::string& folder) {
-        ASSERT_EQ("", WriteLightmappedLevel(folder + "/lightmapped", kDualLightmapsMode));
-    });
-    StartPlayer();
-    LightmapSettings& current = SetCurrentLightmaps(0, kDualLightmapsMode);
+    LightmapSettings& current = Start(kDualLightmapsMode, 0);
     ScopedLogCapture log;
     LoadAdditively("lightmapped");
     EXPECT_EQ(0, LightmapIndexOf("Lit0"));
@@ -215,14 +221,9 @@ TEST_F(PlayerTest, AnAdditiveLoadIntoALevelWithoutLightmapsKeepsTheIndices)
 
 // Near the limit of 254 lightmaps: the loaded ones that fit are appended,
 // and a renderer whose shifted index no renderer can hold has none.
-TEST_F(PlayerTest, AnAdditiveLoadPastTheLightmapLimitLeavesTheRenderersBeyondItUnlit)
+TEST_F(LightmapMergeTest, AnAdditiveLoadPastTheLightmapLimitLeavesTheRenderersBeyondItUnlit)
 {
-    WriteFullDataFolder();
-    WriteData([](const std::string& folder) {
-        ASSERT_EQ("", WriteLightmappedLevel(folder + "/lightmapped", kDualLightmapsMode));
-    });
-    StartPlayer();
-    LightmapSettings& current = SetCurrentLightmaps(253, kDualLightmapsMode);
+    LightmapSettings& current = Start(kDualLightmapsMode, 253);
     ScopedLogCapture log;
     LoadAdditively("lightmapped");
     EXPECT_EQ(253, LightmapIndexOf("Lit0"));

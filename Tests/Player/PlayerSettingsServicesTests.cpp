@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -139,14 +138,7 @@ TEST_F(PlayerSettingsServicesTest, QualityLevelsColourSpaceAndCursorReachTheRunn
     });
     // The chosen level is kept in the preferences: a folder of the test's.
     ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
-    PlayerRunOptions options;
-    options.dataFolder = m_Data.Path();
-    options.batchMode = true;
-    options.frames = 6;
-    options.screenWidth = 480;
-    options.screenHeight = 320;
-    PlayerRunResult result;
-    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    ASSERT_EQ(0, RunHeadless(6, 480, 320));
     const std::vector<PlayerSettingsServicesScripts::Seen>& seen = SettingsProbe::s_Seen;
     ASSERT_EQ(4u, seen.size());
 

@@ -69,6 +69,20 @@ protected:
         PlayerLoadFirstLevel();
     }
 
+    // Runs the player headless on the data folder on a screen of width x
+    // height for at most frames frames (a script's quit ends it sooner);
+    // its exit status.
+    int RunHeadless(long frames, int width, int height)
+    {
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = frames;
+        options.screenWidth = width;
+        options.screenHeight = height;
+        return RunPlayer(options, m_Data.Path());
+    }
+
     ScopedTempFolder m_Data;
 
     // Every test of the process starts the runtime again after the previous

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 
@@ -70,14 +69,7 @@ TEST_F(SupersampledScreenshotTest, AScreenshotAtTwiceTheSizeRendersTheSceneAtTwi
         ASSERT_EQ("", WriteDataFolder(folder, {{"CaptureProbe", "CaptureProbe", "Tests", "PlayerTests.dll"}}));
     });
     ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
-    PlayerRunOptions options;
-    options.dataFolder = m_Data.Path();
-    options.batchMode = true;
-    options.frames = 7;
-    options.screenWidth = 160;
-    options.screenHeight = 100;
-    PlayerRunResult result;
-    ASSERT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+    ASSERT_EQ(0, RunHeadless(7, 160, 100));
     FinishAllCaptureScreenshot();
     const Picture one = Read("one.png"), two = Read("two.png"), after = Read("after.png");
     ASSERT_EQ(160, one.width);
