@@ -117,7 +117,6 @@ protected:
     LoopbackHTTPServer m_Server{[](const LoopbackRequest&, const LoopbackHTTPServer::Writer& write) {
         write(LoopbackHTTPServer::Response(200, "OK", {"Content-Type: text/plain"}, "ok"));
     }};
-    ScopedTempFolder m_Files;
 };
 
 TEST_F(HardwareReportTest, TheFirstStartWithAnEndpointPostsTheReportOnceAndNothingWithout)
@@ -125,7 +124,8 @@ TEST_F(HardwareReportTest, TheFirstStartWithAnEndpointPostsTheReportOnceAndNothi
     WriteData([](const std::string& folder) {
         ASSERT_EQ("", WriteDataFolder(folder, {{"ReportProbe", "ReportProbe", "Tests", "PlayerTests.dll"}}));
     });
-    ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    // The report is remembered in the preferences: a folder of the test's.
+    ScopedPreferencesFolder preferences;
     {
         // No endpoint: nothing goes out, and a later start with one still reports.
         ScopedEnvironment none(HardwareInfoReporter::kEndpointHostSetting, nullptr);

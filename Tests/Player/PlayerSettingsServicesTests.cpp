@@ -128,7 +128,6 @@ protected:
         PlayerTest::SetUp();
         SettingsProbe::s_Seen.clear();
     }
-    ScopedTempFolder m_Files;
 };
 
 TEST_F(PlayerSettingsServicesTest, QualityLevelsColourSpaceAndCursorReachTheRunningPlayersServices)
@@ -137,7 +136,7 @@ TEST_F(PlayerSettingsServicesTest, QualityLevelsColourSpaceAndCursorReachTheRunn
         ASSERT_EQ("", WriteDataFolder(folder, {{"SettingsProbe", "SettingsProbe", "Tests", "PlayerTests.dll"}}));
     });
     // The chosen level is kept in the preferences: a folder of the test's.
-    ScopedEnvironment persistent("VEXEL_PERSISTENT_DATA_PATH", m_Files.Path().c_str());
+    ScopedPreferencesFolder preferences;
     ASSERT_EQ(0, RunHeadless(6, 480, 320));
     const std::vector<PlayerSettingsServicesScripts::Seen>& seen = SettingsProbe::s_Seen;
     ASSERT_EQ(4u, seen.size());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -98,6 +99,27 @@ protected:
 
 private:
     std::filesystem::path m_SavedDirectory;
+};
+
+// The engine preferences of the process, from its start to its end, in a
+// folder of the test's own: what a test's runs store there (a quality level,
+// a report sent) is neither read by later tests nor left in the user's.
+class ScopedPreferencesFolder
+{
+public:
+    ScopedPreferencesFolder() : m_Persistent("VEXEL_PERSISTENT_DATA_PATH", m_Folder.Path().c_str())
+    {
+        PlayerPrefs::StaticDestroy();
+    }
+    ~ScopedPreferencesFolder() { PlayerPrefs::StaticDestroy(); }
+    ScopedPreferencesFolder(const ScopedPreferencesFolder&) = delete;
+    ScopedPreferencesFolder& operator=(const ScopedPreferencesFolder&) = delete;
+
+    const std::string& Path() const { return m_Folder.Path(); }
+
+private:
+    ScopedTempFolder m_Folder;
+    ScopedEnvironment m_Persistent;
 };
 
 // The live game object of that name, or null.
