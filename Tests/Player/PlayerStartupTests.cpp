@@ -167,7 +167,9 @@ TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
         const AllowNameConversions::OldNames* oldNames = registry->Find(rename.typeName, rename.newName);
         EXPECT_NE(nullptr, oldNames) << rename.typeName << "." << rename.newName;
         if (oldNames != nullptr)
+        {
             EXPECT_EQ(1u, oldNames->count(rename.oldName)) << rename.typeName << "." << rename.newName;
+        }
     }
 }
 
