@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "PlatformDependent/CommonApple/PlatformText.h"
+#include "PlatformDependent/rEvudoVaveri/HardwareReportServices.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/GlobalPreferences.h"
 #include "Runtime/Utilities/ReportHardware.h"
 #include "Runtime/Utilities/Version.h"
 #include "Runtime/Utilities/Word.h"
@@ -172,5 +175,24 @@ TEST_F(HardwareReportTest, TheFirstStartWithAnEndpointPostsTheReportOnceAndNothi
     // Once per installation.
     ASSERT_NO_FATAL_FAILURE(Run(std::chrono::milliseconds(1500)));
     EXPECT_EQ(1u, m_Server.Requests().size());
+}
+
+// The report is marked as sent before it goes out: player settings that
+// disable it leave the mark unset, so nothing went out and a later start
+// that enables it still reports.
+TEST_F(HardwareReportTest, PlayerSettingsThatDisableTheReportLeaveItUnsent)
+{
+    WriteFullDataFolder();
+    ScopedPreferencesFolder preferences;
+    ScopedEnvironment endpoint(HardwareInfoReporter::kEndpointHostSetting, m_Server.URL("").c_str());
+    InstallHardwareReportServices();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    ASSERT_TRUE(GetPlayerSettings().enableHWStatistics);
+    GetPlayerSettings().enableHWStatistics = false;
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    EXPECT_FALSE(GetGlobalBoolPreference(HardwareInfoReporter::kStatsDonePreference, false));
+    // Shut down while the preferences are still the test's.
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_TRUE(m_Server.Requests().empty());
 }
 }  // namespace
