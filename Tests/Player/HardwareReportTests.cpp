@@ -185,6 +185,8 @@ TEST_F(HardwareReportTest, PlayerSettingsThatDisableTheReportLeaveItUnsent)
     WriteFullDataFolder();
     ScopedPreferencesFolder preferences;
     ScopedEnvironment endpoint(HardwareInfoReporter::kEndpointHostSetting, m_Server.URL("").c_str());
+    // As the player's entry point does.
+    PlayerPrefs::RegisterAsGlobalPreferencesStore();
     InstallHardwareReportServices();
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
     ASSERT_TRUE(GetPlayerSettings().enableHWStatistics);
