@@ -19,6 +19,7 @@
 #include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/CommonWebPlugin/WebScripting.h"
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
+#include "PlatformDependent/rEvudoVaveri/HardwareReportServices.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -109,6 +110,7 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
     version.ios82orNewer = flags.ios82orNewer;
     SetFontPresetSystemVersion(version);
     InstallEngineAreas();
+    InstallHardwareReportServices();
     if (!PlayerInitEngineNoGraphics(data, bundle))
     {
         // Refused after the loader came up (settings that cannot be read):

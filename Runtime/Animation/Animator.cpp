@@ -12,7 +12,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/GameCode/GameClock.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Kinetra/animation/avatar.h"
 #include "Runtime/Kinetra/animation/clipmuscle.h"
+#include "Runtime/Kinetra/animation/controller.h"
 #include "Runtime/Kinetra/generic/crc32.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -635,6 +637,9 @@ void Animator::InitializeClass()
     Kinetra::InitializeCrc32Table();
     Kinetra::animation::InitializeMuscleClipTables();
     Kinetra::animation::AvatarConstant::InitializeClass();
+    // The controller's and its states' former field names, registered with
+    // the animator: the controller class itself may not be in the program.
+    Kinetra::animation::ControllerConstant::InitializeClass();
     HumanTrait::InitializeClass();
 }
 

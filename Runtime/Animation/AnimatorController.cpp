@@ -86,7 +86,6 @@ AnimatorController::~AnimatorController()
 void AnimatorController::InitializeClass()
 {
     Vexel::GameObject::RegisterMessageHandler(kClassID, kDidModifyMotion, &OnControllerMotionModified, 0);
-    Kinetra::animation::ControllerConstant::InitializeClass();
 }
 
 Kinetra::animation::ControllerConstant* AnimatorController::EnsureController()

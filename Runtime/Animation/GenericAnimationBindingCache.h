@@ -134,6 +134,15 @@ int GetBoundCurveIntValue(const BoundCurve& bound);
 // A component whose fields were written directly refreshes what it
 // derives from them.
 void BoundCurveValueAwakeGeneric(::Object& target);
+// The binding tables of script classes are built from the classes of the
+// script domain: a reload of the domain forgets them (its classes may be
+// new ones at old addresses). The pair below joins and leaves the
+// domain-reload callbacks; the runtime runs it at its start and end.
+void DidReloadDomain();
+void InitializeGenericAnimationBindingCache();
+void CleanupGenericAnimationBindingCache();
+// How many script classes have a binding table (diagnostics).
+size_t GetScriptBindingTableCount();
 // A running name hash (start 0xFFFFFFFF, complemented when done) continued
 // by the bytes: paths join names with "/", field paths with ".".
 uint32_t AppendHashState(uint32_t state, const char* bytes, size_t length);

@@ -10,12 +10,14 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Kinetra/generic/crc32.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace VexelEngine
 {
@@ -156,6 +158,9 @@ const std::vector<CachedBinding>& ScriptComponentBindings(::MonoBehaviour& behav
     tables.push_back(std::move(made));
     return tables.back().bindings;
 }
+
+RegisterRuntimeInitializeAndCleanup gBindingCacheRegistration(&InitializeGenericAnimationBindingCache,
+                                                              &CleanupGenericAnimationBindingCache, 0);
 
 int BindCurve(const std::vector<CachedBinding>& table, const GenericBinding& binding, ::Object& target,
               uint8_t* base, BoundCurve& bound)
@@ -309,5 +314,25 @@ int GetBoundCurveIntValue(const BoundCurve& bound)
 }
 
 void BoundCurveValueAwakeGeneric(::Object& target) { target.AwakeFromLoad(static_cast<AwakeFromLoadMode>(16)); }
+
+void DidReloadDomain() { ScriptBindingTables().clear(); }
+
+void InitializeGenericAnimationBindingCache()
+{
+    // Made now, before the runtime's own exit handler is registered, the
+    // tables are destroyed after it has run: its clean-up may empty them.
+    ClassBindingTables();
+    ScriptBindingTables();
+    GlobalCallbacks::Get().afterScriptDomainReload.Register(&DidReloadDomain);
+}
+
+void CleanupGenericAnimationBindingCache()
+{
+    GlobalCallbacks::Get().afterScriptDomainReload.Unregister(&DidReloadDomain);
+    ClassBindingTables().clear();
+    ScriptBindingTables().clear();
+}
+
+size_t GetScriptBindingTableCount() { return ScriptBindingTables().size(); }
 } // namespace Animation
 } // namespace VexelEngine

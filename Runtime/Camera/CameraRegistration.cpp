@@ -25,7 +25,8 @@ void RegisterCameraClasses()
                       &RenderSettings::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(OcclusionPortal, nullptr, nullptr, nullptr);
-    VX_REGISTER_ENGINE_CLASS(LightmapSettings, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(LightmapSettings, &LightmapSettings::InitializeClass, nullptr,
+                             &LightmapSettings::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(GUIElement, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);

@@ -6,12 +6,20 @@
 #include "External/facetry/Library/IntShader.h"
 #include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/SubShader.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Interfaces/IScriptComponents.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -63,6 +71,100 @@ LightProbes* GetLightProbes()
 }
 
 LightmapSettings::~LightmapSettings() = default;
+
+const char* const LightmapSettings::kLightmapsModeNames[4] = {"Single Lightmaps", "Dual Lightmaps",
+                                                              "Directional Lightmaps", "RNM"};
+
+const char* LightmapSettings::LightmapsModeName(int mode)
+{
+    return mode >= 0 && mode < 4 ? kLightmapsModeNames[mode] : "Unknown";
+}
+
+void LightmapSettings::InitializeClass() { GetLevelLoadingServices().MergeLightmapData = &MergeLightmapData; }
+
+void LightmapSettings::CleanupClass()
+{
+    LevelLoadingServices& services = GetLevelLoadingServices();
+    if (services.MergeLightmapData == &MergeLightmapData)
+        services.MergeLightmapData = nullptr;
+}
+
+namespace
+{
+constexpr int kScriptBehaviourClassID = 114;
+constexpr int kScriptClassID = 115;
+
+void ShiftTerrainScripts(AwakeFromLoadQueue& queue, int offset)
+{
+    IScriptComponents* scripts = GetIScriptComponents();
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    Object* terrain = resources != nullptr ? resources->GetResource(kScriptClassID, "Terrain") : nullptr;
+    if (scripts == nullptr || terrain == nullptr)
+        return;
+    for (const AwakeFromLoadQueue::Item& item : queue.GetItemArray(AwakeFromLoadQueue::kMonoBehaviourQueue))
+    {
+        Object* object = Object::IDToPointerNoThreadCheck(item.instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(kScriptBehaviourClassID) ||
+            scripts->ScriptAssetOf(*object) != terrain->GetInstanceID())
+            continue;
+        MessageData data;
+        data.SetInt(offset);
+        Vexel::SendMessageDirect(*object, kShiftLightmapIndex, data);
+    }
+}
+}  // namespace
+
+void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue)
+{
+    const LightmapSettings* current = GetLightmapSettingsPtr();
+    const int offset = current != nullptr ? static_cast<int>(current->GetLightmaps().size()) : 0;
+    if (offset == 0)
+        return;
+    for (const AwakeFromLoadQueue::Item& item : queue.GetItemArray(AwakeFromLoadQueue::kGameObjectAndComponentQueue))
+    {
+        Object* object = Object::IDToPointerNoThreadCheck(item.instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(Renderer::kClassID))
+            continue;
+        Renderer& renderer = *static_cast<Renderer*>(object);
+        if (!renderer.IsLightmappedForRendering())
+            continue;
+        const int shifted = renderer.GetLightmapIndexInt() + offset;
+        renderer.SetLightmapIndexInt(shifted < BaseRenderer::kLightmapShadowsOnly ? shifted : -1);
+    }
+    ShiftTerrainScripts(queue, offset);
+}
+
+void MergeLightmapData(AwakeFromLoadQueue& queue)
+{
+    LightmapSettings* loaded = nullptr;
+    for (const AwakeFromLoadQueue::Item& item : queue.GetItemArray(AwakeFromLoadQueue::kManagersQueue))
+    {
+        Object* object = PPtr<Object>(item.instanceID);
+        if (IsDerivedFromClass<LightmapSettings>(object))
+        {
+            loaded = static_cast<LightmapSettings*>(object);
+            break;
+        }
+    }
+    if (loaded == nullptr)
+        return;
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    if (current != nullptr && current != loaded && !loaded->GetLightmaps().empty())
+    {
+        if (loaded->GetLightmapsMode() != current->GetLightmapsMode())
+        {
+            const char* kept = LightmapSettings::LightmapsModeName(current->GetLightmapsMode());
+            WarningString(Format("The loaded level has a different lightmaps mode than the current one. Current: %s. "
+                                 "Loaded: %s. Will use: %s.",
+                                 kept, LightmapSettings::LightmapsModeName(loaded->GetLightmapsMode()), kept));
+        }
+        PatchRendererLightmapIndices(queue);
+        current->AppendLightmaps(loaded->GetLightmaps());
+    }
+    // The loaded level's own settings never become the current ones.
+    if (current != loaded)
+        Vexel::DestroyObjectHighLevel(loaded);
+}
 
 void LightmapSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {

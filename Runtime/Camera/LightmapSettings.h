@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 
+class AwakeFromLoadQueue;
 class LightProbes;
 
 struct LightmapData
@@ -47,9 +48,17 @@ class LightmapSettings : public LevelGameManager
     VX_DECLARE_TRANSFER_REDIRECTS(LightmapSettings)
 public:
     static constexpr int kMaxLightmaps = 254;
+    // The modes by value; a stored value outside them is named "Unknown".
+    static const char* const kLightmapsModeNames[4];
+    static const char* LightmapsModeName(int mode);
 
     LightmapSettings(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
     ~LightmapSettings() override;
+
+    // Joins the additive loads of levels (MergeLightmapData) while the
+    // class is registered.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
@@ -111,6 +120,19 @@ LightmapSettings* GetLightmapSettingsPtr();
 LightmapSettings& GetLightmapSettings();
 // The current level's light probes, or null.
 LightProbes* GetLightProbes();
+
+// The end of an additive load: the first LightmapSettings among the loaded
+// managers gives its lightmaps to the current level's (which keeps its
+// mode, with a warning when the two differ), the loaded renderers and
+// terrains move their indices past the current lightmaps, and the loaded
+// settings object is destroyed, also when it brought no lightmaps.
+void MergeLightmapData(AwakeFromLoadQueue& queue);
+// Adds the current level's lightmap count to the index of every loaded
+// renderer lightmapped for rendering; an index that would pass the last
+// one a renderer can hold (253) becomes "no lightmap", like the lightmaps
+// past the list's limit, which are not appended. Loaded terrain scripts
+// are told the shift.
+void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue);
 
 // True when a lightmap was bound.
 bool SetupObjectLightmaps(const LightmapSettings& settings, unsigned int lightmapIndex, const Vector4f& tilingOffset,

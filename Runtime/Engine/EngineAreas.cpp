@@ -1,6 +1,8 @@
 // The areas' side of the engine's start-up and tear-down (IEngineAreas).
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Host/PlatformEvents.h"
+#include "Platform/Host/TouchInput.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -9,22 +11,30 @@
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Filters/Particles/ParticleCamera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SettingsServices.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
 
 namespace
@@ -46,6 +56,40 @@ public:
     void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
 };
 
+// The player and quality settings reach the device's capabilities, the
+// textures' limits, the level-of-detail groups and the screen through this.
+class EngineSettingsServices : public SettingsServicesHook
+{
+public:
+    bool IsGfxDevice() override { return ::IsGfxDevice(); }
+    bool HasSRGBReadWrite() override { return gGraphicsCaps.hasSRGBReadWrite; }
+    void SetAnisoLimit(int mode) override { Texture::SetAnisoLimit(mode); }
+    void SetMasterTextureLimit(int mipmapLevelsToSkip, bool reloadTextures) override
+    {
+        Texture::SetMasterTextureLimit(mipmapLevelsToSkip, reloadTextures);
+    }
+    bool HasLODGroupManager() override { return GetLODGroupManagerPtr() != nullptr; }
+    void SetLODBias(float bias) override { GetLODGroupManager().SetLODBias(bias); }
+    void SetMaximumLODLevel(int level) override { GetLODGroupManager().SetMaximumLODLevel(level); }
+    bool HasScreenManager() override { return GetScreenManagerPtr() != nullptr; }
+    ScreenResolutionRequest GetRequestedResolution() override
+    {
+        const ScreenManager& screen = GetScreenManager();
+        return {screen.GetRequestedWidth(), screen.GetRequestedHeight(), screen.GetRequestedFullScreen(),
+                screen.GetRequestedRefreshRate()};
+    }
+    ScreenResolutionRequest GetCurrentResolution() override
+    {
+        const ScreenManager& screen = GetScreenManager();
+        return {screen.GetWidth(), screen.GetHeight(), screen.IsFullScreen() ? 1 : 0,
+                screen.GetCurrentResolution().refreshRate};
+    }
+    void RequestResolution(int width, int height, bool fullScreen, int refreshRate) override
+    {
+        GetScreenManager().RequestResolution(width, height, fullScreen, refreshRate);
+    }
+};
+
 // Particle renderers size and stretch particles by the camera that draws.
 void ReadParticleCameraValues(ParticleCameraValues& out)
 {
@@ -61,6 +105,35 @@ void ReadParticleCameraValues(ParticleCameraValues& out)
     out.orthographic = camera->GetOrthographic();
 }
 
+// The dialog and the skin it makes by name run the engine's own script
+// classes. The data's built-in script assets of those names are no run-time
+// scripts the script manager lists, so an asset is made for each class on
+// first need, as adding a script component by type does.
+void EnsureAuthorizationDialogScripts()
+{
+    for (const char* name : {"UserAuthorizationDialog", "GUISkin"})
+    {
+        if (MonoScriptManager::FindRuntimeScript(std::string(name)) != nullptr)
+            continue;
+        if (ScriptingClassPtr klass = scripting_class_from_fullname(vx::kEngineAssemblyName, "VexelEngine", name))
+            CreateMonoScriptFromScriptingType(klass);
+    }
+}
+
+// While a camera or microphone request is pending, the GUI's events go to
+// the authorisation dialog alone.
+bool AuthorizationDialogClient(GUIManager::GUIObjectWrapper& client)
+{
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    if (authorization.GetPendingRequest() != 0)
+        EnsureAuthorizationDialogScripts();
+    Vexel::Component* dialog = authorization.GetAuthorizationDialog();
+    if (dialog == nullptr)
+        return false;
+    client = static_cast<MonoBehaviour*>(dialog)->GetGUIClient();
+    return true;
+}
+
 class EngineAreas : public IEngineAreas
 {
 public:
@@ -69,6 +142,7 @@ public:
     bool Start() override
     {
         InitGUIManager();
+        GUIManager::SetAuthorizationDialogSource(&AuthorizationDialogClient);
         Scripting::SetInternalCallRegistration(&RegisterAllInternalCalls);
         if (!InitializeScriptingBackend())
             return false;
@@ -77,6 +151,9 @@ public:
         InstallPlatformEventDelivery();
         GetLevelLoadingServices().HideOnScreenKeyboard = &KeyboardOnScreen::Hide;
         InitScreenManager();
+        // One a test harness installed in its place is kept.
+        if (GetSettingsServicesHook() == nullptr)
+            SetSettingsServicesHook(&m_SettingsServices);
         InstallCameraPlayerLoopServices();
         InstallParticleSystemPlayerLoopServices();
         InstallSkinnedMeshPlayerLoopServices();
@@ -87,7 +164,13 @@ public:
 
     void ReleaseObjectCaches() override { TextMeshGenerator2::Release(); }
 
+    std::string CheckGPUSupported() override { return gGraphicsCaps.CheckGPUSupported(); }
+
     void ReportScriptsWithoutClass() override { MonoScriptManager::ReportScriptsWithoutClass(); }
+
+    void ResetDefaultFont() override { GUIStyle::SetDefaultFont(nullptr); }
+
+    void InputShutdown() override { ::InputShutdown(); }
 
     void Cleanup() override
     {
@@ -105,12 +188,17 @@ public:
         UninstallSkinnedMeshPlayerLoopServices();
         SetParticleCameraValuesFunction(nullptr);
         CleanupJoinedEngineAreas();
+        GUIManager::SetAuthorizationDialogSource(nullptr);
+        GetUserAuthorizationManager().ForgetAuthorizationDialog();
         CleanupGUIManager();
+        if (GetSettingsServicesHook() == &m_SettingsServices)
+            SetSettingsServicesHook(nullptr);
         ReleaseScreenManager();
     }
 
 private:
     EnginePreloadManagerHook m_PreloadManagerHook;
+    EngineSettingsServices m_SettingsServices;
 };
 }  // namespace
 

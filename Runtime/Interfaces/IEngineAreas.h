@@ -7,6 +7,8 @@
 // starts. Without it the engine does not start.
 #pragma once
 
+#include <string>
+
 class IEngineAreas
 {
 public:
@@ -18,8 +20,16 @@ public:
     virtual bool Start() = 0;
     // Before objects are swept: the caches that keep objects let go.
     virtual void ReleaseObjectCaches() = 0;
+    // After the graphics side started: why the device cannot run the
+    // player, "" when it can.
+    virtual std::string CheckGPUSupported() = 0;
     // After the global managers are loaded: scripts whose class is missing.
     virtual void ReportScriptsWithoutClass() = 0;
+    // The GUI's default font becomes the built-in one.
+    virtual void ResetDefaultFont() = 0;
+    // At the player's shut-down: touches, sensor samples and the device
+    // orientation updates stop.
+    virtual void InputShutdown() = 0;
     // After every object is gone: the areas' process-wide helpers and
     // services, so that a restarted engine builds them afresh.
     virtual void Cleanup() = 0;

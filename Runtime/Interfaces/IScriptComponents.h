@@ -25,6 +25,9 @@ public:
     virtual MonoScript* FindRuntimeScript(ScriptingClassPtr klass) = 0;
     virtual MonoScript* FindRuntimeScript(const char* className) = 0;
     virtual ScriptingClassPtr ClassOfScript(const MonoScript& script) = 0;
+    // The instance id of the script asset a script component runs; 0 for
+    // any other object and for a component without a script.
+    virtual int ScriptAssetOf(const Object& object) = 0;
     // The script steps of planning the addition of a script component (its
     // script's type, DisallowMultipleComponent, the types it requires, each
     // planned before it); false with the reason in error when it cannot be

@@ -4,12 +4,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/ApplicationSpecificPersistentDataPath.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -28,10 +30,46 @@ struct Request
     int superSize = 0;
 };
 
+// A picture's pixels. A supersampled one takes n * n times the screen's
+// memory, and the global new ends the process when it cannot have it: a
+// size the process cannot have fails the capture, not the player.
+class CapturePixels
+{
+public:
+    CapturePixels() = default;
+    ~CapturePixels()
+    {
+        if (m_Data != nullptr)
+            VX_FREE(kMemTexture, m_Data);
+    }
+    CapturePixels(const CapturePixels&) = delete;
+    CapturePixels& operator=(const CapturePixels&) = delete;
+
+    // width x height RGBA pixels (zero when asked: a picture that is read
+    // whole into them need not be); false when they cannot be had.
+    bool Make(size_t width, size_t height, bool zero = false)
+    {
+        size_t bytes = 0;
+        if (__builtin_mul_overflow(width, height, &bytes) || __builtin_mul_overflow(bytes, size_t(4), &bytes))
+            return false;
+        m_Data = static_cast<uint8_t*>(malloc_internal(bytes, kDefaultMemoryAlignment, kMemTexture,
+                                                       kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        if (m_Data == nullptr)
+            return false;
+        if (zero)
+            std::fill_n(m_Data, bytes, uint8_t(0));
+        return true;
+    }
+    uint8_t* data() { return m_Data; }
+
+private:
+    uint8_t* m_Data = nullptr;
+};
+
 struct WriteJob
 {
     std::string path;
-    std::vector<uint8_t> rgba;
+    CapturePixels rgba;
     int width = 0;
     int height = 0;
 };
@@ -103,16 +141,17 @@ void UpdateCaptureScreenshot()
         {
             job->width = w;
             job->height = h;
-            job->rgba.resize(size_t(w) * size_t(h) * 4);
-            if (!ReadFramebuffer(x, y, w, h, job->rgba.data()))
+            if (!job->rgba.Make(size_t(w), size_t(h)) || !ReadFramebuffer(x, y, w, h, job->rgba.data()))
                 job.reset();
         }
+        else if (CapturePixels tile; size_t(w) * size_t(n) > size_t(INT_MAX) || size_t(h) * size_t(n) > size_t(INT_MAX) ||
+                              !job->rgba.Make(size_t(w) * size_t(n), size_t(h) * size_t(n)) ||
+                              !tile.Make(size_t(w), size_t(h), true))
+            job.reset();
         else
         {
             job->width = w * n;
             job->height = h * n;
-            job->rgba.resize(size_t(job->width) * size_t(job->height) * 4);
-            std::vector<uint8_t> tile(size_t(w) * size_t(h) * 4);
             if (gSupersampleHooks.Begin != nullptr)
                 gSupersampleHooks.Begin(n);
             for (int i = 0; i < n; ++i)
@@ -124,8 +163,8 @@ void UpdateCaptureScreenshot()
                     ReadFramebuffer(x, y, w, h, tile.data());
                     for (int r = 0; r < h; ++r)
                         for (int c = 0; c < w; ++c)
-                            std::copy_n(&tile[(size_t(r) * w + c) * 4], 4,
-                                        &job->rgba[(size_t(r * n + i) * job->width + size_t(c * n + j)) * 4]);
+                            std::copy_n(tile.data() + (size_t(r) * w + c) * 4, 4,
+                                        job->rgba.data() + (size_t(r * n + i) * job->width + size_t(c * n + j)) * 4);
                 }
             CallIfSet(gSupersampleHooks.End);
         }

@@ -224,6 +224,8 @@ void PostLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& que
 {
     queue.RegisterObjectInstanceIDs();
     CompleteAwakeSequence(levelPath, queue);
+    if (void (*merge)(AwakeFromLoadQueue&) = GetLevelLoadingServices().MergeLightmapData)
+        merge(queue);
 }
 
 void PostEditorLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue)

@@ -24,7 +24,7 @@
 
 namespace
 {
-LevelLoadingServices gServices = {nullptr, &UnloadGameSceneKeepingMarked, nullptr};
+LevelLoadingServices gServices = {nullptr, &UnloadGameSceneKeepingMarked, nullptr, nullptr};
 
 // Changes the mark on this one object only: a game object would pass its
 // flags on to its components, whose own marks must stay as they were.

@@ -63,6 +63,9 @@ struct LevelLoadingServices
     void (*UnloadGameScene)();
     // Awakens the new level's objects and places its level managers.
     void (*CompletePreloadManagerLoadLevel)(const std::string& path, AwakeFromLoadQueue* awakeQueue);
+    // The end of an additive load: the loaded level's lightmaps join the
+    // current ones (filled by the lightmap settings' class).
+    void (*MergeLightmapData)(AwakeFromLoadQueue& awakeQueue);
 };
 
 LevelLoadingServices& GetLevelLoadingServices();

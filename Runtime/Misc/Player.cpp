@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/ReportHardware.h"
 #include "Runtime/Utilities/Word.h"
 
 const char* const kMainData = "mainData";
@@ -96,14 +97,23 @@ bool PlayerInitEngineGraphics(bool batchMode)
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    // The engine started, so the areas are installed.
+    IEngineAreas& areas = *GetIEngineAreas();
+    const std::string unsupported = areas.CheckGPUSupported();
+    if (!unsupported.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    HardwareInfoReporter::ReportHardwareInfo();
     const std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
     {
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    // The engine started, so the areas are installed.
-    GetIEngineAreas()->ReportScriptsWithoutClass();
+    areas.ReportScriptsWithoutClass();
+    areas.ResetDefaultFont();
     return true;
 }
 
@@ -230,8 +240,11 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
     ReleasePreloadManager();
     if (gPlayerPrefsSync != nullptr)
         gPlayerPrefsSync();
+    if (IEngineAreas* areas = GetIEngineAreas())
+        areas->InputShutdown();
     if (cleanupEngine)
         CleanupEngine();
     CleanupPersistentManager();
+    HardwareInfoReporter::Shutdown();
     return true;
 }

@@ -471,7 +471,7 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(MonoScriptCache::kGUI) && !m_InGUIList)
     {
         m_InGUIList = true;
-        GetGUIManager().AddGUIScript({this, &GUIListDoGUI, &GUIListObjectGUIState});
+        GetGUIManager().AddGUIScript(GetGUIClient());
     }
     if (GetMethod(MonoScriptCache::kRenderObject) && !m_OnRenderObjectNode.IsInList())
         if (RenderManager* renderManager = GetRenderManagerPtr())

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoScript.h"
@@ -127,6 +128,8 @@ public:
     bool DoGUI(int layoutType, int skinMode);
     // The control-id list of this behaviour's OnGUI, made on first use.
     ObjectGUIState& GetObjectGUIState();
+    // This behaviour as the GUI manager calls its clients.
+    GUIManager::GUIObjectWrapper GetGUIClient() { return {this, &GUIListDoGUI, &GUIListObjectGUIState}; }
     // The automatic layout is always on.
     bool GetUseGUILayout() const { return true; }
     // In the GUI manager's list (the script has OnGUI and the component is

@@ -233,6 +233,12 @@ public:
 
     ScriptingClassPtr ClassOfScript(const MonoScript& script) override { return script.GetClass(); }
 
+    int ScriptAssetOf(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&object);
+        return behaviour != nullptr ? behaviour->GetScript().GetInstanceID() : 0;
+    }
+
     bool CollectScriptRequirements(Vexel::GameObject& gameObject, ScriptingClassPtr scriptingClass,
                                    Vexel::AddComponentDataList& toAdd, Vexel::AddComponentDataList& visited,
                                    std::string* error) override

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -31,16 +32,22 @@ Shader* s_DefaultShader = nullptr;
 Shader* s_ClearShader = nullptr;
 std::vector<PPtr<Shader>>* s_ShadersWithErrors = nullptr;
 
-// A device that lost its context rebuilds every shader's programs.
+// A device that lost its context rebuilds every shader's programs. Shaders
+// whose programs failed are switched to the error shader at the end of
+// every frame, also in frames that render no camera.
 void StaticInitializeShaders()
 {
     GetGfxReloadCallbacks().reloadAllShaders = &Shader::ReloadAllShaders;
+    GetPlayerLoopServices().HandleShadersWithErrors = &Shader::HandleShadersWithErrors;
 }
 void StaticCleanupShaders()
 {
     GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();
     if (callbacks.reloadAllShaders == &Shader::ReloadAllShaders)
         callbacks.reloadAllShaders = nullptr;
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    if (services.HandleShadersWithErrors == &Shader::HandleShadersWithErrors)
+        services.HandleShadersWithErrors = nullptr;
     delete s_ShadersWithErrors;
     s_ShadersWithErrors = nullptr;
     // The fallback belongs to this run's built-in error shader. Kept past

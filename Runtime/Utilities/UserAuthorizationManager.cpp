@@ -1,6 +1,8 @@
 // The authorisation state for camera and microphone.
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -33,6 +35,29 @@ void UserAuthorizationManager::SetPendingRequest(int rights, AsyncOperation* wai
 {
     m_PendingRequest = rights;
     m_WaitingOperation = waitingOperation;
+}
+
+Vexel::Component* UserAuthorizationManager::GetAuthorizationDialog()
+{
+    constexpr int kScriptBehaviourClassID = 114;
+    constexpr int kHideInHierarchy = 1;
+    Object* object = m_Dialog;
+    Vexel::GameObject* dialog =
+        IsDerivedFromClass<Vexel::GameObject>(object) ? static_cast<Vexel::GameObject*>(object) : nullptr;
+    if (m_PendingRequest == 0)
+    {
+        m_Dialog = PPtr<Object>();
+        if (dialog != nullptr)
+            Vexel::DestroyObjectHighLevel(dialog, true);
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        dialog = &Vexel::CreateGameObject("", "Transform", "UserAuthorizationDialog", nullptr);
+        m_Dialog = PPtr<Object>(dialog);
+        dialog->SetHideFlags(kHideInHierarchy);
+    }
+    return dialog->QueryComponentExactTypeImplementation(kScriptBehaviourClassID);
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "Platform/Host/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -119,6 +122,113 @@ TEST_F(PlayerTest, StartUpLoadsTheGlobalManagersAndTheFirstSceneBeforeItReturns)
     EXPECT_EQ("Jump", layers->GetLayer(2).name);
     EXPECT_EQ(2.0f, layers->GetLayerCost(2));
     EXPECT_EQ(std::string::npos, text.find("Missing")) << text;
+}
+
+// Old data names some fields as earlier versions stored them: once the
+// engine has started, every class the player registers has told the
+// transfer system those names (the physic material is not one of them).
+TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    struct Rename
+    {
+        const char* typeName;
+        const char* oldName;
+        const char* newName;
+    };
+    const Rename renames[] = {
+        {"Camera", "is ortho graphic", "orthographic"},
+        {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+        {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
+        {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
+        {"MeshFilter", "m_LodMesh", "m_Mesh"},
+        {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+        {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
+        {"GUISkin", "customStyles", "m_CustomStyles"},
+        {"MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier"},
+        {"RectTransform", "m_Position", "m_AnchoredPosition"},
+        {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
+        {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
+        {"AnimationClip", "m_UseCompression", "m_Compressed"},
+        {"AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings"},
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"StateConstant", "m_ID", "m_PathID"},
+        {"Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks"},
+        {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+    };
+    const AllowNameConversions* registry = GetAllowNameConversions();
+    ASSERT_NE(nullptr, registry);
+    for (const Rename& rename : renames)
+    {
+        const AllowNameConversions::OldNames* oldNames = registry->Find(rename.typeName, rename.newName);
+        EXPECT_NE(nullptr, oldNames) << rename.typeName << "." << rename.newName;
+        if (oldNames != nullptr)
+        {
+            EXPECT_EQ(1u, oldNames->count(rename.oldName)) << rename.typeName << "." << rename.newName;
+        }
+    }
+}
+
+// The engine's areas as the player's, but on a device that cannot run it.
+class UnsupportedGPUAreas : public IEngineAreas
+{
+public:
+    explicit UnsupportedGPUAreas(IEngineAreas& areas) : m_Areas(areas) {}
+    void RegisterClasses() override { m_Areas.RegisterClasses(); }
+    bool Start() override { return m_Areas.Start(); }
+    void ReleaseObjectCaches() override { m_Areas.ReleaseObjectCaches(); }
+    std::string CheckGPUSupported() override { return "no programmable shaders"; }
+    void ReportScriptsWithoutClass() override { m_Areas.ReportScriptsWithoutClass(); }
+    void ResetDefaultFont() override { m_Areas.ResetDefaultFont(); }
+    void InputShutdown() override { m_Areas.InputShutdown(); }
+    void Cleanup() override { m_Areas.Cleanup(); }
+
+private:
+    IEngineAreas& m_Areas;
+};
+
+TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReason)
+{
+    WriteFullDataFolder();
+    UnsupportedGPUAreas areas(*GetIEngineAreas());
+    SetIEngineAreas(&areas);
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    StdoutCapture output;
+    EXPECT_FALSE(PlayerInitEngineGraphics(true));
+    const std::string printed = output.Finish();
+    EXPECT_NE(std::string::npos, printed.find("PlayerInitEngineGraphics: GPU not supported; no programmable shaders\n"))
+        << printed;
+    // Nothing of the main data's global managers beyond the settings.
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
+    PlayerCleanup(true, true);
+    InstallEngineAreas();
+}
+
+// The GUI draws with the built-in font once the engine's graphics started,
+// whatever font was the default before.
+TEST_F(PlayerTest, GraphicsStartMakesTheBuiltinFontTheGUIsDefault)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    Font* builtin = GUIStyle::GetBuiltinFont();
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_EQ(builtin, GUIStyle::GetDefaultFont());
+}
+
+// Shut-down stops the platform's input: no sensor sample or touch of the
+// old run is left for a later one.
+TEST_F(PlayerTest, ShutDownDropsTheQueuedSensorSamples)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    iphone::OnDidAccelerate(Vector3f(0, -1, 0), 1.0);
+    ASSERT_FALSE(iphone::GetAccelerations().empty());
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_TRUE(iphone::GetAccelerations().empty());
 }
 
 TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)

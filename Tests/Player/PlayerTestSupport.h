@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Prefs/PlayerPrefs.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerRun.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -69,6 +70,20 @@ protected:
         PlayerLoadFirstLevel();
     }
 
+    // Runs the player headless on the data folder on a screen of width x
+    // height for at most frames frames (a script's quit ends it sooner);
+    // its exit status.
+    int RunHeadless(long frames, int width, int height)
+    {
+        PlayerRunOptions options;
+        options.dataFolder = m_Data.Path();
+        options.batchMode = true;
+        options.frames = frames;
+        options.screenWidth = width;
+        options.screenHeight = height;
+        return RunPlayer(options, m_Data.Path());
+    }
+
     ScopedTempFolder m_Data;
 
     // Every test of the process starts the runtime again after the previous
@@ -84,6 +99,27 @@ protected:
 
 private:
     std::filesystem::path m_SavedDirectory;
+};
+
+// The engine preferences of the process, from its start to its end, in a
+// folder of the test's own: what a test's runs store there (a quality level,
+// a report sent) is neither read by later tests nor left in the user's.
+class ScopedPreferencesFolder
+{
+public:
+    ScopedPreferencesFolder() : m_Persistent("VEXEL_PERSISTENT_DATA_PATH", m_Folder.Path().c_str())
+    {
+        PlayerPrefs::StaticDestroy();
+    }
+    ~ScopedPreferencesFolder() { PlayerPrefs::StaticDestroy(); }
+    ScopedPreferencesFolder(const ScopedPreferencesFolder&) = delete;
+    ScopedPreferencesFolder& operator=(const ScopedPreferencesFolder&) = delete;
+
+    const std::string& Path() const { return m_Folder.Path(); }
+
+private:
+    ScopedTempFolder m_Folder;
+    ScopedEnvironment m_Persistent;
 };
 
 // The live game object of that name, or null.

@@ -85,6 +85,7 @@ void SkinnedMeshRenderer::InitializeClass()
     GameObject::RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDidDeleteMeshMessage, Mesh::kClassID);
     GameObject::RegisterMessageHandler(kClassID, kDidModifyMesh, &OnDidModifyMeshMessage, 0);
     RegisterAllowNameConversion(GetClassStringStatic(), "m_LodMesh", "m_Mesh");
+    RegisterAllowNameConversion(GetClassStringStatic(), "m_Animation", "m_DisableAnimationWhenOffscreen");
     InitializeBlendShapeAnimationBindingInterface();
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 
 using Vexel::GameObject;
 
@@ -22,6 +23,7 @@ MeshFilter::MeshFilter(MemLabelId label, ObjectCreationMode mode) : Vexel::Compo
 void MeshFilter::InitializeClass()
 {
     GameObject::RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponent, Vexel::Component::kClassID);
+    RegisterAllowNameConversion(GetClassStringStatic(), "m_LodMesh", "m_Mesh");
 }
 
 void MeshFilter::OnDidAddComponent(void* receiver, int, MessageData&)

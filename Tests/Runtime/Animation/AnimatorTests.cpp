@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Core/Callbacks.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -1473,6 +1474,44 @@ GenericBinding ScriptBinding(int script, const char* field)
     binding.script = script;
     binding.attribute = Kinetra::crc32(field);
     return binding;
+}
+
+// The tables of script classes are built from the script domain's classes:
+// a reload of the domain forgets them, once the cache has joined its
+// callbacks, and no longer after it has left them.
+TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTables)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    rider = &MakeRider("Rider", *controller);
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    rider->GetGameObject().AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    auto bindLength = [&] {
+        BoundCurve bound;
+        return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
+    };
+
+    InitializeGenericAnimationBindingCache();
+    GlobalCallbacks::Get().afterScriptDomainReload.Invoke();
+    EXPECT_EQ(GetScriptBindingTableCount(), 0u);
+    EXPECT_EQ(bindLength(), kBindFloatValue);
+    EXPECT_EQ(GetScriptBindingTableCount(), 1u);
+    GlobalCallbacks::Get().afterScriptDomainReload.Invoke();
+    EXPECT_EQ(GetScriptBindingTableCount(), 0u);
+    // Built again on the next binding.
+    EXPECT_EQ(bindLength(), kBindFloatValue);
+    EXPECT_EQ(GetScriptBindingTableCount(), 1u);
+    CleanupGenericAnimationBindingCache();
+    EXPECT_EQ(GetScriptBindingTableCount(), 0u);
+    EXPECT_EQ(bindLength(), kBindFloatValue);
+    GlobalCallbacks::Get().afterScriptDomainReload.Invoke();
+    EXPECT_EQ(GetScriptBindingTableCount(), 1u);
+    DidReloadDomain();
 }
 
 TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)

@@ -414,6 +414,7 @@ public:
     MonoScript* FindRuntimeScript(ScriptingClassPtr) override { return nullptr; }
     MonoScript* FindRuntimeScript(const char*) override { return nullptr; }
     ScriptingClassPtr ClassOfScript(const MonoScript&) override { return nullptr; }
+    int ScriptAssetOf(const Object&) override { return 0; }
     bool CollectScriptRequirements(GameObject&, ScriptingClassPtr, Vexel::AddComponentDataList&,
                                    Vexel::AddComponentDataList&, std::string*) override
     {

@@ -1,5 +1,6 @@
 // A stand-in for the graphics and screen services of the settings managers:
-// answers from its fields and records what the managers push.
+// answers from its fields and records what the managers push. The services
+// it replaces come back when it goes.
 #pragma once
 
 #include <vector>
@@ -9,8 +10,8 @@
 class RecordingSettingsServices : public SettingsServicesHook
 {
 public:
-    RecordingSettingsServices() { SetSettingsServicesHook(this); }
-    ~RecordingSettingsServices() override { SetSettingsServicesHook(nullptr); }
+    RecordingSettingsServices() : m_Replaced(GetSettingsServicesHook()) { SetSettingsServicesHook(this); }
+    ~RecordingSettingsServices() override { SetSettingsServicesHook(m_Replaced); }
 
     bool IsGfxDevice() override { return gfxDevice; }
     bool HasSRGBReadWrite() override { return sRGB; }
@@ -44,4 +45,7 @@ public:
     std::vector<float> lodBiases;
     std::vector<int> maximumLODLevels;
     std::vector<ScreenResolutionRequest> requests;
+
+private:
+    SettingsServicesHook* m_Replaced;
 };

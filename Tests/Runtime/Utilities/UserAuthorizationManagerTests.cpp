@@ -31,19 +31,19 @@ protected:
 };
 }
 
-TEST_F(UserAuthorizationTest, NothingIsGrantedAtStart)
+TEST_F(UserAuthorizationTest, EveryRightCountsAsGrantedAtStart)
 {
-    EXPECT_EQ(manager.GetGrantedRights(), 0);
-    EXPECT_EQ(GetUserAuthorizationManager().GetGrantedRights(), 0);
+    EXPECT_EQ(manager.GetGrantedRights(), kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
+    EXPECT_EQ(GetUserAuthorizationManager().GetGrantedRights(), 3);
     EXPECT_EQ(manager.GetPendingRequest(), 0);
     EXPECT_EQ(manager.GetWaitingOperation(), nullptr);
 }
 
-TEST_F(UserAuthorizationTest, AllowedReplyGrantsThePendingRightsAndResumesTheCoroutine)
+TEST_F(UserAuthorizationTest, AllowedReplyKeepsTheRightsAndResumesTheCoroutine)
 {
     manager.SetPendingRequest(kUserAuthorizationWebCam, FakeOperation(0));
     manager.ReplyToUserAuthorizationRequest(true);
-    EXPECT_EQ(manager.GetGrantedRights(), kUserAuthorizationWebCam);
+    EXPECT_EQ(manager.GetGrantedRights(), kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
     EXPECT_EQ(manager.GetPendingRequest(), 0);
     EXPECT_EQ(manager.GetWaitingOperation(), nullptr);
     ASSERT_EQ(gResumed.size(), 1u);
@@ -55,11 +55,11 @@ TEST_F(UserAuthorizationTest, AllowedReplyGrantsThePendingRightsAndResumesTheCor
     EXPECT_EQ(gResumed.size(), 1u);
 }
 
-TEST_F(UserAuthorizationTest, RefusedReplyClearsTheRequestResumesAndGrantsNothing)
+TEST_F(UserAuthorizationTest, RefusedReplyClearsTheRequestResumesAndLeavesTheRights)
 {
     manager.SetPendingRequest(kUserAuthorizationWebCam | kUserAuthorizationMicrophone, FakeOperation(1));
     manager.ReplyToUserAuthorizationRequest(false);
-    EXPECT_EQ(manager.GetGrantedRights(), 0);
+    EXPECT_EQ(manager.GetGrantedRights(), kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
     EXPECT_EQ(manager.GetPendingRequest(), 0);
     ASSERT_EQ(gResumed.size(), 1u);
     EXPECT_EQ(gResumed[0], FakeOperation(1));

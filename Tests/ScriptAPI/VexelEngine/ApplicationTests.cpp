@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "Platform/Host/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -180,6 +182,34 @@ TEST_F(ApplicationTest, CaptureScreenshotQueuesThePathInThePersistentDataFolderW
     UpdateCaptureScreenshot();
     EXPECT_FALSE(IsScreenshotQueued());
     EXPECT_EQ(1, log.Count("Failed to capture screen shot"));
+}
+
+// The sanitizers' allocators end the process on a size no process can have
+// instead of failing the allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VEXEL_APPLICATION_TESTS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXEL_APPLICATION_TESTS_SANITIZED 1
+#endif
+#endif
+
+TEST_F(ApplicationTest, ASupersampledCaptureTooLargeForMemoryFailsTheCaptureOnly)
+{
+#ifdef VEXEL_APPLICATION_TESTS_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator aborts instead of failing";
+#endif
+    ScopedTempFolder folder;
+    // 16 x 16 tiles of a million pixels square: about a petabyte.
+    SetRenderManagerWindowRect(0.0f, 0.0f, 1.0e6f, 1.0e6f);
+    QueueScreenshotPath(folder / "huge.png", 16);
+    ScopedLogCapture log;
+    EXPECT_NO_THROW(UpdateCaptureScreenshot());
+    SetRenderManagerWindowRect(0.0f, 0.0f, 0.0f, 0.0f);
+    FinishAllCaptureScreenshot();
+    EXPECT_FALSE(IsScreenshotQueued());
+    EXPECT_EQ(1, log.Count("Failed to capture screen shot"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "huge.png"));
 }
 
 TEST_F(ApplicationTest, UserAuthorizationReplyGrantsThePendingRights)
