@@ -65,7 +65,8 @@ void BaseRenderer::ApplyCustomProperties(Vexel::Material& material, Shader* shad
     const dynamic_array<float>& values = m_CustomProperties->GetBufferBegin();
     for (const MaterialPropertyBlock::Property& property : m_CustomProperties->GetPropertiesBegin())
     {
-        if (std::find(names.begin(), names.end(), property.nameIndex) == names.end())
+        // A texture's record holds its id, not a value of the state.
+        if (property.texDim != kTexDimNone || std::find(names.begin(), names.end(), property.nameIndex) == names.end())
             continue;
         const Facetry::FastPropertyName name = Facetry::FastPropertyName::FromIndex(property.nameIndex);
         const float* value = values.data() + property.offset;
