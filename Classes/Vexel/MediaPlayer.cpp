@@ -325,7 +325,8 @@ double MediaPlayer::CurrentTime() const
 {
     if (!m_Item)
         return 0;
-    double time = m_TimeAtMark + (m_Rate != 0 ? (HostNow() - m_ClockAtMark) * m_Rate : 0);
+    const bool running = m_Rate != 0 && !m_Opening;
+    double time = m_TimeAtMark + (running ? (HostNow() - m_ClockAtMark) * m_Rate : 0);
     if (m_Item->DurationIsValid() && m_Item->Duration() > 0)
         time = std::min(time, m_Item->Duration());
     return std::max(0.0, time);
@@ -354,14 +355,18 @@ void MediaPlayer::SetRate(float rate)
     }
     else if (m_Ticks)
         m_Ticks->SetPaused(true);
-    // The stream's one voice pauses and plays with the player.
-    if (m_Sound != nullptr)
-    {
-        AudioKit::ChannelGroup* master = nullptr;
-        m_Sound->getMasterChannelGroup(&master);
-        if (master != nullptr)
-            master->setPaused(rate == 0);
-    }
+    PauseSound(rate == 0);
+}
+
+// The stream's one voice pauses and plays with the player.
+void MediaPlayer::PauseSound(bool paused)
+{
+    if (m_Sound == nullptr)
+        return;
+    AudioKit::ChannelGroup* master = nullptr;
+    m_Sound->getMasterChannelGroup(&master);
+    if (master != nullptr)
+        master->setPaused(paused);
 }
 
 void MediaPlayer::SeekToTime(double seconds)
@@ -385,26 +390,60 @@ void MediaPlayer::SeekToTime(double seconds)
     }
 }
 
+// A decoder opening on its own thread; the main thread takes it once it
+// has opened, when the player still waits for this one.
+struct MediaPlayer::PendingOpen
+{
+    std::unique_ptr<MediaKit::MovieDecoder> decoder = std::make_unique<MediaKit::MovieDecoder>();
+    double from = 0;
+    bool opened = false;
+};
+
 void MediaPlayer::OpenItem()
 {
-    if (m_Decoder || !m_Item || !m_Item->Asset() || m_Item->Asset()->Source().empty())
+    if (m_Decoder || m_Opening || !m_Item || !m_Item->Asset() || m_Item->Asset()->Source().empty())
         return;
-    m_Decoder = std::make_unique<MediaKit::MovieDecoder>();
     MediaKit::DecodeOptions options;
     options.audioRate = 44100;
     options.audioChannels = 2;
-    if (!m_Decoder->Open(m_Item->Asset()->Source(), options))
+    const std::string source = m_Item->Asset()->Source();
+    if (m_Item->Asset()->IsFileURL())
     {
-        m_Decoder.reset();
+        auto decoder = std::make_unique<MediaKit::MovieDecoder>();
+        if (decoder->Open(source, options))
+            StartDecoder(std::move(decoder), 0);
         return;
     }
-    if (m_TimeAtMark > 0)
+    auto job = std::make_shared<PendingOpen>();
+    job->from = m_TimeAtMark;
+    m_Opening = job;
+    std::weak_ptr<bool> alive = m_Alive;
+    // The thread touches only the job: the player may be gone, or have
+    // another item, when it is done.
+    std::thread([this, alive, job, source, options] {
+        job->opened = job->decoder->Open(source, options) && (job->from <= 0 || job->decoder->Seek(job->from));
+        PerformOnMainThread([this, alive, job] {
+            if (alive.expired() || m_Opening != job)
+                return;
+            m_Opening.reset();
+            // The clock goes on from where it waited.
+            m_ClockAtMark = HostNow();
+            if (job->opened)
+                StartDecoder(std::move(job->decoder), job->from);
+        });
+    }).detach();
+}
+
+void MediaPlayer::StartDecoder(std::unique_ptr<MediaKit::MovieDecoder> decoder, double openedAt)
+{
+    m_Decoder = std::move(decoder);
+    if (m_TimeAtMark != openedAt)
         m_Decoder->Seek(m_TimeAtMark);
     m_Decoder->Start();
     m_DecoderStarted = true;
     m_HasPicture = false;
-    if (m_Decoder->Info().hasAudio)
-        StartSound();
+    if (m_Decoder->Info().hasAudio && StartSound())
+        PauseSound(m_Rate == 0);
 }
 
 void MediaPlayer::CloseItem()
@@ -415,6 +454,7 @@ void MediaPlayer::CloseItem()
         m_Stream = nullptr;
     }
     m_Decoder.reset();
+    m_Opening.reset();
     m_DecoderStarted = false;
     m_HasPicture = false;
     m_Ticks.reset();

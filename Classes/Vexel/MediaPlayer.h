@@ -156,8 +156,14 @@ public:
     void Pause() { SetRate(0); }
     float Rate() const { return m_Rate; }
     void SetRate(float rate);
-    // Seconds of the current item's time line (0 without an item).
+    // Seconds of the current item's time line (0 without an item). It
+    // stands still while the item opens.
     double CurrentTime() const;
+    // A movie of a network address opens on a thread of its own once the
+    // player first plays it (a slow server would stall the main thread for
+    // as long as it takes): until it has opened (or failed to), the player
+    // has no picture or sound of it and its clock waits.
+    bool OpeningItem() const { return m_Opening != nullptr; }
     void SeekToTime(double seconds);
     void SetAllowsExternalPlayback(bool allows) { m_AllowsExternalPlayback = allows; }
     bool AllowsExternalPlayback() const { return m_AllowsExternalPlayback; }
@@ -173,7 +179,12 @@ public:
 
 private:
     MediaPlayer() = default;
+    struct PendingOpen;
     void OpenItem();
+    // The opened decoder becomes the item's: it starts at the item's time
+    // (the time it was opened at, else a seek), and so does its sound.
+    void StartDecoder(std::unique_ptr<MediaKit::MovieDecoder> decoder, double openedAt);
+    void PauseSound(bool paused);
     void CloseItem();
     bool StartSound();
     static AudioKit::Result ReadSound(AudioKit::Sound* sound, void* data, unsigned int length);
@@ -189,6 +200,7 @@ private:
     bool m_EndPosted = false;
     std::unique_ptr<MediaKit::MovieDecoder> m_Decoder;
     bool m_DecoderStarted = false;
+    std::shared_ptr<PendingOpen> m_Opening;
     MediaKit::VideoFrame m_Picture;
     bool m_HasPicture = false;
     std::unique_ptr<DisplayLink> m_Ticks;

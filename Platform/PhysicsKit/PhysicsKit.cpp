@@ -19,14 +19,15 @@
 #include <string>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "Platform/PhysicsKit/PhysicsKitBackend.h"
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
+#include "Platform/PhysicsKit/PhysicsKitHeightField.h"
 
 namespace PhysicsKit
 {
@@ -148,6 +149,11 @@ std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc
         Backend::KitError("Physics: a height field's materials are not one pair a sample; it is refused");
         return nullptr;
     }
+    if (!desc.tessellation.empty() && desc.tessellation.size() != desc.samples.size())
+    {
+        Backend::KitError("Physics: a height field's tessellation flags are not one a sample; it is refused");
+        return nullptr;
+    }
     auto field = std::make_shared<HeightField>();
     field->nbRows = desc.nbRows;
     field->nbColumns = desc.nbColumns;
@@ -157,6 +163,9 @@ std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc
     for (std::vector<uint8_t>* list : {&field->materials0, &field->materials1})
         for (uint8_t& m : *list)
             m &= 0x7Fu;
+    field->tessellation.reserve(desc.tessellation.size());
+    for (uint8_t flag : desc.tessellation)
+        field->tessellation.push_back(flag != 0 ? 1 : 0);
     return field;
 }
 
@@ -213,16 +222,11 @@ int BulletShape::MaterialAt(const btVector3& local) const
 {
     if (!fieldMaterials)
         return material;
-    // The cell under the point (the edge cells take what lies beyond the
-    // grid), and its triangle: the library cuts a cell from its second
-    // corner along x to its second along z.
+    // The triangle under the point, as its cell's tessellation flag cuts it.
+    size_t sample = 0;
+    const int triangle = static_cast<const KitHeightFieldShape*>(shape.get())->TriangleAt(local, sample);
     const HeightField& field = *fieldMaterials;
-    const float x = local.x() / fieldCell.x(), z = local.z() / fieldCell.z();
-    const float row = std::isfinite(x) ? std::clamp(std::floor(x), 0.0f, float(field.nbRows - 2)) : 0.0f;
-    const float column = std::isfinite(z) ? std::clamp(std::floor(z), 0.0f, float(field.nbColumns - 2)) : 0.0f;
-    const size_t sample = size_t(row) * field.nbColumns + size_t(column);
-    const bool second = (x - row) + (z - column) > 1.0f;
-    const uint8_t low = second ? field.materials1[sample] : field.materials0[sample];
+    const uint8_t low = triangle != 0 ? field.materials1[sample] : field.materials0[sample];
     return int(materialHighBits) << 7 | low;
 }
 
@@ -571,6 +575,9 @@ void KitSwapContactSides(btManifoldPoint& cp)
     cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
 }
 
+void KitPlaceRoundContact(btManifoldPoint& cp, const btVector3& onMesh, const btCollisionObjectWrapper* mesh,
+                          const btCollisionObjectWrapper* other);
+
 // Gives a point between a smooth mesh (its second side) and another shape
 // the surface's normal where it lies on an inner edge. For a sphere, or a
 // capsule's end, the point also moves to where that normal meets the round
@@ -583,8 +590,41 @@ void KitSmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* m
     const btVector3 onMesh = cp.m_positionWorldOnB;
     const btVector3 before = cp.m_normalWorldOnB;
     btAdjustInternalEdgeContacts(cp, mesh, other, partId, index);
-    if (cp.m_normalWorldOnB == before)
+    if (cp.m_normalWorldOnB != before)
+        KitPlaceRoundContact(cp, onMesh, mesh, other);
+}
+
+// Gives a point between a height field's triangle (its second side) and
+// another shape the triangle's own normal, up out of the field: a field is
+// a surface seen from above, and the edges between its triangles are no
+// walls. Left to the library, a box sliding over a flat field meets those
+// edges side-on now and then and is braked or tipped.
+void KitFieldContact(btManifoldPoint& cp, const btCollisionObjectWrapper* field,
+                     const btCollisionObjectWrapper* other)
+{
+    const btCollisionShape* shape = field->getCollisionShape();
+    if (shape == nullptr || shape->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
         return;
+    const btVector3* corners = static_cast<const btTriangleShape*>(shape)->m_vertices1;
+    btVector3 face = field->getWorldTransform().getBasis() * (corners[1] - corners[0]).cross(corners[2] - corners[0]);
+    if (!(face.length2() > 1e-20f))
+        return;
+    face.normalize();
+    if (face.dot(cp.m_normalWorldOnB) > 1.0f - 1e-6f)
+        return;
+    const btVector3 onMesh = cp.m_positionWorldOnB;
+    cp.m_normalWorldOnB = face;
+    cp.m_distance1 = (cp.m_positionWorldOnA - onMesh).dot(face);
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - face * cp.m_distance1;
+    cp.m_localPointB = field->getWorldTransform().invXform(cp.m_positionWorldOnB);
+    KitPlaceRoundContact(cp, onMesh, field, other);
+}
+
+// A point whose normal was changed, with a sphere or a capsule's end on its
+// first side, moves under the round shape's centre (see above).
+void KitPlaceRoundContact(btManifoldPoint& cp, const btVector3& onMesh, const btCollisionObjectWrapper* mesh,
+                          const btCollisionObjectWrapper* other)
+{
     const btTransform& frame = other->getWorldTransform();
     btVector3 centre = frame.getOrigin();
     float radius = 0.0f;
@@ -637,6 +677,14 @@ bool KitMaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
     {
         KitSwapContactSides(cp);
         KitSmoothMeshContact(cp, wrap0, wrap1, partId0, index0);
+        KitSwapContactSides(cp);
+    }
+    else if (s1->type == kShapeHeightField)
+        KitFieldContact(cp, wrap1, wrap0);
+    else if (s0->type == kShapeHeightField)
+    {
+        KitSwapContactSides(cp);
+        KitFieldContact(cp, wrap0, wrap1);
         KitSwapContactSides(cp);
     }
     return true;
@@ -929,7 +977,8 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
         if (field == nullptr || field->nbRows < 2 || field->nbColumns < 2 ||
             field->samples.size() != size_t(field->nbRows) * field->nbColumns ||
             field->materials0.size() != field->materials1.size() ||
-            (!field->materials0.empty() && field->materials0.size() != field->samples.size()))
+            (!field->materials0.empty() && field->materials0.size() != field->samples.size()) ||
+            (!field->tessellation.empty() && field->tessellation.size() != field->samples.size()))
         {
             KitError("Physics: a height-field shape has no usable height field; the shape is refused");
             return nullptr;
@@ -948,36 +997,16 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
             KitError("Physics: a height field's height scale is not finite; the shape is refused");
             return nullptr;
         }
-        // The library reads the grid with x fastest: sample (row, column)
-        // goes to column · rows + row.
         const uint32_t rows = field->nbRows;
         const uint32_t columns = field->nbColumns;
-        s->heights.resize(field->samples.size());
-        float low = FLT_MAX;
-        float high = -FLT_MAX;
-        for (uint32_t r = 0; r < rows; ++r)
-            for (uint32_t c = 0; c < columns; ++c)
-            {
-                const float h = float(field->samples[size_t(r) * columns + c]) * desc.heightScale;
-                s->heights[size_t(c) * rows + r] = h;
-                low = std::min(low, h);
-                high = std::max(high, h);
-            }
-        auto terrain = std::make_unique<btHeightfieldTerrainShape>(static_cast<int>(rows), static_cast<int>(columns),
-                                                                   s->heights.data(), low, high, 1, false);
-        terrain->setLocalScaling(btVector3(rowScale, 1.0f, columnScale));
-        auto frame = std::make_unique<btCompoundShape>(false, 1);
-        btTransform centre;
-        centre.setIdentity();
-        centre.setOrigin(btVector3(0.5f * float(rows - 1) * rowScale, 0.5f * (low + high),
-                                   0.5f * float(columns - 1) * columnScale));
-        frame->addChildShape(centre, terrain.get());
-        s->inner = std::move(terrain);
-        s->shape = std::move(frame);
+        std::vector<float> heights(field->samples.size());
+        for (size_t i = 0; i < heights.size(); ++i)
+            heights[i] = float(field->samples[i]) * desc.heightScale;
+        s->shape = std::make_unique<KitHeightFieldShape>(rows, columns, std::move(heights), field->tessellation,
+                                                         btVector3(rowScale, 1.0f, columnScale));
         if (!field->materials0.empty())
         {
             s->fieldMaterials = desc.heightField;
-            s->fieldCell = btVector3(rowScale, 1.0f, columnScale);
             s->materialHighBits = desc.materialIndexHighBits;
         }
         break;

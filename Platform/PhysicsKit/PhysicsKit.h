@@ -969,13 +969,18 @@ std::shared_ptr<const CCDSkeleton> CreateCCDSkeleton(const std::vector<Vec3>& po
 // --- height fields ------------------------------------------------------
 
 // A grid of 16-bit height samples: rows run along x, columns along z, and
-// sample (row, column) is samples[row · nbColumns + column]. Each sample
-// may carry the materials of the two triangles of the cell that starts at
-// it (towards the next row and column): materials0[i] for the triangle at
-// the sample's corner, materials1[i] for the other, each the low 7 bits of
-// a material index (the shape's materialIndexHighBits give the rest). A
-// field without them (both empty) leaves its shape's own material to its
-// contacts.
+// sample (row, column) is samples[row · nbColumns + column]. The cell that
+// starts at a sample (towards the next row and column) is cut into two
+// triangles as the sample's tessellation flag says: set, along the diagonal
+// from the sample to the one a row and a column on; clear, along the other
+// (from the next row's sample to the next column's). A field without flags
+// (empty) has every flag clear. Each sample may carry the materials of its
+// cell's two triangles: materials0[i] for the first, materials1[i] for the
+// other, each the low 7 bits of a material index (the shape's
+// materialIndexHighBits give the rest). The first triangle of a cell cut
+// from its sample is the one towards the next row; of a cell cut the other
+// way, the one at the sample's corner. A field without materials (both
+// empty) leaves its shape's own material to its contacts.
 struct HeightFieldDesc
 {
     uint32_t nbRows = 0;
@@ -983,6 +988,7 @@ struct HeightFieldDesc
     std::vector<int16_t> samples;
     std::vector<uint8_t> materials0;
     std::vector<uint8_t> materials1;
+    std::vector<uint8_t> tessellation;
 };
 
 struct HeightField
@@ -992,12 +998,13 @@ struct HeightField
     std::vector<int16_t> samples;
     std::vector<uint8_t> materials0;
     std::vector<uint8_t> materials1;
+    std::vector<uint8_t> tessellation;  // one flag (0 or 1) a sample, or empty
 };
 
 // Null (with a message) for fewer than two rows or columns, a grid beyond
 // the kit's limit, a sample count other than rows × columns, or material
-// lists of another count (both empty is none); of each material only its
-// low 7 bits are kept.
+// or tessellation lists of another count (empty is none); of each material
+// only its low 7 bits are kept, and any non-zero flag is set.
 std::shared_ptr<const HeightField> CreateHeightField(const HeightFieldDesc& desc);
 
 // Fills a shape description with a cooked mesh (a convex shape or a

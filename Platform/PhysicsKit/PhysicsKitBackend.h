@@ -84,15 +84,9 @@ public:
     // A smooth mesh's angles between neighbouring triangles, by which a
     // contact on an inner edge takes the surface's normal.
     std::unique_ptr<btTriangleInfoMap> edgeInfo;
-    // A height field's heights in the library's order, and the field itself
-    // inside the shape: the library centres a field on its bounds, the kit's
-    // frame starts at its first sample.
-    std::vector<float> heights;
-    std::unique_ptr<btCollisionShape> inner;
-    // A height field whose samples carry materials, the size of its cells
-    // (x and z), and the high bits of its triangles' material indices.
+    // A height field whose samples carry materials, and the high bits of its
+    // triangles' material indices.
     std::shared_ptr<const HeightField> fieldMaterials;
-    btVector3 fieldCell{1.0f, 1.0f, 1.0f};
     uint16_t materialHighBits = 0;
     // A static shape's own object; a body's shapes share the body.
     std::unique_ptr<btCollisionObject> object;

@@ -519,14 +519,7 @@ void BulletCloth::CollideWithShape(const BulletShape& shape, float dt)
     const int count = m_Body->m_nodes.size();
     const bool field = shape.type == kShapeHeightField;
     const bool mesh = shape.type == kShapeMesh || field;
-    const btConcaveShape* concave = nullptr;
-    btTransform concaveFrame = frame;
-    if (mesh)
-    {
-        concave = static_cast<const btConcaveShape*>(field ? shape.inner.get() : shape.shape.get());
-        if (field)
-            concaveFrame = frame * static_cast<const btCompoundShape*>(shape.shape.get())->getChildTransform(0);
-    }
+    const btConcaveShape* concave = mesh ? static_cast<const btConcaveShape*>(shape.shape.get()) : nullptr;
     ClothTriangleCollector triangles;
     for (int i = 0; i < count; ++i)
     {
@@ -566,8 +559,8 @@ void BulletCloth::CollideWithShape(const BulletShape& shape, float dt)
         }
         // Triangles: from the side the vertex came from (a height field
         // from above), so a fast vertex is not pushed on through.
-        btVector3 p = concaveFrame.invXform(n.m_x);
-        const btVector3 q = concaveFrame.invXform(n.m_q);
+        btVector3 p = frame.invXform(n.m_x);
+        const btVector3 q = frame.invXform(n.m_q);
         btVector3 qlo = p, qhi = p;
         qlo.setMin(q);
         qhi.setMax(q);
@@ -608,8 +601,8 @@ void BulletCloth::CollideWithShape(const BulletShape& shape, float dt)
                 distance = away.length();
                 normal = distance > 1e-7f ? away / distance : outward;
             }
-            if (PushOut(i, concaveFrame.getBasis() * normal, distance, shape, dt))
-                p = concaveFrame.invXform(n.m_x);
+            if (PushOut(i, frame.getBasis() * normal, distance, shape, dt))
+                p = frame.invXform(n.m_x);
         }
     }
 }

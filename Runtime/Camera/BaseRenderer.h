@@ -97,6 +97,12 @@ public:
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
     // Hashes the block's values (0 without a block) and keeps the result.
     uint32_t ComputeCustomPropertiesHash();
+    // Before the renderer is drawn with a material: the values of its block
+    // that the shader's sub-shader feeds to its fixed-function state are
+    // written into the material (colours, floats and matrices; other shapes
+    // are not). Nothing without a block, or for a sub-shader that reads no
+    // property there.
+    void ApplyCustomProperties(Vexel::Material& material, Shader* shader, int subShaderIndex) const;
 
     // Low 16 bits the sorting layer's value, high 16 bits the sorting order.
     uint32_t GetLayeringData() const { return m_LayeringData; }

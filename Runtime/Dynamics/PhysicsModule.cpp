@@ -221,13 +221,16 @@ bool ConvertHeightFieldDesc(const NxHeightFieldDesc& description, PhysicsKit::He
     out.samples.resize(count);
     out.materials0.resize(count);
     out.materials1.resize(count);
+    out.tessellation.resize(count);
     // Each sample carries its cell's two triangles' materials (the low 7
-    // bits of their indices) beside its height.
+    // bits of their indices) and the diagonal the cell is cut along beside
+    // its height.
     for (size_t i = 0; i < count; ++i)
     {
         const uint32_t sample = description.samples[i];
         out.samples[i] = static_cast<int16_t>(sample & 0xFFFFu);
         out.materials0[i] = static_cast<uint8_t>((sample >> 16) & 0x7Fu);
+        out.tessellation[i] = static_cast<uint8_t>((sample >> 23) & 1u);
         out.materials1[i] = static_cast<uint8_t>((sample >> 24) & 0x7Fu);
     }
     return true;

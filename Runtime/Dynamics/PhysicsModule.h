@@ -38,9 +38,9 @@ public:
     std::shared_ptr<const PhysicsKit::HeightField> field;
 };
 
-// The kit's grid of a description: the heights of the 16-bit format's
-// samples. False for another format, a stride other than one sample, or no
-// samples.
+// The kit's grid of a description: the heights, materials and
+// tessellation flags of the 16-bit format's samples. False for another
+// format, a stride other than one sample, or no samples.
 bool ConvertHeightFieldDesc(const NxHeightFieldDesc& description, PhysicsKit::HeightFieldDesc& out);
 
 class PhysicsModule final : public IPhysics

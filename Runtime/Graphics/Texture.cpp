@@ -29,6 +29,30 @@ void ReloadDependents(bool unload, bool load)
         gReloadProcedural(unload, load);
     Sprite::ReloadAll();
 }
+
+// The environments that bind a texture take its UV scale and mip bias and
+// join its user list through this. Installed as soon as the texture classes
+// are part of the program: an environment can only be given a texture once
+// there is one.
+class TextureUsers final : public Facetry::ITextureUsers
+{
+public:
+    Vector2f GetUVScale(const Texture& texture) const override
+    {
+        return Vector2f(texture.GetUVScaleX(), texture.GetUVScaleY());
+    }
+    float GetMipBias(const Texture& texture) const override { return texture.GetMipMapBias(); }
+    void AddUser(const Texture& texture, Facetry::TexEnv& env) const override
+    {
+        const_cast<Texture&>(texture).AddTexEnvUser(&env);
+    }
+    void RemoveUser(const Texture& texture, Facetry::TexEnv& env) const override
+    {
+        const_cast<Texture&>(texture).RemoveTexEnvUser(&env, static_cast<int>(env.GetUserIndex()));
+    }
+};
+// Never destroyed: environments may leave their lists at the process's end.
+[[maybe_unused]] const bool gTextureUsersInstalled = (Facetry::SetITextureUsers(new TextureUsers()), true);
 } // namespace
 
 // --- TextureSettings ---
@@ -107,6 +131,8 @@ Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label,
 Texture::~Texture()
 {
     Texture::MainThreadCleanup();
+    // An environment may have bound the texture after its clean-up.
+    ClearTexEnvUsers();
 }
 
 bool Texture::MainThreadCleanup()

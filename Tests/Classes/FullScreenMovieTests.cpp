@@ -386,7 +386,8 @@ TEST_F(FullScreenMovieTest, AMovieFromAServerPlaysOverHTTPAndHTTPS)
         RunPendingTurnWork();
         MoviePlayerController* player = context->moviePlayer();
         ASSERT_NE(nullptr, player);
-        ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+        // Its clock runs once the movie has opened.
+        ASSERT_TRUE(TurnUntil([&] { return player->isPlaying() && !player->view().player()->OpeningItem(); }));
         RefreshShowing(19);  // 0.32 s: frame 3
         const std::vector<uint8_t> middle = Shown(240, 200);
         ASSERT_EQ(3u, middle.size());
@@ -425,7 +426,7 @@ TEST_F(FullScreenMovieTest, AMovieWhoseServerStopsMidFileEndsAsAnErrorBeforeItsL
     RunPendingTurnWork();
     MoviePlayerController* player = context->moviePlayer();
     ASSERT_NE(nullptr, player);
-    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying(); }));
+    ASSERT_TRUE(TurnUntil([&] { return player->isPlaying() && !player->view().player()->OpeningItem(); }));
     RefreshShowing(19);
     const std::vector<uint8_t> middle = Shown(240, 200);
     ASSERT_EQ(3u, middle.size());

@@ -5,13 +5,18 @@
 // end and its message; seeks in whole seconds; the sound's volume through
 // the audio mix; the reports for URLs and files that cannot be played; an
 // audio route change that resumes a paused texture player; playing into a
-// view; unloading.
+// view; unloading; a movie of a slow server, which opens while the frames
+// go on.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
+#include "Tests/Support/LoopbackHTTPServer.h"
 #include "Tests/Support/Media/MovieMaker.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
@@ -259,5 +265,86 @@ TEST_F(VideoPlayerTest, PlayingIntoAViewMakesItTheViewsPlayer)
     EXPECT_EQ(0, player.videoWidth());
     EXPECT_EQ(0.0f, player.durationSeconds());
     EXPECT_FALSE(player.playToTexture());
+}
+// The server answers at once while the movie loads, then holds back its
+// answer to the player (at most 3 s) until the test lets it go: the player
+// plays at once and the frames keep coming while the movie opens, its clock
+// waiting; once the server answers, the movie plays from its start.
+TEST_F(VideoPlayerTest, AMovieFromASlowServerOpensWhileTheFramesGoOn)
+{
+    std::ifstream file(m_Path, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(body.empty());
+    std::mutex lock;
+    std::condition_variable changed;
+    bool slow = false, answer = false;
+    LoopbackHTTPServer server([&](const LoopbackRequest&, const LoopbackHTTPServer::Writer& write) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait_for(guard, std::chrono::seconds(3), [&] { return !slow || answer; });
+        }
+        write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    });
+    VideoPlayer player;
+    CountingDelegate delegate;
+    player.setDelegate(&delegate);
+    ASSERT_TRUE(player.loadVideo(server.URL("/movies/intro.mkv")));
+    ASSERT_TRUE(TurnUntil([&] { return delegate.ready > 0; }));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        slow = true;
+    }
+    VideoPlayerView view(0, 0, 64, 48);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.playToView(&view));
+    EXPECT_TRUE(player.isPlaying());
+    Refresh(30);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.5) << "the frames waited for the server";
+    EXPECT_TRUE(player.player()->OpeningItem());
+    EXPECT_EQ(nullptr, player.player()->CurrentPicture());
+    EXPECT_EQ(0.0, player.player()->CurrentTime());
+
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        answer = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(TurnUntil([&] { return !player.player()->OpeningItem(); }));
+    Refresh(25);
+    const MediaKit::VideoFrame* picture = view.player()->CurrentPicture();
+    ASSERT_NE(nullptr, picture);
+    const uint8_t* p = &picture->pixels[(40 * 64 + 5) * 4];
+    EXPECT_EQ(4, moviemaker::FrameFromColour(p[2], p[1], p[0]));
+    player.unloadPlayer();
+    view.setPlayer(nullptr);
+
+    // A player let go while its movie opens: the opening ends unseen.
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        slow = answer = false;
+    }
+    {
+        VideoPlayer gone;
+        gone.setDelegate(&delegate);
+        delegate.ready = 0;
+        ASSERT_TRUE(gone.loadVideo(server.URL("/movies/intro.mkv")));
+        ASSERT_TRUE(TurnUntil([&] { return delegate.ready > 0; }));
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            slow = true;
+        }
+        ASSERT_TRUE(gone.playToTexture());
+        Refresh(3);
+        EXPECT_TRUE(gone.player()->OpeningItem());
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        answer = true;
+    }
+    changed.notify_all();
+    for (int i = 0; i < 50; ++i)
+        Refresh(1);
 }
 }  // namespace

@@ -67,6 +67,7 @@ public:
     int GetTag(int tagID) const;
     unsigned GetChannels() const { return m_Channels; }
     dynamic_array<int>& GetCollectedProperties() { return m_CollectedProperties; }
+    const dynamic_array<int>& GetCollectedProperties() const { return m_CollectedProperties; }
     int GetLOD() const { return m_LOD; }
     void SetLOD(int lod) { m_LOD = lod; }
     unsigned GetRenderingPaths() const { return m_RenderingPaths; }

@@ -20,7 +20,11 @@ namespace Facetry
 namespace
 {
 TexEnv* s_DefaultTexEnvs = nullptr;
+const ITextureUsers* s_TextureUsers = nullptr;
 }  // namespace
+
+void SetITextureUsers(const ITextureUsers* users) { s_TextureUsers = users; }
+const ITextureUsers* GetITextureUsers() { return s_TextureUsers; }
 
 void CreateDefaultTexEnvs()
 {
@@ -65,6 +69,18 @@ TexEnv::TexEnv(const TexEnv& other)
       m_ScaleOffset(other.m_ScaleOffset), m_IdentityMatrix(other.m_IdentityMatrix), m_TexGen(other.m_TexGen),
       m_DefaultTexture(other.m_DefaultTexture)
 {
+    if (other.m_Texture != nullptr && s_TextureUsers != nullptr)
+        s_TextureUsers->AddUser(*other.m_Texture, *this);
+}
+
+TexEnv::~TexEnv() { LeaveTextureUsers(); }
+
+void TexEnv::LeaveTextureUsers()
+{
+    if (m_Texture != nullptr && s_TextureUsers != nullptr)
+        s_TextureUsers->RemoveUser(*m_Texture, *this);
+    m_Texture = nullptr;
+    m_UserIndex = 0;
 }
 
 void TexEnv::SetMatrixName(FastPropertyName name)
@@ -152,7 +168,19 @@ void TexEnv::SetTextureInfo(TextureID texture, TextureDimension dimension, const
     m_BoundDimension = dimension;
     m_UVScale = Vector2f(1.0f, 1.0f);
     m_MipBias = 0.0f;
-    if (textureObject != nullptr && m_DeclaredDimension != kTexDimAny && dimension != m_DeclaredDimension)
+    if (textureObject == nullptr)
+        return;
+    if (s_TextureUsers != nullptr)
+    {
+        m_UVScale = s_TextureUsers->GetUVScale(*textureObject);
+        m_MipBias = s_TextureUsers->GetMipBias(*textureObject);
+        if (m_Texture != textureObject)
+        {
+            LeaveTextureUsers();
+            s_TextureUsers->AddUser(*textureObject, *this);
+        }
+    }
+    if (m_DeclaredDimension != kTexDimAny && dimension != m_DeclaredDimension)
         ErrorString(Format("Error assigning %s texture to %s texture property: Dimensions must match",
                            GetTextureDimensionName(dimension), GetTextureDimensionName(m_DeclaredDimension)));
 }
@@ -162,8 +190,7 @@ void TexEnv::OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScal
     m_EffectiveTextureID = texture;
     m_MipBias = 0.0f;
     m_UVScale = Vector2f(uvScaleX, uvScaleY);
-    m_Texture = nullptr;
-    m_UserIndex = 0;
+    LeaveTextureUsers();
     m_ScaleOffsetValue = nullptr;
 }
 

@@ -4,10 +4,12 @@
 // offset, and the texture-coordinate generation mode. The graphics device
 // reads environments when it sets up texture stages (PrepareData).
 //
-// Binding happens by device texture id; the texture-object side (a texture's
-// list of the environments that reference it, whose UV scale and mip bias
-// changes reach them) comes with the texture classes, which call
-// TextureUVScaleChanged and TextureMipBiasChanged.
+// Binding happens by device texture id; binding a texture object also takes
+// its UV scale and mip bias and puts the environment in the texture's list
+// of the environments that reference it, so that the texture's later
+// changes reach it (the texture calls TextureUVScaleChanged and
+// TextureMipBiasChanged). The texture classes lie above this library and
+// reach it through ITextureUsers.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,24 @@ class Texture;
 namespace Facetry
 {
 class PropertySheet;
+class TexEnv;
+
+// What the texture classes answer for the environments that bind their
+// textures: a texture's UV scale and mip bias, and its user list. The
+// texture classes install it; until then an environment binds ids alone.
+class ITextureUsers
+{
+public:
+    virtual ~ITextureUsers() = default;
+    virtual Vector2f GetUVScale(const Texture& texture) const = 0;
+    virtual float GetMipBias(const Texture& texture) const = 0;
+    // The list is the texture's bookkeeping, not its content: a texture
+    // bound as a constant one still takes its users.
+    virtual void AddUser(const Texture& texture, TexEnv& env) const = 0;
+    virtual void RemoveUser(const Texture& texture, TexEnv& env) const = 0;
+};
+void SetITextureUsers(const ITextureUsers* users);
+const ITextureUsers* GetITextureUsers();
 
 class TexEnv
 {
@@ -33,9 +53,12 @@ public:
     // The same with both the bound and the declared dimension dimension.
     explicit TexEnv(TextureDimension dimension);
     // A copy of everything but the owner sheet and the scale-and-offset
-    // vector pointer, which start null.
+    // vector pointer, which start null; a copy of an environment in a
+    // texture's user list joins that list too.
     TexEnv(const TexEnv& other);
     TexEnv& operator=(const TexEnv&) = delete;
+    // Leaves its texture's user list.
+    ~TexEnv();
 
     void SetTexGen(TexGenMode mode) { m_TexGen = mode; }
     // Values within 1e-6 of the neutral (1 for a scale, 0 for an offset)
@@ -50,12 +73,15 @@ public:
     // property's "_ST" companion vector (may be null). A texture id of 0
     // draws with the property's default texture. textureObject is the
     // texture the id belongs to, null for an id alone (render targets,
-    // lightmaps); with one, dimension is that texture's own, and a texture
-    // of another dimension than the property declares is bound all the
-    // same after an error.
+    // lightmaps); with one, dimension is that texture's own, the UV scale
+    // and mip bias are the texture's, the environment moves to its user
+    // list, and a texture of another dimension than the property declares
+    // is bound all the same after an error. Without one the UV scale is
+    // (1, 1), the bias 0, and a user list it is in keeps it.
     void SetTextureInfo(TextureID texture, TextureDimension dimension, const Texture* textureObject,
                         Vector4f* scaleOffsetValue);
-    // The GUI's override: draws with texture at UV scale (x, y) and no bias.
+    // The GUI's override: draws with texture at UV scale (x, y) and no bias,
+    // out of any texture's user list.
     void OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScaleY);
     void TextureMipBiasChanged(float bias);
     void TextureUVScaleChanged(float x, float y);
@@ -98,6 +124,7 @@ public:
 
 private:
     void RewritePlacementMatrix();
+    void LeaveTextureUsers();
 
     // Both written by PrepareProperties when it substitutes the default
     // texture.

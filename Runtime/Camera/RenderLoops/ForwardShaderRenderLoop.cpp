@@ -657,6 +657,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* mainShadowMap, boo
         SetObjectScale(device, cold.lodFade, cold.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, cold.subShaderIndex);
 
         if (passType == Facetry::kPassForwardAdd)
         {

@@ -317,6 +317,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFrameBu
         SetObjectScale(device, data.lodFade, data.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, data.subShaderIndex);
         if (runCount == 0)
         {
             if (lightmaps != nullptr)

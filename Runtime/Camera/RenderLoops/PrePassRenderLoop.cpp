@@ -585,6 +585,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, subShader);
 
         int base = 0xC0;
         if (sub->GetValidPassCount() > 0)
@@ -637,6 +638,7 @@ void PrePassRenderLoop::RenderDepthOnly()
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, subShader);
         for (int pass = 0; pass < sub->GetValidPassCount(); ++pass)
         {
             if (PassType(*sub, pass) != Facetry::kPassPrepassBase)
@@ -690,6 +692,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, subShader);
         for (int pass = 0; pass < sub->GetValidPassCount(); ++pass)
         {
             if (PassType(*sub, pass) != Facetry::kPassPrepassFinal)

@@ -94,6 +94,7 @@ void PerformRenderingReplacement(Camera&, const Matrix4x4f& worldToCamera, Rende
         BaseRenderer& renderer = *node.renderer;
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        renderer.ApplyCustomProperties(*entry.material, entry.shader, entry.subShaderIndex);
         const int passes = PassCountOf(*entry.shader, entry.subShaderIndex);
         for (int pass = 0; pass < passes; ++pass)
         {

@@ -103,13 +103,15 @@ RenderTexture* CollectShadows(Camera& camera, const std::vector<ShadowReceiver>&
         renderer.GetWorldAABB();
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
+        Shader* shader = receiver.material->GetShader();
+        const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
+        renderer.ApplyCustomProperties(*receiver.material, shader, subShader);
         const uint32_t custom = renderer.GetCustomPropertiesHash();
         const uint32_t stateKey = key.key & ~0x3FFFu;
         if (!havePass || stateKey != previousKey || key.materialSortWord != previousMaterial ||
             custom != previousCustom)
         {
-            Shader* shader = receiver.material->GetShader();
-            channels = receiver.material->SetShadowCollectorPassWithShader(shader, shader->GetActiveSubShaderIndex());
+            channels = receiver.material->SetShadowCollectorPassWithShader(shader, subShader);
             havePass = true;
         }
         previousKey = stateKey;

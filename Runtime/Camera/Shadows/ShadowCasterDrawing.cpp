@@ -77,6 +77,10 @@ int RenderCasters(int cascade, const ShadowCasters& casters, const ShadowCasterP
         const ShadowCasterPartData& part = parts[entry.partIndex];
         BaseRenderer* renderer = casters[entry.casterIndex].node->renderer;
         renderer->GetWorldAABB();
+        // The renderer's own values reach the material before its pass is
+        // set: a renderer whose block differs from the last one's sets the
+        // pass again below.
+        renderer->ApplyCustomProperties(*part.material, part.shader, part.subShaderIndex);
         const uint32_t custom = renderer->GetCustomPropertiesHash();
         const uint32_t stateKey = entry.key & ~0x3FFFu;
         if (stateKey != previousKey || entry.passHash != previousHash || custom != previousCustom)

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/TestQuadRenderer.h"
 
@@ -269,6 +270,38 @@ TEST_P(VertexLitTest, TheRenderingPathPicksTheLoopOfBothPhases)
         DoRenderLoop(*loop, c.path, m_Cull, true);
         EXPECT_EQ(ReadTarget(nullptr, 32, 32), c.expected) << "path " << c.path << " queue " << c.queue;
         EXPECT_EQ(ReadTarget(nullptr, 2, 2), Pixel(0, 0, 0, 255)) << "path " << c.path;
+        CleanupAfterRenderLoop(*loop);
+    }
+    DeleteRenderLoop(loop);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// A pass whose colour is a material property, in both loops: each quad
+// draws with the colour its own property block gives, whichever quad drew
+// before it.
+TEST_P(VertexLitTest, EachRendererDrawsWithTheValuesOfItsOwnPropertyBlock)
+{
+    Vexel::Material* material = MaterialFor(
+        "Shader \"Test/Tinted\" { Properties { _Color (\"Tint\", Color) = (1, 1, 1, 1) } SubShader { "
+        "Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting Off Color [_Color] } "
+        "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Lighting Off Color [_Color] } } }");
+    const Facetry::FastPropertyName color("_Color");
+    MaterialPropertyBlock red, green;
+    red.AddPropertyColor(color, ColorRGBAf(1, 0, 0, 1));
+    green.AddPropertyColor(color, ColorRGBAf(0, 1, 0, 1));
+    TestQuadRenderer left("left", nullptr), right("right", nullptr);
+    left.materials = right.materials = {material};
+    left.SetCustomProperties(&red);
+    right.SetCustomProperties(&green);
+    AddEntry(left, Vector3f(-1.5f, 0, 5), 1.0f, 2000);
+    AddEntry(right, Vector3f(1.5f, 0, 5), 1.0f, 2000);
+    RenderLoop* loop = CreateRenderLoop(*m_Camera);
+    for (const int path : {kRenderPathVertex, kRenderPathForward})
+    {
+        Fill(nullptr, 0, 0, 0);
+        DoRenderLoop(*loop, path, m_Cull, true);
+        EXPECT_EQ(ReadTarget(nullptr, 17, 32), Pixel(255, 0, 0, 255)) << "path " << path;
+        EXPECT_EQ(ReadTarget(nullptr, 47, 32), Pixel(0, 255, 0, 255)) << "path " << path;
         CleanupAfterRenderLoop(*loop);
     }
     DeleteRenderLoop(loop);

@@ -38,6 +38,12 @@ public:
     int GetDistanceSortPriority() const override { return priority; }
 
     void SetLayering(uint32_t word) { m_LayeringData = word; }
+    // A property block of its own (not owned), with its hash.
+    void SetCustomProperties(MaterialPropertyBlock* block)
+    {
+        m_CustomProperties = block;
+        ComputeCustomPropertiesHash();
+    }
     void SetLightmap(uint8_t index) { m_LightmapIndex = index; }
 
     // A visible node at position, scaled, with its world box.

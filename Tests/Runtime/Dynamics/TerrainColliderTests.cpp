@@ -13,6 +13,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -77,6 +78,61 @@ TEST_F(TerrainColliderTest, ARayDownHitsTheHeightMapsHeightAtEverySample)
     EXPECT_NEAR(origin.y + heightmap.GetInterpolatedHeight(7.0f / 32.0f, 9.0f / 32.0f), hit.m_Point.y, 0.2f);
     EXPECT_FALSE(CastDown(origin.x - 0.5f, origin.z + 1.0f, hit));
     EXPECT_FALSE(CastDown(origin.x + 33.0f, origin.z + 1.0f, hit));
+}
+
+TEST_F(TerrainColliderTest, ABallOnASlopedCellRestsOnTheSurfaceTheTerrainsHeightQueryGivesOnEitherSideOfItsDiagonal)
+{
+    // Samples alternate low and high like a chequerboard, so every cell's
+    // two diagonals are 2.4 m apart in height: a collider cutting its cells
+    // along the other diagonal puts the ball a metre off the drawn surface.
+    TerrainData& data = *NewObject<TerrainData>();
+    std::vector<int16_t> heights(17 * 17);
+    for (int x = 0; x < 17; ++x)
+        for (int y = 0; y < 17; ++y)
+            heights[size_t(x) * 17 + size_t(y)] = int16_t((x + y) % 2 == 0 ? 2000 : 10000);
+    data.GetHeightmap().SetHeights(17, heights, Vector3f(2.0f, 10.0f, 2.0f));
+    const Vector3f origin(-10, 3, 5);
+    ASSERT_NE(nullptr, MakeTerrain(origin, &data).GetShape());
+    const Heightmap& heightmap = data.GetHeightmap();
+    // The drawn height at a point of the terrain's frame (metres).
+    auto drawn = [&](float x, float z) { return heightmap.GetInterpolatedHeight(x / 32.0f, z / 32.0f); };
+
+    struct Spot
+    {
+        const char* name;
+        float x, z;  // in the terrain's frame: cell (x / 2, z / 2), fractions as given
+    };
+    const float radius = 0.1f;
+    for (const Spot& spot : {Spot{"towards the next row, high first corner", 2.0f * 3.7f, 2.0f * 4.25f},
+                             Spot{"towards the next column, high first corner", 2.0f * 6.2f, 2.0f * 9.75f},
+                             Spot{"towards the next row, low first corner", 2.0f * 8.75f, 2.0f * 2.3f},
+                             Spot{"towards the next column, low first corner", 2.0f * 10.25f, 2.0f * 12.7f}})
+    {
+        SCOPED_TRACE(spot.name);
+        RaycastHit hit;
+        ASSERT_TRUE(CastDown(origin.x + spot.x, origin.z + spot.z, hit));
+        EXPECT_NEAR(origin.y + drawn(spot.x, spot.z), hit.m_Point.y, 0.01f);
+
+        // The drawn surface's normal there (from its height query), and
+        // gravity straight into it, so that a ball on the drawn slope
+        // neither rolls nor slides.
+        const float e = 0.01f;
+        const float slopeX = (drawn(spot.x + e, spot.z) - drawn(spot.x - e, spot.z)) / (2.0f * e);
+        const float slopeZ = (drawn(spot.x, spot.z + e) - drawn(spot.x, spot.z - e)) / (2.0f * e);
+        ASSERT_GT(std::fabs(slopeX) + std::fabs(slopeZ), 0.5f) << "a sloped cell";
+        const Vector3f normal = Normalize(Vector3f(-slopeX, 1.0f, -slopeZ));
+        manager->SetGravity(normal * -9.81f);
+        const Vector3f surface(spot.x, drawn(spot.x, spot.z), spot.z);
+        Rigidbody& ball = MakeBall("Ball", origin + surface + normal * (radius + 0.3f), radius);
+        Step(100);
+        // It touches the surface under it along the normal, where the
+        // height query says the surface is, and stays there.
+        const Vector3f touches = TransformOf(ball).GetPosition() - origin - normal * radius;
+        EXPECT_NEAR(drawn(touches.x, touches.z), touches.y, 0.02f);
+        EXPECT_NEAR(0.0f, Magnitude(touches - surface), 0.05f);
+        EXPECT_LT(Magnitude(ball.GetVelocity()), 0.05f);
+        Vexel::DestroyObjectHighLevel(&ball.GetGameObject());
+    }
 }
 
 TEST_F(TerrainColliderTest, ABoxSlidesOnAnIcyTerrainAndStopsOnARoughOneAsOnABoxColliderOfTheSameMaterial)

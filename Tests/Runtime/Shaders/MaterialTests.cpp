@@ -4,6 +4,7 @@
 // the stored form.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -432,5 +433,82 @@ TEST_F(MaterialTest, AnIdBoundWithoutItsTextureIsNotChecked)
                                                         1);
     EXPECT_EQ(log.Count("Dimensions must match"), 0) << testing::PrintToString(log.Lines());
     EXPECT_EQ(material->GetProperties()->GetTexEnv(MaterialProperty("_Env"))->GetTextureID(), 77u);
+}
+// A texture set on a property lends it its UV scale and mip bias and takes
+// it into its users, so its later changes reach the property; given another
+// texture, or let go with its material, the property leaves the first
+// texture's users.
+TEST_F(MaterialTest, ASetTexturesUVScaleAndMipBiasReachThePropertyAndFollowItsChanges)
+{
+    Texture2D* first = NewObject<Texture2D>();
+    ASSERT_TRUE(first->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    first->SetUVScale(0.5f, 0.25f);
+    first->SetMipMapBias(0.75f);
+    Texture2D* second = NewObject<Texture2D>();
+    ASSERT_TRUE(second->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    const FastPropertyName name = MaterialProperty("_MainTex");
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetTexture(name, first);
+    material->SetTexture(name, first);
+    const Facetry::PropertySheet* sheet = material->GetProperties();
+    const Facetry::TexEnv* env = sheet->GetTexEnv(name);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetUVScale(), Vector2f(0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(env->GetMipBias(), 0.75f);
+    EXPECT_EQ(first->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{const_cast<Facetry::TexEnv*>(env)}));
+    // It draws at the texture's UV scale.
+    Matrix4x4f matrix;
+    bool identity = true;
+    env->PrepareMatrix(FastPropertyName(), sheet, &matrix, identity);
+    EXPECT_FALSE(identity);
+    EXPECT_FLOAT_EQ(matrix[0], 0.5f);
+    EXPECT_FLOAT_EQ(matrix[5], 0.25f);
+
+    first->SetUVScale(0.125f, 1.0f);
+    first->NotifyUVScaleChanged();
+    first->SetMipMapBias(-1.0f);
+    EXPECT_EQ(env->GetUVScale(), Vector2f(0.125f, 1.0f));
+    EXPECT_FLOAT_EQ(env->GetMipBias(), -1.0f);
+    ASSERT_NE(env->GetScaleOffsetValue(), nullptr);
+    EXPECT_EQ(*env->GetScaleOffsetValue(), Vector4f(0.125f, 1.0f, 0.0f, 0.0f));
+
+    material->SetTexture(name, second);
+    EXPECT_TRUE(first->GetTexEnvUsers().empty());
+    EXPECT_EQ(second->GetTexEnvUsers().size(), 1u);
+    EXPECT_EQ(env->GetUVScale(), Vector2f(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(env->GetMipBias(), 0.0f);
+    first->SetUVScale(0.5f, 0.5f);
+    first->NotifyUVScaleChanged();
+    EXPECT_EQ(env->GetUVScale(), Vector2f(1.0f, 1.0f));
+
+    DestroySingleObject(material);
+    EXPECT_TRUE(second->GetTexEnvUsers().empty());
+}
+
+// A copied environment joins its source's texture's users, and each leaves
+// on its own; the GUI's override and a texture destroyed first leave
+// nothing behind.
+TEST_F(MaterialTest, EnvironmentsLeaveTheirTexturesUsersWhenCopiedOverriddenOrDestroyed)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    texture->SetUVScale(0.5f, 1.0f);
+    auto source = std::make_unique<Facetry::TexEnv>(kTexDim2D);
+    source->SetTextureInfo(texture->GetTextureID(), kTexDim2D, texture, nullptr);
+    {
+        Facetry::TexEnv copy(*source);
+        EXPECT_EQ(copy.GetTexture(), texture);
+        EXPECT_EQ(copy.GetUVScale(), Vector2f(0.5f, 1.0f));
+        EXPECT_EQ(texture->GetTexEnvUsers().size(), 2u);
+    }
+    EXPECT_EQ(texture->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{source.get()}));
+    source->OverrideTextureInfo(texture->GetTextureID(), 1.0f, 1.0f);
+    EXPECT_TRUE(texture->GetTexEnvUsers().empty());
+    EXPECT_EQ(source->GetTexture(), nullptr);
+
+    source->SetTextureInfo(texture->GetTextureID(), kTexDim2D, texture, nullptr);
+    DestroySingleObject(texture);
+    EXPECT_EQ(source->GetTexture(), nullptr);
+    source.reset();
 }
 }  // namespace

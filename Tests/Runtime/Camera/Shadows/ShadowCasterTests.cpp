@@ -22,6 +22,7 @@
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 
@@ -611,5 +612,51 @@ TEST_F(ShadowCasterTest, OnlyReceiversWithACollectorPassAreKeyedInMaterialThenMe
         EXPECT_EQ(key.key >> 16, renderer->meshID);
         EXPECT_GT(key.key & 0x3FFF, 0u);
     }
+}
+// A renderer's block reaches its material only where the sub-shader's
+// fixed-function state reads it, and only for colours, floats and
+// matrices: a texture's record, a name the state does not read and a
+// sub-shader that reads none leave the material as it was.
+Vector4f Rgba(const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); }
+
+TEST_F(ShadowCasterTest, APropertyBlockReachesTheMaterialOnlyWhereTheFixedFunctionStateReadsIt)
+{
+    Shader* reading = ShaderLibraryScope::MakeShader(
+        "Shader \"Test/Reading\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) _Shininess (\"S\", Float) = 0.5 "
+        "_Other (\"O\", Color) = (1, 1, 1, 1) _Cutoff (\"A\", Float) = 0.5 } "
+        "SubShader { Pass { Lighting On Material { Diffuse [_Color] Shininess [_Shininess] } "
+        "AlphaTest Greater [_Cutoff] } } }");
+    const Facetry::FastPropertyName color("_Color"), shininess("_Shininess"), other("_Other"), cutoff("_Cutoff");
+    MaterialPropertyBlock block;
+    block.AddPropertyColor(color, ColorRGBAf(1, 0, 0, 1));
+    block.AddPropertyFloat(shininess, 0.25f);
+    block.AddPropertyColor(other, ColorRGBAf(0, 1, 0, 1));
+    // A texture's record under a name the state reads as a float.
+    block.AddPropertyTexture(cutoff, kTexDim2D, 77);
+    BoxRenderer& renderer = scene.Add(Vector3f::zero, Vector3f(1, 1, 1));
+
+    Vexel::Material* material = Vexel::Material::CreateMaterial(reading, 0);
+    renderer.ApplyCustomProperties(*material, reading, 0);
+    EXPECT_EQ(Rgba(material->GetColor(color)), Vector4f(1, 1, 1, 1)) << "no block yet";
+    renderer.SetCustomProperties(&block);
+    renderer.ApplyCustomProperties(*material, reading, 0);
+    EXPECT_EQ(Rgba(material->GetColor(color)), Vector4f(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(material->GetFloat(shininess), 0.25f);
+    EXPECT_EQ(Rgba(material->GetColor(other)), Vector4f(1, 1, 1, 1));
+    EXPECT_FLOAT_EQ(material->GetFloat(cutoff), 0.5f);
+    // Sub-shader indices beyond the shader's, and none.
+    Vexel::Material* untouched = Vexel::Material::CreateMaterial(reading, 0);
+    renderer.ApplyCustomProperties(*untouched, reading, 1);
+    renderer.ApplyCustomProperties(*untouched, reading, -1);
+    renderer.ApplyCustomProperties(*untouched, nullptr, 0);
+    EXPECT_EQ(Rgba(untouched->GetColor(color)), Vector4f(1, 1, 1, 1));
+    // A sub-shader whose state reads no property.
+    Vexel::Material* plain = Vexel::Material::CreateMaterial(
+        ShaderLibraryScope::MakeShader("Shader \"Test/Fixed\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } "
+                                       "SubShader { Pass { Color (1, 1, 1, 1) } } }"),
+        0);
+    renderer.ApplyCustomProperties(*plain, plain->GetShader(), 0);
+    EXPECT_EQ(Rgba(plain->GetColor(color)), Vector4f(1, 1, 1, 1));
+    renderer.SetCustomProperties(nullptr);
 }
 }  // namespace

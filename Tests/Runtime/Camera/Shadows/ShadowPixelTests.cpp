@@ -3,8 +3,8 @@
 // a ground slab and a box, a light coming in at 45 degrees, the shadow map
 // rendered through the forward loop's shadow step, then the ground drawn
 // sampling it. The ground is darker exactly where the box stands between
-// it and the light. Also cascade fitting, spot and point maps (ES 3) and
-// the screen-space blur.
+// it and the light. Also cascade fitting, spot and point maps (ES 3), the
+// screen-space blur, and casters drawn with their own property blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +15,8 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
@@ -316,6 +319,83 @@ TEST_P(ShadowPixelTest, TheBoxShadowsTheGroundWhereTheLightSaysForBothFits)
         for (const Vector3f& point : kLit)
             EXPECT_TRUE(IsLit(At(point))) << projection << " (" << point.x << ", " << point.z << ") " << At(point);
     }
+}
+
+// A caster pass whose colour is a material property, drawn into the back
+// buffer for the eye to see: each caster draws with the colour its own
+// property block gives, whichever caster drew before it, and one without a
+// block draws with what the material holds.
+TEST_P(ShadowPixelTest, EachCasterDrawsWithTheValuesOfItsOwnPropertyBlock)
+{
+    Shader* tinted = library->RegisterShader(
+        "Shader \"Test/TintedCaster\" { Properties { _Color (\"Tint\", Color) = (1, 1, 1, 1) } "
+        "SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Lighting Off Color [_Color] } } "
+        "Fallback Off }");
+    Vexel::Material* tint = Vexel::Material::CreateMaterial(tinted, 0);
+    const Facetry::FastPropertyName color("_Color");
+    MaterialPropertyBlock red, green;
+    red.AddPropertyColor(color, ColorRGBAf(1, 0, 0, 1));
+    green.AddPropertyColor(color, ColorRGBAf(0, 1, 0, 1));
+    const Vector3f centres[3] = {Vector3f(-2, 0.5f, 0), Vector3f(0, 0.5f, 0), Vector3f(2, 0.5f, 0)};
+    DrawnBoxRenderer* boxes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        boxes[i] = Add(centres[i], Vector3f(0.5f, 0.5f, 0.5f));
+        boxes[i]->materials = {tint};
+    }
+    boxes[0]->SetCustomProperties(&red);
+    boxes[1]->SetCustomProperties(&green);
+
+    ShadowCullData cullData;
+    SetupShadowCullData(*camera, camera->GetPosition(), ShaderReplaceData(), &Parameters(), cullData);
+    const ShadowCameraData casterCamera(cullData);
+    // The nodes of the three boxes (the last three renderers), one part each.
+    ShadowCasters casters;
+    ShadowCasterParts parts;
+    for (size_t i = nodes.size() - 3; i < nodes.size(); ++i)
+    {
+        ShadowCasterData caster;
+        caster.node = &nodes[i];
+        caster.worldAABB = &bounds[i];
+        caster.firstPartIndex = static_cast<int>(parts.size());
+        caster.endPartIndex = caster.firstPartIndex + 1;
+        casters.push_back(caster);
+        ShadowCasterPartData part;
+        part.shader = tinted;
+        part.material = tint;
+        parts.push_back(part);
+    }
+    // The box without a block alone, then the two with blocks.
+    tint->SetColor(color, ColorRGBAf(0, 0, 1, 1));
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "the boxes with blocks" : "the box without one");
+        RenderTexture::SetActive(nullptr);
+        Device().SetViewport(0, 0, kBackBufferSize, kBackBufferSize);
+        const float black[4] = {0, 0, 0, 1};
+        Device().Clear(kGfxClearAll, black, 1.0f, 0);
+        DeviceStateForReceivers();
+        const ShadowCasters drawn = blocks ? ShadowCasters(casters.begin(), casters.begin() + 2)
+                                           : ShadowCasters(casters.begin() + 2, casters.end());
+        EXPECT_EQ(RenderCasters(0, drawn, parts, casterCamera), blocks ? 2 : 1);
+        EXPECT_TRUE(CheckNoGLErrors());
+        const PixelRGBA left = At(centres[0]), middle = At(centres[1]), right = At(centres[2]);
+        if (blocks)
+        {
+            EXPECT_TRUE(left.r > 200 && left.g < 50 && left.b < 50) << left;
+            EXPECT_TRUE(middle.r < 50 && middle.g > 200 && middle.b < 50) << middle;
+            EXPECT_TRUE(right.r < 50 && right.g < 50 && right.b < 50) << right;
+        }
+        else
+        {
+            EXPECT_TRUE(left.r < 50 && left.g < 50 && left.b < 50) << left;
+            EXPECT_TRUE(right.r < 50 && right.g < 50 && right.b > 200) << right;
+        }
+    }
+    // The material keeps the last block's colour it was given.
+    const ColorRGBAf held = tint->GetColor(color);
+    EXPECT_EQ(held.b, 0.0f);
+    EXPECT_EQ(held.r + held.g, 1.0f);
 }
 
 TEST_P(ShadowPixelTest, StoredResolutionsOutsideTheLevelsTakeTheNearestLevel)

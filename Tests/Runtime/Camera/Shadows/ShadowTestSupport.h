@@ -52,6 +52,12 @@ public:
     void MarkTransformDirty() { m_TransformDirty = true; }
     // Stands for a property block of its own.
     void SetCustomPropertiesHash(uint32_t hash) { m_CustomPropertiesHash = hash; }
+    // A property block of its own (not owned), with its hash.
+    void SetCustomProperties(MaterialPropertyBlock* block)
+    {
+        m_CustomProperties = block;
+        ComputeCustomPropertiesHash();
+    }
 
     std::vector<Vexel::Material*> materials;
     std::vector<int> drawnSubsets;
