@@ -260,8 +260,17 @@ public:
     // The press pass: lights the buttons under the held pointer; runs no
     // action and returns false.
     bool MouseDown();
-    // The release pass: the action of the first button released inside it.
+    // The release pass: the action of the first button released inside it,
+    // one function per page.
     void MouseUp();
+    struct ReleasePass;
+    void ReleaseMain(const ReleasePass& r);
+    void ReleaseChamp(const ReleasePass& r);
+    void ReleaseCupChamp(const ReleasePass& r);
+    void ReleaseHorseChamp(const ReleasePass& r);
+    void ReleaseWorldRanking(const ReleasePass& r);
+    void ReleaseCupWin(const ReleasePass& r);
+    void ReleaseFriends(const ReleasePass& r);
     // The main page, and the owner name typed on the on-screen keyboard.
     void Draw_Main();
     void InputUserNameProcess();
@@ -281,9 +290,16 @@ public:
     static constexpr int32_t kPageRows = 10;
     static constexpr int32_t kRowSlots = kPageRows + 1;
 
-    // Page shown (0 main, 1 championship, 2 world ranking, 3 cup-win, 4
-    // friends, 5 cup championship, 7 horse championship) and sub-pages.
-    int32_t lMainScreen = 0;
+    // The pages lMainScreen shows (no page has the number 6).
+    static constexpr int32_t kMainPage = 0;
+    static constexpr int32_t kChampPage = 1;
+    static constexpr int32_t kWorldRankingPage = 2;
+    static constexpr int32_t kCupWinPage = 3;
+    static constexpr int32_t kFriendsPage = 4;
+    static constexpr int32_t kCupChampPage = 5;
+    static constexpr int32_t kHorseChampPage = 7;
+    // Page shown and sub-pages.
+    int32_t lMainScreen = kMainPage;
     int32_t lChampHistory = 0;
     int32_t lCupChampTempRecord = 0;
     int32_t lCupChampHistory = 0;
