@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "Game/Messages/RankingMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -23,18 +24,19 @@ constexpr int64_t kMaxRank = 1000000;
 // The side of a ranking code: 1 the trainer side, 2 the jockey side.
 int SideOf(const std::string& sendCode)
 {
-    for (const char* trainer : {"R01", "R03A", "R06A", "R13B"})
+    for (const char* trainer : {messages::Ranking::kTrainerCode, messages::ChampRanking::kTrainerCode,
+                                messages::CupRanking::kTrainerCode, messages::HorseChampRanking::kTrainerCode})
         if (sendCode == trainer)
             return 1;
     return 2;
 }
 
-// The first rank of the page that holds the rank asked from (position 3);
-// false when that is no number.
+// The first rank of the page that holds the rank asked from; false when
+// that is no number.
 bool PageStart(const Request& request, int64_t pageSize, int64_t& first)
 {
     int64_t start = 0;
-    if (!request.Number(3, start))
+    if (!request.Number(messages::PageRequest::kStart, start))
         return false;
     // Bounded before any arithmetic: no table holds more ranks than this.
     start = std::clamp<int64_t>(start, 1, kMaxRank);
@@ -74,12 +76,13 @@ int64_t PageEnd(int64_t first, int64_t pageSize, int64_t count, int64_t limit)
 Reply Handlers::Ranking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    constexpr int64_t kPage = messages::Ranking::Reply::kPageRows;
     int64_t first = 0;
-    if (!PageStart(request, 100, first))
+    if (!PageStart(request, kPage, first))
         return Reply::Error("1");
     const std::vector<Standing> standings =
-        StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, 100, 1000));
-    Reply reply = Reply::Success();
+        StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, kPage, 1000));
+    Reply reply = Reply::Success().Pad(messages::Ranking::Reply::kRows);
     int64_t rank = first;
     for (const Standing& s : standings)
     {
@@ -94,13 +97,15 @@ Reply Handlers::Ranking(const Request& request)
 Reply Handlers::ChampRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::ChampRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) || !HasLocation(request, messages::ChampRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("champ");
     const std::vector<Standing> standings =
-        StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, 50, 500));
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
+        StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, P::kPageRows, 500));
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
     int64_t rank = first;
     for (const Standing& s : standings)
     {
@@ -114,7 +119,7 @@ Reply Handlers::ChampRanking(const Request& request)
 Reply Handlers::ChampHistory(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
-    if (!HasLocation(request, 5))
+    if (!HasLocation(request, messages::History::Request::kLocation))
         return Reply::Error("1");
     CurrentSeason("champ");
     const std::vector<Season> seasons = PastSeasons("champ", kHistoryRows);
@@ -202,13 +207,15 @@ std::vector<Handlers::CupStanding> SeasonCups(Database& store, int64_t season, i
 Reply Handlers::CupRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::CupRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) || !HasLocation(request, messages::CupRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("cup");
     const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, SideOf(request.sendCode));
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
-    for (int64_t rank = first; rank <= PageEnd(first, 50, int64_t(cups.size()), 500); ++rank)
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
+    for (int64_t rank = first; rank <= PageEnd(first, P::kPageRows, int64_t(cups.size()), 500); ++rank)
     {
         const CupStanding& cup = cups[size_t(rank - 1)];
         const Profile profile = ProfileOf(cup.user);
@@ -223,7 +230,7 @@ Reply Handlers::CupRanking(const Request& request)
 Reply Handlers::CupHistory(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
-    if (!HasLocation(request, 5))
+    if (!HasLocation(request, messages::History::Request::kLocation))
         return Reply::Error("1");
     CurrentSeason("cup");
     const std::vector<Season> seasons = PastSeasons("cup", kHistoryRows);
@@ -249,8 +256,10 @@ Reply Handlers::CupHistory(const Request& request)
 Reply Handlers::HorseChampRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::HorseChampRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) ||
+        !HasLocation(request, messages::HorseChampRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("horse");
     // Each horse's total (the cup score of every run's place) is kept by
@@ -259,7 +268,7 @@ Reply Handlers::HorseChampRanking(const Request& request)
         "SELECT h.user_id, h.horse_name, h.total, h.races FROM horse_standings h INDEXED BY horse_standings_ranked "
         "JOIN users u ON u.id = h.user_id WHERE h.season_id = ? AND h.side = ? AND u.blocked = 0 "
         "ORDER BY h.total DESC, h.races DESC, h.user_id, h.champ_no LIMIT ? OFFSET ?",
-        season.id, int64_t(SideOf(request.sendCode)), PageSize(first, 50, 100), first - 1);
+        season.id, int64_t(SideOf(request.sendCode)), PageSize(first, P::kPageRows, 100), first - 1);
     struct Horse
     {
         int64_t user = 0;
@@ -269,7 +278,8 @@ Reply Handlers::HorseChampRanking(const Request& request)
     std::vector<Horse> page;
     while (rows.Step())
         page.push_back({rows.Int(0), rows.Text(1), rows.Int(2), rows.Int(3)});
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends)).Add(int64_t(season.type));
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).At(P::kSeasonType, int64_t(season.type)).Pad(P::kRows);
     int64_t rank = first;
     for (const Horse& horse : page)
     {
@@ -284,7 +294,8 @@ Reply Handlers::StartCup(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 5, refusal);
+    using Q = messages::StartCup::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     const int64_t now = Now();
@@ -298,7 +309,7 @@ Reply Handlers::StartCup(const Request& request)
         if (entry.Int(0) <= now)
             return Reply::Error("4");
         // The player's championship runs: its record instead.
-        Reply running = Reply::Error("2");
+        Reply running = Reply::Error("2").Pad(messages::StartCup::Running::kStart);
         for (const std::string& field : CupFields(account->id, true))
             running.Add(field);
         return running;
@@ -311,14 +322,16 @@ Reply Handlers::StartCup(const Request& request)
     const int64_t ends = std::min(now + days * kDay, season.ends);
     Store().Run("INSERT INTO cup_champs(user_id, season_id, starts_at, ends_at) VALUES(?, ?, ?, ?)", account->id,
                 season.id, now, ends);
-    return Reply::Success().Add("0").Add((ends - now) / 60);
+    using P = messages::StartCup::Reply;
+    return Reply::Success().At(P::kStart, "0").At(P::kEnd, (ends - now) / 60);
 }
 
 Reply Handlers::CupRecord(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    const std::optional<Account> account =
+        Authorise(request, messages::CupChampRecord::Request::kUserId, 0, refusal);
     if (!account)
         return refusal;
     Reply reply = Reply::Success();

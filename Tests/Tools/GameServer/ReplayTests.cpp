@@ -76,7 +76,7 @@ TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestar
     EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Behind", server.Now() - 300))
                   .status,
               "");
-    EXPECT_TRUE(Ask(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4)).answered);
+    EXPECT_TRUE(Ask(Service::Record, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}})).answered);
     EXPECT_FALSE(Ask(Service::BuyHorse, honest).answered);
     EXPECT_EQ(Coins(player.id), 70);
     // So after a clean restart.
