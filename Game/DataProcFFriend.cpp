@@ -11,6 +11,7 @@
 #include "Game/FBF.h"
 #include "Game/LangF.h"
 #include "Game/Messages/FriendMessages.h"
+#include "Game/UserInfoF.h"
 
 namespace
 {
@@ -20,6 +21,13 @@ using U = UserInfoF;
 
 constexpr int32_t kRows = U::kFriendRows;
 using Row = messages::FriendRow;
+
+// The game keeps a friend row's fields in UserInfoF's columns, one each.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+static_assert((0 VX_USERINFOF_FRIEND_ROW(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,
+                                         VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN)) == Row::kList);
+#undef VX_DATAPROCF_COUNT_COLUMN
+static_assert(Row::kAdded <= Row::kList && Row::kSocial <= Row::kList);
 
 void SendFriendRecord(const vx::String& sendCode, const D::Payload& payload)
 {

@@ -17,6 +17,13 @@ using namespace dataprocf;
 using D = DataProcF;
 using W = WinHorseF;
 
+// The schedule keeps a row's fields in WinHorseF's columns, one each.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+static_assert((0 VX_WINHORSEF_SCHEDULE(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,
+                                       VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN)) ==
+              messages::Schedule::Row::kFields);
+#undef VX_DATAPROCF_COUNT_COLUMN
+
 // The selected tournament's row of the schedule, or false when the
 // selection is not one.
 bool SelectedTournament(int32_t& row)

@@ -326,6 +326,7 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
 {
     if (lSlot < 1 || lSlot >= H::HorseSlots() || lStart < 0)
         return;
+    using F = messages::HorseForm;
     const int32_t s = lStart;
     auto number = [&](int32_t offset) {
         return s > std::numeric_limits<int32_t>::max() - offset
@@ -342,34 +343,34 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
     auto held = [&](vx::Ref<vx::Array<int32_t>>& array, int32_t offset) {
         at(array) = H::HeldHorseValue(array, number(offset));
     };
-    at(H::gHORName) = PubF::CStr(PubF::gLang) + text(0, true);
-    held(H::gHORGrade, 1);
-    held(H::gHORPoint, 2);
-    held(H::gHORAge, 3);
+    at(H::gHORName) = PubF::CStr(PubF::gLang) + text(F::kName, true);
+    held(H::gHORGrade, F::kGrade);
+    held(H::gHORPoint, F::kPoint);
+    held(H::gHORAge, F::kAge);
     at(H::gHORAgeRace) = 0;
     at(H::gHORAgeTrain) = 0;
-    at(H::gHORSex) = text(4, false);
-    at(H::gHORPeriod) = text(5, false);
-    held(H::gHORWeight, 6);
-    held(H::gHORBWeight1, 7);
-    held(H::gHORBWeight2, 8);
-    held(H::gHORStarting, 9);
-    held(H::gHORTurnRound, 10);
-    held(H::gHORControl, 11);
-    held(H::gHORBMaxSpeed, 12);
-    held(H::gHORMaxSpeed, 13);
-    held(H::gHORBTopPower, 14);
-    held(H::gHORTopPower, 15);
+    at(H::gHORSex) = text(F::kSex, false);
+    at(H::gHORPeriod) = text(F::kPeriod, false);
+    held(H::gHORWeight, F::kWeight);
+    held(H::gHORBWeight1, F::kBaseWeight1);
+    held(H::gHORBWeight2, F::kBaseWeight2);
+    held(H::gHORStarting, F::kStarting);
+    held(H::gHORTurnRound, F::kTurnRound);
+    held(H::gHORControl, F::kControl);
+    held(H::gHORBMaxSpeed, F::kBaseMaxSpeed);
+    held(H::gHORMaxSpeed, F::kMaxSpeed);
+    held(H::gHORBTopPower, F::kBaseTopPower);
+    held(H::gHORTopPower, F::kTopPower);
     at(H::gHORAddMaxSpeed) = 0;
     at(H::gHORAddTopPower) = 0;
-    held(H::gHORDistance, 16);
-    held(H::gHORMinDistance, 17);
-    held(H::gHORMaxDistance, 18);
-    held(H::gHORRunningMethod, 19);
-    at(H::gHORGoodRM) = text(20, false);
-    held(H::gHORRMPos, 21);
-    held(H::gHORHR, 22);
-    held(H::gHORHair, 23);
+    held(H::gHORDistance, F::kDistance);
+    held(H::gHORMinDistance, F::kMinDistance);
+    held(H::gHORMaxDistance, F::kMaxDistance);
+    held(H::gHORRunningMethod, F::kRunningMethod);
+    at(H::gHORGoodRM) = text(F::kGoodRunningMethods, false);
+    held(H::gHORRMPos, F::kRunningPosition);
+    held(H::gHORHR, F::kHR);
+    held(H::gHORHair, F::kHair);
     for (auto* equipment : {&H::gHORHA, &H::gHORHB, &H::gHORHC, &H::gHORHD})
         at(*equipment) = 0;
     for (auto* level : {&H::gHORItemALevel, &H::gHORItemBLevel, &H::gHORItemCLevel, &H::gHORItemDLevel})
@@ -378,17 +379,17 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
                         &H::gHORThird, &H::gHORFourth, &H::gHORLost, &H::gHORRunDerby, &H::gHORisRacing,
                         &H::gHORStatus, &H::gHORCurTrain, &H::gHORWHSNo, &H::gHORHorseChampType})
         at(*count) = 0;
-    at(H::gHORFather) = text(24, true);
-    at(H::gHORMother) = text(25, true);
-    held(H::gHORAllowTrain, 26);
-    held(H::gHORBAllowTrain, 27);
+    at(H::gHORFather) = text(F::kFather, true);
+    at(H::gHORMother) = text(F::kMother, true);
+    held(H::gHORAllowTrain, F::kAllowTrain);
+    held(H::gHORBAllowTrain, F::kBaseAllowTrain);
     at(H::gHORSpecialTrain) = "";
     at(H::gHORTrainFinishTime) = "";
     at(H::gHORWinCupRace) = "";
-    held(H::gHORID, 28);
-    at(H::gHORBornDate) = text(29, false);
-    at(H::gHORHorseChampRndNo) = text(30, false);
-    held(H::gHORFoot, 31);
+    held(H::gHORID, F::kTableNo);
+    at(H::gHORBornDate) = text(F::kBorn, false);
+    at(H::gHORHorseChampRndNo) = text(F::kChampNo, false);
+    held(H::gHORFoot, F::kFoot);
     for (auto* champ : {&H::gHORHorseChampStr1, &H::gHORHorseChampStr2, &H::gHORHorseChampStr3,
                         &H::gHORHorseChampStr4, &H::gHORHorseChampJStr1, &H::gHORHorseChampJStr2,
                         &H::gHORHorseChampJStr3, &H::gHORHorseChampJStr4})

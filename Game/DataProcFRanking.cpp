@@ -12,12 +12,34 @@
 #include "Game/LangF.h"
 #include "Game/Messages/RankingMessages.h"
 #include "Game/NetF.h"
+#include "Game/UserInfoF.h"
 
 namespace
 {
 using namespace dataprocf;
 using D = DataProcF;
 using U = UserInfoF;
+
+// A table takes a row's fields in its columns' order, a ranking row's after
+// its rank: each table has a column for every field of its row's layout.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+#define VX_DATAPROCF_COLUMNS(LIST)                                                                         \
+    (0 LIST(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,               \
+            VX_DATAPROCF_COUNT_COLUMN))
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_TRAINER_RANK) == messages::Ranking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JOCKEY_RANK) == messages::Ranking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CHAMP) == messages::ChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCHAMP) == messages::ChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CUPCHAMP) == messages::CupRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCUPCHAMP) == messages::CupRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_HORSECHAMP) == messages::HorseChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JHORSECHAMP) == messages::HorseChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CHAMP_HISTORY) == messages::History::ChampRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCHAMP_HISTORY) == messages::History::ChampRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CUPCHAMP_HISTORY) == messages::History::CupRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCUPCHAMP_HISTORY) == messages::History::CupRow::kFields);
+#undef VX_DATAPROCF_COLUMNS
+#undef VX_DATAPROCF_COUNT_COLUMN
 
 void SendRankingRecord(const vx::String& sendCode, const D::Payload& payload)
 {

@@ -182,12 +182,17 @@ inline int64_t AfterEventList(int32_t p)
     return int64_t(p) + 1 + 5 * n;
 }
 
-// A horse of the server's form, 32 fields from start, whose number fields
-// a kept horse cannot do without are numbers.
+// A horse of the server's form from start on, whose number fields a kept
+// horse cannot do without are numbers.
 inline bool HorseComplete(int64_t start)
 {
-    static const int32_t kHorseNumbers[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 28};
-    if (start < 0 || start + 32 > PubF::gArr->Count())
+    using F = messages::HorseForm;
+    static const int32_t kHorseNumbers[] = {
+        F::kGrade,        F::kPoint,     F::kAge,          F::kWeight,   F::kBaseWeight1, F::kBaseWeight2,
+        F::kStarting,     F::kTurnRound, F::kControl,      F::kBaseMaxSpeed, F::kMaxSpeed, F::kBaseTopPower,
+        F::kTopPower,     F::kDistance,  F::kMinDistance,  F::kMaxDistance, F::kRunningMethod,
+        F::kRunningPosition, F::kTableNo};
+    if (start < 0 || start + F::kFields > PubF::gArr->Count())
         return false;
     return std::all_of(std::begin(kHorseNumbers), std::end(kHorseNumbers),
                        [start](int32_t offset) { return DataProcF::FieldIsNumber(int32_t(start) + offset); });

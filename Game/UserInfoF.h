@@ -72,8 +72,9 @@
     TABLE(JCupChampHistory, VX_USERINFOF_JCUPCHAMP_HISTORY) TABLE(HorseChamp, VX_USERINFOF_HORSECHAMP) \
     TABLE(JHorseChamp, VX_USERINFOF_JHORSECHAMP)
 
-// A friend's row as the friend replies carry it, in order (the first 13
-// for an added friend, the first 23 for a social-network friend).
+// A friend's row as the friend replies carry it, in order (an added
+// friend's and a social-network friend's are its first columns:
+// messages::FriendRow).
 #define VX_USERINFOF_FRIEND_ROW(WIDE, NUMBER, NAME, TEXT)                                                        \
     WIDE(gFBRecordUserID) TEXT(gFBRecordFacebookID) NAME(gFBRecordName) WIDE(gFBRecordINT) WIDE(gFBRecordG1)     \
     WIDE(gFBRecordG2) WIDE(gFBRecordG3) WIDE(gFBRecordRace) WIDE(gFBRecordJINT) WIDE(gFBRecordJG1)               \

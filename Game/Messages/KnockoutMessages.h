@@ -30,11 +30,21 @@ struct Schedule
     {
         static constexpr int kNo = 0;
         static constexpr int kDescription = 1;
-        static constexpr int kRegisterClose = 6;
-        static constexpr int kBeginCard = 7;
-        static constexpr int kBeginRace = 8;
-        static constexpr int kPrizes = 16;
-        static constexpr int kFields = 42;
+        static constexpr int kDistance = 2;
+        static constexpr int kLand = 3;
+        static constexpr int kClass = 4;
+        static constexpr int kINT = 5;
+        static constexpr int kDates = 6;
+        static constexpr int kRegisterClose = kDates;
+        static constexpr int kBeginCard = kDates + 1;
+        static constexpr int kBeginRace = kDates + 2;
+        static constexpr int kDateCount = 10;
+        // The semi-finals' credits, the final's credits by place, its coins
+        // by place (numbers), then its horses by place (texts).
+        static constexpr int kPrizes = kDates + kDateCount;
+        static constexpr int kPrizeNumbers = 18;
+        static constexpr int kPrizeHorses = kPrizes + kPrizeNumbers;
+        static constexpr int kFields = kPrizeHorses + 8;
     };
 };
 

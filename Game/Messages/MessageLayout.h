@@ -66,10 +66,45 @@ struct EventList
     static constexpr int kFields = 5;
 };
 
-// A horse as the replies that hand one out carry it, 32 fields.
+// A horse as the replies that hand one out carry it.
 struct HorseForm
 {
+    // A digit string.
     static constexpr int kName = 0;
+    static constexpr int kGrade = 1;
+    static constexpr int kPoint = 2;
+    static constexpr int kAge = 3;
+    static constexpr int kSex = 4;
+    // The career's period: life class, peak age and peak length.
+    static constexpr int kPeriod = 5;
+    static constexpr int kWeight = 6;
+    static constexpr int kBaseWeight1 = 7;
+    static constexpr int kBaseWeight2 = 8;
+    static constexpr int kStarting = 9;
+    static constexpr int kTurnRound = 10;
+    static constexpr int kControl = 11;
+    static constexpr int kBaseMaxSpeed = 12;
+    static constexpr int kMaxSpeed = 13;
+    static constexpr int kBaseTopPower = 14;
+    static constexpr int kTopPower = 15;
+    static constexpr int kDistance = 16;
+    static constexpr int kMinDistance = 17;
+    static constexpr int kMaxDistance = 18;
+    static constexpr int kRunningMethod = 19;
+    static constexpr int kGoodRunningMethods = 20;
+    static constexpr int kRunningPosition = 21;
+    static constexpr int kHR = 22;
+    static constexpr int kHair = 23;
+    // Digit strings.
+    static constexpr int kFather = 24;
+    static constexpr int kMother = 25;
+    static constexpr int kAllowTrain = 26;
+    static constexpr int kBaseAllowTrain = 27;
+    // The horse's number in the computer table.
+    static constexpr int kTableNo = 28;
+    static constexpr int kBorn = 29;
+    static constexpr int kChampNo = 30;
+    static constexpr int kFoot = 31;
     static constexpr int kFields = 32;
 };
 

@@ -123,6 +123,19 @@ struct HorseChampRanking
         static constexpr int kRows = 3;
         static constexpr int kPageRows = 50;
     };
+    struct Row
+    {
+        static constexpr int kRank = 0;
+        static constexpr int kUserId = 1;
+        static constexpr int kName = 2;
+        static constexpr int kHorseName = 3;
+        // The horse's cup score over the season's runs.
+        static constexpr int kTotal = 4;
+        static constexpr int kRaces = 5;
+        static constexpr int kHorses = 6;
+        static constexpr int kHorseList = 7;
+        static constexpr int kFields = 8;
+    };
 };
 
 // The GI championship's history (R05) and the cup championship's (R08).

@@ -156,36 +156,41 @@ Reply Handlers::Schedule(const Request&)
         "semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, final_at, pay_at, prizes FROM tournaments "
         "WHERE pay_at >= ? ORDER BY no DESC LIMIT ?) ORDER BY no",
         now - 7 * 86400, kScheduleRows);
+    using Row = messages::Schedule::Row;
     std::vector<std::string> fields;
     int64_t count = 0;
     while (rows.Step())
     {
         ++count;
-        fields.push_back(std::to_string(rows.Int(0)));
-        fields.push_back(ToDigitString(rows.Text(1)));
-        for (int c = 2; c <= 5; ++c)
-            fields.push_back(std::to_string(rows.Int(c)));
+        fields.resize(fields.size() + Row::kFields);
+        std::string* row = &fields[fields.size() - Row::kFields];
+        row[Row::kNo] = std::to_string(rows.Int(0));
+        row[Row::kDescription] = ToDigitString(rows.Text(1));
+        row[Row::kDistance] = std::to_string(rows.Int(2));
+        row[Row::kLand] = std::to_string(rows.Int(3));
+        row[Row::kClass] = std::to_string(rows.Int(4));
+        row[Row::kINT] = std::to_string(rows.Int(5));
         // Dates go as whole minutes from now, and the game adds them to its
         // own clock's reading. Rounded up, the moment it works out lies
         // from the date to a minute after it: a stage never opens on the
         // game before the server deals its races, and a date on a whole
         // minute (as the admin command writes them) shows that minute
         // however many seconds past a minute the schedule is asked for.
-        for (int c = 6; c <= 15; ++c)
+        for (int d = 0; d < Row::kDateCount; ++d)
         {
-            const int64_t seconds = rows.Int(c) - now;
-            fields.push_back(std::to_string(seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60)));
+            const int64_t seconds = rows.Int(6 + d) - now;  // register_at on
+            row[Row::kDates + d] = std::to_string(seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60));
         }
-        // Prizes: semi-final 1 and 2, then the final's credits, coins and
-        // horses for places 1 to 8.
+        // Prizes as stored, comma-separated in the row's order; a prize not
+        // stored is none.
         std::vector<std::string> split;
         std::string prizeText = rows.Text(16);
         size_t from = 0;
         for (size_t at; (at = prizeText.find(',', from)) != std::string::npos; from = at + 1)
             split.push_back(prizeText.substr(from, at - from));
         split.push_back(prizeText.substr(from));
-        for (size_t k = 0; k < 26; ++k)
-            fields.push_back(k < split.size() ? split[k] : k < 18 ? "0" : "");
+        for (int k = 0; k < Row::kFields - Row::kPrizes; ++k)
+            row[Row::kPrizes + k] = size_t(k) < split.size() ? split[size_t(k)] : k < Row::kPrizeNumbers ? "0" : "";
     }
     Reply reply = Reply::Success();
     reply.At(messages::Schedule::Reply::kCount, count).Pad(messages::Schedule::Reply::kRows);

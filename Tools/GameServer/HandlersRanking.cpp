@@ -51,13 +51,21 @@ bool HasLocation(const Request& request, int p)
     return request.Number(p, location);
 }
 
+// A row of a table, its fields set at their positions of the row's layout.
+using TableRow = std::vector<std::string>;
+
+void AddRow(Reply& reply, const TableRow& row)
+{
+    for (const std::string& field : row)
+        reply.Add(field);
+}
+
 // A history's rows of one side: their count, then their fields.
-void AddCounted(Reply& reply, const std::vector<std::vector<std::string>>& rows)
+void AddCounted(Reply& reply, const std::vector<TableRow>& rows)
 {
     reply.Add(int64_t(rows.size()));
-    for (const auto& row : rows)
-        for (const std::string& field : row)
-            reply.Add(field);
+    for (const TableRow& row : rows)
+        AddRow(reply, row);
 }
 
 // The ranks of a page from first that a table of limit ranks holds.
@@ -83,13 +91,20 @@ Reply Handlers::Ranking(const Request& request)
     const std::vector<Standing> standings =
         StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, kPage, 1000));
     Reply reply = Reply::Success().Pad(messages::Ranking::Reply::kRows);
+    using R = messages::Ranking::Row;
     int64_t rank = first;
     for (const Standing& s : standings)
     {
-        reply.Add(rank++).Add(s.user).Add(ProfileOf(s.user).name);
-        for (int64_t wins : s.wins)
-            reply.Add(wins);
-        reply.Add(s.races);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(s.user);
+        row[R::kName] = ProfileOf(s.user).name;
+        row[R::kINT] = std::to_string(s.wins[0]);
+        row[R::kG1] = std::to_string(s.wins[1]);
+        row[R::kG2] = std::to_string(s.wins[2]);
+        row[R::kG3] = std::to_string(s.wins[3]);
+        row[R::kRaces] = std::to_string(s.races);
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -106,12 +121,23 @@ Reply Handlers::ChampRanking(const Request& request)
         StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, P::kPageRows, 500));
     Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
     reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
+    using R = messages::ChampRanking::Row;
     int64_t rank = first;
     for (const Standing& s : standings)
     {
         const Profile profile = ProfileOf(s.user);
-        reply.Add(rank++).Add(s.user).Add(profile.name).Add(s.wins[1]).Add(s.wins[2]).Add(s.wins[3]);
-        reply.Add(profile.credits).Add(profile.coins).Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(s.user);
+        row[R::kName] = profile.name;
+        row[R::kG1] = std::to_string(s.wins[1]);
+        row[R::kG2] = std::to_string(s.wins[2]);
+        row[R::kG3] = std::to_string(s.wins[3]);
+        row[R::kCredits] = std::to_string(profile.credits);
+        row[R::kCoins] = std::to_string(profile.coins);
+        row[R::kHorses] = std::to_string(profile.horses);
+        row[R::kHorseList] = profile.horseList;
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -123,20 +149,26 @@ Reply Handlers::ChampHistory(const Request& request)
         return Reply::Error("1");
     CurrentSeason("champ");
     const std::vector<Season> seasons = PastSeasons("champ", kHistoryRows);
+    using R = messages::History::ChampRow;
     Reply reply = Reply::Success();
     // Each ended season's winner, trainer side then jockey side.
     for (int side = 1; side <= 2; ++side)
     {
-        std::vector<std::vector<std::string>> rows;
+        std::vector<TableRow> rows;
         for (const Season& season : seasons)
         {
             const std::vector<Standing> standings = StandingPage(side, season.id, 1, 0, 1);
             if (standings.empty())
                 continue;
             const Standing& s = standings.front();
-            rows.push_back({DateText(season.ends), std::to_string(s.user), ProfileOf(s.user).name,
-                            std::to_string(s.wins[1]), std::to_string(s.wins[2]), std::to_string(s.wins[3]),
-                            std::to_string(s.races)});
+            TableRow& row = rows.emplace_back(R::kFields);
+            row[R::kSeasonEnd] = DateText(season.ends);
+            row[R::kUserId] = std::to_string(s.user);
+            row[R::kName] = ProfileOf(s.user).name;
+            row[R::kG1] = std::to_string(s.wins[1]);
+            row[R::kG2] = std::to_string(s.wins[2]);
+            row[R::kG3] = std::to_string(s.wins[3]);
+            row[R::kRaces] = std::to_string(s.races);
         }
         AddCounted(reply, rows);
     }
@@ -215,14 +247,24 @@ Reply Handlers::CupRanking(const Request& request)
     const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, SideOf(request.sendCode));
     Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
     reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
+    using R = messages::CupRanking::Row;
     for (int64_t rank = first; rank <= PageEnd(first, P::kPageRows, int64_t(cups.size()), 500); ++rank)
     {
         const CupStanding& cup = cups[size_t(rank - 1)];
         const Profile profile = ProfileOf(cup.user);
-        reply.Add(rank).Add(cup.user).Add(profile.name);
-        for (int64_t wins : cup.wins)
-            reply.Add(wins);
-        reply.Add(profile.credits).Add(profile.coins).Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank);
+        row[R::kUserId] = std::to_string(cup.user);
+        row[R::kName] = profile.name;
+        row[R::kINT] = std::to_string(cup.wins[0]);
+        row[R::kG1] = std::to_string(cup.wins[1]);
+        row[R::kG2] = std::to_string(cup.wins[2]);
+        row[R::kG3] = std::to_string(cup.wins[3]);
+        row[R::kCredits] = std::to_string(profile.credits);
+        row[R::kCoins] = std::to_string(profile.coins);
+        row[R::kHorses] = std::to_string(profile.horses);
+        row[R::kHorseList] = profile.horseList;
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -234,19 +276,26 @@ Reply Handlers::CupHistory(const Request& request)
         return Reply::Error("1");
     CurrentSeason("cup");
     const std::vector<Season> seasons = PastSeasons("cup", kHistoryRows);
+    using R = messages::History::CupRow;
     Reply reply = Reply::Success();
     for (int side = 1; side <= 2; ++side)
     {
-        std::vector<std::vector<std::string>> rows;
+        std::vector<TableRow> rows;
         for (const Season& season : seasons)
         {
             const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, side);
             if (cups.empty())
                 continue;
             const CupStanding& cup = cups.front();
-            rows.push_back({DateText(season.ends), std::to_string(cup.user), ProfileOf(cup.user).name,
-                            std::to_string(cup.score), std::to_string(cup.wins[0]), std::to_string(cup.wins[1]),
-                            std::to_string(cup.wins[2]), std::to_string(cup.wins[3])});
+            TableRow& row = rows.emplace_back(R::kFields);
+            row[R::kSeasonEnd] = DateText(season.ends);
+            row[R::kUserId] = std::to_string(cup.user);
+            row[R::kName] = ProfileOf(cup.user).name;
+            row[R::kScore] = std::to_string(cup.score);
+            row[R::kINT] = std::to_string(cup.wins[0]);
+            row[R::kG1] = std::to_string(cup.wins[1]);
+            row[R::kG2] = std::to_string(cup.wins[2]);
+            row[R::kG3] = std::to_string(cup.wins[3]);
         }
         AddCounted(reply, rows);
     }
@@ -280,12 +329,21 @@ Reply Handlers::HorseChampRanking(const Request& request)
         page.push_back({rows.Int(0), rows.Text(1), rows.Int(2), rows.Int(3)});
     Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
     reply.At(P::kSeasonEnd, DateText(season.ends)).At(P::kSeasonType, int64_t(season.type)).Pad(P::kRows);
+    using R = messages::HorseChampRanking::Row;
     int64_t rank = first;
     for (const Horse& horse : page)
     {
         const Profile profile = ProfileOf(horse.user);
-        reply.Add(rank++).Add(horse.user).Add(profile.name).Add(horse.name).Add(horse.total).Add(horse.races);
-        reply.Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(horse.user);
+        row[R::kName] = profile.name;
+        row[R::kHorseName] = horse.name;
+        row[R::kTotal] = std::to_string(horse.total);
+        row[R::kRaces] = std::to_string(horse.races);
+        row[R::kHorses] = std::to_string(profile.horses);
+        row[R::kHorseList] = profile.horseList;
+        AddRow(reply, row);
     }
     return reply;
 }
