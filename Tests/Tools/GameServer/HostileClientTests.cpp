@@ -612,13 +612,14 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     // A request timed far from the server's clock, either way, or at no
     // moment at all.
     auto timed = [&](const std::string& time) {
-        std::string payload;
-        for (const std::string& field : {std::string("ab"), std::string("ab"), std::string("ab"), std::string("2.09"),
-                                         std::string("1"), std::string("device-1"), std::string("model"),
-                                         std::to_string(player.id), std::string("CheckKeyTimed"), time,
-                                         std::string("ab")})
-            payload += field + kSep;
-        return Ask(Service::BuyHorse, "B01F" + std::string(1, kSep) + Scramble(payload));
+        using Q = req::BuyHorse;
+        return Ask(Service::BuyHorse, FrameNamed<msg::BuyHorse>(msg::BuyHorse::kCode,
+                                                                {{Q::kVersion, "2.09"},
+                                                                 {Q::kLang, "1"},
+                                                                 {Q::kDevice, "device-1"},
+                                                                 {Q::kDeviceModel, "model"},
+                                                                 {Q::kUserId, std::to_string(player.id)}},
+                                                                "CheckKeyTimed", time));
     };
     const int64_t window = options.clockSkewSeconds;
     for (const int64_t offset : {-window - 60, window + 60, int64_t(-86400), int64_t(86400 * 365)})
@@ -644,19 +645,22 @@ TEST_F(HostileClientTest, DifferentMessagesWithOneKeyInOneSecondAreEachTaken)
     const NewPlayer other = LogIn("device-2");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id IN (?, ?)", player.id, other.id);
     const std::string time = RequestTimeText(server.Now());
-    auto frame = [&](const std::string& code, std::vector<std::string> fields, int keyAt) {
-        fields.insert(fields.begin() + keyAt - 1, time);
-        fields.insert(fields.begin() + keyAt - 1, "jtrSZtk");
-        std::string payload;
-        for (const std::string& field : fields)
-            payload += field + kSep;
-        return code + kSep + Scramble(payload);
-    };
+    const std::string key = "jtrSZtk";
     auto buy = [&](const NewPlayer& who, const std::string& device, const std::string& noise) {
-        return frame("B01F", {noise, "ab", "ab", "2.09", "1", device, "model", std::to_string(who.id), "ab"}, 9);
+        using Q = req::BuyHorse;
+        return FrameNamed<msg::BuyHorse>(msg::BuyHorse::kCode,
+                                         {{1, noise},  // the first field is noise
+                                          {Q::kVersion, "2.09"},
+                                          {Q::kLang, "1"},
+                                          {Q::kDevice, device},
+                                          {Q::kDeviceModel, "model"},
+                                          {Q::kUserId, std::to_string(who.id)}},
+                                         key, time);
     };
-    const std::string gifts =
-        frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id), "ab", "ab", "ab"}, 10);
+    const std::string gifts = FrameNamed<msg::GiftList>(
+        msg::GiftList::kCode,
+        {{req::GiftList::kVersion, "2.09"}, {req::GiftList::kLang, "1"}, {req::GiftList::kUserId, std::to_string(player.id)}},
+        key, time);
     EXPECT_EQ(Ask(Service::BuyHorse, buy(player, "device-1", "Qx")).status, "");
     EXPECT_EQ(Ask(Service::Other, gifts).status, "");
     // Another account drawing the same key (the seed is the race's) sends
@@ -760,13 +764,13 @@ TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
     ::tzset();
     // A device whose clock runs ahead within the window gets a reply not
     // earlier than its own clock.
-    std::string payload;
     const std::string ahead = RequestTimeText(server.Now() + 300);
-    for (const std::string& field : {std::string("ab"), std::string("2.09"), std::string("ab"), std::string("ab"),
-                                     std::string("1"), std::string("ab"), gifts, std::string("ab"),
-                                     std::string("ab"), std::string("KeyAhead"), ahead, std::string("ab")})
-        payload += field + kSep;
-    const Answer answer = Ask(Service::Other, "U04" + std::string(1, kSep) + Scramble(payload));
+    using Q = req::GiftList;
+    const Answer answer = Ask(Service::Other, FrameNamed<msg::GiftList>(msg::GiftList::kCode,
+                                                                        {{Q::kVersion, "2.09"},
+                                                                         {Q::kLang, "1"},
+                                                                         {Q::kUserId, gifts}},
+                                                                        "KeyAhead", ahead));
     ASSERT_TRUE(answer.answered);
     EXPECT_GT(answer.time, ahead);
 }

@@ -77,16 +77,32 @@ std::vector<std::string> PayloadOf(const Named& named, const std::string& filler
     return payload;
 }
 
-// The request frame (without its end character) of a payload: a new check
-// key and the time now (seconds, UTC) at keyAt and after it.
-inline std::string FrameRequest(const std::string& code, std::vector<std::string> payload, int keyAt, int64_t now)
+// The request frame (without its end character) of a payload with the
+// check key and request time given at keyAt and after it.
+inline std::string FrameRequest(const std::string& code, std::vector<std::string> payload, int keyAt,
+                                const std::string& key, const std::string& time)
 {
-    payload.at(size_t(keyAt - 1)) = "CheckKey" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 8);
-    payload.at(size_t(keyAt)) = RequestTimeText(now);
+    payload.at(size_t(keyAt - 1)) = key;
+    payload.at(size_t(keyAt)) = time;
     std::string text;
     for (const std::string& field : payload)
         text += field + kSep;
     return code + kSep + Scramble(text);
+}
+
+// The same with a new check key and the time now (seconds, UTC).
+inline std::string FrameRequest(const std::string& code, std::vector<std::string> payload, int keyAt, int64_t now)
+{
+    return FrameRequest(code, std::move(payload), keyAt, "CheckKey" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 8),
+                        RequestTimeText(now));
+}
+
+// The request frame of message M (sent as code) by the named positions of
+// its layout, with the check key and request time given.
+template <class M>
+std::string FrameNamed(const std::string& code, const Named& named, const std::string& key, const std::string& time)
+{
+    return FrameRequest(code, PayloadOf<M>(named), M::Request::kCheck, key, time);
 }
 
 // The log-in's fields from a device: a new account without a login id,
