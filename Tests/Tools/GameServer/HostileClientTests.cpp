@@ -312,20 +312,28 @@ TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
     auto storedName = [&] { return *server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id); };
     // The frame of a name whose third character is sent as U+E02F, its
     // code sum made good.
-    const std::string plain = "ab" + std::string(1, kSep) + "ab" + kSep + "2.09" + kSep + "1" + kSep + "ab" + kSep +
-                              "device-1" + kSep + "model" + kSep + "ab" + kSep + "Bad";
-    const std::string rest = std::string("Name") + kSep + "ab" + kSep + id + kSep + "ab" + kSep + "CheckKeySurrogate" +
-                             kSep + RequestTimeText(server.Now()) + kSep + "ab" + kSep;
-    std::u16string wire(PubF::EncodeWith(vx::String(plain + rest), 1, 1).View());
-    const size_t at = 2 + plain.size() - 1;
+    using Q = req::RegisterName;
+    std::vector<std::string> fields = PayloadOf<msg::RegisterName>({{Q::kVersion, "2.09"},
+                                                                    {Q::kLang, "1"},
+                                                                    {Q::kDevice, "device-1"},
+                                                                    {Q::kDeviceModel, "model"},
+                                                                    {Q::kName, "BadName"},
+                                                                    {Q::kUserId, id},
+                                                                    {Q::kCheck, "CheckKeySurrogate"},
+                                                                    {Q::kCheck + 1, RequestTimeText(server.Now())}});
+    std::string text;
+    for (const std::string& field : fields)
+        text += field + kSep;
+    std::u16string wire(PubF::EncodeWith(vx::String(text), 1, 1).View());
+    const size_t at = 2 + text.find("BadName") + 2;
     int64_t sum = 0;
     wire[at] = u'\ue02f';
-    const size_t body = plain.size() + rest.size();
+    const size_t body = text.size();
     for (size_t k = 2; k < 2 + body; ++k)
         sum += wire[k];
     const std::string trailer = "01" + std::to_string(sum) + std::to_string(std::to_string(sum).size()) + "01";
     const std::string forged =
-        "U03" + std::string(1, kSep) + vx::String(wire.substr(0, 2 + body)).ToUTF8() + trailer;
+        std::string(msg::RegisterName::kCode) + kSep + vx::String(wire.substr(0, 2 + body)).ToUTF8() + trailer;
     ASSERT_NE(Unscramble(forged.substr(4)), "") << "the forged frame unscrambles";
     EXPECT_FALSE(Ask(Service::Other, forged).answered);
     const std::vector<std::string> bad = {std::string("Bad") + char(28) + "Name", std::string("Bad") + char(29),
