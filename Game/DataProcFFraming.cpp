@@ -8,6 +8,7 @@
 #include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
+#include "Game/Messages/MessageLayout.h"
 #include "Game/MsgBoxF.h"
 #include "Game/NetF.h"
 #include "Game/TxtF.h"
@@ -184,7 +185,8 @@ void DataProcF::ShowMessage(const vx::String& text) { MsgBoxF::ShowInfo(text); }
 void DataProcF::ShowVersion()
 {
     SplitFields();
-    ShowMessage(FieldName(0) + " (ver. " + FieldName(1) + ")");
+    using V = messages::VersionRefusal;
+    ShowMessage(FieldName(V::kText) + " (ver. " + FieldName(V::kVersion) + ")");
     HorseInfoF::gGetVersion = true;
 }
 
