@@ -1,1 +1,1 @@
-code
+// A file of the made-up checkout the README check walks.
