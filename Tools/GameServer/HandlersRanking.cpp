@@ -60,6 +60,16 @@ void AddRow(Reply& reply, const TableRow& row)
         reply.Add(field);
 }
 
+// The owner's columns a championship table's row ends with.
+template <class R>
+void SetOwner(TableRow& row, const Handlers::Profile& profile)
+{
+    row[R::kCredits] = std::to_string(profile.credits);
+    row[R::kCoins] = std::to_string(profile.coins);
+    row[R::kHorses] = std::to_string(profile.horses);
+    row[R::kHorseList] = profile.horseList;
+}
+
 // A history's rows of one side: their count, then their fields.
 void AddCounted(Reply& reply, const std::vector<TableRow>& rows)
 {
@@ -133,10 +143,7 @@ Reply Handlers::ChampRanking(const Request& request)
         row[R::kG1] = std::to_string(s.wins[1]);
         row[R::kG2] = std::to_string(s.wins[2]);
         row[R::kG3] = std::to_string(s.wins[3]);
-        row[R::kCredits] = std::to_string(profile.credits);
-        row[R::kCoins] = std::to_string(profile.coins);
-        row[R::kHorses] = std::to_string(profile.horses);
-        row[R::kHorseList] = profile.horseList;
+        SetOwner<R>(row, profile);
         AddRow(reply, row);
     }
     return reply;
@@ -260,10 +267,7 @@ Reply Handlers::CupRanking(const Request& request)
         row[R::kG1] = std::to_string(cup.wins[1]);
         row[R::kG2] = std::to_string(cup.wins[2]);
         row[R::kG3] = std::to_string(cup.wins[3]);
-        row[R::kCredits] = std::to_string(profile.credits);
-        row[R::kCoins] = std::to_string(profile.coins);
-        row[R::kHorses] = std::to_string(profile.horses);
-        row[R::kHorseList] = profile.horseList;
+        SetOwner<R>(row, profile);
         AddRow(reply, row);
     }
     return reply;
