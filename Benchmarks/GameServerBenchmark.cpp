@@ -33,6 +33,7 @@
 
 #include "Tests/Tools/GameServer/Crowd.h"
 #include "Tests/Tools/GameServer/LoopbackClient.h"
+#include "Tests/Tools/GameServer/RequestFrames.h"
 #include "Tools/GameServer/GameServer.h"
 
 namespace
@@ -109,37 +110,26 @@ private:
     std::vector<std::thread> m_Workers;
 };
 
-// A request of the game as its frame: the fields with a new check key and
-// the time now at keyAt (payload positions from 1). The server takes each
-// frame once.
-std::string FramedRequest(const std::string& sendCode, std::vector<std::string> fields, int keyAt)
+// A request of message M as the game frames it, with its end character, at
+// the time now. The server takes each frame once.
+template <class M>
+std::string FramedRequest(const std::string& sendCode, const Named& named, const std::string& filler = "ab")
 {
-    fields.insert(fields.begin() + keyAt - 1, RequestTimeText(int64_t(std::time(nullptr))));
-    fields.insert(fields.begin() + keyAt - 1, "Key" + RandomText("abcdefghijklmnopqrstuvwxyz", 12));
-    std::string payload;
-    for (const std::string& field : fields)
-        payload += field + kSep;
-    return sendCode + kSep + Scramble(payload) + kEnd;
+    return FrameRequest(sendCode, PayloadOf<M>(named, filler), M::Request::kCheck, int64_t(std::time(nullptr))) +
+           kEnd;
 }
 
 // A log-in of the game (a known account, or a new one without a login id)
 // as its frame.
 std::string LogInRequest(const std::string& login, const std::string& password, const std::string& device)
 {
-    std::vector<std::string> fields(36, "0");
-    fields[0] = "ab";
-    fields[1] = "2.09";
-    fields[3] = device;
-    fields[6] = login;
-    fields[7] = password;
-    fields[8] = "Player";
-    fields[10] = "Start";
-    fields[34] = "End";
-    return FramedRequest("U01L", fields, 36);
+    return FramedRequest<msg::LogIn>(msg::LogIn::kCode, LogInFields(device, login, password), kLogInFiller);
 }
 
 // A reply's body: key, time, status and the fields; empty when the reply
 // is not whole.
+constexpr size_t kStatusAt = 2;
+constexpr size_t kFieldsAt = 3;
 std::vector<std::string> ReplyBody(std::string reply)
 {
     if (reply.empty() || reply.back() != kEnd)
@@ -151,13 +141,15 @@ std::vector<std::string> ReplyBody(std::string reply)
 
 // Whether a reply is the server's welcome: whole, with the status of a
 // known account (none) and its fields, or for a log-in without an id
-// (`known` false) the status of a new account ("N") with its login id (at
-// 17) and password (at 18). A refusal carries an error status.
+// (`known` false) the status of a new account ("N") with its login id and
+// password. A refusal carries an error status.
 bool LogInAccepted(const std::vector<std::string>& body, bool known)
 {
+    using New = msg::LogIn::NewReply;
     if (!known)
-        return body.size() > 3 + 18 && body[2] == "N" && !body[3 + 17].empty() && !body[3 + 18].empty();
-    return body.size() >= 40 && body[2].empty();
+        return body.size() > kFieldsAt + New::kPassword && body[kStatusAt] == "N" &&
+               !body[kFieldsAt + New::kMemberId].empty() && !body[kFieldsAt + New::kPassword].empty();
+    return body.size() >= kFieldsAt + msg::LogIn::KnownReply::kFields && body[kStatusAt].empty();
 }
 
 bool EchoAnswered(const std::string& reply) { return reply == std::string("ok") + kEnd; }
@@ -354,24 +346,29 @@ void Populate(GameServer& server, int players, int results)
 }
 
 // The first ranking page of the trainer side.
-std::string RankingRequest() { return FramedRequest("R01", {"ab", "cd", "1"}, 4); }
+std::string RankingRequest()
+{
+    return FramedRequest<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}});
+}
 
 // Whether a ranking page is whole: rows of rank, user, name, four win
 // counts and races, ranked from 1 in order, best first.
 bool RankingPageHolds(const std::vector<std::string>& body, size_t rows)
 {
-    if (body.size() != 3 + rows * 8 || body[2] != "")
+    using Row = msg::Ranking::Row;
+    if (body.size() != kFieldsAt + rows * Row::kFields || body[kStatusAt] != "")
         return false;
     std::vector<int64_t> previous;
     for (size_t row = 0; row < rows; ++row)
     {
-        const size_t at = 3 + row * 8;
+        const size_t at = kFieldsAt + msg::Ranking::Reply::kRows + row * Row::kFields;
         int64_t rank = 0;
-        std::vector<int64_t> wins(5, 0);
-        if (!ParseInt64(body[at], rank) || rank != int64_t(row + 1))
+        // The four win counts and the races, in the row's order.
+        std::vector<int64_t> wins(Row::kRaces - Row::kINT + 1, 0);
+        if (!ParseInt64(body[at + Row::kRank], rank) || rank != int64_t(row + 1))
             return false;
-        for (size_t k = 0; k < 5; ++k)
-            if (!ParseInt64(body[at + 3 + k], wins[k]))
+        for (size_t k = 0; k < wins.size(); ++k)
+            if (!ParseInt64(body[at + Row::kINT + k], wins[k]))
                 return false;
         if (!previous.empty() && wins > previous)
             return false;

@@ -198,14 +198,23 @@ class DataProcF : public vx::ScriptObject
     // Steps 1 and 2 of every builder: a new check key and the request time.
     static void NewCheckKey();
     // The payload in the making: every field followed by the separator.
+    // Fields are set at their positions (from 1, Game/Messages/) in
+    // increasing order; every position passed over gets a field of noise,
+    // drawn in order.
     struct Payload
     {
         vx::String text = "";
-        Payload& Noise();
-        Payload& Add(const vx::String& value);
-        Payload& Add(int64_t value);
-        // The check key and the request time, in this order.
-        Payload& Check();
+        int32_t count = 0;
+        Payload& At(int32_t position, const vx::String& value);
+        Payload& At(int32_t position, int64_t value);
+        Payload& At(int32_t position, const char* value) { return At(position, vx::String(value)); }
+        // The check key at position and the request time after it.
+        Payload& Check(int32_t position);
+        // Noise up to the last of fields positions.
+        Payload& End(int32_t fields);
+        // A field after the last one set (a list of any length).
+        Payload& Add(const vx::String& value) { return At(count + 1, value); }
+        Payload& Add(int64_t value) { return At(count + 1, value); }
     };
     // The request frame: send code, separator, scrambled payload, end.
     static vx::String Frame(const vx::String& sendCode, const Payload& payload);

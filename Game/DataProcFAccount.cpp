@@ -3,6 +3,7 @@
 // the group opening.
 #include "Game/DataProcF.h"
 #include "Game/DataProcFReply.h"
+#include "Game/Messages/AccountMessages.h"
 #include "Game/LangF.h"
 #include "Game/NetF.h"
 #include "Game/TxtF.h"
@@ -12,12 +13,13 @@ namespace
 using namespace dataprocf;
 using D = DataProcF;
 
-// The message count and sending requests: the same five fields.
+// The message count and sending requests: the same fields.
 void SendMessageRequest(const char* sendCode)
 {
+    using Q = messages::Messages::Request;
     D::NewCheckKey();
     D::Payload payload;
-    payload.Noise().Add(H::gUserID).Noise().Check();
+    payload.At(Q::kUserId, H::gUserID).Check(Q::kCheck).End(Q::kFields);
     const vx::String frame = D::Frame(sendCode, payload);
     D::ChoosePort(D::gRecordPort, LangF::gDefaultRecordPort);
     NetF::NetConnect(LangF::gSysIPAddress, D::gOtherPort, frame, 30);
@@ -38,12 +40,13 @@ void DataProcF::RefreshUser()
     ClampCareerTotals();
     H::SaveUserRecordStr();
     NewCheckKey();
+    using Q = messages::Refresh::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Add("Start").Add(H::gCredits);
-    payload.Add("End").Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID).At(Q::kStart, "Start");
+    payload.At(Q::kCredits, H::gCredits).At(Q::kEnd, "End").Check(Q::kCheck).End(Q::kFields);
     LogPayload("RefreshUser Send Data = ", payload.text);
-    Send("U02F", payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
+    Send(messages::Refresh::kCode, payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
 }
 
 void DataProcF::Result_RefreshUser(const vx::String& lData)
@@ -59,18 +62,17 @@ void DataProcF::Result_RefreshUser(const vx::String& lData)
     ReloadCredits();
     LogPayload("lData=", (*PubF::gGDArr)[1]);
     SplitFields();
-    H::gCoin = FieldLong(5);
-    const int64_t grant = CreditAmount(FieldLong(9));
-    H::gUserRank = FieldLong(14);
-    H::gUserJRank = FieldLong(15);
-    for (int32_t k = 0; k < 16; ++k)
-        *kChampCounters[k] = FieldInt(16 + k);
-    H::gUserRegInfoCoin = FieldInt(32);
-    H::gUserRegFBCoin = FieldInt(33);
-    if (Is(FieldText(39), "Start") && Is(FieldText(56), "End"))
+    using P = messages::Refresh::Reply;
+    H::gCoin = FieldLong(P::kCoins);
+    const int64_t grant = CreditAmount(FieldLong(P::kCreditGrant));
+    H::gUserRank = FieldLong(P::kWorldRank);
+    H::gUserJRank = FieldLong(P::kJockeyRank);
+    ReadChampCounters(P::kChampCounters);
+    H::gUserRegInfoCoin = FieldInt(P::kRegInfoCoin);
+    H::gUserRegFBCoin = FieldInt(P::kRegFbCoin);
+    if (Is(FieldText(P::kStart), "Start") && Is(FieldText(P::kEnd), "End"))
     {
-        for (int32_t k = 0; k < 16; ++k)
-            *kCareerTotals[k] = FieldLong(40 + k);
+        ReadCareerTotals(P::kCareerTotals);
         H::SaveUserRecordStr();
     }
     H::AddCredit(grant);
@@ -83,11 +85,12 @@ void DataProcF::RegisterUserInfo()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::RegisterName::Request;
     Payload payload;
-    payload.Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Noise().Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise();
-    payload.Add(PubF::CheckisEnglish(H::gUserName) ? H::gUserName : PubF::gStrToUTF8(H::gUserName));
-    payload.Noise().Add(H::gUserID).Noise().Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50));
+    payload.At(Q::kName, PubF::CheckisEnglish(H::gUserName) ? H::gUserName : PubF::gStrToUTF8(H::gUserName));
+    payload.At(Q::kUserId, H::gUserID).Check(Q::kCheck).End(Q::kFields);
     LogPayload("Register User Info Send Data = ", payload.text);
     Send(gConnectType, payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
 }
@@ -99,14 +102,14 @@ void DataProcF::Result_RegisterUserInfo(const vx::String& lData)
     {
         ReloadCredits();
         SplitFields();
-        H::gCoin = FieldLong(2);
+        H::gCoin = FieldLong(messages::RegisterName::Reply::kCoins);
         H::gUserRegInfoCoin = 0;
         SaveProfile(true);
     }
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowRefusal(FieldText(0));
+        ShowRefusal(FieldText(messages::Refusal::kCode));
     }
     else if (Is(status, "C"))
         ShowDisconnect(false);
@@ -116,10 +119,11 @@ void DataProcF::UpdateUserLocation()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::Location::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Add(PubF::gDeviceID).Add(PubF::Left(PubF::gDevice, 50)).Noise();
-    payload.Add(H::gUserID).Add(H::gSelectFlagNo).Noise().Check().Noise();
-    const vx::String frame = Frame("U06A", payload);
+    payload.At(Q::kDevice, PubF::gDeviceID).At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50));
+    payload.At(Q::kUserId, H::gUserID).At(Q::kFlag, H::gSelectFlagNo).Check(Q::kCheck).End(Q::kFields);
+    const vx::String frame = Frame(messages::Location::kCode, payload);
     ChoosePort(gRecordPort, LangF::gDefaultRecordPort);
     NetF::NetConnect(LangF::gSysIPAddress, gOtherPort, frame, 30);
 }
@@ -131,7 +135,7 @@ void DataProcF::Result_UpdateUserLocation(const vx::String& lData)
     {
         ReloadCredits();
         SplitFields();
-        H::gUserLOCID = FieldInt(0);
+        H::gUserLOCID = FieldInt(messages::Location::Reply::kLocation);
         if (H::gUserLOCID > 0)
         {
             PubF::gLang = H::getLocationLang(H::gUserLOCID);
@@ -144,8 +148,8 @@ void DataProcF::Result_UpdateUserLocation(const vx::String& lData)
         ShowDisconnect(false);
 }
 
-void DataProcF::MsgUserCount() { SendMessageRequest("M01"); }
-void DataProcF::MsgSend() { SendMessageRequest("M02"); }
+void DataProcF::MsgUserCount() { SendMessageRequest(messages::Messages::kCountCode); }
+void DataProcF::MsgSend() { SendMessageRequest(messages::Messages::kSendCode); }
 void DataProcF::Result_MsgUserCount(const vx::String& lData) { KeepMessageReply(lData); }
 void DataProcF::Result_MsgSend(const vx::String& lData) { KeepMessageReply(lData); }
 
@@ -153,10 +157,12 @@ void DataProcF::GroupOpen()
 {
     NewCheckKey();
     TakeDeviceID();
+    using Q = messages::GroupOpen::Request;
     Payload payload;
-    payload.Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add("").Add(H::gUserID).Noise().Check().Noise();
-    Send("H01", payload, LangF::gSysIPAddress, gRecordPort, LangF::gDefaultRecordPort, 30);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kGroup, "").At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
+    Send(messages::GroupOpen::kCode, payload, LangF::gSysIPAddress, gRecordPort, LangF::gDefaultRecordPort, 30);
 }
 
 void DataProcF::Result_GroupOpen(const vx::String& lData)
@@ -167,7 +173,7 @@ void DataProcF::Result_GroupOpen(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "1"))
             ShowMessage(TxtF::MSG_SystemError);
         else if (Is(code, "2"))

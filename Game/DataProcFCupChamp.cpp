@@ -4,6 +4,7 @@
 #include "Game/DataProcF.h"
 #include "Game/DataProcFReply.h"
 #include "Game/LangF.h"
+#include "Game/Messages/RankingMessages.h"
 
 namespace
 {
@@ -15,22 +16,18 @@ void SendRecord(const vx::String& sendCode, const D::Payload& payload)
     D::Send(sendCode, payload, LangF::gSysIPAddress, D::gRecordPort, LangF::gDefaultRecordPort, 30);
 }
 
-// The running record, both sides: counts, score and record text.
-const Position kCupRecord[] = {
-    I(0, H::gUserCupChampINT),  I(1, H::gUserCupChampG1),       I(2, H::gUserCupChampG2),
-    I(3, H::gUserCupChampG3),   I(4, H::gUserCupChampCurTotal), T(5, H::gUserCupChampStr),
-    I(6, H::gUserCupChampJINT), I(7, H::gUserCupChampJG1),      I(8, H::gUserCupChampJG2),
-    I(9, H::gUserCupChampJG3),  I(10, H::gUserCupChampCurJTotal), T(11, H::gUserCupChampJStr)};
 }
 
 void DataProcF::StartCupChamp()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::StartCup::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Noise().Check().Noise();
-    SendRecord("R09", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
+    SendRecord(messages::StartCup::kCode, payload);
 }
 
 void DataProcF::Result_StartCupChamp(const vx::String& lData)
@@ -39,8 +36,8 @@ void DataProcF::Result_StartCupChamp(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        H::gUserCupChampStartDate = FieldMinutesFromNow(0);
-        H::gUserCupChampEndDate = FieldMinutesFromNow(1);
+        H::gUserCupChampStartDate = FieldMinutesFromNow(messages::StartCup::Reply::kStart);
+        H::gUserCupChampEndDate = FieldMinutesFromNow(messages::StartCup::Reply::kEnd);
         H::gUserCupChampCurTotal = 0;
         H::gUserCupChampCurJTotal = 0;
         H::gUserCupChampStr = "";
@@ -51,7 +48,7 @@ void DataProcF::Result_StartCupChamp(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "3"))
             ShowMessage(TxtF::MSG_CupChampNotStart);
         else if (Is(code, "4"))
@@ -59,9 +56,10 @@ void DataProcF::Result_StartCupChamp(const vx::String& lData)
         else if (Is(code, "2"))
         {
             // The championship already runs: its dates and record.
-            H::gUserCupChampStartDate = FieldMinutesFromNow(1);
-            H::gUserCupChampEndDate = FieldMinutesFromNow(2);
-            Apply(kCupRecord, 3);
+            using Running = messages::StartCup::Running;
+            H::gUserCupChampStartDate = FieldMinutesFromNow(Running::kStart);
+            H::gUserCupChampEndDate = FieldMinutesFromNow(Running::kEnd);
+            Apply(kCupRecord, Running::kCupRecord);
         }
         else
             ShowRefusal(code);
@@ -74,10 +72,11 @@ void DataProcF::getTempCupChamp()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::CupChampRecord::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Add(H::gUserID).Noise().Noise();
-    payload.Check().Noise();
-    SendRecord("R10", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
+    SendRecord(messages::CupChampRecord::kCode, payload);
 }
 
 void DataProcF::Result_getTempCupChamp(const vx::String& lData)
@@ -93,7 +92,7 @@ void DataProcF::Result_getTempCupChamp(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        if (Is(FieldText(0), "1"))
+        if (Is(FieldText(messages::Refusal::kCode), "1"))
             ShowMessage(TxtF::MSG_SystemError);
     }
     else if (Is(status, "C"))

@@ -1,12 +1,14 @@
 // DataProcF framing: how a builder makes its request (check key and time,
 // payload, frame, port, transport), the reply check that turns every
 // failure into the status "C", and how parsers read reply fields.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
+#include "Game/Messages/MessageLayout.h"
 #include "Game/MsgBoxF.h"
 #include "Game/NetF.h"
 #include "Game/TxtF.h"
@@ -20,17 +22,30 @@ void DataProcF::NewCheckKey()
     gConnectTime = PubF::DateToStr(DateTime::UtcNow());
 }
 
-DataProcF::Payload& DataProcF::Payload::Noise() { return Add(PubF::RndShortStrNo()); }
-
-DataProcF::Payload& DataProcF::Payload::Add(const vx::String& value)
+DataProcF::Payload& DataProcF::Payload::At(int32_t position, const vx::String& value)
 {
+    // A position set twice or out of order is a builder's mistake: the
+    // message would not be the one its layout names.
+    Assert(position > count);
+    End(position - 1);
     text += value + PubF::gSep;
+    count = std::max(count, position);
     return *this;
 }
 
-DataProcF::Payload& DataProcF::Payload::Add(int64_t value) { return Add(PubF::CStr(value)); }
+DataProcF::Payload& DataProcF::Payload::At(int32_t position, int64_t value) { return At(position, PubF::CStr(value)); }
 
-DataProcF::Payload& DataProcF::Payload::Check() { return Add(gConnectCheckKey).Add(gConnectTime); }
+DataProcF::Payload& DataProcF::Payload::Check(int32_t position)
+{
+    return At(position, gConnectCheckKey).At(position + 1, gConnectTime);
+}
+
+DataProcF::Payload& DataProcF::Payload::End(int32_t fields)
+{
+    for (; count < fields; ++count)
+        text += PubF::RndShortStrNo() + PubF::gSep;
+    return *this;
+}
 
 vx::String DataProcF::Frame(const vx::String& sendCode, const Payload& payload)
 {
@@ -170,7 +185,8 @@ void DataProcF::ShowMessage(const vx::String& text) { MsgBoxF::ShowInfo(text); }
 void DataProcF::ShowVersion()
 {
     SplitFields();
-    ShowMessage(FieldName(0) + " (ver. " + FieldName(1) + ")");
+    using V = messages::VersionRefusal;
+    ShowMessage(FieldName(V::kText) + " (ver. " + FieldName(V::kVersion) + ")");
     HorseInfoF::gGetVersion = true;
 }
 

@@ -10,6 +10,8 @@
 #include "Game/DataProcFReply.h"
 #include "Game/FBF.h"
 #include "Game/LangF.h"
+#include "Game/Messages/FriendMessages.h"
+#include "Game/UserInfoF.h"
 
 namespace
 {
@@ -18,11 +20,14 @@ using D = DataProcF;
 using U = UserInfoF;
 
 constexpr int32_t kRows = U::kFriendRows;
-// The fields of a friend's row in a friend list reply, and the parts of
-// it that an added friend and a social-network friend carry.
-constexpr int32_t kListRow = 31;
-constexpr int32_t kAddedRow = 13;
-constexpr int32_t kSocialRow = 23;
+using Row = messages::FriendRow;
+
+// The game keeps a friend row's fields in UserInfoF's columns, one each.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+static_assert((0 VX_USERINFOF_FRIEND_ROW(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,
+                                         VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN)) == Row::kList);
+#undef VX_DATAPROCF_COUNT_COLUMN
+static_assert(Row::kAdded <= Row::kList && Row::kSocial <= Row::kList);
 
 void SendFriendRecord(const vx::String& sendCode, const D::Payload& payload)
 {
@@ -109,10 +114,12 @@ void DataProcF::getFriendList()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::FriendList::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Check();
-    SendFriendRecord("G01B", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
+    SendFriendRecord(messages::FriendList::kCode, payload);
 }
 
 void DataProcF::Result_getFriendList(const vx::String& lData)
@@ -129,10 +136,10 @@ void DataProcF::Result_getFriendList(const vx::String& lData)
         SplitFields();
         const int32_t fields = PubF::gArr->Count();
         int32_t r = 1;
-        for (int64_t p = 1; p < fields && r < kRows - 1; p += kListRow)
+        for (int64_t p = messages::FriendList::Reply::kRows; p < fields && r < kRows - 1; p += Row::kList)
         {
             ++r;
-            StoreColumns(U::FriendRow(), kListRow, r, p);
+            StoreColumns(U::FriendRow(), Row::kList, r, p);
             SumCupTotals(r);
         }
         U::SortFriendRecord();
@@ -144,7 +151,7 @@ void DataProcF::Result_getFriendList(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowRefusal(FieldText(0));
+        ShowRefusal(FieldText(messages::Refusal::kCode));
     }
     else if (Is(status, "C"))
         ShowFriendDisconnect("Friend List Connecting Time out");
@@ -153,10 +160,11 @@ void DataProcF::Result_getFriendList(const vx::String& lData)
 void DataProcF::getFriendRecordTime()
 {
     NewCheckKey();
+    using Q = messages::FriendTimes::Request;
     Payload payload;
-    payload.Noise().Noise().Add(H::gUserID).Noise().Noise().Add(int64_t(U::gFBAI)).Noise().Check().Noise();
+    payload.At(Q::kUserId, H::gUserID).At(Q::kSide, int64_t(U::gFBAI)).Check(Q::kCheck).End(Q::kFields);
     LogPayload("getFriendRecordTime Send Data = ", payload.text);
-    SendFriendRecord("G02", payload);
+    SendFriendRecord(messages::FriendTimes::kCode, payload);
 }
 
 void DataProcF::Result_getFriendRecordTime(const vx::String& lData)
@@ -172,7 +180,9 @@ void DataProcF::Result_getFriendRecordTime(const vx::String& lData)
             return;
         }
         SplitFields();
-        const int32_t rows = FieldInt(0);
+        using P = messages::FriendTimes::Reply;
+        using Time = messages::FriendTimes::Row;
+        const int32_t rows = FieldInt(P::kCount);
         for (int32_t race = 1; race < U::kCupWinRaces; ++race)
         {
             const int32_t e = U::CupWinAt(side, race);
@@ -185,30 +195,26 @@ void DataProcF::Result_getFriendRecordTime(const vx::String& lData)
         // The rows end with the count or with the fields, whichever comes
         // first: a count beyond the fields reads only empty rows.
         const int32_t fields = PubF::gArr->Count();
-        int64_t p = 1;
-        for (int32_t k = 1; k <= rows && p < fields; ++k)
+        for (int64_t k = 1, p = P::kRows; k <= rows && p < fields; ++k, p += Time::kFields)
         {
-            const int32_t race = FieldInt(FieldAt(p++));
+            const int32_t race = FieldInt(FieldAt(p + Time::kRace));
             if (race < 1 || race >= U::kCupWinRaces)
-            {
-                p += 4;
                 continue;
-            }
             const int32_t e = U::CupWinAt(side, race);
-            (*U::gFBCupWinUserID)[e] = FieldLong(FieldAt(p++));
+            (*U::gFBCupWinUserID)[e] = FieldLong(FieldAt(p + Time::kUserId));
             const int32_t row = U::FindNameandFBID((*U::gFBCupWinUserID)[e]);
             if (row >= 0 && row < U::gFBRecordFacebookID->Length())
                 (*U::gFBCupWinFBID)[e] = (*U::gFBRecordFacebookID)[row];
-            (*U::gFBCupWinHORID)[e] = FieldInt(FieldAt(p++));
-            (*U::gFBCupWinJockeyID)[e] = FieldInt(FieldAt(p++));
-            (*U::gFBCupWinTime)[e] = FieldLong(FieldAt(p++));
+            (*U::gFBCupWinHORID)[e] = FieldInt(FieldAt(p + Time::kHorseId));
+            (*U::gFBCupWinJockeyID)[e] = FieldInt(FieldAt(p + Time::kJockeyId));
+            (*U::gFBCupWinTime)[e] = FieldLong(FieldAt(p + Time::kTime));
         }
         (*U::gFBCupWinDataGet)[side] = true;
     }
     else if (Is(status, "E"))
     {
         SplitFields();
-        if (Is(FieldText(0), "1"))
+        if (Is(FieldText(messages::Refusal::kCode), "1"))
             ShowMessage(TxtF::MSG_SystemError);
     }
     else if (Is(status, "C"))
@@ -218,10 +224,11 @@ void DataProcF::Result_getFriendRecordTime(const vx::String& lData)
 void DataProcF::FriendAdd()
 {
     NewCheckKey();
+    using Q = messages::FriendAdd::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Noise().Add(H::gUserID);
-    payload.Add(U::gInputMemberID).Noise().Noise().Check().Noise();
-    SendFriendRecord("G03", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kUserId, H::gUserID);
+    payload.At(Q::kMember, U::gInputMemberID).Check(Q::kCheck).End(Q::kFields);
+    SendFriendRecord(messages::FriendAdd::kCode, payload);
 }
 
 void DataProcF::Result_FriendAdd(const vx::String& lData)
@@ -231,7 +238,8 @@ void DataProcF::Result_FriendAdd(const vx::String& lData)
     {
         SplitFields();
         // A success that names no friend adds none.
-        if (!FieldIsNumber(0) || FieldLong(0) <= 0)
+        constexpr int32_t kUserAt = messages::FriendAdd::Reply::kUserId;
+        if (!FieldIsNumber(kUserAt) || FieldLong(kUserAt) <= 0)
         {
             RefuseReply("G03", "without the friend's user id");
             return;
@@ -244,7 +252,7 @@ void DataProcF::Result_FriendAdd(const vx::String& lData)
             // while the rows before r are all in use, and the place after
             // the last friend when a removal left a free row among them.
             const int32_t place = RowsInUse() + 1;
-            StoreColumns(U::FriendRow(), kAddedRow, r, 0);
+            StoreColumns(U::FriendRow(), Row::kAdded, r, 0);
             (*U::gFBRecordSortID)[place] = r;
         }
         U::gInputMemberID = "";
@@ -253,7 +261,7 @@ void DataProcF::Result_FriendAdd(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "1"))
             ShowMessage(TxtF::MSG_SystemError);
         else if (Is(code, "3"))
@@ -274,10 +282,11 @@ void DataProcF::FriendDelete()
         return;
     }
     NewCheckKey();
+    using Q = messages::FriendRemove::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Noise().Add(int64_t(PubF::gLang)).Noise().Add(H::gUserID);
-    payload.Add((*U::gFBRecordUserID)[r]).Noise().Noise().Noise().Check().Noise();
-    SendFriendRecord("G04", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kUserId, H::gUserID);
+    payload.At(Q::kFriend, (*U::gFBRecordUserID)[r]).Check(Q::kCheck).End(Q::kFields);
+    SendFriendRecord(messages::FriendRemove::kCode, payload);
 }
 
 void DataProcF::Result_FriendDelete(const vx::String& lData)
@@ -301,7 +310,7 @@ void DataProcF::Result_FriendDelete(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        if (Is(FieldText(0), "1"))
+        if (Is(FieldText(messages::Refusal::kCode), "1"))
             ShowMessage(TxtF::MSG_SystemError);
     }
     else if (Is(status, "C"))
@@ -312,16 +321,18 @@ void DataProcF::FriendRegisterFB()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::FriendRegister::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(int64_t(PubF::gLang)).Noise().Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Add(FBF::gFBMeID).Noise().Check();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, int64_t(PubF::gLang)).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID);
+    payload.At(Q::kSocialId, FBF::gFBMeID).Check(Q::kCheck);
     // The count names only ids the array holds.
     const int64_t held = FBF::gFBFriendID ? FBF::gFBFriendID->Length() - 1 : 0;
     const int64_t count = std::clamp<int64_t>(FBF::gFBNoofFriend, 0, std::max<int64_t>(held, 0));
-    payload.Add(count);
+    payload.At(Q::kCount, count);
     for (int64_t i = 1; i <= count; ++i)
-        payload.Add((*FBF::gFBFriendID)[int32_t(i)]);
-    SendFriendRecord("G05A", payload);
+        payload.At(Q::kIds + int32_t(i - 1), (*FBF::gFBFriendID)[int32_t(i)]);
+    SendFriendRecord(messages::FriendRegister::kCode, payload);
 }
 
 void DataProcF::Result_FriendRegisterFB(const vx::String& lData)
@@ -331,27 +342,29 @@ void DataProcF::Result_FriendRegisterFB(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
+        using P = messages::FriendRegister::Reply;
         // The coins are saved with the player's records: a reply without
         // them changes nothing.
-        if (!FieldIsNumber(0))
+        if (!FieldIsNumber(P::kCoins))
         {
             RefuseReply("G05", "without the coins");
             U::gFBStatus = 0;
             return;
         }
         ReloadCredits();
-        H::gCoin = FieldLong(0);
+        H::gCoin = FieldLong(P::kCoins);
         H::gUserRegFBCoin = 0;
         H::gUserFacebookID = FBF::gFBMeID;
         const int32_t fields = PubF::gArr->Count();
-        for (int64_t i = 2; i < fields; i += kSocialRow)
+        for (int64_t i = P::kRows; i < fields; i += Row::kSocial)
         {
+            // A row starts with the friend's user id.
             const int64_t user = FieldLong(FieldAt(i));
             int32_t r = U::FindNameandFBID(user);
             if (r == 0)
                 r = FirstFreeRow();
             if (r > 0)
-                StoreColumns(U::FriendRow(), kSocialRow, r, i);
+                StoreColumns(U::FriendRow(), Row::kSocial, r, i);
         }
         U::SortFriendRecord();
         U::gFBRecordRefreshTime = HourAhead();
@@ -366,7 +379,7 @@ void DataProcF::Result_FriendRegisterFB(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowRefusal(FieldText(0));
+        ShowRefusal(FieldText(messages::Refusal::kCode));
         U::gFBStatus = 0;
     }
     else if (Is(status, "C"))

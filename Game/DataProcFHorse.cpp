@@ -7,6 +7,7 @@
 #include "Game/DataProcF.h"
 #include "Game/DataProcFReply.h"
 #include "Game/LangF.h"
+#include "Game/Messages/HorseMessages.h"
 #include "Game/NetF.h"
 
 namespace
@@ -51,11 +52,13 @@ void DataProcF::BuyHorse()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::BuyHorse::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Add(H::gUserID).Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
     LogPayload("BuyHorse Send Data = ", payload.text);
-    SendBuyHorseRequest("B01F", payload);
+    SendBuyHorseRequest(messages::BuyHorse::kCode, payload);
 }
 
 void DataProcF::Result_BuyHorse(const vx::String& lData)
@@ -66,15 +69,16 @@ void DataProcF::Result_BuyHorse(const vx::String& lData)
         SplitFields();
         // The coins are spent and the horse is the player's only if the
         // reply carries both whole.
-        if (!NumbersAt({3}) || !HorseComplete(4))
+        using P = messages::BuyHorse::Reply;
+        if (!NumbersAt({P::kCoins}) || !HorseComplete(P::kHorse))
         {
             RefuseReply("B01", "(a purchase without its coins or its horse)");
             return;
         }
         ReloadCredits();
-        H::gCoin = FieldLong(3);
+        H::gCoin = FieldLong(P::kCoins);
         B::gBuyHorseStatus = 1;
-        AddReplyHorse(4);
+        AddReplyHorse(P::kHorse);
         SaveProfile(false);
     }
     else if (Is(status, "V"))
@@ -85,11 +89,11 @@ void DataProcF::Result_BuyHorse(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "2"))
         {
             ReloadCredits();
-            H::gCoin = FieldLong(1);
+            H::gCoin = FieldLong(messages::BuyHorse::TooFewCoins::kCoins);
             SaveProfile(false);
             ShowMessage(TxtF::MSG_NoCoin1);
         }
@@ -111,13 +115,14 @@ void DataProcF::BuyHorseFromGift()
         return;
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::ClaimGift::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Noise().Add(PubF::gLang).Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Noise().Noise().Add(gift).Noise();
-    payload.Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID).At(Q::kGift, gift);
+    payload.Check(Q::kCheck).End(Q::kFields);
     LogString("BuyHorseF.gGiftID[BuyHorseF.gSelectGift]=" + std::to_string(gift));
     LogPayload("BuyHorse From Gift Send Data = ", payload.text);
-    SendBuyHorseRequest("B02B", payload);
+    SendBuyHorseRequest(messages::ClaimGift::kCode, payload);
 }
 
 void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
@@ -126,7 +131,8 @@ void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        if (!HorseComplete(2))
+        using P = messages::ClaimGift::Reply;
+        if (!HorseComplete(P::kHorse))
         {
             RefuseReply("B02", "(a gift horse without its horse)");
             return;
@@ -134,7 +140,7 @@ void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
         ReloadCredits();
         B::gBuyHorseScreen = 0;
         B::gBuyHorseStatus = 1;
-        if (AddReplyHorse(2))
+        if (AddReplyHorse(P::kHorse))
             B::gKeyCodeToHorse = 0;
         SaveProfile(false);
         B::DeleteRow();
@@ -147,7 +153,7 @@ void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "3") || Is(code, "4"))
             ShowMessage(TxtF::MSG_BuyHorseFromGiftError);
         else
@@ -160,10 +166,11 @@ void DataProcF::Result_BuyHorseFromGift(const vx::String& lData)
 void DataProcF::getUserGiftHorse()
 {
     NewCheckKey();
+    using Q = messages::GiftList::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Noise().Noise().Add(PubF::gLang).Noise().Add(H::gUserID).Noise();
-    payload.Noise().Check().Noise();
-    Send("U04", payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kUserId, H::gUserID);
+    payload.Check(Q::kCheck).End(Q::kFields);
+    Send(messages::GiftList::kCode, payload, LangF::gSysIPAddress, gOtherPort, LangF::gDefaultOtherPort, 20);
 }
 
 void DataProcF::Result_getUserGiftHorse(const vx::String& lData)
@@ -174,13 +181,15 @@ void DataProcF::Result_getUserGiftHorse(const vx::String& lData)
         SplitFields();
         // The arrays are sized from the count: a negative one is no gift,
         // and no more rows are kept than the list can hold.
-        const int32_t n = int32_t(std::clamp<int64_t>(FieldLong(0), 0, kMaxGifts));
+        using P = messages::GiftList::Reply;
+        using Row = messages::GiftList::Row;
+        const int32_t n = int32_t(std::clamp<int64_t>(FieldLong(P::kCount), 0, kMaxGifts));
         auto ids = vx::New<vx::Array<int64_t>>(n + 1);
         auto horses = vx::New<vx::Array<int32_t>>(n + 1);
-        for (int32_t r = 1; r <= n && 2 * r - 1 < PubF::gArr->Count(); ++r)
+        for (int32_t r = 1, at = P::kRows; r <= n && at < PubF::gArr->Count(); ++r, at += Row::kFields)
         {
-            (*ids)[r] = FieldLong(2 * r - 1);
-            (*horses)[r] = FieldInt(2 * r);
+            (*ids)[r] = FieldLong(at + Row::kGift);
+            (*horses)[r] = FieldInt(at + Row::kHorseNo);
         }
         B::gGiftID = ids;
         B::gGiftHHCNo = horses;
@@ -191,7 +200,7 @@ void DataProcF::Result_getUserGiftHorse(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowRefusal(FieldText(0));
+        ShowRefusal(FieldText(messages::Refusal::kCode));
     }
     else if (Is(status, "C"))
         ShowDisconnect(true);
@@ -204,11 +213,12 @@ void DataProcF::TransferHorse()
         return;
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::TransferGift::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Add(PubF::gVersion).Noise().Add(PubF::gLang).Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Noise().Add(H::gUserID).Add(gift).Noise();
-    payload.Add(B::gInputTransferMemberID).Check().Noise();
-    const vx::String frame = Frame("U05", payload);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID).At(Q::kGift, gift);
+    payload.At(Q::kMember, B::gInputTransferMemberID).Check(Q::kCheck).End(Q::kFields);
+    const vx::String frame = Frame(messages::TransferGift::kCode, payload);
     LogString("BuyHorseF.gInputTransferMemberID=" + B::gInputTransferMemberID.ToUTF8());
     const int32_t port = ChoosePort(gOtherPort, LangF::gDefaultOtherPort);
     NetF::NetConnect(LangF::gSysIPAddress, port, frame, 20);
@@ -226,7 +236,7 @@ void DataProcF::Result_TransferHorse(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "2"))
             ShowMessage(TxtF::MSG_MemberIDNotFound);
         else if (Is(code, "3") || Is(code, "4"))
@@ -243,13 +253,14 @@ void DataProcF::KeyCodeToHorse()
 {
     TakeDeviceID();
     NewCheckKey();
+    using Q = messages::CardCode::Request;
     Payload payload;
-    payload.Noise().Noise().Add(PubF::gVersion).Add(PubF::gLang).Noise().Add(PubF::gDeviceID);
-    payload.Add(PubF::Left(PubF::gDevice, 50)).Add(H::gUserID).Noise().Add(B::gInputKeyCode).Noise();
-    payload.Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kUserId, H::gUserID);
+    payload.At(Q::kCardCode, B::gInputKeyCode).Check(Q::kCheck).End(Q::kFields);
     // The card code is never logged: the line counts the fields only.
     LogPayload("KeyCode Send Data = ", payload.text);
-    SendBuyHorseRequest("B03", payload);
+    SendBuyHorseRequest(messages::CardCode::kCode, payload);
 }
 
 void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
@@ -258,7 +269,8 @@ void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        const int64_t gift = FieldLong(3);
+        using P = messages::CardCode::Reply;
+        const int64_t gift = FieldLong(P::kGift);
         LogString("lHHCID=" + std::to_string(gift));
         // A list never fetched counts as one of no rows.
         const int32_t length = std::max(B::gGiftID->Length(), 1);
@@ -270,7 +282,7 @@ void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
             (*horses)[r] = (*B::gGiftHHCNo)[r];
         }
         (*ids)[length] = gift;
-        (*horses)[length] = FieldInt(2);
+        (*horses)[length] = FieldInt(P::kHorseNo);
         B::gGiftID = ids;
         B::gGiftHHCNo = horses;
         B::gGiftStart = 1;
@@ -284,7 +296,7 @@ void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "2"))
             ShowMessage(TxtF::MSG_KeyCodeNotFound);
         else if (Is(code, "3"))

@@ -7,6 +7,7 @@
 #include "Game/DataProcFReply.h"
 #include "Game/LangF.h"
 #include "Game/MainF.h"
+#include "Game/Messages/KnockoutMessages.h"
 #include "Game/RaceListF.h"
 #include "Game/WinHorseF.h"
 
@@ -15,6 +16,13 @@ namespace
 using namespace dataprocf;
 using D = DataProcF;
 using W = WinHorseF;
+
+// The schedule keeps a row's fields in WinHorseF's columns, one each.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+static_assert((0 VX_WINHORSEF_SCHEDULE(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,
+                                       VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN)) ==
+              messages::Schedule::Row::kFields);
+#undef VX_DATAPROCF_COUNT_COLUMN
 
 // The selected tournament's row of the schedule, or false when the
 // selection is not one.
@@ -63,8 +71,9 @@ void SemiGroupRequest(const char* code, const char* label)
     if (!TournamentNumber(code, number))
         return;
     D::NewCheckKey();
+    using Q = messages::SemiGroup::Request;
     D::Payload payload;
-    payload.Noise().Noise().Add(number).Noise().Add(H::gUserID).Noise().Check().Noise();
+    payload.At(Q::kTournament, number).At(Q::kUserId, H::gUserID).Check(Q::kCheck).End(Q::kFields);
     D::LogPayload(label, payload.text);
     SendKnockoutRecord(code, payload);
 }
@@ -76,17 +85,18 @@ void SemiGroupReply(const vx::String& lData, const char* label, int32_t& group, 
     if (Is(status, ""))
     {
         D::SplitFields();
-        group = D::FieldInt(1);
+        using P = messages::SemiGroup::Reply;
+        group = D::FieldInt(P::kGroup);
         int32_t row = 0;
         if (SelectedTournament(row))
-            (*W::gWHRegisterName)[row] = D::FieldName(2);
+            (*W::gWHRegisterName)[row] = D::FieldName(P::kHorseName);
         W::gWinHorseScreen = page;
         LogString(groupLabel + std::to_string(group));
     }
     else if (Is(status, "E"))
     {
         D::SplitFields();
-        ShowTournamentError(D::FieldText(0), &TxtF::MSG_RaceNotStart, nullptr);
+        ShowTournamentError(D::FieldText(messages::Refusal::kCode), &TxtF::MSG_RaceNotStart, nullptr);
     }
     else if (Is(status, "C"))
         ShowDisconnect(false);
@@ -96,9 +106,10 @@ void SemiGroupReply(const vx::String& lData, const char* label, int32_t& group, 
 void DataProcF::WinHorseSch()
 {
     NewCheckKey();
+    using Q = messages::Schedule::Request;
     Payload payload;
-    payload.Noise().Noise().Add(PubF::gLang).Noise().Check().Noise();
-    SendKnockoutRecord("W01A", payload);
+    payload.At(Q::kLang, PubF::gLang).Check(Q::kCheck).End(Q::kFields);
+    SendKnockoutRecord(messages::Schedule::kCode, payload);
 }
 
 void DataProcF::Result_WinHorseSch(const vx::String& lData)
@@ -113,10 +124,11 @@ void DataProcF::Result_WinHorseSch(const vx::String& lData)
         return;
     SplitFields();
     LogPayload("Result_WinHorseSch=", (*PubF::gGDArr)[1]);
-    const int32_t count = int32_t(std::clamp<int64_t>(FieldLong(0), 0, kMaxTournaments));
+    using P = messages::Schedule::Reply;
+    const int32_t count = int32_t(std::clamp<int64_t>(FieldLong(P::kCount), 0, kMaxTournaments));
     W::NewSchedule(count);
     const DateTime now = DateTime::Now();
-    int32_t j = 1;
+    int32_t j = P::kRows;
     for (int32_t i = 1; i <= count; ++i)
     {
         if (j >= PubF::gArr->Count())
@@ -138,10 +150,12 @@ void DataProcF::WinHorseRegister()
     if (!TournamentNumber("W02", number))
         return;
     NewCheckKey();
+    using Q = messages::Register::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Add(number).Add(H::gUserID).Add(H::getOnlineHorseStr()).Noise().Check().Noise();
+    payload.At(Q::kTournament, number).At(Q::kUserId, H::gUserID).At(Q::kHorse, H::getOnlineHorseStr());
+    payload.Check(Q::kCheck).End(Q::kFields);
     LogPayload("W02 = ", payload.text);
-    SendKnockoutRecord("W02", payload);
+    SendKnockoutRecord(messages::Register::kCode, payload);
 }
 
 void DataProcF::Result_WinHorseRegister(const vx::String& lData)
@@ -174,10 +188,10 @@ void DataProcF::Result_WinHorseRegister(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "3"))
         {
-            const vx::String name = FieldName(1);
+            const vx::String name = FieldName(messages::Register::Registered::kHorseName);
             if (SelectedTournament(row))
                 (*W::gWHRegisterName)[row] = name;
             W::gRegisterError = true;
@@ -196,11 +210,12 @@ void DataProcF::WinHorseRace()
     if (!TournamentNumber("W03", number))
         return;
     NewCheckKey();
+    using Q = messages::KnockoutRace::Request;
     Payload payload;
-    payload.Noise().Noise().Add(number).Add(W::gSelectRaceType).Add(W::gSelectRaceGroup).Noise().Add(H::gUserID);
-    payload.Noise().Check().Noise();
+    payload.At(Q::kTournament, number).At(Q::kStage, W::gSelectRaceType).At(Q::kGroup, W::gSelectRaceGroup);
+    payload.At(Q::kUserId, H::gUserID).Check(Q::kCheck).End(Q::kFields);
     LogPayload("W03 = ", payload.text);
-    SendKnockoutRecord("W03", payload);
+    SendKnockoutRecord(messages::KnockoutRace::kCode, payload);
 }
 
 void DataProcF::Result_WinHorseRace(const vx::String& lData)
@@ -210,7 +225,8 @@ void DataProcF::Result_WinHorseRace(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        if (!RaceSeed(FieldText(1)))
+        using P = messages::KnockoutRace::Reply;
+        if (!RaceSeed(FieldText(P::kSeed)))
         {
             RefuseReply("W03", "(a race seed that is not 100 digits or more)");
             return;
@@ -221,21 +237,17 @@ void DataProcF::Result_WinHorseRace(const vx::String& lData)
             RefuseReply("W03", ("(" + fault + ")").c_str());
             return;
         }
-        W::gSelectRaceGroup = FieldLong(0);
+        W::gSelectRaceGroup = FieldLong(P::kGroup);
         LogString("WinHorseF.gSelectRaceGroup=" + std::to_string(W::gSelectRaceGroup));
-        PubF::gRndSeed = FieldText(1);
-        for (int32_t k = 1; k <= 8; ++k)
-        {
-            (*RaceListF::gOnlineUserID)[k] = FieldLong(2 * k);
-            (*RaceListF::gOnlineHorseStr)[k] = PubF::EncodeStr(FieldText(2 * k + 1));
-        }
+        PubF::gRndSeed = FieldText(P::kSeed);
+        ReadRunners(P::kRunners);
         MainF::StartWinHorse();
         W::gWinHorseRaceCard = true;
     }
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowTournamentError(FieldText(0), &TxtF::MSG_RaceNotStart, &TxtF::MSG_NoHorseRegister);
+        ShowTournamentError(FieldText(messages::Refusal::kCode), &TxtF::MSG_RaceNotStart, &TxtF::MSG_NoHorseRegister);
     }
     else if (Is(status, "C"))
         ShowDisconnect(false);
@@ -247,12 +259,13 @@ void DataProcF::WinHorseResult()
     if (!TournamentNumber("W04", number))
         return;
     NewCheckKey();
+    using Q = messages::KnockoutResult::Request;
     Payload payload;
-    payload.Noise().Noise().Add(number).Add(W::gSelectRaceType).Add(W::gSelectRaceGroup).Noise().Add(H::gUserID);
-    payload.Add(PubF::DecodeStr(MainF::gWinHorseResultList)).Add(PubF::DecodeStr(MainF::gWinHorseResultTime));
-    payload.Noise().Check().Noise();
+    payload.At(Q::kTournament, number).At(Q::kStage, W::gSelectRaceType).At(Q::kGroup, W::gSelectRaceGroup);
+    payload.At(Q::kUserId, H::gUserID).At(Q::kOrder, PubF::DecodeStr(MainF::gWinHorseResultList));
+    payload.At(Q::kTimes, PubF::DecodeStr(MainF::gWinHorseResultTime)).Check(Q::kCheck).End(Q::kFields);
     LogPayload("W04 = ", payload.text);
-    SendKnockoutRecord("W04", payload);
+    SendKnockoutRecord(messages::KnockoutResult::kCode, payload);
 }
 
 void DataProcF::Result_WinHorseResult(const vx::String& lData)
@@ -264,14 +277,14 @@ void DataProcF::Result_WinHorseResult(const vx::String& lData)
     else if (Is(status, "E"))
     {
         SplitFields();
-        ShowTournamentError(FieldText(0), nullptr, nullptr);
+        ShowTournamentError(FieldText(messages::Refusal::kCode), nullptr, nullptr);
     }
     else if (Is(status, "C"))
         ShowDisconnect(false);
 }
 
-void DataProcF::WinHorseSemi1Group() { SemiGroupRequest("W05", "W05 = "); }
-void DataProcF::WinHorseSemi2Group() { SemiGroupRequest("W06", "W06 = "); }
+void DataProcF::WinHorseSemi1Group() { SemiGroupRequest(messages::SemiGroup::kFirstCode, "W05 = "); }
+void DataProcF::WinHorseSemi2Group() { SemiGroupRequest(messages::SemiGroup::kSecondCode, "W06 = "); }
 
 void DataProcF::Result_WinHorseSemi1Group(const vx::String& lData)
 {

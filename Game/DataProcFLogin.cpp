@@ -14,6 +14,7 @@
 #include "Game/DataProcFReply.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LangF.h"
+#include "Game/Messages/AccountMessages.h"
 #include "Game/MsgBoxF.h"
 #include "Game/NetF.h"
 #include "Game/TxtF.h"
@@ -24,50 +25,47 @@ namespace
 using namespace dataprocf;
 using D = DataProcF;
 
-// Positions 4 to 26 of a new or taken-over account (the two server pages
-// at 2 and 3 are shown at the end).
+using NewReply = messages::LogIn::NewReply;
+using TakenOverReply = messages::LogIn::TakenOverReply;
+using KnownReply = messages::LogIn::KnownReply;
+
+// A new or taken-over account's fields (the welcome message's pages are
+// shown at the end).
 const Position kNewAccount[] = {
-    L(4, H::gUserID), T(5, PubF::gAdmobID), I(6, H::gUserRegInfoCoin), I(7, H::gUserRegFBCoin),
-    I(9, H::gPostFBGetCreditsTime), I(10, D::gLoginPort), I(11, D::gBuyHorsePort), I(13, D::gRecordPort),
-    I(14, D::gOtherPort), I(15, D::gRacingPort), T(16, D::gRacingIP), T(17, H::gUserLoginID),
-    T(18, H::gUserPWD), T(19, H::gUserFacebookID), T(20, PubF::gInfoLink), T(22, PubF::gNewInfoUpdateDate),
-    T(23, PubF::gNewEventUpdateDate), I(24, PubF::gStopIOSZera), I(25, PubF::gStopAndroidZera)};
+    L(NewReply::kUserId, H::gUserID), T(NewReply::kAdId, PubF::gAdmobID),
+    I(NewReply::kRegInfoCoin, H::gUserRegInfoCoin), I(NewReply::kRegFbCoin, H::gUserRegFBCoin),
+    I(NewReply::kPostCreditsTime, H::gPostFBGetCreditsTime), I(NewReply::kLoginPort, D::gLoginPort),
+    I(NewReply::kBuyHorsePort, D::gBuyHorsePort), I(NewReply::kRecordPort, D::gRecordPort),
+    I(NewReply::kOtherPort, D::gOtherPort), I(NewReply::kRacingPort, D::gRacingPort),
+    T(NewReply::kRacingAddress, D::gRacingIP), T(NewReply::kMemberId, H::gUserLoginID),
+    T(NewReply::kPassword, H::gUserPWD), T(NewReply::kSocialId, H::gUserFacebookID),
+    T(NewReply::kInfoLink, PubF::gInfoLink), T(NewReply::kNewsStamp, PubF::gNewInfoUpdateDate),
+    T(NewReply::kEventStamp, PubF::gNewEventUpdateDate), I(NewReply::kStopIOSZera, PubF::gStopIOSZera),
+    I(NewReply::kStopAndroidZera, PubF::gStopAndroidZera)};
 
-// Positions 27 to 76 of a taken-over account.
+// A taken-over account's own fields beside its totals, counters and cup
+// record.
 const Position kTakenOver[] = {
-    N(27, H::gUserName), L(28, H::gCoin), L(29, H::gUserINT), L(30, H::gUserG1), L(31, H::gUserG2),
-    L(32, H::gUserG3), L(33, H::gUserFirst), L(34, H::gUserSecond), L(35, H::gUserThird), L(36, H::gUserLost),
-    L(37, H::gUserJINT), L(38, H::gUserJG1), L(39, H::gUserJG2), L(40, H::gUserJG3), L(41, H::gUserJFirst),
-    L(42, H::gUserJSecond), L(43, H::gUserJThird), L(44, H::gUserJLost), I(45, H::gUserChampINT),
-    I(46, H::gUserChampG1), I(47, H::gUserChampG2), I(48, H::gUserChampG3), I(49, H::gUserChampFirst),
-    I(50, H::gUserChampSecond), I(51, H::gUserChampThird), I(52, H::gUserChampLost), I(53, H::gUserChampJINT),
-    I(54, H::gUserChampJG1), I(55, H::gUserChampJG2), I(56, H::gUserChampJG3), I(57, H::gUserChampJFirst),
-    I(58, H::gUserChampJSecond), I(59, H::gUserChampJThird), I(60, H::gUserChampJLost), T(61, H::gUserOldSave),
-    M(62, H::gUserCupChampStartDate), M(63, H::gUserCupChampEndDate), I(64, H::gUserCupChampINT),
-    I(65, H::gUserCupChampG1), I(66, H::gUserCupChampG2), I(67, H::gUserCupChampG3),
-    I(68, H::gUserCupChampCurTotal), T(69, H::gUserCupChampStr), I(70, H::gUserCupChampJINT),
-    I(71, H::gUserCupChampJG1), I(72, H::gUserCupChampJG2), I(73, H::gUserCupChampJG3),
-    I(74, H::gUserCupChampCurJTotal), T(75, H::gUserCupChampJStr), I(76, H::gUserLOCID)};
+    N(TakenOverReply::kName, H::gUserName), L(TakenOverReply::kCoins, H::gCoin),
+    T(TakenOverReply::kOldSave, H::gUserOldSave), M(TakenOverReply::kCupStart, H::gUserCupChampStartDate),
+    M(TakenOverReply::kCupEnd, H::gUserCupChampEndDate), I(TakenOverReply::kLocation, H::gUserLOCID)};
 
-// Positions 1 to 63 of a known account (the credits to add at 2 and the
-// server pages at 13 and 14 are applied later, the member id and password
-// at 36 and 37 only in their issued form).
+// A known account's fields beside its counters and cup record (the credits
+// granted and the message's pages are applied later, the member id and
+// password only in their issued form).
 const Position kKnownAccount[] = {
-    L(1, H::gCoin), I(3, D::gLoginPort), I(4, D::gBuyHorsePort), I(6, D::gRecordPort), I(7, D::gOtherPort),
-    I(8, D::gRacingPort), T(9, D::gRacingIP), L(10, H::gUserRank), L(11, H::gUserJRank), L(12, H::gUserID),
-    T(15, PubF::gAdmobID), I(16, H::gUserRegInfoCoin), I(17, H::gUserRegFBCoin), I(19, H::gPostFBGetCreditsTime),
-    I(20, H::gUserChampINT), I(21, H::gUserChampG1), I(22, H::gUserChampG2), I(23, H::gUserChampG3),
-    I(24, H::gUserChampFirst), I(25, H::gUserChampSecond), I(26, H::gUserChampThird), I(27, H::gUserChampLost),
-    I(28, H::gUserChampJINT), I(29, H::gUserChampJG1), I(30, H::gUserChampJG2), I(31, H::gUserChampJG3),
-    I(32, H::gUserChampJFirst), I(33, H::gUserChampJSecond), I(34, H::gUserChampJThird),
-    I(35, H::gUserChampJLost), T(38, H::gUserFacebookID),
-    T(39, PubF::gInfoLink), T(41, PubF::gNewInfoUpdateDate), T(42, PubF::gNewEventUpdateDate),
-    I(43, PubF::gStopIOSZera), I(44, PubF::gStopAndroidZera), M(49, H::gUserCupChampStartDate),
-    M(50, H::gUserCupChampEndDate), I(51, H::gUserCupChampINT), I(52, H::gUserCupChampG1),
-    I(53, H::gUserCupChampG2), I(54, H::gUserCupChampG3), I(55, H::gUserCupChampCurTotal),
-    T(56, H::gUserCupChampStr), I(57, H::gUserCupChampJINT), I(58, H::gUserCupChampJG1),
-    I(59, H::gUserCupChampJG2), I(60, H::gUserCupChampJG3), I(61, H::gUserCupChampCurJTotal),
-    T(62, H::gUserCupChampJStr), I(63, H::gUserLOCID)};
+    L(KnownReply::kCoins, H::gCoin), I(KnownReply::kLoginPort, D::gLoginPort),
+    I(KnownReply::kBuyHorsePort, D::gBuyHorsePort), I(KnownReply::kRecordPort, D::gRecordPort),
+    I(KnownReply::kOtherPort, D::gOtherPort), I(KnownReply::kRacingPort, D::gRacingPort),
+    T(KnownReply::kRacingAddress, D::gRacingIP), L(KnownReply::kWorldRank, H::gUserRank),
+    L(KnownReply::kJockeyRank, H::gUserJRank), L(KnownReply::kUserId, H::gUserID),
+    T(KnownReply::kAdId, PubF::gAdmobID), I(KnownReply::kRegInfoCoin, H::gUserRegInfoCoin),
+    I(KnownReply::kRegFbCoin, H::gUserRegFBCoin), I(KnownReply::kPostCreditsTime, H::gPostFBGetCreditsTime),
+    T(KnownReply::kSocialId, H::gUserFacebookID), T(KnownReply::kInfoLink, PubF::gInfoLink),
+    T(KnownReply::kNewsStamp, PubF::gNewInfoUpdateDate), T(KnownReply::kEventStamp, PubF::gNewEventUpdateDate),
+    I(KnownReply::kStopIOSZera, PubF::gStopIOSZera), I(KnownReply::kStopAndroidZera, PubF::gStopAndroidZera),
+    M(KnownReply::kCupStart, H::gUserCupChampStartDate), M(KnownReply::kCupEnd, H::gUserCupChampEndDate),
+    I(KnownReply::kLocation, H::gUserLOCID)};
 
 // The twelve silk values in the order of a silks record.
 int32_t* const kSilks[] = {&H::gUserCapStyle,     &H::gUserCapColour0,    &H::gUserCapColour1,
@@ -136,13 +134,15 @@ int32_t StoredHorsesKept()
 
 void NewAccount(bool takenOver)
 {
-    const int32_t countAt = takenOver ? 78 : 28;
-    if (!NumbersAt({1, 4, countAt}) || (takenOver && !NumbersAt({28})) || !HorseComplete(AfterEventList(countAt)))
+    const int32_t countAt = takenOver ? TakenOverReply::kEvents : NewReply::kEvents;
+    if (!NumbersAt({NewReply::kCredits, NewReply::kUserId, countAt}) ||
+        (takenOver && !NumbersAt({TakenOverReply::kCoins})) || !HorseComplete(AfterEventList(countAt)))
     {
         D::RefuseReply("U01", "(a new account without its layout or its horse)");
         return;
     }
-    if (!IssuedAccount(D::FieldText(17), D::FieldText(18), D::FieldLong(4)))
+    if (!IssuedAccount(D::FieldText(NewReply::kMemberId), D::FieldText(NewReply::kPassword),
+                       D::FieldLong(NewReply::kUserId)))
     {
         D::RefuseReply("U01", "(a new account without a member id and password of the issued form)");
         return;
@@ -155,19 +155,22 @@ void NewAccount(bool takenOver)
     const int32_t slot = kept + 1;
     H::gUserRecordLost = false;
     H::gCoin = 0;
-    H::gCredits = D::FieldLong(1);
+    H::gCredits = D::FieldLong(NewReply::kCredits);
     H::gTempCredits = 0;
     H::gRetireHorse = 0;
     for (int64_t* total : kCareerTotals)
         *total = 0;
     H::gUserNoofHorse = slot < H::HorseSlots() ? slot : kept;
-    const vx::String page3 = D::FieldName(2);
-    const vx::String page4 = D::FieldName(3);
+    const vx::String page3 = D::FieldName(NewReply::kPage3);
+    const vx::String page4 = D::FieldName(NewReply::kPage4);
     Apply(kNewAccount);
     H::gPostFBGetCreditsTimeBK = PlusHundred(H::gPostFBGetCreditsTime);
     if (takenOver)
     {
         Apply(kTakenOver);
+        ReadCareerTotals(TakenOverReply::kCareerTotals);
+        ReadChampCounters(TakenOverReply::kChampCounters);
+        Apply(kCupRecord, TakenOverReply::kCupRecord);
         ApplyLocation();
     }
     const int32_t horseAt = D::getEventList(countAt);
@@ -197,15 +200,18 @@ void NewAccount(bool takenOver)
 
 void KnownAccount()
 {
-    if (!NumbersAt({1, 2, 12, 68}) || AfterEventList(68) > PubF::gArr->Count())
+    if (!NumbersAt({KnownReply::kCoins, KnownReply::kCreditGrant, KnownReply::kUserId, KnownReply::kEvents}) ||
+        AfterEventList(KnownReply::kEvents) > PubF::gArr->Count())
     {
         D::RefuseReply("U01", "(a known account without its layout)");
         return;
     }
     D::ReloadCredits();
     Apply(kKnownAccount);
-    const vx::String member = D::FieldText(36);
-    const vx::String password = D::FieldText(37);
+    ReadChampCounters(KnownReply::kChampCounters);
+    Apply(kCupRecord, KnownReply::kCupRecord);
+    const vx::String member = D::FieldText(KnownReply::kMemberId);
+    const vx::String password = D::FieldText(KnownReply::kPassword);
     if (IssuedAccount(member, password, H::gUserID))
     {
         H::gUserLoginID = member;
@@ -215,10 +221,10 @@ void KnownAccount()
         LogString("U01: the member id and password of the reply are not of the issued form; the stored ones are kept");
     H::gPostFBGetCreditsTimeBK = PlusHundred(H::gPostFBGetCreditsTime);
     ApplyLocation();
-    const int64_t credits = CreditAmount(D::FieldLong(2));
-    const vx::String page1 = D::FieldName(13);
-    const vx::String page2 = D::FieldName(14);
-    D::getEventList(68);
+    const int64_t credits = CreditAmount(D::FieldLong(KnownReply::kCreditGrant));
+    const vx::String page1 = D::FieldName(KnownReply::kPage1);
+    const vx::String page2 = D::FieldName(KnownReply::kPage2);
+    D::getEventList(KnownReply::kEvents);
     H::AddCredit(credits);
     H::gTempCredits = 0;
     H::gRetireHorse = 0;
@@ -255,17 +261,20 @@ void DataProcF::UserLogin()
     H::SaveUserRecordStr();
     TakeDeviceID();
 
+    using Q = messages::LogIn::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(PubF::gDeviceID).Add(PubF::Left(PubF::gDevice, 50));
-    payload.Add(PubF::gDeviceType).Add(H::gUserLoginID).Add(H::gUserPWD);
-    payload.Add(PubF::CheckisEnglish(H::gUserName) ? H::gUserName : PubF::gStrToUTF8(H::gUserName));
-    payload.Noise().Add("Start").Add(H::gCredits).Add(H::gUserNoofHorse);
-    for (const int64_t* total : kCareerTotals)
-        payload.Add(*total);
-    payload.Add(H::gUserNoofFullWin).Add(H::gTempCredits).Noise().Add(H::gRetireHorse).Add(H::gUserID);
-    payload.Add("End").Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kDevice, PubF::gDeviceID);
+    payload.At(Q::kDeviceModel, PubF::Left(PubF::gDevice, 50)).At(Q::kDeviceType, PubF::gDeviceType);
+    payload.At(Q::kMemberId, H::gUserLoginID).At(Q::kPassword, H::gUserPWD);
+    payload.At(Q::kName, PubF::CheckisEnglish(H::gUserName) ? H::gUserName : PubF::gStrToUTF8(H::gUserName));
+    payload.At(Q::kStart, "Start").At(Q::kCredits, H::gCredits).At(Q::kHorses, H::gUserNoofHorse);
+    for (int32_t k = 0; k < messages::kCareerTotals; ++k)
+        payload.At(Q::kCareerTotals + k, *kCareerTotals[k]);
+    payload.At(Q::kFullWins, H::gUserNoofFullWin).At(Q::kTempCredits, H::gTempCredits);
+    payload.At(Q::kRetiredHorses, H::gRetireHorse).At(Q::kUserId, H::gUserID).At(Q::kEnd, "End");
+    payload.Check(Q::kCheck).End(Q::kFields);
 
-    const vx::String frame = Frame("U01L", payload);
+    const vx::String frame = Frame(messages::LogIn::kCode, payload);
     const int32_t port = gOtherPort > 0 ? gOtherPort : ChoosePort(gLoginPort, LangF::gDefaultLoginPort, 10);
     NetF::NetConnect(LangF::gSysIPAddress, port, frame, 30);
 }
@@ -295,7 +304,7 @@ void DataProcF::Result_UserLogin(const vx::String& lData)
         H::gRefreshButton = true;
         H::gCoin = 0;
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (code == vx::String("B"))
             ShowMessage(TxtF::MSG_AccountBlock);
         else if (code == vx::String("1"))
@@ -317,6 +326,7 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
 {
     if (lSlot < 1 || lSlot >= H::HorseSlots() || lStart < 0)
         return;
+    using F = messages::HorseForm;
     const int32_t s = lStart;
     auto number = [&](int32_t offset) {
         return s > std::numeric_limits<int32_t>::max() - offset
@@ -333,34 +343,34 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
     auto held = [&](vx::Ref<vx::Array<int32_t>>& array, int32_t offset) {
         at(array) = H::HeldHorseValue(array, number(offset));
     };
-    at(H::gHORName) = PubF::CStr(PubF::gLang) + text(0, true);
-    held(H::gHORGrade, 1);
-    held(H::gHORPoint, 2);
-    held(H::gHORAge, 3);
+    at(H::gHORName) = PubF::CStr(PubF::gLang) + text(F::kName, true);
+    held(H::gHORGrade, F::kGrade);
+    held(H::gHORPoint, F::kPoint);
+    held(H::gHORAge, F::kAge);
     at(H::gHORAgeRace) = 0;
     at(H::gHORAgeTrain) = 0;
-    at(H::gHORSex) = text(4, false);
-    at(H::gHORPeriod) = text(5, false);
-    held(H::gHORWeight, 6);
-    held(H::gHORBWeight1, 7);
-    held(H::gHORBWeight2, 8);
-    held(H::gHORStarting, 9);
-    held(H::gHORTurnRound, 10);
-    held(H::gHORControl, 11);
-    held(H::gHORBMaxSpeed, 12);
-    held(H::gHORMaxSpeed, 13);
-    held(H::gHORBTopPower, 14);
-    held(H::gHORTopPower, 15);
+    at(H::gHORSex) = text(F::kSex, false);
+    at(H::gHORPeriod) = text(F::kPeriod, false);
+    held(H::gHORWeight, F::kWeight);
+    held(H::gHORBWeight1, F::kBaseWeight1);
+    held(H::gHORBWeight2, F::kBaseWeight2);
+    held(H::gHORStarting, F::kStarting);
+    held(H::gHORTurnRound, F::kTurnRound);
+    held(H::gHORControl, F::kControl);
+    held(H::gHORBMaxSpeed, F::kBaseMaxSpeed);
+    held(H::gHORMaxSpeed, F::kMaxSpeed);
+    held(H::gHORBTopPower, F::kBaseTopPower);
+    held(H::gHORTopPower, F::kTopPower);
     at(H::gHORAddMaxSpeed) = 0;
     at(H::gHORAddTopPower) = 0;
-    held(H::gHORDistance, 16);
-    held(H::gHORMinDistance, 17);
-    held(H::gHORMaxDistance, 18);
-    held(H::gHORRunningMethod, 19);
-    at(H::gHORGoodRM) = text(20, false);
-    held(H::gHORRMPos, 21);
-    held(H::gHORHR, 22);
-    held(H::gHORHair, 23);
+    held(H::gHORDistance, F::kDistance);
+    held(H::gHORMinDistance, F::kMinDistance);
+    held(H::gHORMaxDistance, F::kMaxDistance);
+    held(H::gHORRunningMethod, F::kRunningMethod);
+    at(H::gHORGoodRM) = text(F::kGoodRunningMethods, false);
+    held(H::gHORRMPos, F::kRunningPosition);
+    held(H::gHORHR, F::kHR);
+    held(H::gHORHair, F::kHair);
     for (auto* equipment : {&H::gHORHA, &H::gHORHB, &H::gHORHC, &H::gHORHD})
         at(*equipment) = 0;
     for (auto* level : {&H::gHORItemALevel, &H::gHORItemBLevel, &H::gHORItemCLevel, &H::gHORItemDLevel})
@@ -369,17 +379,17 @@ void DataProcF::FillNewHorse(const vx::Ref<GameArray>& lArr, int32_t lStart, int
                         &H::gHORThird, &H::gHORFourth, &H::gHORLost, &H::gHORRunDerby, &H::gHORisRacing,
                         &H::gHORStatus, &H::gHORCurTrain, &H::gHORWHSNo, &H::gHORHorseChampType})
         at(*count) = 0;
-    at(H::gHORFather) = text(24, true);
-    at(H::gHORMother) = text(25, true);
-    held(H::gHORAllowTrain, 26);
-    held(H::gHORBAllowTrain, 27);
+    at(H::gHORFather) = text(F::kFather, true);
+    at(H::gHORMother) = text(F::kMother, true);
+    held(H::gHORAllowTrain, F::kAllowTrain);
+    held(H::gHORBAllowTrain, F::kBaseAllowTrain);
     at(H::gHORSpecialTrain) = "";
     at(H::gHORTrainFinishTime) = "";
     at(H::gHORWinCupRace) = "";
-    held(H::gHORID, 28);
-    at(H::gHORBornDate) = text(29, false);
-    at(H::gHORHorseChampRndNo) = text(30, false);
-    held(H::gHORFoot, 31);
+    held(H::gHORID, F::kTableNo);
+    at(H::gHORBornDate) = text(F::kBorn, false);
+    at(H::gHORHorseChampRndNo) = text(F::kChampNo, false);
+    held(H::gHORFoot, F::kFoot);
     for (auto* champ : {&H::gHORHorseChampStr1, &H::gHORHorseChampStr2, &H::gHORHorseChampStr3,
                         &H::gHORHorseChampStr4, &H::gHORHorseChampJStr1, &H::gHORHorseChampJStr2,
                         &H::gHORHorseChampJStr3, &H::gHORHorseChampJStr4})
@@ -399,14 +409,15 @@ int32_t DataProcF::getEventList(int32_t p)
     const int64_t n = FieldLong(p);
     // The slots hold ten events; later ones are passed over.
     const int32_t kept = int32_t(std::clamp<int64_t>(n, 0, 10));
+    using E = messages::EventList;
     int32_t position = p + 1;
-    for (int32_t k = 1; k <= kept; ++k, position += 5)
+    for (int32_t k = 1; k <= kept; ++k, position += E::kFields)
     {
-        (*H::gEventStartDate)[k] = FieldText(position);
-        (*H::gEventEndDate)[k] = FieldText(position + 1);
-        (*H::gEventEvent)[k] = FieldInt(position + 2);
-        const double toStart = FieldNumber(position + 3);
-        const int64_t toEnd = FieldLong(position + 4);
+        (*H::gEventStartDate)[k] = FieldText(position + E::kStart);
+        (*H::gEventEndDate)[k] = FieldText(position + E::kEnd);
+        (*H::gEventEvent)[k] = FieldInt(position + E::kType);
+        const double toStart = FieldNumber(position + E::kMinutesToStart);
+        const int64_t toEnd = FieldLong(position + E::kMinutesToEnd);
         (*H::gEventActualStartDate)[k] = AddMinutes(DateTime::Now(), toStart);
         (*H::gEventActualEndDate)[k] = AddMinutes(DateTime::Now(), double(toEnd));
     }
@@ -417,8 +428,9 @@ int32_t DataProcF::getEventList(int32_t p)
 void DataProcF::getEvents()
 {
     NewCheckKey();
+    using Q = messages::Events::Request;
     Payload payload;
-    payload.Noise().Noise().Noise().Noise().Check();
+    payload.Check(Q::kCheck).End(Q::kFields);
     const vx::String frame = Frame(gConnectType, payload);
     ChoosePort(gRecordPort, LangF::gDefaultRecordPort);
     NetF::NetConnect(LangF::gSysIPAddress, gOtherPort, frame, 30);
@@ -429,7 +441,8 @@ void DataProcF::Result_getEvents(const vx::String& lData)
     if (Status(lData) != vx::String(""))
         return;
     SplitFields();
-    PubF::gNewInfoUpdateDate = FieldText(0);
-    PubF::gNewEventUpdateDate = FieldText(1);
-    getEventList(2);
+    using P = messages::Events::Reply;
+    PubF::gNewInfoUpdateDate = FieldText(P::kNewsStamp);
+    PubF::gNewEventUpdateDate = FieldText(P::kEventStamp);
+    getEventList(P::kEvents);
 }

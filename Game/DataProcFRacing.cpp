@@ -8,6 +8,7 @@
 #include "Game/DataProcFReply.h"
 #include "Game/LangF.h"
 #include "Game/MainF.h"
+#include "Game/Messages/RacingMessages.h"
 #include "Game/MsgBoxF.h"
 #include "Game/RaceListF.h"
 #include "Game/RunV.h"
@@ -51,16 +52,21 @@ void DataProcF::CheckDataSave()
     if (H::gUserNewSave.Length() == 0)
         H::gUserNewSave = PubF::RndKey(10);
     const int32_t race = R::gRaceNoListValue;
+    using Q = messages::DataCheck::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(PubF::gLang).Noise().Noise().Add(H::gUserID).Noise().Add(race);
-    for (int32_t field : {7, 6, 5, 4})
-        payload.Add(ComHorseF::getRaceListValue(race, field));
-    payload.Add(RunV::gRaceListSelectJockeyAI).Add(HorseText(H::gHORBornDate)).Add(HorseText(H::gHORHorseChampRndNo));
-    payload.Add(Element(H::gHORRunningMethod, H::gCurHORNo)).Add(H::gUserOldSave).Add(H::gUserNewSave);
-    payload.Noise().Check().Noise();
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kUserId, H::gUserID);
+    // The race and, from the race table's columns, its international mark,
+    // class, land and distance.
+    payload.At(Q::kRace, race).At(Q::kRaceINT, ComHorseF::getRaceListValue(race, 7));
+    payload.At(Q::kRaceClass, ComHorseF::getRaceListValue(race, 6)).At(Q::kLand, ComHorseF::getRaceListValue(race, 5));
+    payload.At(Q::kDistance, ComHorseF::getRaceListValue(race, 4));
+    payload.At(Q::kJockeyChoice, RunV::gRaceListSelectJockeyAI).At(Q::kBorn, HorseText(H::gHORBornDate));
+    payload.At(Q::kChampNo, HorseText(H::gHORHorseChampRndNo));
+    payload.At(Q::kRunningMethod, Element(H::gHORRunningMethod, H::gCurHORNo)).At(Q::kOldKey, H::gUserOldSave);
+    payload.At(Q::kNewKey, H::gUserNewSave).Check(Q::kCheck).End(Q::kFields);
     // The data-check keys are the player's: the line counts the fields.
     LogPayload("Check Data Save = ", payload.text);
-    SendRacing("D01B", payload, gRacingIP, 30);
+    SendRacing(messages::DataCheck::kCode, payload, gRacingIP, 30);
 }
 
 void DataProcF::Result_CheckDataSave(const vx::String& lData)
@@ -71,27 +77,28 @@ void DataProcF::Result_CheckDataSave(const vx::String& lData)
         SplitFields();
         // Accepting the entry pays its fee: it takes the race-result number
         // that the result is later sent with.
-        if (FieldText(0).Length() == 0)
+        using P = messages::DataCheck::Reply;
+        if (FieldText(P::kResultNo).Length() == 0)
         {
             RefuseReply("D01", "(an accepted check without its race-result number)");
             return;
         }
-        RunV::gResultRndNo = FieldText(0);
-        gRacingRunIP = FieldText(1);
+        RunV::gResultRndNo = FieldText(P::kResultNo);
+        gRacingRunIP = FieldText(P::kRunAddress);
         LogString("RaceListF.ConfirmRegister=" + RunV::gResultRndNo.ToUTF8());
         R::ConfirmCheckData();
     }
     else if (Is(status, "S"))
     {
         SplitFields();
-        ShowMessage(FieldName(0));
+        ShowMessage(FieldName(messages::DataCheck::Notice::kText));
     }
     else if (Is(status, "V"))
         ShowVersion();
     else if (Is(status, "E"))
     {
         SplitFields();
-        const vx::String code = FieldText(0);
+        const vx::String code = FieldText(messages::Refusal::kCode);
         if (Is(code, "1"))
             ShowMessage(TxtF::MSG_SystemError);
         else if (Is(code, "2"))
@@ -107,11 +114,12 @@ void DataProcF::Result_CheckDataSave(const vx::String& lData)
 void DataProcF::OnlineRacingAI()
 {
     NewCheckKey();
+    using Q = messages::OnlineEntry::Request;
     Payload payload;
-    payload.Noise().Noise().Add(RunV::gRacNo).Add(H::gUserID).Add(H::gUserLOCID).Add(H::getOnlineHorseStr());
-    payload.Noise().Check().Noise();
+    payload.At(Q::kRace, RunV::gRacNo).At(Q::kUserId, H::gUserID).At(Q::kLocation, H::gUserLOCID);
+    payload.At(Q::kHorse, H::getOnlineHorseStr()).Check(Q::kCheck).End(Q::kFields);
     LogString("Online Racing AI = " + gRacingRunIP.ToUTF8());
-    SendRacing("R11A", payload, gRacingRunIP, 45);
+    SendRacing(messages::OnlineEntry::kCode, payload, gRacingRunIP, 45);
 }
 
 void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
@@ -120,10 +128,11 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
+        using P = messages::OnlineEntry::Reply;
         // Without a seed of its form the clients of the race would not
         // draw alike: the race is run against computer horses, as for a
         // failed reply.
-        if (!RaceSeed(FieldText(4)))
+        if (!RaceSeed(FieldText(P::kSeed)))
         {
             LogString("Reply refused: R11 (a race seed that is not 100 digits or more)");
             RunSinglePlayer();
@@ -134,11 +143,11 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
         // and beyond a float's range it would be an infinite one that never
         // runs out: it is read as no wait, as one that is not a number.
         constexpr double kLongestWait = 1e9;
-        const double wait = FieldNumber(1);
+        const double wait = FieldNumber(P::kWait);
         R::gServerSec = std::isfinite(wait) && wait <= kLongestWait ? float(wait) : 0.0f;
-        R::gServerStandNo = FieldInt(2);
-        R::gServerRaceNo = FieldText(3);
-        PubF::gRndSeed = FieldText(4);
+        R::gServerStandNo = FieldInt(P::kStand);
+        R::gServerRaceNo = FieldText(P::kOnlineRace);
+        PubF::gRndSeed = FieldText(P::kSeed);
         R::gServerSec = R::gServerSec * 1000;
         // The wait screen asks for the race card when a wait above 0 runs
         // out: a reply without a wait asks at once instead of never.
@@ -164,10 +173,12 @@ void DataProcF::OnlineRaceCardAI()
         (*R::gOnlineUserID)[k] = 0;
         (*R::gOnlineHorseStr)[k] = "";
     }
+    using Q = messages::OnlineCard::Request;
     Payload payload;
-    payload.Noise().Add(RunV::gRacNo).Add(H::gUserID).Add(R::gServerRaceNo).Noise().Check().Noise();
+    payload.At(Q::kRace, RunV::gRacNo).At(Q::kUserId, H::gUserID).At(Q::kOnlineRace, R::gServerRaceNo);
+    payload.Check(Q::kCheck).End(Q::kFields);
     LogString("Online RaceCard = " + gRacingRunIP.ToUTF8());
-    SendRacing("R12", payload, gRacingRunIP, 45);
+    SendRacing(messages::OnlineCard::kCode, payload, gRacingRunIP, 45);
 }
 
 void DataProcF::Result_OnlineRaceCardAI(const vx::String& lData)
@@ -176,11 +187,7 @@ void DataProcF::Result_OnlineRaceCardAI(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        for (int32_t k = 1; k <= 8; ++k)
-        {
-            (*R::gOnlineUserID)[k] = FieldLong(2 * k - 2);
-            (*R::gOnlineHorseStr)[k] = PubF::EncodeStr(FieldText(2 * k - 1));
-        }
+        ReadRunners(0);
         MainF::StartOnlineRun();
         R::gStartRaceCard = true;
         R::gFindPlayer = false;
@@ -193,19 +200,22 @@ void DataProcF::Result_OnlineRaceCardAI(const vx::String& lData)
 void DataProcF::RacingSaveRunAI()
 {
     NewCheckKey();
+    using Q = messages::SavePlan::Request;
     Payload payload;
-    payload.Noise().Add(RunV::gRacNo).Add(H::gUserID).Noise().Add(R::gServerRaceNo).Add("").Check().Noise();
+    payload.At(Q::kRace, RunV::gRacNo).At(Q::kUserId, H::gUserID).At(Q::kOnlineRace, R::gServerRaceNo);
+    payload.At(Q::kPlan, "").Check(Q::kCheck).End(Q::kFields);
     LogString("RacingSaveRunAI = " + gRacingRunIP.ToUTF8());
-    SendRacing("R15", payload, gRacingRunIP, 45);
+    SendRacing(messages::SavePlan::kCode, payload, gRacingRunIP, 45);
 }
 
 void DataProcF::RacingGetRunAI()
 {
     NewCheckKey();
+    using Q = messages::GetPlans::Request;
     Payload payload;
-    payload.Noise().Add(RunV::gRacNo).Add(R::gServerRaceNo).Noise().Check().Noise();
+    payload.At(Q::kRace, RunV::gRacNo).At(Q::kOnlineRace, R::gServerRaceNo).Check(Q::kCheck).End(Q::kFields);
     LogString("RacingGetRunAI = " + gRacingRunIP.ToUTF8());
-    SendRacing("R16", payload, gRacingRunIP, 45);
+    SendRacing(messages::GetPlans::kCode, payload, gRacingRunIP, 45);
 }
 
 // The riding plans' replies change nothing but the status split.
@@ -216,16 +226,21 @@ void DataProcF::UserRaceResult()
 {
     NewCheckKey();
     const int32_t g = RunV::gRacUserControlHorse;
+    using Q = messages::RaceResult::Request;
     Payload payload;
-    payload.Noise().Add(PubF::gVersion).Add(PubF::gLang).Add(H::gUserID).Add(HorseText(H::gHORBornDate));
-    payload.Add(HorseText(H::gHORHorseChampRndNo)).Add(PubF::gStrToUTF8(HorseText(H::gHORName)));
-    payload.Add(Element(H::gHORRunningMethod, H::gCurHORNo)).Add(RunV::gRacNo).Add(RunV::gRacINT);
-    payload.Add(RunV::gRacClass).Add(RunV::gRacLand).Add(PubF::CStr(RunV::gRacDistance)).Add(RunV::gResultRndNo);
-    payload.Add(Element(RunV::gRacComputerControl, g) ? "1" : "2").Add(RunV::gResultRunNo).Add(RunV::gResultHORID);
-    payload.Add(RunV::gResultJockeyID).Add(RunV::gResultRaceTime).Add(Element(RunV::gRacHORMaxSpeed, g));
-    payload.Add(Element(RunV::gRacRunTopPower, g)).Add(PubF::CStr(Element(RunV::gRacRunCurTopPower, g)));
-    payload.Add(Element(RunV::gRacRunTime, g)).Noise().Check().Noise();
-    SendRacing("D02C", payload, gRacingIP, 45);
+    payload.At(Q::kVersion, PubF::gVersion).At(Q::kLang, PubF::gLang).At(Q::kUserId, H::gUserID);
+    payload.At(Q::kBorn, HorseText(H::gHORBornDate)).At(Q::kChampNo, HorseText(H::gHORHorseChampRndNo));
+    payload.At(Q::kHorseName, PubF::gStrToUTF8(HorseText(H::gHORName)));
+    payload.At(Q::kRunningMethod, Element(H::gHORRunningMethod, H::gCurHORNo)).At(Q::kRace, RunV::gRacNo);
+    payload.At(Q::kRaceINT, RunV::gRacINT).At(Q::kRaceClass, RunV::gRacClass).At(Q::kLand, RunV::gRacLand);
+    payload.At(Q::kDistance, PubF::CStr(RunV::gRacDistance)).At(Q::kResultNo, RunV::gResultRndNo);
+    payload.At(Q::kRider, Element(RunV::gRacComputerControl, g) ? "1" : "2").At(Q::kPlace, RunV::gResultRunNo);
+    payload.At(Q::kHorseId, RunV::gResultHORID).At(Q::kJockeyId, RunV::gResultJockeyID);
+    payload.At(Q::kRecordTime, RunV::gResultRaceTime).At(Q::kMaxSpeed, Element(RunV::gRacHORMaxSpeed, g));
+    payload.At(Q::kTopPower, Element(RunV::gRacRunTopPower, g));
+    payload.At(Q::kCurTopPower, PubF::CStr(Element(RunV::gRacRunCurTopPower, g)));
+    payload.At(Q::kRaceTime, Element(RunV::gRacRunTime, g)).Check(Q::kCheck).End(Q::kFields);
+    SendRacing(messages::RaceResult::kCode, payload, gRacingIP, 45);
 }
 
 void DataProcF::Result_UserRaceResult(const vx::String& lData)
@@ -234,12 +249,13 @@ void DataProcF::Result_UserRaceResult(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        const vx::String doubling = FieldText(2);
-        H::gUserCupChampCurTotal = FieldInt(5);
-        H::gUserCupChampCurJTotal = FieldInt(6);
-        H::gUserCupChampStr = FieldText(7);
-        H::gUserCupChampJStr = FieldText(8);
-        const int32_t marker = FieldInt(9);
+        using P = messages::RaceResult::Reply;
+        const vx::String doubling = FieldText(P::kDoubling);
+        H::gUserCupChampCurTotal = FieldInt(P::kCupScore);
+        H::gUserCupChampCurJTotal = FieldInt(P::kJockeyCupScore);
+        H::gUserCupChampStr = FieldText(P::kCupRecord);
+        H::gUserCupChampJStr = FieldText(P::kJockeyCupRecord);
+        const int32_t marker = FieldInt(P::kChampMarker);
         MainF::gHaveCreditsX2 = 0;
         if (Is(doubling, "lPX2"))
         {
@@ -251,17 +267,17 @@ void DataProcF::Result_UserRaceResult(const vx::String& lData)
                 SaveProfile(true);
             }
         }
-        vx::Ref<vx::Array<vx::String>>* const texts[] = {
+        vx::Ref<vx::Array<vx::String>>* const texts[P::kHorseChampTextCount] = {
             &H::gHORHorseChampStr1,  &H::gHORHorseChampStr2,  &H::gHORHorseChampStr3,  &H::gHORHorseChampStr4,
             &H::gHORHorseChampJStr1, &H::gHORHorseChampJStr2, &H::gHORHorseChampJStr3, &H::gHORHorseChampJStr4};
         bool anyText = false;
-        for (int32_t k = 0; k < 8; ++k)
-            anyText = anyText || FieldText(10 + k).Length() != 0;
+        for (int32_t k = 0; k < P::kHorseChampTextCount; ++k)
+            anyText = anyText || FieldText(P::kHorseChampTexts + k).Length() != 0;
         const int32_t horse = H::gCurHORNo;
         if ((marker == 0 && !anyText) || horse < 1 || horse >= H::HorseSlots())
             return;
-        for (int32_t k = 0; k < 8; ++k)
-            (**texts[k])[horse] = FieldText(10 + k);
+        for (int32_t k = 0; k < P::kHorseChampTextCount; ++k)
+            (**texts[k])[horse] = FieldText(P::kHorseChampTexts + k);
         H::SaveHorseInfo(horse);
         H::ReEncodeData();
         H::SaveSecurityInfo();

@@ -10,7 +10,9 @@
 #include "Game/DataProcF.h"
 #include "Game/DataProcFReply.h"
 #include "Game/LangF.h"
+#include "Game/Messages/RankingMessages.h"
 #include "Game/NetF.h"
+#include "Game/UserInfoF.h"
 
 namespace
 {
@@ -18,30 +20,59 @@ using namespace dataprocf;
 using D = DataProcF;
 using U = UserInfoF;
 
+// A table takes a row's fields in its columns' order, a ranking row's after
+// its rank: each table has a column for every field of its row's layout.
+#define VX_DATAPROCF_COUNT_COLUMN(name) +1
+#define VX_DATAPROCF_COLUMNS(LIST)                                                                         \
+    (0 LIST(VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN, VX_DATAPROCF_COUNT_COLUMN,               \
+            VX_DATAPROCF_COUNT_COLUMN))
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_TRAINER_RANK) == messages::Ranking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JOCKEY_RANK) == messages::Ranking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CHAMP) == messages::ChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCHAMP) == messages::ChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CUPCHAMP) == messages::CupRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCUPCHAMP) == messages::CupRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_HORSECHAMP) == messages::HorseChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JHORSECHAMP) == messages::HorseChampRanking::Row::kFields - 1);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CHAMP_HISTORY) == messages::History::ChampRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCHAMP_HISTORY) == messages::History::ChampRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_CUPCHAMP_HISTORY) == messages::History::CupRow::kFields);
+static_assert(VX_DATAPROCF_COLUMNS(VX_USERINFOF_JCUPCHAMP_HISTORY) == messages::History::CupRow::kFields);
+#undef VX_DATAPROCF_COLUMNS
+#undef VX_DATAPROCF_COUNT_COLUMN
+
 void SendRankingRecord(const vx::String& sendCode, const D::Payload& payload)
 {
     D::Send(sendCode, payload, LangF::gSysIPAddress, D::gRecordPort, LangF::gDefaultRecordPort, 30);
 }
 
-// The request of a ranking page: two noise fields, the first rank, the
-// location when the message carries it, the check key and time.
+// The request of a ranking page: the first rank, the location when the
+// message carries it, the check key and time.
 D::Payload PagePayload(bool withLocation)
 {
     D::NewCheckKey();
     D::Payload payload;
-    payload.Noise().Noise().Add(int64_t(U::gRankingStart));
     if (withLocation)
-        payload.Add(int64_t(H::gUserLOCID));
-    payload.Check();
+    {
+        using Q = messages::ChampRanking::Request;
+        payload.At(Q::kStart, int64_t(U::gRankingStart)).At(Q::kLocation, int64_t(H::gUserLOCID));
+        payload.Check(Q::kCheck).End(Q::kFields);
+    }
+    else
+    {
+        using Q = messages::Ranking::Request;
+        payload.At(Q::kStart, int64_t(U::gRankingStart)).Check(Q::kCheck).End(Q::kFields);
+    }
     return payload;
 }
 
-// The request of a history: four noise fields, the location, the check.
+// The request of a history: the location and the check.
 D::Payload HistoryPayload()
 {
+    using Q = messages::History::Request;
     D::NewCheckKey();
     D::Payload payload;
-    payload.Noise().Noise().Noise().Noise().Add(int64_t(H::gUserLOCID)).Check();
+    payload.At(Q::kLocation, int64_t(H::gUserLOCID)).Check(Q::kCheck).End(Q::kFields);
     return payload;
 }
 
@@ -125,14 +156,15 @@ void StoreHistory(U::Ranking trainer, U::Ranking jockey, const char* jockeyLabel
     // The trainer count has no bound of its own: a negative one is none,
     // and a table keeps at most kMaxHistoryRows rows. (Far beyond any
     // reply, a count only places the jockey count past the fields.)
-    const int64_t count = std::clamp<int64_t>(D::FieldLong(0), 0, int64_t(1) << 40);
+    constexpr int32_t kCountAt = messages::History::Reply::kTrainerCount;
+    const int64_t count = std::clamp<int64_t>(D::FieldLong(kCountAt), 0, int64_t(1) << 40);
     const int32_t kept = int32_t(std::min<int64_t>(count, D::kMaxHistoryRows));
     if (kept < count)
         LogString(std::string("History rows beyond ") + std::to_string(D::kMaxHistoryRows) + " not kept");
     U::NewTable(trainer, kept + 1);
     for (int32_t k = 1; k <= kept; ++k)
-        StoreColumns(table, table.count, k, 1 + int64_t(k - 1) * table.count);
-    int64_t i = 1 + count * table.count;
+        StoreColumns(table, table.count, k, kCountAt + 1 + int64_t(k - 1) * table.count);
+    int64_t i = kCountAt + 1 + count * table.count;
     const int32_t jockeyCount = D::FieldInt(FieldAt(i));
     ++i;
     LogString(std::string(jockeyLabel) + std::to_string(jockeyCount));
@@ -176,7 +208,9 @@ void DataProcF::Result_Ranking(const vx::String& lData)
     LogPayload("", (*PubF::gGDArr)[1]);
     if (Is(status, ""))
     {
-        static const PageReply kReply = {"R01", "R02", U::Ranking::Trainer, U::Ranking::Jockey, 0, 100};
+        using M = messages::Ranking;
+        static const PageReply kReply = {"R01", "R02", U::Ranking::Trainer, U::Ranking::Jockey, M::Reply::kRows,
+                                         M::Reply::kPageRows};
         const vx::String stamped = StorePage(kReply, nullptr);
         if (!stamped.IsNull())
             LogString(stamped.ToUTF8());
@@ -189,7 +223,8 @@ void DataProcF::getChampRanking()
 {
     const Payload payload = PagePayload(true);
     LogPayload("Champ Ranking Send Data = ", payload.text);
-    SendRankingRecord(Is(gConnectType, "R03") ? "R03A" : "R04A", payload);
+    using M = messages::ChampRanking;
+    SendRankingRecord(Is(gConnectType, "R03") ? M::kTrainerCode : M::kJockeyCode, payload);
 }
 
 void DataProcF::Result_ChampRanking(const vx::String& lData)
@@ -198,10 +233,11 @@ void DataProcF::Result_ChampRanking(const vx::String& lData)
     LogPayload("Result_ChampRanking=", (*PubF::gGDArr)[1]);
     if (Is(status, ""))
     {
-        static const PageReply kReply = {"R03", "R04", U::Ranking::Champ, U::Ranking::JChamp, 2, 50};
+        using P = messages::ChampRanking::Reply;
+        static const PageReply kReply = {"R03", "R04", U::Ranking::Champ, U::Ranking::JChamp, P::kRows, P::kPageRows};
         StorePage(kReply, [] {
-            U::gChampStartDate = FieldText(0);
-            U::gChampEndDate = FieldText(1);
+            U::gChampStartDate = FieldText(P::kSeasonStart);
+            U::gChampEndDate = FieldText(P::kSeasonEnd);
             LogString((U::gChampStartDate + "-" + U::gChampEndDate).ToUTF8());
         });
     }
@@ -213,7 +249,7 @@ void DataProcF::getChampHistory()
 {
     const Payload payload = HistoryPayload();
     LogPayload("Champ History Send Data = ", payload.text);
-    SendRankingRecord("R05", payload);
+    SendRankingRecord(messages::History::kChampCode, payload);
 }
 
 void DataProcF::Result_ChampHistory(const vx::String& lData)
@@ -224,7 +260,8 @@ void DataProcF::Result_ChampHistory(const vx::String& lData)
 
 void DataProcF::getCupChampRanking()
 {
-    SendRankingRecord(Is(gConnectType, "R06") ? "R06A" : "R07A", PagePayload(true));
+    using M = messages::CupRanking;
+    SendRankingRecord(Is(gConnectType, "R06") ? M::kTrainerCode : M::kJockeyCode, PagePayload(true));
 }
 
 void DataProcF::Result_CupChampRanking(const vx::String& lData)
@@ -232,10 +269,12 @@ void DataProcF::Result_CupChampRanking(const vx::String& lData)
     const vx::String status = Status(lData);
     if (Is(status, ""))
     {
-        static const PageReply kReply = {"R06", "R07", U::Ranking::CupChamp, U::Ranking::JCupChamp, 2, 50};
+        using P = messages::CupRanking::Reply;
+        static const PageReply kReply = {"R06", "R07", U::Ranking::CupChamp, U::Ranking::JCupChamp, P::kRows,
+                                         P::kPageRows};
         StorePage(kReply, [] {
-            U::gCupChampStartDate = FieldText(0);
-            U::gCupChampEndDate = FieldText(1);
+            U::gCupChampStartDate = FieldText(P::kSeasonStart);
+            U::gCupChampEndDate = FieldText(P::kSeasonEnd);
         });
     }
     else if (Is(status, "C"))
@@ -246,7 +285,7 @@ void DataProcF::getCupChampHistory()
 {
     const Payload payload = HistoryPayload();
     LogPayload("Cup Champ History Send Data = ", payload.text);
-    SendRankingRecord("R08", payload);
+    SendRankingRecord(messages::History::kCupCode, payload);
 }
 
 void DataProcF::Result_CupChampHistory(const vx::String& lData)
@@ -271,11 +310,13 @@ void DataProcF::Result_HorseChampRanking(const vx::String& lData)
     LogString("Finish-----");
     if (Is(status, ""))
     {
-        static const PageReply kReply = {"R13", "R14", U::Ranking::HorseChamp, U::Ranking::JHorseChamp, 3, 50};
+        using P = messages::HorseChampRanking::Reply;
+        static const PageReply kReply = {"R13", "R14", U::Ranking::HorseChamp, U::Ranking::JHorseChamp, P::kRows,
+                                         P::kPageRows};
         StorePage(kReply, [] {
-            U::gHorseChampStartDate = FieldText(0);
-            U::gHorseChampEndDate = FieldText(1);
-            U::gHorseChampType = FieldInt(2);
+            U::gHorseChampStartDate = FieldText(P::kSeasonStart);
+            U::gHorseChampEndDate = FieldText(P::kSeasonEnd);
+            U::gHorseChampType = FieldInt(P::kSeasonType);
         });
     }
     else if (Is(status, "C"))

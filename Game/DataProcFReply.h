@@ -12,6 +12,8 @@
 
 #include "Game/DataProcF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/RaceListF.h"
+#include "Game/Messages/MessageLayout.h"
 #include "Game/TxtF.h"
 #include "Game/UserInfoF.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,6 +57,22 @@ void Apply(const Position (&table)[Count], int32_t offset = 0)
 
 using H = HorseInfoF;
 
+// The player's cup championship record, both sides: counts, score and
+// record text (Apply it from the record's first field).
+inline const Position kCupRecord[] = {
+    I(messages::CupRecord::kINT, H::gUserCupChampINT),
+    I(messages::CupRecord::kG1, H::gUserCupChampG1),
+    I(messages::CupRecord::kG2, H::gUserCupChampG2),
+    I(messages::CupRecord::kG3, H::gUserCupChampG3),
+    I(messages::CupRecord::kScore, H::gUserCupChampCurTotal),
+    T(messages::CupRecord::kRecord, H::gUserCupChampStr),
+    I(messages::CupRecord::kJockeySide + messages::CupRecord::kINT, H::gUserCupChampJINT),
+    I(messages::CupRecord::kJockeySide + messages::CupRecord::kG1, H::gUserCupChampJG1),
+    I(messages::CupRecord::kJockeySide + messages::CupRecord::kG2, H::gUserCupChampJG2),
+    I(messages::CupRecord::kJockeySide + messages::CupRecord::kG3, H::gUserCupChampJG3),
+    I(messages::CupRecord::kJockeySide + messages::CupRecord::kScore, H::gUserCupChampCurJTotal),
+    T(messages::CupRecord::kJockeySide + messages::CupRecord::kRecord, H::gUserCupChampJStr)};
+
 // The sixteen career totals, owner side then jockey side.
 inline int64_t* const kCareerTotals[] = {&H::gUserINT,    &H::gUserG1,      &H::gUserG2,     &H::gUserG3,
                                          &H::gUserFirst,  &H::gUserSecond,  &H::gUserThird,  &H::gUserLost,
@@ -67,6 +85,31 @@ inline int32_t* const kChampCounters[] = {
     &H::gUserChampFirst, &H::gUserChampSecond, &H::gUserChampThird, &H::gUserChampLost,
     &H::gUserChampJINT, &H::gUserChampJG1,    &H::gUserChampJG2,    &H::gUserChampJG3,
     &H::gUserChampJFirst, &H::gUserChampJSecond, &H::gUserChampJThird, &H::gUserChampJLost};
+
+// The sixteen career totals or championship counters read from the fields
+// from first on, in their order.
+inline void ReadCareerTotals(int32_t first)
+{
+    for (int32_t k = 0; k < messages::kCareerTotals; ++k)
+        *kCareerTotals[k] = DataProcF::FieldLong(first + k);
+}
+inline void ReadChampCounters(int32_t first)
+{
+    for (int32_t k = 0; k < messages::kChampCounters; ++k)
+        *kChampCounters[k] = DataProcF::FieldInt(first + k);
+}
+
+// The eight runners of a race card from the fields from first on: their
+// user ids and online horse strings into the race list's online arrays.
+inline void ReadRunners(int32_t first)
+{
+    using Runner = messages::RunnerPair;
+    for (int32_t k = 1, at = first; k <= Runner::kRunners; ++k, at += Runner::kFields)
+    {
+        (*RaceListF::gOnlineUserID)[k] = DataProcF::FieldLong(at + Runner::kUserId);
+        (*RaceListF::gOnlineHorseStr)[k] = PubF::EncodeStr(DataProcF::FieldText(at + Runner::kHorse));
+    }
+}
 
 // Totals above 999999 become 999999; the others stay.
 inline void ClampCareerTotals()
@@ -139,12 +182,17 @@ inline int64_t AfterEventList(int32_t p)
     return int64_t(p) + 1 + 5 * n;
 }
 
-// A horse of the server's form, 32 fields from start, whose number fields
-// a kept horse cannot do without are numbers.
+// A horse of the server's form from start on, whose number fields a kept
+// horse cannot do without are numbers.
 inline bool HorseComplete(int64_t start)
 {
-    static const int32_t kHorseNumbers[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 28};
-    if (start < 0 || start + 32 > PubF::gArr->Count())
+    using F = messages::HorseForm;
+    static const int32_t kHorseNumbers[] = {
+        F::kGrade,        F::kPoint,     F::kAge,          F::kWeight,   F::kBaseWeight1, F::kBaseWeight2,
+        F::kStarting,     F::kTurnRound, F::kControl,      F::kBaseMaxSpeed, F::kMaxSpeed, F::kBaseTopPower,
+        F::kTopPower,     F::kDistance,  F::kMinDistance,  F::kMaxDistance, F::kRunningMethod,
+        F::kRunningPosition, F::kTableNo};
+    if (start < 0 || start + F::kFields > PubF::gArr->Count())
         return false;
     return std::all_of(std::begin(kHorseNumbers), std::end(kHorseNumbers),
                        [start](int32_t offset) { return DataProcF::FieldIsNumber(int32_t(start) + offset); });

@@ -4,6 +4,7 @@
 // stays a text and overflows nothing), and refuses anything that is not a
 // whole JSON value.
 #include "Game/FBF.h"
+#include "Runtime/Utilities/HexDigit.h"
 
 namespace
 {
@@ -68,11 +69,7 @@ private:
         code = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const char c = m_Text[m_At++];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
+            const int digit = HexDigitValue(m_Text[m_At++]);
             if (digit < 0)
                 return false;
             code = code * 16 + uint32_t(digit);

@@ -72,8 +72,9 @@
     TABLE(JCupChampHistory, VX_USERINFOF_JCUPCHAMP_HISTORY) TABLE(HorseChamp, VX_USERINFOF_HORSECHAMP) \
     TABLE(JHorseChamp, VX_USERINFOF_JHORSECHAMP)
 
-// A friend's row as the friend replies carry it, in order (the first 13
-// for an added friend, the first 23 for a social-network friend).
+// A friend's row as the friend replies carry it, in order (an added
+// friend's and a social-network friend's are its first columns:
+// messages::FriendRow).
 #define VX_USERINFOF_FRIEND_ROW(WIDE, NUMBER, NAME, TEXT)                                                        \
     WIDE(gFBRecordUserID) TEXT(gFBRecordFacebookID) NAME(gFBRecordName) WIDE(gFBRecordINT) WIDE(gFBRecordG1)     \
     WIDE(gFBRecordG2) WIDE(gFBRecordG3) WIDE(gFBRecordRace) WIDE(gFBRecordJINT) WIDE(gFBRecordJG1)               \
@@ -260,8 +261,17 @@ public:
     // The press pass: lights the buttons under the held pointer; runs no
     // action and returns false.
     bool MouseDown();
-    // The release pass: the action of the first button released inside it.
+    // The release pass: the action of the first button released inside it,
+    // one function per page.
     void MouseUp();
+    struct ReleasePass;
+    void ReleaseMain(const ReleasePass& r);
+    void ReleaseChamp(const ReleasePass& r);
+    void ReleaseCupChamp(const ReleasePass& r);
+    void ReleaseHorseChamp(const ReleasePass& r);
+    void ReleaseWorldRanking(const ReleasePass& r);
+    void ReleaseCupWin(const ReleasePass& r);
+    void ReleaseFriends(const ReleasePass& r);
     // The main page, and the owner name typed on the on-screen keyboard.
     void Draw_Main();
     void InputUserNameProcess();
@@ -281,9 +291,16 @@ public:
     static constexpr int32_t kPageRows = 10;
     static constexpr int32_t kRowSlots = kPageRows + 1;
 
-    // Page shown (0 main, 1 championship, 2 world ranking, 3 cup-win, 4
-    // friends, 5 cup championship, 7 horse championship) and sub-pages.
-    int32_t lMainScreen = 0;
+    // The pages lMainScreen shows (no page has the number 6).
+    static constexpr int32_t kMainPage = 0;
+    static constexpr int32_t kChampPage = 1;
+    static constexpr int32_t kWorldRankingPage = 2;
+    static constexpr int32_t kCupWinPage = 3;
+    static constexpr int32_t kFriendsPage = 4;
+    static constexpr int32_t kCupChampPage = 5;
+    static constexpr int32_t kHorseChampPage = 7;
+    // Page shown and sub-pages.
+    int32_t lMainScreen = kMainPage;
     int32_t lChampHistory = 0;
     int32_t lCupChampTempRecord = 0;
     int32_t lCupChampHistory = 0;

@@ -116,7 +116,7 @@ void UserInfoF::Init()
     Init_Button();
     LoadPrivateTexture();
     MsgBoxF::gShowLoadingBar = false;
-    lMainScreen = 0;
+    lMainScreen = kMainPage;
     if (HorseInfoF::gUserRegInfoCoin > 0 || HorseInfoF::gUserRegFBCoin > 0)
     {
         lFirstMsg = true;
@@ -138,7 +138,7 @@ void UserInfoF::Update()
     ScreenKit::AdvanceClock();
     if (DataProcF::gShowConnectBar)
         return;
-    if (!gFDListReady || lMainScreen != 4 || lFDScreen != 0)
+    if (!gFDListReady || lMainScreen != kFriendsPage || lFDScreen != 0)
         return;
     if (lgetFBPicInternal < 1000)
         lgetFBPicInternal += RunV::gTimeElapsed;
@@ -157,25 +157,25 @@ void UserInfoF::OnGUI()
 
     switch (lMainScreen)
     {
-    case 0:
+    case kMainPage:
         Draw_Main();
         break;
-    case 1:
+    case kChampPage:
         if (lChampHistory == 0)
             Draw_ChampRanking();
         else
             Draw_ChampHistory();
         break;
-    case 2:
+    case kWorldRankingPage:
         Draw_WorldRanking();
         break;
-    case 3:
+    case kCupWinPage:
         Draw_CupWin();
         break;
-    case 4:
+    case kFriendsPage:
         Draw_FriendRanking();
         break;
-    case 5:
+    case kCupChampPage:
         if (lCupChampTempRecord == 1)
             Draw_CupChampTempRecord();
         else if (lCupChampHistory == 0)
@@ -183,7 +183,7 @@ void UserInfoF::OnGUI()
         else
             Draw_CupChampHistory();
         break;
-    case 7:
+    case kHorseChampPage:
         Draw_HorseChampRanking();
         break;
     default:
@@ -259,10 +259,10 @@ void UserInfoF::OnGUI()
     else if (lTempRefreshTime > 0)
         ProfileRefreshWait(lTempRefreshTime, "R10");
 
-    if ((lMainScreen == 0 || lMainScreen == 3) &&
+    if ((lMainScreen == kMainPage || lMainScreen == kCupWinPage) &&
         (HorseInfoF::gPostStatus > 0 || New_ResultLogger::gFBLoginStatus == -1))
-        HorseInfoF::PostToFacebook(lMainScreen == 0 ? 2 : 3, 0);
-    else if (lMainScreen == 4 && gFBStatus > 0)
+        HorseInfoF::PostToFacebook(lMainScreen == kMainPage ? 2 : 3, 0);
+    else if (lMainScreen == kFriendsPage && gFBStatus > 0)
         getFacebookFriendList();
 
     VexelEngine::GUI::set_color(PubF::gDefaultColor);

@@ -82,14 +82,14 @@ bool UserInfoF::MouseDown()
 
     switch (lMainScreen)
     {
-        case 0:
+        case kMainPage:
             light(true, ButMainBack, lSHKBack, 100);
             light(true, ButMainFB, lSHKButton1, 100);
             light(true, ButMainCupWin, lSHKButton2, 50);
             light(true, ButMainRefresh, lSHKButton3, 100);
             light(true, ButMainFriendRanking, lSHKButton4, 100);
             break;
-        case 1:
+        case kChampPage:
         {
             const bool table = lChampHistory == 0, history = !table, noList = lCMDisplayNoofHorse == 0;
             light(true, ButCMBack, lSHKBack, 100);
@@ -106,7 +106,7 @@ bool UserInfoF::MouseDown()
             light(history && gRankingStart <= 81, ButCMHistoryRankNext, lSHKRankNext, 100);
             break;
         }
-        case 5:
+        case kCupChampPage:
         {
             const bool temp = lCupChampTempRecord == 1;
             const bool history = !temp && lCupChampHistory != 0, table = !temp && lCupChampHistory == 0;
@@ -129,7 +129,7 @@ bool UserInfoF::MouseDown()
             light(history && gRankingStart <= 81, ButCCMHistoryRankNext, lSHKRankNext, 100);
             break;
         }
-        case 7:
+        case kHorseChampPage:
         {
             const bool noList = lCMDisplayNoofHorse == 0;
             light(true, ButHMBack, lSHKBack, 100);
@@ -141,19 +141,19 @@ bool UserInfoF::MouseDown()
                      lSHKChampNoofHorse);
             break;
         }
-        case 2:
+        case kWorldRankingPage:
             light(true, ButWRBack, lSHKBack, 100);
             light(oj, ButWRJockey, lSHKButton1, 100);
             light(oj, ButWRAI, lSHKButton2, 100);
             light(gRankingStart > 10, ButWRRankPrev, lSHKRankPrev, 100);
             light(gRankingStart <= 981, ButWRRankNext, lSHKRankNext, 100);
             break;
-        case 3:
+        case kCupWinPage:
             light(true, ButCWBack, lSHKBack, 100);
             light(true, ButCWFB, lSHKButton1, 100);
             light(true, ButCWChange, lSHKButton2, 100);
             break;
-        case 4:
+        case kFriendsPage:
         {
             const bool closed = lFDAddFriend == 0, open = lFDAddFriend == 1;
             const bool ranking = closed && lFDScreen == 0, times = closed && lFDScreen == 1;

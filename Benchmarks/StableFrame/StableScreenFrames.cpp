@@ -33,6 +33,7 @@
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "Tests/Game/TestHorses.h"
 
 namespace
 {
@@ -49,40 +50,21 @@ HorseInfoF* gScreen = nullptr;
 
 using playerframe::Seconds;
 
-// Slot n as the stable keeps an idle horse; the names differ in words as
-// well as numbers, so each page of the list reads differently.
+// Slot n as the stable tests keep an idle horse, with a point count, a
+// weight and no training of its own; the names differ in words as well as
+// numbers, so each page of the list reads differently.
 void MakeStableHorse(int32_t n)
 {
     using H = HorseInfoF;
+    testhorses::MakeIdleHorse(n, 1000 + n);
     static const char* const kNames[] = {"Thunder", "Silver", "Golden", "Lucky", "Royal",
                                          "Storm",   "Crimson", "Swift", "Noble", "Wild"};
     char name[48];
     std::snprintf(name, sizeof name, "1%s %s %02d", kNames[n % 10], kNames[(n / 10) % 10], int(n));
     (*H::gHORName)[n] = name;
-    (*H::gHORID)[n] = 1000 + n;
     (*H::gHORAge)[n] = 2 + n % 4;
-    (*H::gHORGrade)[n] = 4;
     (*H::gHORPoint)[n] = 40 + n;
-    (*H::gHORAllowTrain)[n] = 8;
-    (*H::gHORBAllowTrain)[n] = 10;
-    (*H::gHORBWeight1)[n] = 450;
-    (*H::gHORBWeight2)[n] = 480;
     (*H::gHORWeight)[n] = 465;
-    (*H::gHORStarting)[n] = 40 + n % 40;
-    (*H::gHORTurnRound)[n] = 50;
-    (*H::gHORControl)[n] = 60;
-    (*H::gHORBMaxSpeed)[n] = 950;
-    (*H::gHORMaxSpeed)[n] = 900 + n;
-    (*H::gHORBTopPower)[n] = 350;
-    (*H::gHORTopPower)[n] = 300;
-    (*H::gHORMinDistance)[n] = 1200;
-    (*H::gHORMaxDistance)[n] = 2000;
-    (*H::gHORDistance)[n] = 1600;
-    (*H::gHORRunningMethod)[n] = 2;
-    (*H::gHORGoodRM)[n] = "23";
-    (*H::gHORRMPos)[n] = 4;
-    (*H::gHORHR)[n] = 3;
-    (*H::gHORHair)[n] = 2;
     (*H::gHORCurTrain)[n] = 0;
 }
 

@@ -16,23 +16,13 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Runtime/Utilities/HexDigit.h"
 
 const char* const AVPlayerItemDidPlayToEndTimeNotification = "AVPlayerItemDidPlayToEndTimeNotification";
 
 namespace
 {
 // ---- URLs and the clock -------------------------------------------------------
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The path of a file URL, its escapes undone; empty when it has none.
 std::string FilePathOf(const std::string& url)
@@ -51,9 +41,10 @@ std::string FilePathOf(const std::string& url)
     std::string path;
     for (size_t i = 0; i < rest.size(); ++i)
     {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0)
+        const int escaped = rest[i] == '%' && i + 2 < rest.size() ? HexByteValue(rest[i + 1], rest[i + 2]) : -1;
+        if (escaped >= 0)
         {
-            const char decoded = char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            const char decoded = char(escaped);
             if (decoded == '\0')
                 return std::string();
             path += decoded;

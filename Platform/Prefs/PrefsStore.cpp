@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Runtime/Utilities/HexDigit.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -22,17 +23,6 @@ const char kHeader[] = "VexelPrefs 1";
 // mkostemp's pattern after the file's name.
 const char kTemporaryMark[] = ".tmp-";
 const size_t kTemporaryLetters = 6;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool ParseInt(const std::string& text, int& value)
 {
@@ -258,11 +248,10 @@ bool UnescapePrefsField(const std::string& field, std::string& text)
         }
         if (i + 3 >= field.size() || field[i + 1] != 'x')
             return false;
-        const int high = HexDigit(field[i + 2]);
-        const int low = HexDigit(field[i + 3]);
-        if (high < 0 || low < 0)
+        const int escaped = HexByteValue(field[i + 2], field[i + 3]);
+        if (escaped < 0)
             return false;
-        text += static_cast<char>(high * 16 + low);
+        text += static_cast<char>(escaped);
         i += 3;
     }
     return true;

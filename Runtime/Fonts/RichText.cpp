@@ -1,9 +1,12 @@
 // Rich-text markup scanning and the format stack.
 #include "Runtime/Fonts/RichText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include "Runtime/Utilities/HexDigit.h"
 
 namespace
 {
@@ -78,16 +81,9 @@ int ParseInteger(const std::string& value)
     return int(number);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
+// A colour's digit; anything else counts as 0, as a colour's stray
+// character always has.
+int ColorDigit(char c) { return std::max(0, HexDigitValue(c)); }
 
 bool EqualIgnoringASCIICase(const std::string& value, const char* name)
 {
@@ -179,7 +175,7 @@ ColorRGBA32 ParseHTMLColor(const std::string& value)
         {
             uint8_t bytes[4] = {255, 255, 255, 255};
             for (size_t i = 0; i * 2 + 1 < digits.size(); ++i)
-                bytes[i] = uint8_t(HexDigit(digits[1 + i * 2]) * 16 + HexDigit(digits[2 + i * 2]));
+                bytes[i] = uint8_t(ColorDigit(digits[1 + i * 2]) * 16 + ColorDigit(digits[2 + i * 2]));
             color = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
         }
         return color;

@@ -210,6 +210,10 @@ TEST_F(VideoPlayerTest, WhatCannotBePlayedIsReportedAndNeverReady)
         {"file://" + m_Folder / "missing.mkv",
          "[prepareAsset]Error: The movie file '" + m_Folder / "missing.mkv" +
              "' cannot be played\nNo such file or directory.\n"},
+        // Escapes of either case are undone in the path.
+        {"file://" + m_Folder / "mis%73ing%2Emk%76",
+         "[prepareAsset]Error: The movie file '" + m_Folder / "missing.mkv" +
+             "' cannot be played\nNo such file or directory.\n"},
     };
     for (const Case& c : cases)
     {

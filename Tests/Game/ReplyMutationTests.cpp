@@ -14,6 +14,9 @@
 
 #include "Game/DataProcF.h"
 #include "Game/MainF.h"
+#include "Game/Messages/FriendMessages.h"
+#include "Game/Messages/KnockoutMessages.h"
+#include "Game/Messages/RankingMessages.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -52,10 +55,11 @@ std::string HorseString()
 std::vector<Sample> Corpus()
 {
     std::vector<std::string> schedule = {"1", "7", PubF::gStrToUTF8("Cup").ToUTF8(), "1600", "1", "8", "0"};
-    for (int k = 0; k < 10; ++k)
+    using Tournament = messages::Schedule::Row;
+    for (int k = 0; k < Tournament::kDateCount; ++k)
         schedule.push_back(std::to_string(60 * k - 100));
-    for (int k = 0; k < 26; ++k)
-        schedule.push_back(std::to_string(1000 + k));
+    for (int k = Tournament::kPrizes; k < Tournament::kFields; ++k)
+        schedule.push_back(std::to_string(1000 + k - Tournament::kPrizes));
     std::vector<std::string> card, runners = {"1", std::string(150, '4')};
     for (int k = 1; k <= 8; ++k)
     {
@@ -64,15 +68,16 @@ std::vector<Sample> Corpus()
         runners.push_back(std::to_string(100 + k));
         runners.push_back(HorseString());
     }
-    std::vector<std::string> refresh(57, "0");
-    refresh[39] = "Start";
-    refresh[56] = "End";
+    using Refresh = messages::Refresh::Reply;
+    std::vector<std::string> refresh(Refresh::kFields, "0");
+    refresh[Refresh::kStart] = "Start";
+    refresh[Refresh::kEnd] = "End";
     // Rankings, histories and friend rows.
     auto repeat = [](std::vector<std::string> row, int times) {
         std::vector<std::string> fields;
         for (int k = 1; k <= times; ++k)
         {
-            row[0] = std::to_string(k);
+            row[messages::Ranking::Row::kRank] = std::to_string(k);
             fields.insert(fields.end(), row.begin(), row.end());
         }
         return fields;
@@ -89,14 +94,15 @@ std::vector<Sample> Corpus()
         Join(Join({"2"}, repeat({"", "11", name, "1", "2", "3", "4"}, 2)), Join({"1"}, {"d", "12", name, "1", "2", "3", "4"}));
     const std::vector<std::string> cupHistory = Join(Join({"1"}, {"d", "11", name, "30", "1", "2", "3", "4"}),
                                                      Join({"1"}, {"d", "12", name, "31", "1", "2", "3", "4"}));
+    using Friend = messages::FriendRow;
     std::vector<std::string> friendRow = {"55", "fb55", name};
-    for (int k = 3; k < 31; ++k)
+    for (int k = Friend::kCareer; k < Friend::kList; ++k)
         friendRow.push_back(std::to_string(k));
     const std::vector<std::string> friends = Join(Join({"2"}, friendRow), friendRow);
     const std::vector<std::string> social =
-        Join({"30", ""}, Join(std::vector<std::string>(friendRow.begin(), friendRow.begin() + 23),
-                              std::vector<std::string>(friendRow.begin(), friendRow.begin() + 23)));
-    const std::vector<std::string> record(12, "3");
+        Join({"30", ""}, Join(std::vector<std::string>(friendRow.begin(), friendRow.begin() + Friend::kSocial),
+                              std::vector<std::string>(friendRow.begin(), friendRow.begin() + Friend::kSocial)));
+    const std::vector<std::string> record(messages::CupRecord::kFields, "3");
     std::vector<std::string> result = {"", "", "lPX2", "", "", "12", "3", "0101", "1010", "1", "a", "b", "c", "d",
                                        "e", "f", "g", "h"};
     return {

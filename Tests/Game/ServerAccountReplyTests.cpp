@@ -6,6 +6,8 @@
 
 #include "Game/BuyHorseF.h"
 #include "Game/DataProcF.h"
+#include "Game/Messages/AccountMessages.h"
+#include "Game/Messages/HorseMessages.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
 
 namespace
@@ -20,7 +22,7 @@ const char* const kDisconnect = "Connection failed, please check network status.
 std::vector<std::string> Horse(const std::string& name)
 {
     std::vector<std::string> horse = replylayout::Horse();
-    horse[0] = name;
+    horse[messages::HorseForm::kName] = name;
     return horse;
 }
 
@@ -63,14 +65,15 @@ TEST_F(AccountReplyTest, TheRefreshReplacesFiguresAndTotalsOnlyWithBothMarkers)
     H::SaveUserInfo();
     H::SaveSecurityInfo();
     H::SaveSystemInfo();
-    std::vector<std::string> fields = Zeros(57);
-    fields[5] = "12.9";
-    fields[9] = "-300";
-    fields[14] = "3";
-    fields[16] = "8";
-    fields[39] = "start";
-    fields[40] = "77";
-    fields[56] = "End";
+    using P = messages::Refresh::Reply;
+    std::vector<std::string> fields = Zeros(P::kFields);
+    fields[P::kCoins] = "12.9";
+    fields[P::kCreditGrant] = "-300";
+    fields[P::kWorldRank] = "3";
+    fields[P::kChampCounters] = "8";
+    fields[P::kStart] = "start";
+    fields[P::kCareerTotals] = "77";
+    fields[P::kEnd] = "End";
     D::Result_RefreshUser(Body("", fields));
     EXPECT_EQ(H::gCoin, 12);
     EXPECT_EQ(H::gUserRank, 3);
@@ -79,14 +82,14 @@ TEST_F(AccountReplyTest, TheRefreshReplacesFiguresAndTotalsOnlyWithBothMarkers)
     EXPECT_EQ(H::gCredits, 0);
     EXPECT_EQ(H::gTempCredits, 40);
 
-    fields[39] = "Start";
-    fields[9] = "0";
+    fields[P::kStart] = "Start";
+    fields[P::kCreditGrant] = "0";
     D::Result_RefreshUser(Body("", fields));
     EXPECT_EQ(H::gUserINT, 77);
     EXPECT_EQ(H::gUserJLost, 0);
 
     // A body too short reads zeros and keeps the totals.
-    D::Result_RefreshUser(Body("", {"0", "0", "0", "0", "0", "9"}));
+    D::Result_RefreshUser(Body("", Fields(P::kCoins + 1, {{P::kCoins, "9"}})));
     EXPECT_EQ(H::gCoin, 9);
     EXPECT_EQ(H::gUserRank, 0);
     EXPECT_EQ(H::gUserINT, 77);
@@ -106,10 +109,11 @@ TEST_F(AccountReplyTest, TheRefreshReplacesFiguresAndTotalsOnlyWithBothMarkers)
 TEST_F(AccountReplyTest, TheNameAndLocationReplies)
 {
     H::gUserRegInfoCoin = 20;
-    D::Result_RegisterUserInfo(Body("", {"a", "b", "12.7"}));
+    using Name = messages::RegisterName::Reply;
+    D::Result_RegisterUserInfo(Body("", Fields(Name::kFields, {{Name::kCoins, "12.7"}}, "x")));
     EXPECT_EQ(H::gCoin, 12);
     EXPECT_EQ(H::gUserRegInfoCoin, 0);
-    D::Result_RegisterUserInfo(Body("", {"a", "b"}));
+    D::Result_RegisterUserInfo(Body("", Fields(Name::kCoins, {}, "x")));
     EXPECT_EQ(H::gCoin, 0);
     H::gUserRegInfoCoin = 20;
     for (const char* status : {"E", "V"})
@@ -159,8 +163,12 @@ TEST_F(AccountReplyTest, MessageRepliesKeepTheirFieldsAndGroupRepliesTheirCodes)
 
 TEST_F(AccountReplyTest, BuyingAHorseAddsItAtTheEndOrOnlyTheCoinsWhenTheStableIsFull)
 {
+    using P = messages::BuyHorse::Reply;
+    auto bought = [](const char* coins, const std::string& name) {
+        return With(Fields(P::kHorse, {{P::kCoins, coins}}, "x"), Horse(name));
+    };
     H::gUserNoofHorse = 3;
-    D::Result_BuyHorse(Body("", With({"a", "b", "c", "41"}, Horse("New One"))));
+    D::Result_BuyHorse(Body("", bought("41", "New One")));
     EXPECT_EQ(H::gUserNoofHorse, 4);
     EXPECT_EQ(H::gCurHORNo, 4);
     EXPECT_EQ(H::gHorseListStartNo, 1);
@@ -170,7 +178,7 @@ TEST_F(AccountReplyTest, BuyingAHorseAddsItAtTheEndOrOnlyTheCoinsWhenTheStableIs
 
     H::gUserNoofHorse = 50;
     (*H::gHORName)[50] = "1Last";
-    D::Result_BuyHorse(Body("", With({"a", "b", "c", "30"}, Horse("Extra"))));
+    D::Result_BuyHorse(Body("", bought("30", "Extra")));
     EXPECT_EQ(H::gUserNoofHorse, 50);
     EXPECT_EQ((*H::gHORName)[50].ToUTF8(), "1Last");
     EXPECT_EQ(H::gCoin, 30);
@@ -188,8 +196,8 @@ TEST_F(AccountReplyTest, BuyingAHorseAddsItAtTheEndOrOnlyTheCoinsWhenTheStableIs
     // A purchase reply without its whole horse is refused.
     H::gUserNoofHorse = 3;
     ResetWrites();
-    std::vector<std::string> cut = With({"a", "b", "c", "41"}, Horse("Cut"));
-    cut.resize(20);
+    std::vector<std::string> cut = bought("41", "Cut");
+    cut.resize(P::kHorse + messages::HorseForm::kFields - 1);
     D::Result_BuyHorse(Body("", cut));
     EXPECT_EQ(H::gUserNoofHorse, 3);
     EXPECT_EQ(Writes(), 0);
@@ -203,7 +211,7 @@ TEST_F(AccountReplyTest, ClaimingAGiftAddsItsHorseAndRemovesTheRow)
     H::gCoin = 8;
     B::gKeyCodeToHorse = 1;
     B::gBuyHorseScreen = 1;
-    D::Result_BuyHorseFromGift(Body("", With({"a", "b"}, Horse("Gifted"))));
+    D::Result_BuyHorseFromGift(Body("", With(Fields(messages::ClaimGift::Reply::kHorse, {}, "x"), Horse("Gifted"))));
     EXPECT_EQ(H::gUserNoofHorse, 2);
     EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Gifted");
     EXPECT_EQ(H::gCoin, 8);
@@ -213,7 +221,7 @@ TEST_F(AccountReplyTest, ClaimingAGiftAddsItsHorseAndRemovesTheRow)
 
     H::gUserNoofHorse = 50;
     B::gKeyCodeToHorse = 1;
-    D::Result_BuyHorseFromGift(Body("", With({"a", "b"}, Horse("Gifted"))));
+    D::Result_BuyHorseFromGift(Body("", With(Fields(messages::ClaimGift::Reply::kHorse, {}, "x"), Horse("Gifted"))));
     EXPECT_EQ(B::gKeyCodeToHorse, 1);
     EXPECT_EQ(B::gBuyHorseStatus, 1);
     EXPECT_EQ(GiftHorses(), (std::vector<int32_t>{11}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/DataProcF.h"
+#include "Game/Messages/FriendMessages.h"
 #include "Game/NetF.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -31,12 +32,15 @@ protected:
 
     // A friend's row of count fields: the id, a social id, a name, then
     // numbers base, base + 1, ...
-    static std::vector<std::string> Row(int64_t id, int64_t base, int count = 31)
+    static std::vector<std::string> Row(int64_t id, int64_t base, int count = messages::FriendRow::kList)
     {
-        std::vector<std::string> row = {std::to_string(id), "fb" + std::to_string(id),
-                                        PubF::gStrToUTF8("Friend " + std::to_string(id)).ToUTF8()};
-        for (int k = 3; k < count; ++k)
-            row.push_back(std::to_string(base + k));
+        using F = messages::FriendRow;
+        std::vector<std::string> row(static_cast<size_t>(count));
+        row[F::kUserId] = std::to_string(id);
+        row[F::kSocialId] = "fb" + std::to_string(id);
+        row[F::kName] = PubF::gStrToUTF8("Friend " + std::to_string(id)).ToUTF8();
+        for (int k = F::kCareer; k < count; ++k)
+            row[size_t(k)] = std::to_string(base + k);
         return row;
     }
     static void Append(std::vector<std::string>& fields, const std::vector<std::string>& more)
@@ -317,7 +321,7 @@ TEST_F(FriendReplyTest, AnAddedFriendTakesTheFirstFreeRowAndThePlaceAfterTheSort
 
     // A free row among the friends: the new one is shown after them all.
     (*U::gFBRecordUserID)[2] = 0;
-    Parse("G03", Row(98, 0, 13));
+    Parse("G03", Row(98, 0, messages::FriendRow::kAdded));
     EXPECT_EQ((*U::gFBRecordUserID)[2], 98);
     EXPECT_EQ(Order().back(), 2);
     EXPECT_EQ(Order().size(), 5u);
@@ -407,9 +411,9 @@ TEST_F(FriendReplyTest, SocialFriendsAreMatchedByUserIdAndTheRecordsSaved)
     (*U::gFBRecordCupChampG1)[2] = 66;
     U::gFBStatus = 5;
     std::vector<std::string> fields = {"25", "ignored"};
-    Append(fields, Row(20, 300, 23));   // row 2 again, in place
-    Append(fields, Row(30, 400, 23));   // new: row 3
-    Append(fields, Row(10, 500, 23));   // the player: row 1
+    Append(fields, Row(20, 300, messages::FriendRow::kSocial));  // row 2 again, in place
+    Append(fields, Row(30, 400, messages::FriendRow::kSocial));  // new: row 3
+    Append(fields, Row(10, 500, messages::FriendRow::kSocial));  // the player: row 1
     Append(fields, Row(60, 600, 8));    // cut short: row 5
     ResetWrites();
     Parse("G05", fields);
@@ -431,8 +435,8 @@ TEST_F(FriendReplyTest, SocialFriendsAreMatchedByUserIdAndTheRecordsSaved)
     for (int32_t r = 1; r <= 100; ++r)
         (*U::gFBRecordUserID)[r] = 1000 + r;
     fields = {"25", ""};
-    Append(fields, Row(7, 0, 23));
-    Append(fields, Row(1050, 700, 23));
+    Append(fields, Row(7, 0, messages::FriendRow::kSocial));
+    Append(fields, Row(1050, 700, messages::FriendRow::kSocial));
     Parse("G05", fields);
     EXPECT_EQ(U::FindNameandFBID(7), 0);
     EXPECT_EQ((*U::gFBRecordINT)[50], 703);

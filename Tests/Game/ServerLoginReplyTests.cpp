@@ -7,6 +7,7 @@
 
 #include "Game/AdmobF.h"
 #include "Game/DataProcF.h"
+#include "Game/Messages/AccountMessages.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -184,7 +185,7 @@ TEST_F(LoginReplyTest, AKnownAccountKeepsItsHorsesAndSavesItsMarkedRaceRecords)
     H::SaveSecurityInfo();
     H::SaveSystemInfo();
     std::vector<std::string> fields = KnownAccountFields();
-    fields[14] = "Second page";
+    fields[messages::LogIn::KnownReply::kPage2] = "Second page";
     D::Result_UserLogin(Body("", fields));
     EXPECT_EQ(H::gUserNoofHorse, 2);
     EXPECT_EQ((*H::gHORName)[2].ToUTF8(), "1Kept");
@@ -201,7 +202,7 @@ TEST_F(LoginReplyTest, AKnownAccountKeepsItsHorsesAndSavesItsMarkedRaceRecords)
     EXPECT_EQ(MsgBoxF::gMessageMode, 0);
     EXPECT_EQ((*MsgBoxF::gMessage)[2].ToUTF8(), "Second page");
 
-    fields[2] = "-1000";
+    fields[messages::LogIn::KnownReply::kCreditGrant] = "-1000";
     D::Result_UserLogin(Body("", fields));
     EXPECT_EQ(H::gCredits, 0);
 }
@@ -250,7 +251,7 @@ TEST_F(LoginReplyTest, ASuccessTooShortForItsLayoutIsRefusedAndChangesNothing)
     std::vector<std::string> known = KnownAccountFields();
     std::vector<std::string> fresh = NewAccountFields(false, 1);
     std::vector<std::string> letters = KnownAccountFields();
-    letters[12] = "seventy";
+    letters[messages::LogIn::KnownReply::kUserId] = "seventy";
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
         {"", {}},
         {"", std::vector<std::string>(known.begin(), known.begin() + 40)},
@@ -300,8 +301,8 @@ TEST_F(LoginReplyTest, AKnownAccountKeepsItsMemberIdAndPasswordUnlessTheReplyHol
         H::SaveSecurityInfo();
         H::SaveSystemInfo();
         std::vector<std::string> fields = KnownAccountFields();
-        fields[36] = c.member;
-        fields[37] = c.password;
+        fields[messages::LogIn::KnownReply::kMemberId] = c.member;
+        fields[messages::LogIn::KnownReply::kPassword] = c.password;
         D::Result_UserLogin(Body("", fields));
         // The rest of the reply is applied either way; what is saved is
         // what the game holds.
@@ -330,8 +331,8 @@ TEST_F(LoginReplyTest, ANewAccountWithADamagedMemberIdOrPasswordIsRefusedAndChan
         H::gUserNoofHorse = 4;
         ResetWrites();
         std::vector<std::string> fields = NewAccountFields(false, 0);
-        fields[17] = member;
-        fields[18] = password;
+        fields[messages::LogIn::NewReply::kMemberId] = member;
+        fields[messages::LogIn::NewReply::kPassword] = password;
         D::Result_UserLogin(Body("N", fields));
         EXPECT_EQ(H::gUserID, 55) << member;
         EXPECT_EQ(H::gUserLoginID.ToUTF8(), "KEEP.55") << member;
@@ -346,15 +347,17 @@ TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
     (*H::gHORG1)[4] = 9;
     (*H::gHORItemALevel)[4] = 5;
     (*H::gHORTrainSecond)[4] = 33;
-    std::vector<std::string> fields = {"x", "x", "x", "x"};
+    using F = messages::HorseForm;
+    constexpr int kAt = 4;
+    std::vector<std::string> fields(kAt, "x");
     for (const std::string& field : Horse())
         fields.push_back(field);
-    fields[4] = PubF::gStrToUTF8("\xE9\xA6\xAC").ToUTF8();
-    fields[4 + 6] = "1234.9";
-    fields[4 + 28] = "-7.5";
-    fields[4 + 26] = "letters";
+    fields[kAt + F::kName] = PubF::gStrToUTF8("\xE9\xA6\xAC").ToUTF8();
+    fields[kAt + F::kWeight] = "1234.9";
+    fields[kAt + F::kTableNo] = "-7.5";
+    fields[kAt + F::kAllowTrain] = "letters";
     PubF::gArr = FieldList(fields);
-    D::FillNewHorse(PubF::gArr, 4, 4);
+    D::FillNewHorse(PubF::gArr, kAt, 4);
     EXPECT_EQ((*H::gHORName)[4].ToUTF8(), "2\xE9\xA6\xAC");
     EXPECT_EQ((*H::gHORFather)[4].ToUTF8(), "Old Sire");
     EXPECT_EQ((*H::gHORWeight)[4], 1234);
@@ -378,55 +381,65 @@ TEST_F(LoginReplyTest, AHorseFromAReplyStartsFreshWithItsSentFields)
         const vx::Ref<vx::Array<int32_t>>* field;
         int32_t kept;
     };
-    const Held held[] = {{9, "-2147483648", &H::gHORStarting, 0},  {9, "150", &H::gHORStarting, 100},
-                         {13, "1e9", &H::gHORMaxSpeed, 990},       {12, "2147483647", &H::gHORBMaxSpeed, 990},
-                         {15, "-1e9", &H::gHORTopPower, 0},        {1, "9", &H::gHORGrade, 6},
-                         {1, "-3", &H::gHORGrade, 3},              {19, "0", &H::gHORRunningMethod, 1},
-                         {16, "99999", &H::gHORDistance, 2400},    {22, "40", &H::gHORHR, 12},
-                         {21, "-5", &H::gHORRMPos, 1},             {27, "16", &H::gHORBAllowTrain, 15},
-                         {10, "80", &H::gHORTurnRound, 80},        {6, "-1", &H::gHORWeight, 0}};
+    const Held held[] = {{F::kStarting, "-2147483648", &H::gHORStarting, 0},
+                         {F::kStarting, "150", &H::gHORStarting, 100},
+                         {F::kMaxSpeed, "1e9", &H::gHORMaxSpeed, 990},
+                         {F::kBaseMaxSpeed, "2147483647", &H::gHORBMaxSpeed, 990},
+                         {F::kTopPower, "-1e9", &H::gHORTopPower, 0},
+                         {F::kGrade, "9", &H::gHORGrade, 6},
+                         {F::kGrade, "-3", &H::gHORGrade, 3},
+                         {F::kRunningMethod, "0", &H::gHORRunningMethod, 1},
+                         {F::kDistance, "99999", &H::gHORDistance, 2400},
+                         {F::kHR, "40", &H::gHORHR, 12},
+                         {F::kRunningPosition, "-5", &H::gHORRMPos, 1},
+                         {F::kBaseAllowTrain, "16", &H::gHORBAllowTrain, 15},
+                         {F::kTurnRound, "80", &H::gHORTurnRound, 80},
+                         {F::kWeight, "-1", &H::gHORWeight, 0}};
     for (const Held& h : held)
     {
         std::vector<std::string> damaged = fields;
-        damaged[size_t(4 + h.offset)] = h.sent;
+        damaged[size_t(kAt + h.offset)] = h.sent;
         PubF::gArr = FieldList(damaged);
-        D::FillNewHorse(PubF::gArr, 4, 6);
+        D::FillNewHorse(PubF::gArr, kAt, 6);
         EXPECT_EQ((**h.field)[6], h.kept) << h.offset << " " << h.sent;
     }
 
-    // A list that ends after the horse's 20th field.
-    fields.resize(4 + 20);
+    // A list that ends before the horse's good running methods.
+    fields.resize(kAt + F::kGoodRunningMethods);
     PubF::gArr = FieldList(fields);
-    D::FillNewHorse(PubF::gArr, 4, 5);
+    D::FillNewHorse(PubF::gArr, kAt, 5);
     EXPECT_EQ((*H::gHORRunningMethod)[5], 2);
     EXPECT_EQ((*H::gHORGoodRM)[5].ToUTF8(), "");
     EXPECT_EQ((*H::gHORID)[5], 0);
     // Slots outside the stable are left alone.
-    D::FillNewHorse(PubF::gArr, 4, 0);
-    D::FillNewHorse(PubF::gArr, 4, 51);
+    D::FillNewHorse(PubF::gArr, kAt, 0);
+    D::FillNewHorse(PubF::gArr, kAt, 51);
     EXPECT_EQ((*H::gHORName)[0].ToUTF8(), "");
 }
 
 TEST_F(LoginReplyTest, TheEventListFreesEverySlotAndKeepsTen)
 {
+    // The list's count is the reply's field after the two stamps.
+    constexpr int32_t kList = messages::Events::Reply::kEvents;
     auto list = [](const std::string& count, int events) {
-        std::vector<std::string> fields = {"stamp1", "stamp2", count};
+        using P = messages::Events::Reply;
+        std::vector<std::string> fields =
+            Fields(P::kEvents + 1, {{P::kNewsStamp, "stamp1"}, {P::kEventStamp, "stamp2"}, {P::kEvents, count}});
         for (int k = 1; k <= events; ++k)
-            for (const std::string& field :
-                 {std::string("2024/01/01 00:00:00"), std::string("2024/02/01 00:00:00"), std::to_string(k),
-                  std::string(k == 1 ? "1.5" : "-30"), std::string(k == 1 ? "1.5" : "90")})
+            for (const std::string& field : Event("2024/01/01 00:00:00", "2024/02/01 00:00:00", std::to_string(k),
+                                                  k == 1 ? "1.5" : "-30", k == 1 ? "1.5" : "90"))
                 fields.push_back(field);
         return FieldList(fields);
     };
     for (int k = 1; k <= 10; ++k)
         (*H::gEventStartDate)[k] = "old";
     PubF::gArr = list("0", 0);
-    EXPECT_EQ(D::getEventList(2), 3);
+    EXPECT_EQ(D::getEventList(kList), 3);
     EXPECT_EQ((*H::gEventStartDate)[1].ToUTF8(), "");
     EXPECT_EQ((*H::gEventStartDate)[10].ToUTF8(), "");
 
     PubF::gArr = list("2.9", 3);
-    EXPECT_EQ(D::getEventList(2), 13);
+    EXPECT_EQ(D::getEventList(kList), 13);
     EXPECT_EQ((*H::gEventEvent)[2], 2);
     EXPECT_EQ((*H::gEventEvent)[3], 0);
     // 1.5 minutes: the start 90 seconds ahead, the end one minute ahead.
@@ -437,16 +450,16 @@ TEST_F(LoginReplyTest, TheEventListFreesEverySlotAndKeepsTen)
     EXPECT_GT((*H::gEventActualEndDate)[2].ticks, now);
 
     PubF::gArr = list("-4", 2);
-    EXPECT_EQ(D::getEventList(2), 3);
+    EXPECT_EQ(D::getEventList(kList), 3);
     EXPECT_EQ((*H::gEventEvent)[1], 0);
 
     // Twelve events: ten are kept, the position passes all twelve.
     PubF::gArr = list("12", 12);
-    EXPECT_EQ(D::getEventList(2), 63);
+    EXPECT_EQ(D::getEventList(kList), 63);
     EXPECT_EQ((*H::gEventEvent)[10], 10);
     // A count no list could hold.
     PubF::gArr = list("99999999999", 1);
-    EXPECT_GT(D::getEventList(2), 63);
+    EXPECT_GT(D::getEventList(kList), 63);
 }
 
 TEST_F(LoginReplyTest, TheEventsReplyStoresItsStampsAndListAndIgnoresFailures)

@@ -5,9 +5,11 @@
 // bodies and of whole replies as the transport receives them.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/BuyHorseF.h"
@@ -15,6 +17,8 @@
 #include "Game/DataProcF.h"
 #include "Game/FBF.h"
 #include "Game/HorseInfoF.h"
+#include "Game/Messages/AccountMessages.h"
+#include "Game/Messages/RacingMessages.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
 #include "Game/RaceListF.h"
@@ -36,55 +40,73 @@ inline std::vector<std::string> Horse()
             "321", "2022/03/04 05:06:07", "123456", "1"};
 }
 
+// A dated event of an event list.
+inline std::vector<std::string> Event(const std::string& start, const std::string& end, const std::string& type,
+                                      const std::string& minutesToStart, const std::string& minutesToEnd)
+{
+    using E = messages::EventList;
+    std::vector<std::string> event(E::kFields);
+    event[E::kStart] = start;
+    event[E::kEnd] = end;
+    event[E::kType] = type;
+    event[E::kMinutesToStart] = minutesToStart;
+    event[E::kMinutesToEnd] = minutesToEnd;
+    return event;
+}
+
 // A reply of a new ("N") or taken-over ("R") account with the given event
 // count (that many events of type 9) and the horse after the list.
 inline std::vector<std::string> NewAccountFields(bool takenOver, int events)
 {
-    std::vector<std::string> fields(takenOver ? 78 : 28, "0");
-    fields[1] = "3000";
-    fields[2] = "";
-    fields[3] = "";
-    fields[4] = "77";
-    fields[10] = "18003";
-    fields[11] = "16002";
-    fields[13] = "18012";
-    fields[14] = "12004";
-    fields[15] = "6001";
-    fields[16] = "127.0.0.1";
-    fields[17] = "ABCDE.77";
-    fields[18] = "pw";
+    using New = messages::LogIn::NewReply;
+    using TakenOver = messages::LogIn::TakenOverReply;
+    std::vector<std::string> fields(takenOver ? TakenOver::kFields : New::kFields, "0");
+    fields[New::kCredits] = "3000";
+    fields[New::kPage3] = "";
+    fields[New::kPage4] = "";
+    fields[New::kUserId] = "77";
+    fields[New::kLoginPort] = "18003";
+    fields[New::kBuyHorsePort] = "16002";
+    fields[New::kRecordPort] = "18012";
+    fields[New::kOtherPort] = "12004";
+    fields[New::kRacingPort] = "6001";
+    fields[New::kRacingAddress] = "127.0.0.1";
+    fields[New::kMemberId] = "ABCDE.77";
+    fields[New::kPassword] = "pw";
     if (takenOver)
     {
-        fields[27] = "Old Owner";
-        fields[28] = "44";
-        for (int p = 29; p <= 44; ++p)
+        fields[TakenOver::kName] = "Old Owner";
+        fields[TakenOver::kCoins] = "44";
+        // Totals of ten times their positions: each tells where it came from.
+        for (int p = TakenOver::kCareerTotals; p < TakenOver::kCareerTotals + messages::kCareerTotals; ++p)
             fields[size_t(p)] = std::to_string(p * 10);
-        fields[62] = "0";
-        fields[63] = "-60";
+        fields[TakenOver::kCupStart] = "0";
+        fields[TakenOver::kCupEnd] = "-60";
     }
     fields.push_back(std::to_string(events));
     for (int k = 0; k < events; ++k)
-        for (const char* field : {"2024/01/01 00:00:00", "2024/12/31 00:00:00", "9", "-30", "90"})
+        for (const std::string& field : Event("2024/01/01 00:00:00", "2024/12/31 00:00:00", "9", "-30", "90"))
             fields.push_back(field);
     for (const std::string& field : Horse())
         fields.push_back(field);
     return fields;
 }
 
-// A known account's reply: 68 positions, then the event list.
+// A known account's reply: its positions, then an empty event list.
 inline std::vector<std::string> KnownAccountFields()
 {
-    std::vector<std::string> fields(68, "0");
-    fields[1] = "12";
-    fields[2] = "250";
-    fields[9] = "127.0.0.1";
-    fields[12] = "77";
-    fields[13] = "";
-    fields[14] = "";
-    fields[36] = "ABCDE.77";
-    fields[37] = "pw";
-    fields[49] = "0";
-    fields[50] = "0";
+    using Known = messages::LogIn::KnownReply;
+    std::vector<std::string> fields(Known::kFields, "0");
+    fields[Known::kCoins] = "12";
+    fields[Known::kCreditGrant] = "250";
+    fields[Known::kRacingAddress] = "127.0.0.1";
+    fields[Known::kUserId] = "77";
+    fields[Known::kPage1] = "";
+    fields[Known::kPage2] = "";
+    fields[Known::kMemberId] = "ABCDE.77";
+    fields[Known::kPassword] = "pw";
+    fields[Known::kCupStart] = "0";
+    fields[Known::kCupEnd] = "0";
     fields.push_back("0");
     return fields;
 }
@@ -176,6 +198,15 @@ protected:
     }
     // Fields 0 to count - 1 holding "0", then the given ones set.
     static std::vector<std::string> Zeros(size_t count) { return std::vector<std::string>(count, "0"); }
+    // count fields of filler but the given ones, at their positions.
+    static std::vector<std::string> Fields(int count, std::initializer_list<std::pair<int, std::string>> set,
+                                           const std::string& filler = "0")
+    {
+        std::vector<std::string> fields(size_t(count), filler);
+        for (const auto& [position, field] : set)
+            fields.at(size_t(position)) = field;
+        return fields;
+    }
 
     // A whole reply as the transport receives it: code, separator, the
     // scrambled key, time and body, end character.

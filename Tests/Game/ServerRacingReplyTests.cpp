@@ -8,6 +8,7 @@
 
 #include "Game/DataProcF.h"
 #include "Game/MainF.h"
+#include "Game/Messages/RacingMessages.h"
 #include "Tests/Game/ServerMessageTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -230,15 +231,16 @@ TEST_F(RacingReplyTest, TheRaceResultReplyDoublesAndStoresCupAndChampionshipText
     EXPECT_EQ(H::gCredits, 250);
     EXPECT_EQ((*H::gHORHorseChampStr1)[1].ToUTF8(), "kept");
 
-    fields[2] = "lpx2";
-    fields[9] = "1";
+    using P = messages::RaceResult::Reply;
+    fields[P::kDoubling] = "lpx2";
+    fields[P::kChampMarker] = "1";
     D::Result_UserRaceResult(Body("", fields));
     EXPECT_EQ(MainF::gHaveCreditsX2, 0);
     EXPECT_EQ(H::gCredits, 250);
     EXPECT_EQ((*H::gHORHorseChampStr1)[1].ToUTF8(), "");
 
-    fields[9] = "0";
-    fields[11] = "ch2";
+    fields[P::kChampMarker] = "0";
+    fields[P::kHorseChampTexts + 1] = "ch2";
     D::Result_UserRaceResult(Body("", fields));
     EXPECT_EQ((*H::gHORHorseChampStr2)[1].ToUTF8(), "ch2");
 

@@ -12,6 +12,7 @@
 #include "Game/PubF.h"
 #include "Game/RunV.h"
 #include "Tests/Game/DataStoreTestSupport.h"
+#include "Tests/Game/TestHorses.h"
 
 // A new start of the process: the start-up load (the settings first when
 // asked), then the log-in's reads in their order.
@@ -67,38 +68,7 @@ protected:
     }
 
     // A horse inside every limit; id 0 with age 0 and zero bounds is blank.
-    static void MakeHorse(int n, int32_t id)
-    {
-        const bool blank = id == 0;
-        (*H::gHORID)[n] = id;
-        (*H::gHORName)[n] = "Horse " + std::to_string(id);
-        (*H::gHORAge)[n] = blank ? 0 : 3;
-        (*H::gHORBAllowTrain)[n] = blank ? 0 : 10;
-        (*H::gHORAllowTrain)[n] = blank ? 0 : 8;
-        (*H::gHORBWeight1)[n] = blank ? 0 : 450;
-        (*H::gHORBWeight2)[n] = blank ? 0 : 480;
-        (*H::gHORGrade)[n] = 4;
-        (*H::gHORStarting)[n] = 40 + n % 40;
-        (*H::gHORTurnRound)[n] = 50;
-        (*H::gHORControl)[n] = 60;
-        (*H::gHORBMaxSpeed)[n] = 950;
-        (*H::gHORMaxSpeed)[n] = 900 + n;
-        (*H::gHORBTopPower)[n] = 350;
-        (*H::gHORTopPower)[n] = 300;
-        (*H::gHORMinDistance)[n] = 1200;
-        (*H::gHORMaxDistance)[n] = 2000;
-        (*H::gHORDistance)[n] = 1600;
-        (*H::gHORRunningMethod)[n] = 2;
-        (*H::gHORGoodRM)[n] = "23";
-        (*H::gHORRMPos)[n] = 4;
-        (*H::gHORHR)[n] = 3;
-        (*H::gHORHair)[n] = 2;
-        (*H::gHORAgeTrain)[n] = 12;
-        (*H::gHORAgeRace)[n] = 5;
-        (*H::gHORPeriod)[n] = "30406";
-        (*H::gHORReserved5)[n] = "r5";
-        (*H::gHORReserved6)[n] = "r6";
-    }
+    static void MakeHorse(int n, int32_t id) { testhorses::MakeIdleHorse(n, id); }
 
     // Saves horses 1 to count (ids given, 0 for a blank slot) and the user,
     // security and directory records, and commits: one save sequence.

@@ -19,6 +19,12 @@
 #include <utility>
 
 #include "Game/LangF.h"
+#include "Game/Messages/AccountMessages.h"
+#include "Game/Messages/FriendMessages.h"
+#include "Game/Messages/HorseMessages.h"
+#include "Game/Messages/KnockoutMessages.h"
+#include "Game/Messages/RacingMessages.h"
+#include "Game/Messages/RankingMessages.h"
 #include "Tools/GameServer/ConnectionPace.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -42,50 +48,66 @@ namespace
 {
 constexpr unsigned Bit(Service service) { return 1u << unsigned(service); }
 
+// A message of the layouts: its payload's field count and check key
+// position, and the account it acts for (the user id it names; 0: none).
+namespace msg = messages;
+template <class M>
+constexpr Message Of(const char* sendCode, unsigned services, Reply (Handlers::*handle)(const Request&))
+{
+    int accountAt = 0;
+    if constexpr (requires { M::Request::kUserId; })
+        accountAt = M::Request::kUserId;
+    return {sendCode, services, M::Request::kFields, M::Request::kCheck, accountAt, handle};
+}
+
 const Message kMessages[] = {
-    {"U01L", Bit(Service::Login) | Bit(Service::Other), 38, 36, 7, &Handlers::Login},
-    {"U02F", Bit(Service::Other), 17, 15, 10, &Handlers::Refresh},
-    {"U03", Bit(Service::Other), 15, 13, 11, &Handlers::RegisterName},
-    {"U04", Bit(Service::Other), 12, 10, 7, &Handlers::GiftList},
-    {"U05", Bit(Service::Other), 16, 14, 10, &Handlers::TransferGift},
-    {"U06A", Bit(Service::Other), 12, 10, 7, &Handlers::Location},
-    {"E01", Bit(Service::Other), 6, 5, 0, &Handlers::Events},
-    {"M01", Bit(Service::Other), 5, 4, 2, &Handlers::MessageCount},
-    {"M02", Bit(Service::Other), 5, 4, 2, &Handlers::MessageSend},
-    {"H01", Bit(Service::Record), 13, 11, 9, &Handlers::GroupOpen},
-    {"B01F", Bit(Service::BuyHorse), 11, 9, 8, &Handlers::BuyHorse},
-    {"B02B", Bit(Service::BuyHorse), 15, 13, 8, &Handlers::ClaimGift},
-    {"B03", Bit(Service::BuyHorse), 14, 12, 8, &Handlers::CardCode},
-    {"D01B", Bit(Service::Racing), 22, 20, 6, &Handlers::DataCheck},
-    {"D02C", Bit(Service::Racing), 27, 25, 4, &Handlers::RaceResult},
-    {"R11A", Bit(Service::Racing), 10, 8, 4, &Handlers::OnlineEntry},
-    {"R12", Bit(Service::Racing), 8, 6, 3, &Handlers::OnlineCard},
-    {"R15", Bit(Service::Racing), 9, 7, 3, &Handlers::SavePlan},
-    {"R16", Bit(Service::Racing), 7, 5, 0, &Handlers::GetPlans},
-    {"R01", Bit(Service::Record), 5, 4, 0, &Handlers::Ranking},
-    {"R02", Bit(Service::Record), 5, 4, 0, &Handlers::Ranking},
-    {"R03A", Bit(Service::Record), 6, 5, 0, &Handlers::ChampRanking},
-    {"R04A", Bit(Service::Record), 6, 5, 0, &Handlers::ChampRanking},
-    {"R05", Bit(Service::Record), 7, 6, 0, &Handlers::ChampHistory},
-    {"R06A", Bit(Service::Record), 6, 5, 0, &Handlers::CupRanking},
-    {"R07A", Bit(Service::Record), 6, 5, 0, &Handlers::CupRanking},
-    {"R08", Bit(Service::Record), 7, 6, 0, &Handlers::CupHistory},
-    {"R09", Bit(Service::Record), 13, 11, 8, &Handlers::StartCup},
-    {"R10", Bit(Service::Record), 10, 8, 5, &Handlers::CupRecord},
-    {"R13B", Bit(Service::Record), 6, 5, 0, &Handlers::HorseChampRanking},
-    {"R14B", Bit(Service::Record), 6, 5, 0, &Handlers::HorseChampRanking},
-    {"G01B", Bit(Service::Record), 13, 12, 10, &Handlers::FriendList},
-    {"G02", Bit(Service::Record), 10, 8, 3, &Handlers::FriendTimes},
-    {"G03", Bit(Service::Record), 12, 10, 6, &Handlers::FriendAdd},
-    {"G04", Bit(Service::Record), 13, 11, 6, &Handlers::FriendRemove},
+    // The log-in acts for the account of its member id.
+    {msg::LogIn::kCode, Bit(Service::Login) | Bit(Service::Other), msg::LogIn::Request::kFields,
+     msg::LogIn::Request::kCheck, msg::LogIn::Request::kMemberId, &Handlers::Login},
+    Of<msg::Refresh>(msg::Refresh::kCode, Bit(Service::Other), &Handlers::Refresh),
+    Of<msg::RegisterName>(msg::RegisterName::kCode, Bit(Service::Other), &Handlers::RegisterName),
+    Of<msg::GiftList>(msg::GiftList::kCode, Bit(Service::Other), &Handlers::GiftList),
+    Of<msg::TransferGift>(msg::TransferGift::kCode, Bit(Service::Other), &Handlers::TransferGift),
+    Of<msg::Location>(msg::Location::kCode, Bit(Service::Other), &Handlers::Location),
+    Of<msg::Events>(msg::Events::kCode, Bit(Service::Other), &Handlers::Events),
+    Of<msg::Messages>(msg::Messages::kCountCode, Bit(Service::Other), &Handlers::MessageCount),
+    Of<msg::Messages>(msg::Messages::kSendCode, Bit(Service::Other), &Handlers::MessageSend),
+    Of<msg::GroupOpen>(msg::GroupOpen::kCode, Bit(Service::Record), &Handlers::GroupOpen),
+    Of<msg::BuyHorse>(msg::BuyHorse::kCode, Bit(Service::BuyHorse), &Handlers::BuyHorse),
+    Of<msg::ClaimGift>(msg::ClaimGift::kCode, Bit(Service::BuyHorse), &Handlers::ClaimGift),
+    Of<msg::CardCode>(msg::CardCode::kCode, Bit(Service::BuyHorse), &Handlers::CardCode),
+    Of<msg::DataCheck>(msg::DataCheck::kCode, Bit(Service::Racing), &Handlers::DataCheck),
+    Of<msg::RaceResult>(msg::RaceResult::kCode, Bit(Service::Racing), &Handlers::RaceResult),
+    Of<msg::OnlineEntry>(msg::OnlineEntry::kCode, Bit(Service::Racing), &Handlers::OnlineEntry),
+    Of<msg::OnlineCard>(msg::OnlineCard::kCode, Bit(Service::Racing), &Handlers::OnlineCard),
+    Of<msg::SavePlan>(msg::SavePlan::kCode, Bit(Service::Racing), &Handlers::SavePlan),
+    Of<msg::GetPlans>(msg::GetPlans::kCode, Bit(Service::Racing), &Handlers::GetPlans),
+    Of<msg::Ranking>(msg::Ranking::kTrainerCode, Bit(Service::Record), &Handlers::Ranking),
+    Of<msg::Ranking>(msg::Ranking::kJockeyCode, Bit(Service::Record), &Handlers::Ranking),
+    Of<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, Bit(Service::Record), &Handlers::ChampRanking),
+    Of<msg::ChampRanking>(msg::ChampRanking::kJockeyCode, Bit(Service::Record), &Handlers::ChampRanking),
+    Of<msg::History>(msg::History::kChampCode, Bit(Service::Record), &Handlers::ChampHistory),
+    Of<msg::CupRanking>(msg::CupRanking::kTrainerCode, Bit(Service::Record), &Handlers::CupRanking),
+    Of<msg::CupRanking>(msg::CupRanking::kJockeyCode, Bit(Service::Record), &Handlers::CupRanking),
+    Of<msg::History>(msg::History::kCupCode, Bit(Service::Record), &Handlers::CupHistory),
+    Of<msg::StartCup>(msg::StartCup::kCode, Bit(Service::Record), &Handlers::StartCup),
+    Of<msg::CupChampRecord>(msg::CupChampRecord::kCode, Bit(Service::Record), &Handlers::CupRecord),
+    Of<msg::HorseChampRanking>(msg::HorseChampRanking::kTrainerCode, Bit(Service::Record),
+                               &Handlers::HorseChampRanking),
+    Of<msg::HorseChampRanking>(msg::HorseChampRanking::kJockeyCode, Bit(Service::Record), &Handlers::HorseChampRanking),
+    Of<msg::FriendList>(msg::FriendList::kCode, Bit(Service::Record), &Handlers::FriendList),
+    Of<msg::FriendTimes>(msg::FriendTimes::kCode, Bit(Service::Record), &Handlers::FriendTimes),
+    Of<msg::FriendAdd>(msg::FriendAdd::kCode, Bit(Service::Record), &Handlers::FriendAdd),
+    Of<msg::FriendRemove>(msg::FriendRemove::kCode, Bit(Service::Record), &Handlers::FriendRemove),
     // The social-network friends follow the check: any count of fields.
-    {"G05A", Bit(Service::Record), 0, 12, 8, &Handlers::FriendRegister},
-    {"W01A", Bit(Service::Record), 7, 5, 0, &Handlers::Schedule},
-    {"W02", Bit(Service::Record), 10, 8, 5, &Handlers::Register},
-    {"W03", Bit(Service::Record), 11, 9, 7, &Handlers::KnockoutRace},
-    {"W04", Bit(Service::Record), 13, 11, 7, &Handlers::KnockoutResult},
-    {"W05", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup1},
-    {"W06", Bit(Service::Record), 9, 7, 5, &Handlers::SemiGroup2},
+    {msg::FriendRegister::kCode, Bit(Service::Record), 0, msg::FriendRegister::Request::kCheck,
+     msg::FriendRegister::Request::kUserId, &Handlers::FriendRegister},
+    Of<msg::Schedule>(msg::Schedule::kCode, Bit(Service::Record), &Handlers::Schedule),
+    Of<msg::Register>(msg::Register::kCode, Bit(Service::Record), &Handlers::Register),
+    Of<msg::KnockoutRace>(msg::KnockoutRace::kCode, Bit(Service::Record), &Handlers::KnockoutRace),
+    Of<msg::KnockoutResult>(msg::KnockoutResult::kCode, Bit(Service::Record), &Handlers::KnockoutResult),
+    Of<msg::SemiGroup>(msg::SemiGroup::kFirstCode, Bit(Service::Record), &Handlers::SemiGroup1),
+    Of<msg::SemiGroup>(msg::SemiGroup::kSecondCode, Bit(Service::Record), &Handlers::SemiGroup2),
 };
 
 // The message's answer; a payload of the wrong size is a system error. A

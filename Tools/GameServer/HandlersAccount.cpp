@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Game/Messages/AccountMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/PasswordHash.h"
@@ -176,21 +177,24 @@ void Handlers::AddEventList(Reply& reply)
         "SELECT window_start, window_end, type, starts_at, ends_at FROM events WHERE ends_at >= ? "
         "ORDER BY starts_at, id LIMIT 10",
         now);
+    using E = messages::EventList;
     std::vector<std::string> events;
     int count = 0;
     while (rows.Step())
     {
         ++count;
+        events.resize(events.size() + E::kFields);
+        std::string* event = &events[events.size() - E::kFields];
         // The texts the game shows, on the clock its note names (whatever
         // the zone the event was added in).
-        events.push_back(HongKongDateText(rows.Int(3)));
-        events.push_back(HongKongDateText(rows.Int(4)));
-        events.push_back(Text(rows.Int(2)));
+        event[E::kStart] = HongKongDateText(rows.Int(3));
+        event[E::kEnd] = HongKongDateText(rows.Int(4));
+        event[E::kType] = Text(rows.Int(2));
         // Minutes to the start keep their fraction; to the end, whole ones.
         char start[32];
         std::snprintf(start, sizeof start, "%.2f", double(rows.Int(3) - now) / 60.0);
-        events.push_back(start);
-        events.push_back(Text(MinutesUntil(rows.Int(4), now)));
+        event[E::kMinutesToStart] = start;
+        event[E::kMinutesToEnd] = Text(MinutesUntil(rows.Int(4), now));
     }
     reply.Add(int64_t(count));
     for (const std::string& field : events)
@@ -209,26 +213,28 @@ std::vector<std::string> Handlers::GiveHorse(const Account& account, int32_t hor
 
 Reply Handlers::Login(const Request& request)
 {
-    if (VersionTooOld(request.At(2), m_Server.Options().minimumVersion))
-        return Reply::Status("V", {ToDigitString("Please update the game"),
-                                   ToDigitString(m_Server.Options().minimumVersion)});
-    if (request.At(11) != "Start" || request.At(35) != "End")
+    using Q = messages::LogIn::Request;
+    if (VersionTooOld(request.At(Q::kVersion), m_Server.Options().minimumVersion))
+        return Reply::Status("V")
+            .At(messages::VersionRefusal::kText, ToDigitString("Please update the game"))
+            .At(messages::VersionRefusal::kVersion, ToDigitString(m_Server.Options().minimumVersion));
+    if (request.At(Q::kStart) != "Start" || request.At(Q::kEnd) != "End")
         return Reply::Error("1");
     // The device id is kept with the account (it binds the account's
     // messages to the device).
-    if (!IsStorableText(request.At(4)))
+    if (!IsStorableText(request.At(Q::kDevice)))
     {
         Log(request, "Log-in refused: a device id that is not the game's text");
         return Reply::Error("1");
     }
-    if (request.At(7).empty())
+    if (request.At(Q::kMemberId).empty())
         return NewAccount(request);
 
     PasswordHash stored;
     std::optional<Account> account;
     {
         std::lock_guard lock(Store().Lock());
-        account = LoadAccountByLogin(request.At(7));
+        account = LoadAccountByLogin(request.At(Q::kMemberId));
         if (account)
         {
             Statement row = Store().Query("SELECT pwd_salt, pwd_hash FROM users WHERE id = ?", account->id);
@@ -236,7 +242,7 @@ Reply Handlers::Login(const Request& request)
                 stored = {row.Blob(0), row.Blob(1)};
         }
     }
-    if (!account || !VerifyPassword(request.At(8), stored))
+    if (!account || !VerifyPassword(request.At(Q::kPassword), stored))
         return Reply::Error("1");
     if (account->blocked)
         return Reply::Error("B");
@@ -246,6 +252,8 @@ Reply Handlers::Login(const Request& request)
 
 Reply Handlers::NewAccount(const Request& request)
 {
+    using Q = messages::LogIn::Request;
+    using P = messages::LogIn::NewReply;
     std::lock_guard lock(Store().Lock());
     Database& store = Store();
     // A rate per address: the accounts made from it within the window.
@@ -260,15 +268,15 @@ Reply Handlers::NewAccount(const Request& request)
     const std::string password = NewPassword();
     const PasswordHash stored = HashPassword(password);
     Database::Transaction transaction(store);
-    const int64_t lang = std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5);
+    const int64_t lang = std::clamp<int64_t>(NumberAt(request, Q::kLang, 1), 1, 5);
     const int64_t credits = SettingNumber(store, setting::kStartCredits, 3000);
     store.Query(
              "INSERT INTO users(pwd_salt, pwd_hash, name, device_id, lang, coins, credits, reg_info_coin, "
              "reg_fb_coin, created, last_login) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .BindBlob(1, stored.salt)
         .BindBlob(2, stored.hash)
-        .Bind(3, NameAt(request, 9, ""))
-        .Bind(4, request.At(4))
+        .Bind(3, NameAt(request, Q::kName, ""))
+        .Bind(4, request.At(Q::kDevice))
         .Bind(5, lang)
         // The new account's reply has no coins: the game starts it at 0.
         .Bind(6, SettingNumber(store, setting::kStartCoins, 0))
@@ -289,12 +297,15 @@ Reply Handlers::NewAccount(const Request& request)
 
     const ServicePorts& ports = m_Server.Ports();
     Reply reply = Reply::Status("N");
-    reply.Add("").Add(credits).Add("").Add("").Add(id).Add("").Add(int64_t(account.regInfoCoin));
-    reply.Add(int64_t(account.regFbCoin)).Add("").Add("0").Add(int64_t(ports.login.front()));
-    reply.Add(int64_t(ports.buyHorse)).Add("").Add(int64_t(ports.record)).Add(int64_t(ports.other));
-    reply.Add(int64_t(ports.racing)).Add(m_Server.Options().advertisedAddress).Add(loginId).Add(password);
-    reply.Add(account.fbId).Add(InfoLink(account.lang)).Add("").Add(store.Setting(setting::kNewsStamp, ""));
-    reply.Add(store.Setting(setting::kEventStamp, "")).Add(PagesStopped()).Add("1").Add("").Add("");
+    reply.At(P::kCredits, credits).At(P::kUserId, id).At(P::kRegInfoCoin, int64_t(account.regInfoCoin));
+    reply.At(P::kRegFbCoin, int64_t(account.regFbCoin)).At(P::kPostCreditsTime, "0");
+    reply.At(P::kLoginPort, int64_t(ports.login.front())).At(P::kBuyHorsePort, int64_t(ports.buyHorse));
+    reply.At(P::kRecordPort, int64_t(ports.record)).At(P::kOtherPort, int64_t(ports.other));
+    reply.At(P::kRacingPort, int64_t(ports.racing)).At(P::kRacingAddress, m_Server.Options().advertisedAddress);
+    reply.At(P::kMemberId, loginId).At(P::kPassword, password).At(P::kSocialId, account.fbId);
+    reply.At(P::kInfoLink, InfoLink(account.lang)).At(P::kNewsStamp, store.Setting(setting::kNewsStamp, ""));
+    reply.At(P::kEventStamp, store.Setting(setting::kEventStamp, "")).At(P::kStopIOSZera, PagesStopped());
+    reply.At(P::kStopAndroidZera, "1").Pad(P::kEvents);
     AddEventList(reply);
     for (const std::string& field : horse)
         reply.Add(field);
@@ -303,17 +314,19 @@ Reply Handlers::NewAccount(const Request& request)
 
 Reply Handlers::KnownAccount(const Request& request, const Account& account)
 {
+    using Q = messages::LogIn::Request;
+    using P = messages::LogIn::KnownReply;
     Database& store = Store();
     Database::Transaction transaction(store);
     std::string totals;
-    for (int p = 14; p <= 29; ++p)
-        totals += Text(NumberAt(request, p)) + (p < 29 ? "," : "");
+    for (int k = 0; k < messages::kCareerTotals; ++k)
+        totals += Text(NumberAt(request, Q::kCareerTotals + k)) + (k + 1 < messages::kCareerTotals ? "," : "");
     store.Run(
         "UPDATE users SET device_id = ?, name = ?, lang = ?, credits = ?, horses = ?, totals = ?, credit_grant = 0, "
         "last_login = ?, login_address = ? WHERE id = ?",
-        request.At(4), NameAt(request, 9, account.name), std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5),
-        CreditsAt(request, 12, account.credits), std::clamp<int64_t>(NumberAt(request, 13), 0, 50), totals, Now(),
-        request.peer, account.id);
+        request.At(Q::kDevice), NameAt(request, Q::kName, account.name),
+        std::clamp<int64_t>(NumberAt(request, Q::kLang, 1), 1, 5), CreditsAt(request, Q::kCredits, account.credits),
+        std::clamp<int64_t>(NumberAt(request, Q::kHorses), 0, 50), totals, Now(), request.peer, account.id);
     // A data-check key the account does not hold was offered since the
     // last log-in: the key may have been set by someone who knows only the
     // public user id. The password's owner starts the key chain again, so
@@ -327,82 +340,89 @@ Reply Handlers::KnownAccount(const Request& request, const Account& account)
 
     const ServicePorts& ports = m_Server.Ports();
     Reply reply = Reply::Success();
-    reply.Add("").Add(account.coins).Add(account.creditGrant).Add(int64_t(ports.login.front()));
-    reply.Add(int64_t(ports.buyHorse)).Add("").Add(int64_t(ports.record)).Add(int64_t(ports.other));
-    reply.Add(int64_t(ports.racing)).Add(m_Server.Options().advertisedAddress).Add(WorldRank(account.id, 1));
-    reply.Add(WorldRank(account.id, 2)).Add(account.id).Add("").Add("").Add("");
-    reply.Add(int64_t(account.regInfoCoin)).Add(int64_t(account.regFbCoin)).Add("").Add("0");
+    reply.At(P::kCoins, account.coins).At(P::kCreditGrant, account.creditGrant);
+    reply.At(P::kLoginPort, int64_t(ports.login.front())).At(P::kBuyHorsePort, int64_t(ports.buyHorse));
+    reply.At(P::kRecordPort, int64_t(ports.record)).At(P::kOtherPort, int64_t(ports.other));
+    reply.At(P::kRacingPort, int64_t(ports.racing)).At(P::kRacingAddress, m_Server.Options().advertisedAddress);
+    reply.At(P::kWorldRank, WorldRank(account.id, 1)).At(P::kJockeyRank, WorldRank(account.id, 2));
+    reply.At(P::kUserId, account.id).At(P::kRegInfoCoin, int64_t(account.regInfoCoin));
+    reply.At(P::kRegFbCoin, int64_t(account.regFbCoin)).At(P::kPostCreditsTime, "0").Pad(P::kChampCounters);
     for (int64_t counter : ChampCounters(account.id))
         reply.Add(counter);
     // The password goes back as the game sent it: the server keeps only
     // its hash. The pages are in the language the game logs in with.
-    const int32_t lang = int32_t(std::clamp<int64_t>(NumberAt(request, 3, 1), 1, 5));
-    reply.Add(account.loginId).Add(request.At(8)).Add(account.fbId).Add(InfoLink(lang)).Add("");
-    reply.Add(store.Setting(setting::kNewsStamp, "")).Add(store.Setting(setting::kEventStamp, ""));
-    reply.Add(PagesStopped()).Add("1").Add("").Add("").Add("").Add("");
+    const int32_t lang = int32_t(std::clamp<int64_t>(NumberAt(request, Q::kLang, 1), 1, 5));
+    reply.At(P::kMemberId, account.loginId).At(P::kPassword, request.At(Q::kPassword));
+    reply.At(P::kSocialId, account.fbId).At(P::kInfoLink, InfoLink(lang));
+    reply.At(P::kNewsStamp, store.Setting(setting::kNewsStamp, ""));
+    reply.At(P::kEventStamp, store.Setting(setting::kEventStamp, "")).At(P::kStopIOSZera, PagesStopped());
+    reply.At(P::kStopAndroidZera, "1").Pad(P::kCupStart);
     for (const std::string& field : CupFields(account.id, true))
         reply.Add(field);
-    reply.Add(int64_t(account.locId)).Add("").Add("").Add("").Add("");
+    reply.At(P::kLocation, int64_t(account.locId)).Pad(P::kEvents);
     AddEventList(reply);
     return reply;
 }
 
 Reply Handlers::Refresh(const Request& request)
 {
+    using Q = messages::Refresh::Request;
+    using P = messages::Refresh::Reply;
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 10, 7, refusal);
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    Store().Run("UPDATE users SET credits = ?, credit_grant = 0 WHERE id = ?", CreditsAt(request, 13, account->credits),
-                account->id);
+    Store().Run("UPDATE users SET credits = ?, credit_grant = 0 WHERE id = ?",
+                CreditsAt(request, Q::kCredits, account->credits), account->id);
     Reply reply = Reply::Success();
-    reply.Add("").Add("").Add("").Add("").Add("").Add(account->coins).Add("").Add("").Add("");
-    reply.Add(account->creditGrant).Add("").Add("").Add("").Add("");
-    reply.Add(WorldRank(account->id, 1)).Add(WorldRank(account->id, 2));
+    reply.At(P::kCoins, account->coins).At(P::kCreditGrant, account->creditGrant);
+    reply.At(P::kWorldRank, WorldRank(account->id, 1)).At(P::kJockeyRank, WorldRank(account->id, 2));
     for (int64_t counter : ChampCounters(account->id))
         reply.Add(counter);
-    reply.Add(int64_t(account->regInfoCoin)).Add(int64_t(account->regFbCoin));
-    // Fields 34 to 56: no career totals (the game keeps its own).
-    for (int f = 34; f <= 56; ++f)
-        reply.Add("");
-    return reply;
+    reply.At(P::kRegInfoCoin, int64_t(account->regInfoCoin)).At(P::kRegFbCoin, int64_t(account->regFbCoin));
+    // No career totals (the game keeps its own): their markers are empty.
+    return reply.Pad(P::kFields);
 }
 
 Reply Handlers::RegisterName(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 11, 6, refusal);
+    using Q = messages::RegisterName::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    if (request.At(9).size() > kMaxNameBytes || !IsStorableText(request.At(9)))
+    const std::string& name = request.At(Q::kName);
+    if (name.size() > kMaxNameBytes || !IsStorableText(name))
         return Reply::Error("1");
     const int64_t coins = account->coins + std::max(account->regInfoCoin, 0);
-    Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", request.At(9), coins,
-                account->id);
-    return Reply::Success().Add("").Add("").Add(coins);
+    Store().Run("UPDATE users SET name = ?, coins = ?, reg_info_coin = 0 WHERE id = ?", name, coins, account->id);
+    return Reply::Success().At(messages::RegisterName::Reply::kCoins, coins);
 }
 
 Reply Handlers::Location(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 7, 4, refusal);
+    using Q = messages::Location::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     // The flags are locations 1 to 29; anything else is none.
-    const int64_t flag = NumberAt(request, 8);
+    const int64_t flag = NumberAt(request, Q::kFlag);
     const int64_t location = flag >= 1 && flag <= 29 ? flag : 0;
     Store().Run("UPDATE users SET loc_id = ? WHERE id = ?", location, account->id);
-    return Reply::Success().Add(location);
+    return Reply::Success().At(messages::Location::Reply::kLocation, location);
 }
 
 Reply Handlers::Events(const Request&)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::Events::Reply;
     Reply reply = Reply::Success();
-    reply.Add(Store().Setting(setting::kNewsStamp, "")).Add(Store().Setting(setting::kEventStamp, ""));
+    reply.At(P::kNewsStamp, Store().Setting(setting::kNewsStamp, ""));
+    reply.At(P::kEventStamp, Store().Setting(setting::kEventStamp, "")).Pad(P::kEvents);
     AddEventList(reply);
     return reply;
 }
@@ -411,17 +431,17 @@ Reply Handlers::MessageCount(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    if (!Authorise(request, 2, 0, refusal))
+    if (!Authorise(request, messages::Messages::Request::kUserId, 0, refusal))
         return refusal;
     // The server keeps no messages between players.
-    return Reply::Success().Add("0");
+    return Reply::Success().At(messages::Messages::CountReply::kCount, "0");
 }
 
 Reply Handlers::MessageSend(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    if (!Authorise(request, 2, 0, refusal))
+    if (!Authorise(request, messages::Messages::Request::kUserId, 0, refusal))
         return refusal;
     return Reply::Success();
 }
@@ -430,7 +450,7 @@ Reply Handlers::GroupOpen(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    if (!Authorise(request, 9, 5, refusal))
+    if (!Authorise(request, messages::GroupOpen::Request::kUserId, messages::GroupOpen::Request::kDevice, refusal))
         return refusal;
     return Reply::Success();
 }

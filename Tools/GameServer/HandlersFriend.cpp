@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Game/Messages/FriendMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -19,8 +20,7 @@ namespace
 // player and 99 friends).
 constexpr int64_t kMaxFriends = 99;
 constexpr int64_t kMaxSocialIds = 5000;
-constexpr int kListRow = 31;
-constexpr int kSocialRow = 23;
+using Row = messages::FriendRow;
 
 // A member id as the game issues them (letters, digits and a point), or a
 // social-network id (letters, digits, "-" and "_").
@@ -53,13 +53,15 @@ Reply Handlers::FriendList(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 10, 7, refusal);
+    using Q = messages::FriendList::Request;
+    using P = messages::FriendList::Reply;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     const std::vector<int64_t> friends = FriendsOf(Store(), account->id);
-    Reply reply = Reply::Success().Add(int64_t(friends.size()));
+    Reply reply = Reply::Success().At(P::kCount, int64_t(friends.size())).Pad(P::kRows);
     for (int64_t friendId : friends)
-        for (const std::string& field : FriendRow(friendId, kListRow))
+        for (const std::string& field : FriendRow(friendId, Row::kList))
             reply.Add(field);
     return reply;
 }
@@ -68,12 +70,15 @@ Reply Handlers::FriendTimes(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 3, 0, refusal);
+    using Q = messages::FriendTimes::Request;
+    using P = messages::FriendTimes::Reply;
+    using Time = messages::FriendTimes::Row;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
     if (!account)
         return refusal;
     // The game's side 0 is the jockey side (the player rode), 1 the
     // trainer side.
-    const std::string& side = request.At(6);
+    const std::string& side = request.At(Q::kSide);
     if (side != "0" && side != "1")
         return Reply::Error("1");
     // Per race, the fastest winning run of the player or a friend.
@@ -88,10 +93,15 @@ Reply Handlers::FriendTimes(const Request& request)
     while (rows.Step())
     {
         ++count;
-        for (int column = 0; column < 5; ++column)
-            fields.push_back(std::to_string(rows.Int(column)));
+        fields.resize(fields.size() + Time::kFields);
+        std::string* row = &fields[fields.size() - Time::kFields];
+        row[Time::kRace] = std::to_string(rows.Int(0));
+        row[Time::kUserId] = std::to_string(rows.Int(1));
+        row[Time::kHorseId] = std::to_string(rows.Int(2));
+        row[Time::kJockeyId] = std::to_string(rows.Int(3));
+        row[Time::kTime] = std::to_string(rows.Int(4));
     }
-    Reply reply = Reply::Success().Add(count);
+    Reply reply = Reply::Success().At(P::kCount, count).Pad(P::kRows);
     for (const std::string& field : fields)
         reply.Add(field);
     return reply;
@@ -101,10 +111,11 @@ Reply Handlers::FriendAdd(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
+    const std::optional<Account> account =
+        Authorise(request, messages::FriendAdd::Request::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
-    const std::string& member = request.At(7);
+    const std::string& member = request.At(messages::FriendAdd::Request::kMember);
     if (!IsId(member, 20, "."))
         return Reply::Error("3");
     const std::optional<int64_t> target =
@@ -117,7 +128,7 @@ Reply Handlers::FriendAdd(const Request& request)
         return Reply::Error("1");
     Store().Run("INSERT INTO friends(user_id, friend_id, added) VALUES(?, ?, ?)", account->id, *target, Now());
     Reply reply = Reply::Success();
-    for (const std::string& field : FriendRow(*target, kListRow))
+    for (const std::string& field : FriendRow(*target, Row::kList))
         reply.Add(field);
     return reply;
 }
@@ -126,11 +137,12 @@ Reply Handlers::FriendRemove(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
+    using Q = messages::FriendRemove::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t friendId = 0;
-    if (!request.Number(7, friendId) || friendId <= 0)
+    if (!request.Number(Q::kFriend, friendId) || friendId <= 0)
         return Reply::Error("1");
     Store().Run("DELETE FROM friends WHERE user_id = ? AND friend_id = ?", account->id, friendId);
     return Reply::Success();
@@ -140,20 +152,22 @@ Reply Handlers::FriendRegister(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 5, refusal);
+    using Q = messages::FriendRegister::Request;
+    using P = messages::FriendRegister::Reply;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    const std::string& socialId = request.At(10);
+    const std::string& socialId = request.At(Q::kSocialId);
     int64_t count = 0;
-    if (!IsId(socialId, 64, "-_") || !request.Number(14, count) || count < 0 || count > kMaxSocialIds ||
-        int64_t(request.fields.size()) != 14 + count)
+    if (!IsId(socialId, 64, "-_") || !request.Number(Q::kCount, count) || count < 0 || count > kMaxSocialIds ||
+        int64_t(request.fields.size()) != Q::kIds - 1 + count)
         return Reply::Error("1");
     // The ids as one list for one look-up: a player with thousands of
     // social-network friends holds the store for one query, not for one
     // query each. The ids are letters, digits, "-" and "_": nothing in them
     // needs escaping.
     std::string ids = "[";
-    for (int p = 15; p <= 14 + int(count); ++p)
+    for (int p = Q::kIds; p < Q::kIds + int(count); ++p)
         if (IsId(request.At(p), 64, "-_"))
             ids += (ids.size() > 1 ? ",\"" : "\"") + request.At(p) + "\"";
     ids += "]";
@@ -181,10 +195,10 @@ Reply Handlers::FriendRegister(const Request& request)
     transaction.Commit();
     const std::vector<int64_t> list = FriendsOf(store, account->id);
     Reply reply = Reply::Success();
-    reply.Add(store.QueryInt("SELECT coins FROM users WHERE id = ?", account->id).value_or(0));
-    reply.Add(int64_t(list.size()));
+    reply.At(P::kCoins, store.QueryInt("SELECT coins FROM users WHERE id = ?", account->id).value_or(0));
+    reply.At(P::kCount, int64_t(list.size())).Pad(P::kRows);
     for (int64_t friendId : list)
-        for (const std::string& field : FriendRow(friendId, kSocialRow))
+        for (const std::string& field : FriendRow(friendId, Row::kSocial))
             reply.Add(field);
     return reply;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "Game/Messages/HorseMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/ServerHorses.h"
@@ -19,11 +20,10 @@ bool IsCardCode(const std::string& code)
            std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-Reply HorseReply(size_t leading, const std::vector<std::string>& horse)
+// The horse's fields from position at on.
+Reply& AddHorse(Reply& reply, int at, const std::vector<std::string>& horse)
 {
-    Reply reply = Reply::Success();
-    for (size_t i = 0; i < leading; ++i)
-        reply.Add("");
+    reply.Pad(at);
     for (const std::string& field : horse)
         reply.Add(field);
     return reply;
@@ -34,13 +34,15 @@ Reply Handlers::BuyHorse(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 6, refusal);
+    using Q = messages::BuyHorse::Request;
+    using P = messages::BuyHorse::Reply;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     int64_t price = 10;
     ParseInt64(Store().Setting(setting::kHorsePrice, "10"), price);
     if (account->coins < price)
-        return Reply::Error("2").Add(account->coins);
+        return Reply::Error("2").At(messages::BuyHorse::TooFewCoins::kCoins, account->coins);
     // The better horses come more often while the event that promises
     // them runs.
     const int32_t highest = EventRunning(3) ? 6 : RandomBetween(1, 10) == 1 ? 5 : 4;
@@ -48,23 +50,21 @@ Reply Handlers::BuyHorse(const Request& request)
     Store().Run("UPDATE users SET coins = coins - ? WHERE id = ?", price, account->id);
     const std::vector<std::string> horse = GiveHorse(*account, DrawTableHorse(3, highest));
     transaction.Commit();
-    Reply reply = HorseReply(3, {});
-    reply.Add(account->coins - price);
-    for (const std::string& field : horse)
-        reply.Add(field);
-    return reply;
+    Reply reply = Reply::Success().At(P::kCoins, account->coins - price);
+    return AddHorse(reply, P::kHorse, horse);
 }
 
 Reply Handlers::ClaimGift(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 5, refusal);
+    using Q = messages::ClaimGift::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     int64_t gift = 0;
     const std::optional<int64_t> horseNo =
-        request.Number(11, gift) ? Store().QueryInt("SELECT horse_no FROM gifts WHERE id = ? AND user_id = ?", gift,
+        request.Number(Q::kGift, gift) ? Store().QueryInt("SELECT horse_no FROM gifts WHERE id = ? AND user_id = ?", gift,
                                                    account->id)
                                  : std::nullopt;
     if (!horseNo)
@@ -73,25 +73,30 @@ Reply Handlers::ClaimGift(const Request& request)
     Store().Run("DELETE FROM gifts WHERE id = ?", gift);
     const std::vector<std::string> horse = GiveHorse(*account, int32_t(*horseNo));
     transaction.Commit();
-    return HorseReply(2, horse);
+    Reply reply = Reply::Success();
+    return AddHorse(reply, messages::ClaimGift::Reply::kHorse, horse);
 }
 
 Reply Handlers::GiftList(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 7, 0, refusal);
+    using Row = messages::GiftList::Row;
+    const std::optional<Account> account = Authorise(request, messages::GiftList::Request::kUserId, 0, refusal);
     if (!account)
         return refusal;
     Statement rows = Store().Query("SELECT id, horse_no FROM gifts WHERE user_id = ? ORDER BY id", account->id);
     std::vector<std::string> pairs;
     while (rows.Step())
     {
-        pairs.push_back(std::to_string(rows.Int(0)));
-        pairs.push_back(std::to_string(rows.Int(1)));
+        pairs.resize(pairs.size() + Row::kFields);
+        std::string* row = &pairs[pairs.size() - Row::kFields];
+        row[Row::kGift] = std::to_string(rows.Int(0));
+        row[Row::kHorseNo] = std::to_string(rows.Int(1));
     }
     Reply reply = Reply::Success();
-    reply.Add(int64_t(pairs.size() / 2));
+    reply.At(messages::GiftList::Reply::kCount, int64_t(pairs.size() / Row::kFields));
+    reply.Pad(messages::GiftList::Reply::kRows);
     for (const std::string& field : pairs)
         reply.Add(field);
     return reply;
@@ -101,14 +106,15 @@ Reply Handlers::TransferGift(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 10, 7, refusal);
+    using Q = messages::TransferGift::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    const std::optional<Account> member = LoadAccountByLogin(request.At(13));
+    const std::optional<Account> member = LoadAccountByLogin(request.At(Q::kMember));
     if (!member || member->id == account->id)
         return Reply::Error("2");
     int64_t gift = 0;
-    if (!request.Number(11, gift) ||
+    if (!request.Number(Q::kGift, gift) ||
         Store().Run("UPDATE gifts SET user_id = ? WHERE id = ? AND user_id = ?", member->id, gift, account->id) != 1)
         return Reply::Error("3");
     return Reply::Success();
@@ -118,10 +124,11 @@ Reply Handlers::CardCode(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 6, refusal);
+    using Q = messages::CardCode::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    const std::string code = request.At(10);
+    const std::string code = request.At(Q::kCardCode);
     if (!IsCardCode(code))
         return Reply::Error("2");
     std::optional<int64_t> horseNo;
@@ -143,6 +150,7 @@ Reply Handlers::CardCode(const Request& request)
     Store().Run("INSERT INTO gifts(user_id, horse_no, created) VALUES(?, ?, ?)", account->id, *horseNo, Now());
     const int64_t gift = Store().LastInsertId();
     transaction.Commit();
-    return Reply::Success().Add("").Add("").Add(*horseNo).Add(gift);
+    using P = messages::CardCode::Reply;
+    return Reply::Success().At(P::kHorseNo, *horseNo).At(P::kGift, gift);
 }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 
+#include "Game/Messages/KnockoutMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -155,39 +156,44 @@ Reply Handlers::Schedule(const Request&)
         "semi1_card_at, semi1_at, semi2_card_at, semi2_at, final_card_at, final_at, pay_at, prizes FROM tournaments "
         "WHERE pay_at >= ? ORDER BY no DESC LIMIT ?) ORDER BY no",
         now - 7 * 86400, kScheduleRows);
+    using Row = messages::Schedule::Row;
     std::vector<std::string> fields;
     int64_t count = 0;
     while (rows.Step())
     {
         ++count;
-        fields.push_back(std::to_string(rows.Int(0)));
-        fields.push_back(ToDigitString(rows.Text(1)));
-        for (int c = 2; c <= 5; ++c)
-            fields.push_back(std::to_string(rows.Int(c)));
+        fields.resize(fields.size() + Row::kFields);
+        std::string* row = &fields[fields.size() - Row::kFields];
+        row[Row::kNo] = std::to_string(rows.Int(0));
+        row[Row::kDescription] = ToDigitString(rows.Text(1));
+        row[Row::kDistance] = std::to_string(rows.Int(2));
+        row[Row::kLand] = std::to_string(rows.Int(3));
+        row[Row::kClass] = std::to_string(rows.Int(4));
+        row[Row::kINT] = std::to_string(rows.Int(5));
         // Dates go as whole minutes from now, and the game adds them to its
         // own clock's reading. Rounded up, the moment it works out lies
         // from the date to a minute after it: a stage never opens on the
         // game before the server deals its races, and a date on a whole
         // minute (as the admin command writes them) shows that minute
         // however many seconds past a minute the schedule is asked for.
-        for (int c = 6; c <= 15; ++c)
+        for (int d = 0; d < Row::kDateCount; ++d)
         {
-            const int64_t seconds = rows.Int(c) - now;
-            fields.push_back(std::to_string(seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60)));
+            const int64_t seconds = rows.Int(6 + d) - now;  // register_at on
+            row[Row::kDates + d] = std::to_string(seconds >= 0 ? (seconds + 59) / 60 : -(-seconds / 60));
         }
-        // Prizes: semi-final 1 and 2, then the final's credits, coins and
-        // horses for places 1 to 8.
+        // Prizes as stored, comma-separated in the row's order; a prize not
+        // stored is none.
         std::vector<std::string> split;
         std::string prizeText = rows.Text(16);
         size_t from = 0;
         for (size_t at; (at = prizeText.find(',', from)) != std::string::npos; from = at + 1)
             split.push_back(prizeText.substr(from, at - from));
         split.push_back(prizeText.substr(from));
-        for (size_t k = 0; k < 26; ++k)
-            fields.push_back(k < split.size() ? split[k] : k < 18 ? "0" : "");
+        for (int k = 0; k < Row::kFields - Row::kPrizes; ++k)
+            row[Row::kPrizes + k] = size_t(k) < split.size() ? split[size_t(k)] : k < Row::kPrizeNumbers ? "0" : "";
     }
     Reply reply = Reply::Success();
-    reply.Add(count);
+    reply.At(messages::Schedule::Reply::kCount, count).Pad(messages::Schedule::Reply::kRows);
     for (const std::string& field : fields)
         reply.Add(field);
     return reply;
@@ -197,13 +203,14 @@ Reply Handlers::Register(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 5, 0, refusal, Binding::Session);
+    using Q = messages::Register::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t tournament = 0;
-    const std::string& horse = request.At(6);
-    if (!request.Number(4, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 || horse.size() > 4096 ||
-        !IsStorableFields(horse, '/'))
+    const std::string& horse = request.At(Q::kHorse);
+    if (!request.Number(Q::kTournament, tournament) || std::count(horse.begin(), horse.end(), '/') != 48 ||
+        horse.size() > 4096 || !IsStorableFields(horse, '/'))
         return Reply::Error("1");
     const std::optional<int64_t> closes =
         Store().QueryInt("SELECT register_at FROM tournaments WHERE no = ?", tournament);
@@ -212,7 +219,7 @@ Reply Handlers::Register(const Request& request)
     const std::optional<std::string> entered = Store().QueryText(
         "SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament, account->id);
     if (entered)
-        return Reply::Error("3").Add(HorseName(*entered));
+        return Reply::Error("3").At(messages::Register::Registered::kHorseName, HorseName(*entered));
     if (Now() >= *closes ||
         Store().QueryInt("SELECT COUNT(*) FROM tournament_entries WHERE tournament_no = ?", tournament).value_or(0) >=
             kMostEntrants)
@@ -226,11 +233,13 @@ Reply Handlers::KnockoutRace(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 7, 0, refusal);
+    using Q = messages::KnockoutRace::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
     if (!account)
         return refusal;
     int64_t tournament = 0, stage = 0, group = 0;
-    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) || !InRange(request, 5, 0, 64, group))
+    if (!request.Number(Q::kTournament, tournament) || !InRange(request, Q::kStage, 1, 4, stage) ||
+        !InRange(request, Q::kGroup, 0, 64, group))
         return Reply::Error("1");
     const std::optional<int64_t> opens = StageOpens(Store(), tournament, int(stage));
     if (!opens)
@@ -258,19 +267,24 @@ Reply Handlers::KnockoutRace(const Request& request)
     const std::string seed = *Store().QueryText(
         "SELECT seed FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?", tournament, stage,
         group);
-    Reply reply = Reply::Success().Add(group).Add(seed);
+    using P = messages::KnockoutRace::Reply;
+    using Runner = messages::RunnerPair;
+    Reply reply = Reply::Success().At(P::kGroup, group).At(P::kSeed, seed).Pad(P::kRunners);
     for (size_t k = 0; k < size_t(kGroupSize); ++k)
     {
-        if (first + k >= runners.size())
+        std::string runner[Runner::kFields] = {"0", ""};
+        if (first + k < runners.size())
         {
-            reply.Add("0").Add("");
-            continue;
+            const int64_t user = runners[first + k];
+            runner[Runner::kUserId] = std::to_string(user);
+            runner[Runner::kHorse] =
+                Store()
+                    .QueryText("SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?",
+                               tournament, user)
+                    .value_or("");
         }
-        const int64_t user = runners[first + k];
-        reply.Add(user).Add(Store()
-                                .QueryText("SELECT horse FROM tournament_entries WHERE tournament_no = ? AND user_id = ?",
-                                           tournament, user)
-                                .value_or(""));
+        for (const std::string& field : runner)
+            reply.Add(field);
     }
     return reply;
 }
@@ -279,17 +293,18 @@ Reply Handlers::KnockoutResult(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 7, 0, refusal, Binding::Session);
+    using Q = messages::KnockoutResult::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t tournament = 0, stage = 0, group = 0;
-    const std::string& order = request.At(8);
-    const std::string& times = request.At(9);
+    const std::string& order = request.At(Q::kOrder);
+    const std::string& times = request.At(Q::kTimes);
     // The opening stage has a group for every eight entrants, more than the
     // 64 of semi-final 1: the group's runners, not a fixed count, say which
     // groups exist.
-    if (!request.Number(3, tournament) || !InRange(request, 4, 1, 4, stage) ||
-        !InRange(request, 5, 1, std::numeric_limits<int32_t>::max(), group) || !IsFinishList(order) ||
+    if (!request.Number(Q::kTournament, tournament) || !InRange(request, Q::kStage, 1, 4, stage) ||
+        !InRange(request, Q::kGroup, 1, std::numeric_limits<int32_t>::max(), group) || !IsFinishList(order) ||
         !IsFinishList(times))
         return Reply::Error("1");
     const std::vector<int64_t> runners = StageRunners(tournament, int(stage));
@@ -371,12 +386,13 @@ Reply Handlers::SemiGroup(const Request& request, int stage)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    using Q = messages::SemiGroup::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
     if (!account)
         return refusal;
     int64_t tournament = 0;
     const std::optional<int64_t> opens =
-        request.Number(3, tournament) ? StageOpens(Store(), tournament, stage) : std::nullopt;
+        request.Number(Q::kTournament, tournament) ? StageOpens(Store(), tournament, stage) : std::nullopt;
     if (!opens)
         return Reply::Error("1");
     if (Now() < *opens)
@@ -386,7 +402,8 @@ Reply Handlers::SemiGroup(const Request& request, int stage)
     const std::vector<int64_t> runners = StageRunners(tournament, stage);
     const auto at = std::find(runners.begin(), runners.end(), account->id);
     const int64_t group = at == runners.end() ? 0 : (at - runners.begin()) / kGroupSize + 1;
-    return Reply::Success().Add("").Add(group).Add(horse ? HorseName(*horse) : "");
+    using P = messages::SemiGroup::Reply;
+    return Reply::Success().At(P::kGroup, group).At(P::kHorseName, horse ? HorseName(*horse) : "");
 }
 
 Reply Handlers::SemiGroup1(const Request& request) { return SemiGroup(request, 2); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Game/Messages/RacingMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 #include "Tools/GameServer/ServerHorses.h"
@@ -76,13 +77,15 @@ Reply Handlers::DataCheck(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 6, 0, refusal, Binding::Session);
+    using Q = messages::DataCheck::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t race = 0, choice = 0;
-    const std::string& oldKey = request.At(17);
-    const std::string& newKey = request.At(18);
-    if (!RaceValueInRange(request, 8, 1, 60, race) || !RaceValueInRange(request, 13, 1, 2, choice) || !IsSaveKey(newKey))
+    const std::string& oldKey = request.At(Q::kOldKey);
+    const std::string& newKey = request.At(Q::kNewKey);
+    if (!RaceValueInRange(request, Q::kRace, 1, 60, race) || !RaceValueInRange(request, Q::kJockeyChoice, 1, 2, choice) ||
+        !IsSaveKey(newKey))
         return Reply::Error("1");
     // The user id is public and its log-in address may be shared (a home
     // router, a campus): the check names the current horse by its birth
@@ -91,7 +94,7 @@ Reply Handlers::DataCheck(const Request& request)
     // before the keys are looked at, so nobody else can contest them.
     const std::optional<int64_t> horse = Store().QueryInt(
         "SELECT id FROM horses WHERE user_id = ? AND born = ? AND champ_no = ? ORDER BY id LIMIT 1", account->id,
-        request.At(14), request.At(15));
+        request.At(Q::kBorn), request.At(Q::kChampNo));
     if (!horse)
     {
         Log(request, "Data check of user " + std::to_string(account->id) + " refused: a horse the account does not hold");
@@ -126,18 +129,20 @@ Reply Handlers::DataCheck(const Request& request)
                 "= ? ORDER BY created DESC, rowid DESC LIMIT ?)",
                 account->id, account->id, kChecksKept);
     transaction.Commit();
-    return Reply::Success().Add(resultNo).Add(m_Server.Options().advertisedAddress);
+    using P = messages::DataCheck::Reply;
+    return Reply::Success().At(P::kResultNo, resultNo).At(P::kRunAddress, m_Server.Options().advertisedAddress);
 }
 
 Reply Handlers::OnlineEntry(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 4, 0, refusal, Binding::Session);
+    using Q = messages::OnlineEntry::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t race = 0;
-    if (!RaceValueInRange(request, 3, 1, 60, race) || !IsHorseString(request.At(6)))
+    if (!RaceValueInRange(request, Q::kRace, 1, 60, race) || !IsHorseString(request.At(Q::kHorse)))
         return Reply::Error("1");
     Database& store = Store();
     const int64_t now = Now();
@@ -187,7 +192,7 @@ Reply Handlers::OnlineEntry(const Request& request)
         while (store.QueryInt("SELECT 1 FROM online_entries WHERE race_id = ? AND stand = ?", *raceId, stand))
             ++stand;
         store.Run("INSERT INTO online_entries(race_id, stand, user_id, horse) VALUES(?, ?, ?, ?)", *raceId, stand,
-                  account->id, request.At(6));
+                  account->id, request.At(Q::kHorse));
     }
     transaction.Commit();
     Statement row = store.Query(
@@ -197,18 +202,25 @@ Reply Handlers::OnlineEntry(const Request& request)
     row.Step();
     // The game waits this many seconds before it asks for the card.
     const int64_t wait = std::max<int64_t>(row.Int(2) - now, 1);
-    return Reply::Success().Add(race).Add(wait).Add(row.Int(0)).Add(*raceId).Add(row.Text(1));
+    using P = messages::OnlineEntry::Reply;
+    return Reply::Success()
+        .At(P::kRace, race)
+        .At(P::kWait, wait)
+        .At(P::kStand, row.Int(0))
+        .At(P::kOnlineRace, *raceId)
+        .At(P::kSeed, row.Text(1));
 }
 
 Reply Handlers::OnlineCard(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 3, 0, refusal);
+    using Q = messages::OnlineCard::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
     if (!account)
         return refusal;
     int64_t raceId = 0;
-    if (!request.Number(4, raceId) ||
+    if (!request.Number(Q::kOnlineRace, raceId) ||
         !Store().QueryInt("SELECT 1 FROM online_entries WHERE race_id = ? AND user_id = ?", raceId, account->id))
         return Reply::Error("1");
     // Once a card is out the race takes no more runners: every runner gets
@@ -225,9 +237,13 @@ Reply Handlers::OnlineCard(const Request& request)
         users[size_t(stand - 1)] = rows.Int(1);
         horses[size_t(stand - 1)] = rows.Text(2);
     }
+    using Runner = messages::RunnerPair;
     Reply reply = Reply::Success();
     for (size_t k = 0; k < size_t(kRunners); ++k)
-        reply.Add(users[k]).Add(horses[k]);
+    {
+        const int at = int(k) * Runner::kFields;
+        reply.At(at + Runner::kUserId, users[k]).At(at + Runner::kHorse, horses[k]);
+    }
     return reply;
 }
 
@@ -235,12 +251,14 @@ Reply Handlers::SavePlan(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 3, 0, refusal, Binding::Session);
+    using Q = messages::SavePlan::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t raceId = 0;
-    if (!request.Number(5, raceId) || request.At(6).size() > kMaxHorseText || !IsStorableFields(request.At(6), '/') ||
-        Store().Run("UPDATE online_entries SET plan = ? WHERE race_id = ? AND user_id = ?", request.At(6), raceId,
+    const std::string& plan = request.At(Q::kPlan);
+    if (!request.Number(Q::kOnlineRace, raceId) || plan.size() > kMaxHorseText || !IsStorableFields(plan, '/') ||
+        Store().Run("UPDATE online_entries SET plan = ? WHERE race_id = ? AND user_id = ?", plan, raceId,
                     account->id) != 1)
         return Reply::Error("1");
     return Reply::Success();
@@ -250,7 +268,8 @@ Reply Handlers::GetPlans(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     int64_t raceId = 0;
-    if (!request.Number(3, raceId) || !Store().QueryInt("SELECT 1 FROM online_races WHERE id = ?", raceId))
+    if (!request.Number(messages::GetPlans::Request::kOnlineRace, raceId) ||
+        !Store().QueryInt("SELECT 1 FROM online_races WHERE id = ?", raceId))
         return Reply::Error("1");
     return Reply::Success();
 }
@@ -259,10 +278,11 @@ Reply Handlers::RaceResult(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 4, 0, refusal);
+    using Q = messages::RaceResult::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
     if (!account)
         return refusal;
-    const std::string& resultNo = request.At(14);
+    const std::string& resultNo = request.At(Q::kResultNo);
     std::optional<int64_t> checkedRace, checkedAt;
     int64_t checkedHorse = 0;
     {
@@ -273,12 +293,13 @@ Reply Handlers::RaceResult(const Request& request)
             checkedRace = check.Int(0), checkedAt = check.Int(1), checkedHorse = check.Int(2);
     }
     int64_t race = 0, place = 0, horse = 0, jockey = 0, record = 0, time = 0;
-    const std::string& rider = request.At(15);
-    if (!checkedRace || !RaceValueInRange(request, 9, 1, 60, race) || (rider != "1" && rider != "2") ||
-        !RaceValueInRange(request, 16, 1, kRunners, place) || !RaceValueInRange(request, 17, 0, 1 << 30, horse) ||
-        !RaceValueInRange(request, 18, 0, 1 << 30, jockey) ||
-        !RaceValueInRange(request, 19, 0, int64_t(1) << 40, record) ||
-        !RaceValueInRange(request, 23, -kRunners, int64_t(1) << 40, time))
+    const std::string& rider = request.At(Q::kRider);
+    if (!checkedRace || !RaceValueInRange(request, Q::kRace, 1, 60, race) || (rider != "1" && rider != "2") ||
+        !RaceValueInRange(request, Q::kPlace, 1, kRunners, place) ||
+        !RaceValueInRange(request, Q::kHorseId, 0, 1 << 30, horse) ||
+        !RaceValueInRange(request, Q::kJockeyId, 0, 1 << 30, jockey) ||
+        !RaceValueInRange(request, Q::kRecordTime, 0, int64_t(1) << 40, record) ||
+        !RaceValueInRange(request, Q::kRaceTime, -kRunners, int64_t(1) << 40, time))
         return Reply::Error("1");
     // A runner the time limit stopped short of the line has minus its place
     // for a time: the race is over for it all the same, and refusing it
@@ -322,15 +343,18 @@ Reply Handlers::RaceResult(const Request& request)
             Store().Query("SELECT champ_no, horse_no FROM horses WHERE id = ? AND user_id = ?", checkedHorse, account->id);
         if (horse.Step())
             Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", resultNo,
-                        CheckedHorseName(int32_t(horse.Int(1)), account->lang, request.At(7)), horse.Text(0));
+                        CheckedHorseName(int32_t(horse.Int(1)), account->lang, request.At(Q::kHorseName)),
+                        horse.Text(0));
         transaction.Commit();
     }
+    using P = messages::RaceResult::Reply;
+    using Cup = messages::CupRecord;
     const std::vector<std::string> cup = CupFields(account->id, false);
     Reply reply = Reply::Success();
-    reply.Add("").Add("").Add(*doubled != 0 ? "lPX2" : "").Add("").Add("");
-    reply.Add(cup[4]).Add(cup[10]).Add(cup[5]).Add(cup[11]).Add("0");
-    for (int k = 0; k < 8; ++k)
-        reply.Add("");
-    return reply;
+    reply.At(P::kDoubling, *doubled != 0 ? "lPX2" : "").At(P::kCupScore, cup[Cup::kScore]);
+    reply.At(P::kJockeyCupScore, cup[Cup::kJockeySide + Cup::kScore]).At(P::kCupRecord, cup[Cup::kRecord]);
+    reply.At(P::kJockeyCupRecord, cup[Cup::kJockeySide + Cup::kRecord]).At(P::kChampMarker, "0");
+    // No horse championship texts: the game keeps its own.
+    return reply.Pad(P::kFields);
 }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "Game/Messages/RankingMessages.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/Handlers.h"
 
@@ -23,18 +24,19 @@ constexpr int64_t kMaxRank = 1000000;
 // The side of a ranking code: 1 the trainer side, 2 the jockey side.
 int SideOf(const std::string& sendCode)
 {
-    for (const char* trainer : {"R01", "R03A", "R06A", "R13B"})
+    for (const char* trainer : {messages::Ranking::kTrainerCode, messages::ChampRanking::kTrainerCode,
+                                messages::CupRanking::kTrainerCode, messages::HorseChampRanking::kTrainerCode})
         if (sendCode == trainer)
             return 1;
     return 2;
 }
 
-// The first rank of the page that holds the rank asked from (position 3);
-// false when that is no number.
+// The first rank of the page that holds the rank asked from; false when
+// that is no number.
 bool PageStart(const Request& request, int64_t pageSize, int64_t& first)
 {
     int64_t start = 0;
-    if (!request.Number(3, start))
+    if (!request.Number(messages::PageRequest::kStart, start))
         return false;
     // Bounded before any arithmetic: no table holds more ranks than this.
     start = std::clamp<int64_t>(start, 1, kMaxRank);
@@ -49,13 +51,31 @@ bool HasLocation(const Request& request, int p)
     return request.Number(p, location);
 }
 
+// A row of a table, its fields set at their positions of the row's layout.
+using TableRow = std::vector<std::string>;
+
+void AddRow(Reply& reply, const TableRow& row)
+{
+    for (const std::string& field : row)
+        reply.Add(field);
+}
+
+// The owner's columns a championship table's row ends with.
+template <class R>
+void SetOwner(TableRow& row, const Handlers::Profile& profile)
+{
+    row[R::kCredits] = std::to_string(profile.credits);
+    row[R::kCoins] = std::to_string(profile.coins);
+    row[R::kHorses] = std::to_string(profile.horses);
+    row[R::kHorseList] = profile.horseList;
+}
+
 // A history's rows of one side: their count, then their fields.
-void AddCounted(Reply& reply, const std::vector<std::vector<std::string>>& rows)
+void AddCounted(Reply& reply, const std::vector<TableRow>& rows)
 {
     reply.Add(int64_t(rows.size()));
-    for (const auto& row : rows)
-        for (const std::string& field : row)
-            reply.Add(field);
+    for (const TableRow& row : rows)
+        AddRow(reply, row);
 }
 
 // The ranks of a page from first that a table of limit ranks holds.
@@ -74,19 +94,27 @@ int64_t PageEnd(int64_t first, int64_t pageSize, int64_t count, int64_t limit)
 Reply Handlers::Ranking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    constexpr int64_t kPage = messages::Ranking::Reply::kPageRows;
     int64_t first = 0;
-    if (!PageStart(request, 100, first))
+    if (!PageStart(request, kPage, first))
         return Reply::Error("1");
     const std::vector<Standing> standings =
-        StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, 100, 1000));
-    Reply reply = Reply::Success();
+        StandingPage(SideOf(request.sendCode), 0, 0, first - 1, PageSize(first, kPage, 1000));
+    Reply reply = Reply::Success().Pad(messages::Ranking::Reply::kRows);
+    using R = messages::Ranking::Row;
     int64_t rank = first;
     for (const Standing& s : standings)
     {
-        reply.Add(rank++).Add(s.user).Add(ProfileOf(s.user).name);
-        for (int64_t wins : s.wins)
-            reply.Add(wins);
-        reply.Add(s.races);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(s.user);
+        row[R::kName] = ProfileOf(s.user).name;
+        row[R::kINT] = std::to_string(s.wins[0]);
+        row[R::kG1] = std::to_string(s.wins[1]);
+        row[R::kG2] = std::to_string(s.wins[2]);
+        row[R::kG3] = std::to_string(s.wins[3]);
+        row[R::kRaces] = std::to_string(s.races);
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -94,19 +122,29 @@ Reply Handlers::Ranking(const Request& request)
 Reply Handlers::ChampRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::ChampRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) || !HasLocation(request, messages::ChampRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("champ");
     const std::vector<Standing> standings =
-        StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, 50, 500));
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
+        StandingPage(SideOf(request.sendCode), season.id, 1, first - 1, PageSize(first, P::kPageRows, 500));
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
+    using R = messages::ChampRanking::Row;
     int64_t rank = first;
     for (const Standing& s : standings)
     {
         const Profile profile = ProfileOf(s.user);
-        reply.Add(rank++).Add(s.user).Add(profile.name).Add(s.wins[1]).Add(s.wins[2]).Add(s.wins[3]);
-        reply.Add(profile.credits).Add(profile.coins).Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(s.user);
+        row[R::kName] = profile.name;
+        row[R::kG1] = std::to_string(s.wins[1]);
+        row[R::kG2] = std::to_string(s.wins[2]);
+        row[R::kG3] = std::to_string(s.wins[3]);
+        SetOwner<R>(row, profile);
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -114,24 +152,30 @@ Reply Handlers::ChampRanking(const Request& request)
 Reply Handlers::ChampHistory(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
-    if (!HasLocation(request, 5))
+    if (!HasLocation(request, messages::History::Request::kLocation))
         return Reply::Error("1");
     CurrentSeason("champ");
     const std::vector<Season> seasons = PastSeasons("champ", kHistoryRows);
+    using R = messages::History::ChampRow;
     Reply reply = Reply::Success();
     // Each ended season's winner, trainer side then jockey side.
     for (int side = 1; side <= 2; ++side)
     {
-        std::vector<std::vector<std::string>> rows;
+        std::vector<TableRow> rows;
         for (const Season& season : seasons)
         {
             const std::vector<Standing> standings = StandingPage(side, season.id, 1, 0, 1);
             if (standings.empty())
                 continue;
             const Standing& s = standings.front();
-            rows.push_back({DateText(season.ends), std::to_string(s.user), ProfileOf(s.user).name,
-                            std::to_string(s.wins[1]), std::to_string(s.wins[2]), std::to_string(s.wins[3]),
-                            std::to_string(s.races)});
+            TableRow& row = rows.emplace_back(R::kFields);
+            row[R::kSeasonEnd] = DateText(season.ends);
+            row[R::kUserId] = std::to_string(s.user);
+            row[R::kName] = ProfileOf(s.user).name;
+            row[R::kG1] = std::to_string(s.wins[1]);
+            row[R::kG2] = std::to_string(s.wins[2]);
+            row[R::kG3] = std::to_string(s.wins[3]);
+            row[R::kRaces] = std::to_string(s.races);
         }
         AddCounted(reply, rows);
     }
@@ -202,20 +246,29 @@ std::vector<Handlers::CupStanding> SeasonCups(Database& store, int64_t season, i
 Reply Handlers::CupRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::CupRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) || !HasLocation(request, messages::CupRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("cup");
     const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, SideOf(request.sendCode));
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends));
-    for (int64_t rank = first; rank <= PageEnd(first, 50, int64_t(cups.size()), 500); ++rank)
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).Pad(P::kRows);
+    using R = messages::CupRanking::Row;
+    for (int64_t rank = first; rank <= PageEnd(first, P::kPageRows, int64_t(cups.size()), 500); ++rank)
     {
         const CupStanding& cup = cups[size_t(rank - 1)];
         const Profile profile = ProfileOf(cup.user);
-        reply.Add(rank).Add(cup.user).Add(profile.name);
-        for (int64_t wins : cup.wins)
-            reply.Add(wins);
-        reply.Add(profile.credits).Add(profile.coins).Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank);
+        row[R::kUserId] = std::to_string(cup.user);
+        row[R::kName] = profile.name;
+        row[R::kINT] = std::to_string(cup.wins[0]);
+        row[R::kG1] = std::to_string(cup.wins[1]);
+        row[R::kG2] = std::to_string(cup.wins[2]);
+        row[R::kG3] = std::to_string(cup.wins[3]);
+        SetOwner<R>(row, profile);
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -223,23 +276,30 @@ Reply Handlers::CupRanking(const Request& request)
 Reply Handlers::CupHistory(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
-    if (!HasLocation(request, 5))
+    if (!HasLocation(request, messages::History::Request::kLocation))
         return Reply::Error("1");
     CurrentSeason("cup");
     const std::vector<Season> seasons = PastSeasons("cup", kHistoryRows);
+    using R = messages::History::CupRow;
     Reply reply = Reply::Success();
     for (int side = 1; side <= 2; ++side)
     {
-        std::vector<std::vector<std::string>> rows;
+        std::vector<TableRow> rows;
         for (const Season& season : seasons)
         {
             const std::vector<CupStanding> cups = SeasonCups(Store(), season.id, side);
             if (cups.empty())
                 continue;
             const CupStanding& cup = cups.front();
-            rows.push_back({DateText(season.ends), std::to_string(cup.user), ProfileOf(cup.user).name,
-                            std::to_string(cup.score), std::to_string(cup.wins[0]), std::to_string(cup.wins[1]),
-                            std::to_string(cup.wins[2]), std::to_string(cup.wins[3])});
+            TableRow& row = rows.emplace_back(R::kFields);
+            row[R::kSeasonEnd] = DateText(season.ends);
+            row[R::kUserId] = std::to_string(cup.user);
+            row[R::kName] = ProfileOf(cup.user).name;
+            row[R::kScore] = std::to_string(cup.score);
+            row[R::kINT] = std::to_string(cup.wins[0]);
+            row[R::kG1] = std::to_string(cup.wins[1]);
+            row[R::kG2] = std::to_string(cup.wins[2]);
+            row[R::kG3] = std::to_string(cup.wins[3]);
         }
         AddCounted(reply, rows);
     }
@@ -249,8 +309,10 @@ Reply Handlers::CupHistory(const Request& request)
 Reply Handlers::HorseChampRanking(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
+    using P = messages::HorseChampRanking::Reply;
     int64_t first = 0;
-    if (!PageStart(request, 50, first) || !HasLocation(request, 4))
+    if (!PageStart(request, P::kPageRows, first) ||
+        !HasLocation(request, messages::HorseChampRanking::Request::kLocation))
         return Reply::Error("1");
     const Season season = CurrentSeason("horse");
     // Each horse's total (the cup score of every run's place) is kept by
@@ -259,7 +321,7 @@ Reply Handlers::HorseChampRanking(const Request& request)
         "SELECT h.user_id, h.horse_name, h.total, h.races FROM horse_standings h INDEXED BY horse_standings_ranked "
         "JOIN users u ON u.id = h.user_id WHERE h.season_id = ? AND h.side = ? AND u.blocked = 0 "
         "ORDER BY h.total DESC, h.races DESC, h.user_id, h.champ_no LIMIT ? OFFSET ?",
-        season.id, int64_t(SideOf(request.sendCode)), PageSize(first, 50, 100), first - 1);
+        season.id, int64_t(SideOf(request.sendCode)), PageSize(first, P::kPageRows, 100), first - 1);
     struct Horse
     {
         int64_t user = 0;
@@ -269,13 +331,23 @@ Reply Handlers::HorseChampRanking(const Request& request)
     std::vector<Horse> page;
     while (rows.Step())
         page.push_back({rows.Int(0), rows.Text(1), rows.Int(2), rows.Int(3)});
-    Reply reply = Reply::Success().Add(DateText(season.starts)).Add(DateText(season.ends)).Add(int64_t(season.type));
+    Reply reply = Reply::Success().At(P::kSeasonStart, DateText(season.starts));
+    reply.At(P::kSeasonEnd, DateText(season.ends)).At(P::kSeasonType, int64_t(season.type)).Pad(P::kRows);
+    using R = messages::HorseChampRanking::Row;
     int64_t rank = first;
     for (const Horse& horse : page)
     {
         const Profile profile = ProfileOf(horse.user);
-        reply.Add(rank++).Add(horse.user).Add(profile.name).Add(horse.name).Add(horse.total).Add(horse.races);
-        reply.Add(profile.horses).Add(profile.horseList);
+        TableRow row(R::kFields);
+        row[R::kRank] = std::to_string(rank++);
+        row[R::kUserId] = std::to_string(horse.user);
+        row[R::kName] = profile.name;
+        row[R::kHorseName] = horse.name;
+        row[R::kTotal] = std::to_string(horse.total);
+        row[R::kRaces] = std::to_string(horse.races);
+        row[R::kHorses] = std::to_string(profile.horses);
+        row[R::kHorseList] = profile.horseList;
+        AddRow(reply, row);
     }
     return reply;
 }
@@ -284,7 +356,8 @@ Reply Handlers::StartCup(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 8, 5, refusal);
+    using Q = messages::StartCup::Request;
+    const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
     const int64_t now = Now();
@@ -298,7 +371,7 @@ Reply Handlers::StartCup(const Request& request)
         if (entry.Int(0) <= now)
             return Reply::Error("4");
         // The player's championship runs: its record instead.
-        Reply running = Reply::Error("2");
+        Reply running = Reply::Error("2").Pad(messages::StartCup::Running::kStart);
         for (const std::string& field : CupFields(account->id, true))
             running.Add(field);
         return running;
@@ -311,14 +384,16 @@ Reply Handlers::StartCup(const Request& request)
     const int64_t ends = std::min(now + days * kDay, season.ends);
     Store().Run("INSERT INTO cup_champs(user_id, season_id, starts_at, ends_at) VALUES(?, ?, ?, ?)", account->id,
                 season.id, now, ends);
-    return Reply::Success().Add("0").Add((ends - now) / 60);
+    using P = messages::StartCup::Reply;
+    return Reply::Success().At(P::kStart, "0").At(P::kEnd, (ends - now) / 60);
 }
 
 Reply Handlers::CupRecord(const Request& request)
 {
     std::lock_guard lock(Store().Lock());
     Reply refusal;
-    const std::optional<Account> account = Authorise(request, 5, 0, refusal);
+    const std::optional<Account> account =
+        Authorise(request, messages::CupChampRecord::Request::kUserId, 0, refusal);
     if (!account)
         return refusal;
     Reply reply = Reply::Success();

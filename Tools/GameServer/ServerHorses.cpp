@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Game/Messages/MessageLayout.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
 namespace gameserver
@@ -76,39 +77,40 @@ std::vector<std::string> NewHorseForm(int32_t n, int32_t lang, const std::string
     // long the peak lasts, two digits each.
     const std::string period = std::to_string(RandomBetween(1, 3)) + "0" + std::to_string(RandomBetween(3, 5)) + "0" +
                                std::to_string(RandomBetween(2, 4));
-    return {
-        name,
-        std::to_string(grade),
-        "0",
-        "2",
-        RandomBetween(0, 1) == 0 ? "M" : "F",
-        period,
-        std::to_string(weight),
-        std::to_string(weight),
-        std::to_string(weight + RandomBetween(0, 80)),
-        ability(),
-        ability(),
-        ability(),
-        field(7),
-        field(7),
-        field(8),
-        field(8),
-        field(9),
-        field(9),
-        field(10),
-        std::to_string(method),
-        styles,
-        std::to_string(PositionFor(method)),
-        field(5),
-        field(6),
-        parent(),
-        parent(),
-        "15",
-        "15",
-        std::to_string(n),
-        born,
-        champNo,
-        RandomBetween(1, 20) == 1 ? "1" : "0",
-    };
+    using F = messages::HorseForm;
+    std::vector<std::string> form(F::kFields);
+    form[F::kName] = name;
+    form[F::kGrade] = std::to_string(grade);
+    form[F::kPoint] = "0";
+    form[F::kAge] = "2";
+    form[F::kSex] = RandomBetween(0, 1) == 0 ? "M" : "F";
+    form[F::kPeriod] = period;
+    form[F::kWeight] = std::to_string(weight);
+    form[F::kBaseWeight1] = std::to_string(weight);
+    form[F::kBaseWeight2] = std::to_string(weight + RandomBetween(0, 80));
+    form[F::kStarting] = ability();
+    form[F::kTurnRound] = ability();
+    form[F::kControl] = ability();
+    form[F::kBaseMaxSpeed] = field(7);
+    form[F::kMaxSpeed] = field(7);
+    form[F::kBaseTopPower] = field(8);
+    form[F::kTopPower] = field(8);
+    form[F::kDistance] = field(9);
+    form[F::kMinDistance] = field(9);
+    form[F::kMaxDistance] = field(10);
+    form[F::kRunningMethod] = std::to_string(method);
+    form[F::kGoodRunningMethods] = styles;
+    form[F::kRunningPosition] = std::to_string(PositionFor(method));
+    form[F::kHR] = field(5);
+    form[F::kHair] = field(6);
+    form[F::kFather] = parent();
+    form[F::kMother] = parent();
+    form[F::kAllowTrain] = "15";
+    form[F::kBaseAllowTrain] = "15";
+    form[F::kTableNo] = std::to_string(n);
+    form[F::kBorn] = born;
+    form[F::kChampNo] = champNo;
+    form[F::kFoot] = RandomBetween(1, 20) == 1 ? "1" : "0";
+    return form;
 }
 }

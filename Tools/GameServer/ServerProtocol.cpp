@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <stdexcept>
 
 #include "Game/PubF.h"
 #include "Game/ScrambleKeys.h"
@@ -68,6 +69,23 @@ Reply& Reply::Add(const std::string& field)
 }
 
 Reply& Reply::Add(int64_t field) { return Add(std::to_string(field)); }
+
+Reply& Reply::At(int position, const std::string& field)
+{
+    // Set twice or out of order, the reply would not be its layout.
+    if (position < int(fields.size()))
+        throw std::logic_error("reply field " + std::to_string(position) + " set after field " +
+                               std::to_string(fields.size() - 1));
+    Pad(position);
+    return Add(field);
+}
+
+Reply& Reply::Pad(int count)
+{
+    if (int(fields.size()) < count)
+        fields.resize(size_t(count));
+    return *this;
+}
 
 std::vector<std::string> SplitFields(const std::string& payload)
 {

@@ -62,6 +62,14 @@ struct Reply
     Reply& Add(const char* field) { return Add(std::string(field)); }
     Reply& Add(int64_t field);
     Reply& Add(int32_t field) { return Add(int64_t(field)); }
+    // The field at its position (from 0, Game/Messages/) after empty ones
+    // for the positions passed over; positions in increasing order.
+    Reply& At(int position, const std::string& field);
+    Reply& At(int position, const char* field) { return At(position, std::string(field)); }
+    Reply& At(int position, int64_t field) { return At(position, std::to_string(field)); }
+    Reply& At(int position, int32_t field) { return At(position, int64_t(field)); }
+    // Empty fields up to count.
+    Reply& Pad(int count);
 };
 
 // Splits an unscrambled payload into its fields (text after the last

@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/HexDigit.h"
 #include "Tools/GameServer/ConnectionPace.h"
 
 namespace gameserver
@@ -57,17 +58,6 @@ std::string SocialJsonText(const std::string& text)
     return out + "\"";
 }
 
-int SocialHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string SocialUnescape(const std::string& text)
 {
     std::string out;
@@ -75,10 +65,9 @@ std::string SocialUnescape(const std::string& text)
     {
         if (text[i] == '+')
             out += ' ';
-        else if (text[i] == '%' && i + 2 < text.size() && SocialHexDigit(text[i + 1]) >= 0 &&
-                 SocialHexDigit(text[i + 2]) >= 0)
+        else if (text[i] == '%' && i + 2 < text.size() && HexByteValue(text[i + 1], text[i + 2]) >= 0)
         {
-            out += char(SocialHexDigit(text[i + 1]) * 16 + SocialHexDigit(text[i + 2]));
+            out += char(HexByteValue(text[i + 1], text[i + 2]));
             i += 2;
         }
         else

@@ -69,6 +69,7 @@
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tools/GameServer/ServerDatabase.h"
+#include "Tests/Game/TestHorses.h"
 #include "Tests/Support/ReadWholeFile.h"
 
 namespace GameScreenScripts
@@ -322,45 +323,10 @@ protected:
     }
 
     // The player's horse and purse for the race entry.
-    static void GiveHorse()
-    {
-        HorseInfoF::gCurHORNo = 1;
-        HorseInfoF::gUserID = 4242;
-        (*HorseInfoF::gHORName)[1] = "1Thunder Bolt";
-        HorseInfoF::gCredits = 100000;
-        HorseInfoF::gUserName = "1Rider";
-    }
+    static void GiveHorse() { testhorses::GivePlayer(); }
 
     // The player's horse as the stable keeps one ready to race.
-    static void GiveRacingHorse()
-    {
-        GiveHorse();
-        using H = HorseInfoF;
-        (*H::gHORID)[1] = 77;
-        (*H::gHORAge)[1] = 3;
-        (*H::gHORGrade)[1] = 4;
-        (*H::gHORPoint)[1] = 80;
-        (*H::gHORStarting)[1] = 70;
-        (*H::gHORTurnRound)[1] = 60;
-        (*H::gHORControl)[1] = 70;
-        (*H::gHORBMaxSpeed)[1] = 1150;
-        (*H::gHORMaxSpeed)[1] = 1140;
-        (*H::gHORBTopPower)[1] = 450;
-        (*H::gHORTopPower)[1] = 440;
-        (*H::gHORMinDistance)[1] = 1000;
-        (*H::gHORMaxDistance)[1] = 1600;
-        (*H::gHORDistance)[1] = 1200;
-        (*H::gHORRunningMethod)[1] = 2;
-        (*H::gHORGoodRM)[1] = "23";
-        (*H::gHORRMPos)[1] = 4;
-        (*H::gHORHR)[1] = 3;
-        (*H::gHORHair)[1] = 2;
-        (*H::gHORAllowTrain)[1] = 8;
-        (*H::gHORBAllowTrain)[1] = 10;
-        (*H::gHORBWeight1)[1] = 450;
-        (*H::gHORBWeight2)[1] = 480;
-        (*H::gHORWeight)[1] = 465;
-    }
+    static void GiveRacingHorse() { testhorses::GiveRacingHorse(); }
 
     ScopedTempFolder m_Files;
     ScopedTempFolder m_SavedGames;

@@ -144,6 +144,12 @@ TEST(Word, HexRoundTrip)
     EXPECT_EQ(back[1], 0xCD);
     EXPECT_EQ(back[2], 0xEF);
     EXPECT_EQ(BytesToHexString(all, 0), "");
+
+    // A character that is no digit reads as 0 and leaves its neighbour's
+    // nibble alone.
+    HexStringToBytes("g1zZ", 2, back);
+    EXPECT_EQ(back[0], 0x01);
+    EXPECT_EQ(back[1], 0x00);
 }
 
 TEST(Word, Append)

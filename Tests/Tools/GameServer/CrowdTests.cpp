@@ -31,7 +31,7 @@ TEST_F(ServerTest, AnHonestClientIsAnsweredBesideSlowLorisSocketsAndAConnectFloo
     for (int k = 0; k < kRequests; ++k)
     {
         const auto start = Clock::now();
-        const std::string reply = RoundTrip(port, Frame("R01", {"ab", "cd", "1"}, 4) + kEnd, 10000);
+        const std::string reply = RoundTrip(port, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}) + kEnd, 10000);
         const bool ok = StatusOf(reply) == "";
         answered += ok ? 1 : 0;
         inTime += ok && SecondsSince(start) < 5.0 ? 1 : 0;
@@ -62,7 +62,7 @@ TEST_F(ServerTest, AClientThatWritesAFrameAfterConnectingIsAnsweredBesideAConnec
         if (fd < 0)
             continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
-        const std::string request = Frame("R01", {"ab", "cd", "1"}, 4) + kEnd;
+        const std::string request = FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}) + kEnd;
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
             answered += StatusOf(ReadReply(fd, 10000)) == "" ? 1 : 0;
         Reset(fd);
@@ -106,7 +106,7 @@ protected:
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             address.sin_port = htons(uint16_t(server.Ports().record));
             EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            const std::string request = Frame("R01", {"ab", "cd", "1"}, 4) + kEnd;
+            const std::string request = FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}) + kEnd;
             EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
             silent.push_back(fd);
         }
@@ -142,7 +142,7 @@ TEST_F(UnreadReplyTest, ClientsThatDoNotReadTheirRepliesHoldNoWorker)
     }
     const int other = Connect(server.Ports().record, "127.0.0.2");
     ASSERT_GE(other, 0);
-    const std::string schedule = Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd;
+    const std::string schedule = FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}) + kEnd;
     const auto start = Clock::now();
     ASSERT_EQ(::send(other, schedule.data(), schedule.size(), MSG_NOSIGNAL), ssize_t(schedule.size()));
     EXPECT_EQ(StatusOf(ReadReply(other, 10000)), "");
@@ -212,7 +212,7 @@ TEST_F(ServerTest, SixtyFourClientsBehindOneAddressAreAllAnswered)
     std::vector<std::vector<std::string>> requests(kClients);
     for (auto& list : requests)
         for (int k = 0; k < kEach; ++k)
-            list.push_back(Frame("R01", {"ab", "cd", "1"}, 4) + kEnd);
+            list.push_back(FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}) + kEnd);
     std::atomic<int> answered{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)

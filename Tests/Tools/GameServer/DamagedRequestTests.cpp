@@ -17,8 +17,8 @@ namespace gameserver
 {
 namespace
 {
-// A request as recorded: its code, service, payload fields without the
-// check key and time, and where they go.
+// A request as recorded: its code, service, payload fields and where its
+// check key and time go.
 struct Recorded
 {
     std::string sendCode;
@@ -65,12 +65,17 @@ protected:
     std::string Payload(const Recorded& request)
     {
         std::vector<std::string> fields = request.fields;
-        fields.insert(fields.begin() + request.keyAt - 1, RequestTimeText(server.Now()));
-        fields.insert(fields.begin() + request.keyAt - 1, "Key" + RandomText("abcdefghijklmnopqrstuvwxyz", 10));
+        fields.at(size_t(request.keyAt - 1)) = "Key" + RandomText("abcdefghijklmnopqrstuvwxyz", 10);
+        fields.at(size_t(request.keyAt)) = RequestTimeText(server.Now());
         std::string payload;
         for (const std::string& field : fields)
             payload += field + kSep;
         return payload;
+    }
+    static Recorded FirstRankingPage()
+    {
+        return {msg::Ranking::kTrainerCode, Service::Record, PayloadOf<msg::Ranking>({{req::Ranking::kStart, "1"}}),
+                req::Ranking::kCheck};
     }
 };
 
@@ -86,33 +91,82 @@ TEST_F(DamagedRequestTest, DamagedRequestsGetAnAnswerOrARefusalAndTheServerGoesO
     AddTournament(2, -600, 100);
     server.Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(2, ?, ?, 0)",
                        player.id, horse);
-    const std::vector<std::string> login = LogInFields("device-1", player.login, player.password);
-    std::vector<std::string> result(25, "1");
-    result[3] = id;
-    result[13] = "0000000000000000";
+    const std::vector<std::string> login =
+        PayloadOf<msg::LogIn>(LogInFields("device-1", player.login, player.password), "0");
+    const std::vector<std::string> result =
+        PayloadOf<msg::RaceResult>({{req::RaceResult::kUserId, id}, {req::RaceResult::kResultNo, "0000000000000000"}}, "1");
     const std::vector<Recorded> session = {
-        {"U01L", Service::Login, login, 36},
-        {"U02F", Service::Other, {"ab", "2.09", "1", "ab", "ab", "ab", "device-1", "ab", "ab", id, "ab", "ab", "4000", "ab", "ab"}, 15},
-        {"U04", Service::Other, {"ab", "2.09", "ab", "ab", "1", "ab", id, "ab", "ab", "ab"}, 10},
-        {"B01F", Service::BuyHorse, {"ab", "ab", "ab", "2.09", "1", "device-1", "model", id, "ab"}, 9},
-        {"B03", Service::BuyHorse, {"ab", "ab", "2.09", "1", "ab", "device-1", "ab", id, "ab", "CARD1", "ab", "ab"}, 12},
-        {"D01B", Service::Racing, {"ab", "2.09", "1", "ab", "ab", id, "ab", "12", "1", "8", "1", "1600", "1",
-                                   "2024/01/01 00:00:00", "1", "2", "", "SAVEKEY001", "ab", "ab"}, 20},
-        {"D02C", Service::Racing, result, 25},
-        {"R11A", Service::Racing, {"ab", "ab", "12", id, "0", horse, "ab", "ab"}, 8},
-        {"R01", Service::Record, {"ab", "cd", "1"}, 4},
-        {"R03A", Service::Record, {"ab", "cd", "1", "0"}, 5},
-        {"R06A", Service::Record, {"ab", "cd", "1", "0"}, 5},
-        {"R13B", Service::Record, {"ab", "cd", "1", "0"}, 5},
-        {"G01B", Service::Record, {"ab", "cd", "ef", "2.09", "1", "gh", "device-1", "model", "ij", id, "kl"}, 12},
-        {"G03", Service::Record, {"ab", "2.09", "1", "cd", "ef", id, other.login, "gh", "ij", "kl"}, 10},
-        {"G05A", Service::Record, {"ab", "cd", "ef", "2.09", "device-1", "gh", "ij", id, "kl", "social-1", "mn", "2",
-                                   "social-2", "social-3"}, 12},
-        {"W01A", Service::Record, {"ab", "cd", "1", "ef", "gh"}, 5},
-        {"W03", Service::Record, {"ab", "cd", "2", "1", "0", "ef", id, "gh", "ij"}, 9},
-        {"W04", Service::Record, {"ab", "cd", "2", "1", "1", "ef", id, id + "/0/0/0/0/0/0/0/",
-                                  "9000/-1/-1/-1/-1/-1/-1/-1/", "gh", "ij"}, 11},
-        {"W05", Service::Record, {"ab", "cd", "2", "ef", id, "gh", "ij"}, 7},
+        {msg::LogIn::kCode, Service::Login, login, req::LogIn::kCheck},
+        {msg::Refresh::kCode, Service::Other,
+         PayloadOf<msg::Refresh>({{req::Refresh::kDevice, "device-1"}, {req::Refresh::kUserId, id}, {req::Refresh::kCredits, "4000"}}),
+         req::Refresh::kCheck},
+        {msg::GiftList::kCode, Service::Other, PayloadOf<msg::GiftList>({{req::GiftList::kVersion, "2.09"},
+                                                                         {req::GiftList::kLang, "1"},
+                                                                         {req::GiftList::kUserId, id}}), req::GiftList::kCheck},
+        {msg::BuyHorse::kCode, Service::BuyHorse, PayloadOf<msg::BuyHorse>({{req::BuyHorse::kVersion, "2.09"},
+                                                                            {req::BuyHorse::kLang, "1"},
+                                                                            {req::BuyHorse::kDevice, "device-1"},
+                                                                            {req::BuyHorse::kDeviceModel, "model"},
+                                                                            {req::BuyHorse::kUserId, id}}), req::BuyHorse::kCheck},
+        {msg::CardCode::kCode, Service::BuyHorse, PayloadOf<msg::CardCode>({{req::CardCode::kVersion, "2.09"},
+                                                                            {req::CardCode::kLang, "1"},
+                                                                            {req::CardCode::kDevice, "device-1"},
+                                                                            {req::CardCode::kUserId, id},
+                                                                            {req::CardCode::kCardCode, "CARD1"}}), req::CardCode::kCheck},
+        {msg::DataCheck::kCode, Service::Racing, PayloadOf<msg::DataCheck>({{req::DataCheck::kVersion, "2.09"},
+                                                                            {req::DataCheck::kLang, "1"},
+                                                                            {req::DataCheck::kUserId, id},
+                                                                            {req::DataCheck::kRace, "12"},
+                                                                            {req::DataCheck::kRaceINT, "1"},
+                                                                            {req::DataCheck::kRaceClass, "8"},
+                                                                            {req::DataCheck::kLand, "1"},
+                                                                            {req::DataCheck::kDistance, "1600"},
+                                                                            {req::DataCheck::kJockeyChoice, "1"},
+                                                                            {req::DataCheck::kBorn, "2024/01/01 00:00:00"},
+                                                                            {req::DataCheck::kChampNo, "1"},
+                                                                            {req::DataCheck::kRunningMethod, "2"},
+                                                                            {req::DataCheck::kOldKey, ""},
+                                                                            {req::DataCheck::kNewKey, "SAVEKEY001"}}), req::DataCheck::kCheck},
+        {msg::RaceResult::kCode, Service::Racing, result, req::RaceResult::kCheck},
+        {msg::OnlineEntry::kCode, Service::Racing, PayloadOf<msg::OnlineEntry>({{req::OnlineEntry::kRace, "12"},
+                                                                                {req::OnlineEntry::kUserId, id},
+                                                                                {req::OnlineEntry::kLocation, "0"},
+                                                                                {req::OnlineEntry::kHorse, horse}}), req::OnlineEntry::kCheck},
+        {msg::Ranking::kTrainerCode, Service::Record, PayloadOf<msg::Ranking>({{req::Ranking::kStart, "1"}}), req::Ranking::kCheck},
+        {msg::ChampRanking::kTrainerCode, Service::Record, PayloadOf<msg::ChampRanking>({{req::ChampRanking::kStart, "1"},
+                                                                                         {req::ChampRanking::kLocation, "0"}}), req::ChampRanking::kCheck},
+        {msg::CupRanking::kTrainerCode, Service::Record, PayloadOf<msg::CupRanking>({{req::CupRanking::kStart, "1"},
+                                                                                     {req::CupRanking::kLocation, "0"}}), req::CupRanking::kCheck},
+        {msg::HorseChampRanking::kTrainerCode, Service::Record, PayloadOf<msg::HorseChampRanking>({{req::HorseChampRanking::kStart, "1"},
+                                                                                                   {req::HorseChampRanking::kLocation, "0"}}), req::HorseChampRanking::kCheck},
+        {msg::FriendList::kCode, Service::Record, PayloadOf<msg::FriendList>({{req::FriendList::kVersion, "2.09"},
+                                                                              {req::FriendList::kLang, "1"},
+                                                                              {req::FriendList::kDevice, "device-1"},
+                                                                              {req::FriendList::kDeviceModel, "model"},
+                                                                              {req::FriendList::kUserId, id}}), req::FriendList::kCheck},
+        {msg::FriendAdd::kCode, Service::Record, PayloadOf<msg::FriendAdd>({{req::FriendAdd::kVersion, "2.09"},
+                                                                            {req::FriendAdd::kLang, "1"},
+                                                                            {req::FriendAdd::kUserId, id},
+                                                                            {req::FriendAdd::kMember, other.login}}), req::FriendAdd::kCheck},
+        {msg::FriendRegister::kCode, Service::Record,
+         PayloadOf<msg::FriendRegister>({{req::FriendRegister::kDevice, "device-1"}, {req::FriendRegister::kUserId, id},
+                                         {req::FriendRegister::kSocialId, "social-1"}, {req::FriendRegister::kCount, "2"},
+                                         {req::FriendRegister::kIds, "social-2"}, {req::FriendRegister::kIds + 1, "social-3"}},
+                                        "ab", req::FriendRegister::kIds + 1),
+         req::FriendRegister::kCheck},
+        {msg::Schedule::kCode, Service::Record, PayloadOf<msg::Schedule>({{req::Schedule::kLang, "1"}}), req::Schedule::kCheck},
+        {msg::KnockoutRace::kCode, Service::Record, PayloadOf<msg::KnockoutRace>({{req::KnockoutRace::kTournament, "2"},
+                                                                                  {req::KnockoutRace::kStage, "1"},
+                                                                                  {req::KnockoutRace::kGroup, "0"},
+                                                                                  {req::KnockoutRace::kUserId, id}}), req::KnockoutRace::kCheck},
+        {msg::KnockoutResult::kCode, Service::Record, PayloadOf<msg::KnockoutResult>({{req::KnockoutResult::kTournament, "2"},
+                                                                                      {req::KnockoutResult::kStage, "1"},
+                                                                                      {req::KnockoutResult::kGroup, "1"},
+                                                                                      {req::KnockoutResult::kUserId, id},
+                                                                                      {req::KnockoutResult::kOrder, id + "/0/0/0/0/0/0/0/"},
+                                                                                      {req::KnockoutResult::kTimes, "9000/-1/-1/-1/-1/-1/-1/-1/"}}), req::KnockoutResult::kCheck},
+        {msg::SemiGroup::kFirstCode, Service::Record, PayloadOf<msg::SemiGroup>({{req::SemiGroup::kTournament, "2"},
+                                                                                 {req::SemiGroup::kUserId, id}}), req::SemiGroup::kCheck},
     };
     int cases = 40;
     if (const char* text = std::getenv("VEXEL_DAMAGE_CASES"))
@@ -162,14 +216,14 @@ TEST_F(DamagedRequestTest, DamagedRequestsGetAnAnswerOrARefusalAndTheServerGoesO
 TEST_F(DamagedRequestTest, ThousandsOfRefusedFramesFromOneAddressWriteAFewLines)
 {
     ScopedLogCapture log;
-    const std::string frame = "R01" + std::string(1, kSep) + Scramble(Payload({"R01", Service::Record, {"ab", "cd", "1"}, 4}));
+    const std::string frame = std::string(msg::Ranking::kTrainerCode) + kSep + Scramble(Payload(FirstRankingPage()));
     std::string damaged = frame;
     damaged[10] = damaged[10] == 'a' ? 'b' : 'a';
     for (int k = 0; k < 5000; ++k)
         EXPECT_FALSE(Ask(Service::Record, damaged, "10.3.3.3").answered);
     // Another address has its own few lines.
     EXPECT_FALSE(Ask(Service::Record, damaged, "10.4.4.4").answered);
-    EXPECT_TRUE(Ask(Service::Record, "R01" + std::string(1, kSep) + Scramble(Payload({"R01", Service::Record, {"ab", "cd", "1"}, 4})),
+    EXPECT_TRUE(Ask(Service::Record, std::string(msg::Ranking::kTrainerCode) + kSep + Scramble(Payload(FirstRankingPage())),
                     "10.3.3.3")
                     .answered);
     server.Stop();

@@ -148,13 +148,12 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
 
     // The flooder's registrations: its social id and 5000 friends' ids,
     // about 60 KB, each frame a request of its own.
-    std::vector<std::string> registration = {"ab", "2.09", "1", "ab", "device-flood", "model", "ab",
-                                             std::to_string(flooder.id), "ab", "flood-social-id", "ab", "5000"};
+    std::vector<std::string> friendIds;
     for (int k = 0; k < 5000; ++k)
-        registration.push_back(std::to_string(100000000000 + k));
+        friendIds.push_back(std::to_string(100000000000 + k));
     std::vector<std::string> heavy;
     for (int k = 0; k < (kInstrumented ? 24 : 192); ++k)
-        heavy.push_back(Frame("G05A", registration, 12) + kEnd);
+        heavy.push_back(FriendRegisterFrame(flooder.id, "device-flood", "flood-social-id", friendIds, "5000") + kEnd);
     ASSERT_GT(heavy.front().size(), size_t(60000));
     // Frames that do not unscramble, from an address of their own.
     std::vector<std::string> junk;
@@ -189,10 +188,10 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
         for (int k = 0; k < kRequests; ++k)
         {
             const std::string request =
-                k % 2 == 0 ? Frame("R01", {"ab", "cd", "1"}, 4) + kEnd
-                           : Frame("G01B", {"ab", "2.09", "1", "ab", "ab", "ab", "device-honest", "ab", "ab", std::to_string(honest.id), "ab"},
-                                 12) +
-                               kEnd;
+                k % 2 == 0 ? FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}) + kEnd
+                           : FrameOf<msg::FriendList>({{req::FriendList::kDevice, "device-honest"},
+                                                       {req::FriendList::kUserId, std::to_string(honest.id)}}) +
+                                 kEnd;
             const auto start = Clock::now();
             const bool ok = StatusOf(RoundTrip(port, request, 10000)) == "";
             answered += ok ? 1 : 0;

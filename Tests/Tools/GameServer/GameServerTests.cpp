@@ -64,6 +64,8 @@ TEST_F(ServerTest, RequestsThatCannotBeReadGetNoReply)
 {
     ScopedLogCapture log;
     const std::string secret = "SecretInThePayload";
+    constexpr int kGiftUser = msg::GiftList::Request::kUserId;
+    constexpr int kGiftCheck = msg::GiftList::Request::kCheck;
     struct Case
     {
         Service service;
@@ -74,10 +76,14 @@ TEST_F(ServerTest, RequestsThatCannotBeReadGetNoReply)
         {Service::Other, "no separator", "no separator"},
         {Service::Other, std::string("U04") + kSep + "not scrambled", "does not unscramble"},
         {Service::Other, Frame("Z77", {"ab", secret}, 3), "unknown send code"},
-        {Service::Record, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "ab"}, 10), "another service"},
-        {Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "bad1", "ab", "ab"}, 0),
+        {Service::Record, FrameOf<msg::GiftList>({{req::GiftList::kUserId, "1"}}), "another service"},
+        {Service::Other, Frame(msg::GiftList::kCode, PayloadOf<msg::GiftList>({{kGiftUser, "1"}, {kGiftCheck, "bad1"}}), 0),
          "no check key"},
-        {Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", "1", "ab", "ab", "Key", "today", secret}, 0),
+        {Service::Other,
+         Frame(msg::GiftList::kCode,
+               PayloadOf<msg::GiftList>({{kGiftUser, "1"}, {kGiftCheck, "Key"}, {kGiftCheck + 1, "today"},
+                                         {kGiftCheck + 2, secret}}),
+               0),
          "no request time"},
     };
     const uint64_t refused = server.Refused();
@@ -95,9 +101,10 @@ TEST_F(ServerTest, APayloadOfTheWrongSizeIsASystemError)
 {
     const NewPlayer player = LogIn();
     // Its check key where the message has it, and one field too many.
-    const Answer answer = Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id),
-                                                            "ab", "ab", "ab", "extra"},
-                                                    10));
+    const Answer answer =
+        Ask(Service::Other, FrameOf<msg::GiftList>(msg::GiftList::kCode,
+                                                   {{req::GiftList::kUserId, std::to_string(player.id)}},
+                                                   "ab", msg::GiftList::Request::kFields + 1));
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(answer.key.rfind("CheckKey", 0), 0u) << answer.key;
     EXPECT_EQ(answer.status, "E");
@@ -107,11 +114,10 @@ TEST_F(ServerTest, APayloadOfTheWrongSizeIsASystemError)
 TEST_F(ServerTest, RepliesEchoTheKeyWithATimeAheadOfTheClock)
 {
     const NewPlayer player = LogIn();
-    const Answer answer = Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id),
-                                                            "ab", "ab", "ab"},
-                                                    10));
+    const Answer answer = Ask(
+        Service::Other, FrameOf<msg::GiftList>({{req::GiftList::kUserId, std::to_string(player.id)}}));
     ASSERT_TRUE(answer.answered);
-    EXPECT_EQ(answer.code, "U04");
+    EXPECT_EQ(answer.code, msg::GiftList::kCode);
     EXPECT_EQ(answer.key.rfind("CheckKey", 0), 0u) << answer.key;
     EXPECT_GT(answer.time, RequestTimeText(server.Now()));
     EXPECT_EQ(answer.status, "");
@@ -123,15 +129,7 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
     const NewPlayer player = LogIn("device-1");
     ASSERT_GT(player.id, 0);
     auto known = [&](const std::string& login, const std::string& password) {
-        std::vector<std::string> fields(36, "0");
-        fields[1] = "2.09";
-        fields[3] = "device-1";
-        fields[6] = login;
-        fields[7] = password;
-        fields[8] = "Player";
-        fields[10] = "Start";
-        fields[34] = "End";
-        return Ask(Service::Login, Frame("U01L", fields, 36));
+        return Ask(Service::Login, LogInFrame(LogInFields("device-1", login, password)));
     };
     EXPECT_EQ(known(player.login, player.password).status, "");
     EXPECT_EQ(known(player.login, player.password + "x").fields, std::vector<std::string>{"1"});
@@ -141,9 +139,12 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
 
     // A message that names its device must come from the account's.
     auto buy = [&](const std::string& device) {
-        return Ask(Service::BuyHorse, Frame("B01F", {"ab", "ab", "ab", "2.09", "1", device, "model",
-                                                      std::to_string(player.id), "ab"},
-                                            9));
+        using Q = msg::BuyHorse::Request;
+        return Ask(Service::BuyHorse, FrameOf<msg::BuyHorse>({{Q::kVersion, "2.09"},
+                                                              {Q::kLang, "1"},
+                                                              {Q::kDevice, device},
+                                                              {Q::kDeviceModel, "model"},
+                                                              {Q::kUserId, std::to_string(player.id)}}));
     };
     EXPECT_EQ(buy("device-2").fields, std::vector<std::string>{"1"});
     // A new account has no coins; these pay for the horse.
@@ -153,7 +154,7 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
     }
     const Answer bought = buy("device-1");
     EXPECT_EQ(bought.status, "");
-    EXPECT_EQ(bought.fields.size(), 36u);
+    EXPECT_EQ(bought.fields.size(), size_t(msg::BuyHorse::Reply::kHorse + msg::HorseForm::kFields));
     server.Store().Run("UPDATE users SET blocked = 1 WHERE id = ?", player.id);
     EXPECT_EQ(buy("device-1").fields, std::vector<std::string>{"B"});
 }
@@ -164,26 +165,17 @@ TEST_F(ServerTest, AccountsTakeTheirPasswordDeviceAndNoInjectedText)
 TEST_F(ServerTest, ANewAccountHoldsTheCoinsItsFirstLogInShowed)
 {
     const NewPlayer player = LogIn("device-1");
-    std::vector<std::string> fields(36, "0");
-    fields[1] = "2.09";
-    fields[3] = "device-1";
-    fields[6] = player.login;
-    fields[7] = player.password;
-    fields[8] = "Player";
-    fields[10] = "Start";
-    fields[34] = "End";
-    const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
+    const Answer known = Ask(Service::Login, LogInFrame(LogInFields("device-1", player.login, player.password)));
     ASSERT_EQ(known.status, "");
-    ASSERT_GT(known.fields.size(), 2u);
-    EXPECT_EQ(known.fields[1], "0") << "the coins of a new account";
+    ASSERT_GT(known.fields.size(), size_t(msg::LogIn::KnownReply::kCoins));
+    EXPECT_EQ(known.fields[msg::LogIn::KnownReply::kCoins], "0") << "the coins of a new account";
     EXPECT_EQ(*server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", player.id), 0);
 }
 
 // The log-in replies give the game its pages' address (the server's base
 // with the language the game logs in with) and the flag that shows the
 // question and news buttons; a server that serves no pages gives no
-// address and hides the buttons. Positions: 20 and 24 of a new account's
-// reply, 39 and 43 of a known account's.
+// address and hides the buttons.
 TEST_F(ServerTest, TheLogInRepliesNameThePagesInThePlayersLanguageOrHideTheirButtons)
 {
     struct Case
@@ -208,18 +200,20 @@ TEST_F(ServerTest, TheLogInRepliesNameThePagesInThePlayersLanguageOrHideTheirBut
                 EXPECT_EQ(answer.fields[linkAt], serves ? base + c.pages + "/" : "");
                 EXPECT_EQ(answer.fields[flagAt], serves ? "0" : "1");
             };
+            using New = msg::LogIn::NewReply;
+            using Known = msg::LogIn::KnownReply;
             const std::string device = std::string("device-") + (serves ? "p" : "n") + c.lang;
-            std::vector<std::string> fields = LogInFields(device);
-            fields[2] = c.lang;
-            const Answer fresh = Ask(Service::Login, Frame("U01L", fields, 36));
+            Named fields = LogInFields(device);
+            fields.push_back({req::LogIn::kLang, c.lang});
+            const Answer fresh = Ask(Service::Login, LogInFrame(fields));
             ASSERT_EQ(fresh.status, "N");
-            ASSERT_GT(fresh.fields.size(), 24u);
-            expectPages(fresh, 20, 24);
-            fields = LogInFields(device, fresh.fields[17], fresh.fields[18]);
-            fields[2] = c.lang;
-            const Answer known = Ask(Service::Login, Frame("U01L", fields, 36));
+            ASSERT_GT(fresh.fields.size(), size_t(New::kStopIOSZera));
+            expectPages(fresh, New::kInfoLink, New::kStopIOSZera);
+            fields = LogInFields(device, fresh.fields[New::kMemberId], fresh.fields[New::kPassword]);
+            fields.push_back({req::LogIn::kLang, c.lang});
+            const Answer known = Ask(Service::Login, LogInFrame(fields));
             ASSERT_EQ(known.status, "");
-            expectPages(known, 39, 43);
+            expectPages(known, Known::kInfoLink, Known::kStopIOSZera);
         }
     }
 }
@@ -236,9 +230,13 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
         users.push_back(LogIn("device-" + std::to_string(i)).id);
         ASSERT_EQ(DataCheck(users.back(), "", "KEY000000" + std::to_string(i)).status, "");
     }
+    using Entry = msg::OnlineEntry::Reply;
     auto enter = [&](int64_t user, const std::string& race) {
-        return Ask(Service::Racing,
-                   Frame("R11A", {"ab", "ab", race, std::to_string(user), "0", horse, "ab", "ab"}, 8));
+        using Q = msg::OnlineEntry::Request;
+        return Ask(Service::Racing, FrameOf<msg::OnlineEntry>({{Q::kRace, race},
+                                                               {Q::kUserId, std::to_string(user)},
+                                                               {Q::kLocation, "0"},
+                                                               {Q::kHorse, horse}}));
     };
     std::set<std::string> races, seeds;
     std::vector<std::string> stands;
@@ -246,33 +244,36 @@ TEST_F(ServerTest, OnlineRacesTakeEightRunnersWithOneSeedAndCloseOnTheirCard)
     {
         const Answer entry = enter(users[i], "12");
         ASSERT_EQ(entry.status, "") << i;
-        ASSERT_EQ(entry.fields.size(), 5u);
-        stands.push_back(entry.fields[2]);
-        races.insert(entry.fields[3]);
-        seeds.insert(entry.fields[4]);
-        EXPECT_GE(entry.fields[4].size(), 100u);
+        ASSERT_EQ(entry.fields.size(), size_t(Entry::kFields));
+        stands.push_back(entry.fields[Entry::kStand]);
+        races.insert(entry.fields[Entry::kOnlineRace]);
+        seeds.insert(entry.fields[Entry::kSeed]);
+        EXPECT_GE(entry.fields[Entry::kSeed].size(), 100u);
     }
     EXPECT_EQ(stands, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "1"}));
     EXPECT_EQ(races.size(), 2u);
     EXPECT_EQ(seeds.size(), 2u);
     // Entering again keeps the player's stand.
-    EXPECT_EQ(enter(users[3], "12").fields[2], "4");
+    EXPECT_EQ(enter(users[3], "12").fields[Entry::kStand], "4");
     EXPECT_EQ(enter(users[0], "61").fields, std::vector<std::string>{"1"});
 
     const std::string firstRace = *races.begin();
+    using Runner = msg::RunnerPair;
     auto card = [&](int64_t user) {
-        return Ask(Service::Racing, Frame("R12", {"ab", "12", std::to_string(user), firstRace, "ab", "ab"}, 6));
+        using Q = msg::OnlineCard::Request;
+        return Ask(Service::Racing, FrameOf<msg::OnlineCard>(
+                                        {{Q::kRace, "12"}, {Q::kUserId, std::to_string(user)}, {Q::kOnlineRace, firstRace}}));
     };
     const Answer first = card(users[0]);
-    ASSERT_EQ(first.fields.size(), 16u);
-    EXPECT_EQ(first.fields[0], std::to_string(users[0]));
-    EXPECT_EQ(first.fields[15], horse);
+    ASSERT_EQ(first.fields.size(), size_t(Runner::kRunners * Runner::kFields));
+    EXPECT_EQ(first.fields[Runner::kUserId], std::to_string(users[0]));
+    EXPECT_EQ(first.fields[(Runner::kRunners - 1) * Runner::kFields + Runner::kHorse], horse);
     EXPECT_EQ(card(users[7]).fields, first.fields);
     EXPECT_EQ(card(users[8]).fields, std::vector<std::string>{"1"});  // not a runner of that race
     // The race took its card: a new entry goes to another race.
     const int64_t late = LogIn("device-late").id;
     ASSERT_EQ(DataCheck(late, "", "KEYLATE001").status, "");
-    EXPECT_NE(enter(late, "12").fields[3], firstRace);
+    EXPECT_NE(enter(late, "12").fields[Entry::kOnlineRace], firstRace);
 }
 
 TEST_F(ServerTest, DataCheckKeysMoveOnOnlyWithAnAcceptedCheck)
@@ -296,17 +297,10 @@ TEST_F(ServerTest, AStoppedServerStartsAgainOnItsStore)
     server.Stop();
     std::string error;
     ASSERT_TRUE(server.Start(options, error)) << error;
-    std::vector<std::string> fields(36, "0");
-    fields[1] = "2.09";
-    fields[3] = "device-1";
-    fields[6] = player.login;
-    fields[7] = player.password;
-    fields[10] = "Start";
-    fields[34] = "End";
-    const Answer answer = Ask(Service::Other, Frame("U01L", fields, 36));
+    const Answer answer = Ask(Service::Other, LogInFrame(LogInFields("device-1", player.login, player.password)));
     EXPECT_EQ(answer.status, "");
-    ASSERT_GT(answer.fields.size(), 12u);
-    EXPECT_EQ(answer.fields[12], std::to_string(player.id));
+    ASSERT_GT(answer.fields.size(), size_t(msg::LogIn::KnownReply::kUserId));
+    EXPECT_EQ(answer.fields[msg::LogIn::KnownReply::kUserId], std::to_string(player.id));
 }
 
 // A worker between its look at the queue and its wait must still hear a
@@ -406,7 +400,7 @@ TEST_F(ServerTest, EveryServiceAnswersOnEachPortTheGameMayPick)
     EXPECT_EQ(fixed.Ports().record, base + 15);
     EXPECT_EQ(fixed.Ports().racing, base + 25);
     // A frame is taken once: each port gets one of its own.
-    auto schedule = [&] { return Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd; };
+    auto schedule = [&] { return FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}) + kEnd; };
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(StatusOver(base + 15 + k, schedule()), "") << "record port " << k;
     // A record message on a racing port gets no answer.

@@ -39,16 +39,14 @@ protected:
     // The frame of a log-in of a new account, with its end character.
     std::string NewAccountFrame(const std::string& device)
     {
-        return Frame("U01L", LogInFields(device), 36) + kEnd;
+        return LogInFrame(LogInFields(device)) + kEnd;
     }
     // A log-in of a known account with the fields given by position.
-    Answer KnownLogIn(const NewPlayer& player, const std::string& device,
-                      const std::vector<std::pair<int, std::string>>& set = {})
+    Answer KnownLogIn(const NewPlayer& player, const std::string& device, const Named& set = {})
     {
-        std::vector<std::string> fields = LogInFields(device, player.login, player.password);
-        for (const auto& [position, value] : set)
-            fields[size_t(position - 1)] = value;
-        return Ask(Service::Login, Frame("U01L", fields, 36));
+        Named fields = LogInFields(device, player.login, player.password);
+        fields.insert(fields.end(), set.begin(), set.end());
+        return Ask(Service::Login, LogInFrame(fields));
     }
     static std::string HorseString()
     {
@@ -109,7 +107,7 @@ TEST_F(HostileClientTest, SignUpsFromOneAddressAreBoundedByARate)
     ScopedLogCapture log;
     const std::string script = "10.1.2.3";
     auto signUp = [&](const std::string& from, int k) {
-        return Ask(Service::Login, Frame("U01L", LogInFields("device-" + std::to_string(k)), 36), from);
+        return Ask(Service::Login, LogInFrame(LogInFields("device-" + std::to_string(k))), from);
     };
     for (int k = 0; k < options.signUpsPerAddress; ++k)
         ASSERT_EQ(signUp(script, k).status, "N") << k;
@@ -122,7 +120,7 @@ TEST_F(HostileClientTest, SignUpsFromOneAddressAreBoundedByARate)
     // from the busy one.
     const NewPlayer elsewhere = LogIn("device-elsewhere");
     EXPECT_GT(elsewhere.id, 0);
-    EXPECT_EQ(Ask(Service::Login, Frame("U01L", LogInFields("device-elsewhere", elsewhere.login, elsewhere.password), 36),
+    EXPECT_EQ(Ask(Service::Login, LogInFrame(LogInFields("device-elsewhere", elsewhere.login, elsewhere.password)),
                   script)
                   .status,
               "");
@@ -223,25 +221,26 @@ TEST_F(HostileClientTest, NumbersFromRequestsAreBoundedBeforeArithmetic)
     // Page starts at the ends of the whole numbers: no rows, no overflow.
     for (const char* start : {"9223372036854775807", "-9223372036854775808", "999999999999"})
     {
-        const Answer ranking = Ask(Service::Record, Frame("R01", {"ab", "cd", start}, 4));
+        const Answer ranking = Ask(Service::Record, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, start}}));
         EXPECT_EQ(ranking.status, "") << start;
         EXPECT_TRUE(ranking.fields.empty()) << start;
-        const Answer champ = Ask(Service::Record, Frame("R03A", {"ab", "cd", start, "0"}, 5));
+        const Answer champ = Ask(Service::Record, FrameOf<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, {{req::ChampRanking::kStart, start},
+                                                                                                               {req::ChampRanking::kLocation, "0"}}));
         EXPECT_EQ(champ.fields.size(), 2u) << start;
     }
     // Credits the game reports are kept only within what an account holds.
     const NewPlayer player = LogIn();
     for (const char* credits : {"9223372036854775807", "-9223372036854775808", "-1", "1000000000001"})
     {
-        EXPECT_EQ(KnownLogIn(player, "device-1", {{12, credits}}).status, "") << credits;
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kCredits, credits}}).status, "") << credits;
         EXPECT_EQ(*server.Store().QueryInt("SELECT credits FROM users WHERE id = ?", player.id), 3000) << credits;
     }
-    EXPECT_EQ(KnownLogIn(player, "device-1", {{12, "4500"}}).status, "");
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kCredits, "4500"}}).status, "");
     EXPECT_EQ(*server.Store().QueryInt("SELECT credits FROM users WHERE id = ?", player.id), 4500);
     // A version that is no number, or no finite one, is too old.
     for (const char* version : {"nan", "NaN", "inf", "-inf", "1e400", "-2.09", "0", "2.09x"})
-        EXPECT_EQ(KnownLogIn(player, "device-1", {{2, version}}).status, "V") << version;
-    EXPECT_EQ(KnownLogIn(player, "device-1", {{2, "2.10"}}).status, "");
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kVersion, version}}).status, "V") << version;
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kVersion, "2.10"}}).status, "");
 }
 
 TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWhatTheGameReads)
@@ -257,17 +256,20 @@ TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWh
         const std::string device = "device-" + std::to_string(k);
         const NewPlayer player = LogIn(device);
         ids.push_back(player.id);
-        EXPECT_EQ(KnownLogIn(player, device, {{9, longName}}).status, "");
-        const Answer named = Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", device, "model", "ab",
-                                                               longName, "ab", std::to_string(player.id), "ab", "ab"},
-                                                           13));
+        EXPECT_EQ(KnownLogIn(player, device, {{req::LogIn::kName, longName}}).status, "");
+        const Answer named = Ask(Service::Other, FrameOf<msg::RegisterName>({{req::RegisterName::kVersion, "2.09"},
+                                                                             {req::RegisterName::kLang, "1"},
+                                                                             {req::RegisterName::kDevice, device},
+                                                                             {req::RegisterName::kDeviceModel, "model"},
+                                                                             {req::RegisterName::kName, longName},
+                                                                             {req::RegisterName::kUserId, std::to_string(player.id)}}));
         EXPECT_EQ(named.fields, std::vector<std::string>{"1"});
         server.Store().Run(
             "INSERT INTO race_results(result_no, user_id, race_no, race_int, race_class, side, place, horse_no, "
             "jockey_id, record_time, race_time, created) VALUES(?, ?, 5, 0, 6, 1, 1, 4, 2, 0, 9000, ?)",
             "N" + std::to_string(k), player.id, server.Now());
     }
-    const std::string page = server.Handle(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4));
+    const std::string page = server.Handle(Service::Record, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}));
     EXPECT_LT(page.size(), size_t(1) << 20);
     // The names stay as the first log-in gave them.
     for (int64_t id : ids)
@@ -277,11 +279,14 @@ TEST_F(HostileClientTest, NamesTooLongForTheGameKeepEveryonesRankingPageWithinWh
     }
     // A name of the game's length is still taken by both.
     const NewPlayer player = LogIn("device-short");
-    EXPECT_EQ(KnownLogIn(player, "device-short", {{9, "1Hanako"}}).status, "");
+    EXPECT_EQ(KnownLogIn(player, "device-short", {{req::LogIn::kName, "1Hanako"}}).status, "");
     EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Hanako");
-    EXPECT_EQ(Ask(Service::Other, Frame("U03", {"ab", "ab", "2.09", "1", "ab", "device-short", "model", "ab", "1Taro",
-                                                "ab", std::to_string(player.id), "ab", "ab"},
-                                        13))
+    EXPECT_EQ(Ask(Service::Other, FrameOf<msg::RegisterName>({{req::RegisterName::kVersion, "2.09"},
+                                                              {req::RegisterName::kLang, "1"},
+                                                              {req::RegisterName::kDevice, "device-short"},
+                                                              {req::RegisterName::kDeviceModel, "model"},
+                                                              {req::RegisterName::kName, "1Taro"},
+                                                              {req::RegisterName::kUserId, std::to_string(player.id)}}))
                   .status,
               "");
     EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id), "1Taro");
@@ -297,25 +302,38 @@ TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
     const NewPlayer player = LogIn("device-1");
     const std::string id = std::to_string(player.id);
     auto registerName = [&](const std::string& name) {
-        return Frame("U03", {"ab", "ab", "2.09", "1", "ab", "device-1", "model", "ab", name, "ab", id, "ab", "ab"}, 13);
+        return FrameOf<msg::RegisterName>({{req::RegisterName::kVersion, "2.09"},
+                                           {req::RegisterName::kLang, "1"},
+                                           {req::RegisterName::kDevice, "device-1"},
+                                           {req::RegisterName::kDeviceModel, "model"},
+                                           {req::RegisterName::kName, name},
+                                           {req::RegisterName::kUserId, id}});
     };
     auto storedName = [&] { return *server.Store().QueryText("SELECT name FROM users WHERE id = ?", player.id); };
     // The frame of a name whose third character is sent as U+E02F, its
     // code sum made good.
-    const std::string plain = "ab" + std::string(1, kSep) + "ab" + kSep + "2.09" + kSep + "1" + kSep + "ab" + kSep +
-                              "device-1" + kSep + "model" + kSep + "ab" + kSep + "Bad";
-    const std::string rest = std::string("Name") + kSep + "ab" + kSep + id + kSep + "ab" + kSep + "CheckKeySurrogate" +
-                             kSep + RequestTimeText(server.Now()) + kSep + "ab" + kSep;
-    std::u16string wire(PubF::EncodeWith(vx::String(plain + rest), 1, 1).View());
-    const size_t at = 2 + plain.size() - 1;
+    using Q = req::RegisterName;
+    std::vector<std::string> fields = PayloadOf<msg::RegisterName>({{Q::kVersion, "2.09"},
+                                                                    {Q::kLang, "1"},
+                                                                    {Q::kDevice, "device-1"},
+                                                                    {Q::kDeviceModel, "model"},
+                                                                    {Q::kName, "BadName"},
+                                                                    {Q::kUserId, id},
+                                                                    {Q::kCheck, "CheckKeySurrogate"},
+                                                                    {Q::kCheck + 1, RequestTimeText(server.Now())}});
+    std::string text;
+    for (const std::string& field : fields)
+        text += field + kSep;
+    std::u16string wire(PubF::EncodeWith(vx::String(text), 1, 1).View());
+    const size_t at = 2 + text.find("BadName") + 2;
     int64_t sum = 0;
     wire[at] = u'\ue02f';
-    const size_t body = plain.size() + rest.size();
+    const size_t body = text.size();
     for (size_t k = 2; k < 2 + body; ++k)
         sum += wire[k];
     const std::string trailer = "01" + std::to_string(sum) + std::to_string(std::to_string(sum).size()) + "01";
     const std::string forged =
-        "U03" + std::string(1, kSep) + vx::String(wire.substr(0, 2 + body)).ToUTF8() + trailer;
+        std::string(msg::RegisterName::kCode) + kSep + vx::String(wire.substr(0, 2 + body)).ToUTF8() + trailer;
     ASSERT_NE(Unscramble(forged.substr(4)), "") << "the forged frame unscrambles";
     EXPECT_FALSE(Ask(Service::Other, forged).answered);
     const std::vector<std::string> bad = {std::string("Bad") + char(28) + "Name", std::string("Bad") + char(29),
@@ -325,7 +343,7 @@ TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
     for (const std::string& name : bad)
     {
         EXPECT_EQ(Ask(Service::Other, registerName(name)).fields, std::vector<std::string>{"1"}) << name;
-        EXPECT_EQ(KnownLogIn(player, "device-1", {{9, name}}).status, "") << name;
+        EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kName, name}}).status, "") << name;
         EXPECT_EQ(storedName(), "Player") << name;
     }
     // The game's own forms are kept: plain ASCII, and a digit string of a
@@ -333,7 +351,7 @@ TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
     EXPECT_EQ(Ask(Service::Other, registerName("Hanako 2")).status, "");
     EXPECT_EQ(storedName(), "Hanako 2");
     const std::string japanese = ToDigitString("\xe8\x8a\xb1\xe5\xad\x90");
-    EXPECT_EQ(KnownLogIn(player, "device-1", {{9, japanese}}).status, "");
+    EXPECT_EQ(KnownLogIn(player, "device-1", {{req::LogIn::kName, japanese}}).status, "");
     EXPECT_EQ(storedName(), japanese);
     // An online horse with a control character in one of its fields, or
     // half a character in its name, is refused; the game's is taken.
@@ -343,10 +361,14 @@ TEST_F(HostileClientTest, ATextThatIsNotTheGamesIsNeverStored)
     controlled.replace(controlled.find("1Star"), 5, std::string("1St") + char(30) + "r");
     halved.replace(halved.find("1Star"), 5, ToDigitString("St\xed\xb0\x80"));
     for (const std::string& entry : {controlled, halved})
-        EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, entry, "gh", "ij"}, 8)).fields,
+        EXPECT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "3"},
+                                                               {req::Register::kUserId, id},
+                                                               {req::Register::kHorse, entry}})).fields,
                   std::vector<std::string>{"1"});
     horse.replace(horse.find("1Star"), 5, japanese);
-    EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, horse, "gh", "ij"}, 8)).status, "");
+    EXPECT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "3"},
+                                                           {req::Register::kUserId, id},
+                                                           {req::Register::kHorse, horse}})).status, "");
     EXPECT_EQ(*server.Store().QueryText("SELECT horse FROM tournament_entries"), horse);
 }
 
@@ -360,14 +382,22 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
     // in a ranking.
     const std::string stranger = "10.9.8.7";
     const Answer added = Ask(Service::Record,
-                                 Frame("G03", {"ab", "2.09", "1", "cd", "ef", id, friendly.login, "gh", "ij", "kl"}, 10),
+                                 FrameOf<msg::FriendAdd>({{req::FriendAdd::kVersion, "2.09"},
+                                                          {req::FriendAdd::kLang, "1"},
+                                                          {req::FriendAdd::kUserId, id},
+                                                          {req::FriendAdd::kMember, friendly.login}}),
                                  stranger);
     EXPECT_EQ(added.fields, std::vector<std::string>{"1"});
     AddTournament(3, 600, 100);
-    const std::string entry = Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8);
+    const std::string entry = FrameOf<msg::Register>({{req::Register::kTournament, "3"},
+                                                      {req::Register::kUserId, id},
+                                                      {req::Register::kHorse, HorseString()}});
     EXPECT_EQ(Ask(Service::Record, entry, stranger).fields, std::vector<std::string>{"1"});
     const Answer online =
-        Ask(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", HorseString(), "ab", "ab"}, 8), stranger);
+        Ask(Service::Racing, FrameOf<msg::OnlineEntry>({{req::OnlineEntry::kRace, "12"},
+                                                        {req::OnlineEntry::kUserId, id},
+                                                        {req::OnlineEntry::kLocation, "0"},
+                                                        {req::OnlineEntry::kHorse, HorseString()}}), stranger);
     EXPECT_EQ(online.fields, std::vector<std::string>{"1"});
     EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM friends"), 0);
     EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_entries"), 0);
@@ -375,7 +405,9 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
     EXPECT_GE(log.Count("has not logged in from the address it came from"), 3);
     // From the address the victim logged in from, the victim's own entry
     // is taken.
-    EXPECT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "3", id, HorseString(), "gh", "ij"}, 8)).status,
+    EXPECT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "3"},
+                                                           {req::Register::kUserId, id},
+                                                           {req::Register::kHorse, HorseString()}})).status,
               "");
 }
 
@@ -392,12 +424,26 @@ TEST_F(HostileClientTest, BehindTheVictimsAddressItsRacingNeedsWhatOnlyItsGameHo
     ASSERT_GT(stranger.id, 0);
     const std::string id = std::to_string(victim.id);
     auto check = [&](const std::string& born, const std::string& champNo, const std::string& race) {
-        return Ask(Service::Racing, Frame("D01B", {"ab", "2.09", "1", "ab", "ab", id, "ab", race, "0", "8", "1", "1600",
-                                                   "1", born, champNo, "2", "", "SAVEKEY001", "ab", "ab"},
-                                              20));
+        return Ask(Service::Racing, FrameOf<msg::DataCheck>({{req::DataCheck::kVersion, "2.09"},
+                                                             {req::DataCheck::kLang, "1"},
+                                                             {req::DataCheck::kUserId, id},
+                                                             {req::DataCheck::kRace, race},
+                                                             {req::DataCheck::kRaceINT, "0"},
+                                                             {req::DataCheck::kRaceClass, "8"},
+                                                             {req::DataCheck::kLand, "1"},
+                                                             {req::DataCheck::kDistance, "1600"},
+                                                             {req::DataCheck::kJockeyChoice, "1"},
+                                                             {req::DataCheck::kBorn, born},
+                                                             {req::DataCheck::kChampNo, champNo},
+                                                             {req::DataCheck::kRunningMethod, "2"},
+                                                             {req::DataCheck::kOldKey, ""},
+                                                             {req::DataCheck::kNewKey, "SAVEKEY001"}}));
     };
     auto enter = [&](const std::string& race) {
-        return Ask(Service::Racing, Frame("R11A", {"ab", "ab", race, id, "0", HorseString(), "ab", "ab"}, 8));
+        return Ask(Service::Racing, FrameOf<msg::OnlineEntry>({{req::OnlineEntry::kRace, race},
+                                                               {req::OnlineEntry::kUserId, id},
+                                                               {req::OnlineEntry::kLocation, "0"},
+                                                               {req::OnlineEntry::kHorse, HorseString()}}));
     };
     Statement horse = server.Store().Query("SELECT born, champ_no FROM horses WHERE user_id = ?", victim.id);
     ASSERT_TRUE(horse.Step());
@@ -444,11 +490,15 @@ TEST_F(HostileClientTest, OneAccountsRacingKeepsABoundedShareOfTheStore)
         EXPECT_TRUE(check.answered);
         if (check.status != "")
             return false;
-        const Answer entry = Ask(Service::Racing, Frame("R11A", {"ab", "ab", "12", id, "0", horse, "ab", "ab"}, 8));
+        const Answer entry = Ask(Service::Racing, FrameOf<msg::OnlineEntry>({{req::OnlineEntry::kRace, "12"},
+                                                                             {req::OnlineEntry::kUserId, id},
+                                                                             {req::OnlineEntry::kLocation, "0"},
+                                                                             {req::OnlineEntry::kHorse, horse}}));
         EXPECT_EQ(entry.status, "");
-        if (entry.fields.size() >= 4)
+        if (entry.fields.size() > size_t(msg::OnlineEntry::Reply::kOnlineRace))
         {
-            EXPECT_EQ(Ask(Service::Racing, Frame("R12", {"ab", "ab", id, entry.fields[3], "ab", "ab"}, 6)).status, "");
+            EXPECT_EQ(Ask(Service::Racing, FrameOf<msg::OnlineCard>({{req::OnlineCard::kUserId, id},
+                                                                     {req::OnlineCard::kOnlineRace, entry.fields[msg::OnlineEntry::Reply::kOnlineRace]}})).status, "");
         }
         mostChecks = std::max(mostChecks, *server.Store().QueryInt("SELECT COUNT(*) FROM race_checks WHERE user_id = ?",
                                                                    player.id));
@@ -491,11 +541,21 @@ TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFro
         return std::to_string(server.Store().LastInsertId());
     };
     auto transfer = [&](const std::string& number) {
-        return Frame("U05", {"ab", "ab", "ab", "2.09", "ab", "1", "", "model", "ab", id, number, "ab", taker.login, "ab"},
-                     14);
+        return FrameOf<msg::TransferGift>({{req::TransferGift::kVersion, "2.09"},
+                                           {req::TransferGift::kLang, "1"},
+                                           {req::TransferGift::kDevice, ""},
+                                           {req::TransferGift::kDeviceModel, "model"},
+                                           {req::TransferGift::kUserId, id},
+                                           {req::TransferGift::kGift, number},
+                                           {req::TransferGift::kMember, taker.login}});
     };
     auto claim = [&](const std::string& number) {
-        return Frame("B02B", {"ab", "2.09", "ab", "1", "", "model", "ab", id, "ab", "ab", number, "ab", "ab"}, 13);
+        return FrameOf<msg::ClaimGift>({{req::ClaimGift::kVersion, "2.09"},
+                                        {req::ClaimGift::kLang, "1"},
+                                        {req::ClaimGift::kDevice, ""},
+                                        {req::ClaimGift::kDeviceModel, "model"},
+                                        {req::ClaimGift::kUserId, id},
+                                        {req::ClaimGift::kGift, number}});
     };
     const std::string stranger = "10.9.8.7";
     const std::string first = gift(), second = gift();
@@ -537,16 +597,22 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
     const std::string buy =
-        Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model", std::to_string(player.id), "ab"}, 9);
+        FrameOf<msg::BuyHorse>({{req::BuyHorse::kVersion, "2.09"},
+                                {req::BuyHorse::kLang, "1"},
+                                {req::BuyHorse::kDevice, "device-1"},
+                                {req::BuyHorse::kDeviceModel, "model"},
+                                {req::BuyHorse::kUserId, std::to_string(player.id)}});
     EXPECT_EQ(Ask(Service::BuyHorse, buy).status, "");
     for (int again = 0; again < 4; ++again)
         EXPECT_FALSE(Ask(Service::BuyHorse, buy).answered) << again;
     EXPECT_EQ(Coins(player.id), 90);
     EXPECT_EQ(log.Count("a request taken before"), 4);
     // The same frame with a new key is a new request.
-    EXPECT_EQ(Ask(Service::BuyHorse, Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model",
-                                                     std::to_string(player.id), "ab"},
-                                           9))
+    EXPECT_EQ(Ask(Service::BuyHorse, FrameOf<msg::BuyHorse>({{req::BuyHorse::kVersion, "2.09"},
+                                                             {req::BuyHorse::kLang, "1"},
+                                                             {req::BuyHorse::kDevice, "device-1"},
+                                                             {req::BuyHorse::kDeviceModel, "model"},
+                                                             {req::BuyHorse::kUserId, std::to_string(player.id)}}))
                   .status,
               "");
     EXPECT_EQ(Coins(player.id), 80);
@@ -554,13 +620,14 @@ TEST_F(HostileClientTest, AReplayedFrameIsRefused)
     // A request timed far from the server's clock, either way, or at no
     // moment at all.
     auto timed = [&](const std::string& time) {
-        std::string payload;
-        for (const std::string& field : {std::string("ab"), std::string("ab"), std::string("ab"), std::string("2.09"),
-                                         std::string("1"), std::string("device-1"), std::string("model"),
-                                         std::to_string(player.id), std::string("CheckKeyTimed"), time,
-                                         std::string("ab")})
-            payload += field + kSep;
-        return Ask(Service::BuyHorse, "B01F" + std::string(1, kSep) + Scramble(payload));
+        using Q = req::BuyHorse;
+        return Ask(Service::BuyHorse, FrameNamed<msg::BuyHorse>(msg::BuyHorse::kCode,
+                                                                {{Q::kVersion, "2.09"},
+                                                                 {Q::kLang, "1"},
+                                                                 {Q::kDevice, "device-1"},
+                                                                 {Q::kDeviceModel, "model"},
+                                                                 {Q::kUserId, std::to_string(player.id)}},
+                                                                "CheckKeyTimed", time));
     };
     const int64_t window = options.clockSkewSeconds;
     for (const int64_t offset : {-window - 60, window + 60, int64_t(-86400), int64_t(86400 * 365)})
@@ -586,19 +653,22 @@ TEST_F(HostileClientTest, DifferentMessagesWithOneKeyInOneSecondAreEachTaken)
     const NewPlayer other = LogIn("device-2");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id IN (?, ?)", player.id, other.id);
     const std::string time = RequestTimeText(server.Now());
-    auto frame = [&](const std::string& code, std::vector<std::string> fields, int keyAt) {
-        fields.insert(fields.begin() + keyAt - 1, time);
-        fields.insert(fields.begin() + keyAt - 1, "jtrSZtk");
-        std::string payload;
-        for (const std::string& field : fields)
-            payload += field + kSep;
-        return code + kSep + Scramble(payload);
-    };
+    const std::string key = "jtrSZtk";
     auto buy = [&](const NewPlayer& who, const std::string& device, const std::string& noise) {
-        return frame("B01F", {noise, "ab", "ab", "2.09", "1", device, "model", std::to_string(who.id), "ab"}, 9);
+        using Q = req::BuyHorse;
+        return FrameNamed<msg::BuyHorse>(msg::BuyHorse::kCode,
+                                         {{1, noise},  // the first field is noise
+                                          {Q::kVersion, "2.09"},
+                                          {Q::kLang, "1"},
+                                          {Q::kDevice, device},
+                                          {Q::kDeviceModel, "model"},
+                                          {Q::kUserId, std::to_string(who.id)}},
+                                         key, time);
     };
-    const std::string gifts =
-        frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", std::to_string(player.id), "ab", "ab", "ab"}, 10);
+    const std::string gifts = FrameNamed<msg::GiftList>(
+        msg::GiftList::kCode,
+        {{req::GiftList::kVersion, "2.09"}, {req::GiftList::kLang, "1"}, {req::GiftList::kUserId, std::to_string(player.id)}},
+        key, time);
     EXPECT_EQ(Ask(Service::BuyHorse, buy(player, "device-1", "Qx")).status, "");
     EXPECT_EQ(Ask(Service::Other, gifts).status, "");
     // Another account drawing the same key (the seed is the race's) sends
@@ -625,7 +695,11 @@ TEST_F(HostileClientTest, ARestartedServerRefusesTheFramesTheRunBeforeTook)
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
     auto buy = [&] {
-        return Frame("B01F", {"ab", "ab", "ab", "2.09", "1", "device-1", "model", std::to_string(player.id), "ab"}, 9);
+        return FrameOf<msg::BuyHorse>({{req::BuyHorse::kVersion, "2.09"},
+                                       {req::BuyHorse::kLang, "1"},
+                                       {req::BuyHorse::kDevice, "device-1"},
+                                       {req::BuyHorse::kDeviceModel, "model"},
+                                       {req::BuyHorse::kUserId, std::to_string(player.id)}});
     };
     const std::string taken = buy();
     EXPECT_EQ(Ask(Service::BuyHorse, taken).status, "");
@@ -681,7 +755,9 @@ TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
         ::tzset();
         const int64_t now = server.Now();
         const Answer answer =
-            Ask(Service::Other, Frame("U04", {"ab", "2.09", "ab", "ab", "1", "ab", gifts, "ab", "ab", "ab"}, 10));
+            Ask(Service::Other, FrameOf<msg::GiftList>({{req::GiftList::kVersion, "2.09"},
+                                                        {req::GiftList::kLang, "1"},
+                                                        {req::GiftList::kUserId, gifts}}));
         const int64_t after = server.Now();
         ASSERT_TRUE(answer.answered) << zone;
         // A minute ahead of the clock while the reply was made (however long
@@ -696,13 +772,13 @@ TEST_F(HostileClientTest, RepliesTellTheTimeInUtcWhateverTheServersZone)
     ::tzset();
     // A device whose clock runs ahead within the window gets a reply not
     // earlier than its own clock.
-    std::string payload;
     const std::string ahead = RequestTimeText(server.Now() + 300);
-    for (const std::string& field : {std::string("ab"), std::string("2.09"), std::string("ab"), std::string("ab"),
-                                     std::string("1"), std::string("ab"), gifts, std::string("ab"),
-                                     std::string("ab"), std::string("KeyAhead"), ahead, std::string("ab")})
-        payload += field + kSep;
-    const Answer answer = Ask(Service::Other, "U04" + std::string(1, kSep) + Scramble(payload));
+    using Q = req::GiftList;
+    const Answer answer = Ask(Service::Other, FrameNamed<msg::GiftList>(msg::GiftList::kCode,
+                                                                        {{Q::kVersion, "2.09"},
+                                                                         {Q::kLang, "1"},
+                                                                         {Q::kUserId, gifts}},
+                                                                        "KeyAhead", ahead));
     ASSERT_TRUE(answer.answered);
     EXPECT_GT(answer.time, ahead);
 }
@@ -713,24 +789,24 @@ TEST_F(HostileClientTest, AResultAndItsHorseRowAreStoredTogetherOrNotAtAll)
     const std::string id = std::to_string(player.id);
     const Answer check = DataCheck(player.id, "", "SAVEKEY001");
     ASSERT_EQ(check.status, "");
-    const std::string resultNo = check.fields.at(0);
+    const std::string resultNo = check.fields.at(msg::DataCheck::Reply::kResultNo);
     // Reported once its race could have been run, in a time it can be run.
     server.AdvanceClock(ShortestRaceSeconds());
     const std::string time = std::to_string(FastestRaceTime(ProgrammeRaceOf(12)->land, ProgrammeRaceOf(12)->distance));
     auto result = [&] {
-        std::vector<std::string> fields(25, "1");
-        fields[3] = id;
-        fields[5] = "12345678";
-        fields[6] = "1Star";
-        fields[8] = "12";
-        fields[9] = "0";
-        fields[10] = "8";
-        fields[13] = resultNo;
-        fields[14] = "1";
-        fields[15] = "1";
-        fields[18] = time;
-        fields[22] = time;
-        return Ask(Service::Racing, Frame("D02C", fields, 25));
+        using Q = req::RaceResult;
+        return Ask(Service::Racing, FrameOf<msg::RaceResult>({{Q::kUserId, id},
+                                                              {Q::kChampNo, "12345678"},
+                                                              {Q::kHorseName, "1Star"},
+                                                              {Q::kRace, "12"},
+                                                              {Q::kRaceINT, "0"},
+                                                              {Q::kRaceClass, "8"},
+                                                              {Q::kResultNo, resultNo},
+                                                              {Q::kRider, "1"},
+                                                              {Q::kPlace, "1"},
+                                                              {Q::kRecordTime, time},
+                                                              {Q::kRaceTime, time}},
+                                                             "1"));
     };
     // The horse row cannot be stored (a crash between the two inserts
     // would leave the same): the result is not stored either.
@@ -800,10 +876,11 @@ TEST_F(HostileClientTest, AStoreMadeBeforeStandingsWereKeptGetsThemWhenOpened)
     options.databasePath = path;
     std::string error;
     ASSERT_TRUE(server.Start(options, error)) << error;
-    const Answer ranking = Ask(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4));
-    ASSERT_EQ(ranking.fields.size(), 8u);
-    EXPECT_EQ(ranking.fields[1], "1");
-    EXPECT_EQ(ranking.fields[3], "1");  // the International win
+    const Answer ranking = Ask(Service::Record, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}}));
+    using Row = msg::Ranking::Row;
+    ASSERT_EQ(ranking.fields.size(), size_t(Row::kFields));
+    EXPECT_EQ(ranking.fields[Row::kUserId], "1");
+    EXPECT_EQ(ranking.fields[Row::kINT], "1");
     // New accounts take the columns added since.
     const NewPlayer player = LogIn();
     EXPECT_GT(player.id, 1);
@@ -819,12 +896,17 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
     {
         const NewPlayer player = LogIn("device-" + std::to_string(i));
         ids.push_back(std::to_string(player.id));
-        ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "5", ids.back(), HorseString(), "gh", "ij"}, 8))
+        ASSERT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "5"},
+                                                               {req::Register::kUserId, ids.back()},
+                                                               {req::Register::kHorse, HorseString()}}))
                       .status,
                   "");
     }
     server.AdvanceClock(150);
-    ASSERT_EQ(Ask(Service::Record, Frame("W03", {"ab", "cd", "5", "1", "0", "ef", ids[0], "gh", "ij"}, 9)).status, "");
+    ASSERT_EQ(Ask(Service::Record, FrameOf<msg::KnockoutRace>({{req::KnockoutRace::kTournament, "5"},
+                                                               {req::KnockoutRace::kStage, "1"},
+                                                               {req::KnockoutRace::kGroup, "0"},
+                                                               {req::KnockoutRace::kUserId, ids[0]}})).status, "");
     auto report = [&](const std::string& user, const std::vector<std::string>& order) {
         std::string finish, times;
         for (size_t k = 0; k < 8; ++k)
@@ -832,7 +914,12 @@ TEST_F(HostileClientTest, AKnockoutFinishStandsOnlyWhenTheRunnersReportsAgree)
             finish += (k < order.size() ? order[k] : "0") + "/";
             times += (k < order.size() ? std::to_string(9000 + k) : "-1") + "/";
         }
-        return Ask(Service::Record, Frame("W04", {"ab", "cd", "5", "1", "1", "ef", user, finish, times, "gh", "ij"}, 11));
+        return Ask(Service::Record, FrameOf<msg::KnockoutResult>({{req::KnockoutResult::kTournament, "5"},
+                                                                  {req::KnockoutResult::kStage, "1"},
+                                                                  {req::KnockoutResult::kGroup, "1"},
+                                                                  {req::KnockoutResult::kUserId, user},
+                                                                  {req::KnockoutResult::kOrder, finish},
+                                                                  {req::KnockoutResult::kTimes, times}}));
     };
     auto standing = [&] {
         return *server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 5");
@@ -874,18 +961,26 @@ TEST_F(HostileClientTest, ARunnerOfAnOpeningGroupPastTheSixtyFourthReportsItsRac
     }
     const NewPlayer player = LogIn();
     const std::string id = std::to_string(player.id);
-    ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "6", id, HorseString(), "gh", "ij"}, 8)).status, "");
+    ASSERT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "6"},
+                                                           {req::Register::kUserId, id},
+                                                           {req::Register::kHorse, HorseString()}})).status, "");
     server.AdvanceClock(150);
-    const Answer race = Ask(Service::Record, Frame("W03", {"ab", "cd", "6", "1", "0", "ef", id, "gh", "ij"}, 9));
+    const Answer race = Ask(Service::Record, FrameOf<msg::KnockoutRace>({{req::KnockoutRace::kTournament, "6"},
+                                                                         {req::KnockoutRace::kStage, "1"},
+                                                                         {req::KnockoutRace::kGroup, "0"},
+                                                                         {req::KnockoutRace::kUserId, id}}));
     ASSERT_EQ(race.status, "");
-    ASSERT_GE(race.fields.size(), 4u);
-    EXPECT_EQ(race.fields[0], "65");
-    EXPECT_EQ(race.fields[2], id);
+    using Race = msg::KnockoutRace::Reply;
+    ASSERT_GE(race.fields.size(), size_t(Race::kRunners + msg::RunnerPair::kFields));
+    EXPECT_EQ(race.fields[Race::kGroup], "65");
+    EXPECT_EQ(race.fields[Race::kRunners + msg::RunnerPair::kUserId], id);
     // The game reports the race with the group the card named.
-    const Answer result = Ask(Service::Record, Frame("W04", {"ab", "cd", "6", "1", race.fields[0], "ef", id,
-                                                             id + "/0/0/0/0/0/0/0/", "9000/-1/-1/-1/-1/-1/-1/-1/",
-                                                             "gh", "ij"},
-                                                     11));
+    const Answer result = Ask(Service::Record, FrameOf<msg::KnockoutResult>({{req::KnockoutResult::kTournament, "6"},
+                                                                             {req::KnockoutResult::kStage, "1"},
+                                                                             {req::KnockoutResult::kGroup, race.fields[Race::kGroup]},
+                                                                             {req::KnockoutResult::kUserId, id},
+                                                                             {req::KnockoutResult::kOrder, id + "/0/0/0/0/0/0/0/"},
+                                                                             {req::KnockoutResult::kTimes, "9000/-1/-1/-1/-1/-1/-1/-1/"}}));
     EXPECT_EQ(result.status, "");
     EXPECT_EQ(*server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 6 AND grp = 65"),
               id + "/0/0/0/0/0/0/0/");
@@ -906,7 +1001,9 @@ TEST_F(HostileClientTest, ATournamentIsFullWhenItsOpeningGroupsFillSemiFinalOne)
     }
     auto enter = [&](const std::string& device) {
         const std::string id = std::to_string(LogIn(device).id);
-        return Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "9", id, HorseString(), "gh", "ij"}, 8));
+        return Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "9"},
+                                                            {req::Register::kUserId, id},
+                                                            {req::Register::kHorse, HorseString()}}));
     };
     EXPECT_EQ(enter("device-last").status, "");
     // One more would run an opening race that no finish takes further:
@@ -922,7 +1019,9 @@ TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfI
     for (int i = 0; i < 5; ++i)
     {
         ids.push_back(std::to_string(LogIn("device-" + std::to_string(i)).id));
-        ASSERT_EQ(Ask(Service::Record, Frame("W02", {"ab", "cd", "ef", "8", ids.back(), HorseString(), "gh", "ij"}, 8))
+        ASSERT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "8"},
+                                                               {req::Register::kUserId, ids.back()},
+                                                               {req::Register::kHorse, HorseString()}}))
                       .status,
                   "");
     }
@@ -934,16 +1033,23 @@ TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfI
     };
     const std::string times = "9000/9001/9002/9003/9004/-1/-1/-1/";
     auto report = [&](int user, const std::string& stage, const std::string& order) {
-        return Ask(Service::Record, Frame("W04", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], order, times,
-                                                  "gh", "ij"},
-                                          11));
+        return Ask(Service::Record, FrameOf<msg::KnockoutResult>({{req::KnockoutResult::kTournament, "8"},
+                                                                  {req::KnockoutResult::kStage, stage},
+                                                                  {req::KnockoutResult::kGroup, "1"},
+                                                                  {req::KnockoutResult::kUserId, ids[size_t(user)]},
+                                                                  {req::KnockoutResult::kOrder, order},
+                                                                  {req::KnockoutResult::kTimes, times}}));
     };
     auto card = [&](int user, const std::string& stage) {
         const Answer race =
-            Ask(Service::Record, Frame("W03", {"ab", "cd", "8", stage, "1", "ef", ids[size_t(user)], "gh", "ij"}, 9));
+            Ask(Service::Record, FrameOf<msg::KnockoutRace>({{req::KnockoutRace::kTournament, "8"},
+                                                             {req::KnockoutRace::kStage, stage},
+                                                             {req::KnockoutRace::kGroup, "1"},
+                                                             {req::KnockoutRace::kUserId, ids[size_t(user)]}}));
         std::vector<std::string> runners;
-        for (size_t k = 2; k < race.fields.size(); k += 2)
-            runners.push_back(race.fields[k]);
+        using Runner = msg::RunnerPair;
+        for (size_t k = msg::KnockoutRace::Reply::kRunners; k < race.fields.size(); k += Runner::kFields)
+            runners.push_back(race.fields[k + Runner::kUserId]);
         return runners;
     };
     // The opening race: the first registered finishes last and goes out.
@@ -997,7 +1103,7 @@ TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
         for (int service = 0; service < kServiceCount; ++service)
             EXPECT_EQ(ports.counts[service], service == int(Service::Login) ? 10 : 5);
         // The last port of the block answers its service.
-        const std::string schedule = Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5) + kEnd;
+        const std::string schedule = FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}) + kEnd;
         EXPECT_EQ(StatusOf(RoundTrip(from + 14, schedule, 2000)), "");
     }
 }

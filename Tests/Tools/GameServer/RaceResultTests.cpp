@@ -41,21 +41,22 @@ protected:
     };
     Answer Result(int64_t user, const std::string& resultNo, const Reported& reported)
     {
-        std::vector<std::string> fields(25, "1");
-        fields[0] = "ab";
-        fields[3] = std::to_string(user);
-        fields[5] = reported.champNo;
-        fields[6] = reported.name;
-        fields[8] = reported.race;
-        fields[9] = reported.international;
-        fields[10] = reported.raceClass;
-        fields[13] = resultNo;
-        fields[14] = "2";
-        fields[15] = reported.place;
-        fields[18] = std::to_string(reported.record);
-        fields[22] = std::to_string(reported.time);
-        fields[23] = "ab";
-        return Ask(Service::Racing, Frame("D02C", fields, 25));
+        using Q = req::RaceResult;
+        return Ask(Service::Racing,
+                   FrameOf<msg::RaceResult>({{1, "ab"},
+                                             {Q::kUserId, std::to_string(user)},
+                                             {Q::kChampNo, reported.champNo},
+                                             {Q::kHorseName, reported.name},
+                                             {Q::kRace, reported.race},
+                                             {Q::kRaceINT, reported.international},
+                                             {Q::kRaceClass, reported.raceClass},
+                                             {Q::kResultNo, resultNo},
+                                             {Q::kRider, "2"},
+                                             {Q::kPlace, reported.place},
+                                             {Q::kRecordTime, std::to_string(reported.record)},
+                                             {Q::kRaceTime, std::to_string(reported.time)},
+                                             {Q::kRaceTime + 1, "ab"}},
+                                            "1"));
     }
     // A data check of race 12; its result number.
     std::string Check(const NewPlayer& player)
@@ -64,8 +65,9 @@ protected:
         const std::string held =
             server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", player.id).value_or("");
         const Answer check = DataCheck(player.id, held, key);
-        EXPECT_EQ(check.status, "") << (check.fields.empty() ? "" : check.fields[0]);
-        return check.fields.empty() ? std::string() : check.fields[0];
+        using P = msg::DataCheck::Reply;
+        EXPECT_EQ(check.status, "") << (check.fields.empty() ? "" : check.fields[P::kResultNo]);
+        return check.fields.empty() ? std::string() : check.fields[P::kResultNo];
     }
     int64_t Results(int64_t user)
     {

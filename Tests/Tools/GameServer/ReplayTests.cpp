@@ -19,21 +19,18 @@ namespace
 class ReplayTest : public ServerTest
 {
 protected:
-    // A frame of the fields with the key and time given at keyAt.
-    static std::string FrameWith(const std::string& sendCode, std::vector<std::string> fields, int keyAt,
-                                 const std::string& key, int64_t time)
+    // The purchase of a horse by the user from device-1 with the key and
+    // time given.
+    static std::string Purchase(int64_t user, const std::string& key, int64_t time)
     {
-        fields.insert(fields.begin() + keyAt - 1, RequestTimeText(time));
-        fields.insert(fields.begin() + keyAt - 1, key);
-        std::string payload;
-        for (const std::string& field : fields)
-            payload += field + kSep;
-        return sendCode + kSep + Scramble(payload);
-    }
-    // The purchase of a horse by the user from device-1, before its key.
-    static std::vector<std::string> PurchaseFields(int64_t user, const std::string& model = "model")
-    {
-        return {"ab", "ab", "ab", "2.09", "1", "device-1", model, std::to_string(user), "ab"};
+        using Q = req::BuyHorse;
+        return FrameNamed<msg::BuyHorse>(msg::BuyHorse::kCode,
+                                         {{Q::kVersion, "2.09"},
+                                          {Q::kLang, "1"},
+                                          {Q::kDevice, "device-1"},
+                                          {Q::kDeviceModel, "model"},
+                                          {Q::kUserId, std::to_string(user)}},
+                                         key, RequestTimeText(time));
     }
     int64_t Coins(int64_t user) { return *server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", user); }
     int64_t Horses(int64_t user)
@@ -56,7 +53,7 @@ TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestar
     Restart();
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 100 WHERE id = ?", player.id);
-    const std::string honest = FrameWith("B01F", PurchaseFields(player.id), 9, "HonestKey", server.Now());
+    const std::string honest = Purchase(player.id, "HonestKey", server.Now());
     EXPECT_EQ(Ask(Service::BuyHorse, honest).status, "");
     // Frames of no account timed just inside the window ahead, each new,
     // from ten addresses: more than the guard has room for, and more than
@@ -65,23 +62,24 @@ TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestar
     for (int k = 0; k < 600; ++k)
     {
         const std::string flood =
-            FrameWith("R01", {"ab", "cd", "1"}, 4, "Flood" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10), ahead);
+            FrameNamed<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}},
+                                     "Flood" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10), RequestTimeText(ahead));
         Ask(Service::Record, flood, "10.66.0." + std::to_string(k % 10 + 1));
     }
     EXPECT_LE(log.Count("a request time far from the server's clock"), 0);
     // An honest request of now, of a clock behind and of no account is
     // taken, and the honest frame is still known.
-    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Later", server.Now())).status,
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "Later", server.Now())).status,
               "");
-    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Behind", server.Now() - 300))
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "Behind", server.Now() - 300))
                   .status,
               "");
-    EXPECT_TRUE(Ask(Service::Record, Frame("R01", {"ab", "cd", "1"}, 4)).answered);
+    EXPECT_TRUE(Ask(Service::Record, FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "1"}})).answered);
     EXPECT_FALSE(Ask(Service::BuyHorse, honest).answered);
     EXPECT_EQ(Coins(player.id), 70);
     // So after a clean restart.
     Restart();
-    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "Restarted", server.Now()))
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "Restarted", server.Now()))
                   .status,
               "");
     EXPECT_FALSE(Ask(Service::BuyHorse, honest).answered);
@@ -108,7 +106,7 @@ TEST_F(ReplayTest, ACapturedPurchaseSentAgainInAnyFormIsRefused)
     ScopedLogCapture log;
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 20 WHERE id = ?", player.id);
-    const std::string bought = FrameWith("B01F", PurchaseFields(player.id), 9, "CapturedKey", server.Now());
+    const std::string bought = Purchase(player.id, "CapturedKey", server.Now());
     ASSERT_EQ(Ask(Service::BuyHorse, bought).status, "");
     EXPECT_EQ(Coins(player.id), 10);
     EXPECT_EQ(Horses(player.id), 2);
@@ -121,18 +119,21 @@ TEST_F(ReplayTest, ACapturedPurchaseSentAgainInAnyFormIsRefused)
     std::vector<std::string> replays;
     for (int k = 0; k < 4; ++k)
     {
-        std::string again = "B01F" + std::string(1, kSep) + Scramble(payload);
+        std::string again = std::string(msg::BuyHorse::kCode) + kSep + Scramble(payload);
         ASSERT_NE(again, bought);
         replays.push_back(again);
     }
-    for (size_t position : {size_t(0), size_t(6), size_t(10)})
+    using Q = req::BuyHorse;
+    // Positions from 0: the first and last noise fields and the model.
+    const size_t model = Q::kDeviceModel - 1;
+    for (size_t position : {size_t(0), model, size_t(Q::kFields - 1)})
     {
         std::vector<std::string> changed = fields;
-        changed[position] = position == 6 ? "another model" : "Zq";
+        changed[position] = position == model ? "another model" : "Zq";
         std::string text;
         for (const std::string& field : changed)
             text += field + kSep;
-        replays.push_back("B01F" + std::string(1, kSep) + Scramble(text));
+        replays.push_back(std::string(msg::BuyHorse::kCode) + kSep + Scramble(text));
     }
     for (const std::string& replay : replays)
         EXPECT_FALSE(Ask(Service::BuyHorse, replay).answered);
@@ -146,7 +147,7 @@ TEST_F(ReplayTest, AFrameTakenBeforeTheServerWasKilledIsRefusedAfterIt)
     const NewPlayer player = LogIn("device-1");
     server.Store().Run("UPDATE users SET coins = 30 WHERE id = ?", player.id);
     // Timed ahead of the clock, within the window.
-    const std::string bought = FrameWith("B01F", PurchaseFields(player.id), 9, "BeforeTheKill", server.Now() + 300);
+    const std::string bought = Purchase(player.id, "BeforeTheKill", server.Now() + 300);
     server.Stop();
     // Another run takes the frame and is killed without stopping: no clean
     // end keeps anything for the next.
@@ -173,7 +174,7 @@ TEST_F(ReplayTest, AFrameTakenBeforeTheServerWasKilledIsRefusedAfterIt)
     EXPECT_EQ(Horses(player.id), 2);
     // A new request of the same device is taken at once, a clock behind
     // the server's included.
-    EXPECT_EQ(Ask(Service::BuyHorse, FrameWith("B01F", PurchaseFields(player.id), 9, "AfterTheKill",
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "AfterTheKill",
                                                 server.Now() - 200))
                   .status,
               "");

@@ -71,18 +71,22 @@ TEST_F(AdminTest, ATournamentAddedIsScheduledAndTakesRegistrations)
     EXPECT_NE(out.find("none added"), std::string::npos) << out;
     EXPECT_EQ(Count("tournaments"), 4);
 
-    const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+    const Answer schedule = Ask(Service::Record, FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}));
     ASSERT_EQ(schedule.status, "");
-    ASSERT_GT(schedule.fields.size(), 2u);
-    EXPECT_EQ(schedule.fields[0], "4");
-    EXPECT_EQ(schedule.fields[1], "1");
-    EXPECT_EQ(FromDigitString(schedule.fields[2]), "Local Cup");
+    using Row = msg::Schedule::Row;
+    constexpr size_t kFirst = msg::Schedule::Reply::kRows;
+    ASSERT_GT(schedule.fields.size(), kFirst + Row::kDescription);
+    EXPECT_EQ(schedule.fields[msg::Schedule::Reply::kCount], "4");
+    EXPECT_EQ(schedule.fields[kFirst + Row::kNo], "1");
+    EXPECT_EQ(FromDigitString(schedule.fields[kFirst + Row::kDescription]), "Local Cup");
     const NewPlayer player = LogIn();
     std::string horse;
     for (int k = 0; k < 48; ++k)
         horse += "1/";
     EXPECT_EQ(Ask(Service::Record,
-                  Frame("W02", {"ab", "cd", "ef", "1", std::to_string(player.id), horse, "gh", "ij"}, 8))
+                  FrameOf<msg::Register>({{req::Register::kTournament, "1"},
+                                          {req::Register::kUserId, std::to_string(player.id)},
+                                          {req::Register::kHorse, horse}}))
                   .status,
               "");
 }
@@ -113,10 +117,13 @@ TEST_F(AdminTest, TheScheduleDatesReadAsTheirOwnMinuteWhenEverTheyAreAskedFor)
     for (const int64_t moment : moments)
     {
         server.AdvanceClock(moment - server.Now());
-        const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+        const Answer schedule = Ask(Service::Record, FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}));
         ASSERT_EQ(schedule.status, "");
-        ASSERT_GE(schedule.fields.size(), 10u);
-        for (const auto& [field, date] : {std::pair{7, closes}, std::pair{9, opens}})
+        using Row = msg::Schedule::Row;
+        constexpr int kFirst = msg::Schedule::Reply::kRows;
+        ASSERT_GT(schedule.fields.size(), size_t(kFirst + Row::kBeginRace));
+        for (const auto& [field, date] :
+             {std::pair{kFirst + Row::kRegisterClose, closes}, std::pair{kFirst + Row::kBeginRace, opens}})
         {
             int64_t minutes = 0;
             ASSERT_TRUE(ParseInt64(schedule.fields[size_t(field)], minutes));
@@ -134,12 +141,15 @@ TEST_F(AdminTest, TheScheduleListsTheTenLatestTournaments)
 {
     for (int k = 0; k < 13; ++k)
         ASSERT_EQ(Admin({"add-tournament", "--description", "Cup " + std::to_string(k + 1)}), 0) << error;
-    const Answer schedule = Ask(Service::Record, Frame("W01A", {"ab", "cd", "1", "ef", "gh"}, 5));
+    const Answer schedule = Ask(Service::Record, FrameOf<msg::Schedule>({{req::Schedule::kLang, "1"}}));
     ASSERT_EQ(schedule.status, "");
-    ASSERT_EQ(schedule.fields.size(), 1u + 42u * 10u);
-    EXPECT_EQ(schedule.fields[0], "10");
+    using Row = msg::Schedule::Row;
+    constexpr size_t kFirst = msg::Schedule::Reply::kRows;
+    ASSERT_EQ(schedule.fields.size(), kFirst + Row::kFields * 10u);
+    EXPECT_EQ(schedule.fields[msg::Schedule::Reply::kCount], "10");
     for (int row = 0; row < 10; ++row)
-        EXPECT_EQ(schedule.fields[size_t(1 + 42 * row)], std::to_string(4 + row)) << "row " << row + 1;
+        EXPECT_EQ(schedule.fields[kFirst + size_t(Row::kFields * row + Row::kNo)], std::to_string(4 + row))
+            << "row " << row + 1;
 }
 
 TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
@@ -147,19 +157,23 @@ TEST_F(AdminTest, AnEventAddedRunsAndACardCodeGivesItsHorse)
     ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-10", "--lasts", "60"}), 0) << error;
     ASSERT_EQ(Admin({"add-event", "--type", "2", "--unless-open"}), 0) << error;
     EXPECT_EQ(Count("events"), 1);
-    const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
+    const Answer events = Ask(Service::Other, FrameOf<msg::Events>({}));
     ASSERT_EQ(events.status, "");
-    ASSERT_GE(events.fields.size(), 8u);
-    EXPECT_EQ(events.fields[2], "1");
-    EXPECT_EQ(events.fields[5], "2");
+    using E = msg::EventList;
+    constexpr size_t kFirst = msg::Events::Reply::kEvents + 1;
+    ASSERT_GE(events.fields.size(), kFirst + E::kFields);
+    EXPECT_EQ(events.fields[msg::Events::Reply::kEvents], "1");
+    EXPECT_EQ(events.fields[kFirst + E::kType], "2");
 
     ASSERT_EQ(Admin({"add-card", "--code", "SPRING24", "--horse", "12"}), 0) << error;
     const NewPlayer player = LogIn("device-1");
-    const Answer card = Ask(Service::BuyHorse, Frame("B03", {"ab", "ab", "2.09", "1", "ab", "device-1", "ab",
-                                                             std::to_string(player.id), "ab", "SPRING24", "ab", "ab"},
-                                                     12));
+    const Answer card = Ask(Service::BuyHorse, FrameOf<msg::CardCode>({{req::CardCode::kVersion, "2.09"},
+                                                                       {req::CardCode::kLang, "1"},
+                                                                       {req::CardCode::kDevice, "device-1"},
+                                                                       {req::CardCode::kUserId, std::to_string(player.id)},
+                                                                       {req::CardCode::kCardCode, "SPRING24"}}));
     ASSERT_EQ(card.status, "");
-    EXPECT_EQ(card.fields.at(2), "12");
+    EXPECT_EQ(card.fields.at(msg::CardCode::Reply::kHorseNo), "12");
 }
 
 // The game shows an event's start and end under its note "HKT=GMT+8": the
@@ -172,13 +186,15 @@ TEST_F(AdminTest, TheEventsStartAndEndAreWrittenOnHongKongsClock)
     ASSERT_EQ(Admin({"add-event", "--type", "2", "--starts-in", "-30", "--lasts", "90"}), 0) << error;
     const int64_t starts = *server.Store().QueryInt("SELECT starts_at FROM events");
     const int64_t ends = *server.Store().QueryInt("SELECT ends_at FROM events");
-    const Answer events = Ask(Service::Other, Frame("E01", {"ab", "cd", "ef", "gh"}, 5));
+    const Answer events = Ask(Service::Other, FrameOf<msg::Events>({}));
     utc.reset();
     tzset();
     ASSERT_EQ(events.status, "");
-    ASSERT_GE(events.fields.size(), 8u);
-    EXPECT_EQ(events.fields[3], HongKongClockText(starts));
-    EXPECT_EQ(events.fields[4], HongKongClockText(ends));
+    using E = msg::EventList;
+    constexpr size_t kFirst = msg::Events::Reply::kEvents + 1;
+    ASSERT_GE(events.fields.size(), kFirst + E::kFields);
+    EXPECT_EQ(events.fields[kFirst + E::kStart], HongKongClockText(starts));
+    EXPECT_EQ(events.fields[kFirst + E::kEnd], HongKongClockText(ends));
     EXPECT_NE(out.find(HongKongClockText(starts) + " to " + HongKongClockText(ends) + " (HKT)"), std::string::npos) << out;
 }
 

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tests/Tools/GameServer/LoopbackClient.h"
+#include "Tests/Tools/GameServer/RequestFrames.h"
 #include "Tools/GameServer/GameServer.h"
 #include "Tools/GameServer/ServerProtocol.h"
 
@@ -70,6 +72,35 @@ protected:
         return sendCode + kSep + Scramble(payload);
     }
 
+    // A request of message M (sent with code) as the game sends it, at the
+    // server's time (RequestFrames.h).
+    template <class M>
+    std::string FrameOf(const std::string& code, const Named& named, const std::string& filler = "ab",
+                        int fields = M::Request::kFields)
+    {
+        return FrameRequest(code, PayloadOf<M>(named, filler, fields), M::Request::kCheck, server.Now());
+    }
+    template <class M>
+    std::string FrameOf(const Named& named, const std::string& filler = "ab")
+    {
+        return FrameOf<M>(M::kCode, named, filler);
+    }
+
+    // A social-network registration from the device: the player's social
+    // id and the friends' ids, with a count (as text: a test may send one
+    // that does not match).
+    std::string FriendRegisterFrame(int64_t user, const std::string& device, const std::string& socialId,
+                                    const std::vector<std::string>& ids, const std::string& count)
+    {
+        using Q = req::FriendRegister;
+        Named named = {{Q::kVersion, "2.09"}, {Q::kLang, "1"},         {Q::kDevice, device},
+                       {Q::kDeviceModel, "model"}, {Q::kUserId, std::to_string(user)}, {Q::kSocialId, socialId},
+                       {Q::kCount, count}};
+        for (size_t k = 0; k < ids.size(); ++k)
+            named.push_back({Q::kIds + int(k), ids[k]});
+        return FrameOf<msg::FriendRegister>(msg::FriendRegister::kCode, named, "ab", Q::kIds - 1 + int(ids.size()));
+    }
+
     // The reply to a request from the peer address (the one every log-in
     // of these tests comes from unless it names another).
     Answer Ask(Service service, const std::string& request, const std::string& peer = "127.0.0.1")
@@ -100,32 +131,18 @@ protected:
         int64_t id = 0;
         std::string login, password;
     };
-    // The log-in's fields (without the check key and time) from a device:
-    // a new account without a login id, else the account's.
-    static std::vector<std::string> LogInFields(const std::string& device, const std::string& login = "",
-                                                const std::string& password = "")
-    {
-        std::vector<std::string> fields(36, "0");
-        fields[1] = "2.09";
-        fields[2] = "1";
-        fields[3] = device;
-        fields[6] = login;
-        fields[7] = password;
-        fields[8] = "Player";
-        fields[10] = "Start";
-        fields[34] = "End";
-        return fields;
-    }
+    std::string LogInFrame(const Named& fields) { return FrameOf<msg::LogIn>(fields, kLogInFiller); }
     NewPlayer LogIn(const std::string& device = "device-1")
     {
-        const Answer answer = Ask(Service::Login, Frame("U01L", LogInFields(device), 36));
+        using P = msg::LogIn::NewReply;
+        const Answer answer = Ask(Service::Login, LogInFrame(LogInFields(device)));
         NewPlayer player;
         EXPECT_EQ(answer.status, "N");
-        if (answer.fields.size() > 18)
+        if (answer.fields.size() > size_t(P::kPassword))
         {
-            ParseInt64(answer.fields[4], player.id);
-            player.login = answer.fields[17];
-            player.password = answer.fields[18];
+            ParseInt64(answer.fields[P::kUserId], player.id);
+            player.login = answer.fields[P::kMemberId];
+            player.password = answer.fields[P::kPassword];
         }
         return player;
     }
@@ -141,10 +158,21 @@ protected:
             if (horse.Step())
                 born = horse.Text(0), champNo = horse.Text(1);
         }
-        return Ask(Service::Racing,
-                   Frame("D01B", {"ab", "2.09", "1", "ab", "ab", std::to_string(user), "ab", "12", "1", "8", "1",
-                                  "1600", "1", born, champNo, "2", oldKey, newKey, "ab", "ab"},
-                         20));
+        using Q = msg::DataCheck::Request;
+        return Ask(Service::Racing, FrameOf<msg::DataCheck>({{Q::kVersion, "2.09"},
+                                                             {Q::kLang, "1"},
+                                                             {Q::kUserId, std::to_string(user)},
+                                                             {Q::kRace, "12"},
+                                                             {Q::kRaceINT, "1"},
+                                                             {Q::kRaceClass, "8"},
+                                                             {Q::kLand, "1"},
+                                                             {Q::kDistance, "1600"},
+                                                             {Q::kJockeyChoice, "1"},
+                                                             {Q::kBorn, born},
+                                                             {Q::kChampNo, champNo},
+                                                             {Q::kRunningMethod, "2"},
+                                                             {Q::kOldKey, oldKey},
+                                                             {Q::kNewKey, newKey}}));
     }
 
     // A tournament that closes its registration seconds from now, each

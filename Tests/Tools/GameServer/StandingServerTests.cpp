@@ -42,10 +42,7 @@ protected:
         server.Store().Run("INSERT INTO result_horses(result_no, horse_name, champ_no) VALUES(?, ?, ?)", number,
                            "1Horse " + champNo, champNo);
     }
-    Answer Record(const std::string& sendCode, const std::vector<std::string>& fields, int keyAt)
-    {
-        return Ask(Service::Record, Frame(sendCode, fields, keyAt));
-    }
+    Answer Record(const std::string& frame) { return Ask(Service::Record, frame); }
     // The rows of a ranking reply from field first on, size fields each.
     static std::vector<std::vector<std::string>> Rows(const Answer& answer, size_t first, size_t size)
     {
@@ -74,35 +71,37 @@ TEST_F(StandingTest, TheWorldRankingIsComputedFromResultsAndPagedByAHundred)
     const int64_t star = Player("star");
     Result(star, 1, 50, 8, 1, 1);  // one International win leads
     Result(star, 2, 50, 8, 0, 1);  // and a G1 win on the jockey side
-    const Answer first = Record("R01", {"ab", "cd", "11"}, 4);
+    const Answer first = Record(FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "11"}}));
     ASSERT_EQ(first.status, "");
-    const auto rows = Rows(first, 0, 8);
-    ASSERT_EQ(rows.size(), 100u);
+    using Row = msg::Ranking::Row;
+    const auto rows = Rows(first, msg::Ranking::Reply::kRows, Row::kFields);
+    ASSERT_EQ(rows.size(), size_t(msg::Ranking::Reply::kPageRows));
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", Id(star), "star", "1", "0", "0", "0", "1"}));
-    EXPECT_EQ(rows[1][0], "2");
-    EXPECT_EQ(rows[1][6], "6");  // the most G3 wins next
+    EXPECT_EQ(rows[1][Row::kRank], "2");
+    EXPECT_EQ(rows[1][Row::kG3], "6");  // the most G3 wins next
     for (size_t k = 1; k + 1 < rows.size(); ++k)
-        EXPECT_GE(std::stoll(rows[k][6]), std::stoll(rows[k + 1][6])) << k;
+        EXPECT_GE(std::stoll(rows[k][Row::kG3]), std::stoll(rows[k + 1][Row::kG3])) << k;
 
-    const Answer second = Record("R01", {"ab", "cd", "101"}, 4);
-    const auto more = Rows(second, 0, 8);
+    const Answer second = Record(FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "101"}}));
+    const auto more = Rows(second, msg::Ranking::Reply::kRows, Row::kFields);
     ASSERT_EQ(more.size(), 31u);
-    EXPECT_EQ(more[0][0], "101");
-    EXPECT_EQ(more[30][0], "131");
-    EXPECT_EQ(Record("R01", {"ab", "cd", "991"}, 4).fields.size(), 0u);  // a page past the end
+    EXPECT_EQ(more[0][Row::kRank], "101");
+    EXPECT_EQ(more[30][Row::kRank], "131");
+    EXPECT_EQ(Record(FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, "991"}})).fields.size(), 0u);  // a page past the end
 
-    const Answer jockey = Record("R02", {"ab", "cd", "1"}, 4);
+    const Answer jockey = Record(FrameOf<msg::Ranking>(msg::Ranking::kJockeyCode, {{req::Ranking::kStart, "1"}}));
     EXPECT_EQ(jockey.fields, (std::vector<std::string>{"1", Id(star), "star", "0", "1", "0", "0", "1"}));
 
     // What a position needs and does not hold is a system error.
     for (const char* bad : {"x", "", "1.5", "99999999999999999999"})
     {
-        const Answer refused = Record("R01", {"ab", "cd", bad}, 4);
+        const Answer refused = Record(FrameOf<msg::Ranking>(msg::Ranking::kTrainerCode, {{req::Ranking::kStart, bad}}));
         EXPECT_EQ(refused.status, "E") << bad;
         EXPECT_EQ(refused.fields, std::vector<std::string>{"1"}) << bad;
     }
-    EXPECT_EQ(Record("R03A", {"ab", "cd", "1", "here"}, 5).status, "E");
-    EXPECT_EQ(Record("R05", {"ab", "cd", "ef", "gh", "x"}, 6).status, "E");
+    EXPECT_EQ(Record(FrameOf<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, {{req::ChampRanking::kStart, "1"},
+                                                                                  {req::ChampRanking::kLocation, "here"}})).status, "E");
+    EXPECT_EQ(Record(FrameOf<msg::History>(msg::History::kChampCode, {{req::History::kLocation, "x"}})).status, "E");
 }
 
 // The first season counts a result stored before anyone asked for the
@@ -113,10 +112,12 @@ TEST_F(StandingTest, TheFirstSeasonCountsAResultStoredEarlierThatDay)
     const int64_t ann = Player("ann");
     Result(ann, 1, 3, 8, 0, 1);
     server.AdvanceClock(2);
-    const auto rows = Rows(Record("R03A", {"ab", "cd", "1", "0"}, 5), 2, 10);
+    const auto rows = Rows(Record(FrameOf<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, {{req::ChampRanking::kStart, "1"},
+                                                                                               {req::ChampRanking::kLocation, "0"}})),
+                           msg::ChampRanking::Reply::kRows, msg::ChampRanking::Row::kFields);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][1], Id(ann));
-    EXPECT_EQ(rows[0][3], "1");
+    EXPECT_EQ(rows[0][msg::ChampRanking::Row::kUserId], Id(ann));
+    EXPECT_EQ(rows[0][msg::ChampRanking::Row::kG1], "1");
 }
 
 TEST_F(StandingTest, ChampionshipSeasonsFollowOneAnotherAndTheirWinnersMakeTheHistory)
@@ -126,32 +127,42 @@ TEST_F(StandingTest, ChampionshipSeasonsFollowOneAnotherAndTheirWinnersMakeTheHi
     Result(bob, 1, 4, 7, 0, 1);  // a G2 win
     Result(bob, 1, 4, 7, 0, 1);
     Result(bob, 2, 4, 6, 0, 1);
-    const Answer ranking = Record("R03A", {"ab", "cd", "1", "0"}, 5);
+    const Answer ranking = Record(FrameOf<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, {{req::ChampRanking::kStart, "1"},
+                                                                                               {req::ChampRanking::kLocation, "0"}}));
     ASSERT_EQ(ranking.status, "");
-    ASSERT_GE(ranking.fields.size(), 2u);
-    const std::string seasonStart = ranking.fields[0];
+    using Page = msg::ChampRanking::Reply;
+    using Row = msg::ChampRanking::Row;
+    ASSERT_GE(ranking.fields.size(), size_t(Page::kRows));
+    const std::string seasonStart = ranking.fields[Page::kSeasonStart];
     EXPECT_TRUE(IsDateText(seasonStart));
-    const auto rows = Rows(ranking, 2, 10);
+    const auto rows = Rows(ranking, Page::kRows, Row::kFields);
     ASSERT_EQ(rows.size(), 2u);
     // Rank, id, name, GI, GII, GIII, credits before coins, horses, list.
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", Id(ann), "ann", "1", "0", "0", "40", "3", "0", ""}));
-    EXPECT_EQ(rows[1][1], Id(bob));
-    EXPECT_EQ(Rows(Record("R04A", {"ab", "cd", "1", "0"}, 5), 2, 10).size(), 1u);
-    EXPECT_EQ(Record("R05", {"ab", "cd", "ef", "gh", "0"}, 6).fields, (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(rows[1][Row::kUserId], Id(bob));
+    EXPECT_EQ(Rows(Record(FrameOf<msg::ChampRanking>(msg::ChampRanking::kJockeyCode, {{req::ChampRanking::kStart, "1"},
+                                                                                      {req::ChampRanking::kLocation, "0"}})), Page::kRows, Row::kFields).size(), 1u);
+    EXPECT_EQ(Record(FrameOf<msg::History>(msg::History::kChampCode, {{req::History::kLocation, "0"}})).fields, (std::vector<std::string>{"0", "0"}));
 
     // A month on: a new season, the last one's winners in the history.
     server.AdvanceClock(31 * kDay);
-    const Answer next = Record("R03A", {"ab", "cd", "1", "0"}, 5);
-    EXPECT_GT(next.fields[0], seasonStart);
-    EXPECT_EQ(Rows(next, 2, 10).size(), 0u);
-    const Answer history = Record("R05", {"ab", "cd", "ef", "gh", "0"}, 6);
-    ASSERT_EQ(history.fields.size(), 16u);
-    EXPECT_EQ(history.fields[0], "1");
-    EXPECT_EQ(history.fields[2], Id(ann));
-    EXPECT_EQ(history.fields[7], "1");  // races
-    EXPECT_EQ(history.fields[8], "1");
-    EXPECT_EQ(history.fields[10], Id(bob));
-    EXPECT_EQ(history.fields[14], "1");  // GIII
+    const Answer next = Record(FrameOf<msg::ChampRanking>(msg::ChampRanking::kTrainerCode, {{req::ChampRanking::kStart, "1"},
+                                                                                            {req::ChampRanking::kLocation, "0"}}));
+    EXPECT_GT(next.fields[Page::kSeasonStart], seasonStart);
+    EXPECT_EQ(Rows(next, Page::kRows, Row::kFields).size(), 0u);
+    const Answer history = Record(FrameOf<msg::History>(msg::History::kChampCode, {{req::History::kLocation, "0"}}));
+    // One winner a side: the trainer side's count and row, then the
+    // jockey side's.
+    using Winner = msg::History::ChampRow;
+    constexpr size_t kTrainer = msg::History::Reply::kTrainerCount;
+    constexpr size_t kJockey = kTrainer + 1 + Winner::kFields;
+    ASSERT_EQ(history.fields.size(), kJockey + 1 + Winner::kFields);
+    EXPECT_EQ(history.fields[kTrainer], "1");
+    EXPECT_EQ(history.fields[kTrainer + 1 + Winner::kUserId], Id(ann));
+    EXPECT_EQ(history.fields[kTrainer + 1 + Winner::kRaces], "1");
+    EXPECT_EQ(history.fields[kJockey], "1");
+    EXPECT_EQ(history.fields[kJockey + 1 + Winner::kUserId], Id(bob));
+    EXPECT_EQ(history.fields[kJockey + 1 + Winner::kG3], "1");
 
     // Horse championships cycle through their types.
     Handlers handlers(server);
@@ -168,9 +179,15 @@ TEST_F(StandingTest, APlayersCupChampionshipStartsOnceAndItsRecordComesFromItsRe
     const NewPlayer player = LogIn("device-1");
     const std::string user = Id(player.id);
     auto start = [&] {
-        return Record("R09", {"ab", "2.09", "1", "cd", "device-1", "model", "ef", user, "gh", "ij", "kl"}, 11);
+        return Record(FrameOf<msg::StartCup>({{req::StartCup::kVersion, "2.09"},
+                                              {req::StartCup::kLang, "1"},
+                                              {req::StartCup::kDevice, "device-1"},
+                                              {req::StartCup::kDeviceModel, "model"},
+                                              {req::StartCup::kUserId, user}}));
     };
-    auto record = [&] { return Record("R10", {"ab", "2.09", "1", "cd", user, "ef", "gh", "ij"}, 8); };
+    auto record = [&] { return Record(FrameOf<msg::CupChampRecord>({{req::CupChampRecord::kVersion, "2.09"},
+                                                                    {req::CupChampRecord::kLang, "1"},
+                                                                    {req::CupChampRecord::kUserId, user}})); };
     const Answer started = start();
     ASSERT_EQ(started.status, "");
     EXPECT_EQ(started.fields, (std::vector<std::string>{"0", std::to_string(7 * 24 * 60)}));
@@ -179,7 +196,7 @@ TEST_F(StandingTest, APlayersCupChampionshipStartsOnceAndItsRecordComesFromItsRe
     Result(player.id, 1, 2, 7, 0, 2);   // second in a G2: 8
     Result(player.id, 2, 60, 6, 0, 12); // far back in a G3: 1
     const Answer current = record();
-    ASSERT_EQ(current.fields.size(), 12u);
+    ASSERT_EQ(current.fields.size(), size_t(msg::CupRecord::kFields));
     std::string trainer(60, '0'), jockey(60, '0');
     trainer[47] = '1';
     trainer[1] = '2';
@@ -188,15 +205,23 @@ TEST_F(StandingTest, APlayersCupChampionshipStartsOnceAndItsRecordComesFromItsRe
                                                         jockey}));
     const Answer again = start();
     EXPECT_EQ(again.status, "E");
-    ASSERT_EQ(again.fields.size(), 15u);
-    EXPECT_EQ(again.fields[0], "2");
-    EXPECT_EQ(again.fields[7], "48");
+    using Running = msg::StartCup::Running;
+    ASSERT_EQ(again.fields.size(), size_t(Running::kCupRecord + msg::CupRecord::kFields));
+    EXPECT_EQ(again.fields[msg::Refusal::kCode], "2");
+    EXPECT_EQ(again.fields[Running::kCupRecord + msg::CupRecord::kScore], "48");
     // The cup ranking carries the player; the device must be the player's.
-    const Answer ranking = Record("R06A", {"ab", "cd", "1", "0"}, 5);
-    ASSERT_EQ(ranking.fields.size(), 13u);
-    EXPECT_EQ(ranking.fields[3], user);
-    EXPECT_EQ(ranking.fields[5], "1");  // one International cup
-    EXPECT_EQ(Record("R09", {"ab", "2.09", "1", "cd", "device-9", "model", "ef", user, "gh", "ij", "kl"}, 11).fields,
+    const Answer ranking = Record(FrameOf<msg::CupRanking>(msg::CupRanking::kTrainerCode, {{req::CupRanking::kStart, "1"},
+                                                                                           {req::CupRanking::kLocation, "0"}}));
+    using Row = msg::CupRanking::Row;
+    constexpr size_t kFirst = msg::CupRanking::Reply::kRows;
+    ASSERT_EQ(ranking.fields.size(), kFirst + Row::kFields);
+    EXPECT_EQ(ranking.fields[kFirst + Row::kUserId], user);
+    EXPECT_EQ(ranking.fields[kFirst + Row::kINT], "1");  // one International cup
+    EXPECT_EQ(Record(FrameOf<msg::StartCup>({{req::StartCup::kVersion, "2.09"},
+                                             {req::StartCup::kLang, "1"},
+                                             {req::StartCup::kDevice, "device-9"},
+                                             {req::StartCup::kDeviceModel, "model"},
+                                             {req::StartCup::kUserId, user}})).fields,
               std::vector<std::string>{"1"});
 
     // A week on, the player's championship is over; a season that has not
@@ -218,15 +243,23 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
     const NewPlayer third = LogIn("device-3");
     const std::string user = Id(me.id);
     auto add = [&](const std::string& member) {
-        return Record("G03", {"ab", "2.09", "1", "cd", "ef", user, member, "gh", "ij", "kl"}, 10);
+        return Record(FrameOf<msg::FriendAdd>({{req::FriendAdd::kVersion, "2.09"},
+                                               {req::FriendAdd::kLang, "1"},
+                                               {req::FriendAdd::kUserId, user},
+                                               {req::FriendAdd::kMember, member}}));
     };
     auto list = [&] {
-        return Record("G01B", {"ab", "cd", "ef", "2.09", "1", "gh", "device-1", "model", "ij", user, "kl"}, 12);
+        return Record(FrameOf<msg::FriendList>({{req::FriendList::kVersion, "2.09"},
+                                                {req::FriendList::kLang, "1"},
+                                                {req::FriendList::kDevice, "device-1"},
+                                                {req::FriendList::kDeviceModel, "model"},
+                                                {req::FriendList::kUserId, user}}));
     };
     const Answer added = add(other.login);
     ASSERT_EQ(added.status, "");
-    ASSERT_EQ(added.fields.size(), 31u);
-    EXPECT_EQ(added.fields[0], Id(other.id));
+    using Row = msg::FriendRow;
+    ASSERT_EQ(added.fields.size(), size_t(Row::kList));
+    EXPECT_EQ(added.fields[Row::kUserId], Id(other.id));
     struct Case
     {
         std::string member;
@@ -244,23 +277,34 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
     Result(me.id, 1, 9, 8, 0, 1, 80000);
     Result(third.id, 1, 9, 8, 0, 1, 70000);  // not a friend
     const Answer friends = list();
-    ASSERT_EQ(friends.fields.size(), 32u);
-    EXPECT_EQ(friends.fields[0], "1");
-    EXPECT_EQ(friends.fields[1], Id(other.id));
-    EXPECT_EQ(friends.fields[5], "1");  // a G1 win on the trainer side
-    EXPECT_EQ(Record("G01B", {"ab", "cd", "ef", "2.09", "1", "gh", "device-2", "model", "ij", user, "kl"}, 12).fields,
+    constexpr size_t kFriend = msg::FriendList::Reply::kRows;
+    ASSERT_EQ(friends.fields.size(), kFriend + Row::kList);
+    EXPECT_EQ(friends.fields[msg::FriendList::Reply::kCount], "1");
+    EXPECT_EQ(friends.fields[kFriend + Row::kUserId], Id(other.id));
+    EXPECT_EQ(friends.fields[kFriend + Row::kCareerG1], "1");  // a G1 win on the trainer side
+    EXPECT_EQ(Record(FrameOf<msg::FriendList>({{req::FriendList::kVersion, "2.09"},
+                                               {req::FriendList::kLang, "1"},
+                                               {req::FriendList::kDevice, "device-2"},
+                                               {req::FriendList::kDeviceModel, "model"},
+                                               {req::FriendList::kUserId, user}})).fields,
               std::vector<std::string>{"1"});
 
     // Best times of the trainer side: the friend's 95000 in race 7, mine
     // in race 9 (the stranger's faster time does not count).
-    const Answer times = Record("G02", {"ab", "cd", user, "ef", "gh", "1", "ij", "kl"}, 8);
+    const Answer times = Record(FrameOf<msg::FriendTimes>({{req::FriendTimes::kUserId, user},
+                                                           {req::FriendTimes::kSide, "1"}}));
     EXPECT_EQ(times.fields, (std::vector<std::string>{"2", "7", Id(other.id), "7", "3", "95000", "9", user, "7", "3",
                                                       "80000"}));
-    EXPECT_EQ(Record("G02", {"ab", "cd", user, "ef", "gh", "0", "ij", "kl"}, 8).fields, std::vector<std::string>{"0"});
-    EXPECT_EQ(Record("G02", {"ab", "cd", user, "ef", "gh", "2", "ij", "kl"}, 8).status, "E");
+    EXPECT_EQ(Record(FrameOf<msg::FriendTimes>({{req::FriendTimes::kUserId, user},
+                                                {req::FriendTimes::kSide, "0"}})).fields, std::vector<std::string>{"0"});
+    EXPECT_EQ(Record(FrameOf<msg::FriendTimes>({{req::FriendTimes::kUserId, user},
+                                                {req::FriendTimes::kSide, "2"}})).status, "E");
 
     auto remove = [&](const std::string& id) {
-        return Record("G04", {"ab", "2.09", "cd", "1", "ef", user, id, "gh", "ij", "kl", "mn"}, 11);
+        return Record(FrameOf<msg::FriendRemove>({{req::FriendRemove::kVersion, "2.09"},
+                                                  {req::FriendRemove::kLang, "1"},
+                                                  {req::FriendRemove::kUserId, user},
+                                                  {req::FriendRemove::kFriend, id}}));
     };
     EXPECT_EQ(remove("abc").fields, std::vector<std::string>{"1"});
     EXPECT_EQ(remove(Id(other.id)).status, "");
@@ -272,24 +316,22 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
         server.Store().Run("UPDATE users SET fb_id = 'fb-third' WHERE id = ?", third.id);
     }
     auto social = [&](std::vector<std::string> ids, const std::string& count) {
-        std::vector<std::string> fields = {"ab", "2.09", "1", "cd", "device-1", "model", "ef", user, "gh", "fb-me", "ij",
-                                           count};
-        fields.insert(fields.end(), ids.begin(), ids.end());
-        return Record("G05A", fields, 12);
+        return Record(FriendRegisterFrame(me.id, "device-1", "fb-me", ids, count));
     };
     const Answer registered = social({"fb-third", "fb-nobody", "x'--"}, "3");
     ASSERT_EQ(registered.status, "");
-    ASSERT_EQ(registered.fields.size(), 2u + 23u);
-    EXPECT_EQ(registered.fields[0], "10");  // none to start, 10 for the registration
-    EXPECT_EQ(registered.fields[2], Id(third.id));
-    EXPECT_EQ(registered.fields[3], "fb-third");
-    EXPECT_EQ(social({}, "0").fields[0], "10");
+    using Registered = msg::FriendRegister::Reply;
+    ASSERT_EQ(registered.fields.size(), size_t(Registered::kRows + Row::kSocial));
+    EXPECT_EQ(registered.fields[Registered::kCoins], "10");  // none to start, 10 for the registration
+    EXPECT_EQ(registered.fields[Registered::kRows + Row::kUserId], Id(third.id));
+    EXPECT_EQ(registered.fields[Registered::kRows + Row::kSocialId], "fb-third");
+    EXPECT_EQ(social({}, "0").fields[Registered::kCoins], "10");
     for (const auto& [ids, count] : {std::pair<std::vector<std::string>, std::string>{{"a"}, "2"},
                                      {{"a", "b"}, "1"},
                                      {{}, "-1"},
                                      {{}, "x"}})
         EXPECT_EQ(social(ids, count).fields, std::vector<std::string>{"1"}) << count;
-    EXPECT_EQ(list().fields[0], "1");
+    EXPECT_EQ(list().fields[msg::FriendList::Reply::kCount], "1");
 }
 }
 }

@@ -1,0 +1,1 @@
+// A file of the made-up checkout the README check walks.
