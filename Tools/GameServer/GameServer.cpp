@@ -60,6 +60,11 @@ constexpr Message Of(const char* sendCode, unsigned services, Reply (Handlers::*
     return {sendCode, services, M::Request::kFields, M::Request::kCheck, accountAt, handle};
 }
 
+// The share of an address's requests that did not prove the accounts they
+// name, kept beside the accounts' under a name no field can hold (a field
+// never holds the separator).
+const std::string kAddressShare = std::string(1, kSep) + "address ";
+
 const Message kMessages[] = {
     // The log-in acts for the account of its member id.
     {msg::LogIn::kCode, Bit(Service::Login) | Bit(Service::Other), msg::LogIn::Request::kFields,
@@ -998,10 +1003,15 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             // address it came from while its time is within the window,
             // and kept in the store with its effect (AnswerOnce).
             // An account over its share of the store is refused before it
-            // is remembered, so that it may send the request again later.
+            // is remembered, so that it may send the request again later;
+            // so is an address over the share of the requests it sent in
+            // accounts' names without proving them (a stranger who names a
+            // player's public id spends its own share, not the player's).
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
             const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
-            if (!account.empty() && m_Shares.Over(account, MonotonicMicroseconds()))
+            const std::string address = kAddressShare + peer;
+            if (!account.empty() && (m_Shares.Over(account, MonotonicMicroseconds()) ||
+                                     m_Shares.Over(address, MonotonicMicroseconds())))
             {
                 m_OverShare.fetch_add(1);
                 why = "an account over its share of the server's time";
@@ -1016,7 +1026,7 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
                         int64_t held = 0;
                         reply = AnswerOnce(*message, request, identity, requestTime, why, held);
                         if (!account.empty())
-                            m_Shares.Charge(account, held, MonotonicMicroseconds());
+                            m_Shares.Charge(request.proven ? account : address, held, MonotonicMicroseconds());
                         break;
                     }
                 }

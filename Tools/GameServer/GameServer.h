@@ -104,7 +104,9 @@ struct ServerOptions
     size_t queueBytes = 16u << 20;
     size_t queueBytesPerAddress = 2u << 20;
     // An account's share of the store's time, and the burst of it (in
-    // microseconds) it may take at once (StoreShares). The time a request
+    // microseconds) it may take at once (StoreShares); an address has the
+    // same for the requests it sent that did not prove the accounts they
+    // name (Request::proven). The time a request
     // holds the store takes in its commit's wait for the disk, which a busy
     // machine can make long: a player's burst of requests stays far within
     // ten seconds of it, a flood does not.
