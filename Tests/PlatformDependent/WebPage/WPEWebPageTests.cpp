@@ -2,12 +2,14 @@
 // questions page drawn with its band and heading, a tap on its link
 // loading the rules page and back returning, the red error page for an
 // address nothing answers, for a load that stalls and for a web process
-// that is killed mid-page, and the web process ending with its page.
+// that is killed mid-page, the web process ending with its page (also a
+// page ended mid-load or mid-kill), and sizes and zooms of no size.
 // Every wait is bounded by the wall clock; the pages come from loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -259,6 +261,51 @@ TEST_F(WebPageTest, TheWebProcessStartsWithThePageAndEndsWithIt)
         EXPECT_EQ(1u, RunningWebProcesses().size());
     }
     EXPECT_TRUE(waitFor(0)) << "the web process outlived its page";
+}
+
+// Pages ended at once (before the engine made them), while a load stalls
+// and while their web process is being killed, and one resized to a pixel,
+// to nothing and with zooms of no size: no web process outlives its page,
+// the resized one shows its page at its size again, and the engine goes on
+// showing pages.
+TEST_F(WebPageTest, PagesEndedMidLoadOrMidKillLeaveNoProcessAndOddSizesAreTaken)
+{
+    const auto waitFor = [](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (RunningWebProcesses().size() != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return RunningWebProcesses().size() == count;
+    };
+    ASSERT_TRUE(waitFor(0));
+    for (int k = 0; k < 5; ++k)
+        MakePage();
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/stall"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    m_StopStalling = true;
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); }));
+        for (int pid : RunningWebProcesses())
+            kill(pid, SIGKILL);
+    }
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        page->Resize(1, 1, 1);
+        page->Resize(0, -5, std::nan(""));
+        page->Resize(3, 3, INFINITY);
+        page->Resize(kWidth, kHeight, 1e300);
+        page->Resize(kWidth, kHeight, 1);
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); })) << Describe(*page);
+    }
+    EXPECT_TRUE(waitFor(0)) << "a web process outlived its page";
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=news"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); }));
 }
 
 TEST(WebPageErrorPage, TheDescriptionCannotMarkUpThePage)
