@@ -13,6 +13,7 @@
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
 #include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
 #include "Game/LogoScrF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
@@ -256,6 +257,62 @@ TEST_F(BuyHorseScreenTest, ACardCodesReplyWithoutItsGiftWholeAddsNoRow)
     EXPECT_EQ((*B::gGiftID)[2], 77);
     EXPECT_EQ((*B::gGiftHHCNo)[2], 602);
     EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+}
+
+// A stable of 50 horses takes no gift, from the gift list or from a
+// card's panel: the player is told there is no room and nothing is asked
+// of the server (the gift would leave the server for no slot); with room
+// for one more both ask about the gift.
+TEST_F(BuyHorseScreenTest, AStableOfFiftyTakesNoGiftFromTheListOrACard)
+{
+    const int32_t kept = HorseInfoF::gUserNoofHorse;
+    for (const int32_t horses : {50, 49})
+    {
+        B::ClassInit();
+        MsgBoxF::gMessageMode = 0;
+        screen = vx::New<B>();
+        screen->Start();
+        HorseInfoF::gUserNoofHorse = horses;
+        Tap(screen->ButGiftPage);
+        ASSERT_TRUE(Asked()) << horses;
+        Answered("", {"1", "11", "601"});
+        Tap(screen->ButHorseFromGift);
+        ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the list's TAKE";
+        if (horses == 50)
+            EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // Answered no.
+        MsgBoxF::gMessageResult = 0;
+        MsgBoxF::gMessageMode = 0;
+        Frame(16);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // The card's panel: its code sent, its gift back as the list's row.
+        Tap(screen->ButBack);
+        Tap(screen->ButCard);
+        ASSERT_EQ(B::gKeyCodeToHorse, 1) << horses;
+        B::gInputKeyCode = "A1B2";
+        Tap(screen->ButSend);
+        ASSERT_TRUE(DataProcF::gShowConnectBar) << horses;
+        ASSERT_EQ(DataProcF::gConnectType.ToUTF8(), "B03") << horses;
+        DataProcF::Result_KeyCodeToHorse(vx::String(std::string("\x1F\x1F\x1F" "602\x1F" "77\x1F")));
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        Frame(16);
+        ASSERT_EQ(screen->lCardGift, 2) << horses;
+        Tap(screen->ButSend);
+        ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the card's TAKE";
+        if (horses == 50)
+            EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        else
+            EXPECT_EQ(B::gSelectGift, 2);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // Answered no.
+        MsgBoxF::gMessageResult = 0;
+        MsgBoxF::gMessageMode = 0;
+        Frame(16);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+    }
+    HorseInfoF::gUserNoofHorse = kept;
 }
 
 TEST_F(BuyHorseScreenTest, EnteredAgainTheScreenOpensOnTheBuyPageNotOnTheLastPurchase)
