@@ -148,10 +148,22 @@ GameServer::~GameServer() { Stop(); }
 int64_t GameServer::Now() const
 {
     const int64_t held = m_HeldAt.load();
-    return (held != 0 ? held : int64_t(std::time(nullptr))) + m_ClockOffset.load();
+    return (held != 0 ? held : int64_t(std::time(nullptr))) + m_SystemShift.load() + m_ClockOffset.load();
 }
 
 void GameServer::HoldClock() { m_HeldAt.store(int64_t(std::time(nullptr))); }
+
+int64_t GameServer::Lived() const
+{
+    const int64_t startedSteady = m_StartedSteadyMs.load();
+    if (startedSteady == 0)
+        return Now();
+    const int64_t steady =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const int64_t counted = (m_StartedAtMs.load() + steady - startedSteady) / 1000 + m_ClockOffset.load();
+    return std::min(Now(), counted);
+}
 
 // The block the game's port setting lays out from the same base.
 void ServerOptions::BasePorts(int base)
@@ -261,6 +273,13 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
     m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
+    m_StartedAtMs.store(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() +
+        m_SystemShift.load() * 1000);
+    m_StartedSteadyMs.store(std::max<int64_t>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count()));
     m_Shares.Reset(options.storeShare, options.storeBurstMicroseconds);
     std::vector<Job> left;
     m_Queue.Reopen(left);
@@ -970,7 +989,7 @@ void GameServer::ForgetOldRequests()
 {
     // A name whose time has left the window can no longer be taken: a
     // frame of that time is refused by its time alone.
-    const int64_t now = Now();
+    const int64_t now = Lived();
     if (now - m_LastForgetting < kForgetEverySeconds && now >= m_LastForgetting)
         return;
     m_LastForgetting = now;
@@ -1017,7 +1036,7 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
                 why = "an account over its share of the server's time";
             }
             else
-                switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
+                switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds, Lived()))
                 {
                     case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
                     case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;

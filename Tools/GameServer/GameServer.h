@@ -179,6 +179,15 @@ public:
     int64_t Now() const;
     void AdvanceClock(int64_t seconds) { m_ClockOffset.fetch_add(seconds); }
     void HoldClock();
+    // The system clock set ahead (back, when negative) while no time
+    // passes, as an operator mending its setting does.
+    void ShiftSystemClock(int64_t seconds) { m_SystemShift.fetch_add(seconds); }
+    // The server's clock no further than the time counted since the start
+    // (the steady clock's): a system clock set ahead does not move it on.
+    // What leaves the window is forgotten by this clock, so that a request
+    // taken before the clock was set ahead and back is still known when
+    // its time is within the window again.
+    int64_t Lived() const;
 
     // The reply bytes for a request text (its end character dropped) that
     // arrived on a port of the service from the peer address; empty when
@@ -352,6 +361,11 @@ private:
     static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     std::atomic<int64_t> m_HeldAt{0};  // the held clock's reading, 0 while it runs
+    std::atomic<int64_t> m_SystemShift{0};
+    // The clock's reading at the start, and the steady clock's then, in
+    // milliseconds (Lived).
+    std::atomic<int64_t> m_StartedAtMs{0};
+    std::atomic<int64_t> m_StartedSteadyMs{0};
     // The workers' turns at the store, in the order they come to it (a
     // ticket each): the store's lock lets whoever asks last take it first,
     // which could leave one worker waiting behind every other's requests

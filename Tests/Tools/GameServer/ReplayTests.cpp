@@ -1,7 +1,8 @@
 // Requests taken once against a replaying client: a flood of frames timed
 // ahead from a few addresses, a captured purchase sent again scrambled
 // anew or with its ignored fields changed, and a frame sent again after
-// the server was killed in the middle of its run.
+// the server was killed in the middle of its run or after its clock was
+// set ahead and back.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,5 +181,31 @@ TEST_F(ReplayTest, AFrameTakenBeforeTheServerWasKilledIsRefusedAfterIt)
               "");
     EXPECT_EQ(Coins(player.id), 10);
 }
+}
+// The system clock set ahead and then back, as an operator mends a wrong
+// setting: what was taken before stays taken, and what time has really
+// left behind is still forgotten.
+TEST_F(ReplayTest, AFrameTakenBeforeTheClockWasSetAheadAndBackIsRefusedAfterIt)
+{
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 30 WHERE id = ?", player.id);
+    const std::string bought = Purchase(player.id, "BeforeTheChange", server.Now());
+    ASSERT_EQ(Ask(Service::BuyHorse, bought).status, "");
+    const int64_t ahead = 2 * 3600;
+    server.ShiftSystemClock(ahead);
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "WhileAhead", server.Now()))
+                  .status,
+              "");
+    EXPECT_EQ(Coins(player.id), 10);
+    server.ShiftSystemClock(-ahead);
+    EXPECT_FALSE(Ask(Service::BuyHorse, bought).answered);
+    EXPECT_EQ(Coins(player.id), 10);
+    EXPECT_EQ(Horses(player.id), 3);
+    // Once the window has truly passed, the names are forgotten as before.
+    server.Store().Run("UPDATE users SET coins = 10 WHERE id = ?", player.id);
+    server.AdvanceClock(ahead + options.clockSkewSeconds + 60);
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "Later", server.Now())).status,
+              "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM taken_requests"), 1);
 }
 }
