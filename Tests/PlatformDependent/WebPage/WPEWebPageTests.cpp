@@ -1,8 +1,8 @@
 // The page engine over the system's web engine: the game server's
 // questions page drawn with its band and heading, a tap on its link
 // loading the rules page and back returning, the red error page for an
-// address nothing answers, for a load that stalls and for a web process
-// that is killed mid-page, the web process ending with its page (also a
+// address nothing answers, for a load that stalls, for a web process
+// that is killed mid-page and for one that stops answering, the web process ending with its page (also a
 // page ended mid-load or mid-kill), and sizes and zooms of no size.
 // Every wait is bounded by the wall clock; the pages come from loopback.
 #include <gtest/gtest.h>
@@ -52,9 +52,10 @@ protected:
     {
         if (request.target.rfind("/stall", 0) == 0)
         {
-            // Answers with the head of a page and never more.
+            // Answers with the head of a page and nothing more for longer
+            // than any test waits (the connection held open).
             write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html><body>");
-            for (int i = 0; i < 200 && !m_StopStalling; ++i)
+            for (int i = 0; i < 1200 && !m_StopStalling; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return;
         }
@@ -241,6 +242,28 @@ TEST_F(WebPageTest, AWebProcessKilledMidPageShowsTheErrorPageAndTheNextLoadWorks
     ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
         << "the killed process left no error page";
     EXPECT_EQ(1, page->State().webProcessEnds);
+    page->Load(m_Server.URL("/pages/1/?mod=rule"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
+}
+
+// A web process that stops answering (stopped under its page, a touch
+// waiting on it) is ended after the page's hang time: the error page
+// shows, and the next load works.
+TEST_F(WebPageTest, AWebProcessThatStopsAnsweringEndsInTheErrorPage)
+{
+    std::unique_ptr<IWebPage> page = MakePage(2.0);
+    page->Load(m_Server.URL("/pages/1/?mod=faq"));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); }));
+    const std::vector<int> processes = RunningWebProcesses();
+    ASSERT_EQ(1u, processes.size());
+    ASSERT_EQ(0, kill(processes.front(), SIGSTOP));
+    page->Touch(0, 10, 10);
+    page->Touch(2, 10, 10);
+    page->Key("down", true);
+    page->Key("down", false);
+    const bool shown = WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }, 25);
+    kill(processes.front(), SIGCONT);
+    ASSERT_TRUE(shown) << "a page that stopped answering never gave up: " << Describe(*page);
     page->Load(m_Server.URL("/pages/1/?mod=rule"));
     EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
 }
