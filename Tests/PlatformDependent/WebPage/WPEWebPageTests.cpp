@@ -101,7 +101,9 @@ protected:
         const WebPageState state = page.State();
         return "the page at '" + state.uri + "'" + (state.loading ? ", loading" : "") +
                (state.showsError ? ", showing the error page" : "") + ", " + std::to_string(RedPixels()) +
-               " red pixels in frame " + std::to_string(m_Frame.serial);
+               " red pixels in frame " + std::to_string(m_Frame.serial) + " of " + std::to_string(m_Frame.width) +
+               " x " + std::to_string(m_Frame.height) + ", " + std::to_string(WhitePixels()) + " white, " +
+               std::to_string(state.webProcessEnds) + " web process ends";
     }
 
     Rgb At(int x, int y) const
@@ -129,6 +131,10 @@ protected:
     int HeadingPixels() const
     {
         return Count(16, 44, 300, 90, [](const Rgb& c) { return c.r < 90 && c.g < 110 && c.b < 150; });
+    }
+    int WhitePixels() const
+    {
+        return Count(0, 0, kWidth, kHeight, [](const Rgb& c) { return c.r > 245 && c.g > 245 && c.b > 245; });
     }
     int RedPixels() const
     {
@@ -328,7 +334,7 @@ TEST_F(WebPageTest, PagesEndedMidLoadOrMidKillLeaveNoProcessAndOddSizesAreTaken)
     EXPECT_TRUE(waitFor(0)) << "a web process outlived its page";
     std::unique_ptr<IWebPage> page = MakePage();
     page->Load(m_Server.URL("/pages/1/?mod=news"));
-    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); }));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); })) << Describe(*page);
 }
 
 TEST(WebPageErrorPage, TheDescriptionCannotMarkUpThePage)
