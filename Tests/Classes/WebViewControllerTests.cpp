@@ -1,7 +1,8 @@
 // The in-app web-page view over a recording page engine, on the headless
 // shell: the view asked for twice in one turn, "Close" tapped twice and
-// the view asked for again in the turn it was closed, and the screen's
-// sizes the view lays itself out for (a pixel, none, not a number).
+// the view asked for again in the turn it was closed, the application
+// going while it shows, and the screen's sizes the view lays itself out
+// for (a pixel, none, not a number).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +145,29 @@ TEST_F(WebViewControllerTest, CloseTappedTwiceEndsTheViewOnceAndTheViewCanBeAske
     DismissWebViewController();
     RunPendingTurnWork();
     EXPECT_EQ(0, LivePages());
+}
+
+// The application goes while the view shows (and just after "Close"):
+// the shown view's page ends at once and its view leaves the window; the
+// closed one's goes with the turn's work the run drops.
+TEST_F(WebViewControllerTest, TheApplicationGoingWhileTheViewShowsEndsItsPage)
+{
+    ShowWebPage("http://127.0.0.1:9/closed", true);
+    DismissWebViewController();
+    ShowWebPage("http://127.0.0.1:9/shown", true);
+    WebViewController* shown = PresentedWebViewController();
+    ASSERT_NE(nullptr, shown);
+    HostView& view = shown->view();
+    ASSERT_EQ(2u, gPages.size());
+    ForgetPresentedWebView();
+    EXPECT_EQ(nullptr, PresentedWebViewController());
+    EXPECT_FALSE(IsWindowSubview(view));
+    EXPECT_FALSE(gPages[1]->alive);
+    EXPECT_TRUE(gPages[0]->alive);
+    ClearPendingTurnWork();
+    EXPECT_EQ(0, LivePages());
+    ForgetPresentedWebView();
+    DismissWebViewController();
 }
 
 // Every screen size lays out a page of at least a pixel, finite, with a
