@@ -78,6 +78,9 @@ protected:
         options.height = kHeight;
         options.zoom = 1;
         options.hangSeconds = hangSeconds;
+        // A new page counts its frames from 1: a frame kept from the page
+        // before would stand for the new page's frame of its serial.
+        m_Frame = WebPageFrame();
         return CreateWPEWebPage(options);
     }
 
