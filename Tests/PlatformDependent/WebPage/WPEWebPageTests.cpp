@@ -2,8 +2,10 @@
 // questions page drawn with its band and heading, a tap on its link
 // loading the rules page and back returning, the red error page for an
 // address nothing answers, for a load that stalls, for a web process
-// that is killed mid-page and for one that stops answering, the web process ending with its page (also a
-// page ended mid-load or mid-kill), and sizes and zooms of no size.
+// that is killed mid-page and for one that stops answering, a page that
+// paints a frame every time it may, the web process ending with its page
+// (also a page ended mid-load or mid-kill), and sizes and zooms of no
+// size.
 // Every wait is bounded by the wall clock; the pages come from loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,6 +59,18 @@ protected:
             write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html><body>");
             for (int i = 0; i < 1200 && !m_StopStalling; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        if (request.target == "/flood")
+        {
+            // Paints a new colour every frame, for ever.
+            const std::string body =
+                "<html><body style='margin:0'><div id='d' style='width:100%;height:100vh'></div><script>"
+                "let n = 0; function f() { n = (n + 1) % 256; "
+                "document.getElementById('d').style.background = 'rgb(' + n + ',0,' + (255 - n) + ')'; "
+                "requestAnimationFrame(f); } requestAnimationFrame(f);</script></body></html>";
+            write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
             return;
         }
         const size_t question = request.target.find('?');
@@ -275,6 +289,38 @@ TEST_F(WebPageTest, AWebProcessThatStopsAnsweringEndsInTheErrorPage)
     ASSERT_TRUE(shown) << "a page that stopped answering never gave up: " << Describe(*page);
     page->Load(m_Server.URL("/pages/1/?mod=rule"));
     EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
+}
+
+// A page that paints a new frame every time it may: its frames reach the
+// main thread as they come, one at a time, each whole; the page ended in
+// the middle of the flood leaves no process, and the next page shows.
+TEST_F(WebPageTest, APageThatFloodsFramesIsTakenFrameByFrameAndEndsInTheMiddle)
+{
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/flood"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint64_t taken = 0, first = 0;
+        while (taken < 30 && std::chrono::steady_clock::now() < end)
+        {
+            if (page->TakeFrame(m_Frame))
+            {
+                ASSERT_EQ(m_Frame.rgba.size(), size_t(m_Frame.width) * size_t(m_Frame.height) * 4);
+                first = first == 0 ? m_Frame.serial : first;
+                ++taken;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(taken, 30u) << Describe(*page);
+        EXPECT_GE(m_Frame.serial, first + 29);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!RunningWebProcesses().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(RunningWebProcesses().empty()) << "the flooding page's web process outlived it";
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=news"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); })) << Describe(*page);
 }
 
 TEST_F(WebPageTest, TheWebProcessStartsWithThePageAndEndsWithIt)
