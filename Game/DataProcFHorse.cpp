@@ -2,6 +2,9 @@
 // horse, the gift list, giving a gift to another member and the horse card
 // code that adds a gift.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/BuyHorseF.h"
 #include "Game/DataProcF.h"
@@ -179,17 +182,27 @@ void DataProcF::Result_getUserGiftHorse(const vx::String& lData)
     if (Is(status, ""))
     {
         SplitFields();
-        // The arrays are sized from the count: a negative one is no gift,
-        // and no more rows are kept than the list can hold.
+        // A negative count is no gift, and no more rows are kept than the
+        // list can hold. A gift whose id or horse is no number, or that the
+        // reply does not carry, gets no row (a row of nothing would be
+        // offered, and taken as gift 0): it stays the server's, listed
+        // again with the next fetch.
         using P = messages::GiftList::Reply;
         using Row = messages::GiftList::Row;
         const int32_t n = int32_t(std::clamp<int64_t>(FieldLong(P::kCount), 0, kMaxGifts));
-        auto ids = vx::New<vx::Array<int64_t>>(n + 1);
-        auto horses = vx::New<vx::Array<int32_t>>(n + 1);
-        for (int32_t r = 1, at = P::kRows; r <= n && at < PubF::gArr->Count(); ++r, at += Row::kFields)
+        std::vector<std::pair<int64_t, int32_t>> gifts;
+        for (int32_t r = 1, at = P::kRows; r <= n; ++r, at += Row::kFields)
+            if (NumbersAt({at + Row::kGift, at + Row::kHorseNo}))
+                gifts.emplace_back(FieldLong(at + Row::kGift), FieldInt(at + Row::kHorseNo));
+        if (int32_t(gifts.size()) < n)
+            LogString("Gift list reply: " + std::to_string(n - int32_t(gifts.size())) + " of " + std::to_string(n) +
+                      " gifts not whole, left out");
+        auto ids = vx::New<vx::Array<int64_t>>(int32_t(gifts.size()) + 1);
+        auto horses = vx::New<vx::Array<int32_t>>(int32_t(gifts.size()) + 1);
+        for (size_t k = 0; k < gifts.size(); ++k)
         {
-            (*ids)[r] = FieldLong(at + Row::kGift);
-            (*horses)[r] = FieldInt(at + Row::kHorseNo);
+            (*ids)[int32_t(k) + 1] = gifts[k].first;
+            (*horses)[int32_t(k) + 1] = gifts[k].second;
         }
         B::gGiftID = ids;
         B::gGiftHHCNo = horses;
@@ -270,6 +283,14 @@ void DataProcF::Result_KeyCodeToHorse(const vx::String& lData)
     {
         SplitFields();
         using P = messages::CardCode::Reply;
+        // The card's gift is a row only with its horse and its id (the
+        // server's ids start at 1); otherwise it stays the server's, and
+        // the next fetch of the list shows it.
+        if (!NumbersAt({P::kHorseNo, P::kGift}) || FieldLong(P::kGift) < 1)
+        {
+            RefuseReply(messages::CardCode::kCode, "(a card's gift without its horse or its id)");
+            return;
+        }
         const int64_t gift = FieldLong(P::kGift);
         LogString("lHHCID=" + std::to_string(gift));
         // A list never fetched counts as one of no rows.

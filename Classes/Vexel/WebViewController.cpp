@@ -33,6 +33,14 @@ constexpr float kButtonAspect[WebViewController::kControlCount] = {1.85f, 1.85f,
 
 // Pages are laid out for the phone the game is made for: 320 points high.
 constexpr float kDevicePointsHigh = 320.0f;
+
+// A screen's side as the view lays itself out for it: a pixel at least,
+// and no more than a page's picture can be, whatever the host reported.
+float ScreenSide(float side)
+{
+    constexpr float kLargest = 16384.0f;
+    return std::isfinite(side) ? std::clamp(side, 1.0f, kLargest) : 1.0f;
+}
 }  // namespace
 
 // ---- Layout ---------------------------------------------------------------------------
@@ -40,8 +48,8 @@ constexpr float kDevicePointsHigh = 320.0f;
 WebViewController::Layout WebViewController::LayoutFor(float width, float height, bool showControls)
 {
     Layout layout;
-    width = std::max(width, 1.0f);
-    height = std::max(height, 1.0f);
+    width = ScreenSide(width);
+    height = ScreenSide(height);
     // The bar is a tenth of the screen's height, the page the rest.
     const float bar = std::round(std::max(height * 0.1f, 24.0f));
     layout.page = {0, 0, width, std::max(height - bar, 1.0f)};
@@ -81,7 +89,7 @@ WebViewController::~WebViewController()
 
 bool WebViewController::init(float screenWidth, float screenHeight, float pixelsPerPoint, bool showControls)
 {
-    m_PixelsPerPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
+    m_PixelsPerPoint = pixelsPerPoint > 0 && std::isfinite(pixelsPerPoint) ? pixelsPerPoint : 1.0f;
     m_ShowControls = showControls;
     const WebPageOptions options = LayOut(screenWidth, screenHeight);
     m_View.SetMultipleTouchEnabled(false);
@@ -102,13 +110,15 @@ bool WebViewController::init(float screenWidth, float screenHeight, float pixels
 
 WebPageOptions WebViewController::LayOut(float screenWidth, float screenHeight)
 {
+    screenWidth = ScreenSide(screenWidth);
+    screenHeight = ScreenSide(screenHeight);
     m_Layout = LayoutFor(screenWidth * m_PixelsPerPoint, screenHeight * m_PixelsPerPoint, m_ShowControls);
     m_closeButton = m_Layout.controls[kClose];
     m_View.SetFrame(0, 0, screenWidth, screenHeight);
     WebPageOptions options;
     options.width = int(m_Layout.page.width);
     options.height = int(m_Layout.page.height);
-    options.zoom = (screenHeight * m_PixelsPerPoint) / kDevicePointsHigh;
+    options.zoom = ScreenSide(screenHeight * m_PixelsPerPoint) / kDevicePointsHigh;
     return options;
 }
 

@@ -236,13 +236,20 @@ public:
         g_signal_connect(m_View, "notify::is-web-process-responsive", G_CALLBACK(&Page::Progressed), this);
         g_signal_connect(webkit_web_view_get_back_forward_list(m_View), "changed", G_CALLBACK(&Page::HistoryChanged),
                          this);
-        m_Watchdog = g_timeout_add(250, &Page::Watch, this);
+        // On the engine thread's own loop: a source of the process's
+        // default context would run only if someone ran that one.
+        m_Watchdog = g_timeout_source_new(250);
+        g_source_set_callback(m_Watchdog, &Page::Watch, this, nullptr);
+        g_source_attach(m_Watchdog, g_main_context_get_thread_default());
     }
 
     ~Page()
     {
-        if (m_Watchdog != 0)
-            g_source_remove(m_Watchdog);
+        if (m_Watchdog != nullptr)
+        {
+            g_source_destroy(m_Watchdog);
+            g_source_unref(m_Watchdog);
+        }
         if (m_View != nullptr)
         {
             g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_View), this);
@@ -460,7 +467,7 @@ private:
     wpe_view_backend* m_Backend = nullptr;
     WebKitWebContext* m_Context = nullptr;
     WebKitWebView* m_View = nullptr;
-    guint m_Watchdog = 0;
+    GSource* m_Watchdog = nullptr;
     double m_LastProgress = Seconds();
     double m_LastAnswer = Seconds();
     bool m_ErrorPending = false;

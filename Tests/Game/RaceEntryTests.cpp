@@ -90,6 +90,27 @@ TEST_F(RaceEntryTest, TheAcceptedEntryRunsTheChosenRaceByItsOwnClassNotTheLastRa
         EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), local ? "" : "R11") << c.what;
     }
 }
+// The race card's BACK, pressed twice (or after the race was started):
+// the entry fee comes back once, and the horse is no longer racing.
+TEST_F(RaceEntryTest, AnEntryGivenUpTwiceGetsItsFeeBackOnce)
+{
+    RaceListF::gRaceNoListValue = 5;
+    RunV::gRaceListSelectJockeyAI = 1;
+    H::getUserCredits();
+    const int64_t before = H::gCredits;
+    RaceListF::ConfirmCheckData();
+    H::getUserCredits();
+    const int64_t fee = TableNumber(5, 9);
+    ASSERT_GT(fee, 0);
+    EXPECT_EQ(H::gCredits, before - fee);
+    EXPECT_EQ((*H::gHORisRacing)[1], 1);
+    RaceListF::WithdrawEntry();
+    RaceListF::WithdrawEntry();
+    H::getUserCredits();
+    EXPECT_EQ(H::gCredits, before);
+    EXPECT_EQ((*H::gHORisRacing)[1], 0);
+}
+
 // The entry conditions the race list holds a horse to: the distance
 // first, then the race's conditions in their stored order, the first one
 // failed deciding the reason; a condition passed leaves the next to

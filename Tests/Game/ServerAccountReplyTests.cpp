@@ -248,8 +248,9 @@ TEST_F(AccountReplyTest, TheGiftListIsSizedByItsCount)
     const Case cases[] = {
         {{"0"}, {}},
         {{"2", "1", "11", "2", "22", "3", "33"}, {11, 22}},
-        {{"3", "1", "11", "2", "22"}, {11, 22, 0}},
-        {{"2", "1", "11", "2"}, {11, 0}},
+        // Gifts the reply does not carry whole get no row.
+        {{"3", "1", "11", "2", "22"}, {11, 22}},
+        {{"2", "1", "11", "2"}, {11}},
         {{"2.9", "1", "11", "2", "22"}, {11, 22}},
         {{"-3", "1", "11"}, {}},
         {{"nine"}, {}},
@@ -264,7 +265,10 @@ TEST_F(AccountReplyTest, TheGiftListIsSizedByItsCount)
         EXPECT_FALSE(B::gGiftRefreshTime.ToUTF8().empty());
     }
     // A count beyond what a list holds is read as the most it holds.
-    D::Result_getUserGiftHorse(Body("", {"100000000"}));
+    std::vector<std::string> many = {"100000000"};
+    for (int32_t k = 1; k <= D::kMaxGifts + 5; ++k)
+        many.insert(many.end(), {std::to_string(k), "7"});
+    D::Result_getUserGiftHorse(Body("", many));
     EXPECT_EQ(B::gGiftID->Length(), D::kMaxGifts + 1);
 
     Gifts({5}, 1);
@@ -328,7 +332,6 @@ TEST_F(AccountReplyTest, ACardCodeAppendsItsGift)
         {3, {"a", "b", "404", "9"}, {1, 2, 3, 404}},
         {-1, {"a", "b", "404", "9"}, {404}},
         {0, {"a", "b", "404", "9"}, {404}},
-        {0, {"a"}, {0}},
     };
     for (const Case& c : cases)
     {
@@ -346,6 +349,11 @@ TEST_F(AccountReplyTest, ACardCodeAppendsItsGift)
         EXPECT_EQ(B::gSelectGift, 1);
         EXPECT_EQ(B::gGiftStart, 1);
     }
+    // A reply without its gift whole adds no row of nothing.
+    Gifts({}, 1);
+    D::Result_KeyCodeToHorse(Body("", {"a"}));
+    EXPECT_EQ(GiftHorses(), (std::vector<int32_t>{}));
+    EXPECT_EQ(Shown(), kDisconnect);
     EXPECT_EQ(B::gKeyCodeToHorse, 0);
     for (const auto& [code, shown] : std::vector<std::pair<std::string, std::string>>{
              {"2", "Horse card no. not found"}, {"3", "Horse card no. have been used"}, {"9", ""}})

@@ -356,4 +356,28 @@ TEST_F(StoreRecoveryTest, ASecondReadingOfTheSettingsInOneProcessKeepsTheFileSto
     EXPECT_TRUE(enginePrefs.entries.empty());
 }
 
+// A damaged horse among good ones, then the game played on (a save of
+// every record, a horse bought into the stable) and started again: the
+// good horses stay as they were through both starts, the damaged record
+// stays kept, and the new horse is there.
+TEST_F(StoreRecoveryTest, ADamagedHorseAmongGoodOnesStaysLostAloneThroughSavesAndARestart)
+{
+    const auto before = SaveFullStable(8000, 640);
+    const std::u16string damaged = Damage((*H::gSaveHorseKey)[17], WithBodyChanged, false);
+    StartAndLogIn();
+    ExpectStable(before, 640, {17}, "first start");
+    // Played on: every record saved again.
+    for (int n = 1; n <= H::gUserNoofHorse; ++n)
+        H::SaveHorseInfo(n);
+    H::SaveUserInfo();
+    H::ReEncodeData();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    H::DataSave();
+    StartAndLogIn();
+    ExpectStable(before, 640, {17}, "second start");
+    EXPECT_TRUE(StoreHoldsValue(damaged));
+    StartAndLogIn();
+    ExpectStable(before, 640, {17}, "third start");
 }
+}  // namespace

@@ -60,6 +60,11 @@ constexpr Message Of(const char* sendCode, unsigned services, Reply (Handlers::*
     return {sendCode, services, M::Request::kFields, M::Request::kCheck, accountAt, handle};
 }
 
+// The share of an address's requests that did not prove the accounts they
+// name, kept beside the accounts' under a name no field can hold (a field
+// never holds the separator).
+const std::string kAddressShare = std::string(1, kSep) + "address ";
+
 const Message kMessages[] = {
     // The log-in acts for the account of its member id.
     {msg::LogIn::kCode, Bit(Service::Login) | Bit(Service::Other), msg::LogIn::Request::kFields,
@@ -143,10 +148,22 @@ GameServer::~GameServer() { Stop(); }
 int64_t GameServer::Now() const
 {
     const int64_t held = m_HeldAt.load();
-    return (held != 0 ? held : int64_t(std::time(nullptr))) + m_ClockOffset.load();
+    return (held != 0 ? held : int64_t(std::time(nullptr))) + m_SystemShift.load() + m_ClockOffset.load();
 }
 
 void GameServer::HoldClock() { m_HeldAt.store(int64_t(std::time(nullptr))); }
+
+int64_t GameServer::Lived() const
+{
+    const int64_t startedSteady = m_StartedSteadyMs.load();
+    if (startedSteady == 0)
+        return Now();
+    const int64_t steady =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const int64_t counted = (m_StartedAtMs.load() + steady - startedSteady) / 1000 + m_ClockOffset.load();
+    return std::min(Now(), counted);
+}
 
 // The block the game's port setting lays out from the same base.
 void ServerOptions::BasePorts(int base)
@@ -256,6 +273,13 @@ bool GameServer::Start(const ServerOptions& options, std::string& error)
     m_Handlers = new Handlers(*this);
     m_Replays.Clear();
     m_Replays.SetRoom(options.replayMemory, options.replayMemoryPerAddress);
+    m_StartedAtMs.store(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() +
+        m_SystemShift.load() * 1000);
+    m_StartedSteadyMs.store(std::max<int64_t>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count()));
     m_Shares.Reset(options.storeShare, options.storeBurstMicroseconds);
     std::vector<Job> left;
     m_Queue.Reopen(left);
@@ -965,7 +989,7 @@ void GameServer::ForgetOldRequests()
 {
     // A name whose time has left the window can no longer be taken: a
     // frame of that time is refused by its time alone.
-    const int64_t now = Now();
+    const int64_t now = Lived();
     if (now - m_LastForgetting < kForgetEverySeconds && now >= m_LastForgetting)
         return;
     m_LastForgetting = now;
@@ -998,16 +1022,21 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             // address it came from while its time is within the window,
             // and kept in the store with its effect (AnswerOnce).
             // An account over its share of the store is refused before it
-            // is remembered, so that it may send the request again later.
+            // is remembered, so that it may send the request again later;
+            // so is an address over the share of the requests it sent in
+            // accounts' names without proving them (a stranger who names a
+            // player's public id spends its own share, not the player's).
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
             const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
-            if (!account.empty() && m_Shares.Over(account, MonotonicMicroseconds()))
+            const std::string address = kAddressShare + peer;
+            if (!account.empty() && (m_Shares.Over(account, MonotonicMicroseconds()) ||
+                                     m_Shares.Over(address, MonotonicMicroseconds())))
             {
                 m_OverShare.fetch_add(1);
                 why = "an account over its share of the server's time";
             }
             else
-                switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds))
+                switch (m_Replays.Take(identity, peer, requestTime, Now(), m_Options.clockSkewSeconds, Lived()))
                 {
                     case ReplayGuard::Verdict::OutOfWindow: why = "a request time far from the server's clock"; break;
                     case ReplayGuard::Verdict::Repeated: why = "a request taken before"; break;
@@ -1016,7 +1045,7 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
                         int64_t held = 0;
                         reply = AnswerOnce(*message, request, identity, requestTime, why, held);
                         if (!account.empty())
-                            m_Shares.Charge(account, held, MonotonicMicroseconds());
+                            m_Shares.Charge(request.proven ? account : address, held, MonotonicMicroseconds());
                         break;
                     }
                 }

@@ -104,7 +104,9 @@ struct ServerOptions
     size_t queueBytes = 16u << 20;
     size_t queueBytesPerAddress = 2u << 20;
     // An account's share of the store's time, and the burst of it (in
-    // microseconds) it may take at once (StoreShares). The time a request
+    // microseconds) it may take at once (StoreShares); an address has the
+    // same for the requests it sent that did not prove the accounts they
+    // name (Request::proven). The time a request
     // holds the store takes in its commit's wait for the disk, which a busy
     // machine can make long: a player's burst of requests stays far within
     // ten seconds of it, a flood does not.
@@ -177,6 +179,15 @@ public:
     int64_t Now() const;
     void AdvanceClock(int64_t seconds) { m_ClockOffset.fetch_add(seconds); }
     void HoldClock();
+    // The system clock set ahead (back, when negative) while no time
+    // passes, as an operator mending its setting does.
+    void ShiftSystemClock(int64_t seconds) { m_SystemShift.fetch_add(seconds); }
+    // The server's clock no further than the time counted since the start
+    // (the steady clock's): a system clock set ahead does not move it on.
+    // What leaves the window is forgotten by this clock, so that a request
+    // taken before the clock was set ahead and back is still known when
+    // its time is within the window again.
+    int64_t Lived() const;
 
     // The reply bytes for a request text (its end character dropped) that
     // arrived on a port of the service from the peer address; empty when
@@ -350,6 +361,11 @@ private:
     static constexpr int64_t kForgetEverySeconds = 60;
     std::atomic<int64_t> m_ClockOffset{0};
     std::atomic<int64_t> m_HeldAt{0};  // the held clock's reading, 0 while it runs
+    std::atomic<int64_t> m_SystemShift{0};
+    // The clock's reading at the start, and the steady clock's then, in
+    // milliseconds (Lived).
+    std::atomic<int64_t> m_StartedAtMs{0};
+    std::atomic<int64_t> m_StartedSteadyMs{0};
     // The workers' turns at the store, in the order they come to it (a
     // ticket each): the store's lock lets whoever asks last take it first,
     // which could leave one worker waiting behind every other's requests

@@ -158,6 +158,9 @@ std::optional<Account> Handlers::Authorise(const Request& request, int userAt, i
         refusal = Reply::Error("1");
         return std::nullopt;
     }
+    // A device named and matched, or the log-in address matched; an open
+    // message naming no device proves nothing but the public user id.
+    request.proven = deviceAt > 0 || binding == Binding::Session;
     return account;
 }
 
@@ -244,6 +247,7 @@ Reply Handlers::Login(const Request& request)
     }
     if (!account || !VerifyPassword(request.At(Q::kPassword), stored))
         return Reply::Error("1");
+    request.proven = true;
     if (account->blocked)
         return Reply::Error("B");
     std::lock_guard lock(Store().Lock());

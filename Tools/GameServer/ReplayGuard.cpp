@@ -74,13 +74,15 @@ void ReplayGuard::ForgetOldestOf(const std::string& address)
 }
 
 ReplayGuard::Verdict ReplayGuard::Take(const std::string& identity, const std::string& address, int64_t time,
-                                       int64_t now, int64_t window)
+                                       int64_t now, int64_t window, int64_t lived)
 {
     if (time < now - window || time > now + window)
         return Verdict::OutOfWindow;
     std::lock_guard<std::mutex> lock(m_Lock);
-    // What lies before the window can no longer be taken: forget it.
-    while (!m_ByTime.empty() && m_ByTime.begin()->first < now - window)
+    // What lies before the window can no longer be taken: forget it (by
+    // the time lived, so that a clock set back finds it still known).
+    const int64_t forgetBefore = std::min(now, lived) - window;
+    while (!m_ByTime.empty() && m_ByTime.begin()->first < forgetBefore)
     {
         const auto held = m_Seen.find(m_ByTime.begin()->second);
         if (held == m_Seen.end())

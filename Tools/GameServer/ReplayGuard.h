@@ -49,8 +49,15 @@ public:
 
     // Whether the request of the identity, sent from the address with its
     // time (seconds since 1970), is taken at now; window is the skew
-    // allowed either way.
-    Verdict Take(const std::string& identity, const std::string& address, int64_t time, int64_t now, int64_t window);
+    // allowed either way. The names that lie before the window of lived
+    // (a clock that time has truly reached, not later than now) are
+    // forgotten.
+    Verdict Take(const std::string& identity, const std::string& address, int64_t time, int64_t now, int64_t window,
+                 int64_t lived);
+    Verdict Take(const std::string& identity, const std::string& address, int64_t time, int64_t now, int64_t window)
+    {
+        return Take(identity, address, time, now, window, now);
+    }
     // Forgets everything (a new run).
     void Clear();
     size_t Remembered();

@@ -38,6 +38,11 @@ struct Request
     std::string time;
     // The address it came from (its text form).
     std::string peer;
+    // Set by its handler once the request proved that it comes from the
+    // account it names (the account's device, its log-in address or its
+    // password). User ids are public: the store's time a request takes is
+    // its account's only then, and its address's otherwise.
+    mutable bool proven = false;
 
     // Payload position p; the empty text beyond the payload.
     const std::string& At(int p) const;

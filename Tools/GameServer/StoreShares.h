@@ -5,7 +5,9 @@
 // that is paid back at a fraction of real time; while an account's debt is
 // above the burst it may run up, its requests are refused before they
 // reach the store. A player sends a request now and then and never comes
-// near the bound; a script that floods is held to its fraction.
+// near the bound; a script that floods is held to its fraction. (The server
+// charges a request that did not prove the account it names to its address
+// instead, under a name of its own: account ids are public.)
 #pragma once
 
 #include <cstddef>

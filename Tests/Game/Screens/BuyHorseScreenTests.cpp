@@ -13,6 +13,7 @@
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
 #include "Game/GameEngine.h"
+#include "Game/HorseInfoF.h"
 #include "Game/LogoScrF.h"
 #include "Game/MsgBoxF.h"
 #include "Game/PubF.h"
@@ -197,6 +198,121 @@ TEST_F(BuyHorseScreenTest, AGiftListWithoutGiftsOffersNoneToTake)
     // The question follows the gift horse's name, in parentheses.
     const vx::String name = ScreenKit::TableText(ComHorseF::getHorseValue(601, PubF::gHorseArrID));
     EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), (vx::String("(") + name + ")" + TxtF::MSG_BuyHorseFromGift).ToUTF8());
+}
+
+// A gift list whose reply has a damaged gift among good ones, or fewer
+// gifts than its count: the good gifts are listed, in their order, and no
+// row stands for a gift the reply did not carry whole.
+TEST_F(BuyHorseScreenTest, AGiftListKeepsItsWholeGiftsAndLeavesOutDamagedOnes)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> fields;
+        std::vector<std::pair<int64_t, int32_t>> rows;
+    } cases[] = {
+        {"a gift id that is no number", {"3", "11", "601", "zz", "602", "13", "603"}, {{11, 601}, {13, 603}}},
+        {"a horse that is no number", {"3", "11", "601", "12", "", "13", "603"}, {{11, 601}, {13, 603}}},
+        {"a number past any", {"2", "1e999", "601", "13", "603"}, {{13, 603}}},
+        {"fewer gifts than the count", {"3", "11", "601"}, {{11, 601}}},
+        {"whole", {"2", "11", "601", "12", "602"}, {{11, 601}, {12, 602}}},
+    };
+    for (const auto& c : cases)
+    {
+        Answered("", c.fields);
+        ASSERT_EQ(B::gGiftID->Length(), int32_t(c.rows.size()) + 1) << c.name;
+        ASSERT_EQ(B::gGiftHHCNo->Length(), int32_t(c.rows.size()) + 1) << c.name;
+        for (size_t r = 0; r < c.rows.size(); ++r)
+        {
+            EXPECT_EQ((*B::gGiftID)[int32_t(r) + 1], c.rows[r].first) << c.name << ", row " << r + 1;
+            EXPECT_EQ((*B::gGiftHHCNo)[int32_t(r) + 1], c.rows[r].second) << c.name << ", row " << r + 1;
+        }
+    }
+}
+
+// A card code's reply that does not carry its gift whole (a gift or horse
+// number that is none, a reply cut short): the list stays as it was and
+// the player is told the exchange failed; a whole one adds its gift.
+TEST_F(BuyHorseScreenTest, ACardCodesReplyWithoutItsGiftWholeAddsNoRow)
+{
+    Answered("", {"1", "11", "601"});
+    const std::vector<std::vector<std::string>> damaged = {
+        {"", "", "x", "77"}, {"", "", "602", "x"}, {"", "", "602"}, {"", ""}, {"", "", "602", "0"}, {"", "", "602", "-5"}};
+    for (const std::vector<std::string>& fields : damaged)
+    {
+        const vx::Ref<vx::Array<int64_t>> before = B::gGiftID;
+        MsgBoxF::gMessageMode = 0;
+        std::string text = std::string(1, '\x1F');
+        for (const std::string& field : fields)
+            text += field + '\x1F';
+        DataProcF::Result_KeyCodeToHorse(vx::String(text));
+        EXPECT_EQ(B::gGiftID, before) << fields.size() << " fields";
+        EXPECT_EQ(B::gGiftID->Length(), 2);
+        EXPECT_EQ(MsgBoxF::gMessageMode, 1);
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_Disconnect.ToUTF8());
+    }
+    MsgBoxF::gMessageMode = 0;
+    DataProcF::Result_KeyCodeToHorse(vx::String(std::string("\x1F\x1F\x1F" "602\x1F" "77\x1F")));
+    ASSERT_EQ(B::gGiftID->Length(), 3);
+    EXPECT_EQ((*B::gGiftID)[2], 77);
+    EXPECT_EQ((*B::gGiftHHCNo)[2], 602);
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0);
+}
+
+// A stable of 50 horses takes no gift, from the gift list or from a
+// card's panel: the player is told there is no room and nothing is asked
+// of the server (the gift would leave the server for no slot); with room
+// for one more both ask about the gift.
+TEST_F(BuyHorseScreenTest, AStableOfFiftyTakesNoGiftFromTheListOrACard)
+{
+    const int32_t kept = HorseInfoF::gUserNoofHorse;
+    for (const int32_t horses : {50, 49})
+    {
+        B::ClassInit();
+        MsgBoxF::gMessageMode = 0;
+        screen = vx::New<B>();
+        screen->Start();
+        HorseInfoF::gUserNoofHorse = horses;
+        Tap(screen->ButGiftPage);
+        ASSERT_TRUE(Asked()) << horses;
+        Answered("", {"1", "11", "601"});
+        Tap(screen->ButHorseFromGift);
+        ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the list's TAKE";
+        if (horses == 50)
+            EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // Answered no.
+        MsgBoxF::gMessageResult = 0;
+        MsgBoxF::gMessageMode = 0;
+        Frame(16);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // The card's panel: its code sent, its gift back as the list's row.
+        Tap(screen->ButBack);
+        Tap(screen->ButCard);
+        ASSERT_EQ(B::gKeyCodeToHorse, 1) << horses;
+        B::gInputKeyCode = "A1B2";
+        Tap(screen->ButSend);
+        ASSERT_TRUE(DataProcF::gShowConnectBar) << horses;
+        ASSERT_EQ(DataProcF::gConnectType.ToUTF8(), "B03") << horses;
+        DataProcF::Result_KeyCodeToHorse(vx::String(std::string("\x1F\x1F\x1F" "602\x1F" "77\x1F")));
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        Frame(16);
+        ASSERT_EQ(screen->lCardGift, 2) << horses;
+        Tap(screen->ButSend);
+        ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the card's TAKE";
+        if (horses == 50)
+            EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        else
+            EXPECT_EQ(B::gSelectGift, 2);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+        // Answered no.
+        MsgBoxF::gMessageResult = 0;
+        MsgBoxF::gMessageMode = 0;
+        Frame(16);
+        EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
+    }
+    HorseInfoF::gUserNoofHorse = kept;
 }
 
 TEST_F(BuyHorseScreenTest, EnteredAgainTheScreenOpensOnTheBuyPageNotOnTheLastPurchase)

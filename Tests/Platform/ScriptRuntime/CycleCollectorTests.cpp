@@ -732,6 +732,69 @@ TEST_F(CycleCollectorFixture, ALaterSmallerRunSeesOnlyItsOwnObjects)
     EXPECT_EQ(0u, Extra());
 }
 
+// Objects at the managed heap's largest block and just past it, each with
+// an unregistered member at its very end and a registered one at its
+// start. Inside the heap both are seen and the cycle through the last
+// word of the block goes; past it (the global heap's block) only the
+// registered member is seen: a cycle through it goes, one through the
+// unregistered member stays, as what the runtime cannot see must.
+template <size_t kBytes>
+struct Sized : vx::ScriptObject
+{
+    vx::Ref<vx::ScriptObject> registered;
+    char filler[kBytes - sizeof(vx::ScriptObject) - 2 * sizeof(vx::Ref<vx::ScriptObject>)] = {};
+    vx::Ref<vx::ScriptObject> hidden;
+
+    static const vx::ScriptClass& StaticScriptClass()
+    {
+        static const vx::ScriptClass klass = [] {
+            vx::ScriptClass made;
+            made.name = "Sized";
+            made.parent = &vx::ScriptObject::StaticScriptClass();
+            made.instanceSize = sizeof(Sized);
+            vx::FieldInfo& field = made.fields.emplace_back();
+            field.name = "registered";
+            field.type = vx::TypeOf<vx::Ref<vx::ScriptObject>>();
+            field.address = [](void* self) -> void* {
+                return &static_cast<Sized*>(static_cast<vx::ScriptObject*>(self))->registered;
+            };
+            return made;
+        }();
+        return klass;
+    }
+    const vx::ScriptClass& GetScriptClass() const override { return StaticScriptClass(); }
+    ~Sized() override { ++gDestroyed; }
+};
+
+TEST_F(CycleCollectorFixture, ObjectsAtTheLargestBlockAndPastItAreSeenAsFarAsTheirMemoryIs)
+{
+    using AtLimit = Sized<size_t(1) << 20>;
+    using PastLimit = Sized<(size_t(1) << 20) + 16>;
+    static_assert(sizeof(AtLimit) == size_t(1) << 20 && sizeof(PastLimit) == (size_t(1) << 20) + 16);
+    {
+        vx::Ref<AtLimit> throughHidden = vx::New<AtLimit>();
+        throughHidden->hidden = throughHidden;
+        vx::Ref<AtLimit> throughRegistered = vx::New<AtLimit>();
+        throughRegistered->registered = throughRegistered;
+        vx::Ref<PastLimit> pastThroughRegistered = vx::New<PastLimit>();
+        pastThroughRegistered->registered = pastThroughRegistered;
+    }
+    vx::Ref<PastLimit> pastThroughHidden = vx::New<PastLimit>();
+    pastThroughHidden->hidden = pastThroughHidden;
+    PastLimit* unseen = pastThroughHidden.Get();
+    pastThroughHidden = nullptr;
+    const vx::CycleCollection result = vx::CollectCycles();
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(3u, result.freed);
+    EXPECT_EQ(3, gDestroyed);
+    EXPECT_EQ(1u, Extra());
+    // The test lets the one the runtime could not see go itself.
+    vx::Ref<vx::ScriptObject> cut = std::move(unseen->hidden);
+    cut = nullptr;
+    EXPECT_EQ(4, gDestroyed);
+    EXPECT_EQ(0u, Extra());
+}
+
 TEST_F(CycleCollectorFixture, ObjectsMadeAndDroppedOnSeveralThreadsKeepTheListWhole)
 {
     // Loading threads make and drop script objects beside the main thread;

@@ -1,13 +1,17 @@
 // The page engine over the system's web engine: the game server's
 // questions page drawn with its band and heading, a tap on its link
 // loading the rules page and back returning, the red error page for an
-// address nothing answers, for a load that stalls and for a web process
-// that is killed mid-page, and the web process ending with its page.
+// address nothing answers, for a load that stalls, for a web process
+// that is killed mid-page and for one that stops answering, a page that
+// paints a frame every time it may, the web process ending with its page
+// (also a page ended mid-load or mid-kill), and sizes and zooms of no
+// size.
 // Every wait is bounded by the wall clock; the pages come from loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,10 +54,23 @@ protected:
     {
         if (request.target.rfind("/stall", 0) == 0)
         {
-            // Answers with the head of a page and never more.
+            // Answers with the head of a page and nothing more for longer
+            // than any test waits (the connection held open).
             write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<html><body>");
-            for (int i = 0; i < 200 && !m_StopStalling; ++i)
+            for (int i = 0; i < 1200 && !m_StopStalling; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        if (request.target == "/flood")
+        {
+            // Paints a new colour every frame, for ever.
+            const std::string body =
+                "<html><body style='margin:0'><div id='d' style='width:100%;height:100vh'></div><script>"
+                "let n = 0; function f() { n = (n + 1) % 256; "
+                "document.getElementById('d').style.background = 'rgb(' + n + ',0,' + (255 - n) + ')'; "
+                "requestAnimationFrame(f); } requestAnimationFrame(f);</script></body></html>";
+            write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
             return;
         }
         const size_t question = request.target.find('?');
@@ -75,6 +92,9 @@ protected:
         options.height = kHeight;
         options.zoom = 1;
         options.hangSeconds = hangSeconds;
+        // A new page counts its frames from 1: a frame kept from the page
+        // before would stand for the new page's frame of its serial.
+        m_Frame = WebPageFrame();
         return CreateWPEWebPage(options);
     }
 
@@ -98,7 +118,9 @@ protected:
         const WebPageState state = page.State();
         return "the page at '" + state.uri + "'" + (state.loading ? ", loading" : "") +
                (state.showsError ? ", showing the error page" : "") + ", " + std::to_string(RedPixels()) +
-               " red pixels in frame " + std::to_string(m_Frame.serial);
+               " red pixels in frame " + std::to_string(m_Frame.serial) + " of " + std::to_string(m_Frame.width) +
+               " x " + std::to_string(m_Frame.height) + ", " + std::to_string(WhitePixels()) + " white, " +
+               std::to_string(state.webProcessEnds) + " web process ends";
     }
 
     Rgb At(int x, int y) const
@@ -126,6 +148,10 @@ protected:
     int HeadingPixels() const
     {
         return Count(16, 44, 300, 90, [](const Rgb& c) { return c.r < 90 && c.g < 110 && c.b < 150; });
+    }
+    int WhitePixels() const
+    {
+        return Count(0, 0, kWidth, kHeight, [](const Rgb& c) { return c.r > 245 && c.g > 245 && c.b > 245; });
     }
     int RedPixels() const
     {
@@ -243,6 +269,60 @@ TEST_F(WebPageTest, AWebProcessKilledMidPageShowsTheErrorPageAndTheNextLoadWorks
     EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
 }
 
+// A web process that stops answering (stopped under its page, a touch
+// waiting on it) is ended after the page's hang time: the error page
+// shows, and the next load works.
+TEST_F(WebPageTest, AWebProcessThatStopsAnsweringEndsInTheErrorPage)
+{
+    std::unique_ptr<IWebPage> page = MakePage(2.0);
+    page->Load(m_Server.URL("/pages/1/?mod=faq"));
+    ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); }));
+    const std::vector<int> processes = RunningWebProcesses();
+    ASSERT_EQ(1u, processes.size());
+    ASSERT_EQ(0, kill(processes.front(), SIGSTOP));
+    page->Touch(0, 10, 10);
+    page->Touch(2, 10, 10);
+    page->Key("down", true);
+    page->Key("down", false);
+    const bool shown = WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }, 25);
+    kill(processes.front(), SIGCONT);
+    ASSERT_TRUE(shown) << "a page that stopped answering never gave up: " << Describe(*page);
+    page->Load(m_Server.URL("/pages/1/?mod=rule"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("rule") && !page->State().showsError; }));
+}
+
+// A page that paints a new frame every time it may: its frames reach the
+// main thread as they come, one at a time, each whole; the page ended in
+// the middle of the flood leaves no process, and the next page shows.
+TEST_F(WebPageTest, APageThatFloodsFramesIsTakenFrameByFrameAndEndsInTheMiddle)
+{
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/flood"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint64_t taken = 0, first = 0;
+        while (taken < 30 && std::chrono::steady_clock::now() < end)
+        {
+            if (page->TakeFrame(m_Frame))
+            {
+                ASSERT_EQ(m_Frame.rgba.size(), size_t(m_Frame.width) * size_t(m_Frame.height) * 4);
+                first = first == 0 ? m_Frame.serial : first;
+                ++taken;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(taken, 30u) << Describe(*page);
+        EXPECT_GE(m_Frame.serial, first + 29);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!RunningWebProcesses().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(RunningWebProcesses().empty()) << "the flooding page's web process outlived it";
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=news"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); })) << Describe(*page);
+}
+
 TEST_F(WebPageTest, TheWebProcessStartsWithThePageAndEndsWithIt)
 {
     const auto waitFor = [](size_t count) {
@@ -259,6 +339,51 @@ TEST_F(WebPageTest, TheWebProcessStartsWithThePageAndEndsWithIt)
         EXPECT_EQ(1u, RunningWebProcesses().size());
     }
     EXPECT_TRUE(waitFor(0)) << "the web process outlived its page";
+}
+
+// Pages ended at once (before the engine made them), while a load stalls
+// and while their web process is being killed, and one resized to a pixel,
+// to nothing and with zooms of no size: no web process outlives its page,
+// the resized one shows its page at its size again, and the engine goes on
+// showing pages.
+TEST_F(WebPageTest, PagesEndedMidLoadOrMidKillLeaveNoProcessAndOddSizesAreTaken)
+{
+    const auto waitFor = [](size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (RunningWebProcesses().size() != count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return RunningWebProcesses().size() == count;
+    };
+    ASSERT_TRUE(waitFor(0));
+    for (int k = 0; k < 5; ++k)
+        MakePage();
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/stall"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    m_StopStalling = true;
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); }));
+        for (int pid : RunningWebProcesses())
+            kill(pid, SIGKILL);
+    }
+    {
+        std::unique_ptr<IWebPage> page = MakePage();
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        page->Resize(1, 1, 1);
+        page->Resize(0, -5, std::nan(""));
+        page->Resize(3, 3, INFINITY);
+        page->Resize(kWidth, kHeight, 1e300);
+        page->Resize(kWidth, kHeight, 1);
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("faq"); })) << Describe(*page);
+    }
+    EXPECT_TRUE(waitFor(0)) << "a web process outlived its page";
+    std::unique_ptr<IWebPage> page = MakePage();
+    page->Load(m_Server.URL("/pages/1/?mod=news"));
+    EXPECT_TRUE(WaitForFrame(*page, [&] { return ShowsBand("news"); })) << Describe(*page);
 }
 
 TEST(WebPageErrorPage, TheDescriptionCannotMarkUpThePage)

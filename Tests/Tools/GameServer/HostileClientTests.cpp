@@ -28,6 +28,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/ServerRaces.h"
+#include "Tools/GameServer/StoreShares.h"
 
 namespace gameserver
 {
@@ -527,6 +528,54 @@ TEST_F(HostileClientTest, OneAccountsRacingKeepsABoundedShareOfTheStore)
     EXPECT_LE(mostEntries, 1800 / 20 + 30);
     EXPECT_LE(mostBytes, (1800 / 20 + 30) * 4096);
     EXPECT_LE(*server.Store().QueryInt("SELECT COUNT(*) FROM online_races"), 1800 / 20 + 30);
+}
+
+// A stranger who read the victim's public user id (and member id) sends
+// requests in its name, from many addresses and from one, that prove
+// nothing (another device, a wrong password): the store's time they take
+// is the stranger's addresses', never the victim's, whose own game goes
+// on being answered; the one address that floods is held to its share.
+TEST_F(HostileClientTest, RequestsInAnotherAccountsNameThatProveNothingSpendOnlyTheirAddressesShare)
+{
+    server.Stop();
+    // A hundredth of the store with a burst of ten of the least charges:
+    // a dozen requests run an account or an address over.
+    options.storeShare = 0.01;
+    options.storeBurstMicroseconds = 10 * StoreShares::kLeastChargeMicroseconds;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    const NewPlayer victim = LogIn("device-victim");
+    ASSERT_GT(victim.id, 0);
+    const std::string id = std::to_string(victim.id);
+    auto friends = [&](const std::string& device, const std::string& from) {
+        return Ask(Service::Record,
+                   Frame("G01B", {"ab", "2.09", "1", "ab", "ab", "ab", device, "ab", "ab", id, "ab"}, 12), from);
+    };
+    auto logIn = [&](const std::string& password, const std::string& from) {
+        return Ask(Service::Login, LogInFrame(LogInFields("device-victim", victim.login, password)), from);
+    };
+    const uint64_t overBefore = server.OverShare();
+    // From two hundred addresses, each request once: each is answered
+    // with its refusal.
+    int refusals = 0;
+    for (int k = 0; k < 200; ++k)
+    {
+        const std::string from = "10.0." + std::to_string(k / 100) + "." + std::to_string(k % 100 + 1);
+        refusals += friends("device-forged", from).fields == std::vector<std::string>{"1"} ? 1 : 0;
+        refusals += logIn("wrong-password", from).fields == std::vector<std::string>{"1"} ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 400);
+    EXPECT_EQ(server.OverShare(), overBefore) << "no address sent more than its share";
+    auto taken = [](const Answer& answer) { return answer.answered && answer.status == ""; };
+    EXPECT_TRUE(taken(friends("device-victim", "127.0.0.1"))) << "the victim's game was refused";
+    EXPECT_TRUE(taken(logIn(victim.password, "127.0.0.1"))) << "the victim's log-in was refused";
+    // From one address: past its burst it is refused before the store.
+    int answered = 0;
+    for (int k = 0; k < 100; ++k)
+        answered += friends("device-forged", "10.9.9.9").answered ? 1 : 0;
+    EXPECT_LT(answered, 50);
+    EXPECT_GT(server.OverShare(), overBefore);
+    EXPECT_TRUE(taken(friends("device-victim", "127.0.0.1"))) << "the victim's game was refused";
 }
 
 TEST_F(HostileClientTest, AnAccountWithoutADeviceIdTakesItsDeviceMessagesOnlyFromItsLogInAddress)

@@ -1,7 +1,8 @@
 // Requests taken once against a replaying client: a flood of frames timed
 // ahead from a few addresses, a captured purchase sent again scrambled
 // anew or with its ignored fields changed, and a frame sent again after
-// the server was killed in the middle of its run.
+// the server was killed in the middle of its run or after its clock was
+// set ahead and back; a run killed while it deletes old races.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,5 +181,109 @@ TEST_F(ReplayTest, AFrameTakenBeforeTheServerWasKilledIsRefusedAfterIt)
               "");
     EXPECT_EQ(Coins(player.id), 10);
 }
+}
+// The system clock set ahead and then back, as an operator mends a wrong
+// setting: what was taken before stays taken, and what time has really
+// left behind is still forgotten.
+TEST_F(ReplayTest, AFrameTakenBeforeTheClockWasSetAheadAndBackIsRefusedAfterIt)
+{
+    const NewPlayer player = LogIn("device-1");
+    server.Store().Run("UPDATE users SET coins = 30 WHERE id = ?", player.id);
+    const std::string bought = Purchase(player.id, "BeforeTheChange", server.Now());
+    ASSERT_EQ(Ask(Service::BuyHorse, bought).status, "");
+    const int64_t ahead = 2 * 3600;
+    server.ShiftSystemClock(ahead);
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "WhileAhead", server.Now()))
+                  .status,
+              "");
+    EXPECT_EQ(Coins(player.id), 10);
+    server.ShiftSystemClock(-ahead);
+    EXPECT_FALSE(Ask(Service::BuyHorse, bought).answered);
+    EXPECT_EQ(Coins(player.id), 10);
+    EXPECT_EQ(Horses(player.id), 3);
+    // Once the window has truly passed, the names are forgotten as before.
+    server.Store().Run("UPDATE users SET coins = 10 WHERE id = ?", player.id);
+    server.AdvanceClock(ahead + options.clockSkewSeconds + 60);
+    EXPECT_EQ(Ask(Service::BuyHorse, Purchase(player.id, "Later", server.Now())).status,
+              "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM taken_requests"), 1);
+}
+// A run killed while an online entry deletes the races run long ago (and
+// their entries) in the transaction of the entry: after it the store is
+// whole, the old races are all there with their entries or all gone, and
+// the entry is known as taken exactly when they went.
+TEST_F(ReplayTest, ARunKilledWhileItDeletesOldRacesLeavesThemAllOrNone)
+{
+    const NewPlayer player = LogIn("device-1");
+    const std::string id = std::to_string(player.id);
+    std::string horse;
+    for (int k = 0; k < 48; ++k)
+        horse += "1/";
+    constexpr int64_t kOld = 20000;
+    // Kills from the run's start to past its entry's end (some 60 ms), and
+    // last a run left to end by itself.
+    for (const int delay : {0, 10000, 20000, 30000, 40000, 50000, 60000, 80000, -1})
+    {
+        const int64_t longAgo = server.Now() - 7200;
+        server.Store().Run("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
+                           "INSERT INTO online_races(race_no, seed, created, close_at) SELECT 12, 's', ?, ? FROM n",
+                           kOld, longAgo, longAgo);
+        server.Store().Run("INSERT INTO online_entries(race_id, stand, user_id, horse) SELECT id, 1, 0, 'h' FROM "
+                           "online_races WHERE close_at = ?",
+                           longAgo);
+        const std::string key =
+            server.Store().QueryText("SELECT save_key FROM users WHERE id = ?", player.id).value_or("");
+        ASSERT_EQ(DataCheck(player.id, key, "K" + RandomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9)).status, "");
+        const std::string entry = Frame("R11A", {"ab", "ab", "12", id, "0", horse, "ab", "ab"}, 8);
+        server.Stop();
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(started[0]);
+            GameServer run;
+            std::string error;
+            if (!run.Start(options, error))
+                ::_exit(3);
+            const char go = 'g';
+            if (::write(started[1], &go, 1) != 1)
+                ::_exit(4);
+            run.Handle(Service::Racing, entry);
+            ::_exit(0);
+        }
+        ::close(started[1]);
+        char go = 0;
+        const bool ran = ::read(started[0], &go, 1) == 1;
+        ::close(started[0]);
+        if (delay >= 0)
+        {
+            ::usleep(useconds_t(delay));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (delay < 0)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(ran) << "the run before did not start";
+        std::string error;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+        EXPECT_EQ(server.Store().QueryText("PRAGMA integrity_check").value_or(""), "ok") << delay;
+        const int64_t old = *server.Store().QueryInt("SELECT COUNT(*) FROM online_races WHERE close_at = ?", longAgo);
+        EXPECT_TRUE(old == 0 || (old == kOld && delay >= 0)) << old << " old races left, " << delay << " us";
+        EXPECT_EQ(*server.Store().QueryInt(
+                      "SELECT COUNT(*) FROM online_entries WHERE race_id NOT IN (SELECT id FROM online_races)"),
+                  0)
+            << delay;
+        EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_races r WHERE close_at = ? AND NOT EXISTS "
+                                           "(SELECT 1 FROM online_entries e WHERE e.race_id = r.id)",
+                                           longAgo),
+                  0)
+            << delay;
+        // Taken by the killed run only if its deletes stand.
+        EXPECT_EQ(Ask(Service::Racing, entry).answered, old != 0) << delay;
+        EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM online_races WHERE close_at = ?", longAgo), 0);
+    }
 }
 }
