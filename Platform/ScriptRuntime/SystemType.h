@@ -2,6 +2,8 @@
 // per class, made on first request.
 #pragma once
 
+#include <cstddef>
+
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
 namespace vx
@@ -19,6 +21,9 @@ private:
 };
 
 Ref<SystemType> TypeObjectFor(const ScriptClass& klass);
+
+// How many type objects the process has made; they live as long as it.
+size_t TypeObjectCount();
 
 // The type object of a script class given as its C++ class (typeof).
 template <class T>

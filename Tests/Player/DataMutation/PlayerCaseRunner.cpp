@@ -135,7 +135,10 @@ pid_t StartCase(const PlayerCase& playerCase, const std::string& logPath, const 
     // player's end does not wait for: it is collected first, so only what
     // no collection can free is counted.
     vx::CollectCycles();
-    printf("%s%zu\n", kLiveScriptObjectsMark, vx::LiveScriptObjectCount());
+    // Type objects are kept for the process, one per class asked for: a
+    // damaged scene may ask for a class an undamaged one does not (a
+    // control without its stored target graphic looks its graphic up).
+    printf("%s%zu\n", kLiveScriptObjectsMark, vx::LiveScriptObjectCount() - vx::TypeObjectCount());
     // Under a sanitizer, leaks are looked for now; the program's own
     // clean-up at exit is skipped, as it has nothing to do with the case.
     if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0)
