@@ -33,13 +33,17 @@ struct Measure
 };
 
 // A ratio printed after the runs: median(tested) / median(reference).
-// A goal above 0 is an upper bound the ratio is reported against.
+// A goal above 0 is an upper bound the ratio is reported against. With
+// slowest, the ratio is instead the largest of the repetitions' own
+// ratios, tested / reference of each repetition (two counters of one
+// benchmark, paired by repetition): a median can hide a slow repetition.
 struct MedianRatio
 {
     std::string label;
     Measure tested;
     Measure reference;
     double goal = 0.0;
+    bool slowest = false;
 };
 
 // A check of both sides' results before timing; false (with a message
