@@ -71,6 +71,20 @@ public:
     // The median of a measure; false when it was not run.
     bool MedianOf(const Measure& measure, double& median, size_t& repetitions) const
     {
+        if (measure.less == nullptr)
+            return MedianOfOne(measure, median, repetitions);
+        double less = 0.0;
+        size_t lessRepetitions = 0;
+        if (!MedianOfOne(measure, median, repetitions) || !MedianOf(*measure.less, less, lessRepetitions) ||
+            measure.per == 0.0)
+            return false;
+        median = (median - less) / measure.per;
+        repetitions = std::min(repetitions, lessRepetitions);
+        return true;
+    }
+
+    bool MedianOfOne(const Measure& measure, double& median, size_t& repetitions) const
+    {
         if (measure.benchmark.empty())
         {
             median = measure.seconds;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,19 @@ struct Measure
     std::string benchmark;
     std::string counter;
     double seconds = 0.0;
+    // With less: the median above minus the median of less, over per (the
+    // cost of the units one size adds to another, say).
+    std::shared_ptr<const Measure> less;
+    double per = 1.0;
 };
+
+// (median(more) - median(less)) / per.
+inline Measure Difference(Measure more, Measure less, double per)
+{
+    more.less = std::make_shared<const Measure>(std::move(less));
+    more.per = per;
+    return more;
+}
 
 // A ratio printed after the runs: median(tested) / median(reference).
 // A goal above 0 is an upper bound the ratio is reported against. With
