@@ -7,7 +7,7 @@
 // Every engine allocator runs its batches interleaved with the same batches
 // on malloc; each repetition reports both times per batch (tested_ns,
 // malloc_ns) and the program prints the ratio of their medians (below 1:
-// faster). "Labelled" rows go through the memory manager's entry points
+// faster), and for the pool heap also its slowest repetition's ratio. "Labelled" rows go through the memory manager's entry points
 // with a label (kMemDefault, kMemTempAlloc, kMemNewDelete), the path every
 // engine allocation takes; "GlobalNewDelete" calls the global operator new
 // and the sized operator delete, as every standard container and script
@@ -333,6 +333,17 @@ vexel::bench::MedianRatio OverMalloc(const char* label, const char* name, int th
             {benchmark, "malloc_ns"},
             goal};
 }
+
+// The slowest repetition's ratio of the same pair: each repetition of the
+// threaded runs starts its threads anew, and one whose threads share an
+// arena's lock is slow where the median may not show it.
+vexel::bench::MedianRatio SlowestOverMalloc(const char* label, const char* name, int threads, double goal)
+{
+    vexel::bench::MedianRatio ratio = OverMalloc(label, name, threads, goal);
+    ratio.label += ", slowest repetition";
+    ratio.slowest = true;
+    return ratio;
+}
 }
 
 // The memory manager is started (in RunBenchmarks) as runtime
@@ -356,6 +367,8 @@ int main(int argc, char** argv)
          OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
          OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
          OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0)},
+         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0),
+         SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
+         SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0)},
         EverySideIsSound);
 }

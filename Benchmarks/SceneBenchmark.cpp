@@ -1,9 +1,10 @@
 // Scene costs: sending a message over the ten components of a game object
-// (against a plain loop of ten virtual calls, the reference), and setting
-// local positions on a 1000-node transform hierarchy and then reading every
-// world matrix (against building the same products with plain matrix
-// multiplications over a parent index array, the reference). Before timing,
-// both sides' world matrices are compared; the goal of each ratio is 3.
+// (against a plain loop of ten virtual calls, the reference; goal 3), and
+// setting local positions on a 1000-node transform hierarchy and then
+// reading every world matrix (against a plain tree over index arrays that
+// caches its world matrices and tells a node's descendants of a change as
+// the engine's transforms do, the reference; goal 2). Before timing, both
+// sides' world matrices are compared.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -150,17 +151,73 @@ std::vector<Transform*> MakeTransformTree()
     return nodes;
 }
 
-// The reference's world matrices for the local position of one step.
-void ReferenceWorldMatrices(float step, std::vector<Matrix4x4f>& local, std::vector<Matrix4x4f>& world)
+// The reference's tree: each node's local position and world matrix, and
+// the change notification a hierarchy of cached world matrices needs (as
+// the engine's transforms have): setting a local position tells the node
+// and its descendants that their world matrices are stale, and a world
+// matrix is made again when it is read. A node holds a valid matrix only
+// while its parent does (a matrix is made from the parent's), so the walk
+// stops at a node already stale: its descendants were told with it.
+class ReferenceTree
 {
-    for (int i = 0; i < kNodeCount; ++i)
-        local[i].SetTR(Vector3f(step, 1, 0), Quaternionf::identity());
-    for (int i = 0; i < kNodeCount; ++i)
+public:
+    ReferenceTree() : m_Nodes(kNodeCount)
     {
-        world[i] = ParentOf(i) >= 0 ? world[ParentOf(i)] : Matrix4x4f::identity;
-        world[i] *= local[i];
+        // Children in ascending order, as the engine's transforms list them.
+        for (int i = kNodeCount - 1; i > 0; --i)
+        {
+            Node& parent = m_Nodes[size_t(ParentOf(i))];
+            m_Nodes[size_t(i)].nextSibling = parent.firstChild;
+            parent.firstChild = i;
+        }
     }
-}
+
+    void SetLocalPosition(int i, const Vector3f& position)
+    {
+        m_Nodes[size_t(i)].position = position;
+        MakeStale(i);
+    }
+
+    const Matrix4x4f& GetLocalToWorldMatrix(int i)
+    {
+        Node& node = m_Nodes[size_t(i)];
+        if (!node.valid)
+        {
+            Matrix4x4f local;
+            local.SetTR(node.position, Quaternionf::identity());
+            if (ParentOf(i) >= 0)
+            {
+                node.world = GetLocalToWorldMatrix(ParentOf(i));
+                node.world *= local;
+            }
+            else
+                node.world = local;
+            node.valid = true;
+        }
+        return node.world;
+    }
+
+private:
+    struct Node
+    {
+        Vector3f position = Vector3f(0, 0, 0);
+        Matrix4x4f world;
+        int firstChild = -1, nextSibling = -1;
+        bool valid = false;
+    };
+
+    void MakeStale(int i)
+    {
+        Node& node = m_Nodes[size_t(i)];
+        if (!node.valid)
+            return;
+        node.valid = false;
+        for (int child = node.firstChild; child >= 0; child = m_Nodes[size_t(child)].nextSibling)
+            MakeStale(child);
+    }
+
+    std::vector<Node> m_Nodes;
+};
 
 void SetLocalPositionsAndReadWorldMatrices(benchmark::State& state)
 {
@@ -179,37 +236,41 @@ void SetLocalPositionsAndReadWorldMatrices(benchmark::State& state)
 }
 BENCHMARK(SetLocalPositionsAndReadWorldMatrices);
 
-void ReferencePlainMatrixProducts(benchmark::State& state)
+void ReferenceNotifiedMatrixProducts(benchmark::State& state)
 {
-    std::vector<Matrix4x4f> local(kNodeCount), world(kNodeCount);
+    ReferenceTree tree;
     float step = 0;
     for (auto _ : state)
     {
         step += 0.001f;
-        ReferenceWorldMatrices(step, local, world);
-        benchmark::DoNotOptimize(world.data());
+        for (int i = 0; i < kNodeCount; ++i)
+            tree.SetLocalPosition(i, Vector3f(step, 1, 0));
+        for (int i = 0; i < kNodeCount; ++i)
+            benchmark::DoNotOptimize(tree.GetLocalToWorldMatrix(i));
     }
     state.SetItemsProcessed(state.iterations() * kNodeCount);
 }
-BENCHMARK(ReferencePlainMatrixProducts);
+BENCHMARK(ReferenceNotifiedMatrixProducts);
 
 // Both sides' world matrices after two steps of local positions agree.
 bool WorldMatricesAgree()
 {
     Engine engine;
     const std::vector<Transform*> nodes = MakeTransformTree();
-    std::vector<Matrix4x4f> local(kNodeCount), world(kNodeCount);
+    ReferenceTree tree;
     for (float step : {0.25f, 0.5f})
     {
         for (Transform* t : nodes)
             t->SetLocalPosition(Vector3f(step, 1, 0));
-        ReferenceWorldMatrices(step, local, world);
+        for (int i = 0; i < kNodeCount; ++i)
+            tree.SetLocalPosition(i, Vector3f(step, 1, 0));
         for (int i = 0; i < kNodeCount; ++i)
         {
             const Matrix4x4f engineMatrix = nodes[i]->GetLocalToWorldMatrix();
+            const Matrix4x4f& referenceMatrix = tree.GetLocalToWorldMatrix(i);
             for (int e = 0; e < 16; ++e)
             {
-                if (std::fabs(engineMatrix.m_Data[e] - world[i].m_Data[e]) > 1e-4f)
+                if (std::fabs(engineMatrix.m_Data[e] - referenceMatrix.m_Data[e]) > 1e-4f)
                 {
                     std::fprintf(stderr, "world matrix %d differs from the reference at element %d\n", i, e);
                     return false;
@@ -223,9 +284,10 @@ bool WorldMatricesAgree()
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
+    return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
         {{"A message to ten components, engine / ten virtual calls", {"SendMessageOverTenComponents"}, {"ReferenceTenVirtualCalls"}, 3.0},
-         {"Local positions and world matrices, engine / plain matrix products", {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferencePlainMatrixProducts"}, 3.0}},
+         {"Local positions and world matrices, engine / matrix products with the same change notification",
+          {"SetLocalPositionsAndReadWorldMatrices"}, {"ReferenceNotifiedMatrixProducts"}, 2.0}},
         &WorldMatricesAgree);
 }

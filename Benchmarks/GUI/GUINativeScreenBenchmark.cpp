@@ -1,33 +1,33 @@
 // CPU cost of one GUI frame as the player runs it, against Dear ImGui
-// building the same screen and its draw lists, at 100 and at 1,000
-// controls (rows of label-and-button pairs, every control on screen): the
-// GUI manager's repaint (the Layout event, then the Repaint event, through
-// a GUI client's OnGUI) with the script GUI classes over their real native
+// building the same screen, at 100 and at 1,000 controls (rows of
+// label-and-button pairs, every control on screen): the GUI manager's
+// repaint (the Layout event, then the Repaint event, through a GUI
+// client's OnGUI) with the script GUI classes over their real native
 // bodies, the built-in skin as the data builder makes it (buttons with
 // nine-sliced backgrounds), the built-in font (a dynamic font over an
-// installed face with its atlas texture) and the real OpenGL ES 3 device
-// on a headless context, drawing into a render texture. Dear ImGui uses the
-// same face at the same size. The time of each side is the CPU time of its
-// thread over the frame (the driver's own threads, which rasterise, do not
-// count; the device's and the driver's work on the calling thread does).
-// Before timing both sides draw one frame, checked: the engine's draws
-// hold exactly one quad per inked glyph and nine per button, Dear ImGui's
-// vertices one quad per inked glyph and one per button, the glyphs
-// counted from the texts. The frame runs a second time on a device that
-// draws nothing but still writes every vertex the GUI hands it into one
-// frame buffer (as Dear ImGui writes its draw lists), which leaves out the
-// driver: the engine's own CPU cost, checked the same way, and the
-// figure the goal is set on (both sides produce the same controls'
-// vertices and nothing more). Every frame, checked or timed, must log
-// nothing (the built-in skin each frame asks for is found, as in the
-// player). On the GL ES 3 device the engine's thread
-// also does Mesa's share of the draws (llvmpipe's vertex stage and its
-// set-up of the rasteriser's work) while Dear ImGui's only writes
-// vertices: not the same work, so that ratio is printed as information,
-// without a goal. The program prints each size's ratio on both devices and
-// the growth from 100 to 1,000 controls of each side. The repetitions of
-// all the benchmarks run interleaved, so that both sides of a ratio see the
-// same load on a shared machine.
+// installed face with its atlas texture). Dear ImGui uses the same face at
+// the same size and draws each button's background as the same nine
+// quads of the skin's own texture, under the texts. The time of each side
+// is the CPU time of its thread over the frame (the driver's own threads,
+// which rasterise, do not count; the device's and the driver's work on
+// the calling thread does). Two pairs of sides:
+//   drawn through Mesa: the engine on the real OpenGL ES 3 device on a
+//     headless context, drawing into a render texture; Dear ImGui drawn by
+//     its own OpenGL ES 3 renderer on the same context into the same
+//     target. Both count their draw calls per frame.
+//   writing the same quads: the engine on a device that draws nothing but
+//     still writes every vertex the GUI hands it into one frame buffer;
+//     Dear ImGui writing its draw lists without a renderer. This leaves
+//     the driver out: the GUI's own CPU cost.
+// Before timing both sides draw one frame of each kind, checked: the
+// engine's draws hold exactly one quad per inked glyph and nine per
+// button, and so do Dear ImGui's vertices, the glyphs counted from the
+// texts; on Mesa both frames must leave no GL error and light the screen.
+// Every frame, checked or timed, must log nothing (the built-in skin each
+// frame asks for is found, as in the player). The program prints each
+// size's ratios and the growth from 100 to 1,000 controls of each side.
+// The repetitions of all the benchmarks run interleaved, so that both
+// sides of a ratio see the same load on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -36,13 +36,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DearImGuiScreen.h"
 
 #include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -68,6 +73,10 @@ constexpr float kFontSize = 16.0f;
 constexpr int kPairsPerRow = 10;
 int RowsFor(int controls) { return controls / (2 * kPairsPerRow); }
 
+// The skin's button background as Dear ImGui draws it (see
+// ButtonBackground).
+guibench::NineSlicedBackground gButtonBackground;
+
 guibench::ReferenceLayout Layout(int controls)
 {
     guibench::ReferenceLayout layout;
@@ -77,18 +86,17 @@ guibench::ReferenceLayout Layout(int controls)
     layout.height = float(kHeight);
     layout.fontPath = kBuiltinFontFace;
     layout.fontSize = kFontSize;
+    layout.buttonBackground = &gButtonBackground;
     return layout;
 }
 
 // The quads one frame of the screen must draw: one per inked glyph, and
-// per button its background (9 for the engine's nine-sliced skin, 1 for
-// Dear ImGui's frame).
-int ExpectedQuads(int controls, int backgroundQuads)
+// nine per button (its nine-sliced background).
+int ExpectedQuads(int controls)
 {
     int quads = 0;
     for (int pair = 0; pair < controls / 2; ++pair)
-        quads += guibench::InkedGlyphs(guibench::LabelText(pair)) + guibench::InkedGlyphs(guibench::ButtonText(pair)) +
-                 backgroundQuads;
+        quads += guibench::InkedGlyphs(guibench::LabelText(pair)) + guibench::InkedGlyphs(guibench::ButtonText(pair)) + 9;
     return quads;
 }
 
@@ -209,6 +217,7 @@ public:
     void Stop() { TearDown(); }
     GfxDevice& GetDevice() { return Device(); }
     RenderTexture* Screen() { return screen; }
+    ScreenImage Read() { return ReadScreen(); }
     // What was logged since the last call (errors, warnings): empty, or
     // the count and the first message. A frame that logs is not the
     // player's frame (the log's work, a stack trace each, counts in it).
@@ -345,7 +354,8 @@ void PrepareTarget()
 {
     Bench& bench = GetBench();
     RenderTexture::SetActive(bench.host.Screen());
-    const float clear[4] = {0.2f, 0.3f, 0.5f, 1.0f};
+    const float clear[4] = {float(GUIScreenTest::kClear[0]) / 255.0f, float(GUIScreenTest::kClear[1]) / 255.0f,
+                            float(GUIScreenTest::kClear[2]) / 255.0f, 1.0f};
     bench.host.GetDevice().Clear(kGfxClearAll, clear, 1.0f, 0);
 }
 
@@ -357,38 +367,112 @@ void GUIFrame()
     TextMeshGenerator2::GarbageCollect();
 }
 
-// One checked frame: empty, or what is wrong.
-std::string CheckFrame(int controls)
+// The device's draw calls so far (the frame's are the difference).
+int DeviceDraws() { return GetGfxDevice().GetFrameStats().GetDrawStats().calls; }
+
+// The skin's button background made into Dear ImGui's nine slices: its
+// normal look's texture (uploaded by the engine's first frame), that
+// texture's size and the style's border. Empty, or what is missing.
+std::string FindButtonBackground()
+{
+    const ::GUIStyle* style = reinterpret_cast<const ::GUIStyle*>(GetBench().screen.skin->button()->Ptr());
+    Texture2D* texture = style != nullptr ? static_cast<Texture2D*>(style->m_Normal.m_Background) : nullptr;
+    if (texture == nullptr)
+        return "the skin's button has no background";
+    const intptr_t name = TextureIdMap::QueryNativeTexture(texture->GetTextureID());
+    if (name == 0)
+        return "the skin's button background is not on the device";
+    const RectOffset& border = style->m_Border;
+    if (border.m_Left + border.m_Right <= 0 || border.m_Top + border.m_Bottom <= 0)
+        return "the skin's button background is not nine-sliced";
+    gButtonBackground.textureName = unsigned(name);
+    gButtonBackground.width = float(texture->GetDataWidth());
+    gButtonBackground.height = float(texture->GetDataHeight());
+    gButtonBackground.left = float(border.m_Left);
+    gButtonBackground.right = float(border.m_Right);
+    gButtonBackground.top = float(border.m_Top);
+    gButtonBackground.bottom = float(border.m_Bottom);
+    return std::string();
+}
+
+// The screen's lit pixels: a frame that draws must light at least this
+// many per control (a button's background alone lights hundreds).
+constexpr int kLitPerControl = 50;
+
+// One checked frame of both sides on Mesa and of Dear ImGui writing its
+// draw lists: empty, or what is wrong. engineDraws: the engine's draw
+// calls.
+std::string CheckFrame(int controls, int* engineDraws = nullptr)
 {
     if (!UseSize(controls))
         return "the GUI screen set-up failed";
     NativeScreen& screen = GetBench().screen;
     PrepareTarget();
     screen.layoutEvents = screen.repaintEvents = 0;
-    int triangles = 0;
+    int triangles = 0, draws = 0, deviceDraws = 0;
     {
         NextFrame();
         GLESRecorder recorder;
+        const int before = DeviceDraws();
         GUIFrame();
+        deviceDraws = DeviceDraws() - before;
         for (const GLESCall& call : recorder.Calls("glDrawElements"))
             if (call.Int(0) == GL_TRIANGLES)
                 triangles += int(call.Int(1)) / 3;
+        draws = recorder.Count("glDrawElements") + recorder.Count("glDrawArrays") +
+                recorder.Count("glDrawElementsInstanced") + recorder.Count("glDrawArraysInstanced") +
+                recorder.Count("glDrawRangeElements");
     }
     gGL.glFinish();
+    if (const GLenum error = gGL.glGetError(); error != GL_NO_ERROR)
+        return "the engine's frame left GL error " + std::to_string(error);
     if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
         return "the frame logged: " + logged;
     if (screen.clicks != 0)
         return "the screen saw a click";
     if (screen.layoutEvents != 1 || screen.repaintEvents != 1)
         return "a frame did not send one Layout and one Repaint event";
-    const int expected = ExpectedQuads(controls, 9);
+    const int expected = ExpectedQuads(controls);
     if (triangles != 2 * expected)
         return "the engine drew " + std::to_string(triangles) + " triangles where its " + std::to_string(controls) +
                " controls make " + std::to_string(2 * expected);
+    if (draws != deviceDraws)
+        return "the engine made " + std::to_string(draws) + " GL draw calls where the device counted " +
+               std::to_string(deviceDraws);
+    const int engineLit = GetBench().host.Read().CountLit(0, 0, kWidth, kHeight);
+    if (engineLit < kLitPerControl * controls)
+        return "the engine's frame lit " + std::to_string(engineLit) + " pixels";
+    if (engineDraws != nullptr)
+        *engineDraws = draws;
+
+    if (const std::string missing = FindButtonBackground(); !missing.empty())
+        return missing;
     const int vertices = guibench::DearImGuiScreenVertices(Layout(controls));
-    if (vertices != 4 * ExpectedQuads(controls, 1))
+    if (vertices != 4 * expected)
         return "Dear ImGui wrote " + std::to_string(vertices) + " vertices where its " + std::to_string(controls) +
-               " controls make " + std::to_string(4 * ExpectedQuads(controls, 1));
+               " controls make " + std::to_string(4 * expected);
+    PrepareTarget();
+    const guibench::RenderedFrame rendered = guibench::DearImGuiRenderedFrame(Layout(controls));
+    gGL.glFinish();
+    if (!rendered.failure.empty())
+        return rendered.failure;
+    if (rendered.glError != GL_NO_ERROR)
+        return "Dear ImGui's frame left GL error " + std::to_string(rendered.glError);
+    if (rendered.vertices != 4 * expected || rendered.draws == 0 || rendered.clicks != 0)
+        return "Dear ImGui's renderer drew " + std::to_string(rendered.vertices) + " vertices in " +
+               std::to_string(rendered.draws) + " draws where its " + std::to_string(controls) + " controls make " +
+               std::to_string(4 * expected) + ", or saw a click";
+    const int referenceLit = GetBench().host.Read().CountLit(0, 0, kWidth, kHeight);
+    if (referenceLit < kLitPerControl * controls)
+        return "Dear ImGui's frame lit " + std::to_string(referenceLit) + " pixels";
+    if (const GLenum error = gGL.glGetError(); error != GL_NO_ERROR)
+        return "reading Dear ImGui's frame left GL error " + std::to_string(error);
+    // Said once a size: every benchmark's repetition checks its frame.
+    static bool reported[2] = {false, false};
+    if (!std::exchange(reported[controls == 100 ? 0 : 1], true))
+        std::printf("checked, %d controls: the engine %d quads in %d draws, %d pixels lit; Dear ImGui %d quads in %d "
+                "draws, %d pixels lit\n",
+                controls, expected, draws, engineLit, rendered.vertices / 4, rendered.draws, referenceLit);
     return std::string();
 }
 
@@ -404,7 +488,7 @@ std::string CheckWritingFrame(int controls, WritingGfxDevice& device)
         return "the frame on the writing device logged: " + logged;
     if (screen.clicks != 0 || screen.layoutEvents != 1 || screen.repaintEvents != 1)
         return "a frame on the writing device did not send one Layout and one Repaint event, or saw a click";
-    const int expected = ExpectedQuads(controls, 9);
+    const int expected = ExpectedQuads(controls);
     // A text is held as its drawn glyphs, four corners each (its mesh's
     // corners of spaces and of the end, which no triangle names, are left
     // out); a nine-sliced background has sixteen.
@@ -456,16 +540,39 @@ void EngineFrameWritingDevice(benchmark::State& state)
 }
 BENCHMARK(EngineFrameWritingDevice)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Dear ImGui writing its draw lists, without a renderer.
 void DearImGuiFrame(benchmark::State& state)
 {
-    guibench::DearImGuiScreenFrames(state, Layout(int(state.range(0))), true);
+    const int controls = int(state.range(0));
+    if (const std::string problem = CheckFrame(controls); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    guibench::DearImGuiScreenFrames(state, Layout(controls), true);
 }
 BENCHMARK(DearImGuiFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Dear ImGui drawn by its OpenGL ES 3 renderer on the engine's context,
+// into the engine's target, bound and cleared before each frame and
+// drained after it as the engine's are.
+void DearImGuiMesaFrame(benchmark::State& state)
+{
+    const int controls = int(state.range(0));
+    if (const std::string problem = CheckFrame(controls); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    guibench::DearImGuiRenderedFrames(state, Layout(controls), PrepareTarget, [] { gGL.glFinish(); });
+}
+BENCHMARK(DearImGuiMesaFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void EngineFrame(benchmark::State& state)
 {
     const int controls = int(state.range(0));
-    const std::string problem = CheckFrame(controls);
+    int checkedDraws = 0;
+    const std::string problem = CheckFrame(controls, &checkedDraws);
     if (!problem.empty())
     {
         state.SkipWithError(problem.c_str());
@@ -473,52 +580,64 @@ void EngineFrame(benchmark::State& state)
     }
     NativeScreen& screen = GetBench().screen;
     screen.layoutEvents = screen.repaintEvents = 0;
+    int64_t draws = 0;
+    bool sameDraws = true;
     for (auto _ : state)
     {
         PrepareTarget();
         NextFrame();
+        const int before = DeviceDraws();
         const double start = ThreadCPUNanoseconds();
         GUIFrame();
         state.SetIterationTime((ThreadCPUNanoseconds() - start) * 1e-9);
+        const int frameDraws = DeviceDraws() - before;
+        draws += frameDraws;
+        sameDraws = sameDraws && frameDraws == checkedDraws;
         // The driver drains outside the frame's time.
         gGL.glFinish();
     }
     if (screen.clicks != 0 || screen.layoutEvents != int(state.iterations()) ||
         screen.repaintEvents != int(state.iterations()))
         state.SkipWithError("a frame did not send one Layout and one Repaint event, or saw a click");
+    else if (!sameDraws)
+        state.SkipWithError("a timed frame drew in another number of draws than the checked one");
     else if (const std::string logged = GetBench().host.TakeLogged(); !logged.empty())
         state.SkipWithError(("the timed frames logged: " + logged).c_str());
+    else if (gGL.glGetError() != GL_NO_ERROR)
+        state.SkipWithError("the timed frames left a GL error");
+    state.counters["draws"] = double(draws) / double(state.iterations());
 }
 BENCHMARK(EngineFrame)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
+    using vexel::bench::Measure;
     const int result = vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
-        {{"Information, not the same work: GUI frame of 100 controls, engine drawn through Mesa / Dear ImGui writing "
-          "its vertices",
-          {"EngineFrame/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}},
-         {"Information, not the same work: GUI frame of 1,000 controls, engine drawn through Mesa / Dear ImGui "
-          "writing its vertices",
-          {"EngineFrame/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}},
-         {"GUI frame of 100 controls, engine on a device writing every vertex / Dear ImGui",
-          {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 2.0},
-         {"GUI frame of 1,000 controls, engine on a device writing every vertex / Dear ImGui",
-          {"EngineFrameWritingDevice/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}, 2.0},
+        {{"GUI frame of 100 controls, both drawn through Mesa, engine / Dear ImGui", {"EngineFrame/100/manual_time"},
+          {"DearImGuiMesaFrame/100/manual_time"}, 2.0},
+         {"GUI frame of 1,000 controls, both drawn through Mesa, engine / Dear ImGui",
+          {"EngineFrame/1000/manual_time"}, {"DearImGuiMesaFrame/1000/manual_time"}, 2.0},
+         {"GUI draw calls per frame, 100 controls, engine / Dear ImGui", Measure("EngineFrame/100/manual_time", "draws"),
+          Measure("DearImGuiMesaFrame/100/manual_time", "draws"), 2.0},
+         {"GUI draw calls per frame, 1,000 controls, engine / Dear ImGui",
+          Measure("EngineFrame/1000/manual_time", "draws"), Measure("DearImGuiMesaFrame/1000/manual_time", "draws"),
+          2.0},
+         {"GUI frame of 100 controls, both writing the same quads, engine / Dear ImGui",
+          {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 1.5},
+         {"GUI frame of 1,000 controls, both writing the same quads, engine / Dear ImGui",
+          {"EngineFrameWritingDevice/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}, 1.5},
          {"Growth 100 -> 1,000 controls, engine on the GL ES 3 device", {"EngineFrame/1000/manual_time"},
           {"EngineFrame/100/manual_time"}},
+         {"Growth 100 -> 1,000 controls, Dear ImGui through its GL ES 3 renderer",
+          {"DearImGuiMesaFrame/1000/manual_time"}, {"DearImGuiMesaFrame/100/manual_time"}},
          {"Growth 100 -> 1,000 controls, engine on the writing device", {"EngineFrameWritingDevice/1000/manual_time"},
           {"EngineFrameWritingDevice/100/manual_time"}},
-         {"Growth 100 -> 1,000 controls, Dear ImGui", {"DearImGuiFrame/1000/manual_time"},
+         {"Growth 100 -> 1,000 controls, Dear ImGui writing its draw lists", {"DearImGuiFrame/1000/manual_time"},
           {"DearImGuiFrame/100/manual_time"}}},
         [] {
             // One checked frame of each size before timing.
-            if (!guibench::DearImGuiScreenDraws(Layout(100)))
-            {
-                std::fprintf(stderr, "the reference screen drew nothing or saw a click\n");
-                return false;
-            }
             for (int controls : {100, 1000})
             {
                 const std::string problem = CheckFrame(controls);

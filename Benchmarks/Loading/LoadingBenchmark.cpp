@@ -7,7 +7,12 @@
 // the wall time of a load and the frames it took (load_ms, frames) and the
 // time per object (us_per_object), and prints the growth: the time per
 // object at 10,000 and 100,000 objects over that at 1,000. A loading path
-// that grows linearly keeps these near 1.
+// that grows linearly keeps these near 1. With the fixed cost of a load
+// taken out, the marginal growth compares the time each object of the
+// 90,000 from 10,000 to 100,000 adds with the time each of the 9,000 from
+// 1,000 to 10,000 adds. The reference creates the same level directly in
+// the same running player (each node named, placed under the root and
+// activated, the level made before destroyed first), as the load leaves it.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
@@ -23,10 +28,12 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Tools/DataBuilder/DataFolder.h"
+#include "Tools/DataBuilder/SceneObjects.h"
 #include "Tools/DataBuilder/ToolEngine.h"
 
 namespace
@@ -146,6 +153,50 @@ BENCHMARK(LoadLevelOnLoadingThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Argument: the objects of the level (game objects and transforms).
+void CreateLevelDirectly(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    const int gameObjects = objects / 2;
+    RunningPlayer player(gameObjects);
+    if (!player.error.empty())
+    {
+        state.SkipWithError(player.error.c_str());
+        return;
+    }
+    // The first scene's row goes first, as the first load unloads it.
+    Object* previous = FindActiveTransformWithPath("/Root") != nullptr
+                           ? &FindActiveTransformWithPath("/Root")->GetGameObject()
+                           : nullptr;
+    std::chrono::duration<double, std::milli> elapsed(0);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (previous != nullptr)
+            Vexel::DestroyObjectHighLevel(previous);
+        Vexel::GameObject& root = CreateSceneNode("Root", nullptr);
+        Transform& parent = TransformOf(root);
+        for (int i = 1; i < gameObjects; ++i)
+            CreateSceneNode("Node " + std::to_string(i), &parent,
+                            {Vector3f(float(i), 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)});
+        previous = &root;
+        elapsed += std::chrono::steady_clock::now() - start;
+    }
+    const std::string problem = CheckLoadedRow(gameObjects);
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["load_ms"] = elapsed.count() / iterations;
+    state.counters["us_per_object"] = elapsed.count() * 1e3 / iterations / double(objects);
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
+}
+BENCHMARK(CreateLevelDirectly)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::string LoadRun(const char* size) { return std::string("LoadLevelOnLoadingThread/objects:") + size + "/iterations:5"; }
+
 vexel::bench::MedianRatio Growth(const char* size, double goal)
 {
     return {std::string("Loading, time per object at ") + size + " objects / at 1,000",
@@ -157,5 +208,14 @@ vexel::bench::MedianRatio Growth(const char* size, double goal)
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(argc, argv, {Growth("10000", 0.0), Growth("100000", 1.5)});
+    using vexel::bench::Difference;
+    using vexel::bench::Measure;
+    return vexel::bench::RunBenchmarks(
+        argc, argv,
+        {Growth("10000", 0.0), Growth("100000", 1.5),
+         {"Loading, marginal time per object 10,000 -> 100,000 / 1,000 -> 10,000",
+          Difference(Measure(LoadRun("100000"), "load_ms"), Measure(LoadRun("10000"), "load_ms"), 90000.0),
+          Difference(Measure(LoadRun("10000"), "load_ms"), Measure(LoadRun("1000"), "load_ms"), 9000.0), 1.15},
+         {"Loading 100,000 objects / creating them directly", {LoadRun("100000"), "load_ms"},
+          {"CreateLevelDirectly/objects:100000/iterations:5", "load_ms"}, 1.2}});
 }

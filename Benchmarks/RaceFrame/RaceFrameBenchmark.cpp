@@ -210,7 +210,7 @@ void BM_RaceFrame(benchmark::State& state)
     }
     MainF& main = *gMain;
     StageTimes total;
-    std::vector<double> frames;
+    std::vector<double> frames, mainThread;
     int32_t running = 0;
     for (auto _ : state)
     {
@@ -219,6 +219,7 @@ void BM_RaceFrame(benchmark::State& state)
         total.animation += times.animation;
         total.render += times.render;
         frames.push_back(times.Frame());
+        mainThread.push_back(times.Frame() - times.render.raster);
         running += RunV::gRacStatus == 8 ? 1 : 0;
         state.SetIterationTime(times.Frame());
     }
@@ -227,6 +228,9 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["animation_ms"] = total.animation * milliseconds;
     playerframe::SetRenderCounters(state, total.render);
     playerframe::SetFrameCounters(state, frames);
+    // The main thread's share: the median frame but for its wait on the
+    // rasteriser.
+    state.counters["main_thread_ms"] = playerframe::Percentile(mainThread, 50.0) * 1e3;
     if (running != int32_t(state.iterations()))
         state.SkipWithError("the field stopped running while it was timed");
 }
@@ -286,6 +290,9 @@ int main(int argc, char** argv)
                                                  {"GUI pass", "gui_ms"},
                                                  {"Present", "present_ms"},
                                                  {"Rasteriser wait", "raster_ms"},
+                                                 {"Main thread, median frame without the rasteriser wait", "main_thread_ms"},
+                                                 {"Draw calls per frame", "draws", "draws"},
+                                                 {"GUI draw calls per frame", "gui_draws", "draws"},
                                              }),
                                              playerframe::FrameBudgets(kRun, "Race frame of eight at 1136x640"));
 }

@@ -23,6 +23,8 @@
 //             the frame (the run waits for it as the present starts): the
 //             copy into the window and the hand-over alone, the window's
 //             own cost.
+// Beside them, each sampled frame's device draw calls from its start to
+// its present, and the GUI pass's alone.
 // Five repetitions of 30 frames are sampled inside the player (the
 // player's loop cannot run inside the benchmark's), each repetition
 // reporting its 30 frames as its iterations' times, its median and
@@ -37,7 +39,9 @@
 #include "Benchmarks/Support/MedianRatio.h"
 #include "Benchmarks/Support/PlayerFrameTiming.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -75,6 +79,10 @@ Clock::time_point gFrameStart, gPresentStart, gRasterEnd, gPresentEnd;
 bool gSampling = false;
 std::vector<double> gIntervals, gWork, gPresent, gHandOver;
 int gRepetition[4] = {};
+// The device's draw calls at the frame's start and at the GUI pass's; the
+// samples of a frame's and of its GUI pass's draws.
+int64_t gFrameDraws = 0, gGUIDraws = 0;
+std::vector<double> gDraws, gGUIDrawSamples;
 
 // The loop's first step of a frame marks its start.
 void RecordStep(const char* step)
@@ -85,7 +93,10 @@ void RecordStep(const char* step)
         if (gSampling && gIntervals.size() < gWork.size())
             gIntervals.push_back(std::chrono::duration<double>(now - gFrameStart).count());
         gFrameStart = now;
+        gFrameDraws = gGUIDraws = playerframe::DeviceDrawCalls();
     }
+    else if (std::string_view(step) == "RepaintGUI")
+        gGUIDraws = playerframe::DeviceDrawCalls();
 }
 
 void AroundPresent(int beforePresent)
@@ -93,6 +104,12 @@ void AroundPresent(int beforePresent)
     if (beforePresent != 0)
     {
         gPresentStart = Clock::now();
+        if (gSampling)
+        {
+            const int64_t draws = playerframe::DeviceDrawCalls();
+            gDraws.push_back(double(draws - gFrameDraws));
+            gGUIDrawSamples.push_back(double(draws - gGUIDraws));
+        }
         gGL.glFinish();
         gRasterEnd = Clock::now();
         return;
@@ -116,6 +133,22 @@ void BM_RaceWindowFrame(benchmark::State& state)
     const size_t first = size_t(gRepetition[measure]++ % kRepetitions) * kSamples;
     playerframe::ReplaySampledFrames(state, samples, first, size_t(kRepetitions * kSamples),
                                      "the field's frames were not all sampled");
+    // The work's repetitions carry the draws of the same frames.
+    if (measure == 1)
+    {
+        double draws = 0, guiDraws = 0;
+        const size_t end = std::min(gDraws.size(), first + size_t(kSamples));
+        for (size_t i = first; i < end; ++i)
+        {
+            draws += gDraws[i];
+            guiDraws += gGUIDrawSamples[i];
+        }
+        const double frames = end > first ? double(end - first) : 1.0;
+        state.counters["draws"] = draws / frames;
+        state.counters["gui_draws"] = guiDraws / frames;
+        if (end == first || draws == 0)
+            state.SkipWithError("the sampled frames drew nothing on the device");
+    }
 }
 }  // namespace
 
@@ -192,6 +225,8 @@ int main(int argc, char** argv)
             value.label = label + value.label;
             medians.push_back(value);
         }
+    medians.push_back({"Draw calls per frame", {kWorkRun, "draws"}, "draws"});
+    medians.push_back({"GUI draw calls per frame", {kWorkRun, "gui_draws"}, "draws"});
     // The interval is paced to the budget itself while the work fits, so
     // it is shown against the budget without a goal: the goal is the work's.
     std::vector<vexel::bench::MedianRatio> ratios =

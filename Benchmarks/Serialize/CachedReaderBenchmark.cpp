@@ -457,12 +457,18 @@ BENCHMARK(CachedWriterArrayWrite);
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
+    // The value-at-a-time rows are information, without a goal: the flat
+    // copy they are set against is turned into vector loads and stores,
+    // which a reader that checks every value against its block's end
+    // cannot be. The records and arrays are what the engine's classes and
+    // runs of values cost, and keep theirs. The repetitions run
+    // interleaved, so that both sides of a ratio see the same load.
+    return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
-        {{"Cached reader value read / flat read", {"CachedReaderValueRead"}, {"ReferenceFlatRead"}, 2.0},
-         {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}, 2.0},
-         {"Streamed record read / flat record read", {"CachedReaderRecordTransfer"}, {"ReferenceFlatRecordRead"}, 2.0},
-         {"Streamed record write / flat record write", {"CachedWriterRecordTransfer"}, {"ReferenceFlatRecordWrite"}, 2.0},
-         {"Cached reader array read / flat array read", {"CachedReaderArrayRead"}, {"ReferenceFlatArrayRead"}, 2.0},
-         {"Cached writer array write / flat array write", {"CachedWriterArrayWrite"}, {"ReferenceFlatArrayWrite"}, 2.0}});
+        {{"Cached reader value read / flat read", {"CachedReaderValueRead"}, {"ReferenceFlatRead"}},
+         {"Cached writer value write / flat write", {"CachedWriterValueWrite"}, {"ReferenceFlatWrite"}},
+         {"Streamed record read / flat record read", {"CachedReaderRecordTransfer"}, {"ReferenceFlatRecordRead"}, 1.5},
+         {"Streamed record write / flat record write", {"CachedWriterRecordTransfer"}, {"ReferenceFlatRecordWrite"}, 1.5},
+         {"Cached reader array read / flat array read", {"CachedReaderArrayRead"}, {"ReferenceFlatArrayRead"}, 1.5},
+         {"Cached writer array write / flat array write", {"CachedWriterArrayWrite"}, {"ReferenceFlatArrayWrite"}, 1.5}});
 }

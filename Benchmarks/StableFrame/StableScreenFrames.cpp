@@ -323,7 +323,7 @@ void BM_StableFrame(benchmark::State& state)
     }
     HorseInfoF& screen = *gScreen;
     StageTimes total;
-    std::vector<double> frames;
+    std::vector<double> frames, mainThread;
     std::set<int32_t> horses;
     bool atRest = true;
     for (auto _ : state)
@@ -334,6 +334,7 @@ void BM_StableFrame(benchmark::State& state)
         total.animation += times.animation;
         total.render += times.render;
         frames.push_back(times.Frame());
+        mainThread.push_back(times.Frame() - times.render.raster);
         horses.insert(HorseInfoF::gCurHORNo);
         atRest = atRest && NotAtRest().empty();
         state.SetIterationTime(times.Frame());
@@ -344,6 +345,9 @@ void BM_StableFrame(benchmark::State& state)
     state.counters["animation_ms"] = total.animation * milliseconds;
     playerframe::SetRenderCounters(state, total.render);
     playerframe::SetFrameCounters(state, frames);
+    // The main thread's share: the median frame but for its wait on the
+    // rasteriser.
+    state.counters["main_thread_ms"] = playerframe::Percentile(mainThread, 50.0) * 1e3;
     if (!atRest)
         state.SkipWithError("the list closed or the screen left its rest while it was timed");
     else if (horses.size() != size_t(std::min<int64_t>(state.iterations(), kHorses)))
@@ -414,6 +418,9 @@ int RunStableFrameBenchmarks(int argc, char** argv, bool window)
                                                  {"GUI pass (layout and repaint)", "gui_ms"},
                                                  {"Present", "present_ms"},
                                                  {"Rasteriser wait", "raster_ms"},
+                                                 {"Main thread, median frame without the rasteriser wait", "main_thread_ms"},
+                                                 {"Draw calls per frame", "draws", "draws"},
+                                                 {"GUI draw calls per frame", "gui_draws", "draws"},
                                              }),
                                              playerframe::FrameBudgets(kRun, window ? "Stable frame of 50 horses, list open, in a 1136x640 window"
                                                                                     : "Stable frame of 50 horses, list open, at 1136x640"));

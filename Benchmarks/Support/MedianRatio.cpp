@@ -71,6 +71,20 @@ public:
     // The median of a measure; false when it was not run.
     bool MedianOf(const Measure& measure, double& median, size_t& repetitions) const
     {
+        if (measure.less == nullptr)
+            return MedianOfOne(measure, median, repetitions);
+        double less = 0.0;
+        size_t lessRepetitions = 0;
+        if (!MedianOfOne(measure, median, repetitions) || !MedianOf(*measure.less, less, lessRepetitions) ||
+            measure.per == 0.0)
+            return false;
+        median = (median - less) / measure.per;
+        repetitions = std::min(repetitions, lessRepetitions);
+        return true;
+    }
+
+    bool MedianOfOne(const Measure& measure, double& median, size_t& repetitions) const
+    {
         if (measure.benchmark.empty())
         {
             median = measure.seconds;
@@ -105,6 +119,33 @@ public:
             return false;
         median = aggregate->second;
         repetitions = 0;
+        return true;
+    }
+
+    // The largest of the repetitions' ratios of two counters of one
+    // benchmark; false when either was not run or their repetitions do not
+    // pair up.
+    bool SlowestRatioOf(const Measure& tested, const Measure& reference, double& slowest, size_t& repetitions) const
+    {
+        if (tested.benchmark.empty() || tested.benchmark != reference.benchmark || tested.counter.empty() ||
+            reference.counter.empty())
+            return false;
+        const auto found = m_Samples.find(tested.benchmark);
+        if (found == m_Samples.end())
+            return false;
+        const auto testedValues = found->second.counters.find(tested.counter);
+        const auto referenceValues = found->second.counters.find(reference.counter);
+        if (testedValues == found->second.counters.end() || referenceValues == found->second.counters.end() ||
+            testedValues->second.empty() || testedValues->second.size() != referenceValues->second.size())
+            return false;
+        slowest = 0.0;
+        for (size_t i = 0; i < testedValues->second.size(); ++i)
+        {
+            if (referenceValues->second[i] <= 0.0)
+                return false;
+            slowest = std::max(slowest, testedValues->second[i] / referenceValues->second[i]);
+        }
+        repetitions = testedValues->second.size();
         return true;
     }
 
@@ -198,6 +239,22 @@ int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::ve
         std::printf("\nRatios of medians:\n");
     for (const MedianRatio& ratio : ratios)
     {
+        if (ratio.slowest)
+        {
+            double value = 0.0;
+            size_t runs = 0;
+            if (!reporter.SlowestRatioOf(ratio.tested, ratio.reference, value, runs))
+            {
+                std::printf("  %s: not measured in this run (%s / %s)\n", ratio.label.c_str(),
+                            Describe(ratio.tested).c_str(), Describe(ratio.reference).c_str());
+                continue;
+            }
+            std::printf("  %s: %.3f (slowest of %zu runs)", ratio.label.c_str(), value, runs);
+            if (ratio.goal > 0.0)
+                std::printf(", goal <= %.2f: %s", ratio.goal, value <= ratio.goal ? "met" : "NOT met");
+            std::printf("\n");
+            continue;
+        }
         double tested = 0.0, reference = 0.0;
         size_t testedRuns = 0, referenceRuns = 0;
         if (!reporter.MedianOf(ratio.tested, tested, testedRuns) ||

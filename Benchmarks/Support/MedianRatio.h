@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,16 +31,32 @@ struct Measure
     std::string benchmark;
     std::string counter;
     double seconds = 0.0;
+    // With less: the median above minus the median of less, over per (the
+    // cost of the units one size adds to another, say).
+    std::shared_ptr<const Measure> less;
+    double per = 1.0;
 };
 
+// (median(more) - median(less)) / per.
+inline Measure Difference(Measure more, Measure less, double per)
+{
+    more.less = std::make_shared<const Measure>(std::move(less));
+    more.per = per;
+    return more;
+}
+
 // A ratio printed after the runs: median(tested) / median(reference).
-// A goal above 0 is an upper bound the ratio is reported against.
+// A goal above 0 is an upper bound the ratio is reported against. With
+// slowest, the ratio is instead the largest of the repetitions' own
+// ratios, tested / reference of each repetition (two counters of one
+// benchmark, paired by repetition): a median can hide a slow repetition.
 struct MedianRatio
 {
     std::string label;
     Measure tested;
     Measure reference;
     double goal = 0.0;
+    bool slowest = false;
 };
 
 // A check of both sides' results before timing; false (with a message

@@ -23,6 +23,8 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
@@ -54,6 +56,11 @@ namespace playerframe
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int64_t DeviceDrawCalls()
+{
+    return IsGfxDevice() ? GetGfxDevice().GetFrameStats().GetDrawStats().calls : 0;
 }
 
 double TimeAnimationPass()
@@ -89,6 +96,7 @@ RenderTimes TimeRender()
         services.UpdateAllSkinnedMeshes();
     times.skinning += Seconds(start);
 
+    const int64_t drawsBefore = DeviceDrawCalls();
     start = std::chrono::steady_clock::now();
     if (device != nullptr && !device->IsInsideFrame())
         device->BeginFrame();
@@ -117,10 +125,13 @@ RenderTimes TimeRender()
         gPlayerLoopCallbacks.CanvasManagerRenderOverlays();
     times.drawing += Seconds(start);
 
+    const int64_t guiDrawsBefore = DeviceDrawCalls();
     start = std::chrono::steady_clock::now();
     if (services.RepaintGUI != nullptr)
         services.RepaintGUI();
     times.gui = Seconds(start);
+    times.draws = DeviceDrawCalls() - drawsBefore;
+    times.guiDraws = DeviceDrawCalls() - guiDrawsBefore;
 
     start = std::chrono::steady_clock::now();
     if (device != nullptr)
@@ -145,6 +156,8 @@ RenderTimes& RenderTimes::operator+=(const RenderTimes& other)
     gui += other.gui;
     present += other.present;
     raster += other.raster;
+    draws += other.draws;
+    guiDraws += other.guiDraws;
     return *this;
 }
 
@@ -157,6 +170,10 @@ void SetRenderCounters(benchmark::State& state, const RenderTimes& total)
     state.counters["gui_ms"] = total.gui * milliseconds;
     state.counters["present_ms"] = total.present * milliseconds;
     state.counters["raster_ms"] = total.raster * milliseconds;
+    state.counters["draws"] = double(total.draws) / double(state.iterations());
+    state.counters["gui_draws"] = double(total.guiDraws) / double(state.iterations());
+    if (total.draws == 0)
+        state.SkipWithError("the frames drew nothing on the device");
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -200,7 +217,7 @@ std::vector<vexel::bench::MedianValue> StageMedians(const char* run, const std::
 {
     std::vector<vexel::bench::MedianValue> medians;
     for (const Stage& stage : stages)
-        medians.push_back({stage.label, {run, stage.counter}, "ms"});
+        medians.push_back({stage.label, {run, stage.counter}, stage.unit});
     medians.push_back({"Frame, median", {run, "frame_p50_ms"}, "ms"});
     medians.push_back({"Frame, 90th percentile", {run, "frame_p90_ms"}, "ms"});
     medians.push_back({"Frames per second", {run, "fps"}, "fps"});

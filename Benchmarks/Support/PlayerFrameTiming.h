@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,6 +45,10 @@ inline const char* const kDriver[4] = {"PlayerFrameDriver", "PlayerFrameDriver",
 // Seconds since start.
 double Seconds(std::chrono::steady_clock::time_point start);
 
+// The device's draw calls so far (a span's are the difference; the count
+// is cleared only between frames).
+int64_t DeviceDrawCalls();
+
 // The legacy animation pass; its seconds.
 double TimeAnimationPass();
 
@@ -65,9 +70,12 @@ double TimeAnimationPass();
 //   raster   glFinish after the present: the rasteriser's threads finishing
 //            what the frame queued, which the main thread would otherwise
 //            meet at the next frame's first wait.
+// Beside the times, the device's draw calls of the drawing step (the
+// cameras', the overlays' and the GUI's) and of the GUI pass alone.
 struct RenderTimes
 {
     double skinning = 0, culling = 0, drawing = 0, gui = 0, present = 0, raster = 0;
+    int64_t draws = 0, guiDraws = 0;
     double Sum() const { return skinning + culling + drawing + gui + present + raster; }
     RenderTimes& operator+=(const RenderTimes& other);
 };
@@ -75,7 +83,8 @@ RenderTimes TimeRender();
 
 // The stages' total over a repetition as its counters, each the mean in
 // milliseconds per iteration: skinning_ms, culling_ms, drawing_ms, gui_ms,
-// present_ms and raster_ms.
+// present_ms and raster_ms; and the draw calls per frame, all (draws) and
+// the GUI's (gui_draws).
 void SetRenderCounters(benchmark::State& state, const RenderTimes& total);
 
 // The p-th percentile (0 to 100) of values by the nearest rank (0 for
@@ -106,6 +115,7 @@ struct Stage
 {
     const char* label;
     const char* counter;
+    const char* unit = "ms";
 };
 std::vector<vexel::bench::MedianValue> StageMedians(const char* run, const std::vector<Stage>& stages);
 

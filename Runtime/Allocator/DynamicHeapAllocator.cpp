@@ -44,13 +44,45 @@ void ArenaLock::LockContended()
 
 namespace
 {
-std::atomic<int> gNextArena{0};
+// The live threads of each arena. Dealt in turn, arenas were never taken
+// back from threads that ended: a program that starts threads again and
+// again (a pool made for each task) soon dealt a new thread the arena of a
+// live one, and both then waited on one lock.
+std::atomic<int> gArenaThreads[kArenaCount];
+// Dealing is once a thread: a plain spin lock, which needs no constructor
+// (the heap may be used before any runs).
+std::atomic<bool> gDealing{false};
+
+// Gives the thread's arena back when the thread ends; made by the deal.
+struct ArenaReturn
+{
+    int arena = -1;
+    ~ArenaReturn()
+    {
+        if (arena >= 0)
+            gArenaThreads[arena].fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+thread_local ArenaReturn tArenaReturn;
 }
 
 int DealThreadArena()
 {
-    const int arena = gNextArena.fetch_add(1, std::memory_order_relaxed) % kArenaCount;
+    while (gDealing.exchange(true, std::memory_order_acquire))
+        sched_yield();
+    int arena = 0;
+    for (int i = 1; i < kArenaCount; ++i)
+        if (gArenaThreads[i].load(std::memory_order_relaxed) < gArenaThreads[arena].load(std::memory_order_relaxed))
+            arena = i;
+    gArenaThreads[arena].fetch_add(1, std::memory_order_relaxed);
+    gDealing.store(false, std::memory_order_release);
     tThreadArena = arena;
+    tArenaReturn.arena = arena;
     return arena;
+}
+
+int ArenaThreads(int arena)
+{
+    return arena >= 0 && arena < kArenaCount ? gArenaThreads[arena].load(std::memory_order_relaxed) : 0;
 }
 }

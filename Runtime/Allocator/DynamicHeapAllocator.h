@@ -95,9 +95,12 @@ constexpr int kArenaCount = 8;
 // while the thread ends.
 inline thread_local int tThreadArena = -1;
 int DealThreadArena();
+// How many live threads were dealt each arena (for tests).
+int ArenaThreads(int arena);
 
-// The calling thread's arena: threads are dealt arenas in turn as they
-// first allocate.
+// The calling thread's arena: a thread is dealt the arena fewest live
+// threads hold as it first allocates, and gives it back as it ends (it
+// may still allocate from it afterwards, as its last destructors run).
 inline int ThreadArena()
 {
     const int arena = tThreadArena;

@@ -27,7 +27,9 @@ struct InternalDrawTextureArguments
 };
 
 // Draws the record's texture nine-sliced into its screen rectangle with
-// its material (null: the GUI texture material). A texture or material
+// its material (null: the GUI texture material); inside an OnGUI, in the
+// GUI's blend or blit material, it is held with the GUI's draws (see
+// GUIDrawBatch.h). A texture or material
 // that is null, destroyed or of another class arrives as null; a null
 // texture is logged and draws nothing.
 void Graphics_CUSTOM_DrawTexture(InternalDrawTextureArguments& arguments);

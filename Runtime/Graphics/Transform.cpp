@@ -22,10 +22,12 @@ constexpr float kDegreesToRadians = 0.0174532942f;
 
 int gPathSearchNesting = 0;
 
+// Into the returned matrix itself: the product of the world matrices'
+// hot paths copies neither factor.
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 {
-    Matrix4x4f result = a;
-    result *= b;
+    Matrix4x4f result;
+    MultiplyMatrices4x4_NEON(a.GetPtr(), b.GetPtr(), result.GetPtr());
     return result;
 }
 
@@ -755,7 +757,7 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& out) const
         int combined = t->CalculateLocalTransformMatrix(local) | accumulated;
         if (q != nullptr)
         {
-            t->m_CachedMatrix = Multiply(q->m_CachedMatrix, local);
+            MultiplyMatrices4x4_NEON(q->m_CachedMatrix.GetPtr(), local.GetPtr(), t->m_CachedMatrix.GetPtr());
             combined |= q->m_CachedWorldType;
         }
         else

@@ -172,9 +172,6 @@ void GUIClipState::Apply(InputEvent& event, const GUIClip& clip)
         Rectf(-clip.scrollOffset.x, -clip.scrollOffset.y, clip.clippedRect.width, clip.clippedRect.height);
     if (event.type != InputEvent::kRepaint || !IsGfxDevice())
         return;
-    // The held draws were made under the viewport and projection replaced
-    // here.
-    GUIDrawBatch::Flush();
     const float X = RoundHalfUp(clip.clippedRect.x - clip.renderOffset.x);
     const float Y = RoundHalfUp(clip.clippedRect.y - clip.renderOffset.y);
     const float W = clip.clippedRect.width < 0 ? 0.0f : RoundHalfUp(clip.clippedRect.width);
@@ -199,7 +196,24 @@ void GUIClipState::Apply(InputEvent& event, const GUIClip& clip)
     Matrix4x4f T;
     T.SetTranslate(Vector3f(p.x * sx, p.y * sy, 0));
     T.Scale(Vector3f(sx, sy, 1));
+    // The held draws keep the projection each was made under (a clip or a
+    // GUI matrix replaces it here), but are drawn under the viewport the
+    // device holds when they go out: a new one sends them first.
+    GfxDevice& device = GetGfxDevice();
+    int before[4];
+    device.GetViewport(before);
     SetGLViewport(Rectf(0, 0, tw, th));
+    if (GUIDrawBatch::HasHeldDraws())
+    {
+        int after[4];
+        device.GetViewport(after);
+        if (std::memcmp(before, after, sizeof(before)) != 0)
+        {
+            device.SetViewport(before[0], before[1], before[2], before[3]);
+            GUIDrawBatch::Flush();
+            device.SetViewport(after[0], after[1], after[2], after[3]);
+        }
+    }
     const Vector3f q = MultiplyPointWithDivision(m_GUIMatrix, Vector3f(-clip.scrollOffset.x, -clip.scrollOffset.y, 0));
     Matrix4x4f full = T;
     full *= m_GUIMatrix;

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxMatrixStamp.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -78,7 +79,23 @@ struct Run
     uint32_t vertexCount = 0, indexCount = 0;
     // A later run of the same kind was made: no draw joins this one again.
     bool shadowed = false;
+    // The projection its draws were made under (see Space).
+    int space = 0;
 };
+
+// A projection the held draws were made under. The GUI's matrix goes into
+// the projection, and a screen that scales its texts draws them under
+// another one than its images: draws under each are runs of their own,
+// each drawn under its projection, and their extents are compared in the
+// first one's units, which a projection that differs from it only in the
+// scale and the offset of x and y maps to (x' = sx x + tx, y' = sy y + ty).
+struct Space
+{
+    Matrix4x4f projection;
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+};
+// Past this many projections the held draws go out.
+constexpr size_t kMaxSpaces = 16;
 
 // The held draws by where they lie: cells of 64 x 32 units (controls are
 // wider than high) in a table of 64 x 64 that wraps (far-apart draws may
@@ -114,6 +131,10 @@ struct Held
     // The device's matrices the held draws were made under, and whether a
     // text's corners may be moved under them (see RunFor).
     Matrix4x4f projection, view, world;
+    // The projections of the held draws (the first is the projection
+    // above) and the one the device holds now.
+    std::vector<Space> spaces;
+    int space = 0;
     // The matrix stamp when the device's matrices were last found to be
     // the held ones: while it stays, they still are.
     uint64_t matrixStamp = 0;
@@ -207,6 +228,63 @@ bool SameMatrix(const Matrix4x4f& a, const float* b)
 
 bool IsIdentity(const float* m) { return SameMatrix(Matrix4x4f::identity, m); }
 
+// How points under the projection map onto points under the held draws'
+// first projection: false unless only x and y are scaled and moved, each
+// on its own (z and w drawn as they are).
+bool MapToFirstSpace(const Matrix4x4f& first, const float* projection, Space& space)
+{
+    Matrix4x4f map;
+    if (!InvertMatrix4x4_Full(first.GetPtr(), map.GetPtr()))
+        return false;
+    map *= Matrix4x4f(projection);
+    const auto near = [](float value, float expected) { return std::fabs(value - expected) <= 1e-5f; };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const bool free = (row == 0 && (column == 0 || column == 3)) || (row == 1 && (column == 1 || column == 3));
+            if (!free && !near(map.Get(row, column), row == column ? 1.0f : 0.0f))
+                return false;
+        }
+    space.sx = map.Get(0, 0);
+    space.sy = map.Get(1, 1);
+    space.tx = map.Get(0, 3);
+    space.ty = map.Get(1, 3);
+    std::memcpy(space.projection.GetPtr(), projection, sizeof(float) * 16);
+    return std::isfinite(space.sx) && std::isfinite(space.sy) && std::isfinite(space.tx) && std::isfinite(space.ty) &&
+           space.sx != 0.0f && space.sy != 0.0f;
+}
+
+// The held draws' space for the device's projection, added when none is
+// its own; false when it cannot be one (the held draws must go out).
+bool UseProjection(Held& held, const float* projection)
+{
+    for (size_t i = 0; i < held.spaces.size(); ++i)
+        if (SameMatrix(held.spaces[i].projection, projection))
+        {
+            held.space = int(i);
+            return true;
+        }
+    Space space;
+    if (held.spaces.size() == kMaxSpaces || !MapToFirstSpace(held.projection, projection, space))
+        return false;
+    held.spaces.push_back(space);
+    held.space = int(held.spaces.size() - 1);
+    return true;
+}
+
+// A draw's extent in the first projection's units. Mapped from another
+// one it is widened by a unit each way, so that rounding in the map never
+// lets two draws that touch pass for apart.
+Bounds InFirstSpace(const Held& held, const Bounds& bounds)
+{
+    if (held.space == 0)
+        return bounds;
+    const Space& space = held.spaces[size_t(held.space)];
+    const float xa = space.sx * bounds.x0 + space.tx, xb = space.sx * bounds.x1 + space.tx;
+    const float ya = space.sy * bounds.y0 + space.ty, yb = space.sy * bounds.y1 + space.ty;
+    return Bounds{std::min(xa, xb) - 1.0f, std::min(ya, yb) - 1.0f, std::max(xa, xb) + 1.0f, std::max(ya, yb) + 1.0f};
+}
+
 // A matrix that only moves: identity but for its translation column.
 bool OnlyMoves(const float* m)
 {
@@ -292,7 +370,7 @@ bool BoundsOf(const GUITextureGridLines& lines, Bounds& bounds)
 // The run the draw joins, made when it can join none; null when the draw
 // cannot be held.
 Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* texture, bool text, uint32_t vertexCount,
-            const Bounds& bounds)
+            Bounds& bounds)
 {
     if (!held.enabled || held.depth == 0 || held.flushing || !IsGfxDevice() || vertexCount > kMaxRunVertices)
         return nullptr;
@@ -303,8 +381,8 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     {
         const uint64_t stamp = GfxMatrixStamp();
         GfxDevice& device = GetGfxDevice();
-        if (SameMatrix(held.projection, device.GetProjectionMatrix()) && SameMatrix(held.view, device.GetViewMatrix()) &&
-            SameMatrix(held.world, device.GetWorldMatrix()))
+        if (SameMatrix(held.view, device.GetViewMatrix()) && SameMatrix(held.world, device.GetWorldMatrix()) &&
+            UseProjection(held, device.GetProjectionMatrix()))
             held.matrixStamp = stamp;
         else
             GUIDrawBatch::Flush();
@@ -321,6 +399,10 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
         std::memcpy(held.projection.GetPtr(), projection, sizeof(float) * 16);
         std::memcpy(held.view.GetPtr(), view, sizeof(float) * 16);
         std::memcpy(held.world.GetPtr(), world, sizeof(float) * 16);
+        held.spaces.resize(1);
+        held.spaces[0] = Space();
+        held.spaces[0].projection = held.projection;
+        held.space = 0;
         // A text is drawn with its offset as the whole view matrix; moved
         // into its corners it draws the same only under no view and a
         // world matrix that only moves. Asked of the held matrices once:
@@ -329,6 +411,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     }
     if (text && !held.textsMove)
         return nullptr;
+    bounds = InFirstSpace(held, bounds);
     const Rectf& clip = GetGUIClipRect();
     // The latest run of the draw's kind: the draw joins it or shadows it.
     Run* latest = nullptr;
@@ -336,7 +419,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     {
         Run& run = held.runs[i];
         if (run.material != &material || run.text != text || run.hasTexture != (texture != nullptr) ||
-            (texture != nullptr && !(run.texture == *texture)) || !(run.clip == clip))
+            (texture != nullptr && !(run.texture == *texture)) || !(run.clip == clip) || run.space != held.space)
             continue;
         if (run.vertexCount + vertexCount <= kMaxRunVertices &&
             (i + 1 == held.runCount || !OverlapsLaterRun(held, bounds, int(i))))
@@ -369,6 +452,7 @@ Run* RunFor(Held& held, Vexel::Material& material, const GUITextureBinding* text
     run.clip = clip;
     run.text = text;
     run.shadowed = false;
+    run.space = held.space;
     return &run;
 }
 
@@ -739,20 +823,19 @@ void Flush()
     }
     held.flushing = true;
     GfxDevice& device = GetGfxDevice();
-    // What the device holds now is put back after the runs.
-    const bool ownMatrices = SameMatrix(held.projection, device.GetProjectionMatrix()) &&
-                             SameMatrix(held.view, device.GetViewMatrix()) &&
-                             SameMatrix(held.world, device.GetWorldMatrix());
+    // What the device holds now is put back after the runs; each run is
+    // drawn under its own projection.
+    const bool ownView = SameMatrix(held.view, device.GetViewMatrix()) && SameMatrix(held.world, device.GetWorldMatrix());
     Matrix4x4f projection, view, world;
-    if (!ownMatrices)
+    std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
+    if (!ownView)
     {
-        std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
         std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
         std::memcpy(world.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
-        device.SetProjectionMatrix(held.projection);
         device.SetViewMatrix(held.view.GetPtr());
         device.SetWorldMatrix(held.world.GetPtr());
     }
+    bool projectionChanged = false;
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     const Matrix4x4f clip = builtins.GetMatrixParam(kShaderMatGUIClipTexture);
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -766,13 +849,20 @@ void Flush()
             continue;
         WriteRun(held, run, static_cast<GUITextureVertex*>(vertexData), static_cast<uint16_t*>(indexData));
         vbo.ReleaseChunk(run.vertexCount, run.indexCount);
+        const Matrix4x4f& runProjection = held.spaces[size_t(run.space)].projection;
+        if (!SameMatrix(runProjection, device.GetProjectionMatrix()))
+        {
+            device.SetProjectionMatrix(runProjection);
+            projectionChanged = true;
+        }
         builtins.SetMatrixParam(kShaderMatGUIClipTexture, CalculateGUIClipMatrix(run.clip));
         DrawRun(run, vbo);
     }
     builtins.SetMatrixParam(kShaderMatGUIClipTexture, clip);
-    if (!ownMatrices)
-    {
+    if (projectionChanged)
         device.SetProjectionMatrix(projection);
+    if (!ownView)
+    {
         device.SetViewMatrix(view.GetPtr());
         device.SetWorldMatrix(world.GetPtr());
     }

@@ -4,10 +4,14 @@
 // each would otherwise set up its material and draw alone. A draw joins the
 // latest run of its kind unless a draw of a later run overlaps it, so every
 // pixel still sees its draws in the order they were made: the picture is
-// the one of drawing each on its own. Held draws go out when the OnGUI call
-// ends, when the GUI's viewport changes, when the device's matrices differ
-// from the held ones, and before anything else draws or changes what they
-// read (see Runtime/GfxDevice/DeferredDraws.h).
+// the one of drawing each on its own. Draws made under another projection
+// (a GUI matrix, a clip group) make runs of their own, each drawn under its
+// projection, as long as it differs from the first held draw's only by a
+// scale and an offset of x and y. Held draws go out when the OnGUI call
+// ends, when the GUI's viewport changes, when the device's view or world
+// matrix differs from the held ones or its projection cannot be mapped so,
+// and before anything else draws or changes what they read (see
+// Runtime/GfxDevice/DeferredDraws.h).
 #pragma once
 
 #include <cstdint>

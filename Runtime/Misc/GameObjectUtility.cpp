@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
@@ -652,11 +652,17 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
 {
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    std::set<int> active;
+    // In the order of their instance ids: a flat array sorted once (a
+    // level's load sends to every game object, tens of thousands of them,
+    // where a tree would cost an allocation and a walk through scattered
+    // nodes for each). Ids are unique, so no two entries are equal.
+    std::vector<int> active;
+    active.reserve(gameObjects.size());
     for (Object* object : gameObjects)
         if (static_cast<GameObject*>(object)->IsActive())
-            active.insert(object->GetInstanceID());
-    // A receiver may destroy or deactivate game objects later in the set.
+            active.push_back(object->GetInstanceID());
+    std::sort(active.begin(), active.end());
+    // A receiver may destroy or deactivate game objects later in the list.
     for (int instanceID : active)
     {
         GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(instanceID));

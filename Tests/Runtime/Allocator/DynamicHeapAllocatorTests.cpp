@@ -403,6 +403,55 @@ TEST(DynamicHeapAllocator, ABlockOfAnotherThreadIsResizedAndFreedWhereItLies)
     EXPECT_EQ(heap.GetPoolCount(), 0u);
     EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
 }
+// Threads that come and go (a pool of workers made for each task) are dealt
+// arenas no live thread holds, and give theirs back as they end: a new
+// thread never shares a live thread's arena and its lock while another is
+// free. Two live threads hold arenas beside this one; twenty short-lived
+// threads follow one after another.
+TEST(DynamicHeapAllocator, ThreadsThatEndGiveTheirArenasBackAndNewOnesTakeAFreeOne)
+{
+    Heap heap(128 * KB, 0, true, "test");
+    heap.Deallocate(heap.Allocate(16, 16));
+    const int mine = DynamicHeap::tThreadArena;
+    ASSERT_GE(mine, 0);
+    std::atomic<bool> release{false};
+    std::atomic<int> dealt{0};
+    int held[2] = {-1, -1};
+    std::vector<std::thread> live;
+    for (int& arena : held)
+        live.emplace_back([&] {
+            heap.Deallocate(heap.Allocate(16, 16));
+            arena = DynamicHeap::tThreadArena;
+            ++dealt;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (dealt < 2)
+        std::this_thread::yield();
+    EXPECT_NE(held[0], mine);
+    EXPECT_NE(held[1], mine);
+    EXPECT_NE(held[0], held[1]);
+    for (int i = 0; i < 20; ++i)
+    {
+        int arena = -1;
+        std::thread([&] {
+            heap.Deallocate(heap.Allocate(32, 16));
+            arena = DynamicHeap::tThreadArena;
+        }).join();
+        EXPECT_NE(arena, mine) << "thread " << i;
+        EXPECT_NE(arena, held[0]) << "thread " << i;
+        EXPECT_NE(arena, held[1]) << "thread " << i;
+        // The ended thread's arena is free again.
+        EXPECT_EQ(DynamicHeap::ArenaThreads(arena), 0) << "thread " << i;
+    }
+    release = true;
+    for (std::thread& thread : live)
+        thread.join();
+    EXPECT_EQ(DynamicHeap::ArenaThreads(held[0]), 0);
+    EXPECT_EQ(DynamicHeap::ArenaThreads(held[1]), 0);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
 // Small blocks freed are kept for the next request of their size; the heap
 // takes them back whenever it must see all its free space.
 TEST(DynamicHeapAllocator, AFreedSmallBlockServesTheNextRequestOfItsSize)

@@ -91,6 +91,42 @@ class MixedScreen : public VE::MonoBehaviour
                 RestoreMatrices(matrixChange);
             return;
         }
+        if (scaledRows)
+        {
+            // As a screen that scales its texts does: each label drawn
+            // under a GUI matrix that scales it (one of them also turned,
+            // which no scale and offset can stand for), images and buttons
+            // under none; the last four rows inside a group.
+            for (int i = 0; i < 8; ++i)
+            {
+                if (i == 4)
+                    VE::GUI::BeginGroup(R(0, 150, 300, 170));
+                const float y = i < 4 ? float(10 + 36 * i) : float(36 * (i - 4));
+                VE::GUI::DrawTexture(R(10, y, 32, 32), picture);
+                VE::GUI::set_matrix(i == 6 ? VE::Matrix4x4::TRS(VE::Vector3(0, 0, 0), VE::Quaternion::Euler(0, 0, 3),
+                                                                 VE::Vector3(1.5f, 1.25f, 1))
+                                           : VE::Matrix4x4::Scale(VE::Vector3(1.5f, 1.25f, 1)));
+                VE::GUI::Label(R(50 / 1.5f, y / 1.25f, 60, 26), vx::String(("Row " + std::to_string(i)).c_str()));
+                VE::GUI::set_matrix(VE::Matrix4x4::identity());
+                VE::GUI::Button(R(150, y, 90, 32), vx::String(("Go " + std::to_string(i)).c_str()));
+            }
+            VE::GUI::EndGroup();
+            return;
+        }
+        if (iconRows)
+        {
+            // Rows of an image (through the script's texture drawing, in
+            // the blend and the blit material by turns), a label and a
+            // button, the images apart from the controls.
+            for (int i = 0; i < 8; ++i)
+            {
+                VE::GUI::DrawTexture(R(10, float(10 + 36 * i), 32, 32), picture, VE::ScaleMode_StretchToFill, i % 2 == 0,
+                                     0.0f);
+                VE::GUI::Label(R(50, float(10 + 36 * i), 90, 32), vx::String(("Row " + std::to_string(i)).c_str()));
+                VE::GUI::Button(R(150, float(10 + 36 * i), 90, 32), vx::String(("Go " + std::to_string(i)).c_str()));
+            }
+            return;
+        }
         if (rowsOnly)
         {
             // A list of labels and buttons in the skin's texture and font,
@@ -212,6 +248,8 @@ public:
     static inline Texture2D* doomed = nullptr;
     static inline VE::Vector2 scroll{0, 45};
     static inline bool rowsOnly = false;
+    static inline bool iconRows = false;
+    static inline bool scaledRows = false;
     // The row before which the repaint empties the text cache (-1: none).
     static inline int emptyTextCacheAt = -1;
     static inline Font* otherFont = nullptr;
@@ -243,6 +281,8 @@ protected:
         MixedScreen::picture = nullptr;
         MixedScreen::changing = MixedScreen::doomed = nullptr;
         MixedScreen::rowsOnly = false;
+        MixedScreen::iconRows = false;
+        MixedScreen::scaledRows = false;
         MixedScreen::emptyTextCacheAt = -1;
         MixedScreen::otherFont = nullptr;
         MixedScreen::matrixChange = -1;
@@ -321,6 +361,34 @@ TEST_F(GUIDrawBatchTest, AListOfLabelsAndButtonsTakesAFewDrawsInsteadOfOneAPiece
     // one; batched, the first label, the backgrounds and the other texts.
     EXPECT_EQ(24, alone.draws);
     EXPECT_EQ(3, batched.draws);
+}
+
+TEST_F(GUIDrawBatchTest, ImagesOfTheScriptsTextureDrawingJoinTheRunsOfTheGUIsDraws)
+{
+    MixedScreen::iconRows = true;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    ExpectSamePixels(alone.image, batched.image);
+    // One by one a draw per image, text and background; batched, the first
+    // label, the backgrounds, the other texts and the images of each of
+    // the two materials.
+    EXPECT_EQ(32, alone.draws);
+    EXPECT_EQ(5, batched.draws);
+    EXPECT_TRUE(batched.image.At(26, 26).Near(Pixel(230, 40, 40, 255), 2)) << batched.image.At(26, 26);
+}
+
+TEST_F(GUIDrawBatchTest, DrawsUnderAnotherGUIMatrixOrInAGroupJoinRunsOfTheirOwnWithoutSendingTheHeldOnes)
+{
+    MixedScreen::scaledRows = true;
+    const Drawn alone = Draw(false);
+    const Drawn batched = Draw(true);
+    ExpectSamePixels(alone.image, batched.image);
+    // One by one a draw per image, text and background. Batched, the four
+    // rows above the group share the runs of their kinds, the scaled texts
+    // one of their own; the group's rows runs of their own clip; the turned
+    // text sends what is held, and the rows after it start again.
+    EXPECT_EQ(32, alone.draws);
+    EXPECT_EQ(13, batched.draws);
 }
 
 // The text cache emptied in the middle of the pass (as a font atlas rebuilt
