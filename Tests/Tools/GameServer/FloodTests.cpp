@@ -230,9 +230,12 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     EXPECT_LE(*server.Store().QueryInt("SELECT COUNT(*) FROM friends WHERE user_id = ?", flooder.id), 99);
     const size_t storeAfter = FileBytes(options.databasePath) + FileBytes(options.databasePath + "-wal");
     EXPECT_LT(storeAfter - std::min(storeAfter, storeBefore), size_t(32) << 20);
-    // Once the flood has stopped the server is as it was: nothing held.
+    // Once the flood has stopped the server is as it was: nothing held. It
+    // first works off the heavy requests it had taken, which under a
+    // sanitizer on two busy cores takes far longer.
     const auto drained = Clock::now();
-    while (server.OpenConnections() > 0 && SecondsSince(drained) < 10.0)
+    const double drainSeconds = kInstrumented ? 90.0 : 10.0;
+    while (server.OpenConnections() > 0 && SecondsSince(drained) < drainSeconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(server.OpenConnections(), 0);
 }
