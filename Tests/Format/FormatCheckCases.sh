@@ -6,7 +6,7 @@ top=$1
 repo=$PWD/format-check-repo
 rm -rf "$repo"
 mkdir -p "$repo/scripts"
-cp "$top/scripts/check-format" "$repo/scripts/"
+cp "$top/scripts/check-format" "$top/scripts/change-base" "$repo/scripts/"
 cp "$top/.clang-format" "$repo/"
 cd "$repo"
 git init -q -b main .
