@@ -4,8 +4,9 @@
 # directory's: those of its test programs' libraries and the test
 # framework). A header that uses what it does not include fails there,
 # whatever the sources that include it happen to include before it. The
-# units are built with the rest (./test's thread pass turns the check on,
-# and builds its sources one by one, so that both hold in CI).
+# units are built with the rest. scripts/check-compiles-alone compiles
+# them, and the sources, one by one from a configuration with the check
+# on (CI: those a change may have touched).
 #
 # A header is found through the library whose sources list it (a library's
 # directories add their headers, see vexel_add_sources), or through the
