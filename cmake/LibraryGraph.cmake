@@ -3,8 +3,12 @@
 # (the direct links only, in the order given), followed by
 # " [multiplicity N]" where a library sets a link multiplicity. ARCHIVES,
 # written at generate time, holds "Library archive" a line: the symbols the
-# archives need are the links the graph does not declare.
-function(vexel_write_library_graph file archives)
+# archives need are the links the graph does not declare. FILES, written at
+# configure time too, holds "Library path" a line for every source and
+# header of the tree that a library is built from (the path from the top of
+# the tree; generated files are left out): the layer test follows their
+# includes.
+function(vexel_write_library_graph file archives files)
   set(libraries)
   set(folders ${PROJECT_SOURCE_DIR})
   while(folders)
@@ -22,8 +26,22 @@ function(vexel_write_library_graph file archives)
   list(SORT libraries)
   set(lines)
   set(archive_lines)
+  set(file_lines)
   foreach(library ${libraries})
     list(APPEND archive_lines "${library} $<TARGET_FILE:${library}>")
+    get_target_property(sources ${library} SOURCES)
+    get_target_property(source_dir ${library} SOURCE_DIR)
+    foreach(source ${sources})
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(FIND "${source}" "${PROJECT_BINARY_DIR}/" generated)
+      if(NOT relative MATCHES "^\\.\\./" AND generated EQUAL -1 AND EXISTS ${source})
+        list(APPEND file_lines "${library} ${relative}")
+      endif()
+    endforeach()
     get_target_property(links ${library} LINK_LIBRARIES)
     set(linked)
     foreach(link ${links})
@@ -43,4 +61,6 @@ function(vexel_write_library_graph file archives)
   file(WRITE ${file} "${text}\n")
   list(JOIN archive_lines "\n" text)
   file(GENERATE OUTPUT ${archives} CONTENT "${text}\n")
+  list(JOIN file_lines "\n" text)
+  file(WRITE ${files} "${text}\n")
 endfunction()

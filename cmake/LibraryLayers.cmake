@@ -35,3 +35,44 @@ set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
 # archive needs any more fails it, so the list only shrinks. None are
 # left.
 set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)
+
+# Files of a library that include a file of a library of a higher layer,
+# each as "file -> included file" (paths from the top of the tree): the
+# test accepts exactly these, and an entry whose include is gone (or no
+# longer runs upward) fails it, so the list only shrinks. A lower layer
+# reaches a higher one through an interface of its own (as the audio
+# library's script filters reach the script bridge through
+# IAudioScriptFilterBridge); most of these are binding headers that name
+# the script bridge's argument types, and headers of one folder built into
+# two libraries.
+set(VEXEL_LIBRARY_INCLUDES_TO_UNTANGLE
+  "Runtime/Audio/AudioCustomFilter.h -> Runtime/Scripting/ScriptingTypes.h"
+  "Runtime/Camera/CameraBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Camera/GUILayerBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Camera/GUITextureBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Animation/AnimationClipCurves.h -> Runtime/Scripting/MonoScript.h"
+  "Runtime/Graphics/BuiltinTextures.h -> Runtime/GfxDevice/GfxDeviceTypes.h"
+  "Runtime/Graphics/Image.h -> Runtime/GfxDevice/GfxDeviceTypes.h"
+  "Runtime/Graphics/TextureBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Graphics/TextureBindings.h -> ScriptAPI/VexelEngine/Color.h"
+  "Runtime/Misc/GraphicsSettings.h -> Runtime/Shaders/Shader.h"
+  "Runtime/Misc/MeshWelding.h -> Runtime/GfxDevice/GPUSkinningInfo.h"
+  "Runtime/Dynamics/PhysicsModule.cpp -> Runtime/Scripting/ScriptingTypes.h"
+  "Runtime/Filters/RendererBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Filters/Mesh/MeshIntermediateRenderer.cpp -> Runtime/Camera/Camera.h"
+  "Runtime/Camera/IntermediateRenderers.h -> Runtime/Camera/SceneNode.h"
+  "Runtime/Camera/Scene.cpp -> Runtime/Camera/CullingOutput.h"
+  "Runtime/Camera/Scene.h -> Runtime/Camera/SceneNode.h"
+  "Runtime/Fonts/UTF16String.h -> Runtime/Scripting/ScriptingTypes.h"
+  "Runtime/Filters/Mesh/TransformVertex.h -> Runtime/Filters/Mesh/VertexData.h"
+  "Runtime/Filters/Deformation/BlendShapes.cpp -> Runtime/Filters/Mesh/Mesh.h"
+  "Runtime/Graphics/Sprite.h -> Runtime/Camera/IntermediateUsers.h"
+  "Runtime/IMGUI/EventBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/IMGUI/GUIBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/IMGUI/GUIContent.h -> Runtime/Scripting/ScriptingTypes.h"
+  "Runtime/IMGUI/GUIWindows.h -> Runtime/Scripting/ScriptingTypes.h"
+  "Runtime/Shaders/Material.cpp -> Runtime/Graphics/Texture.h"
+  "Runtime/Shaders/VexelPropertySheet.cpp -> Runtime/Graphics/Texture.h"
+  "Runtime/Shaders/MaterialBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+  "Runtime/Terrain/TerrainBindings.h -> Runtime/Scripting/ScriptingArgumentWrappers.h"
+)

@@ -197,3 +197,29 @@ DSP* GetScriptFilterUnit(MonoBehaviour& behaviour)
     IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
     return bridge == nullptr ? nullptr : bridge->GetOrCreateFilterUnit(behaviour);
 }
+
+MonoBehaviour* AsScriptComponent(Object& object)
+{
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    return bridge == nullptr ? nullptr : bridge->AsScriptComponent(object);
+}
+
+std::vector<MonoBehaviour*> FindScriptComponents()
+{
+    std::vector<MonoBehaviour*> found;
+    if (IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge)
+        bridge->FindScriptComponents(found);
+    return found;
+}
+
+AudioCustomFilter* GetScriptCustomFilter(const MonoBehaviour& behaviour)
+{
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    return bridge == nullptr ? nullptr : bridge->GetCustomFilter(behaviour);
+}
+
+bool IsScriptComponentEnabled(const MonoBehaviour& behaviour)
+{
+    IAudioScriptFilterBridge* bridge = sAudioScriptFilterBridge;
+    return bridge != nullptr && bridge->IsEnabled(behaviour);
+}

@@ -14,12 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class AudioCustomFilter;
 class AudioSource;
 class MonoBehaviour;
+class Object;
 
 // One call of a script filter's callback, taken under the kit's lock.
 struct AudioScriptFilterCall
@@ -56,6 +59,13 @@ public:
                                   int channels) = 0;
     // Destroys what scripts asked to destroy from other threads.
     virtual void ProcessDestroyRequestsFromOtherThreads() = 0;
+    // The object as a script component; null for any other object.
+    virtual MonoBehaviour* AsScriptComponent(Object& object) = 0;
+    // Every loaded script component.
+    virtual void FindScriptComponents(std::vector<MonoBehaviour*>& found) = 0;
+    // The component's filter; null until its unit was made.
+    virtual AudioCustomFilter* GetCustomFilter(const MonoBehaviour& behaviour) = 0;
+    virtual bool IsEnabled(const MonoBehaviour& behaviour) = 0;
 
 protected:
     ~IAudioScriptFilterBridge() = default;
@@ -120,3 +130,10 @@ private:
 // the filter callback gets a filter when its game object is active; null
 // for any other component.
 AudioKit::DSP* GetScriptFilterUnit(MonoBehaviour& behaviour);
+
+// What the audio library asks of script components, through the bridge:
+// without one there are no script filters, so these find none.
+MonoBehaviour* AsScriptComponent(Object& object);
+std::vector<MonoBehaviour*> FindScriptComponents();
+AudioCustomFilter* GetScriptCustomFilter(const MonoBehaviour& behaviour);
+bool IsScriptComponentEnabled(const MonoBehaviour& behaviour);

@@ -10,7 +10,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using namespace AudioKit;
@@ -369,9 +368,9 @@ bool CollectFilterUnits(Vexel::GameObject& gameObject, std::vector<DSP*>& units)
             if (DSP* unit = static_cast<AudioFilter*>(component)->GetDSP())
                 units.push_back(unit);
         }
-        else if (classID == MonoBehaviour::kClassID)
+        else if (MonoBehaviour* behaviour = AsScriptComponent(*component))
         {
-            if (DSP* unit = GetScriptFilterUnit(*static_cast<MonoBehaviour*>(component)))
+            if (DSP* unit = GetScriptFilterUnit(*behaviour))
                 units.push_back(unit);
         }
     }
@@ -389,8 +388,8 @@ void CleanupFilters(Vexel::GameObject& gameObject)
             continue;
         if (builtIn && Object::IsDerivedFromClassID(classID, AudioFilter::kClassID))
             static_cast<AudioFilter*>(component)->Cleanup();
-        else if (classID == MonoBehaviour::kClassID)
-            if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(component)->GetAudioCustomFilter())
+        else if (MonoBehaviour* behaviour = AsScriptComponent(*component))
+            if (AudioCustomFilter* filter = GetScriptCustomFilter(*behaviour))
                 filter->Cleanup();
     }
 }

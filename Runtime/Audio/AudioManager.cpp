@@ -19,7 +19,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -256,13 +255,10 @@ void AudioManager::ReloadKitSounds()
         static_cast<AudioSource*>(source)->AwakeFromLoad(kDefaultAwakeFromLoad);
     WalkList(m_ActiveListeners, [](ListNode<AudioListener>& node) { node->ApplyFilters(); });
     WalkList(m_ReverbZones, [](ListNode<AudioReverbZone>& node) { node->Init(); });
-    objects.clear();
-    Object::FindObjectsOfType(MonoBehaviour::kClassID, &objects, false);
-    for (Object* object : objects)
+    for (MonoBehaviour* behaviour : FindScriptComponents())
     {
-        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
-        if (AudioKit::DSP* unit = GetScriptFilterUnit(behaviour))
-            unit->setBypass(!behaviour.GetEnabled());
+        if (AudioKit::DSP* unit = GetScriptFilterUnit(*behaviour))
+            unit->setBypass(!IsScriptComponentEnabled(*behaviour));
     }
 }
 
@@ -286,10 +282,8 @@ void AudioManager::CloseAudioKit()
             for (Object* zone : objects)
                 static_cast<AudioReverbZone*>(zone)->Cleanup();
         }
-        objects.clear();
-        Object::FindObjectsOfType(MonoBehaviour::kClassID, &objects, false);
-        for (Object* behaviour : objects)
-            if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+        for (MonoBehaviour* behaviour : FindScriptComponents())
+            if (AudioCustomFilter* filter = GetScriptCustomFilter(*behaviour))
                 filter->Cleanup();
         // Filters whose owner went first still hold units of this kit.
         if (Object::IsClassRegistered(AudioFilter::kClassID))

@@ -170,3 +170,8 @@ void ProceduralTexture::Transfer(TransferFunction& transfer)
     if (m_Format < 0 || m_Format > 3)
         m_Format = 0;
 }
+
+// A texture's transfer names its material's pointer type, which needs the
+// material complete by the end of the unit; the material includes this
+// file for its textures, so it comes after them.
+#include "Runtime/Graphics/ProceduralMaterial.h"

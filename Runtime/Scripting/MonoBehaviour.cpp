@@ -1179,6 +1179,22 @@ public:
         return !exception;
     }
     void ProcessDestroyRequestsFromOtherThreads() override { Scripting::ProcessDestroyRequestsFromOtherThreads(); }
+    MonoBehaviour* AsScriptComponent(Object& object) override
+    {
+        return object.GetClassID() == MonoBehaviour::kClassID ? static_cast<MonoBehaviour*>(&object) : nullptr;
+    }
+    void FindScriptComponents(std::vector<MonoBehaviour*>& found) override
+    {
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(MonoBehaviour::kClassID, &objects, false);
+        for (Object* object : objects)
+            found.push_back(static_cast<MonoBehaviour*>(object));
+    }
+    AudioCustomFilter* GetCustomFilter(const MonoBehaviour& behaviour) override
+    {
+        return behaviour.GetAudioCustomFilter();
+    }
+    bool IsEnabled(const MonoBehaviour& behaviour) override { return behaviour.GetEnabled(); }
 };
 
 MonoBehaviourAudioFilterBridge sMonoBehaviourAudioFilterBridge;

@@ -366,6 +366,59 @@ TEST_F(WholeRace, TwoProcessesComputeTheSameTrack)
     }
 }
 
+// Races whose digests are committed: an online race is run by every
+// client on its own machine and by builds for the machine's own processor,
+// so a race's numbers must come out the same on any of them and in any
+// later build. A changed digest is a changed race: when the race rules
+// change on purpose, the new digests are pinned with the change.
+TEST_F(WholeRace, PinnedRacesGiveTheirCommittedDigests)
+{
+    const std::string rival = [] {
+        racedriver::SetDefaultPlayerHorse();
+        (*HorseInfoF::gHORName)[1] = "Pinned Rival";
+        (*HorseInfoF::gHORMaxSpeed)[1] = 985;
+        RunV::gRaceListJockeyID = 12;
+        return HorseInfoF::getOnlineHorseStr().ToUTF8();
+    }();
+    struct Case
+    {
+        int32_t race;
+        const char* seed;
+        int32_t jockey;  // 0: the player rides
+        bool fastForward;
+        int64_t pushEveryMs;
+        bool online;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {1, "1", 1, false, 0, false, 0x706de600959f8bbeull},
+        {30, "20140611", 7, false, 0, false, 0xcccf254d4511a99full},
+        {57, "987654321", 0, false, 700, false, 0x1d3952979f53cf1dull},
+        {14, "42", 12, true, 0, false, 0x8b6a210c372d6819ull},
+        {44, "3141592653", 0, false, 0, true, 0x879cb80f9567d32aull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "race " << c.race << " seed " << c.seed << " jockey " << c.jockey
+                                          << (c.online ? " online" : ""));
+        FitPlayerHorse(c.race);
+        racedriver::OnlineCard card;
+        card.seed = racedriver::ServerSeed(c.seed);
+        card.stand = 3;
+        card.gates[5] = {555, rival};
+        racedriver::RaceSetup setup;
+        setup.race = c.race;
+        setup.seed = c.seed;
+        setup.jockey = c.jockey;
+        setup.online = c.online ? &card : nullptr;
+        racedriver::SetUp(setup);
+        MainF main;
+        const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 400000, c.fastForward, c.pushEveryMs);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(c.digest, run.digest) << "0x" << std::hex << run.digest;
+    }
+}
+
 TEST_F(WholeRace, TwoClientsOfOneOnlineCardAgree)
 {
     const std::string rival = [] {

@@ -1,5 +1,6 @@
 # cmake -DGRAPH=file -DLAYERS=file [-DIGNORE_LINKS_TO_UNTANGLE=ON]
-#       [-DARCHIVES=file -DAWK=awk -DNM=nm [-DCXXFILT=c++filt]] -P CheckLibraryLayers.cmake
+#       [-DARCHIVES=file -DAWK=awk -DNM=nm [-DCXXFILT=c++filt]]
+#       [-DFILES=file -DTOP=folder -DAWK=awk] -P CheckLibraryLayers.cmake
 #
 # Holds the library graph GRAPH (lines "Library: linked...", see
 # cmake/LibraryGraph.cmake) against the layers declared in LAYERS (see
@@ -10,13 +11,17 @@
 # also reads the archives' symbols and fails naming every library that
 # needs a symbol only a library of a higher layer defines: a need the
 # declared links do not show, which a program linking both happens to
-# resolve.
+# resolve. With FILES (lines "Library path", the sources and headers each
+# library is built from, as paths from the folder TOP), it also follows the
+# files' quoted includes and fails naming every file that includes a file
+# of a library of a higher layer (Tests/Layers/LibraryIncludes.awk).
 cmake_minimum_required(VERSION 3.25)
 include(${LAYERS})
 # The checks on made-up graphs hold them against the bare layers.
 if(IGNORE_LINKS_TO_UNTANGLE)
   set(VEXEL_LIBRARY_LINKS_TO_UNTANGLE)
   set(VEXEL_LIBRARY_NEEDS_TO_UNTANGLE)
+  set(VEXEL_LIBRARY_INCLUDES_TO_UNTANGLE)
 endif()
 
 set(problems)
@@ -191,13 +196,60 @@ if(ARCHIVES)
   endforeach()
 endif()
 
+# Includes of a higher layer's files, except those still listed to untangle.
+if(FILES)
+  set(table)
+  foreach(layer IN LISTS VEXEL_LIBRARY_LAYERS)
+    string(REGEX MATCH "^([^:]+): *(.*)$" _ "${layer}")
+    string(REPLACE " " ";" members "${CMAKE_MATCH_2}")
+    foreach(library IN LISTS members)
+      string(REPLACE " " "_" layer_word "${layer_name_of_${library}}")
+      string(APPEND table "${library} ${layer_of_${library}} ${layer_word}\n")
+    endforeach()
+  endforeach()
+  string(MD5 table_key "${FILES} ${LAYERS} ${TOP}")
+  set(table_file ${CMAKE_CURRENT_BINARY_DIR}/LibraryIncludes-${table_key}.txt)
+  file(WRITE ${table_file} "${table}")
+  execute_process(COMMAND ${AWK} -v top=${TOP} -v files=${FILES} -f ${CMAKE_CURRENT_LIST_DIR}/LibraryIncludes.awk ${table_file}
+                  OUTPUT_VARIABLE includes_text ERROR_VARIABLE includes_error RESULT_VARIABLE includes_result)
+  file(REMOVE ${table_file})
+  if(NOT includes_result EQUAL 0)
+    list(APPEND problems "the files' includes could not be read (${includes_result}): ${includes_error}")
+  endif()
+  string(REPLACE "\n" ";" includes "${includes_text}")
+  set(includes_seen)
+  foreach(include IN LISTS includes)
+    if(include STREQUAL "")
+      continue()
+    endif()
+    string(REGEX MATCH "^([A-Za-z0-9_]+) -> ([A-Za-z0-9_]+) \\((.+) -> (.+)\\)$" _ "${include}")
+    set(lower ${CMAKE_MATCH_1})
+    set(higher ${CMAKE_MATCH_2})
+    set(listed "${CMAKE_MATCH_3} -> ${CMAKE_MATCH_4}")
+    if(listed IN_LIST VEXEL_LIBRARY_INCLUDES_TO_UNTANGLE)
+      list(APPEND includes_seen "${listed}")
+    else()
+      list(APPEND problems "${CMAKE_MATCH_3} of ${lower} (layer ${layer_name_of_${lower}}) includes ${CMAKE_MATCH_4} of ${higher} (layer ${layer_name_of_${higher}}), a higher layer [\"${listed}\"]")
+    endif()
+  endforeach()
+  foreach(listed IN LISTS VEXEL_LIBRARY_INCLUDES_TO_UNTANGLE)
+    if(NOT listed IN_LIST includes_seen)
+      list(APPEND problems "'${listed}' is listed to untangle but no file of a lower layer includes it so: take it off the list")
+    endif()
+  endforeach()
+endif()
+
 if(problems)
   list(REMOVE_DUPLICATES problems)
   list(JOIN problems "\n  " text)
   message(FATAL_ERROR "The library graph ${GRAPH} breaks the layers:\n  ${text}")
 endif()
 list(LENGTH libraries count)
-if(ARCHIVES)
+if(ARCHIVES AND FILES)
+  message(STATUS "${count} libraries, every link, every symbol needed and every include runs to the same or a lower layer")
+elseif(FILES)
+  message(STATUS "${count} libraries, every link and every include runs to the same or a lower layer")
+elseif(ARCHIVES)
   message(STATUS "${count} libraries, every link and every symbol needed runs to the same or a lower layer")
 else()
   message(STATUS "${count} libraries, every link runs to the same or a lower layer")

@@ -171,3 +171,12 @@ class PointerEventData : public BaseEventData
     InputButton button = InputButton::Left;
 };
 }
+
+// The records hold references to the event system, its input modules and
+// raycasters, each of which includes this file for the records: their
+// inline code needs all of them complete by the end of the unit, so any
+// unit that reads the records reads those classes too (after the records,
+// which they build on).
+#include "UI/EventSystems/EventSystem.h"
+#include "UI/EventSystems/InputModules.h"
+#include "UI/EventSystems/Raycasters.h"

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,7 +24,6 @@ namespace Vexel
 class Cloth;
 }
 class GPUSkinningInfo;
-class Mesh;
 class VBO;
 struct SkinMeshInfo;
 struct CalculateSkinMatricesTask;

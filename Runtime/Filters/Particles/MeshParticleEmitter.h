@@ -4,9 +4,8 @@
 // it (RegisterMeshParticleEmitterClass).
 #pragma once
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
-
-class Mesh;
 
 class MeshParticleEmitter : public ParticleEmitter
 {

@@ -10,7 +10,6 @@
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/SubProgram.h"
 #include "External/facetry/Library/TexEnv.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DeferredDraws.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"

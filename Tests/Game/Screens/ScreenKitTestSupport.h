@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeGUINatives.h"
 #include "ScriptAPI/VexelEngine/Object.h"
+#include "Tests/ScriptAPI/VexelEngine/GUI/FakeGUINatives.h"
 
 namespace kit
 {

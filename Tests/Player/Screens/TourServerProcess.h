@@ -7,6 +7,10 @@
 
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
+// The server program this build made (TourServerProcess.cpp, which the
+// build tells where it is).
+const char* GameServerCommand();
+
 class TourServerProcess
 {
 public:
@@ -33,7 +37,7 @@ public:
         {
             dup2(out, 1);
             dup2(out, 2);
-            execl(VEXEL_GAMESERVER_COMMAND, VEXEL_GAMESERVER_COMMAND, "--db", database.c_str(), "--port", port.c_str(),
+            execl(GameServerCommand(), GameServerCommand(), "--db", database.c_str(), "--port", port.c_str(),
                   "--online-wait", "1", "--workers", "2", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,12 +1,18 @@
-// The engine's native-function registry: every registered name, the
-// resolver with its fallback, the cache of a script-facing member, the
-// bodies that are not built yet, the math bodies reached by name, and the
-// pass over the engine modules.
+// The engine's native-function registry: every registered name, every
+// name the sources look up, the resolver with its fallback, the cache of a
+// script-facing member, the bodies that are not built yet, the math bodies
+// reached by name, and the pass over the engine modules.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -136,6 +142,302 @@ std::string VexelExceptionMessage(F f)
     return "";
 }
 
+// ---- the names the sources look up ----------------------------------------
+
+// The text with its comments blanked (newlines kept, so lines still count),
+// string and character literals left as they are.
+std::string WithoutComments(const std::string& text)
+{
+    std::string out = text;
+    size_t i = 0;
+    while (i < out.size())
+    {
+        const char c = out[i];
+        if (c == '"' || c == '\'')
+        {
+            for (++i; i < out.size() && out[i] != c; ++i)
+                if (out[i] == '\\')
+                    ++i;
+            ++i;
+        }
+        else if (c == '/' && i + 1 < out.size() && out[i + 1] == '/')
+        {
+            for (; i < out.size() && out[i] != '\n'; ++i)
+                out[i] = ' ';
+        }
+        else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*')
+        {
+            const size_t end = out.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n')
+                    out[i] = ' ';
+        }
+        else
+            ++i;
+    }
+    return out;
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Blanks and the backslash-newlines of a macro's continued lines.
+size_t SkipBlanks(const std::string& text, size_t i)
+{
+    while (i < text.size() && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '\\'))
+        ++i;
+    return i;
+}
+
+// The string an expression of literals spells ("a" "b"), where a macro's
+// parameters may stand among them: "#p" is the text bound to p, and p
+// itself the string its bound text spells. False when anything else is
+// there (a variable, a call) or a parameter is not bound.
+bool Spell(const std::string& expression, const std::map<std::string, std::string>& bound, std::string& value)
+{
+    value.clear();
+    size_t i = SkipBlanks(expression, 0);
+    while (i < expression.size())
+    {
+        if (expression[i] == '"')
+        {
+            for (++i; i < expression.size() && expression[i] != '"'; ++i)
+            {
+                if (expression[i] == '\\')
+                    ++i;
+                value += expression[i];
+            }
+            i = SkipBlanks(expression, i + 1);
+            continue;
+        }
+        const bool stringified = expression[i] == '#';
+        if (stringified)
+            i = SkipBlanks(expression, i + 1);
+        size_t end = i;
+        while (end < expression.size() && IsNameChar(expression[end]))
+            ++end;
+        const auto parameter = bound.find(expression.substr(i, end - i));
+        if (end == i || parameter == bound.end())
+            return false;
+        std::string spelled;
+        if (stringified)
+            value += parameter->second;
+        else if (Spell(parameter->second, {}, spelled))
+            value += spelled;
+        else
+            return false;
+        i = SkipBlanks(expression, end);
+    }
+    return true;
+}
+
+// The arguments of the call whose "(" is at open, split at the commas
+// outside brackets and literals, each trimmed.
+std::vector<std::string> Arguments(const std::string& text, size_t open)
+{
+    std::vector<std::string> arguments(1);
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '"' || c == '\'')
+        {
+            const size_t start = i;
+            for (++i; i < text.size() && text[i] != c; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            arguments.back() += text.substr(start, i - start + 1);
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{')
+            if (depth++ == 0)
+                continue;
+        if (c == ')' || c == ']' || c == '}')
+            if (--depth == 0)
+                break;
+        if (c == ',' && depth == 1)
+            arguments.emplace_back();
+        else
+            arguments.back() += c;
+    }
+    for (std::string& argument : arguments)
+    {
+        const size_t first = argument.find_first_not_of(" \t\r\n\\");
+        const size_t last = argument.find_last_not_of(" \t\r\n\\");
+        argument = first == std::string::npos ? "" : argument.substr(first, last - first + 1);
+    }
+    return arguments;
+}
+
+// Where the macro definition that holds position i starts, or npos when i
+// is on no "#define" line (continued lines count as the definition's).
+size_t DefinitionStart(const std::string& text, size_t i)
+{
+    size_t line = text.rfind('\n', i);
+    line = line == std::string::npos ? 0 : line + 1;
+    for (;;)
+    {
+        const size_t first = text.find_first_not_of(" \t", line);
+        if (first != std::string::npos && text.compare(first, 7, "#define") == 0)
+            return first;
+        if (line < 2 || text[line - 2] != '\\')
+            return std::string::npos;
+        const size_t previous = text.rfind('\n', line - 2);
+        line = previous == std::string::npos ? 0 : previous + 1;
+    }
+}
+
+int LineOf(const std::string& text, size_t i)
+{
+    return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(i), '\n'));
+}
+
+// Positions of "name(" as a whole word, a macro's own definition left out.
+std::vector<size_t> Uses(const std::string& text, const std::string& name)
+{
+    std::vector<size_t> opens;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        if ((at > 0 && IsNameChar(text[at - 1])) || (at + name.size() < text.size() && IsNameChar(text[at + name.size()])))
+            continue;
+        const size_t open = SkipBlanks(text, at + name.size());
+        if (open >= text.size() || text[open] != '(')
+            continue;
+        const size_t definition = DefinitionStart(text, at);
+        if (definition != std::string::npos)
+        {
+            const size_t defined = SkipBlanks(text, definition + 7);
+            if (defined == at)
+                continue;
+        }
+        opens.push_back(open);
+    }
+    return opens;
+}
+
+struct NativeLookups
+{
+    std::set<std::string> names;
+    // "file:line" of each use whose name is no literal the scan can read.
+    std::vector<std::string> unread;
+};
+
+// A lookup string a macro makes of its parameters.
+struct MacroLookup
+{
+    std::string macro;
+    std::vector<std::string> parameters;
+    std::string expression;
+};
+
+// The macro whose definition holds position i, as its name and parameter
+// list; false when i is in no definition of a macro with parameters.
+bool EnclosingMacro(const std::string& text, size_t i, std::string& name, std::vector<std::string>& parameters)
+{
+    const size_t definition = DefinitionStart(text, i);
+    if (definition == std::string::npos)
+        return false;
+    const size_t start = SkipBlanks(text, definition + 7);
+    size_t end = start;
+    while (end < text.size() && IsNameChar(text[end]))
+        ++end;
+    if (end >= text.size() || text[end] != '(')
+        return false;
+    name = text.substr(start, end - start);
+    parameters = Arguments(text, end);
+    return true;
+}
+
+// The lookup strings of the native functions the files name: the first
+// argument of every VX_ICALL, a string of literals, or of literals and the
+// parameters of the macro around it, spelled for each use of that macro.
+NativeLookups FindNativeLookups(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    NativeLookups found;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [name, text] : files)
+        texts.emplace_back(name, WithoutComments(text));
+    std::vector<MacroLookup> macros;
+    for (const auto& [file, text] : texts)
+    {
+        for (size_t open : Uses(text, "VX_ICALL"))
+        {
+            const std::string expression = Arguments(text, open).front();
+            std::string value;
+            MacroLookup macro;
+            if (Spell(expression, {}, value))
+                found.names.insert(value);
+            else if (EnclosingMacro(text, open, macro.macro, macro.parameters))
+            {
+                macro.expression = expression;
+                macros.push_back(macro);
+            }
+            else
+                found.unread.push_back(file + ":" + std::to_string(LineOf(text, open)));
+        }
+    }
+    for (const MacroLookup& macro : macros)
+    {
+        for (const auto& [file, text] : texts)
+        {
+            for (size_t open : Uses(text, macro.macro))
+            {
+                const std::vector<std::string> arguments = Arguments(text, open);
+                std::map<std::string, std::string> bound;
+                for (size_t k = 0; k < macro.parameters.size() && k < arguments.size(); ++k)
+                    bound[macro.parameters[k]] = arguments[k];
+                std::string value;
+                if (arguments.size() == macro.parameters.size() && Spell(macro.expression, bound, value))
+                    found.names.insert(value);
+                else
+                    found.unread.push_back(file + ":" + std::to_string(LineOf(text, open)));
+            }
+        }
+    }
+    return found;
+}
+
+// The C and C++ files of the tree, but for the tests' own (which look up
+// names nobody registers on purpose) and the build folders.
+std::vector<std::pair<std::string, std::string>> SourceFiles(const std::filesystem::path& top)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        if (it->is_directory())
+        {
+            const fs::path relative = fs::relative(path, top);
+            if (name.front() == '.' || name.rfind("build", 0) == 0 || relative == "Tests")
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string extension = path.extension().string();
+        if (extension != ".cpp" && extension != ".h" && extension != ".c" && extension != ".hpp")
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        files.emplace_back(fs::relative(path, top).string(), text.str());
+    }
+    return files;
+}
+
+// The names no registered function answers.
+std::vector<std::string> Unbound(const std::set<std::string>& names)
+{
+    std::vector<std::string> unbound;
+    for (const std::string& name : names)
+        if (ResolveInternalCall(name.c_str()) == nullptr)
+            unbound.push_back(name);
+    return unbound;
+}
+
 int gFirstCalls = 0;
 int gSecondCalls = 0;
 int First() { return ++gFirstCalls; }
@@ -184,7 +486,55 @@ TEST_F(InternalCallRegistryTest, EveryNameIsUniqueAndResolvesByItsLookupString)
         // Engine names carry no signature: the whole lookup text is not registered.
         EXPECT_EQ(nullptr, FindInternalCall((name + "()").c_str()));
     }
-    EXPECT_EQ(500u, names.size());
+}
+
+// A script-facing member finds its native function on its first call: a
+// name that nothing registers would raise there, in whatever game path
+// first reaches it. Every name the sources look up resolves now.
+TEST_F(InternalCallRegistryTest, EveryNameTheSourcesLookUpResolves)
+{
+    const char* top = std::getenv("VEXEL_SOURCE_TREE");
+    ASSERT_NE(nullptr, top) << "VEXEL_SOURCE_TREE names the source tree (the test's CMake list sets it)";
+    const NativeLookups lookups = FindNativeLookups(SourceFiles(top));
+    EXPECT_EQ(std::vector<std::string>(), lookups.unread) << "uses whose lookup string the scan cannot read";
+    // The scan finds the registered names the script API reaches; a scan
+    // that found nothing would prove nothing.
+    ASSERT_FALSE(lookups.names.empty());
+    EXPECT_EQ(1u, lookups.names.count("VexelEngine.Transform::INTERNAL_get_position(VexelEngine.Vector3&)"));
+    EXPECT_EQ(std::vector<std::string>(), Unbound(lookups.names));
+}
+
+// The scan on made-up files: a direct lookup, one split over lines and
+// literals, ones a macro makes of its parameters (passed, stringified),
+// a comment's example left out; an unbound name among them is reported, and a lookup built at
+// run time is named as unread.
+TEST_F(InternalCallRegistryTest, TheLookupScanFindsAnUnboundName)
+{
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Direct.cpp",
+         "int a = VX_ICALL(\"VexelEngine.Transform::INTERNAL_get_position(VexelEngine.Vector3&)\", int (*)())();\n"
+         "// VX_ICALL(\"VexelEngine.Commented::Out()\", void (*)())\n"
+         "int b = VX_ICALL(\n    \"VexelEngine.Nowhere::\"\n    \"Unbound(System.Int32)\", int (*)(int))(1);\n"},
+        {"Macro.cpp",
+         "#define GETTER(type, name, lookup) \\\n"
+         "    type name() { return VX_ICALL(lookup, type (*)())(); }\n"
+         "GETTER(float, Width, \"VexelEngine.GUIStyle::get_fixedWidth()\")\n"
+         "GETTER(float, Gone, \"VexelEngine.GUIStyle::INTERNAL_get_neverBound\")\n"
+         "#define MEMBER(Member, Type) VX_ICALL(\"VexelEngine.Transform::INTERNAL_get_\" #Member \"(VexelEngine.\" Type \"&)\", int)\n"
+         "int r = MEMBER(rotation, \"Quaternion\");\n"},
+        {"Built.cpp", "void f(const char* lookup) { VX_ICALL(lookup, void (*)())(); }\n"},
+    };
+    const NativeLookups lookups = FindNativeLookups(files);
+    EXPECT_EQ((std::set<std::string>{"VexelEngine.GUIStyle::get_fixedWidth()",
+                                     "VexelEngine.GUIStyle::INTERNAL_get_neverBound",
+                                     "VexelEngine.Nowhere::Unbound(System.Int32)",
+                                     "VexelEngine.Transform::INTERNAL_get_position(VexelEngine.Vector3&)",
+                                     "VexelEngine.Transform::INTERNAL_get_rotation(VexelEngine.Quaternion&)"}),
+              lookups.names);
+    EXPECT_EQ(std::vector<std::string>{"Built.cpp:1"}, lookups.unread);
+    EXPECT_EQ((std::vector<std::string>{"VexelEngine.GUIStyle::INTERNAL_get_neverBound",
+                                        "VexelEngine.Nowhere::Unbound(System.Int32)"}),
+              Unbound(lookups.names));
 }
 
 TEST_F(InternalCallRegistryTest, ClassesAndCountsAreThoseOfTheList)

@@ -1,0 +1,4 @@
+#include "Core/Low.h"
+#include "Low.h"
+
+int Low() { return 1; }

@@ -1,0 +1,3 @@
+// A file of the lower library.
+#pragma once
+int Low();
