@@ -5,23 +5,10 @@
 # cmake/LibraryLayers.cmake. scripts/library-docs puts the file into the
 # README, and the test ReadmeShowsTheLibraries fails while they differ.
 # A library of the benchmarks is marked: a build without them has none.
+# Needs cmake/LibraryGraph.cmake (vexel_project_static_libraries).
 function(vexel_write_library_docs file)
   include(${PROJECT_SOURCE_DIR}/cmake/LibraryLayers.cmake)
-  set(libraries)
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "STATIC_LIBRARY")
-        list(APPEND libraries ${target})
-      endif()
-    endforeach()
-    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${children})
-  endwhile()
-  list(SORT libraries)
+  vexel_project_static_libraries(libraries)
 
   # The layer of each library, by the layers' own names.
   foreach(entry ${VEXEL_LIBRARY_LAYERS})

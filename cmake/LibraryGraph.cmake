@@ -8,7 +8,9 @@
 # header of the tree that a library is built from (the path from the top of
 # the tree; generated files are left out): the layer test follows their
 # includes.
-function(vexel_write_library_graph file archives files)
+# vexel_project_static_libraries(OUT) sets OUT to the project's static
+# libraries, sorted, from every folder of the build.
+function(vexel_project_static_libraries out)
   set(libraries)
   set(folders ${PROJECT_SOURCE_DIR})
   while(folders)
@@ -24,6 +26,11 @@ function(vexel_write_library_graph file archives files)
     list(APPEND folders ${children})
   endwhile()
   list(SORT libraries)
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
+function(vexel_write_library_graph file archives files)
+  vexel_project_static_libraries(libraries)
   set(lines)
   set(archive_lines)
   set(file_lines)
