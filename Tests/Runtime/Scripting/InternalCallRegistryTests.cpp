@@ -301,7 +301,8 @@ std::vector<size_t> Uses(const std::string& text, const std::string& name)
     std::vector<size_t> opens;
     for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
     {
-        if ((at > 0 && IsNameChar(text[at - 1])) || (at + name.size() < text.size() && IsNameChar(text[at + name.size()])))
+        if ((at > 0 && IsNameChar(text[at - 1])) ||
+            (at + name.size() < text.size() && IsNameChar(text[at + name.size()])))
             continue;
         const size_t open = SkipBlanks(text, at + name.size());
         if (open >= text.size() || text[open] != '(')
@@ -520,7 +521,8 @@ TEST_F(InternalCallRegistryTest, TheLookupScanFindsAnUnboundName)
          "    type name() { return VX_ICALL(lookup, type (*)())(); }\n"
          "GETTER(float, Width, \"VexelEngine.GUIStyle::get_fixedWidth()\")\n"
          "GETTER(float, Gone, \"VexelEngine.GUIStyle::INTERNAL_get_neverBound\")\n"
-         "#define MEMBER(Member, Type) VX_ICALL(\"VexelEngine.Transform::INTERNAL_get_\" #Member \"(VexelEngine.\" Type \"&)\", int)\n"
+         "#define MEMBER(Member, Type) VX_ICALL(\"VexelEngine.Transform::INTERNAL_get_\" #Member \"(VexelEngine.\" "
+         "Type \"&)\", int)\n"
          "int r = MEMBER(rotation, \"Quaternion\");\n"},
         {"Built.cpp", "void f(const char* lookup) { VX_ICALL(lookup, void (*)())(); }\n"},
     };
