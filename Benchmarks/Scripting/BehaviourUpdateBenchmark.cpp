@@ -275,5 +275,5 @@ int main(int argc, char** argv)
         {{"Update on 1,000 script behaviours / 1,000 virtual calls",
           {"ScriptUpdateFrame/manual_time", "script_ns"},
           {"ScriptUpdateFrame/manual_time", "virtual_ns"},
-          1.5}});
+          1.2}});
 }
