@@ -257,6 +257,8 @@ namespace
 }
 }
 
+constexpr uint32_t kPrefetchAhead = 4;
+
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdatePass()
 {
@@ -286,8 +288,18 @@ void BaseBehaviourManager::RunUpdatePass()
                 // still to visit.
                 for (uint32_t index = walk.next; index < walk.end; index = walk.next)
                 {
-                    const BehaviourUpdateList::Entry entry = list.Entries()[index];
+                    const BehaviourUpdateList::Entry* entries = list.Entries();
+                    const BehaviourUpdateList::Entry& entry = entries[index];
                     walk.next = index + 1;
+                    // The instance of the member a few places on is known
+                    // from the array alone: its first lines are fetched
+                    // while the calls before it run.
+                    if (index + kPrefetchAhead < walk.end)
+                    {
+                        const char* ahead = static_cast<const char*>(entries[index + kPrefetchAhead].target);
+                        __builtin_prefetch(ahead, 1);
+                        __builtin_prefetch(ahead + 64, 1);
+                    }
                     if (entry.call != nullptr)
                     {
                         context = entry.context;
