@@ -68,7 +68,10 @@ void BehaviourUpdateList::Remove(BehaviourListNode& node)
         Compact();
 }
 
-void BehaviourUpdateList::Rebind(const BehaviourListNode& node) { m_Entries[node.m_Index] = EntryOf(node); }
+void BehaviourUpdateList::Rebind(const BehaviourListNode& node)
+{
+    m_Entries[node.m_Index] = EntryOf(node);
+}
 
 void BehaviourUpdateList::Compact()
 {
