@@ -270,10 +270,9 @@ BENCHMARK(ScriptUpdateFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
-        argc, argv,
-        {{"Update on 1,000 script behaviours / 1,000 virtual calls",
-          {"ScriptUpdateFrame/manual_time", "script_ns"},
-          {"ScriptUpdateFrame/manual_time", "virtual_ns"},
-          1.5}});
+    return vexel::bench::RunBenchmarks(argc, argv,
+                                       {{"Update on 1,000 script behaviours / 1,000 virtual calls",
+                                         {"ScriptUpdateFrame/manual_time", "script_ns"},
+                                         {"ScriptUpdateFrame/manual_time", "virtual_ns"},
+                                         1.2}});
 }

@@ -1,6 +1,8 @@
 // Behaviour enable state and the behaviour managers' update passes.
 #include "Runtime/GameCode/Behaviour.h"
 
+#include <algorithm>
+
 #include "Runtime/Interfaces/IScriptComponents.h"
 
 namespace
@@ -9,93 +11,149 @@ BehaviourManager* gBehaviourManager = nullptr;
 FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
-
-// A pass under way over the members of one order key. The members stay
-// linked where they are: the pass keeps the one it visits next, and a
-// member that leaves while it is that one hands its place to the member
-// after it. Members visited so far stay in front of it, the others behind.
-struct PassCursor
-{
-    BaseBehaviourManager* manager;
-    BehaviourList* live;
-    BehaviourList* walked;
-    BehaviourListNode* next;
-    PassCursor* below;
-    // The end of the walked list.
-    BehaviourListNode* end;
-    // Where the pass stops stepping to look at the cursor again: the end,
-    // or the member that left first while it was next. The pass keeps next
-    // aside during a visit and compares it with stop after the visit, so
-    // that the next visit waits for no read of the cursor.
-    BehaviourListNode* stop;
-};
-// The passes under way, innermost first (passes run on the main thread).
-PassCursor* gPasses = nullptr;
-
-// Walks the members of a live list once, in order, while members come and
-// go: the members move to a list of the pass's own, and go back, visited,
-// behind whatever the live list holds by then when the pass ends (also when
-// a call throws out of the pass: the members not reached stay members).
-// Members that join during the pass wait in the pending list for the next.
-class PassWalk
-{
-public:
-    PassWalk(BaseBehaviourManager& manager, BehaviourList& live)
-    {
-        m_Walked.swap(live);
-        BehaviourListNode* end = &*m_Walked.end();
-        m_Cursor = {&manager, &live, &m_Walked, &m_Walked.front(), gPasses, end, end};
-        gPasses = &m_Cursor;
-    }
-    ~PassWalk()
-    {
-        gPasses = m_Cursor.below;
-        m_Cursor.live->append(m_Walked);
-    }
-    PassWalk(const PassWalk&) = delete;
-    PassWalk& operator=(const PassWalk&) = delete;
-
-    // The member the walk visits next (also after a call threw out of a
-    // visit); End() when none is left.
-    BehaviourListNode* Continue()
-    {
-        m_Cursor.stop = m_Cursor.end;
-        return m_Cursor.next;
-    }
-    BehaviourListNode* End() const { return m_Cursor.end; }
-    // Where stepping stops: see PassCursor::stop.
-    BehaviourListNode* Stop() const { return m_Cursor.stop; }
-
-    // Steps past the member about to be visited (the one the walk is at):
-    // what comes after it is what the walk visits next, unless that member
-    // leaves meanwhile. Returns the member after it.
-    BehaviourListNode* StepPast(BehaviourListNode* node)
-    {
-        BehaviourListNode* after = static_cast<BehaviourListNode*>(node->GetNext());
-        m_Cursor.next = after;
-        // No fetch hints ahead: the member after this one is known before
-        // this one runs, so its memory is on the way while this one runs,
-        // and the hints (with the reads that found their addresses) cost
-        // more than they saved.
-        return after;
-    }
-
-private:
-    BehaviourList m_Walked;
-    PassCursor m_Cursor;
-};
 }
 
-void BehaviourListNode::Leave()
+// --- the update lists ---
+
+void BehaviourListNode::RemoveFromList()
 {
-    for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
-        if (pass->next == this)
+    if (m_List != nullptr)
+        m_List->Remove(*this);
+}
+
+void BehaviourListNode::Bind(BoundCall call, void* target, const void* method, int context)
+{
+    m_Call = call;
+    m_Target = target;
+    m_Method = method;
+    m_Context = context;
+    if (m_List != nullptr)
+        m_List->Rebind(*this);
+}
+
+BehaviourUpdateList::~BehaviourUpdateList()
+{
+    for (BehaviourListNode* node : m_Nodes)
+        if (node != nullptr)
+            node->m_List = nullptr;
+}
+
+BehaviourUpdateList::Entry BehaviourUpdateList::EntryOf(const BehaviourListNode& node)
+{
+    // An unbound member's entry has the behaviour as its target; with no
+    // behaviour either, the pass has nothing to call.
+    if (node.m_Call == nullptr)
+        return Entry{nullptr, node.m_Data, nullptr, 0};
+    return Entry{node.m_Call, node.m_Target, node.m_Method, node.m_Context};
+}
+
+void BehaviourUpdateList::Add(BehaviourListNode& node)
+{
+    m_Entries.push_back(EntryOf(node));
+    m_Nodes.push_back(&node);
+    node.m_List = this;
+    node.m_Index = uint32_t(m_Nodes.size() - 1);
+}
+
+void BehaviourUpdateList::Remove(BehaviourListNode& node)
+{
+    m_Entries[node.m_Index] = Entry{nullptr, nullptr, nullptr, 0};
+    m_Nodes[node.m_Index] = nullptr;
+    node.m_List = nullptr;
+    ++m_Holes;
+    // Without passes (objects made and destroyed between frames) the holes
+    // would pile up: closing them once they are half the list keeps the
+    // cost of each leave constant on average.
+    if (m_Walk == nullptr && size_t(m_Holes) * 2 > m_Entries.size())
+        Compact();
+}
+
+void BehaviourUpdateList::Rebind(const BehaviourListNode& node)
+{
+    m_Entries[node.m_Index] = EntryOf(node);
+}
+
+void BehaviourUpdateList::Compact()
+{
+    uint32_t kept = 0, liveKept = 0;
+    for (uint32_t i = 0; i < uint32_t(m_Nodes.size()); ++i)
+    {
+        BehaviourListNode* node = m_Nodes[i];
+        if (node == nullptr)
+            continue;
+        if (i < m_LiveCount)
+            ++liveKept;
+        m_Entries[kept] = m_Entries[i];
+        m_Nodes[kept] = node;
+        node->m_Index = kept;
+        ++kept;
+    }
+    m_Entries.resize(kept);
+    m_Nodes.resize(kept);
+    m_LiveCount = liveKept;
+    m_Holes = 0;
+}
+
+void BehaviourUpdateList::Integrate()
+{
+    const uint32_t size = uint32_t(m_Entries.size());
+    if (m_Walk == nullptr)
+    {
+        if (m_Holes != 0)
+            Compact();
+        m_LiveCount = uint32_t(m_Entries.size());
+        return;
+    }
+    // From the innermost walk's place on, the list holds what the walks
+    // have still to visit, innermost first, then the members that joined.
+    const uint32_t at = m_Walk->next, joined = size - m_LiveCount;
+    if (joined != 0)
+    {
+        std::rotate(m_Entries.begin() + at, m_Entries.begin() + m_LiveCount, m_Entries.end());
+        std::rotate(m_Nodes.begin() + at, m_Nodes.begin() + m_LiveCount, m_Nodes.end());
+        for (uint32_t i = at; i < size; ++i)
+            if (m_Nodes[i] != nullptr)
+                m_Nodes[i]->m_Index = i;
+        for (Walk* walk = m_Walk; walk != nullptr; walk = walk->outer)
         {
-            if (pass->stop == pass->end)
-                pass->stop = this;
-            pass->next = static_cast<BehaviourListNode*>(GetNext());
+            walk->next += joined;
+            walk->end += joined;
         }
-    ListNode<Behaviour>::RemoveFromList();
+    }
+    m_LiveCount = size;
+}
+
+void BehaviourUpdateList::BeginWalk(Walk& walk)
+{
+    walk.next = 0;
+    walk.end = m_Walk != nullptr ? m_Walk->next : m_LiveCount;
+    walk.outer = m_Walk;
+    m_Walk = &walk;
+}
+
+void BehaviourUpdateList::EndWalk(Walk& walk)
+{
+    m_Walk = walk.outer;
+    if (m_Walk == nullptr && m_Holes != 0)
+        Compact();
+}
+
+namespace
+{
+// A walk for the length of a scope, also when a call throws out of it.
+class WalkScope
+{
+public:
+    explicit WalkScope(BehaviourUpdateList& list) : m_List(list) { m_List.BeginWalk(m_Walk); }
+    ~WalkScope() { m_List.EndWalk(m_Walk); }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    BehaviourUpdateList::Walk& Get() { return m_Walk; }
+
+private:
+    BehaviourUpdateList& m_List;
+    BehaviourUpdateList::Walk m_Walk;
+};
 }
 
 // --- Behaviour ---
@@ -166,21 +224,13 @@ void Behaviour::CleanupClass()
 
 // --- managers ---
 
-BaseBehaviourManager::~BaseBehaviourManager()
-{
-    for (auto& entry : m_Lists)
-    {
-        delete entry.second.first;
-        delete entry.second.second;
-    }
-}
-
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int order)
 {
-    std::map<int, Lists>::iterator found = m_Lists.find(order);
-    if (found == m_Lists.end())
-        found = m_Lists.emplace(order, Lists(new BehaviourList(), new BehaviourList())).first;
-    found->second.second->push_back(node);
+    node.RemoveFromList();
+    std::unique_ptr<BehaviourUpdateList>& list = m_Lists[order];
+    if (list == nullptr)
+        list = std::make_unique<BehaviourUpdateList>();
+    list->Add(node);
 }
 
 template <void (Behaviour::*Operation)()>
@@ -194,14 +244,6 @@ void BaseBehaviourManager::CommonUpdate()
         scripts->RunBehaviourPass([](void* data) { (*static_cast<decltype(pass)*>(data))(); }, &pass);
     else
         pass();
-}
-
-void BaseBehaviourManager::ReturnVisitedMembers()
-{
-    for (PassCursor* pass = gPasses; pass != nullptr; pass = pass->below)
-        if (pass->manager == this)
-            while (&pass->walked->front() != pass->next)
-                pass->walked->move_front_to_back(*pass->live);
 }
 
 namespace
@@ -218,17 +260,22 @@ namespace
 }
 }
 
+constexpr uint32_t kPrefetchAhead = 4;
+
 template <void (Behaviour::*Operation)()>
 void BaseBehaviourManager::RunUpdatePass()
 {
-    ReturnVisitedMembers();
     for (auto& entry : m_Lists)
-        entry.second.first->append(*entry.second.second);
+        entry.second->Integrate();
 
-    for (std::map<int, Lists>::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
+    // A key that joins during the pass is a new map element: the walk over
+    // the keys reaches it when it comes after the current one, and finds
+    // its members waiting for the next pass.
+    for (auto it = m_Lists.begin(); it != m_Lists.end(); ++it)
     {
-        PassWalk walk(*this, *it->second.first);
-        BehaviourListNode* const end = walk.End();
+        BehaviourUpdateList& list = *it->second;
+        WalkScope scope(list);
+        BehaviourUpdateList::Walk& walk = scope.Get();
         // One handler for the whole walk rather than one per call: after a
         // logged exception the walk goes on with the member after the one
         // that threw, as it would have after a call that returned.
@@ -238,27 +285,33 @@ void BaseBehaviourManager::RunUpdatePass()
             int context = 0;
             try
             {
-                for (BehaviourListNode* node = walk.Continue(); node != end; node = walk.Continue())
+                // The walk's place and end, and the array, are read again
+                // after every call: a call may add members (the array
+                // grows) or start a pass that moves what this walk has
+                // still to visit.
+                for (uint32_t index = walk.next; index < walk.end; index = walk.next)
                 {
-                    // Member after member until the one kept aside is where
-                    // the walk stops: the end, or a member that left during
-                    // the visit (the cursor then says where to go on).
-                    for (;;)
+                    const BehaviourUpdateList::Entry* entries = list.Entries();
+                    const BehaviourUpdateList::Entry& entry = entries[index];
+                    walk.next = index + 1;
+                    // The instance of the member a few places on is known
+                    // from the array alone: its first lines are fetched
+                    // while the calls before it run.
+                    if (index + kPrefetchAhead < walk.end)
                     {
-                        BehaviourListNode* after = walk.StepPast(node);
-                        if (BehaviourListNode::BoundCall call = node->GetBoundCall())
-                        {
-                            context = node->GetBoundContext();
-                            call(node->GetBoundMethod(), node->GetBoundTarget());
-                        }
-                        else
-                        {
-                            context = 0;
-                            ((**node).*Operation)();
-                        }
-                        if (after == walk.Stop())
-                            break;
-                        node = after;
+                        const char* ahead = static_cast<const char*>(entries[index + kPrefetchAhead].target);
+                        __builtin_prefetch(ahead, 1);
+                        __builtin_prefetch(ahead + 64, 1);
+                    }
+                    if (entry.call != nullptr)
+                    {
+                        context = entry.context;
+                        entry.call(entry.method, entry.target);
+                    }
+                    else if (entry.target != nullptr)
+                    {
+                        context = 0;
+                        (static_cast<Behaviour*>(entry.target)->*Operation)();
                     }
                 }
                 break;

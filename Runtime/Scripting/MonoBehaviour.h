@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/ScriptSerialization.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class AudioCustomFilter;
 class AudioDSP;
@@ -249,7 +250,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_OnRenderObjectNode;
+    ListNode<Behaviour> m_OnRenderObjectNode;
     std::unique_ptr<ObjectGUIState> m_ObjectGUIState;
     bool m_InGUIList = false;
     bool m_DidAwake = false;

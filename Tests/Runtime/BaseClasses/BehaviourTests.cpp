@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Runtime/Interfaces/IScriptComponents.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
@@ -598,4 +600,173 @@ TEST_F(BehaviourTest, WhatABoundCallThrowsIsLoggedByTheScriptSideAndThePassGoesO
         DestroyAllObjects();
     }
     members.clear();
+}
+
+TEST_F(BehaviourTest, TwoPassesStartedFromTwoUpdatesOfOnePassEachSeeWhatWasVisitedAndWhatJoined)
+{
+    // a and b each let a member join and start a pass from their update:
+    // each inner pass visits what the outer one has visited so far and the
+    // members that joined, and the next pass keeps the order they were
+    // visited in.
+    RecordingBehaviour& a = Make("a");
+    RecordingBehaviour& b = Make("b");
+    Make("c");
+    RecordingBehaviour& x = Make("x");
+    RecordingBehaviour& y = Make("y");
+    x.SetEnabled(false);
+    y.SetEnabled(false);
+    a.other = &x;
+    b.other = &y;
+    const auto joinAndPass = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        self.other->SetEnabled(true);
+        GetBehaviourManager().Update();
+    };
+    a.onUpdate = joinAndPass;
+    b.onUpdate = joinAndPass;
+    EXPECT_EQ((Events{"a", "a", "x", "b", "a", "x", "b", "y", "c"}), Pass());
+    EXPECT_EQ((Events{"a", "x", "b", "y", "c"}), Pass());
+}
+
+TEST_F(BehaviourTest, ManyMembersJoiningDuringAPassWaitForTheNextInJoinOrder)
+{
+    // Enough members join from one update for the list to grow several
+    // times under the walk; the walk goes on with the members it had.
+    constexpr int kJoiners = 300;
+    static std::vector<RecordingBehaviour*> joiners;
+    joiners.clear();
+    RecordingBehaviour& a = Make("a");
+    Events joined;
+    for (int i = 0; i < kJoiners; ++i)
+    {
+        RecordingBehaviour& joiner = Make("j" + std::to_string(i));
+        joiner.SetEnabled(false);
+        joiners.push_back(&joiner);
+        joined.push_back(joiner.tag);
+    }
+    Make("z");
+    a.onUpdate = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        for (RecordingBehaviour* joiner : joiners)
+            joiner->SetEnabled(true);
+    };
+    EXPECT_EQ((Events{"a", "z"}), Pass());
+    Events second{"a", "z"};
+    second.insert(second.end(), joined.begin(), joined.end());
+    EXPECT_EQ(second, Pass());
+    joiners.clear();
+}
+
+TEST_F(BehaviourTest, AManagerThatGoesLeavesItsMembersInNoList)
+{
+    BehaviourListNode node;
+    {
+        BehaviourManager manager;
+        manager.AddBehaviour(node, 3);
+        EXPECT_TRUE(node.IsInList());
+    }
+    EXPECT_FALSE(node.IsInList());
+    node.RemoveFromList();
+    EXPECT_FALSE(node.IsInList());
+}
+
+namespace
+{
+// The targets of an update list's entries, front to back; -1 where the
+// pass has nothing to call: a hole, or an unbound member (the members here
+// have no behaviour).
+std::vector<int> Targets(const BehaviourUpdateList& list)
+{
+    std::vector<int> targets;
+    for (size_t i = 0; i < list.Size(); ++i)
+    {
+        const BehaviourUpdateList::Entry& entry = list.Entries()[i];
+        targets.push_back(entry.call == nullptr ? -1 : *static_cast<int*>(entry.target));
+    }
+    return targets;
+}
+
+void Nothing(const void*, void*) {}
+}
+
+TEST(BehaviourUpdateListTest, HolesAreSkippedUntilNoWalkIsUnderWayOrHalfTheListIsHoles)
+{
+    int values[6] = {1, 2, 3, 4, 5, 6};
+    BehaviourListNode nodes[6];
+    BehaviourUpdateList list;
+    for (int i = 0; i < 6; ++i)
+    {
+        nodes[i].Bind(&Nothing, &values[i], nullptr, 10 + i);
+        list.Add(nodes[i]);
+    }
+    list.Integrate();
+
+    // Under a walk, every leave leaves a hole, however many there are.
+    BehaviourUpdateList::Walk walk;
+    list.BeginWalk(walk);
+    EXPECT_EQ(6u, walk.end);
+    for (int i : {0, 2, 3, 5})
+        nodes[i].RemoveFromList();
+    EXPECT_EQ((std::vector<int>{-1, 2, -1, -1, 5, -1}), Targets(list));
+    list.EndWalk(walk);
+    EXPECT_EQ((std::vector<int>{2, 5}), Targets(list));
+    EXPECT_EQ(0u, list.Holes());
+
+    // Without a walk, the holes close once they are more than half the
+    // list; a member rebound afterwards changes its own entry.
+    for (int i : {0, 2, 3})
+        list.Add(nodes[i]);
+    nodes[1].RemoveFromList();
+    nodes[2].RemoveFromList();
+    EXPECT_EQ((std::vector<int>{-1, 5, 1, -1, 4}), Targets(list));
+    nodes[0].RemoveFromList();
+    EXPECT_EQ((std::vector<int>{5, 4}), Targets(list));
+    nodes[3].Bind(&Nothing, &values[2], nullptr, 12);
+    nodes[4].Unbind();
+    EXPECT_EQ((std::vector<int>{-1, 3}), Targets(list));
+    EXPECT_EQ(nullptr, list.Entries()[0].target);
+    EXPECT_EQ(12, list.Entries()[1].context);
+    EXPECT_EQ(0, list.Entries()[0].context);
+}
+
+TEST(BehaviourUpdateListTest, MembersJoiningUnderAWalkGoInFrontOfWhatTheWalksHaveStillToVisit)
+{
+    // An outer walk has visited one member, an inner one (started from
+    // that member's call) two; then two members join and a third walk
+    // begins: it gets what the inner walk visited and the two, and both
+    // walks keep what they had still to visit, behind them.
+    int values[6] = {1, 2, 3, 4, 5, 6};
+    BehaviourListNode nodes[6];
+    BehaviourUpdateList list;
+    for (int i = 0; i < 4; ++i)
+    {
+        nodes[i].Bind(&Nothing, &values[i], nullptr);
+        list.Add(nodes[i]);
+    }
+    list.Integrate();
+    BehaviourUpdateList::Walk outer, inner, third;
+    list.BeginWalk(outer);
+    outer.next = 2;
+    list.BeginWalk(inner);
+    EXPECT_EQ(2u, inner.end);
+    inner.next = 1;
+    for (int i : {4, 5})
+    {
+        nodes[i].Bind(&Nothing, &values[i], nullptr);
+        list.Add(nodes[i]);
+    }
+    list.Integrate();
+    list.BeginWalk(third);
+    EXPECT_EQ((std::vector<int>{1, 5, 6, 2, 3, 4}), Targets(list));
+    EXPECT_EQ(3u, third.end);
+    EXPECT_EQ(3u, inner.next);
+    EXPECT_EQ(4u, inner.end);
+    EXPECT_EQ(4u, outer.next);
+    EXPECT_EQ(6u, outer.end);
+    list.EndWalk(third);
+    list.EndWalk(inner);
+    list.EndWalk(outer);
+    // A member moved by the walks leaves from where it went.
+    nodes[1].RemoveFromList();
+    EXPECT_EQ((std::vector<int>{1, 5, 6, -1, 3, 4}), Targets(list));
 }

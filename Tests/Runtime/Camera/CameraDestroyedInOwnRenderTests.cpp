@@ -150,7 +150,7 @@ std::vector<PixelRGBA> CameraDestroyedInOwnRenderTest::RunCase(const DestroyCase
     Object* victim = VictimOf(camera, c.victim);
     const int victimID = victim->GetInstanceID();
     DestroyingRenderable renderable;
-    BehaviourListNode renderObjectNode(survivor);
+    ListNode<Behaviour> renderObjectNode(survivor);
     bool called = false;
     switch (c.callback)
     {
