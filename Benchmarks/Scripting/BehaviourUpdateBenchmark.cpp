@@ -176,17 +176,20 @@ double ThreadCPUNanoseconds()
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The reference's behaviours, with an idler made too.
+// The reference's behaviours, with an idler made too. The movers lie side
+// by side in one block made for them, as a native program that knows its
+// objects' count keeps them: the reference's memory does not depend on
+// what the engine's set-up allocated and freed before it (its objects
+// landing in the holes the engine's growing arrays left behind, straddling
+// cache lines, slowed it by a fifth).
 struct NativeFrame
 {
-    NativeFrame()
+    NativeFrame() : idler(MakeNativeBehaviour(false))
     {
-        benchmark::DoNotOptimize(owned.emplace_back(MakeNativeBehaviour(false)).get());
+        benchmark::DoNotOptimize(idler.get());
+        movers.reserve(kBehaviourCount);
         for (int i = 0; i < kBehaviourCount; ++i)
-        {
-            behaviours.push_back(owned.emplace_back(MakeNativeBehaviour(true)).get());
-            movers.push_back(static_cast<NativeMover*>(behaviours.back()));
-        }
+            behaviours.push_back(&movers.emplace_back());
         benchmark::DoNotOptimize(behaviours.data());
     }
     void Run()
@@ -198,13 +201,14 @@ struct NativeFrame
     int64_t Updates() const
     {
         int64_t updates = 0;
-        for (const NativeMover* mover : movers)
-            updates += mover->motion.updates;
+        for (const NativeMover& mover : movers)
+            updates += mover.motion.updates;
         return updates;
     }
-    std::vector<std::unique_ptr<NativeBehaviour>> owned;
+    std::unique_ptr<NativeBehaviour> idler;
+    // Reserved once: the behaviours point into it.
+    std::vector<NativeMover> movers;
     std::vector<NativeBehaviour*> behaviours;
-    std::vector<NativeMover*> movers;
 };
 
 // Each iteration runs a few frames of the reference and then as many of
