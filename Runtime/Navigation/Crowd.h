@@ -8,6 +8,7 @@
 #include "Runtime/Navigation/PathQueue.h"
 
 class JobScheduler;
+class CrowdPhaseTeam;
 
 typedef int dtCrowdHandle;
 
@@ -142,6 +143,12 @@ struct UpdateCrowdInfo
 float CalculateKnownPathLength(const float* pos, int ncorners, const unsigned char* cornerFlags,
                                const float* cornerVerts, const dtPathCorridor& corridor);
 int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
+// The threads that share an update's phases: 1 (inline) for a small crowd
+// or no workers, else at most the jobs CalculateNumberOfJobs allows and no
+// more than the workers and the calling thread have processors for.
+int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
+// The agents of one span of a shared phase (the whole list inline).
+int CrowdSpanSize(int count, int participants);
 
 class dtCrowd
 {
@@ -242,7 +249,7 @@ private:
     void updateTopologyOptimization(float dt);
     bool ResizeProximityGrid();
     void FreeJobQueries();
-    void CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler);
+    void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team);
 
     int m_maxAgents;
     int m_agentFreelist;
