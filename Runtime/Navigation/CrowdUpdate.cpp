@@ -1,9 +1,9 @@
 // The crowd's per-frame update: active lists, move requests and the
 // proximity grid on the main thread, then seven phases. Phases 1, 3, 4 and
-// 7 only write their own agents and read the others', so from 50 agents
-// up they run as jobs over chunks of the active list; the phases that
-// touch other agents or shared sets (links, collision) stay on the main
-// thread between them.
+// 7 only write their own agents and read copies of the others', so from 50
+// agents up the main thread and helper jobs share them, span by span of
+// the active list (CrowdPhaseTeam); the phases that touch other agents or
+// shared sets (links, collision) stay on the main thread between them.
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -69,7 +69,8 @@ CrowdItem CrowdItemAt(const ReadonlyCrowdInfo& info, int idx)
     return {o.pos, o.vel, o.vel, o.radius, o.height, 255, false};
 }
 
-void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrowdInfo& info)
+void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrowdInfo& info,
+                               const dtCrowdNeighbourItem* items)
 {
     ag.nneis = 0;
     float bounds[4];
@@ -82,7 +83,7 @@ void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrow
         const int idx = ids[i];
         if (idx == selfIdx)
             continue;
-        const CrowdItem other = CrowdItemAt(info, idx);
+        const dtCrowdNeighbourItem& other = items[idx];
         if (other.priority < ag.params.priority)
             continue;
         if (ag.npos[1] > other.pos[1] + other.height || other.pos[1] > ag.npos[1] + ag.params.height)
@@ -173,6 +174,10 @@ struct CrowdJobContext
     dtCrowdAgent* agents;
     dtNavMeshQuery* const* queries;
     float dt;
+    // By grid item, and the desired velocities by active index (written by
+    // the steering phase, read by velocity planning).
+    const dtCrowdNeighbourItem* items;
+    float* dvels;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -240,9 +245,10 @@ public:
     // and SpanMarked tells which spans asked for attention.
     void Run(CrowdPhase phase)
     {
-        if (m_scheduler == nullptr)
+        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
         {
-            m_marks[0] = phase(m_ctx, 0, 0, m_count) ? 1 : 0;
+            for (int span = 0; span < m_spanCount; ++span)
+                m_marks[span] = phase(m_ctx, 0, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
             return;
         }
         const uint32_t index = ++m_phaseCount;
@@ -291,12 +297,13 @@ public:
     }
 
 private:
+    // Shared phases of one update; any more would run on the main thread.
     static constexpr uint32_t kMaxPhases = 8;
     static constexpr uint32_t kFinished = 0xffffffffu;
     // How long a helper spins for the next phase before it sleeps: longer
     // than the main thread's preparation and its steps between phases, as
     // a sleeper woken on a busy processor comes back late.
-    static constexpr double kWaitSpinSeconds = 40e-6;
+    static constexpr double kWaitSpinSeconds = 300e-6;
 
     // A helper job: joins, runs the spans it can claim, and waits between
     // phases for the next one; it leaves at End.
@@ -366,9 +373,14 @@ private:
         {
             if (m_cursor.load(std::memory_order_relaxed) != cursor)
                 return;
-            CrowdCpuRelax();
-            if ((round & 63) == 63 && GetMonotonicTimeInSeconds() > deadline)
+            // Now and then the processor is offered to others: the main
+            // thread may be queued behind this one and cannot publish.
+            if ((round & 255) != 255)
+                CrowdCpuRelax();
+            else if (GetMonotonicTimeInSeconds() > deadline)
                 break;
+            else
+                sched_yield();
         }
         m_sleepers.fetch_add(1, std::memory_order_seq_cst);
         // A phase published after epoch was read changed the epoch: the
@@ -387,7 +399,7 @@ private:
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before the cursor names a phase.
-    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f};
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr};
     int m_count = 0;
     int m_spanSize = 1;
     int m_spanCount = 0;
@@ -465,7 +477,7 @@ struct CrowdJobs
                 continue;
             }
             // Grid items number the agents by their place in the active list.
-            CollectNeighbourObstacles(ag, i, info);
+            CollectNeighbourObstacles(ag, i, info, ctx.items);
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
                 (ag.ncorners > 0 && (ag.cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION))))
@@ -582,19 +594,18 @@ struct CrowdJobs
             float w = 0;
             for (int j = 0; j < ag.nneis; ++j)
             {
-                const int idx = ag.neis[j].idx;
-                if (idx >= info.activeAgentCount)
+                const dtCrowdNeighbourItem& nei = ctx.items[ag.neis[j].idx];
+                if (!nei.isAgent)
                     continue;
-                const dtCrowdAgent& nei = info.agents[info.activeAgentIds[idx]];
-                const float dx = ag.npos[0] - nei.npos[0], dz = ag.npos[2] - nei.npos[2];
+                const float dx = ag.npos[0] - nei.pos[0], dz = ag.npos[2] - nei.pos[2];
                 const float d2 = dx * dx + dz * dz;
                 if (d2 < 1e-5f || d2 > dtSqr(sepRange))
                     continue;
                 const float d = std::sqrt(d2);
                 float f = 1.0f;
-                if (ag.params.priority < nei.params.priority)
+                if (ag.params.priority < nei.priority)
                     f = 2.0f;
-                else if (ag.params.priority > nei.params.priority)
+                else if (ag.params.priority > nei.priority)
                     f = 0.0f;
                 const float weight = (1.0f - dtSqr(d / sepRange)) * 0.7f * f / d;
                 sep[0] += dx * weight;
@@ -611,10 +622,14 @@ struct CrowdJobs
                     dtVscale(ag.dvel, ag.dvel, desiredSqr / speedSqr);
             }
         }
+        bool arrived = false;
         for (int i = begin; i < end; ++i)
-            if (ctx.agents[info.activeAgentIds[i]].arrived)
-                return true;
-        return false;
+        {
+            const dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
+            dtVcopy(&ctx.dvels[i * 3], ag.dvel);
+            arrived = arrived || ag.arrived;
+        }
+        return arrived;
     }
 
     static bool Phase4(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
@@ -635,12 +650,14 @@ struct CrowdJobs
             for (int j = 0; j < ag.nneis; ++j)
             {
                 const int idx = ag.neis[j].idx;
-                const CrowdItem other = CrowdItemAt(info, idx);
+                const dtCrowdNeighbourItem& other = ctx.items[idx];
                 float weight = 1.0f;
                 if (other.isAgent)
                     weight = ag.params.priority == other.priority ? 0.5f
                                                                     : (ag.params.priority < other.priority ? 1.0f : 0.0f);
-                avoid.addCircle(other.pos, other.radius, weight, other.vel, other.dvel);
+                // An obstacle's desired velocity is its velocity.
+                const float* dvel = other.isAgent ? &ctx.dvels[idx * 3] : other.vel;
+                avoid.addCircle(other.pos, other.radius, weight, other.vel, dvel);
             }
             for (int j = 0; j < ag.boundary.getSegmentCount(); ++j)
             {
@@ -730,6 +747,30 @@ struct CrowdJobs
 
 };
 
+bool dtCrowd::ReserveNeighbourItems(int agents, int items)
+{
+    if (items > m_neighbourItemCapacity)
+    {
+        dtFree(m_neighbourItems);
+        m_neighbourItemCapacity = 0;
+        m_neighbourItems =
+            static_cast<dtCrowdNeighbourItem*>(dtAlloc(sizeof(dtCrowdNeighbourItem) * static_cast<size_t>(items)));
+        if (m_neighbourItems == nullptr)
+            return false;
+        m_neighbourItemCapacity = items;
+    }
+    if (agents > m_neighbourDvelCapacity)
+    {
+        dtFree(m_neighbourDvels);
+        m_neighbourDvelCapacity = 0;
+        m_neighbourDvels = static_cast<float*>(dtAlloc(sizeof(float) * 3 * static_cast<size_t>(agents)));
+        if (m_neighbourDvels == nullptr)
+            return false;
+        m_neighbourDvelCapacity = agents;
+    }
+    return true;
+}
+
 int dtCrowd::prepareUpdate(float dt)
 {
     m_numActiveAgents = 0;
@@ -766,6 +807,25 @@ int dtCrowd::prepareUpdate(float dt)
         cellZ = dtMax(cellZ, 2 * ob.radius + 2 * std::fabs(ob.vel[2]));
     }
     m_grid->resetCellSize(cellX, cellZ);
+    if (!ReserveNeighbourItems(m_numActiveAgents, A + O))
+        return 0;
+    m_neighbourItemCount = A + O;
+    // The copies read as the grid's items are numbered; an item number
+    // below the active agent count names an agent.
+    const ReadonlyCrowdInfo live = {m_obstacleQueryParams, m_grid,           m_filters,
+                                    m_agents,             m_obstacles,      m_activeAgentIds,
+                                    m_activeObstacleIds,  m_numActiveAgents, m_numActiveObstacles};
+    for (int i = 0; i < A + O; ++i)
+    {
+        const CrowdItem item = CrowdItemAt(live, i);
+        dtCrowdNeighbourItem& copy = m_neighbourItems[i];
+        dtVcopy(copy.pos, item.pos);
+        dtVcopy(copy.vel, item.vel);
+        copy.radius = item.radius;
+        copy.height = item.height;
+        copy.priority = item.priority;
+        copy.isAgent = item.isAgent ? 1 : 0;
+    }
     float b[4];
     for (int i = 0; i < A; ++i)
     {
@@ -802,7 +862,7 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
-    team.Prepare({&info, m_agents, m_jobQueries, dt}, m_numActiveAgents);
+    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourDvels}, m_numActiveAgents);
 
     team.Run(&CrowdJobs::Phase1);
 
@@ -810,36 +870,40 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     // reach a free link takes it. Only spans with an agent at a link or
     // waiting for one have anything to do.
     for (int span = 0; span < team.SpanCount(); ++span)
-    for (int i = team.SpanBegin(span), spanEnd = team.SpanMarked(span) ? team.SpanEnd(span) : i; i < spanEnd; ++i)
     {
-        const int slot = m_activeAgentIds[i];
-        dtCrowdAgent& ag = m_agents[slot];
-        if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+        if (!team.SpanMarked(span))
             continue;
-        if (AtOffMeshLink(ag))
+        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
         {
-            ag.state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
-            const dtPolyRef ref = ag.cornerPolys[ag.ncorners - 1];
-            if (!m_occupiedLinks.contains(ref))
+            const int slot = m_activeAgentIds[i];
+            dtCrowdAgent& ag = m_agents[slot];
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            if (AtOffMeshLink(ag))
             {
-                dtCrowdLinkTraversal& link = m_links[slot];
-                if (ag.corridor.moveOverOffmeshConnection(ref, link.startPos, link.endPos, m_navquery))
+                ag.state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+                const dtPolyRef ref = ag.cornerPolys[ag.ncorners - 1];
+                if (!m_occupiedLinks.contains(ref))
                 {
-                    m_occupiedLinks.insert(ref);
-                    dtVcopy(link.initPos, ag.npos);
-                    link.polyRef = ref;
-                    link.t = 0;
-                    link.tmax = dtVdist2D(link.startPos, link.endPos);
-                    ag.state = DT_CROWDAGENT_STATE_OFFMESH;
-                    ag.ncorners = 0;
-                    ag.nneis = 0;
+                    dtCrowdLinkTraversal& link = m_links[slot];
+                    if (ag.corridor.moveOverOffmeshConnection(ref, link.startPos, link.endPos, m_navquery))
+                    {
+                        m_occupiedLinks.insert(ref);
+                        dtVcopy(link.initPos, ag.npos);
+                        link.polyRef = ref;
+                        link.t = 0;
+                        link.tmax = dtVdist2D(link.startPos, link.endPos);
+                        ag.state = DT_CROWDAGENT_STATE_OFFMESH;
+                        ag.ncorners = 0;
+                        ag.nneis = 0;
+                    }
+                    else
+                        ag.corridor.SetPathValid(false);
                 }
-                else
-                    ag.corridor.SetPathValid(false);
             }
+            else if (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+                ag.state = DT_CROWDAGENT_STATE_WALKING;
         }
-        else if (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
-            ag.state = DT_CROWDAGENT_STATE_WALKING;
     }
 
     team.Run(&CrowdJobs::Phase3);
@@ -854,6 +918,11 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
                 continue;
             dtVcopy(ag.npos, ag.corridor.getPos());
             dtVset(ag.vel, 0, 0, 0);
+            if (i < m_neighbourItemCount && m_neighbourItems[i].isAgent)
+            {
+                dtVcopy(m_neighbourItems[i].pos, ag.npos);
+                dtVset(m_neighbourItems[i].vel, 0, 0, 0);
+            }
         }
     }
     team.Run(&CrowdJobs::Phase4);
