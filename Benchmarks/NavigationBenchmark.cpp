@@ -1,7 +1,9 @@
 // Navigation: 1,000 path searches with their straight paths across a mesh
-// of 8 × 8 tiles with scattered walls, and one crowd update of 500 agents
-// walking across it (inline and on four workers). No other implementation
-// runs here: each median is printed over a time budget.
+// of 8 × 8 tiles with scattered walls, and one crowd update of 500 (and of
+// 1,500) agents walking across it, inline and on four workers. The
+// searches and the updates are printed over a time budget, the update on
+// workers also over the same update inline (both sides are first checked
+// to leave every agent in the same state, bit for bit).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@ namespace
 {
 constexpr int kQueryCount = 1000;
 constexpr int kAgentCount = 500;
+constexpr int kLargeAgentCount = 1500;
 // The digest of the 1,000 searches' paths as they were found when the
 // search was first timed here (see Fold).
 constexpr unsigned long long kPathDigest = 0x03705835c5a207f4ull;
@@ -157,12 +160,12 @@ void BM_PathQueries(benchmark::State& state)
     state.counters["corners"] = static_cast<double>(corners);
 }
 
-// 500 agents spread over the mesh, each sent to another open cell, with
-// their paths planned before timing starts.
-std::unique_ptr<dtCrowd> MakeCrowd(JobScheduler* scheduler)
+// Agents spread over the mesh, each sent to another open cell, with their
+// paths planned before timing starts.
+std::unique_ptr<dtCrowd> MakeCrowd(JobScheduler* scheduler, int agentCount = kAgentCount)
 {
     std::unique_ptr<dtCrowd> crowd(new dtCrowd());
-    if (!crowd->init(kAgentCount, 100) || !crowd->setNavMesh(BenchMesh(), 4.0f))
+    if (!crowd->init(agentCount, 100) || !crowd->setNavMesh(BenchMesh(), 4.0f))
         return nullptr;
     dtCrowdAgentParams params;
     std::memset(&params, 0, sizeof(params));
@@ -173,10 +176,10 @@ std::unique_ptr<dtCrowd> MakeCrowd(JobScheduler* scheduler)
     params.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_AUTO_BRAKING;
     params.obstacleAvoidanceType = 0;
     params.walkableMask = 1;
-    const std::vector<int> from = OpenCells(kAgentCount, 99u), to = OpenCells(kAgentCount, 4242u);
+    const std::vector<int> from = OpenCells(agentCount, 99u), to = OpenCells(agentCount, 4242u);
     const dtQueryFilter filter;
     const float ext[3] = {1, 1, 1};
-    for (int i = 0; i < kAgentCount; ++i)
+    for (int i = 0; i < agentCount; ++i)
     {
         float pos[3], goal[3], nearest[3];
         navtest::CellCenter(BenchMap(), from[i] % 64, from[i] / 64, pos);
@@ -207,9 +210,9 @@ int MovingAgents(dtCrowd& crowd)
     return moving;
 }
 
-void CrowdUpdate(benchmark::State& state, JobScheduler* scheduler)
+void CrowdUpdate(benchmark::State& state, JobScheduler* scheduler, int agentCount = kAgentCount)
 {
-    std::unique_ptr<dtCrowd> crowd = MakeCrowd(scheduler);
+    std::unique_ptr<dtCrowd> crowd = MakeCrowd(scheduler, agentCount);
     if (!crowd)
     {
         state.SkipWithError("the crowd could not be set up");
@@ -223,7 +226,7 @@ void CrowdUpdate(benchmark::State& state, JobScheduler* scheduler)
         if (++updates % 40 == 0)
         {
             state.PauseTiming();
-            crowd = MakeCrowd(scheduler);
+            crowd = MakeCrowd(scheduler, agentCount);
             state.ResumeTiming();
         }
     }
@@ -237,9 +240,59 @@ void BM_CrowdUpdateFourWorkers(benchmark::State& state)
     CrowdUpdate(state, &scheduler);
 }
 
+void BM_LargeCrowdUpdateInline(benchmark::State& state) { CrowdUpdate(state, nullptr, kLargeAgentCount); }
+
+void BM_LargeCrowdUpdateFourWorkers(benchmark::State& state)
+{
+    JobScheduler scheduler(4, 4);
+    CrowdUpdate(state, &scheduler, kLargeAgentCount);
+}
+
 BENCHMARK(BM_PathQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdUpdateInline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdUpdateFourWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeCrowdUpdateInline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeCrowdUpdateFourWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every agent's state after 30 updates (from a crowd whose paths are
+// planned), compared between the update inline and on workers: the
+// positions, velocities, corners, neighbours, corridors and the states.
+bool SameCrowdOnWorkers(int agentCount)
+{
+    JobScheduler scheduler(4, 4);
+    std::unique_ptr<dtCrowd> alone = MakeCrowd(nullptr, agentCount);
+    std::unique_ptr<dtCrowd> shared = MakeCrowd(&scheduler, agentCount);
+    if (!alone || !shared)
+    {
+        std::printf("the crowd of %d agents could not be set up\n", agentCount);
+        return false;
+    }
+    for (int step = 0; step < 30; ++step)
+    {
+        alone->update(0.1f, nullptr);
+        shared->update(0.1f, &scheduler);
+    }
+    for (int i = 0; i < alone->getAgentCapacity(); ++i)
+    {
+        const dtCrowdAgent& a = *alone->getAgent(i);
+        const dtCrowdAgent& b = *shared->getAgent(i);
+        const bool same =
+            a.active == b.active && a.state == b.state && a.ncorners == b.ncorners && a.nneis == b.nneis &&
+            std::memcmp(a.npos, b.npos, sizeof(a.npos)) == 0 && std::memcmp(a.vel, b.vel, sizeof(a.vel)) == 0 &&
+            std::memcmp(a.dvel, b.dvel, sizeof(a.dvel)) == 0 && std::memcmp(a.nvel, b.nvel, sizeof(a.nvel)) == 0 &&
+            std::memcmp(a.cornerVerts, b.cornerVerts, sizeof(float) * 3 * static_cast<size_t>(a.ncorners)) == 0 &&
+            std::memcmp(a.neis, b.neis, sizeof(dtCrowdNeighbour) * static_cast<size_t>(a.nneis)) == 0 &&
+            a.corridor.getPathCount() == b.corridor.getPathCount() &&
+            std::memcmp(a.corridor.getPath(), b.corridor.getPath(),
+                        sizeof(dtPolyRef) * static_cast<size_t>(a.corridor.getPathCount())) == 0;
+        if (!same)
+        {
+            std::printf("agent %d of %d differs between the update inline and on four workers\n", i, agentCount);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool CheckResults()
 {
@@ -262,12 +315,17 @@ bool CheckResults()
                     kPathDigest);
         return false;
     }
-    std::unique_ptr<dtCrowd> crowd = MakeCrowd(nullptr);
-    if (!crowd || MovingAgents(*crowd) < kAgentCount * 9 / 10)
+    for (const int agentCount : {kAgentCount, kLargeAgentCount})
     {
-        std::printf("the crowd of %d agents is not under way (%d moving)\n", kAgentCount,
-                    crowd ? MovingAgents(*crowd) : 0);
-        return false;
+        std::unique_ptr<dtCrowd> crowd = MakeCrowd(nullptr, agentCount);
+        if (!crowd || MovingAgents(*crowd) < agentCount * 9 / 10)
+        {
+            std::printf("the crowd of %d agents is not under way (%d moving)\n", agentCount,
+                        crowd ? MovingAgents(*crowd) : 0);
+            return false;
+        }
+        if (!SameCrowdOnWorkers(agentCount))
+            return false;
     }
     return true;
 }
@@ -282,6 +340,10 @@ int main(int argc, char** argv)
           {"BM_PathQueries/real_time"}, {"", "", 0.1667}, 1.0},
          {"Crowd update of 500 agents, inline / budget", {"BM_CrowdUpdateInline/real_time"}, {"", "", 0.01667}, 1.0},
          {"Crowd update of 500 agents, four workers / budget",
-          {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}, 1.0}},
+          {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}, 1.0},
+         {"crowd update, 4 workers / inline", {"BM_CrowdUpdateFourWorkers/real_time"},
+          {"BM_CrowdUpdateInline/real_time"}, 0.6},
+         {"crowd update of 1,500 agents, 4 workers / inline", {"BM_LargeCrowdUpdateFourWorkers/real_time"},
+          {"BM_LargeCrowdUpdateInline/real_time"}, 0.0}},
         &CheckResults);
 }

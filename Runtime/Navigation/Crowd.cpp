@@ -119,6 +119,12 @@ void dtCrowd::purge()
     m_obstacles = nullptr;
     dtFree(m_activeObstacleIds);
     m_activeObstacleIds = nullptr;
+    dtFree(m_neighbourItems);
+    m_neighbourItems = nullptr;
+    m_neighbourItemCapacity = 0;
+    dtFree(m_neighbourDvels);
+    m_neighbourDvels = nullptr;
+    m_neighbourDvelCapacity = 0;
     m_maxObstacles = 0;
     m_numObstacles = 0;
     m_numActiveObstacles = 0;

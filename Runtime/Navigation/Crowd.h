@@ -8,6 +8,7 @@
 #include "Runtime/Navigation/PathQueue.h"
 
 class JobScheduler;
+class CrowdPhaseTeam;
 
 typedef int dtCrowdHandle;
 
@@ -116,6 +117,18 @@ private:
     int m_count;
 };
 
+// What the phases read of a grid item (an agent or an obstacle), copied
+// when the grid is built.
+struct dtCrowdNeighbourItem
+{
+    float pos[3];
+    float vel[3];
+    float radius;
+    float height;
+    int priority;
+    int isAgent;
+};
+
 // What every job of one update reads.
 struct ReadonlyCrowdInfo
 {
@@ -142,6 +155,12 @@ struct UpdateCrowdInfo
 float CalculateKnownPathLength(const float* pos, int ncorners, const unsigned char* cornerFlags,
                                const float* cornerVerts, const dtPathCorridor& corridor);
 int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
+// The threads that share an update's phases: 1 (inline) for a small crowd
+// or no workers, else at most the jobs CalculateNumberOfJobs allows and no
+// more than the workers and the calling thread have processors for.
+int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
+// The agents of one span of a shared phase (the whole list inline).
+int CrowdSpanSize(int count, int participants);
 
 class dtCrowd
 {
@@ -241,8 +260,11 @@ private:
     void FreePathQueryInfos();
     void updateTopologyOptimization(float dt);
     bool ResizeProximityGrid();
+    // Room for the neighbour copies of agents active agents and items grid
+    // items; false when it cannot be had.
+    bool ReserveNeighbourItems(int agents, int items);
     void FreeJobQueries();
-    void CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler);
+    void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team);
 
     int m_maxAgents;
     int m_agentFreelist;
@@ -275,4 +297,12 @@ private:
     // crowds on two meshes never share them.
     dtNavMeshQuery* m_jobQueries[DT_CROWD_MAX_JOBS];
     const dtHeightQuery* m_heightQuery = nullptr;
+    // The grid items as the phases read them, and the agents' desired
+    // velocities of this update by active index: copies, so that reading a
+    // neighbour never touches the cache lines its own thread is writing.
+    dtCrowdNeighbourItem* m_neighbourItems = nullptr;
+    float* m_neighbourDvels = nullptr;
+    int m_neighbourItemCount = 0;
+    int m_neighbourItemCapacity = 0;
+    int m_neighbourDvelCapacity = 0;
 };

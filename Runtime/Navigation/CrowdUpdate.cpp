@@ -1,21 +1,31 @@
 // The crowd's per-frame update: active lists, move requests and the
 // proximity grid on the main thread, then seven phases. Phases 1, 3, 4 and
-// 7 only write their own agents and read the others', so from 50 agents
-// up they run as jobs over chunks of the active list; the phases that
-// touch other agents or shared sets (links, collision) stay on the main
-// thread between them.
+// 7 only write their own agents and read copies of the others', so from 50
+// agents up the main thread and helper jobs share them, span by span of
+// the active list (CrowdPhaseTeam); the phases that touch other agents or
+// shared sets (links, collision) stay on the main thread between them.
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sched.h>
 
 #include "Runtime/Navigation/Crowd.h"
 #include "Runtime/Navigation/NavMeshMath.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/MonotonicTime.h"
 
 namespace
 {
 const int CROWD_MIN_AGENTS_PER_JOB = 50;
+// Spans per thread of a phase: enough for one thread to take over the
+// spans of another that met expensive agents, few enough that claiming
+// them stays cheap.
+const int CROWD_SPANS_PER_PARTICIPANT = 8;
+const int CROWD_MIN_SPAN = 4;
+const int CROWD_MAX_SPAN = 64;
 const int CROWD_MAX_GRID_QUERY = 64;
 
 float CrowdDistanceToGoal(const dtCrowdAgent& ag, float range)
@@ -59,7 +69,8 @@ CrowdItem CrowdItemAt(const ReadonlyCrowdInfo& info, int idx)
     return {o.pos, o.vel, o.vel, o.radius, o.height, 255, false};
 }
 
-void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrowdInfo& info)
+void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrowdInfo& info,
+                               const dtCrowdNeighbourItem* items)
 {
     ag.nneis = 0;
     float bounds[4];
@@ -72,7 +83,7 @@ void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrow
         const int idx = ids[i];
         if (idx == selfIdx)
             continue;
-        const CrowdItem other = CrowdItemAt(info, idx);
+        const dtCrowdNeighbourItem& other = items[idx];
         if (other.priority < ag.params.priority)
             continue;
         if (ag.npos[1] > other.pos[1] + other.height || other.pos[1] > ag.npos[1] + ag.params.height)
@@ -101,6 +112,20 @@ void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrow
         ag.neis[pos].dist = toc;
         ag.nneis = dtMin(ag.nneis + 1, DT_CROWD_MAX_NEIGHBOURS);
     }
+}
+
+// At the last corner, an off-mesh connection, close enough to enter it.
+bool AtOffMeshLink(const dtCrowdAgent& ag)
+{
+    return ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+           dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) < dtSqr(2.25f * ag.params.radius);
+}
+
+// The main thread's link step has something to do for the agent.
+bool NeedsLinkStep(const dtCrowdAgent& ag)
+{
+    return ag.state != DT_CROWDAGENT_STATE_OFFMESH &&
+           (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH || AtOffMeshLink(ag));
 }
 
 void ValidateLocalPath(const dtNavMeshQuery* query, dtCrowdAgent& ag, const dtQueryFilter* filter)
@@ -136,15 +161,262 @@ void ValidateLocalPath(const dtNavMeshQuery* query, dtCrowdAgent& ag, const dtQu
     ag.corridor.SetPathValid(valid);
 }
 
-// What the job functions work on during one update.
+} // namespace
+
+// What the phase functions work on during one update. A phase function
+// runs over the active-list positions [begin, end) with the local query of
+// the thread that runs it (participant), so which thread runs which span
+// changes nothing in the agents it writes. It returns true when an agent
+// of the span needs the main thread's attention before the next phase.
 struct CrowdJobContext
 {
     const ReadonlyCrowdInfo* info;
-    UpdateCrowdInfo* jobs;
+    dtCrowdAgent* agents;
     dtNavMeshQuery* const* queries;
     float dt;
+    // By grid item, and the desired velocities by active index (written by
+    // the steering phase, read by velocity planning).
+    const dtCrowdNeighbourItem* items;
+    float* dvels;
 };
+typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
+
+namespace
+{
+inline void CrowdCpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 } // namespace
+
+// The threads that share one update's job phases: the main thread
+// (participant 0) and the helper jobs that have joined. Helpers are asked
+// for before the update's serial preparation, so that the workers are
+// awake by the first phase, and they stay for the whole update: a phase
+// costs no group, submission or wake-up. A phase is handed out in small
+// spans of the active list, claimed one at a time, so a span of expensive
+// agents does not hold the others up. The main thread never waits for a
+// helper to arrive: it claims spans itself and waits only for spans
+// already claimed, so an update also finishes with no helper at all (busy
+// workers, or a helper job the waiting thread runs itself at the end).
+class CrowdPhaseTeam
+{
+public:
+    // Spans of one phase at most: enough to balance any crowd, few enough
+    // for the main thread to read their marks at once.
+    static constexpr int kMaxSpans = 1024;
+
+    explicit CrowdPhaseTeam(int maxParticipants) : m_maxParticipants(maxParticipants) {}
+    CrowdPhaseTeam(const CrowdPhaseTeam&) = delete;
+    CrowdPhaseTeam& operator=(const CrowdPhaseTeam&) = delete;
+    ~CrowdPhaseTeam() { End(); }
+
+    // Submits the helper jobs; with one participant, or when the scheduler
+    // has no group to give (its jobs would then run at once, here, before
+    // any phase exists), the phases run inline.
+    void Start(JobScheduler* scheduler)
+    {
+        if (m_maxParticipants <= 1 || scheduler == nullptr)
+            return;
+        m_group = scheduler->BeginGroup(m_maxParticipants - 1);
+        if (m_group == JobScheduler::kNoGroup)
+            return;
+        m_scheduler = scheduler;
+        for (int k = 1; k < m_maxParticipants; ++k)
+            scheduler->SubmitJob(m_group, &CrowdPhaseTeam::Helper, this, nullptr);
+    }
+
+    // Sets what the phases work on; before the first Run.
+    void Prepare(const CrowdJobContext& ctx, int count)
+    {
+        m_ctx = ctx;
+        m_count = count;
+        m_spanSize = m_scheduler == nullptr ? dtMax(count, 1) : CrowdSpanSize(count, m_maxParticipants);
+        m_spanSize = dtMax(m_spanSize, (count + kMaxSpans - 1) / kMaxSpans);
+        m_spanCount = (count + m_spanSize - 1) / m_spanSize;
+    }
+
+    // On the main thread: runs phase over the whole active list and returns
+    // when every span is done; what the spans wrote is then visible here,
+    // and SpanMarked tells which spans asked for attention.
+    void Run(CrowdPhase phase)
+    {
+        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
+        {
+            for (int span = 0; span < m_spanCount; ++span)
+                m_marks[span] = phase(m_ctx, 0, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
+            return;
+        }
+        const uint32_t index = ++m_phaseCount;
+        m_phases[index] = phase;
+        Publish(index);
+        while (TryRunSpan(0, m_cursor.load(std::memory_order_acquire)))
+        {
+        }
+        std::atomic<int>& done = m_done[index].count;
+        for (int round = 0; done.load(std::memory_order_acquire) != m_spanCount; ++round)
+        {
+            // A span still runs on a helper; once that takes long, the helper
+            // may have lost its processor, and this thread gives its own.
+            if (round < 256)
+                CrowdCpuRelax();
+            else
+                sched_yield();
+        }
+    }
+
+    int SpanCount() const { return m_spanCount; }
+    int SpanBegin(int span) const { return span * m_spanSize; }
+    int SpanEnd(int span) const { return dtMin((span + 1) * m_spanSize, m_count); }
+    bool SpanMarked(int span) const { return m_marks[span] != 0; }
+
+    // On the main thread, after the last phase: helpers leave, and the
+    // group is waited for.
+    void End()
+    {
+        if (m_scheduler == nullptr)
+            return;
+        Publish(kFinished);
+        // A helper that has not left at once is likely queued behind this
+        // thread on its processor: offer it, rather than spin in the
+        // scheduler's wait.
+        for (int round = 0; m_left.load(std::memory_order_acquire) != m_joined.load(std::memory_order_acquire) - 1;
+             ++round)
+        {
+            if (round < 64)
+                CrowdCpuRelax();
+            else
+                sched_yield();
+        }
+        m_scheduler->WaitForGroup(m_group);
+        m_scheduler = nullptr;
+    }
+
+private:
+    // Shared phases of one update; any more would run on the main thread.
+    static constexpr uint32_t kMaxPhases = 8;
+    static constexpr uint32_t kFinished = 0xffffffffu;
+    // How long a helper spins for the next phase before it sleeps: longer
+    // than the main thread's preparation and its steps between phases, as
+    // a sleeper woken on a busy processor comes back late.
+    static constexpr double kWaitSpinSeconds = 300e-6;
+
+    // A helper job: joins, runs the spans it can claim, and waits between
+    // phases for the next one; it leaves at End.
+    static void* Helper(void* arg)
+    {
+        CrowdPhaseTeam& team = *static_cast<CrowdPhaseTeam*>(arg);
+        const int participant = team.m_joined.fetch_add(1, std::memory_order_relaxed);
+        if (participant >= team.m_maxParticipants)
+        {
+            team.m_joined.fetch_sub(1, std::memory_order_release);
+            return nullptr;
+        }
+        for (;;)
+        {
+            const uint64_t cursor = team.m_cursor.load(std::memory_order_acquire);
+            if ((cursor >> 32) == kFinished)
+            {
+                team.m_left.fetch_add(1, std::memory_order_release);
+                return nullptr;
+            }
+            if (!team.TryRunSpan(participant, cursor))
+                team.WaitForChange(cursor);
+        }
+    }
+
+    // Claims the next span of the phase cursor names and runs it; false when
+    // the phase has no span left to claim (or the cursor names none).
+    bool TryRunSpan(int participant, uint64_t cursor)
+    {
+        const uint32_t phase = static_cast<uint32_t>(cursor >> 32);
+        const int span = static_cast<int>(cursor & 0xffffffffu);
+        if (phase == 0 || phase > kMaxPhases || span >= m_spanCount)
+            return false;
+        // The claim fails when another thread claimed first or the phase
+        // changed; either way the caller looks again.
+        uint64_t expected = cursor;
+        if (!m_cursor.compare_exchange_strong(expected, cursor + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            return true;
+        // A claimed span keeps its phase from finishing, so the main thread
+        // cannot have moved on: the phase's entry, the context and the
+        // marks are the ones of the phase claimed.
+        const bool marked = m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span));
+        m_marks[span] = marked ? 1 : 0;
+        m_done[phase].count.fetch_add(1, std::memory_order_release);
+        return true;
+    }
+
+    // Names phase (or the end) to the helpers and wakes those that sleep.
+    void Publish(uint32_t phase)
+    {
+        m_cursor.store(static_cast<uint64_t>(phase) << 32, std::memory_order_release);
+        m_epoch.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0)
+            m_epoch.notify_all();
+    }
+
+    // Waits until the cursor moves on: a short spin covers the main
+    // thread's work between two phases, then the helper sleeps until the
+    // next one is published, so that a helper does not spend its share of
+    // a busy processor (and its turn with it) on waiting.
+    void WaitForChange(uint64_t cursor)
+    {
+        const uint32_t epoch = m_epoch.load(std::memory_order_acquire);
+        const double deadline = GetMonotonicTimeInSeconds() + kWaitSpinSeconds;
+        for (int round = 0;; ++round)
+        {
+            if (m_cursor.load(std::memory_order_relaxed) != cursor)
+                return;
+            // Now and then the processor is offered to others: the main
+            // thread may be queued behind this one and cannot publish.
+            if ((round & 255) != 255)
+                CrowdCpuRelax();
+            else if (GetMonotonicTimeInSeconds() > deadline)
+                break;
+            else
+                sched_yield();
+        }
+        m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+        // A phase published after epoch was read changed the epoch: the
+        // wait then returns at once.
+        if (m_cursor.load(std::memory_order_seq_cst) == cursor)
+            m_epoch.wait(epoch, std::memory_order_acquire);
+        m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    struct alignas(64) DoneCount
+    {
+        std::atomic<int> count{0};
+    };
+
+    const int m_maxParticipants;
+    JobScheduler* m_scheduler = nullptr;  // set while helpers may run
+    JobGroupID m_group = JobScheduler::kNoGroup;
+    // Written by the main thread before the cursor names a phase.
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr};
+    int m_count = 0;
+    int m_spanSize = 1;
+    int m_spanCount = 0;
+    uint32_t m_phaseCount = 0;
+    CrowdPhase m_phases[kMaxPhases + 1] = {};
+    // The phase in the high half, the next span to claim in the low half:
+    // one word, so a claim never takes a span of a phase it did not see.
+    alignas(64) std::atomic<uint64_t> m_cursor{0};
+    alignas(64) std::atomic<int> m_joined{1};
+    std::atomic<int> m_left{0};
+    // Bumped with every publication; sleeping helpers wait on it.
+    alignas(64) std::atomic<uint32_t> m_epoch{0};
+    std::atomic<int> m_sleepers{0};
+    DoneCount m_done[kMaxPhases + 1];
+    // Per span of the last phase: its phase function's answer.
+    unsigned char m_marks[kMaxSpans] = {};
+};
 
 float CalculateKnownPathLength(const float* pos, int ncorners, const unsigned char* cornerFlags,
                                const float* cornerVerts, const dtPathCorridor& corridor)
@@ -170,27 +442,42 @@ int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* schedu
     return dtMin(dtMin(all.count / CROWD_MIN_AGENTS_PER_JOB, 4 * w + 4), DT_CROWD_MAX_JOBS);
 }
 
+int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* scheduler)
+{
+    const int jobs = CalculateNumberOfJobs(all, scheduler);
+    if (jobs <= 1)
+        return 1;
+    // Threads that wait for each other between phases must each have a
+    // processor: one more than there are would stall every phase on the
+    // thread that lost its turn.
+    const int threads = dtMin(scheduler->GetWorkerCount() + 1, ProcessorsAvailableToProcess());
+    return dtMax(1, dtMin(jobs, threads));
+}
+
+int CrowdSpanSize(int count, int participants)
+{
+    if (participants <= 1)
+        return dtMax(count, 1);
+    return dtClamp(count / (participants * CROWD_SPANS_PER_PARTICIPANT), CROWD_MIN_SPAN, CROWD_MAX_SPAN);
+}
+
 struct CrowdJobs
 {
-    static CrowdJobContext s_ctx; // set on the main thread before each phase's group
-
-    static void Phase1(int k)
+    static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end)
     {
-        const ReadonlyCrowdInfo& info = *s_ctx.info;
-        UpdateCrowdInfo& job = s_ctx.jobs[k];
-        const dtNavMeshQuery* query = s_ctx.queries[k];
-        for (int i = 0; i < job.count; ++i)
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const dtNavMeshQuery* query = ctx.queries[participant];
+        for (int i = begin; i < end; ++i)
         {
-            const int slot = job.activeIds[i];
-            dtCrowdAgent& ag = job.agents[slot];
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
             {
                 ag.nneis = 0;
                 continue;
             }
             // Grid items number the agents by their place in the active list.
-            const int self = static_cast<int>(job.activeIds - info.activeAgentIds) + i;
-            CollectNeighbourObstacles(ag, self, info);
+            CollectNeighbourObstacles(ag, i, info, ctx.items);
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
                 (ag.ncorners > 0 && (ag.cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION))))
@@ -203,10 +490,10 @@ struct CrowdJobs
                 ag.boundary.getCenter()[0] == FLT_MAX)
                 ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, query, &info.filters[slot]);
         }
-        for (int i = 0; i < job.count; ++i)
+        for (int i = begin; i < end; ++i)
         {
-            const int slot = job.activeIds[i];
-            dtCrowdAgent& ag = job.agents[slot];
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
             const dtQueryFilter* filter = &info.filters[slot];
             if (ag.state != DT_CROWDAGENT_STATE_WALKING)
                 continue;
@@ -242,22 +529,24 @@ struct CrowdJobs
                 }
             }
         }
-        for (int i = 0; i < job.count; ++i)
+        bool linkStep = false;
+        for (int i = begin; i < end; ++i)
         {
-            const int slot = job.activeIds[i];
-            ValidateLocalPath(query, job.agents[slot], &info.filters[slot]);
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
+            ValidateLocalPath(query, ag, &info.filters[slot]);
+            linkStep = linkStep || NeedsLinkStep(ag);
         }
+        return linkStep;
     }
 
-    static void Phase3(int k)
+    static bool Phase3(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
     {
-        const ReadonlyCrowdInfo& info = *s_ctx.info;
-        UpdateCrowdInfo& job = s_ctx.jobs[k];
-        const float dt = s_ctx.dt;
-        for (int i = 0; i < job.count; ++i)
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const float dt = ctx.dt;
+        for (int i = begin; i < end; ++i)
         {
-            const int slot = job.activeIds[i];
-            dtCrowdAgent& ag = job.agents[slot];
+            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
             ag.braking = 0;
             ag.arrived = 0;
             if (ag.state == DT_CROWDAGENT_STATE_IDLE || ag.state == DT_CROWDAGENT_STATE_OFFMESH)
@@ -305,19 +594,18 @@ struct CrowdJobs
             float w = 0;
             for (int j = 0; j < ag.nneis; ++j)
             {
-                const int idx = ag.neis[j].idx;
-                if (idx >= info.activeAgentCount)
+                const dtCrowdNeighbourItem& nei = ctx.items[ag.neis[j].idx];
+                if (!nei.isAgent)
                     continue;
-                const dtCrowdAgent& nei = info.agents[info.activeAgentIds[idx]];
-                const float dx = ag.npos[0] - nei.npos[0], dz = ag.npos[2] - nei.npos[2];
+                const float dx = ag.npos[0] - nei.pos[0], dz = ag.npos[2] - nei.pos[2];
                 const float d2 = dx * dx + dz * dz;
                 if (d2 < 1e-5f || d2 > dtSqr(sepRange))
                     continue;
                 const float d = std::sqrt(d2);
                 float f = 1.0f;
-                if (ag.params.priority < nei.params.priority)
+                if (ag.params.priority < nei.priority)
                     f = 2.0f;
-                else if (ag.params.priority > nei.params.priority)
+                else if (ag.params.priority > nei.priority)
                     f = 0.0f;
                 const float weight = (1.0f - dtSqr(d / sepRange)) * 0.7f * f / d;
                 sep[0] += dx * weight;
@@ -334,16 +622,23 @@ struct CrowdJobs
                     dtVscale(ag.dvel, ag.dvel, desiredSqr / speedSqr);
             }
         }
+        bool arrived = false;
+        for (int i = begin; i < end; ++i)
+        {
+            const dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
+            dtVcopy(&ctx.dvels[i * 3], ag.dvel);
+            arrived = arrived || ag.arrived;
+        }
+        return arrived;
     }
 
-    static void Phase4(int k)
+    static bool Phase4(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
     {
-        const ReadonlyCrowdInfo& info = *s_ctx.info;
-        UpdateCrowdInfo& job = s_ctx.jobs[k];
+        const ReadonlyCrowdInfo& info = *ctx.info;
         dtObstacleAvoidanceQuery avoid;
-        for (int i = 0; i < job.count; ++i)
+        for (int i = begin; i < end; ++i)
         {
-            dtCrowdAgent& ag = job.agents[job.activeIds[i]];
+            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
                 continue;
             if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
@@ -355,12 +650,14 @@ struct CrowdJobs
             for (int j = 0; j < ag.nneis; ++j)
             {
                 const int idx = ag.neis[j].idx;
-                const CrowdItem other = CrowdItemAt(info, idx);
+                const dtCrowdNeighbourItem& other = ctx.items[idx];
                 float weight = 1.0f;
                 if (other.isAgent)
                     weight = ag.params.priority == other.priority ? 0.5f
                                                                     : (ag.params.priority < other.priority ? 1.0f : 0.0f);
-                avoid.addCircle(other.pos, other.radius, weight, other.vel, other.dvel);
+                // An obstacle's desired velocity is its velocity.
+                const float* dvel = other.isAgent ? &ctx.dvels[idx * 3] : other.vel;
+                avoid.addCircle(other.pos, other.radius, weight, other.vel, dvel);
             }
             for (int j = 0; j < ag.boundary.getSegmentCount(); ++j)
             {
@@ -376,17 +673,17 @@ struct CrowdJobs
             avoid.sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, target, ag.nvel,
                                          &info.obstacleAvoidanceParams[type]);
         }
+        return false;
     }
 
     // Integration runs as a phase of its own: planning reads the others'
     // velocities, which integration writes.
-    static void Phase4Integrate(int k)
+    static bool Phase4Integrate(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
     {
-        UpdateCrowdInfo& job = s_ctx.jobs[k];
-        const float dt = s_ctx.dt;
-        for (int i = 0; i < job.count; ++i)
+        const float dt = ctx.dt;
+        for (int i = begin; i < end; ++i)
         {
-            dtCrowdAgent& ag = job.agents[job.activeIds[i]];
+            dtCrowdAgent& ag = ctx.agents[ctx.info->activeAgentIds[i]];
             dtVcopy(ag.prevPos, ag.npos);
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
                 continue;
@@ -414,25 +711,25 @@ struct CrowdJobs
                 dtVcopy(ag.nvel, ag.vel);
             }
         }
+        return false;
     }
 
-    static void Phase7(int k)
+    static bool Phase7(const CrowdJobContext& ctx, int participant, int begin, int end)
     {
-        const ReadonlyCrowdInfo& info = *s_ctx.info;
-        UpdateCrowdInfo& job = s_ctx.jobs[k];
-        const dtNavMeshQuery* query = s_ctx.queries[k];
-        const float dt = s_ctx.dt;
-        for (int i = 0; i < job.count; ++i)
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const dtNavMeshQuery* query = ctx.queries[participant];
+        const float dt = ctx.dt;
+        for (int i = begin; i < end; ++i)
         {
-            dtCrowdAgent& ag = job.agents[job.activeIds[i]];
+            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
             float v[3];
             dtVsub(v, ag.npos, ag.prevPos);
             dtVscale(ag.prevPos, v, dt > 0.0f ? 1.0f / dt : 0.0f);
         }
-        for (int i = 0; i < job.count; ++i)
+        for (int i = begin; i < end; ++i)
         {
-            const int slot = job.activeIds[i];
-            dtCrowdAgent& ag = job.agents[slot];
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
             {
                 ag.remainingDistance = std::numeric_limits<float>::infinity();
@@ -445,16 +742,34 @@ struct CrowdJobs
             ag.remainingDistance =
                 CalculateKnownPathLength(ag.npos, ag.ncorners, ag.cornerFlags, ag.cornerVerts, ag.corridor);
         }
+        return false;
     }
 
-    template <void (*Phase)(int)> static void* Run(void* arg)
-    {
-        Phase(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
-        return nullptr;
-    }
 };
 
-CrowdJobContext CrowdJobs::s_ctx = {nullptr, nullptr, nullptr, 0.0f};
+bool dtCrowd::ReserveNeighbourItems(int agents, int items)
+{
+    if (items > m_neighbourItemCapacity)
+    {
+        dtFree(m_neighbourItems);
+        m_neighbourItemCapacity = 0;
+        m_neighbourItems =
+            static_cast<dtCrowdNeighbourItem*>(dtAlloc(sizeof(dtCrowdNeighbourItem) * static_cast<size_t>(items)));
+        if (m_neighbourItems == nullptr)
+            return false;
+        m_neighbourItemCapacity = items;
+    }
+    if (agents > m_neighbourDvelCapacity)
+    {
+        dtFree(m_neighbourDvels);
+        m_neighbourDvelCapacity = 0;
+        m_neighbourDvels = static_cast<float*>(dtAlloc(sizeof(float) * 3 * static_cast<size_t>(agents)));
+        if (m_neighbourDvels == nullptr)
+            return false;
+        m_neighbourDvelCapacity = agents;
+    }
+    return true;
+}
 
 int dtCrowd::prepareUpdate(float dt)
 {
@@ -492,6 +807,25 @@ int dtCrowd::prepareUpdate(float dt)
         cellZ = dtMax(cellZ, 2 * ob.radius + 2 * std::fabs(ob.vel[2]));
     }
     m_grid->resetCellSize(cellX, cellZ);
+    if (!ReserveNeighbourItems(m_numActiveAgents, A + O))
+        return 0;
+    m_neighbourItemCount = A + O;
+    // The copies read as the grid's items are numbered; an item number
+    // below the active agent count names an agent.
+    const ReadonlyCrowdInfo live = {m_obstacleQueryParams, m_grid,           m_filters,
+                                    m_agents,             m_obstacles,      m_activeAgentIds,
+                                    m_activeObstacleIds,  m_numActiveAgents, m_numActiveObstacles};
+    for (int i = 0; i < A + O; ++i)
+    {
+        const CrowdItem item = CrowdItemAt(live, i);
+        dtCrowdNeighbourItem& copy = m_neighbourItems[i];
+        dtVcopy(copy.pos, item.pos);
+        dtVcopy(copy.vel, item.vel);
+        copy.radius = item.radius;
+        copy.height = item.height;
+        copy.priority = item.priority;
+        copy.isAgent = item.isAgent ? 1 : 0;
+    }
     float b[4];
     for (int i = 0; i < A; ++i)
     {
@@ -510,92 +844,89 @@ int dtCrowd::prepareUpdate(float dt)
 
 void dtCrowd::update(float dt, JobScheduler* scheduler)
 {
-    if (m_navquery == nullptr || prepareUpdate(dt) == 0)
+    if (m_navquery == nullptr)
         return;
-    CrowdUpdateMultiThreaded(dt, scheduler);
+    // The helpers are asked for by the size of the last update's crowd,
+    // before this one's active list exists, so that their wake-up overlaps
+    // the preparation; how many take part changes nothing in the result.
+    const UpdateCrowdInfo last = {m_agents, m_links, m_activeAgentIds, m_numActiveAgents};
+    CrowdPhaseTeam team(CrowdParticipantCount(last, scheduler));
+    team.Start(scheduler);
+    if (prepareUpdate(dt) == 0)
+        return;
+    CrowdUpdateMultiThreaded(dt, team);
 }
 
-void dtCrowd::CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler)
+void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
 {
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
-    UpdateCrowdInfo all = {m_agents, m_links, m_activeAgentIds, m_numActiveAgents};
-    const int n = CalculateNumberOfJobs(all, scheduler);
-    UpdateCrowdInfo jobs[DT_CROWD_MAX_JOBS];
-    int remaining = m_numActiveAgents;
-    const int* next = m_activeAgentIds;
-    for (int k = 0; k < n; ++k)
+    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourDvels}, m_numActiveAgents);
+
+    team.Run(&CrowdJobs::Phase1);
+
+    // Entering off-mesh links, in active-list order: the first agent to
+    // reach a free link takes it. Only spans with an agent at a link or
+    // waiting for one have anything to do.
+    for (int span = 0; span < team.SpanCount(); ++span)
     {
-        const int count = remaining / (n - k);
-        jobs[k] = {m_agents, m_links, next, count};
-        next += count;
-        remaining -= count;
-    }
-    CrowdJobs::s_ctx = {&info, jobs, m_jobQueries, dt};
-
-    auto phase = [&](JobFunc func) {
-        if (n == 1)
-        {
-            func(reinterpret_cast<void*>(static_cast<intptr_t>(0)));
-            return;
-        }
-        const JobGroupID group = scheduler->BeginGroup(n);
-        for (int k = 0; k < n; ++k)
-            scheduler->SubmitJob(group, func, reinterpret_cast<void*>(static_cast<intptr_t>(k)), nullptr);
-        scheduler->WaitForGroup(group);
-    };
-
-    phase(&CrowdJobs::Run<&CrowdJobs::Phase1>);
-
-    // Entering off-mesh links.
-    for (int i = 0; i < m_numActiveAgents; ++i)
-    {
-        const int slot = m_activeAgentIds[i];
-        dtCrowdAgent& ag = m_agents[slot];
-        if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+        if (!team.SpanMarked(span))
             continue;
-        const bool atLink = ag.ncorners > 0 &&
-                            (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
-                            dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
-                                dtSqr(2.25f * ag.params.radius);
-        if (atLink)
+        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
         {
-            ag.state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
-            const dtPolyRef ref = ag.cornerPolys[ag.ncorners - 1];
-            if (!m_occupiedLinks.contains(ref))
+            const int slot = m_activeAgentIds[i];
+            dtCrowdAgent& ag = m_agents[slot];
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            if (AtOffMeshLink(ag))
             {
-                dtCrowdLinkTraversal& link = m_links[slot];
-                if (ag.corridor.moveOverOffmeshConnection(ref, link.startPos, link.endPos, m_navquery))
+                ag.state = DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+                const dtPolyRef ref = ag.cornerPolys[ag.ncorners - 1];
+                if (!m_occupiedLinks.contains(ref))
                 {
-                    m_occupiedLinks.insert(ref);
-                    dtVcopy(link.initPos, ag.npos);
-                    link.polyRef = ref;
-                    link.t = 0;
-                    link.tmax = dtVdist2D(link.startPos, link.endPos);
-                    ag.state = DT_CROWDAGENT_STATE_OFFMESH;
-                    ag.ncorners = 0;
-                    ag.nneis = 0;
+                    dtCrowdLinkTraversal& link = m_links[slot];
+                    if (ag.corridor.moveOverOffmeshConnection(ref, link.startPos, link.endPos, m_navquery))
+                    {
+                        m_occupiedLinks.insert(ref);
+                        dtVcopy(link.initPos, ag.npos);
+                        link.polyRef = ref;
+                        link.t = 0;
+                        link.tmax = dtVdist2D(link.startPos, link.endPos);
+                        ag.state = DT_CROWDAGENT_STATE_OFFMESH;
+                        ag.ncorners = 0;
+                        ag.nneis = 0;
+                    }
+                    else
+                        ag.corridor.SetPathValid(false);
                 }
-                else
-                    ag.corridor.SetPathValid(false);
+            }
+            else if (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+                ag.state = DT_CROWDAGENT_STATE_WALKING;
+        }
+    }
+
+    team.Run(&CrowdJobs::Phase3);
+    for (int span = 0; span < team.SpanCount(); ++span)
+    {
+        if (!team.SpanMarked(span))
+            continue;
+        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
+        {
+            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
+            if (!ag.arrived)
+                continue;
+            dtVcopy(ag.npos, ag.corridor.getPos());
+            dtVset(ag.vel, 0, 0, 0);
+            if (i < m_neighbourItemCount && m_neighbourItems[i].isAgent)
+            {
+                dtVcopy(m_neighbourItems[i].pos, ag.npos);
+                dtVset(m_neighbourItems[i].vel, 0, 0, 0);
             }
         }
-        else if (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
-            ag.state = DT_CROWDAGENT_STATE_WALKING;
     }
-
-    phase(&CrowdJobs::Run<&CrowdJobs::Phase3>);
-    for (int i = 0; i < m_numActiveAgents; ++i)
-    {
-        dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-        if (!ag.arrived)
-            continue;
-        dtVcopy(ag.npos, ag.corridor.getPos());
-        dtVset(ag.vel, 0, 0, 0);
-    }
-    phase(&CrowdJobs::Run<&CrowdJobs::Phase4>);
-    phase(&CrowdJobs::Run<&CrowdJobs::Phase4Integrate>);
+    team.Run(&CrowdJobs::Phase4);
+    team.Run(&CrowdJobs::Phase4Integrate);
 
     // Collision: four passes of pushing overlapping agents apart.
     for (int pass = 0; pass < 4; ++pass)
@@ -680,5 +1011,5 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, JobScheduler* scheduler)
         ag.vel[1] = 0;
     }
 
-    phase(&CrowdJobs::Run<&CrowdJobs::Phase7>);
+    team.Run(&CrowdJobs::Phase7);
 }

@@ -1,5 +1,6 @@
-// The crowd: pools that grow, obstacles, the job split, and a hundred
-// agents crossing a room head-on, inline and as jobs.
+// The crowd: pools that grow, obstacles, the job split, a hundred agents
+// crossing a room head-on, inline and as jobs, and crowds of every size
+// shared with helpers while agents come and go.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "Runtime/Navigation/NavMeshMath.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace file_Tests_Runtime_Navigation_CrowdTests
 {
@@ -178,6 +180,138 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
         JobScheduler scheduler(c.workers, 1);
         EXPECT_EQ(CalculateNumberOfJobs(all, &scheduler), c.jobs) << c.agents << " agents, " << c.workers;
     }
+}
+
+TEST(CrowdTests, ParticipantsFollowAgentsWorkersAndProcessors)
+{
+    std::vector<int> ids(1000);
+    const int processors = ProcessorsAvailableToProcess();
+    struct Case
+    {
+        int agents, workers, participants;
+    } cases[] = {{49, 8, 1}, {120, 1, 2}, {120, 8, 2}, {1000, 2, 3}, {1000, 15, 16}};
+    for (const Case& c : cases)
+    {
+        const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
+        JobScheduler scheduler(c.workers, 1);
+        EXPECT_EQ(CrowdParticipantCount(all, &scheduler), dtMin(c.participants, dtMax(processors, 1)))
+            << c.agents << " agents, " << c.workers << " workers";
+    }
+    const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), 1000};
+    EXPECT_EQ(CrowdParticipantCount(all, nullptr), 1);
+    // Spans: the whole list alone, at least 4 and at most 64 agents shared.
+    EXPECT_EQ(CrowdSpanSize(500, 1), 500);
+    EXPECT_EQ(CrowdSpanSize(0, 1), 1);
+    EXPECT_EQ(CrowdSpanSize(500, 4), 15);
+    EXPECT_EQ(CrowdSpanSize(60, 4), 4);
+    EXPECT_EQ(CrowdSpanSize(100000, 4), 64);
+}
+
+// A room crowd of count agents in a grid, each sent across the room; the
+// same agents every time.
+void FillRoom(dtCrowd& crowd, int count, int seed, std::vector<dtCrowdHandle>& handles)
+{
+    const dtCrowdAgentParams params = AgentParams();
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = i * 7 + seed;
+        const float pos[3] = {0.7f + static_cast<float>(k % 23) * 0.8f, 0, 0.7f + static_cast<float>((k / 23) % 23) * 0.8f};
+        dtCrowdHandle h = -1;
+        ASSERT_TRUE(crowd.addAgent(h, pos, &params));
+        const float goal[3] = {19.3f - pos[0], 0, 19.3f - pos[2]};
+        ASSERT_TRUE(SendTo(crowd, h, goal));
+        handles.push_back(h);
+    }
+}
+
+// Every agent's position, velocities, corners and neighbours, bit for bit.
+std::vector<unsigned char> CrowdState(const dtCrowd& crowd)
+{
+    std::vector<unsigned char> state;
+    auto add = [&](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        state.insert(state.end(), b, b + n);
+    };
+    for (int i = 0; i < crowd.getAgentCapacity(); ++i)
+    {
+        const dtCrowdAgent& a = *crowd.getAgent(i);
+        add(&a.active, 1);
+        if (!a.active)
+            continue;
+        add(&a.state, 1);
+        add(a.npos, sizeof(a.npos));
+        add(a.vel, sizeof(a.vel));
+        add(a.dvel, sizeof(a.dvel));
+        add(a.nvel, sizeof(a.nvel));
+        add(&a.ncorners, sizeof(a.ncorners));
+        add(a.cornerVerts, sizeof(float) * 3 * static_cast<size_t>(a.ncorners));
+        add(&a.nneis, sizeof(a.nneis));
+        for (int j = 0; j < a.nneis; ++j)
+            add(&a.neis[j].idx, sizeof(int));
+        add(&a.remainingDistance, sizeof(float));
+    }
+    return state;
+}
+
+// Twenty steps of a crowd that starts with count agents, loses all but a
+// few of them after five steps and gains count again after ten: the size
+// the helpers are asked for by (the last update's) is then wrong twice.
+std::vector<std::vector<unsigned char>> ChangingCrowd(int count, JobScheduler* scheduler)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 0, handles);
+    for (int step = 0; step < 20; ++step)
+    {
+        if (step == 5)
+            for (size_t i = 3; i < handles.size(); ++i)
+                on.crowd.removeAgent(handles[i]);
+        if (step == 10)
+        {
+            handles.resize(3);
+            FillRoom(on.crowd, count, 5, handles);
+        }
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, SharedPhasesGiveTheInlineCrowdAtEverySize)
+{
+    JobScheduler one(1, 2), three(3, 2), many(8, 2);
+    for (const int count : {0, 1, 5, 49, 50, 51, 130, 400})
+    {
+        const auto alone = ChangingCrowd(count, nullptr);
+        for (JobScheduler* scheduler : {&one, &three, &many})
+        {
+            const auto shared = ChangingCrowd(count, scheduler);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (size_t step = 0; step < alone.size(); ++step)
+                ASSERT_TRUE(shared[step] == alone[step])
+                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
+        }
+    }
+}
+
+TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
+{
+    // The scheduler's only group is held: the helpers cannot be asked for,
+    // and the update runs alone (and does not wait for them).
+    const auto alone = ChangingCrowd(130, nullptr);
+    JobScheduler scheduler(3, 1);
+    const JobGroupID held = scheduler.BeginGroup(1);
+    ASSERT_NE(held, JobScheduler::kNoGroup);
+    std::vector<std::vector<unsigned char>> shared;
+    {
+        ScopedLogCapture log;
+        shared = ChangingCrowd(130, &scheduler);
+        EXPECT_GT(log.Count("too many job groups"), 0);
+    }
+    scheduler.WaitForGroup(held);
+    EXPECT_TRUE(shared == alone);
 }
 
 TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
