@@ -420,24 +420,6 @@ void KeepOrDestroyMesh(Mesh* mesh)
     spares.push_back(mesh);
 }
 
-// Asks for the object's cache lines ahead of the writes to come.
-template <class T>
-inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
-{
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
-}
-
-// Asks for the cache lines of bytes from first on ahead of the writes to
-// come (none for no bytes).
-inline __attribute__((always_inline)) void PrefetchBytesForWriting(const void* first, size_t bytes)
-{
-    const char* start = static_cast<const char*>(first);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(start + offset, 1);
-}
-
 // The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
@@ -446,27 +428,6 @@ Mesh* TakeSpareMesh()
         return nullptr;
     Mesh* mesh = spares.back();
     spares.pop_back();
-    // A screen of new texts takes the kept meshes one after the other:
-    // the fields of the one after next, and the start of the vertices and
-    // indices of the next (whose fields were asked for one text ago), were
-    // cache misses of those texts' layouts (the rest of the vertices,
-    // written in order, the processor fetches ahead by itself).
-    // The next one's vertices a few lines on, its indices and its one
-    // sub-mesh as they were, for the same reason: each was written a
-    // screen of texts ago, and where the processor's own fetching ahead
-    // had not yet caught up with a new block, its first lines waited.
-    const size_t kept = spares.size();
-    if (kept >= 1)
-    {
-        const Mesh& next = *spares[kept - 1];
-        const VertexData& vertices = next.GetVertexData();
-        PrefetchBytesForWriting(vertices.GetDataPtr(), std::min<size_t>(vertices.GetDataSize(), 4 * 64));
-        PrefetchBytesForWriting(next.GetIndexBuffer().data(), std::min<size_t>(next.GetIndexBuffer().size(), 4 * 64));
-        if (next.GetSubMeshCount() != 0)
-            __builtin_prefetch(&next.GetSubMesh(0), 1);
-    }
-    if (kept >= 2)
-        PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
     return mesh;
 }
@@ -534,9 +495,6 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
         return new TextMeshGenerator2();
     void* place = memory.back();
     memory.pop_back();
-    // As for the kept meshes (see TakeSpareMesh).
-    if (!memory.empty())
-        PrefetchForWriting(static_cast<const TextMeshGenerator2*>(memory.back()));
     // Made by its members' own initializers (every member has one): made
     // with (), the object was zeroed as a whole first, a string store of
     // its every byte that cost a tenth of the entry's look-up.
@@ -1075,15 +1033,6 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         spares.pop_back();
     }
     target.m_CursorPositions.swap(m_Out.cursorPositions);
-    // The array the next layout fills (see Generate), asked for ahead as
-    // the next mesh's arrays are: a screen of new texts takes them one
-    // after the other, each last written a screen ago.
-    if (!spares.empty())
-    {
-        const char* next = reinterpret_cast<const char*>(spares.back().data());
-        __builtin_prefetch(next, 1);
-        __builtin_prefetch(next + 64, 1);
-    }
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
