@@ -891,6 +891,11 @@ void TextMeshGenerator2::Generate(Font* font)
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.
     const TextVertexTarget target = TargetOf(*mesh);
+    if (s_OneStepLines && !(m_WrapWidth > 0.0f) && GenerateLine(font, target))
+    {
+        ++s_OneStepLayoutCount;
+        return;
+    }
     // The layout fills the cursor array the entry keeps (see SetMeshData):
     // a gone entry's, lent now with its room, where the one the layout
     // held last was grown for every text longer than the one before.
@@ -907,6 +912,69 @@ void TextMeshGenerator2::Generate(Font* font)
     ZeroVertices(target, size_t(std::max(0, generator.GetWrittenVertexCount())));
     m_Bounds = generator.GetBounds();
     generator.SetMeshData(*this);
+}
+
+namespace
+{
+// The index list a line laid out in one step writes (see GenerateLine):
+// the mesh copies it before it tells anyone of the change.
+TextIndices s_LineIndices;
+}
+
+bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target)
+{
+    const int units = NativeTextGenerator::LaidOutUnits(m_Text);
+    // The cursor array the entry keeps is written in place: its own, or a
+    // gone entry's with its room.
+    std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
+    if (m_CursorPositions.capacity() == 0 && !spares.empty())
+    {
+        m_CursorPositions.swap(spares.back());
+        spares.pop_back();
+    }
+    m_CursorPositions.resize(size_t(units) + 1);
+    s_LineIndices.resize(size_t(6) * size_t(units));
+    NativeTextGenerator::Line line;
+    line.text = &m_Text;
+    line.font = font;
+    line.color = m_Color;
+    line.fontSize = m_FontSize;
+    line.fontStyle = m_FontStyle;
+    line.lineSpacing = m_LineSpacing;
+    line.alignment = m_Alignment;
+    line.richText = m_RichText;
+    line.pixelCorrect = m_PixelCorrect;
+    line.vertices = target;
+    line.indices = s_LineIndices.data();
+    line.cursorPositions = m_CursorPositions.data();
+    if (!NativeTextGenerator::LayOutLine(line))
+        return false;
+    m_Bounds = line.bounds;
+    // The mesh finished as SetMeshData finishes a plain line's.
+    Mesh* mesh = m_Mesh;
+    const uint32_t count = mesh->GetVertexCount();
+    const Rectf bounds = m_Bounds;
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const AABB meshBounds(
+        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+    const uint32_t changed = mesh->GetAvailableChannels();
+    m_CornerExtent = count != 0 && line.x0 <= line.x1 && line.y0 <= line.y1
+                         ? Rectf(line.x0, line.y0, line.x1 - line.x0, line.y1 - line.y0)
+                         : Rectf(NAN, NAN, NAN, NAN);
+    const MinMaxAABB box(Vector3f(line.boxX0, line.boxY0, 0.0f), Vector3f(line.boxX1, line.boxY1, 0.0f));
+    const uint32_t first = line.firstDrawn >= 0 ? uint32_t(4 * line.firstDrawn) : 0;
+    const uint32_t last = line.firstDrawn >= 0 ? uint32_t(4 * line.lastDrawn + 3) : 0;
+    if (!mesh->SetTriangleList16AndBounds(line.indices, line.indexCount, first, last - first + 1u, box, meshBounds,
+                                          changed))
+    {
+        const uint16_t* lists[1] = {line.indices};
+        const uint32_t counts[1] = {line.indexCount};
+        mesh->SetTriangleLists16(lists, counts, 1);
+        mesh->SetBounds(meshBounds);
+        mesh->SetChannelsDirty(changed, false);
+    }
+    return true;
 }
 
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
@@ -1352,6 +1420,14 @@ size_t TextMeshGenerator2::s_LayoutCount = 0;
 size_t TextMeshGenerator2::GetLayoutCount()
 {
     return s_LayoutCount;
+}
+
+size_t TextMeshGenerator2::s_OneStepLayoutCount = 0;
+bool TextMeshGenerator2::s_OneStepLines = true;
+
+size_t TextMeshGenerator2::GetOneStepLayoutCount()
+{
+    return s_OneStepLayoutCount;
 }
 
 // --- the text meshes' generator source ---
