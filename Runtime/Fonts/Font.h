@@ -204,7 +204,12 @@ public:
                 return true;
             if (position < 0)
                 return false;
-            m_Entries[position].usedInFrame = m_Frame;
+            // Stamped once a frame: a glyph met again in the frame (most
+            // are) leaves its entry's line clean, which the layout's
+            // stream of vertices would otherwise push out dirty.
+            int& used = m_Entries[position].usedInFrame;
+            if (used != m_Frame)
+                used = m_Frame;
             return true;
         }
 
@@ -212,8 +217,10 @@ public:
         // FindTablePosition over the table as it was when the finder was
         // made (no glyph is entered while it is used): held, where read
         // through the font they were read again after every vertex the
-        // layout stored, which the compiler cannot tell from them.
-        int FindInTable(unsigned glyph) const
+        // layout stored, which the compiler cannot tell from them. In line:
+        // called, it made the plain pass keep its values on the stack
+        // around every unit out of the low table (every CJK unit).
+        __attribute__((always_inline)) int FindInTable(unsigned glyph) const
         {
             return m_Slots == nullptr ? -1 : FindInSlots(m_Slots, m_SlotMask, glyph, m_Size, m_Style);
         }
