@@ -366,7 +366,8 @@ inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t m
     return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
-inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph, int size, unsigned style)
+__attribute__((always_inline)) inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph,
+                                                           int size, unsigned style)
 {
     for (size_t i = GlyphHome(glyph, size, style, mask);; i = (i + 1) & mask)
     {

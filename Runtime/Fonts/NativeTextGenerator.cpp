@@ -315,7 +315,8 @@ inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first,
 // Whether units holds a '<' (markup), and a tab or a line feed (breaks):
 // eight units at a time where the vector unit is there, as the scan was a
 // third of Setup.
-void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool& breaks)
+inline __attribute__((always_inline)) void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup,
+                                                                   bool& breaks)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -1188,7 +1189,7 @@ bool NativeTextGenerator::LayOutLine(Line& line)
     line.indexCount = uint32_t(run.indices - line.indices);
     line.firstDrawn = line.indexCount != 0 ? line.indices[2] / 4 : -1;
     line.lastDrawn = line.indexCount != 0 ? run.indices[-4] / 4 : -1;
-    line.bounds = LayoutBounds(line.alignment, pixelCorrect, std::max(0.0f, lineWidth), 0.0f + base);
+    *line.bounds = LayoutBounds(line.alignment, pixelCorrect, std::max(0.0f, lineWidth), 0.0f + base);
     return true;
 }
 

@@ -174,11 +174,15 @@ public:
         uint16_t* indices = nullptr;
         Vector2f* cursorPositions = nullptr;
 
-        // What the layout gave: the indices written, its bounds; the
-        // rectangle of every corner, the box of the drawn quads' corners
-        // and the first and last drawn quad (-1 without one).
+        // Where the layout's bounds go: written where they are read (a
+        // rectangle returned here and copied on was read back wider than
+        // it was written, which waited for the stores).
+        Rectf* bounds = nullptr;
+
+        // What the layout gave: the indices written; the rectangle of every
+        // corner, the box of the drawn quads' corners and the first and
+        // last drawn quad (-1 without one).
         uint32_t indexCount = 0;
-        Rectf bounds;
         float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
         float boxX0 = 0.0f, boxY0 = 0.0f, boxX1 = 0.0f, boxY1 = 0.0f;
         int firstDrawn = -1, lastDrawn = -1;

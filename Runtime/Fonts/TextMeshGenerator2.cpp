@@ -933,7 +933,9 @@ bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target
         spares.pop_back();
     }
     m_CursorPositions.resize(size_t(units) + 1);
-    s_LineIndices.resize(size_t(6) * size_t(units));
+    // Room for every unit's six; what it held is written over.
+    if (s_LineIndices.size() < size_t(6) * size_t(units))
+        s_LineIndices.resize(size_t(6) * size_t(units));
     NativeTextGenerator::Line line;
     line.text = &m_Text;
     line.font = font;
@@ -947,14 +949,14 @@ bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target
     line.vertices = target;
     line.indices = s_LineIndices.data();
     line.cursorPositions = m_CursorPositions.data();
+    line.bounds = &m_Bounds;
     if (!NativeTextGenerator::LayOutLine(line))
         return false;
-    m_Bounds = line.bounds;
     // The mesh finished as SetMeshData finishes a plain line's.
     Mesh* mesh = m_Mesh;
     const uint32_t count = mesh->GetVertexCount();
-    const Rectf bounds = m_Bounds;
-    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const float left = m_Bounds.x, top = m_Bounds.y, right = m_Bounds.x + m_Bounds.width,
+                bottom = m_Bounds.y + m_Bounds.height;
     const AABB meshBounds(
         MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
                    Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
