@@ -916,6 +916,17 @@ void TextMeshGenerator2::Generate(Font* font)
 
 namespace
 {
+// A text mesh's bounds: the origin's box grown by the block's two corners,
+// as Encapsulate grows it (in line: the box written out of line and read
+// back wider stalled).
+inline __attribute__((always_inline)) AABB MeshBoundsOf(const Rectf& bounds)
+{
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    return AABB(
+        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+}
+
 // The index list a line laid out in one step writes (see GenerateLine):
 // the mesh copies it before it tells anyone of the change.
 TextIndices s_LineIndices;
@@ -955,11 +966,7 @@ bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target
     // The mesh finished as SetMeshData finishes a plain line's.
     Mesh* mesh = m_Mesh;
     const uint32_t count = mesh->GetVertexCount();
-    const float left = m_Bounds.x, top = m_Bounds.y, right = m_Bounds.x + m_Bounds.width,
-                bottom = m_Bounds.y + m_Bounds.height;
-    const AABB meshBounds(
-        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
-                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+    const AABB meshBounds = MeshBoundsOf(m_Bounds);
     const uint32_t changed = mesh->GetAvailableChannels();
     m_CornerExtent = count != 0 && line.x0 <= line.x1 && line.y0 <= line.y1
                          ? Rectf(line.x0, line.y0, line.x1 - line.x0, line.y1 - line.y0)
@@ -998,14 +1005,8 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                     : Rectf(NAN, NAN, NAN, NAN);
     };
-    // The origin's box grown by the block's two corners, as Encapsulate
-    // grows it (in line: the box written out of line and read back wider
-    // stalled); set with the indices where the mesh takes them in one step.
-    const Rectf bounds = target.m_Bounds;
-    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
-    const AABB meshBounds(
-        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
-                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+    // Set with the indices where the mesh takes them in one step.
+    const AABB meshBounds = MeshBoundsOf(target.m_Bounds);
     const uint32_t changed = mesh->GetAvailableChannels();
     bool listSet = false;
     if (m_Plain && m_Corners.valid && position.GetPointer() != nullptr && int64_t(count) == GetWrittenVertexCount())
