@@ -367,7 +367,7 @@ inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t m
 }
 
 __attribute__((always_inline)) inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph,
-                                                           int size, unsigned style)
+                                                            int size, unsigned style)
 {
     for (size_t i = GlyphHome(glyph, size, style, mask);; i = (i + 1) & mask)
     {

@@ -316,7 +316,7 @@ inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first,
 // eight units at a time where the vector unit is there, as the scan was a
 // third of Setup.
 inline __attribute__((always_inline)) void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup,
-                                                                   bool& breaks)
+                                                                  bool& breaks)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -492,9 +492,8 @@ float MemoLineSpacing(const Font& font, int size, float lineSpacing, bool pixelC
     // stack and compared as bytes was read back wider than it was
     // written, which waited for the stores to reach the cache.
     const SpacingMemo::Key& kept = memo.key;
-    if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(font.m_LineSpacing) ||
-        kept.fontSize != font.m_FontSize || kept.size != size || MemoBits(kept.lineSpacing) != MemoBits(lineSpacing) ||
-        kept.pixelCorrect != pc)
+    if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(font.m_LineSpacing) || kept.fontSize != font.m_FontSize ||
+        kept.size != size || MemoBits(kept.lineSpacing) != MemoBits(lineSpacing) || kept.pixelCorrect != pc)
     {
         const SpacingMemo::Key key{font.m_LineSpacing, font.m_FontSize, size, lineSpacing, pc};
         const float spacing = font.GetLineSpacing(size) * lineSpacing;
@@ -536,14 +535,14 @@ Rectf LayoutBounds(int alignment, bool pixelCorrect, float maxLineWidth, float h
     const float width = pixelCorrect ? std::floor(maxLineWidth + 0.5f) : maxLineWidth;
     switch (alignment)
     {
-        case 0:
-            return Rectf(0.0f, 0.0f, width, height);
-        case 1:
-            return Rectf(pixelCorrect ? -std::floor(maxLineWidth * 0.5f + 0.5f) : -width / 2.0f, 0.0f, width, height);
-        case 2:
-            return Rectf(-width, 0.0f, width, height);
-        default:
-            return Rectf(0.0f, 0.0f, 0.0f, height);
+    case 0:
+        return Rectf(0.0f, 0.0f, width, height);
+    case 1:
+        return Rectf(pixelCorrect ? -std::floor(maxLineWidth * 0.5f + 0.5f) : -width / 2.0f, 0.0f, width, height);
+    case 2:
+        return Rectf(-width, 0.0f, width, height);
+    default:
+        return Rectf(0.0f, 0.0f, 0.0f, height);
     }
 }
 }
@@ -1016,10 +1015,23 @@ int NativeTextGenerator::ProcessPlainLine()
     // Made either way (a few reads): in an optional, its fields were read
     // from the stack at every unit.
     const Font::TextGlyphFinder finder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
-    PlainLineRun run{m_Text.text, m_Out.glyphs.data(), &finder, m_Out.cursorPositions.data(),
-                     m_Out.charWidths.data(), m_Font->m_CharacterRects.data(), m_Font->m_Kerning,
-                     m_FormatStack.Top().color, m_Vertices, m_CharCount, m_Cursor.y, m_Cursor.z, m_VertexCursor,
-                     m_PlainIndices, m_Cursor.x, m_LineWidth, m_SpaceRunWidth};
+    PlainLineRun run{m_Text.text,
+                     m_Out.glyphs.data(),
+                     &finder,
+                     m_Out.cursorPositions.data(),
+                     m_Out.charWidths.data(),
+                     m_Font->m_CharacterRects.data(),
+                     m_Font->m_Kerning,
+                     m_FormatStack.Top().color,
+                     m_Vertices,
+                     m_CharCount,
+                     m_Cursor.y,
+                     m_Cursor.z,
+                     m_VertexCursor,
+                     m_PlainIndices,
+                     m_Cursor.x,
+                     m_LineWidth,
+                     m_SpaceRunWidth};
     const int k = RunPlainLine<kInterleaved, kLookUp, kPixelCorrect>(run);
     if (k < 0)
         return -1;
@@ -1077,8 +1089,7 @@ bool NativeTextGenerator::LayOutLine(Line& line)
         return false;
     // The size and style as the generator makes them of the request.
     const int style = line.fontStyle & 3;
-    const int size =
-        ClampSize(std::floor(double(line.fontSize != 0 ? line.fontSize : font->m_FontSize) + 0.5));
+    const int size = ClampSize(std::floor(double(line.fontSize != 0 ? line.fontSize : font->m_FontSize) + 0.5));
     const bool dynamic = font->IsDynamic();
     if (!dynamic && !((size == 0 || size == font->m_FontSize) && style == 0))
         return false;
@@ -1105,8 +1116,22 @@ bool NativeTextGenerator::LayOutLine(Line& line)
     if (!std::isfinite(ascent))
         return false;
 
-    PlainLineRun run{text.text, nullptr, &finder, line.cursorPositions, nullptr, font->m_CharacterRects.data(),
-                     font->m_Kerning, line.color, line.vertices, count, 0.0f, 0.0f, 0, line.indices, 0.0f, 0.0f,
+    PlainLineRun run{text.text,
+                     nullptr,
+                     &finder,
+                     line.cursorPositions,
+                     nullptr,
+                     font->m_CharacterRects.data(),
+                     font->m_Kerning,
+                     line.color,
+                     line.vertices,
+                     count,
+                     0.0f,
+                     0.0f,
+                     0,
+                     line.indices,
+                     0.0f,
+                     0.0f,
                      0.0f};
     const int k = pixelCorrect ? (dynamic ? RunPlainLine<true, 2, true>(run) : RunPlainLine<true, 1, true>(run))
                                : (dynamic ? RunPlainLine<true, 2, false>(run) : RunPlainLine<true, 1, false>(run));

@@ -57,7 +57,9 @@ protected:
             const uint8_t* first = static_cast<const uint8_t*>(data);
             bytes.insert(bytes.end(), first, first + size);
         };
-        const auto addValue = [&](const auto& value) { add(&value, sizeof(value)); };
+        const auto addValue = [&](const auto& value) {
+            add(&value, sizeof(value));
+        };
         const Mesh* mesh = entry->GetMesh();
         if (mesh == nullptr)
         {
@@ -248,8 +250,8 @@ TEST_F(OneStepLineTest, AGlyphNotInTheAtlasYetIsEnteredByTheGeneralWay)
     const size_t glyphs = font->m_CharacterRects.size();
     const size_t before = TextMeshGenerator2::GetOneStepLayoutCount();
     TextMeshGenerator2::Flush();
-    TextMeshGenerator2* entry = TextMeshGenerator2::Get(text, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true,
-                                                        ColorRGBA32(255, 255, 255, 255), 0, 0);
+    TextMeshGenerator2* entry =
+        TextMeshGenerator2::Get(text, font, 0, 0, 0.0f, 4.0f, 1.0f, true, true, ColorRGBA32(255, 255, 255, 255), 0, 0);
     ASSERT_NE(entry->GetMesh(), nullptr);
     EXPECT_EQ(TextMeshGenerator2::GetOneStepLayoutCount(), before);
     EXPECT_GT(font->m_CharacterRects.size(), glyphs);
