@@ -164,7 +164,8 @@ public:
     class TextGlyphFinder
     {
     public:
-        TextGlyphFinder(Font& font, int size, unsigned style)
+        // In line, as the look-ups: a layout makes one before its units.
+        __attribute__((always_inline)) TextGlyphFinder(Font& font, int size, unsigned style)
             : m_Entries(font.m_CharacterRects.data()),
               m_Low(font.m_LowGlyphTable.data()),
               m_ConvertCase(font.m_ConvertCase),

@@ -484,7 +484,8 @@ namespace
 {
 // Round(font's spacing for size x lineSpacing), from the thread's memo when
 // its inputs are the same.
-float MemoLineSpacing(const Font& font, int size, float lineSpacing, bool pixelCorrect)
+inline __attribute__((always_inline)) float MemoLineSpacing(const Font& font, int size, float lineSpacing,
+                                                            bool pixelCorrect)
 {
     SpacingMemo& memo = t_SpacingMemo;
     const int pc = pixelCorrect ? 1 : 0;
@@ -507,7 +508,8 @@ float MemoLineSpacing(const Font& font, int size, float lineSpacing, bool pixelC
 // The shift of a dynamic font's line of height lineHeight by its ascent
 // (see GetFontAscentForSize), from the thread's memo when its inputs are
 // the same.
-float MemoAscentShift(const Font& font, float lineSpacing, float lineHeight, bool pixelCorrect)
+inline __attribute__((always_inline)) float MemoAscentShift(const Font& font, float lineSpacing, float lineHeight,
+                                                            bool pixelCorrect)
 {
     if (font.m_FontSize == 0)
         return 0.0f;
@@ -530,7 +532,8 @@ float MemoAscentShift(const Font& font, float lineSpacing, float lineHeight, boo
 }
 
 // A layout's bounds from its widest line and its height, by alignment.
-Rectf LayoutBounds(int alignment, bool pixelCorrect, float maxLineWidth, float height)
+inline __attribute__((always_inline)) Rectf LayoutBounds(int alignment, bool pixelCorrect, float maxLineWidth,
+                                                         float height)
 {
     const float width = pixelCorrect ? std::floor(maxLineWidth + 0.5f) : maxLineWidth;
     switch (alignment)
