@@ -320,7 +320,9 @@ int main(int argc, char** argv)
     return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
         {{"200 labels, cache hit, engine / hash-map lookup", {"BM_EngineCacheHit"}, {"BM_ReferenceLookup"}, 3.0},
-         {"200 labels, cache miss (layout and mesh), engine / plain layout", {"BM_EngineCacheMiss"},
-          {"BM_ReferenceLayout"}, 3.0}},
+         {"200 labels, cache miss (layout and mesh), engine / plain layout",
+          {"BM_EngineCacheMiss"},
+          {"BM_ReferenceLayout"},
+          2.0}},
         LayoutsAgree);
 }

@@ -164,7 +164,8 @@ public:
     class TextGlyphFinder
     {
     public:
-        TextGlyphFinder(Font& font, int size, unsigned style)
+        // In line, as the look-ups: a layout makes one before its units.
+        __attribute__((always_inline)) TextGlyphFinder(Font& font, int size, unsigned style)
             : m_Entries(font.m_CharacterRects.data()),
               m_Low(font.m_LowGlyphTable.data()),
               m_ConvertCase(font.m_ConvertCase),
@@ -204,7 +205,12 @@ public:
                 return true;
             if (position < 0)
                 return false;
-            m_Entries[position].usedInFrame = m_Frame;
+            // Stamped once a frame: a glyph met again in the frame (most
+            // are) leaves its entry's line clean, which the layout's
+            // stream of vertices would otherwise push out dirty.
+            int& used = m_Entries[position].usedInFrame;
+            if (used != m_Frame)
+                used = m_Frame;
             return true;
         }
 
@@ -212,8 +218,10 @@ public:
         // FindTablePosition over the table as it was when the finder was
         // made (no glyph is entered while it is used): held, where read
         // through the font they were read again after every vertex the
-        // layout stored, which the compiler cannot tell from them.
-        int FindInTable(unsigned glyph) const
+        // layout stored, which the compiler cannot tell from them. In line:
+        // called, it made the plain pass keep its values on the stack
+        // around every unit out of the low table (every CJK unit).
+        __attribute__((always_inline)) int FindInTable(unsigned glyph) const
         {
             return m_Slots == nullptr ? -1 : FindInSlots(m_Slots, m_SlotMask, glyph, m_Size, m_Style);
         }
@@ -359,7 +367,8 @@ inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t m
     return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
-inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph, int size, unsigned style)
+__attribute__((always_inline)) inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph,
+                                                            int size, unsigned style)
 {
     for (size_t i = GlyphHome(glyph, size, style, mask);; i = (i + 1) & mask)
     {

@@ -315,7 +315,8 @@ inline __attribute__((always_inline)) void StoreInterleavedBlank(uint8_t* first,
 // Whether units holds a '<' (markup), and a tab or a line feed (breaks):
 // eight units at a time where the vector unit is there, as the scan was a
 // third of Setup.
-void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup, bool& breaks)
+inline __attribute__((always_inline)) void ScanForMarkupAndBreaks(const uint16_t* units, int count, bool& markup,
+                                                                  bool& breaks)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -479,26 +480,81 @@ inline uint32_t MemoBits(float value)
 }
 }
 
+namespace
+{
+// Round(font's spacing for size x lineSpacing), from the thread's memo when
+// its inputs are the same.
+inline __attribute__((always_inline)) float MemoLineSpacing(const Font& font, int size, float lineSpacing,
+                                                            bool pixelCorrect)
+{
+    SpacingMemo& memo = t_SpacingMemo;
+    const int pc = pixelCorrect ? 1 : 0;
+    // Field by field against the inputs themselves: a key made on the
+    // stack and compared as bytes was read back wider than it was
+    // written, which waited for the stores to reach the cache.
+    const SpacingMemo::Key& kept = memo.key;
+    if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(font.m_LineSpacing) || kept.fontSize != font.m_FontSize ||
+        kept.size != size || MemoBits(kept.lineSpacing) != MemoBits(lineSpacing) || kept.pixelCorrect != pc)
+    {
+        const SpacingMemo::Key key{font.m_LineSpacing, font.m_FontSize, size, lineSpacing, pc};
+        const float spacing = font.GetLineSpacing(size) * lineSpacing;
+        memo.spacing = pixelCorrect ? std::floor(spacing + 0.5f) : spacing;
+        memo.key = key;
+        memo.valid = true;
+    }
+    return memo.spacing;
+}
+
+// The shift of a dynamic font's line of height lineHeight by its ascent
+// (see GetFontAscentForSize), from the thread's memo when its inputs are
+// the same.
+inline __attribute__((always_inline)) float MemoAscentShift(const Font& font, float lineSpacing, float lineHeight,
+                                                            bool pixelCorrect)
+{
+    if (font.m_FontSize == 0)
+        return 0.0f;
+    AscentMemo& memo = t_AscentMemo;
+    const int pc = pixelCorrect ? 1 : 0;
+    const AscentMemo::Key& kept = memo.key;
+    if (memo.valid && MemoBits(kept.fontSpacing) == MemoBits(font.m_LineSpacing) &&
+        MemoBits(kept.ascent) == MemoBits(font.m_Ascent) && kept.fontSize == font.m_FontSize &&
+        MemoBits(kept.lineSpacing) == MemoBits(lineSpacing) && MemoBits(kept.lineHeight) == MemoBits(lineHeight) &&
+        kept.pixelCorrect == pc)
+        return memo.shift;
+    const AscentMemo::Key key{font.m_LineSpacing, font.m_Ascent, font.m_FontSize, lineSpacing, lineHeight, pc};
+    const float t = lineSpacing > 0.0f ? lineHeight / lineSpacing : lineHeight;
+    const float size = font.GetFontSizeFromSpacing(t);
+    const float shift = font.m_Ascent * (size / float(font.m_FontSize) - 1.0f);
+    memo.shift = pixelCorrect ? std::floor(shift + 0.5f) : shift;
+    memo.key = key;
+    memo.valid = true;
+    return memo.shift;
+}
+
+// A layout's bounds from its widest line and its height, by alignment.
+inline __attribute__((always_inline)) Rectf LayoutBounds(int alignment, bool pixelCorrect, float maxLineWidth,
+                                                         float height)
+{
+    const float width = pixelCorrect ? std::floor(maxLineWidth + 0.5f) : maxLineWidth;
+    switch (alignment)
+    {
+    case 0:
+        return Rectf(0.0f, 0.0f, width, height);
+    case 1:
+        return Rectf(pixelCorrect ? -std::floor(maxLineWidth * 0.5f + 0.5f) : -width / 2.0f, 0.0f, width, height);
+    case 2:
+        return Rectf(-width, 0.0f, width, height);
+    default:
+        return Rectf(0.0f, 0.0f, 0.0f, height);
+    }
+}
+}
+
 float NativeTextGenerator::LineSpacingFor(int size) const
 {
     if (size != m_SpacingSize)
     {
-        SpacingMemo& memo = t_SpacingMemo;
-        const int pixelCorrect = m_PixelCorrect ? 1 : 0;
-        // Field by field against the inputs themselves: a key made on the
-        // stack and compared as bytes was read back wider than it was
-        // written, which waited for the stores to reach the cache.
-        const SpacingMemo::Key& kept = memo.key;
-        if (!memo.valid || MemoBits(kept.fontSpacing) != MemoBits(m_Font->m_LineSpacing) ||
-            kept.fontSize != m_Font->m_FontSize || kept.size != size ||
-            MemoBits(kept.lineSpacing) != MemoBits(m_LineSpacing) || kept.pixelCorrect != pixelCorrect)
-        {
-            const SpacingMemo::Key key{m_Font->m_LineSpacing, m_Font->m_FontSize, size, m_LineSpacing, pixelCorrect};
-            memo.spacing = Round(m_Font->GetLineSpacing(size) * m_LineSpacing);
-            memo.key = key;
-            memo.valid = true;
-        }
-        m_Spacing = memo.spacing;
+        m_Spacing = MemoLineSpacing(*m_Font, size, m_LineSpacing, m_PixelCorrect);
         m_SpacingSize = size;
     }
     return m_Spacing;
@@ -728,37 +784,53 @@ bool NativeTextGenerator::LayOutInFull()
     return ProcessUnits<false>(0);
 }
 
-// The glyphs and spaces before the first tab or line feed, as PlaceGlyph
-// and InsertSpace place them, with the layout's state in registers; the
-// units done. Where they are the whole text, the corners' bounds too (see
-// PlainCorners). kLookUp: each unit looked up as it is placed, as
-// FindTextGlyphs would have (and the units past those laid out after); -1,
-// with no state changed, at the first the atlas does not hold. Taken only
-// for a text that is not wrapped, whose wrap state (where the word and the
-// run of spaces began, the word's width, the spaces in the run) nothing
-// reads: it is not kept, and the loop's values fit the registers.
-template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
-int NativeTextGenerator::ProcessPlainLine()
+namespace
 {
-    const uint16_t* text = m_Text.text;
-    const int* glyphs = m_Out.glyphs.data();
-    // Made either way (a few reads): in an optional, its fields were read
-    // from the stack at every unit.
-    const Font::TextGlyphFinder finder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
-    Vector2f* positions = m_Out.cursorPositions.data();
-    float* widths = m_Out.charWidths.data();
-    const Font::CharacterInfo* entries = m_Font->m_CharacterRects.data();
-    const float kerning = m_Font->m_Kerning;
-    const ColorRGBA32 color = m_FormatStack.Top().color;
-    const TextVertexTarget target = m_Vertices;
-    const int count = m_CharCount;
-    const float y = m_Cursor.y, z = m_Cursor.z, base = m_BaseLineHeight;
+// What a run of the plain pass over one line reads and leaves (see
+// ProcessPlainLine): the text, its units' glyphs or the finder that looks
+// them up as placed, where the cursor positions, advances (none: not
+// kept), quads and indices go, the pen and the line's running widths; and
+// after it, the drawn corners' box and the span of the blanks' pens.
+struct PlainLineRun
+{
+    const uint16_t* text;
+    const int* glyphs;
+    const Font::TextGlyphFinder* finder;
+    Vector2f* positions;
+    float* widths;
+    const Font::CharacterInfo* entries;
+    float kerning;
+    ColorRGBA32 color;
+    TextVertexTarget target;
+    int count;
+    float y, z;
+    int vertexStart;
+    uint16_t* indices;
+    float x, lineWidth, spaceRun;
+    float blankX0 = 0.0f, blankX1 = 0.0f, boxX0 = 0.0f, boxY0 = 0.0f, boxX1 = 0.0f, boxY1 = 0.0f;
+};
+
+// The loop of ProcessPlainLine, its values in registers (read from the run
+// first and written back after): the units done, or -1, with nothing of
+// the run changed, at the first the atlas does not hold.
+template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
+inline __attribute__((always_inline)) int RunPlainLine(PlainLineRun& run)
+{
+    const uint16_t* text = run.text;
+    const int* glyphs = run.glyphs;
+    const Font::TextGlyphFinder& finder = *run.finder;
+    Vector2f* positions = run.positions;
+    float* widths = run.widths;
+    const Font::CharacterInfo* entries = run.entries;
+    const float kerning = run.kerning;
+    const ColorRGBA32 color = run.color;
+    const TextVertexTarget target = run.target;
+    const int count = run.count;
+    const float y = run.y, z = run.z;
     const uint64_t zColor = ZColorWord(z, color);
-    float x = m_Cursor.x, lineWidth = m_LineWidth, lineHeight = m_LineHeight, spaceRun = m_SpaceRunWidth;
-    int previous = m_PrevChar;
-    // The pass starts the layout: unit k's quad is vertex 4k on.
-    const int vertexStart = m_VertexCursor;
-    uint16_t* indices = m_PlainIndices;
+    float x = run.x, lineWidth = run.lineWidth, spaceRun = run.spaceRun;
+    const int vertexStart = run.vertexStart;
+    uint16_t* indices = run.indices;
     // The corners' bounds as SetMeshData's walk finds them: the box of the
     // drawn quads' corners in the order their indices first name them (1,
     // 2, 0, 3); a value met again after a smaller one changes nothing, so
@@ -816,7 +888,8 @@ int NativeTextGenerator::ProcessPlainLine()
             blankX0 = std::min(blankX0, x);
             blankX1 = std::max(blankX1, x);
             const float w = glyph >= 0 ? entries[glyph].width * kerning : 0.0f;
-            widths[k] = w;
+            if (widths != nullptr)
+                widths[k] = w;
             spaceRun += w;
             x += w;
             continue;
@@ -837,7 +910,8 @@ int NativeTextGenerator::ProcessPlainLine()
         {
             if constexpr (kPixelCorrect)
                 a = round(a);
-            widths[k] = a;
+            if (widths != nullptr)
+                widths[k] = a;
             StoreInterleavedGlyphEdges(quad,
                                        GlyphEdgesVector<kPixelCorrect>(x, y, v), zColorPair, u, flipped, boxLow,
                                        boxHigh);
@@ -854,7 +928,8 @@ int NativeTextGenerator::ProcessPlainLine()
             a = round(a);
             v = Rectf(round(v.x), round(v.y), round(v.width), round(v.height));
         }
-        widths[k] = a;
+        if (widths != nullptr)
+            widths[k] = a;
         // As GlyphCorners places them.
         const float left = x + v.x, right = x + v.x + v.width, top = y - v.y, bottom = y - (v.y + v.height);
 #if defined(__SSE2__)
@@ -902,14 +977,71 @@ int NativeTextGenerator::ProcessPlainLine()
         boxY1 = std::max(highs[1], highs[3]);
     }
 #endif
+    run.x = x;
+    run.lineWidth = lineWidth;
+    run.spaceRun = spaceRun;
+    run.indices = indices;
+    run.blankX0 = blankX0;
+    run.blankX1 = blankX1;
+    run.boxX0 = boxX0;
+    run.boxY0 = boxY0;
+    run.boxX1 = boxX1;
+    run.boxY1 = boxY1;
+    return k;
+}
+
+// Whether the finder holds the units from first to the end as well (the
+// units a short vertex array leaves out, looked up all the same).
+template <int kLookUp>
+inline bool LooksUpRest(const Font::TextGlyphFinder& finder, const uint16_t* text, int first, int length)
+{
+    int unused;
+    for (int i = first; i < length; ++i)
+        if (!finder.template FindAs<kLookUp == 2>(text[i], unused))
+            return false;
+    return true;
+}
+}
+
+// The glyphs and spaces before the first tab or line feed, as PlaceGlyph
+// and InsertSpace place them, with the layout's state in registers; the
+// units done. Where they are the whole text, the corners' bounds too (see
+// PlainCorners). kLookUp: each unit looked up as it is placed, as
+// FindTextGlyphs would have (and the units past those laid out after); -1,
+// with no state changed, at the first the atlas does not hold. Taken only
+// for a text that is not wrapped, whose wrap state (where the word and the
+// run of spaces began, the word's width, the spaces in the run) nothing
+// reads: it is not kept, and the loop's values fit the registers.
+template <bool kInterleaved, int kLookUp, bool kPixelCorrect>
+int NativeTextGenerator::ProcessPlainLine()
+{
+    // Made either way (a few reads): in an optional, its fields were read
+    // from the stack at every unit.
+    const Font::TextGlyphFinder finder(*m_Font, m_ScaledFontSize, unsigned(m_FontStyle));
+    PlainLineRun run{m_Text.text,
+                     m_Out.glyphs.data(),
+                     &finder,
+                     m_Out.cursorPositions.data(),
+                     m_Out.charWidths.data(),
+                     m_Font->m_CharacterRects.data(),
+                     m_Font->m_Kerning,
+                     m_FormatStack.Top().color,
+                     m_Vertices,
+                     m_CharCount,
+                     m_Cursor.y,
+                     m_Cursor.z,
+                     m_VertexCursor,
+                     m_PlainIndices,
+                     m_Cursor.x,
+                     m_LineWidth,
+                     m_SpaceRunWidth};
+    const int k = RunPlainLine<kInterleaved, kLookUp, kPixelCorrect>(run);
+    if (k < 0)
+        return -1;
     if constexpr (kLookUp)
-    {
-        // The units a short vertex array leaves out are looked up too.
-        int unused;
-        for (int i = count; i < m_Text.length; ++i)
-            if (!finder.template FindAs<kLookUp == 2>(text[i], unused))
-                return -1;
-    }
+        if (!LooksUpRest<kLookUp>(finder, m_Text.text, m_CharCount, m_Text.length))
+            return -1;
+    const uint16_t* indices = run.indices;
     // The first and the last drawn unit, from their quads' indices (unit
     // k's third index is 4k), kept out of the loop's registers.
     int firstDrawn = -1, lastDrawn = -1;
@@ -922,35 +1054,171 @@ int NativeTextGenerator::ProcessPlainLine()
     // height, and the last glyph is the one before what follows.
     if (lastDrawn >= 0)
     {
-        lineHeight = std::max(lineHeight, base);
-        previous = text[lastDrawn];
+        m_LineHeight = std::max(m_LineHeight, m_BaseLineHeight);
+        m_PrevChar = m_Text.text[lastDrawn];
     }
-    m_Cursor.x = x;
-    m_LineWidth = lineWidth;
-    m_LineHeight = lineHeight;
-    m_SpaceRunWidth = spaceRun;
-    m_PrevChar = previous;
-    m_VertexCursor = vertexStart + 4 * k;
-    m_PlainIndices = indices;
-    if (k == count)
+    m_Cursor.x = run.x;
+    m_LineWidth = run.lineWidth;
+    m_SpaceRunWidth = run.spaceRun;
+    m_PlainIndices = run.indices;
+    m_VertexCursor = run.vertexStart + 4 * k;
+    if (k == m_CharCount)
     {
         // The whole text: the end of the line is the last corner, at the pen.
+        const float x = run.x, y = run.y;
         PlainCorners& out = m_Corners;
         out.valid = true;
-        out.x0 = std::min(std::min(boxX0, blankX0), x);
-        out.x1 = std::max(std::max(boxX1, blankX1), x);
-        out.y0 = std::min(boxY0, y);
-        out.y1 = std::max(boxY1, y);
-        out.boxX0 = boxX0;
-        out.boxX1 = boxX1;
-        out.boxY0 = boxY0;
-        out.boxY1 = boxY1;
-        out.z = z;
+        out.x0 = std::min(std::min(run.boxX0, run.blankX0), x);
+        out.x1 = std::max(std::max(run.boxX1, run.blankX1), x);
+        out.y0 = std::min(run.boxY0, y);
+        out.y1 = std::max(run.boxY1, y);
+        out.boxX0 = run.boxX0;
+        out.boxX1 = run.boxX1;
+        out.boxY0 = run.boxY0;
+        out.boxY1 = run.boxY1;
+        out.z = run.z;
         out.firstDrawn = firstDrawn;
         out.lastDrawn = lastDrawn;
         out.shiftCount = 0;
     }
     return k;
+}
+
+bool NativeTextGenerator::LayOutLine(Line& line)
+{
+    Font* const font = line.font;
+    const UTF16String& text = *line.text;
+    if (!s_PlainPassEnabled || font == nullptr || !IsInterleaved(line.vertices) || !font->m_KerningValues.empty())
+        return false;
+    // The size and style as the generator makes them of the request.
+    const int style = line.fontStyle & 3;
+    const int size = ClampSize(std::floor(double(line.fontSize != 0 ? line.fontSize : font->m_FontSize) + 0.5));
+    const bool dynamic = font->IsDynamic();
+    if (!dynamic && !((size == 0 || size == font->m_FontSize) && style == 0))
+        return false;
+    bool markup = false, breaks = false;
+    ScanForMarkupAndBreaks(text.text, text.length, markup, breaks);
+    if ((line.richText && markup) || breaks)
+        return false;
+    const int count = LaidOutUnits(text);
+    if (line.vertices.count != size_t(4) * size_t(count + 1))
+        return false;
+    const bool pixelCorrect = line.pixelCorrect;
+    const float lineSpacing = std::isfinite(line.lineSpacing) ? line.lineSpacing : 1.0f;
+    // The base line height, and the shift by the ascent the line gets when
+    // it is closed (which is that height): Setup's tests in its order, the
+    // space looked up last.
+    const float base = MemoLineSpacing(*font, size, lineSpacing, pixelCorrect);
+    if (!std::isfinite(base) || !font->HasGlyphAtlas())
+        return false;
+    const Font::TextGlyphFinder finder(*font, size, unsigned(style));
+    int spaceGlyph = -1;
+    if (!finder.Find(' ', spaceGlyph))
+        return false;
+    const float ascent = dynamic ? MemoAscentShift(*font, lineSpacing, base, pixelCorrect) : 0.0f;
+    if (!std::isfinite(ascent))
+        return false;
+
+    PlainLineRun run{text.text,
+                     nullptr,
+                     &finder,
+                     line.cursorPositions,
+                     nullptr,
+                     font->m_CharacterRects.data(),
+                     font->m_Kerning,
+                     line.color,
+                     line.vertices,
+                     count,
+                     0.0f,
+                     0.0f,
+                     0,
+                     line.indices,
+                     0.0f,
+                     0.0f,
+                     0.0f};
+    const int k = pixelCorrect ? (dynamic ? RunPlainLine<true, 2, true>(run) : RunPlainLine<true, 1, true>(run))
+                               : (dynamic ? RunPlainLine<true, 2, false>(run) : RunPlainLine<true, 1, false>(run));
+    if (k < 0 || !(dynamic ? LooksUpRest<2>(finder, text.text, count, text.length)
+                           : LooksUpRest<1>(finder, text.text, count, text.length)))
+        return false;
+    const float x = run.x, lineWidth = run.lineWidth;
+    // The line's alignment, as the line feed that closes it applies it.
+    float dx = 0.0f;
+    const bool aligned = line.alignment == 1 || line.alignment == 2;
+    if (line.alignment == 1)
+        dx = pixelCorrect ? std::floor(-lineWidth / 2.0f + 0.5f) : -lineWidth / 2.0f;
+    else if (line.alignment == 2)
+        dx = -lineWidth;
+    if (!std::isfinite(dx))
+        return false;
+
+    // The line feed: its cursor position and blank quad at the pen; then
+    // every quad and position moved by the alignment and by the ascent,
+    // one addition after the other as each is applied (adding 0 makes a
+    // -0 one 0).
+    line.cursorPositions[k] = Vector2f(x, 0.0f);
+    uint8_t* const first = line.vertices.position;
+    StoreInterleavedBlank(first + size_t(4) * size_t(k) * kInterleavedStride, PairWord(x, 0.0f),
+                          ZColorWord(0.0f, line.color));
+    const bool ascends = ascent != 0.0f;
+    if (aligned || ascends)
+    {
+        const int quads = k + 1;
+        float* corner = reinterpret_cast<float*>(first);
+        for (int v = 0; v < 4 * quads; ++v, corner += kInterleavedStride / sizeof(float))
+        {
+            if (aligned)
+            {
+                corner[0] += dx;
+                corner[1] += 0.0f;
+            }
+            if (ascends)
+            {
+                corner[0] += 0.0f;
+                corner[1] += ascent;
+            }
+        }
+        for (int i = 0; i < quads; ++i)
+        {
+            if (aligned)
+                line.cursorPositions[i] = line.cursorPositions[i] + Vector2f(dx, 0.0f);
+            if (ascends)
+                line.cursorPositions[i] = line.cursorPositions[i] + Vector2f(0.0f, ascent);
+        }
+    }
+
+    // The corners' bounds as the plain pass finds them, moved as the
+    // corners were.
+    float x0 = std::min(std::min(run.boxX0, run.blankX0), x), x1 = std::max(std::max(run.boxX1, run.blankX1), x);
+    float y0 = std::min(run.boxY0, 0.0f), y1 = std::max(run.boxY1, 0.0f);
+    float boxX0 = run.boxX0, boxX1 = run.boxX1, boxY0 = run.boxY0, boxY1 = run.boxY1;
+    const auto shift = [&](Vector2f offset) {
+        x0 += offset.x;
+        x1 += offset.x;
+        boxX0 += offset.x;
+        boxX1 += offset.x;
+        y0 += offset.y;
+        y1 += offset.y;
+        boxY0 += offset.y;
+        boxY1 += offset.y;
+    };
+    if (aligned)
+        shift(Vector2f(dx, 0.0f));
+    if (ascends)
+        shift(Vector2f(0.0f, ascent));
+    line.x0 = x0;
+    line.y0 = y0;
+    line.x1 = x1;
+    line.y1 = y1;
+    line.boxX0 = boxX0;
+    line.boxY0 = boxY0;
+    line.boxX1 = boxX1;
+    line.boxY1 = boxY1;
+    line.indexCount = uint32_t(run.indices - line.indices);
+    line.firstDrawn = line.indexCount != 0 ? line.indices[2] / 4 : -1;
+    line.lastDrawn = line.indexCount != 0 ? run.indices[-4] / 4 : -1;
+    *line.bounds = LayoutBounds(line.alignment, pixelCorrect, std::max(0.0f, lineWidth), 0.0f + base);
+    return true;
 }
 
 inline __attribute__((always_inline)) void NativeTextGenerator::WriteDegenerateQuad()
@@ -1325,42 +1593,12 @@ float NativeTextGenerator::GetFontAscentForSize() const
 {
     if (!m_Font->IsDynamic())
         return m_LineHeight - m_BaseLineHeight;
-    if (m_Font->m_FontSize == 0)
-        return 0.0f;
-    AscentMemo& memo = t_AscentMemo;
-    const int pixelCorrect = m_PixelCorrect ? 1 : 0;
-    // As in LineSpacingFor.
-    const AscentMemo::Key& kept = memo.key;
-    if (memo.valid && MemoBits(kept.fontSpacing) == MemoBits(m_Font->m_LineSpacing) &&
-        MemoBits(kept.ascent) == MemoBits(m_Font->m_Ascent) && kept.fontSize == m_Font->m_FontSize &&
-        MemoBits(kept.lineSpacing) == MemoBits(m_LineSpacing) && MemoBits(kept.lineHeight) == MemoBits(m_LineHeight) &&
-        kept.pixelCorrect == pixelCorrect)
-        return memo.shift;
-    const AscentMemo::Key key{m_Font->m_LineSpacing, m_Font->m_Ascent, m_Font->m_FontSize, m_LineSpacing,
-                              m_LineHeight, pixelCorrect};
-    const float t = m_LineSpacing > 0.0f ? m_LineHeight / m_LineSpacing : m_LineHeight;
-    const float size = m_Font->GetFontSizeFromSpacing(t);
-    memo.shift = Round(m_Font->m_Ascent * (size / float(m_Font->m_FontSize) - 1.0f));
-    memo.key = key;
-    memo.valid = true;
-    return memo.shift;
+    return MemoAscentShift(*m_Font, m_LineSpacing, m_LineHeight, m_PixelCorrect);
 }
 
 Rectf NativeTextGenerator::GetBounds() const
 {
-    const float width = Round(m_MaxLineWidth);
-    switch (m_Alignment)
-    {
-        case 0:
-            return Rectf(0.0f, 0.0f, width, m_Cursor.y);
-        case 1:
-            return Rectf(m_PixelCorrect ? -std::floor(m_MaxLineWidth * 0.5f + 0.5f) : -width / 2.0f, 0.0f, width,
-                         m_Cursor.y);
-        case 2:
-            return Rectf(-width, 0.0f, width, m_Cursor.y);
-        default:
-            return Rectf(0.0f, 0.0f, 0.0f, m_Cursor.y);
-    }
+    return LayoutBounds(m_Alignment, m_PixelCorrect, m_MaxLineWidth, m_Cursor.y);
 }
 
 void OffsetCharacters(Vector2f offset, UI::UIVertex* first, Vector2f* firstPosition, int count)

@@ -148,6 +148,50 @@ public:
     // Lays out the text; false when it was cut at the height limit.
     bool ProcessString();
     Rectf GetBounds() const;
+    // A whole text laid out on one line the way Setup and ProcessString lay
+    // it out in the plain pass (the units looked up as placed, the line
+    // feed that closes it, the line aligned and moved by the ascent after),
+    // with the same vertices, indices, cursor positions and bounds, in one
+    // step of its own: for a cache's mesh laid out anew, where the
+    // generator's set-up and arrays cost more than the layout. Only into
+    // vertices of position, colour and uv one after the other, 4 x
+    // (LaidOutUnits + 1) of them, with no wrap width, no height limit and
+    // the rest as a cache asks (no scale, every unit laid out).
+    struct Line
+    {
+        const UTF16String* text = nullptr;
+        Font* font = nullptr;
+        ColorRGBA32 color;
+        int fontSize = 0;
+        int fontStyle = 0;
+        float lineSpacing = 1.0f;
+        int alignment = 0;
+        bool richText = true;
+        bool pixelCorrect = false;
+        TextVertexTarget vertices;
+        // Room for 6 x LaidOutUnits indices and LaidOutUnits + 1 cursor
+        // positions.
+        uint16_t* indices = nullptr;
+        Vector2f* cursorPositions = nullptr;
+
+        // Where the layout's bounds go: written where they are read (a
+        // rectangle returned here and copied on was read back wider than
+        // it was written, which waited for the stores).
+        Rectf* bounds = nullptr;
+
+        // What the layout gave: the indices written; the rectangle of every
+        // corner, the box of the drawn quads' corners and the first and
+        // last drawn quad (-1 without one).
+        uint32_t indexCount = 0;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+        float boxX0 = 0.0f, boxY0 = 0.0f, boxX1 = 0.0f, boxY1 = 0.0f;
+        int firstDrawn = -1, lastDrawn = -1;
+    };
+    // False where the text is no such line (markup, breaks, a glyph the
+    // atlas does not hold yet, kerning pairs, a request the font does not
+    // take as it is, values that are not numbers): the generator lays it
+    // out then, and writes every output again.
+    static bool LayOutLine(Line& line);
     // Finishes a cache entry's mesh, whose vertices the layout was given:
     // its triangles, bounds and the entry's cursor positions, which it
     // hands over (GetCursorPositions holds other values after).

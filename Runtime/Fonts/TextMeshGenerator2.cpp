@@ -420,24 +420,6 @@ void KeepOrDestroyMesh(Mesh* mesh)
     spares.push_back(mesh);
 }
 
-// Asks for the object's cache lines ahead of the writes to come.
-template <class T>
-inline __attribute__((always_inline)) void PrefetchForWriting(const T* object)
-{
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
-}
-
-// Asks for the cache lines of bytes from first on ahead of the writes to
-// come (none for no bytes).
-inline __attribute__((always_inline)) void PrefetchBytesForWriting(const void* first, size_t bytes)
-{
-    const char* start = static_cast<const char*>(first);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(start + offset, 1);
-}
-
 // The mesh kept last, for a layout (see Generate); null when none is kept.
 Mesh* TakeSpareMesh()
 {
@@ -446,27 +428,6 @@ Mesh* TakeSpareMesh()
         return nullptr;
     Mesh* mesh = spares.back();
     spares.pop_back();
-    // A screen of new texts takes the kept meshes one after the other:
-    // the fields of the one after next, and the start of the vertices and
-    // indices of the next (whose fields were asked for one text ago), were
-    // cache misses of those texts' layouts (the rest of the vertices,
-    // written in order, the processor fetches ahead by itself).
-    // The next one's vertices a few lines on, its indices and its one
-    // sub-mesh as they were, for the same reason: each was written a
-    // screen of texts ago, and where the processor's own fetching ahead
-    // had not yet caught up with a new block, its first lines waited.
-    const size_t kept = spares.size();
-    if (kept >= 1)
-    {
-        const Mesh& next = *spares[kept - 1];
-        const VertexData& vertices = next.GetVertexData();
-        PrefetchBytesForWriting(vertices.GetDataPtr(), std::min<size_t>(vertices.GetDataSize(), 4 * 64));
-        PrefetchBytesForWriting(next.GetIndexBuffer().data(), std::min<size_t>(next.GetIndexBuffer().size(), 4 * 64));
-        if (next.GetSubMeshCount() != 0)
-            __builtin_prefetch(&next.GetSubMesh(0), 1);
-    }
-    if (kept >= 2)
-        PrefetchForWriting(spares[kept - 2]);
     mesh->RemoveTransientUser(mesh);
     return mesh;
 }
@@ -534,9 +495,6 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
         return new TextMeshGenerator2();
     void* place = memory.back();
     memory.pop_back();
-    // As for the kept meshes (see TakeSpareMesh).
-    if (!memory.empty())
-        PrefetchForWriting(static_cast<const TextMeshGenerator2*>(memory.back()));
     // Made by its members' own initializers (every member has one): made
     // with (), the object was zeroed as a whole first, a string store of
     // its every byte that cost a tenth of the entry's look-up.
@@ -933,6 +891,11 @@ void TextMeshGenerator2::Generate(Font* font)
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.
     const TextVertexTarget target = TargetOf(*mesh);
+    if (s_OneStepLines && !(m_WrapWidth > 0.0f) && GenerateLine(font, target))
+    {
+        ++s_OneStepLayoutCount;
+        return;
+    }
     // The layout fills the cursor array the entry keeps (see SetMeshData):
     // a gone entry's, lent now with its room, where the one the layout
     // held last was grown for every text longer than the one before.
@@ -949,6 +912,78 @@ void TextMeshGenerator2::Generate(Font* font)
     ZeroVertices(target, size_t(std::max(0, generator.GetWrittenVertexCount())));
     m_Bounds = generator.GetBounds();
     generator.SetMeshData(*this);
+}
+
+namespace
+{
+// A text mesh's bounds: the origin's box grown by the block's two corners,
+// as Encapsulate grows it (in line: the box written out of line and read
+// back wider stalled).
+inline __attribute__((always_inline)) AABB MeshBoundsOf(const Rectf& bounds)
+{
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    return AABB(
+        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
+                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+}
+
+// The index list a line laid out in one step writes (see GenerateLine):
+// the mesh copies it before it tells anyone of the change.
+TextIndices s_LineIndices;
+}
+
+bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target)
+{
+    const int units = NativeTextGenerator::LaidOutUnits(m_Text);
+    // The cursor array the entry keeps is written in place: its own, or a
+    // gone entry's with its room.
+    std::vector<std::vector<Vector2f>>& spares = SpareCursorArrays();
+    if (m_CursorPositions.capacity() == 0 && !spares.empty())
+    {
+        m_CursorPositions.swap(spares.back());
+        spares.pop_back();
+    }
+    m_CursorPositions.resize(size_t(units) + 1);
+    // Room for every unit's six; what it held is written over.
+    if (s_LineIndices.size() < size_t(6) * size_t(units))
+        s_LineIndices.resize(size_t(6) * size_t(units));
+    NativeTextGenerator::Line line;
+    line.text = &m_Text;
+    line.font = font;
+    line.color = m_Color;
+    line.fontSize = m_FontSize;
+    line.fontStyle = m_FontStyle;
+    line.lineSpacing = m_LineSpacing;
+    line.alignment = m_Alignment;
+    line.richText = m_RichText;
+    line.pixelCorrect = m_PixelCorrect;
+    line.vertices = target;
+    line.indices = s_LineIndices.data();
+    line.cursorPositions = m_CursorPositions.data();
+    line.bounds = &m_Bounds;
+    if (!NativeTextGenerator::LayOutLine(line))
+        return false;
+    // The mesh finished as SetMeshData finishes a plain line's.
+    Mesh* mesh = m_Mesh;
+    const uint32_t count = mesh->GetVertexCount();
+    const AABB meshBounds = MeshBoundsOf(m_Bounds);
+    const uint32_t changed = mesh->GetAvailableChannels();
+    m_CornerExtent = count != 0 && line.x0 <= line.x1 && line.y0 <= line.y1
+                         ? Rectf(line.x0, line.y0, line.x1 - line.x0, line.y1 - line.y0)
+                         : Rectf(NAN, NAN, NAN, NAN);
+    const MinMaxAABB box(Vector3f(line.boxX0, line.boxY0, 0.0f), Vector3f(line.boxX1, line.boxY1, 0.0f));
+    const uint32_t first = line.firstDrawn >= 0 ? uint32_t(4 * line.firstDrawn) : 0;
+    const uint32_t last = line.firstDrawn >= 0 ? uint32_t(4 * line.lastDrawn + 3) : 0;
+    if (!mesh->SetTriangleList16AndBounds(line.indices, line.indexCount, first, last - first + 1u, box, meshBounds,
+                                          changed))
+    {
+        const uint16_t* lists[1] = {line.indices};
+        const uint32_t counts[1] = {line.indexCount};
+        mesh->SetTriangleLists16(lists, counts, 1);
+        mesh->SetBounds(meshBounds);
+        mesh->SetChannelsDirty(changed, false);
+    }
+    return true;
 }
 
 void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
@@ -970,14 +1005,8 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         target.m_CornerExtent = count != 0 && x0 <= x1 && y0 <= y1 ? Rectf(x0, y0, x1 - x0, y1 - y0)
                                                                     : Rectf(NAN, NAN, NAN, NAN);
     };
-    // The origin's box grown by the block's two corners, as Encapsulate
-    // grows it (in line: the box written out of line and read back wider
-    // stalled); set with the indices where the mesh takes them in one step.
-    const Rectf bounds = target.m_Bounds;
-    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
-    const AABB meshBounds(
-        MinMaxAABB(Vector3f(std::min(std::min(0.0f, left), right), std::min(std::min(0.0f, top), bottom), 0.0f),
-                   Vector3f(std::max(std::max(0.0f, left), right), std::max(std::max(0.0f, top), bottom), 0.0f)));
+    // Set with the indices where the mesh takes them in one step.
+    const AABB meshBounds = MeshBoundsOf(target.m_Bounds);
     const uint32_t changed = mesh->GetAvailableChannels();
     bool listSet = false;
     if (m_Plain && m_Corners.valid && position.GetPointer() != nullptr && int64_t(count) == GetWrittenVertexCount())
@@ -1075,15 +1104,6 @@ void NativeTextGenerator::SetMeshData(TextMeshGenerator2& target)
         spares.pop_back();
     }
     target.m_CursorPositions.swap(m_Out.cursorPositions);
-    // The array the next layout fills (see Generate), asked for ahead as
-    // the next mesh's arrays are: a screen of new texts takes them one
-    // after the other, each last written a screen ago.
-    if (!spares.empty())
-    {
-        const char* next = reinterpret_cast<const char*>(spares.back().data());
-        __builtin_prefetch(next, 1);
-        __builtin_prefetch(next + 64, 1);
-    }
 }
 
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
@@ -1403,6 +1423,14 @@ size_t TextMeshGenerator2::s_LayoutCount = 0;
 size_t TextMeshGenerator2::GetLayoutCount()
 {
     return s_LayoutCount;
+}
+
+size_t TextMeshGenerator2::s_OneStepLayoutCount = 0;
+bool TextMeshGenerator2::s_OneStepLines = true;
+
+size_t TextMeshGenerator2::GetOneStepLayoutCount()
+{
+    return s_OneStepLayoutCount;
 }
 
 // --- the text meshes' generator source ---

@@ -20,6 +20,7 @@
 class ChannelAssigns;
 class Font;
 class Mesh;
+struct TextVertexTarget;
 
 class TextMeshGenerator2
 {
@@ -74,6 +75,11 @@ public:
     // Layouts made since the start (a look-up that makes an entry again
     // from one kept whole makes none).
     static size_t GetLayoutCount();
+    // Of those, the texts laid out on one line in one step (see
+    // GenerateLine); and the switch that sends every layout the general
+    // way, for the tests that hold the one to the other.
+    static size_t GetOneStepLayoutCount();
+    static bool s_OneStepLines;
 
     // Where the block's origin goes inside rect for the entry's anchor.
     Vector2f GetTextOffset(const Rectf& rect) const;
@@ -112,6 +118,10 @@ private:
     // Lays the entry out in font, the font the request named (null: none),
     // when its id still reaches it (what GetFont finds, without the cast).
     void Generate(Font* font);
+    // The layout of a text on one line into the mesh's vertices in one
+    // step, and the mesh finished (see NativeTextGenerator::LayOutLine);
+    // false, with the entry's layout to be made the general way.
+    bool GenerateLine(Font* font, const TextVertexTarget& target);
     // Destroys an entry, keeping its mesh and its memory for reuse when it
     // can; MakeEntry makes one, in kept memory when there is some.
     static void Retire(TextMeshGenerator2* entry);
@@ -128,6 +138,7 @@ private:
     static TextMeshGenerator2* Unkept(TextMeshGenerator2* entry);
     static void ForgetRetiredMesh(void* user, int kind);
     static size_t s_LayoutCount;
+    static size_t s_OneStepLayoutCount;
     // Every input a look-up compares, as one block compared word by word:
     // the three layout floats by their bits after -0 is made 0 and every
     // NaN one NaN, so that equal bits mean what the inputs' comparison
