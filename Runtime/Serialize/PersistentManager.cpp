@@ -633,6 +633,10 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     if (!reserve)
         CheckInstanceIDsLoaded(instanceIDs, count);
 
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_ActivationQueueIndex.Reserve(m_ActivationQueue.size() + static_cast<size_t>(count));
+    }
     PushActiveFileInternal(pathID);
     for (int i = 0; i < count; ++i)
     {

@@ -175,6 +175,9 @@ class PersistentManager : public PersistentManagerHook
                 m_Table.erase(instanceID);
         }
         void Clear() { m_Table.clear(); }
+        // Room for count entries in all, so that a batch is entered without
+        // the table growing step by step.
+        void Reserve(size_t count) { m_Table.resize(count); }
 
     private:
         // Two ids the table keeps for its own marks. Instance ids are even
