@@ -122,8 +122,12 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
     for (ItemArray& items : m_ItemArrays)
-        for (Item& item : items)
-            Object::RegisterInstanceIDNoLock(item.object);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (i + kReadAhead < items.size())
+                __builtin_prefetch(items[i + kReadAhead].object);
+            Object::RegisterInstanceIDNoLock(items[i].object);
+        }
     UnlockObjectCreation();
 }
 
