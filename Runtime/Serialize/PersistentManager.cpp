@@ -811,9 +811,23 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     queue.Reserve(static_cast<unsigned>(m_ActivationQueue.size()));
+    // A level's objects were read long enough ago to have left the cache:
+    // each is read ahead a few entries before it is queued, so that the
+    // misses overlap.
+    constexpr int kReadAhead = 8;
+    ActivationQueue::const_iterator ahead = m_ActivationQueue.begin();
+    for (int i = 0; i < kReadAhead && ahead != m_ActivationQueue.end(); ++i)
+        ++ahead;
     for (const ThreadedAwakeData& entry : m_ActivationQueue)
+    {
+        if (ahead != m_ActivationQueue.end())
+        {
+            __builtin_prefetch(ahead->object);
+            ++ahead;
+        }
         if (entry.object != nullptr)
             queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
+    }
     m_ActivationQueue.clear();
     m_ActivationQueueIndex.Clear();
 }
