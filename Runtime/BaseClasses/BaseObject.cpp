@@ -230,18 +230,35 @@ void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 namespace
 {
 // Walks the table and hands every object derived from classID to add.
+// The table is walked in bucket order, which is no order in memory: with
+// a large level every object read is a cache miss. The pointers are
+// therefore taken first in one sequential pass, and each object is asked
+// for its class only after a read ahead has been started a few objects
+// before it, so that the misses overlap instead of coming one by one.
 template <class Add>
 int CollectDerivedObjects(int classID, Add add)
 {
+    constexpr size_t kReadAhead = 16;
     int count = 0;
     if (Object::ms_IDToPointer == nullptr)
         return 0;
+    std::vector<Object*> objects;
+    objects.reserve(Object::ms_IDToPointer->size());
     for (const auto& entry : *Object::ms_IDToPointer)
-        if (entry.second != nullptr && entry.second->IsDerivedFrom(classID))
+        if (entry.second != nullptr)
+            objects.push_back(entry.second);
+    const size_t size = objects.size();
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (i + kReadAhead < size)
+            __builtin_prefetch(objects[i + kReadAhead]);
+        Object* object = objects[i];
+        if (object->IsDerivedFrom(classID))
         {
-            add(entry.second);
+            add(object);
             ++count;
         }
+    }
     return count;
 }
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/InstanceIDHash.h"
 #include "Runtime/BaseClasses/NeighbourHooks.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -39,22 +40,6 @@ enum AwakeFromLoadMode : int
     kDidLoadThreaded = 3,
     kInstantiateOrCreateFromCodeAwakeFromLoad = 4,
     kActivateAwakeFromLoad = 8,
-};
-
-// Jenkins' 32-bit integer mix.
-struct InstanceIDHashFunctor
-{
-    size_t operator()(int id) const
-    {
-        uint32_t a = static_cast<uint32_t>(id);
-        a = (a + 0x7ed55d16) + (a << 12);
-        a = (a ^ 0xc761c23c) ^ (a >> 19);
-        a = (a + 0x165667b1) + (a << 5);
-        a = (a + 0xd3a2646c) ^ (a << 9);
-        a = (a + 0xfd7046c5) + (a << 3);
-        a = (a ^ 0xb55a4f09) ^ (a >> 16);
-        return a;
-    }
 };
 
 class Object;

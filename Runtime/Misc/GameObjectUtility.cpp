@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/IScriptComponents.h"
@@ -655,17 +657,41 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
     // In the order of their instance ids: a flat array sorted once (a
     // level's load sends to every game object, tens of thousands of them,
     // where a tree would cost an allocation and a walk through scattered
-    // nodes for each). Ids are unique, so no two entries are equal.
-    std::vector<int> active;
-    active.reserve(gameObjects.size());
-    for (Object* object : gameObjects)
-        if (static_cast<GameObject*>(object)->IsActive())
-            active.push_back(object->GetInstanceID());
-    std::sort(active.begin(), active.end());
-    // A receiver may destroy or deactivate game objects later in the list.
-    for (int instanceID : active)
+    // nodes for each). Ids are unique, so no two entries are equal. The
+    // table hands the objects out in no order in memory: each is read
+    // only after a read ahead a few entries before it, so that the cache
+    // misses overlap.
+    constexpr size_t kReadAhead = 8;
+    struct Receiver
     {
-        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(instanceID));
+        int instanceID;
+        GameObject* gameObject;
+    };
+    std::vector<Receiver> active;
+    active.reserve(gameObjects.size());
+    for (size_t i = 0; i < gameObjects.size(); ++i)
+    {
+        if (i + kReadAhead < gameObjects.size())
+            __builtin_prefetch(gameObjects[i + kReadAhead]);
+        GameObject* gameObject = static_cast<GameObject*>(gameObjects[i]);
+        if (gameObject->IsActive())
+            active.push_back(Receiver{gameObject->GetInstanceID(), gameObject});
+    }
+    std::sort(active.begin(), active.end(),
+              [](const Receiver& a, const Receiver& b) { return a.instanceID < b.instanceID; });
+    // A receiver may destroy or deactivate game objects later in the list.
+    // While no object has left the table since the list was taken, every
+    // pointer in it is still its id's object and the table need not be
+    // asked.
+    const uint64_t epoch = GetObjectTableEpoch();
+    for (size_t i = 0; i < active.size(); ++i)
+    {
+        const bool unchanged = GetObjectTableEpoch() == epoch;
+        if (unchanged && i + kReadAhead < active.size())
+            __builtin_prefetch(active[i + kReadAhead].gameObject);
+        GameObject* gameObject =
+            unchanged ? active[i].gameObject
+                      : static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(active[i].instanceID));
         if (gameObject != nullptr && gameObject->IsActive())
             gameObject->SendMessageAny(message, data);
     }

@@ -61,13 +61,22 @@ void FindLiveObjects(GarbageCollectorState& state)
     state.markStack.reserve(static_cast<size_t>(state.objectsAtStart));
     if (const InstanceIdToObjectPtrHashMap* table = Object::GetIDToPointerMap())
     {
+        // The table is in no order in memory: the objects are listed first
+        // and each is read after a read ahead a few entries before it, so
+        // that the cache misses of a large scene overlap.
+        constexpr size_t kReadAhead = 16;
         for (InstanceIdToObjectPtrHashMap::const_iterator it = table->begin(); it != table->end(); ++it)
+            state.objects.push_back(ObjectState{it->second, 0});
+        const size_t count = state.objects.size();
+        for (size_t i = 0; i < count; ++i)
         {
-            Object* object = it->second;
+            if (i + kReadAhead < count)
+                __builtin_prefetch(state.objects[i + kReadAhead].object);
+            const Object* object = state.objects[i].object;
             uint32_t bits = static_cast<uint32_t>(object->GetClassID()) & ObjectState::kClassIDMask;
             if (object->IsPersistent())
                 bits |= ObjectState::kPersistentBit;
-            state.objects.push_back(ObjectState{object, bits});
+            state.objects[i].state = bits;
         }
     }
 

@@ -23,6 +23,9 @@ enum : int
 };
 }
 
+// How many queued objects ahead of the one being awoken are read ahead.
+constexpr size_t kReadAhead = 8;
+
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
 
@@ -119,8 +122,12 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
     for (ItemArray& items : m_ItemArrays)
-        for (Item& item : items)
-            Object::RegisterInstanceIDNoLock(item.object);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (i + kReadAhead < items.size())
+                __builtin_prefetch(items[i + kReadAhead].object);
+            Object::RegisterInstanceIDNoLock(items[i].object);
+        }
     UnlockObjectCreation();
 }
 
@@ -140,9 +147,13 @@ void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
 void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode, bool fromPersistentManager)
 {
     // An awake may destroy objects further down the queue: each is looked
-    // up again by its id.
+    // up again by its id. The object the queue was given is only read
+    // ahead (which never faults, even for one since freed), so that its
+    // cache miss overlaps the awakes before it.
     for (size_t i = 0; i < items.size(); ++i)
     {
+        if (i + kReadAhead < items.size())
+            __builtin_prefetch(items[i + kReadAhead].object);
         Object* object = PersistentIDToObject(items[i].instanceID);
         if (object == nullptr)
             continue;
@@ -166,7 +177,9 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
                                                         SafeBinaryReadCallbackFunction*)
 {
     ItemArray& items = m_ItemArrays[queueIndex];
-    if (!items.empty())
+    // A file's objects usually arrive in id order already; ids are unique,
+    // so a sorted queue is the one order the sort would give.
+    if (!std::is_sorted(items.begin(), items.end(), SortItemByInstanceID))
         std::sort(items.begin(), items.end(), SortItemByInstanceID);
     AwakeFromLoadQueueItems(items, mode, true);
 }
@@ -176,9 +189,13 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
 {
     if (gLoadedLinkRepairFunction != nullptr)
         for (const ItemArray& items : m_ItemArrays)
-            for (const Item& item : items)
-                if (Object* object = PersistentIDToObject(item.instanceID))
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                if (i + kReadAhead < items.size())
+                    __builtin_prefetch(items[i + kReadAhead].object);
+                if (Object* object = PersistentIDToObject(items[i].instanceID))
                     gLoadedLinkRepairFunction(*object);
+            }
     for (int i = 0; i < kMaxQueues; ++i)
         PersistentManagerAwakeFromLoad(i, mode, callback);
 }

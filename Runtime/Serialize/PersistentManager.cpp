@@ -77,10 +77,7 @@ PersistentManager::PersistentManager(int, int cacheCount)
       m_ReadCacheCount(cacheCount),
       m_ActivationQueuePool(false, "Remapper pool", PoolNodeAllocator<ThreadedAwakeData>::kNodeBlockSize,
                             kActivationPoolBubbleSize, kMemPoolAlloc),
-      m_ActivationIndexPool(false, "RemapperMap pool", PoolNodeAllocator<ThreadedAwakeData>::kNodeBlockSize,
-                            kActivationPoolBubbleSize, kMemPoolAlloc),
-      m_ActivationQueue(ActivationQueue::allocator_type(m_ActivationQueuePool)),
-      m_ActivationQueueIndex(std::less<int>(), ActivationQueueIndex::allocator_type(m_ActivationIndexPool))
+      m_ActivationQueue(ActivationQueue::allocator_type(m_ActivationQueuePool))
 {
     gPersistentManager = this;
 }
@@ -115,7 +112,7 @@ void PersistentManager::FreeActivationQueue()
         UnlockObjectCreation();
         entry.object = nullptr;
     }
-    m_ActivationQueueIndex.clear();
+    m_ActivationQueueIndex.Clear();
     m_ActivationQueue.clear();
     m_LoadedOnDemand.clear();
 }
@@ -561,9 +558,8 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
         // being read (its object is handed out) or its read found nothing,
         // and a second read would find nothing again.
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        auto queued = m_ActivationQueueIndex.find(instanceID);
-        if (queued != m_ActivationQueueIndex.end())
-            return queued->second->object;
+        if (const ActivationQueue::iterator* queued = m_ActivationQueueIndex.Find(instanceID))
+            return (*queued)->object;
     }
     SerializedObjectIdentifier identifier;
     SerializedFile* file = OpenFileOfInstanceID(instanceID, identifier);
@@ -637,6 +633,10 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     if (!reserve)
         CheckInstanceIDsLoaded(instanceIDs, count);
 
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_ActivationQueueIndex.Reserve(m_ActivationQueue.size() + static_cast<size_t>(count));
+    }
     PushActiveFileInternal(pathID);
     for (int i = 0; i < count; ++i)
     {
@@ -661,7 +661,7 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
-            if (m_ActivationQueueIndex.count(instanceIDs[i]) != 0)
+            if (m_ActivationQueueIndex.Contains(instanceIDs[i]))
                 instanceIDs[i] = 0;
     }
     // Never both locks together: the integration mutex comes before the
@@ -691,47 +691,48 @@ ThreadedAwakeData& PersistentManager::CreateThreadActivationQueueEntry(int insta
     ThreadedAwakeData data;
     data.instanceID = instanceID;
     ActivationQueue::iterator entry = m_ActivationQueue.insert(m_ActivationQueue.end(), data);
-    m_ActivationQueueIndex.emplace(instanceID, entry);
+    m_ActivationQueueIndex.Insert(instanceID, entry);
     return *entry;
 }
 
 Object* PersistentManager::GetFromActivationQueue(int instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    auto found = m_ActivationQueueIndex.find(instanceID);
-    return found == m_ActivationQueueIndex.end() ? nullptr : found->second->object;
+    const ActivationQueue::iterator* found = m_ActivationQueueIndex.Find(instanceID);
+    return found == nullptr ? nullptr : (*found)->object;
 }
 
 bool PersistentManager::FindInActivationQueue(int instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    return m_ActivationQueueIndex.count(instanceID) != 0 || m_LoadedOnDemand.count(instanceID) != 0;
+    return m_ActivationQueueIndex.Contains(instanceID) || m_LoadedOnDemand.count(instanceID) != 0;
 }
 
 Object* PersistentManager::LoadFromActivationQueue(int instanceID)
 {
     m_IntegrationMutex.Lock();
-    auto found = m_ActivationQueueIndex.find(instanceID);
-    if (found == m_ActivationQueueIndex.end())
+    const ActivationQueue::iterator* found = m_ActivationQueueIndex.Find(instanceID);
+    if (found == nullptr)
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    if (!found->second->threadAwakeCompleted)
+    const ActivationQueue::iterator entry = *found;
+    if (!entry->threadAwakeCompleted)
     {
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    Object* object = found->second->object;
-    IntegrateEntryAndUnlock(found->second);
+    Object* object = entry->object;
+    IntegrateEntryAndUnlock(entry);
     return object;
 }
 
 void PersistentManager::IntegrateEntryAndUnlock(ActivationQueue::iterator entry)
 {
     const ThreadedAwakeData data = *entry;
-    m_ActivationQueueIndex.erase(data.instanceID);
+    m_ActivationQueueIndex.Erase(data.instanceID);
     m_ActivationQueue.erase(entry);
     RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(data);
 }
@@ -810,11 +811,25 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     queue.Reserve(static_cast<unsigned>(m_ActivationQueue.size()));
+    // A level's objects were read long enough ago to have left the cache:
+    // each is read ahead a few entries before it is queued, so that the
+    // misses overlap.
+    constexpr int kReadAhead = 8;
+    ActivationQueue::const_iterator ahead = m_ActivationQueue.begin();
+    for (int i = 0; i < kReadAhead && ahead != m_ActivationQueue.end(); ++i)
+        ++ahead;
     for (const ThreadedAwakeData& entry : m_ActivationQueue)
+    {
+        if (ahead != m_ActivationQueue.end())
+        {
+            __builtin_prefetch(ahead->object);
+            ++ahead;
+        }
         if (entry.object != nullptr)
             queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
+    }
     m_ActivationQueue.clear();
-    m_ActivationQueueIndex.clear();
+    m_ActivationQueueIndex.Clear();
 }
 
 void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue)

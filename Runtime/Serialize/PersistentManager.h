@@ -19,7 +19,10 @@
 // (the activation queue), the object-creation lock (the object table).
 #pragma once
 
+#include <sparsehash/dense_hash_map>
+
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <list>
 #include <map>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/BaseClasses/InstanceIDHash.h"
 #include "Runtime/BaseClasses/NeighbourHooks.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/FileIdentifier.h"
@@ -139,9 +143,52 @@ enum UnpersistMode
 class PersistentManager : public PersistentManagerHook
 {
     typedef std::list<ThreadedAwakeData, PoolNodeAllocator<ThreadedAwakeData>> ActivationQueue;
-    typedef std::map<int, ActivationQueue::iterator, std::less<int>,
-                     PoolNodeAllocator<std::pair<const int, ActivationQueue::iterator>>>
-        ActivationQueueIndex;
+    // The queue's entries by instance id. A level enters tens of thousands
+    // of them in one batch: an open-addressing table costs no node
+    // allocation per entry and no rebalancing walk, which a tree does.
+    class ActivationQueueIndex
+    {
+    public:
+        ActivationQueueIndex()
+        {
+            m_Table.set_empty_key(kEmptyKey);
+            m_Table.set_deleted_key(kDeletedKey);
+        }
+        // Null when the id has no entry.
+        const ActivationQueue::iterator* Find(int instanceID) const
+        {
+            if (IsReservedKey(instanceID))
+                return nullptr;
+            auto found = m_Table.find(instanceID);
+            return found == m_Table.end() ? nullptr : &found->second;
+        }
+        bool Contains(int instanceID) const { return Find(instanceID) != nullptr; }
+        // An id that has an entry keeps it.
+        void Insert(int instanceID, ActivationQueue::iterator entry)
+        {
+            if (!IsReservedKey(instanceID))
+                m_Table.insert(std::make_pair(instanceID, entry));
+        }
+        void Erase(int instanceID)
+        {
+            if (!IsReservedKey(instanceID))
+                m_Table.erase(instanceID);
+        }
+        void Clear() { m_Table.clear(); }
+        // Room for count entries in all, so that a batch is entered without
+        // the table growing step by step.
+        void Reserve(size_t count) { m_Table.resize(count); }
+
+    private:
+        // Two ids the table keeps for its own marks. Instance ids are even
+        // and count away from zero two at a time, so no object reaches
+        // either; an id that does is simply never queued.
+        static constexpr int kEmptyKey = INT_MIN + 1;
+        static constexpr int kDeletedKey = INT_MIN;
+        static bool IsReservedKey(int instanceID) { return instanceID == kEmptyKey || instanceID == kDeletedKey; }
+
+        google::dense_hash_map<int, ActivationQueue::iterator, InstanceIDHashFunctor> m_Table;
+    };
 
 public:
     // Becomes the global manager; cacheCount is the number of read-cache
@@ -319,7 +366,6 @@ private:
     // between two integrations, without it.
     std::atomic<bool> m_AllowTimedIntegration{false};
     MemoryPool m_ActivationQueuePool;
-    MemoryPool m_ActivationIndexPool;
     ActivationQueue m_ActivationQueue;
     ActivationQueueIndex m_ActivationQueueIndex;
     std::set<int> m_LoadedOnDemand;

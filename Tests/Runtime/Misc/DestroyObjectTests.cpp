@@ -3,6 +3,7 @@
 // second pass collects, the level managers; and the game-object queries
 // and descriptions.
 #include <algorithm>
+#include <functional>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -36,6 +37,9 @@ void DestroyTargetOnDeactivate(RecordingComponent&)
 {
     DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(gDestroyOnDeactivate), false);
 }
+// What a recorder's callback does when it needs the fixture.
+std::function<void()> gSceneAction;
+int gAgainID = 0;
 // What a recorder's callback moves, and where to.
 GameObject* gMoved = nullptr;
 GameObject* gOutside = nullptr;
@@ -523,6 +527,75 @@ TEST_F(GameObjectUtilityTest, MessagesToEveryoneReachOnlyActiveGameObjectsStillA
     Vexel::SendMessageToEveryone(kLayerChanged, data);
     // In ascending instance id order: the later game object has the lower id.
     EXPECT_EQ((Names{"second:OnLayersChanged(0)", "first:OnLayersChanged(0)"}), SceneEventLog());
+}
+
+// The first receiver (in id order) changes the scene; the list taken
+// before the send must not reach what it destroyed or switched off, nor
+// miss what stays.
+TEST_F(GameObjectUtilityTest, MessagesToEveryoneFollowWhatAReceiverDestroysOrSwitchesOff)
+{
+    struct Case
+    {
+        const char* name;
+        void (*onMessage)(RecordingComponent&, int);
+        Names expected;
+    };
+    const Case cases[] = {
+        {"the next game object destroyed",
+         [](RecordingComponent&, int) { DestroyObjectHighLevel(gMoved, false); },
+         {"third:OnLayersChanged(0)", "first:OnLayersChanged(1)"}},
+        {"the next game object destroyed and another made, maybe where it was",
+         [](RecordingComponent&, int) { gSceneAction(); },
+         {"third:OnLayersChanged(0)", "first:OnLayersChanged(1)"}},
+        {"the next game object switched off",
+         [](RecordingComponent&, int) { gMoved->Deactivate(Vexel::kNormalDeactivate); },
+         {"third:OnLayersChanged(0)", "first:OnLayersChanged(1)"}},
+        {"the receiver's own game object destroyed",
+         [](RecordingComponent& self, int) { DestroyObjectHighLevel(&self.GetGameObject(), false); },
+         {"third:OnLayersChanged(0)", "second:OnLayersChanged(1)", "first:OnLayersChanged(2)"}},
+        {"an unrelated object destroyed",
+         [](RecordingComponent&, int) { DestroyObjectHighLevel(gOutside, false); },
+         {"third:OnLayersChanged(0)", "second:OnLayersChanged(1)", "first:OnLayersChanged(2)"}},
+    };
+    // Made after the list was taken, a new game object is not sent to, even
+    // where it takes the memory of the one destroyed.
+    gSceneAction = [this] {
+        DestroyObjectHighLevel(gMoved, false);
+        GameObject& again = MakeNode("Again");
+        AddRecorder<RecordingComponent>(again, "again");
+        gAgainID = again.GetInstanceID();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Made in this order, so the last made has the lowest id and hears
+        // first: third, then second, then first.
+        GameObject& first = MakeNode("First");
+        GameObject& second = MakeNode("Second");
+        GameObject& third = MakeNode("Third");
+        gMoved = &second;
+        gOutside = &MakeEmpty("Outside");
+        const int ids[] = {first.GetInstanceID(), second.GetInstanceID(), third.GetInstanceID(),
+                           gOutside->GetInstanceID()};
+        AddRecorder<RecordingComponent>(first, "first");
+        AddRecorder<RecordingComponent>(second, "second");
+        AddRecorder<RecordingComponent>(third, "third").onMessage = c.onMessage;
+        SceneEventLog().clear();
+        MessageData data;
+        data.SetInt(0);
+        Vexel::SendMessageToEveryone(kLayerChanged, data);
+        Names messages;
+        for (const std::string& event : SceneEventLog())
+            if (event.find("OnLayersChanged") != std::string::npos)
+                messages.push_back(event);
+        EXPECT_EQ(c.expected, messages);
+        for (int id : ids)
+            if (Object* left = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(left, false);
+        if (Object* again = Object::IDToPointerNoThreadCheck(gAgainID))
+            DestroyObjectHighLevel(again, false);
+        gAgainID = 0;
+    }
 }
 
 TEST_F(GameObjectUtilityTest, DescriptionsNameTheObjectAndItsType)
