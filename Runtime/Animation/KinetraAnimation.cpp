@@ -53,7 +53,14 @@ Matrix4x4f SkinNodeMatrix(const math::xform& x)
 }
 }
 
-void KinetraAnimation::InitializeClass() { SetAnimationInterface(new KinetraAnimation()); }
+void KinetraAnimation::InitializeClass()
+{
+    // The classes are initialised again when the engine starts again in one
+    // process: the interface the first start made serves on (a new one
+    // would leave it behind, never freed).
+    if (dynamic_cast<KinetraAnimation*>(GetAnimationInterface()) == nullptr)
+        SetAnimationInterface(new KinetraAnimation());
+}
 
 void KinetraAnimation::CleanupClass()
 {
