@@ -279,7 +279,9 @@ TEST_F(BuyHorseScreenTest, AStableOfFiftyTakesNoGiftFromTheListOrACard)
         Tap(screen->ButHorseFromGift);
         ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the list's TAKE";
         if (horses == 50)
+        {
             EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        }
         EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;
         // Answered no.
         MsgBoxF::gMessageResult = 0;
@@ -302,7 +304,9 @@ TEST_F(BuyHorseScreenTest, AStableOfFiftyTakesNoGiftFromTheListOrACard)
         Tap(screen->ButSend);
         ASSERT_EQ(MsgBoxF::gMessageMode, horses == 50 ? 1 : 2) << horses << " horses, the card's TAKE";
         if (horses == 50)
+        {
             EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), TxtF::MSG_NoSpace.ToUTF8());
+        }
         else
             EXPECT_EQ(B::gSelectGift, 2);
         EXPECT_FALSE(DataProcF::gShowConnectBar) << horses;

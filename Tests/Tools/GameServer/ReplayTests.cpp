@@ -265,7 +265,9 @@ TEST_F(ReplayTest, ARunKilledWhileItDeletesOldRacesLeavesThemAllOrNone)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (delay < 0)
+        {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
         ASSERT_TRUE(ran) << "the run before did not start";
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
