@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -173,7 +175,7 @@ public:
               m_Frame(s_FrameCount),
               m_Size(font.NormalizeSize(size)),
               m_Style(style),
-              m_LowTable(m_Size == 0 && style == 0),
+              m_LowLimit(m_Size == 0 && style == 0 ? 256u : 0u),
               m_Dynamic(font.IsDynamic()),
               m_Slots(font.m_GlyphTable.empty() ? nullptr : font.m_GlyphTable.data()),
               m_SlotMask(font.m_GlyphTable.size() - 1)
@@ -197,7 +199,7 @@ public:
             // not the two case tests each unit paid.
             const unsigned glyph =
                 kDynamic ? c - unsigned(m_Offset) : unsigned(GlyphNumber(c, m_ConvertCase, m_Offset));
-            const int position = m_LowTable && glyph <= 255 ? m_Low[glyph] : FindInTable(glyph);
+            const int position = glyph < m_LowLimit ? m_Low[glyph] : FindInTable(glyph);
             found = position;
             // What CacheFontForText stamps: an entered glyph of a dynamic
             // font (units below the first printable one are never entered).
@@ -230,7 +232,10 @@ public:
         const int* m_Low;
         int m_ConvertCase, m_Offset, m_Frame, m_Size;
         unsigned m_Style;
-        bool m_LowTable, m_Dynamic;
+        // The glyph numbers the low table answers: 256, or none (0) for a
+        // size or style of its own, one test per unit where there were two.
+        unsigned m_LowLimit;
+        bool m_Dynamic;
         const GlyphSlot* m_Slots;
         size_t m_SlotMask;
     };
@@ -370,12 +375,22 @@ inline size_t Font::GlyphHome(unsigned index, int size, unsigned style, size_t m
 __attribute__((always_inline)) inline int Font::FindInSlots(const GlyphSlot* slots, size_t mask, unsigned glyph,
                                                             int size, unsigned style)
 {
+    static_assert(offsetof(GlyphSlot, style) == offsetof(GlyphSlot, size) + sizeof(int));
+    GlyphSlot probe{};
+    probe.size = size;
+    probe.style = style;
+    uint64_t want;
+    std::memcpy(&want, &probe.size, sizeof(want));
     for (size_t i = GlyphHome(glyph, size, style, mask);; i = (i + 1) & mask)
     {
         const GlyphSlot& slot = slots[i];
         if (slot.position < 0)
             return -1;
-        if (slot.index == glyph && slot.size == size && slot.style == style)
+        // The size and the style side by side, as one word: one test, and
+        // one value the look-up holds for both.
+        uint64_t sizeStyle;
+        std::memcpy(&sizeStyle, &slot.size, sizeof(sizeStyle));
+        if (slot.index == glyph && sizeStyle == want)
             return slot.position;
     }
 }

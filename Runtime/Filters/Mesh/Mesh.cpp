@@ -53,6 +53,7 @@ bool Mesh::MainThreadCleanup()
     WaitOnRenderThreadUse();
     NotifyObjectUsers(kDidDeleteMesh);
     NotifyTransientUsers(0);
+    m_HasFirstTransientUser = false;
     m_TransientUsers.clear();
     m_CollisionData.Cleanup();
     if (m_SharedBuffer != nullptr)
@@ -122,28 +123,57 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
 
 void Mesh::AddTransientUser(void* user, TransientUserCallback* callback)
 {
+    if (!m_HasFirstTransientUser)
+    {
+        m_FirstTransientUser = {user, callback};
+        m_HasFirstTransientUser = true;
+        return;
+    }
     m_TransientUsers.push_back({user, callback});
 }
 
 void Mesh::RemoveTransientUser(void* user)
 {
+    if (!m_HasFirstTransientUser)
+        return;
     // Nearly always the one user there is.
-    if (m_TransientUsers.size() == 1 && m_TransientUsers.front().user == user)
+    if (m_TransientUsers.empty())
     {
-        m_TransientUsers.clear();
+        if (m_FirstTransientUser.user == user)
+            m_HasFirstTransientUser = false;
         return;
     }
     m_TransientUsers.erase(std::remove_if(m_TransientUsers.begin(), m_TransientUsers.end(),
                                           [user](const TransientUser& entry) { return entry.user == user; }),
                            m_TransientUsers.end());
+    // The first gone, the next in line takes its place.
+    if (m_FirstTransientUser.user == user)
+    {
+        if (m_TransientUsers.empty())
+        {
+            m_HasFirstTransientUser = false;
+            return;
+        }
+        m_FirstTransientUser = m_TransientUsers.front();
+        m_TransientUsers.erase(m_TransientUsers.begin());
+    }
 }
 
 void Mesh::NotifyTransientUsers(int kind)
 {
-    if (m_TransientUsers.empty())
+    if (!m_HasFirstTransientUser)
         return;
-    // A copy: a one-frame renderer may leave the list from its callback.
+    // Copies: a one-frame renderer may leave the list from its callback.
+    const TransientUser first = m_FirstTransientUser;
+    if (m_TransientUsers.empty())
+    {
+        if (first.callback != nullptr)
+            first.callback(first.user, kind);
+        return;
+    }
     const std::vector<TransientUser> users = m_TransientUsers;
+    if (first.callback != nullptr)
+        first.callback(first.user, kind);
     for (const TransientUser& entry : users)
         if (entry.callback != nullptr)
             entry.callback(entry.user, kind);

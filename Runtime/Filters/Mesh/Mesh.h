@@ -187,7 +187,7 @@ public:
     void RemoveTransientUser(void* user);
     // Whether an object or a one-frame renderer uses the mesh: a cache
     // keeps for reuse only meshes no one else holds.
-    bool HasUsers() const { return !m_Users.empty() || !m_TransientUsers.empty(); }
+    bool HasUsers() const { return !m_Users.empty() || m_HasFirstTransientUser; }
     // The id renderers sort by; 0 until the mesh is awoken.
     uint32_t GetRuntimeId() const { return m_RuntimeId; }
 
@@ -365,6 +365,13 @@ private:
         void* user;
         TransientUserCallback* callback;
     };
+    // The first one-frame user, held in the mesh itself: a cache's kept
+    // mesh has just it, and a list's own block was one more line to load
+    // for every mesh kept and taken back. The users after it, in the
+    // order they came, are in m_TransientUsers, which holds none while
+    // the first is free.
+    TransientUser m_FirstTransientUser = {nullptr, nullptr};
+    bool m_HasFirstTransientUser = false;
     std::vector<TransientUser> m_TransientUsers;
     uint32_t m_RenderFence = 0;
     bool m_RenderFencePending = false;

@@ -310,6 +310,127 @@ TEST_F(MeshTest, ATriangleListAndTheMeshBoundsAreSetTogether)
     two->RemoveTransientUser(&counter);
 }
 
+// One-frame users are told of changed bounds and of the mesh's end in the
+// order they came, whichever leave first and whether the first of them is
+// still there; a user that takes another off in its callback does not stop
+// the pass in hand from telling it; the mesh has users until the last goes.
+TEST_F(MeshTest, OneFrameUsersAreToldInTheOrderTheyCame)
+{
+    struct User;
+    struct Log
+    {
+        std::string calls;
+        Mesh* mesh = nullptr;
+    };
+    struct User
+    {
+        char name;
+        Log* log;
+        User* takesOff = nullptr;
+        static void Tell(void* user, int kind)
+        {
+            User& self = *static_cast<User*>(user);
+            self.log->calls += self.name;
+            self.log->calls += kind == 0 ? '0' : '1';
+            if (self.takesOff != nullptr)
+                self.log->mesh->RemoveTransientUser(self.takesOff);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::string added;
+        std::string removed;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"one", "a", "", "a1"},
+        {"one gone", "a", "a", ""},
+        {"three", "abc", "", "a1b1c1"},
+        {"the first gone", "abc", "a", "b1c1"},
+        {"a middle one gone", "abc", "b", "a1c1"},
+        {"the last gone", "abc", "c", "a1b1"},
+        {"all gone", "abc", "bca", ""},
+        {"one not there", "ab", "z", "a1b1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Log log;
+        Mesh* mesh = MakeMesh(4, kPositions);
+        log.mesh = mesh;
+        std::vector<User> users;
+        users.reserve(32);
+        const auto user = [&](char name) -> User* {
+            for (User& u : users)
+                if (u.name == name)
+                    return &u;
+            users.push_back(User{name, &log});
+            return &users.back();
+        };
+        for (char name : c.added)
+            mesh->AddTransientUser(user(name), &User::Tell);
+        for (char name : c.removed)
+            mesh->RemoveTransientUser(user(name));
+        EXPECT_EQ(mesh->HasUsers(), !c.told.empty());
+        mesh->SetBounds(AABB(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        EXPECT_EQ(log.calls, c.told);
+        // One more after the removals comes last.
+        mesh->AddTransientUser(user('z'), &User::Tell);
+        log.calls.clear();
+        mesh->SetBounds(AABB(Vector3f(2.0f, 2.0f, 2.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        EXPECT_EQ(log.calls, c.told + "z1");
+        log.calls.clear();
+        DestroySingleObject(mesh);
+        std::string ended = c.told + "z1";
+        for (char& ch : ended)
+            if (ch == '1')
+                ch = '0';
+        EXPECT_EQ(log.calls, ended);
+    }
+
+    // The same user twice leaves with one call, both times gone.
+    {
+        Log log;
+        Mesh* mesh = MakeMesh(4, kPositions);
+        User a{'a', &log}, b{'b', &log};
+        mesh->AddTransientUser(&a, &User::Tell);
+        mesh->AddTransientUser(&b, &User::Tell);
+        mesh->AddTransientUser(&a, &User::Tell);
+        mesh->RemoveTransientUser(&a);
+        mesh->SetBounds(AABB(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        EXPECT_EQ(log.calls, "b1");
+        mesh->RemoveTransientUser(&b);
+        EXPECT_FALSE(mesh->HasUsers());
+        DestroySingleObject(mesh);
+        EXPECT_EQ(log.calls, "b1");
+    }
+
+    // The first takes the second off as it is told, the second the first:
+    // both are told in that pass, and neither in the next.
+    for (const bool firstTakesOff : {true, false})
+    {
+        SCOPED_TRACE(firstTakesOff);
+        Log log;
+        Mesh* mesh = MakeMesh(4, kPositions);
+        log.mesh = mesh;
+        User a{'a', &log}, b{'b', &log}, c{'c', &log};
+        (firstTakesOff ? a.takesOff : b.takesOff) = firstTakesOff ? &b : &a;
+        mesh->AddTransientUser(&a, &User::Tell);
+        mesh->AddTransientUser(&b, &User::Tell);
+        mesh->AddTransientUser(&c, &User::Tell);
+        mesh->SetBounds(AABB(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        EXPECT_EQ(log.calls, "a1b1c1");
+        log.calls.clear();
+        a.takesOff = b.takesOff = nullptr;
+        mesh->SetBounds(AABB(Vector3f(2.0f, 2.0f, 2.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        EXPECT_EQ(log.calls, firstTakesOff ? "a1c1" : "b1c1");
+        log.calls.clear();
+        DestroySingleObject(mesh);
+        EXPECT_EQ(log.calls, firstTakesOff ? "a0c0" : "b0c0");
+    }
+}
+
 TEST_F(MeshTest, TrianglesOfEveryTopologyAndPrimitiveCounts)
 {
     Mesh* mesh = MakeMesh(8, kPositions);
