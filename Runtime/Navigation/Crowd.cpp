@@ -122,9 +122,9 @@ void dtCrowd::purge()
     dtFree(m_neighbourItems);
     m_neighbourItems = nullptr;
     m_neighbourItemCapacity = 0;
-    dtFree(m_neighbourDvels);
-    m_neighbourDvels = nullptr;
-    m_neighbourDvelCapacity = 0;
+    dtFree(m_neighbourMotion);
+    m_neighbourMotion = nullptr;
+    m_neighbourMotionCapacity = 0;
     m_maxObstacles = 0;
     m_numObstacles = 0;
     m_numActiveObstacles = 0;

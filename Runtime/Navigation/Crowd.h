@@ -129,6 +129,17 @@ struct dtCrowdNeighbourItem
     int isAgent;
 };
 
+// An agent as the avoidance of the others sees it once steering is done:
+// where it stands (an agent that arrived stands still, at its corridor's
+// position), its velocity and its desired velocity. Written by the agent's
+// own steering, read as a neighbour by velocity planning.
+struct dtCrowdNeighbourMotion
+{
+    float pos[3];
+    float vel[3];
+    float dvel[3];
+};
+
 // What every job of one update reads.
 struct ReadonlyCrowdInfo
 {
@@ -297,12 +308,12 @@ private:
     // crowds on two meshes never share them.
     dtNavMeshQuery* m_jobQueries[DT_CROWD_MAX_JOBS];
     const dtHeightQuery* m_heightQuery = nullptr;
-    // The grid items as the phases read them, and the agents' desired
-    // velocities of this update by active index: copies, so that reading a
-    // neighbour never touches the cache lines its own thread is writing.
+    // The grid items as the phases read them, and the agents' motion after
+    // steering by active index: copies, so that reading a neighbour never
+    // touches the cache lines its own thread is writing.
     dtCrowdNeighbourItem* m_neighbourItems = nullptr;
-    float* m_neighbourDvels = nullptr;
+    dtCrowdNeighbourMotion* m_neighbourMotion = nullptr;
     int m_neighbourItemCount = 0;
     int m_neighbourItemCapacity = 0;
-    int m_neighbourDvelCapacity = 0;
+    int m_neighbourMotionCapacity = 0;
 };

@@ -174,10 +174,10 @@ struct CrowdJobContext
     dtCrowdAgent* agents;
     dtNavMeshQuery* const* queries;
     float dt;
-    // By grid item, and the desired velocities by active index (written by
-    // the steering phase, read by velocity planning).
+    // By grid item, and the agents' motion after steering by active index
+    // (written by the steering phase, read by velocity planning).
     const dtCrowdNeighbourItem* items;
-    float* dvels;
+    dtCrowdNeighbourMotion* motion;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -197,12 +197,20 @@ inline void CrowdCpuRelax()
 // (participant 0) and the helper jobs that have joined. Helpers are asked
 // for before the update's serial preparation, so that the workers are
 // awake by the first phase, and they stay for the whole update: a phase
-// costs no group, submission or wake-up. A phase is handed out in small
-// spans of the active list, claimed one at a time, so a span of expensive
-// agents does not hold the others up. The main thread never waits for a
-// helper to arrive: it claims spans itself and waits only for spans
-// already claimed, so an update also finishes with no helper at all (busy
-// workers, or a helper job the waiting thread runs itself at the end).
+// costs no group, submission or wake-up.
+//
+// A phase's spans are split into one share per participant, contiguous in
+// the active list, each with its own claim cursor. A thread works the share
+// of the processor it runs on first, and takes the spans left in the other
+// shares after: so from phase to phase, and from update to update, an agent
+// is mostly worked on the same processor and its data stays in that
+// processor's cache (an agent whose lines must come from another core's
+// cache costs several times as much as one found in its own). A span of
+// expensive agents still does not hold the others up, as the spans left of
+// a share go to whoever is free. The main thread never waits for a helper
+// to arrive: it claims spans itself and waits only for spans already
+// claimed, so an update also finishes with no helper at all (busy workers,
+// or a helper job the waiting thread runs itself at the end).
 class CrowdPhaseTeam
 {
 public:
@@ -226,6 +234,8 @@ public:
         if (m_group == JobScheduler::kNoGroup)
             return;
         m_scheduler = scheduler;
+        m_shareCount = dtMin(m_maxParticipants, kMaxShares);
+        m_mainSlot = ClaimSlot();
         for (int k = 1; k < m_maxParticipants; ++k)
             scheduler->SubmitJob(m_group, &CrowdPhaseTeam::Helper, this, nullptr);
     }
@@ -248,15 +258,13 @@ public:
         if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
         {
             for (int span = 0; span < m_spanCount; ++span)
-                m_marks[span] = phase(m_ctx, 0, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
+                m_marks[span] = phase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
             return;
         }
         const uint32_t index = ++m_phaseCount;
         m_phases[index] = phase;
         Publish(index);
-        while (TryRunSpan(0, m_cursor.load(std::memory_order_acquire)))
-        {
-        }
+        RunShares(m_mainSlot, index);
         std::atomic<int>& done = m_done[index].count;
         for (int round = 0; done.load(std::memory_order_acquire) != m_spanCount; ++round)
         {
@@ -300,6 +308,7 @@ private:
     // Shared phases of one update; any more would run on the main thread.
     static constexpr uint32_t kMaxPhases = 8;
     static constexpr uint32_t kFinished = 0xffffffffu;
+    static constexpr int kMaxShares = DT_CROWD_MAX_JOBS;
     // How long a helper spins for the next phase before it sleeps: longer
     // than the main thread's preparation and its steps between phases, as
     // a sleeper woken on a busy processor comes back late.
@@ -310,68 +319,116 @@ private:
     static void* Helper(void* arg)
     {
         CrowdPhaseTeam& team = *static_cast<CrowdPhaseTeam*>(arg);
-        const int participant = team.m_joined.fetch_add(1, std::memory_order_relaxed);
-        if (participant >= team.m_maxParticipants)
+        if (team.m_joined.fetch_add(1, std::memory_order_relaxed) >= team.m_maxParticipants)
         {
             team.m_joined.fetch_sub(1, std::memory_order_release);
             return nullptr;
         }
+        const int participant = team.ClaimSlot();
+        uint32_t worked = 0;
         for (;;)
         {
-            const uint64_t cursor = team.m_cursor.load(std::memory_order_acquire);
-            if ((cursor >> 32) == kFinished)
+            const uint32_t phase = team.m_phase.load(std::memory_order_acquire);
+            if (phase == kFinished)
             {
                 team.m_left.fetch_add(1, std::memory_order_release);
                 return nullptr;
             }
-            if (!team.TryRunSpan(participant, cursor))
-                team.WaitForChange(cursor);
+            if (phase != worked)
+            {
+                team.RunShares(participant, phase);
+                worked = phase;
+            }
+            else
+                team.WaitForChange(phase);
         }
     }
 
-    // Claims the next span of the phase cursor names and runs it; false when
-    // the phase has no span left to claim (or the cursor names none).
-    bool TryRunSpan(int participant, uint64_t cursor)
+    // A participant's number, which names its share and its local query:
+    // the one of the processor the thread runs on when no other thread has
+    // it, so that the same processor keeps working the same agents with the
+    // same query's memory. Unique among the participants of the update.
+    int ClaimSlot()
     {
-        const uint32_t phase = static_cast<uint32_t>(cursor >> 32);
-        const int span = static_cast<int>(cursor & 0xffffffffu);
-        if (phase == 0 || phase > kMaxPhases || span >= m_spanCount)
-            return false;
-        // The claim fails when another thread claimed first or the phase
-        // changed; either way the caller looks again.
-        uint64_t expected = cursor;
-        if (!m_cursor.compare_exchange_strong(expected, cursor + 1, std::memory_order_acq_rel,
-                                              std::memory_order_acquire))
-            return true;
-        // A claimed span keeps its phase from finishing, so the main thread
-        // cannot have moved on: the phase's entry, the context and the
-        // marks are the ones of the phase claimed.
-        const bool marked = m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span));
-        m_marks[span] = marked ? 1 : 0;
-        m_done[phase].count.fetch_add(1, std::memory_order_release);
-        return true;
+        const int cpu = sched_getcpu();
+        const int preferred = cpu < 0 ? 0 : cpu % m_shareCount;
+        uint32_t taken = m_slotsTaken.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            int slot = preferred;
+            while ((taken >> slot) & 1u)
+                slot = (slot + 1) % m_shareCount;
+            if (m_slotsTaken.compare_exchange_weak(taken, taken | (1u << slot), std::memory_order_relaxed))
+                return slot;
+        }
+    }
+
+    // Runs spans of phase until no share has one left to claim: the
+    // participant's own share's first, then the others' in turn.
+    void RunShares(int participant, uint32_t phase)
+    {
+        if (phase == 0 || phase > kMaxPhases)
+            return;
+        for (int k = 0; k < m_shareCount; ++k)
+        {
+            const int share = (participant + k) % m_shareCount;
+            while (TryRunSpan(participant, phase, share))
+            {
+            }
+        }
+    }
+
+    // Claims the next span of share for phase and runs it; false when the
+    // share has no span of that phase left to claim.
+    bool TryRunSpan(int participant, uint32_t phase, int share)
+    {
+        std::atomic<uint64_t>& cursor = m_shares[share].cursor;
+        uint64_t seen = cursor.load(std::memory_order_acquire);
+        for (;;)
+        {
+            const int span = static_cast<int>(seen & 0xffffffffu);
+            if (static_cast<uint32_t>(seen >> 32) != phase || span >= m_spanCount)
+                return false;
+            // The claim fails when another thread claimed first or the
+            // phase changed; seen then holds the cursor's new value.
+            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(m_shareCount),
+                                             std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                // A claimed span keeps its phase from finishing, so the main
+                // thread cannot have moved on: the phase's entry, the
+                // context and the marks are the ones of the phase claimed.
+                const bool marked = m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span));
+                m_marks[span] = marked ? 1 : 0;
+                m_done[phase].count.fetch_add(1, std::memory_order_release);
+                return true;
+            }
+        }
     }
 
     // Names phase (or the end) to the helpers and wakes those that sleep.
     void Publish(uint32_t phase)
     {
-        m_cursor.store(static_cast<uint64_t>(phase) << 32, std::memory_order_release);
+        if (phase != kFinished)
+            for (int s = 0; s < m_shareCount; ++s)
+                m_shares[s].cursor.store(static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(s),
+                                         std::memory_order_relaxed);
+        m_phase.store(phase, std::memory_order_release);
         m_epoch.fetch_add(1, std::memory_order_seq_cst);
         if (m_sleepers.load(std::memory_order_seq_cst) > 0)
             m_epoch.notify_all();
     }
 
-    // Waits until the cursor moves on: a short spin covers the main
-    // thread's work between two phases, then the helper sleeps until the
-    // next one is published, so that a helper does not spend its share of
-    // a busy processor (and its turn with it) on waiting.
-    void WaitForChange(uint64_t cursor)
+    // Waits until another phase (or the end) is published: a short spin
+    // covers the main thread's work between two phases, then the helper
+    // sleeps until the next one is published, so that a helper does not
+    // spend its share of a busy processor (and its turn with it) on waiting.
+    void WaitForChange(uint32_t phase)
     {
         const uint32_t epoch = m_epoch.load(std::memory_order_acquire);
         const double deadline = GetMonotonicTimeInSeconds() + kWaitSpinSeconds;
         for (int round = 0;; ++round)
         {
-            if (m_cursor.load(std::memory_order_relaxed) != cursor)
+            if (m_phase.load(std::memory_order_relaxed) != phase)
                 return;
             // Now and then the processor is offered to others: the main
             // thread may be queued behind this one and cannot publish.
@@ -385,7 +442,7 @@ private:
         m_sleepers.fetch_add(1, std::memory_order_seq_cst);
         // A phase published after epoch was read changed the epoch: the
         // wait then returns at once.
-        if (m_cursor.load(std::memory_order_seq_cst) == cursor)
+        if (m_phase.load(std::memory_order_seq_cst) == phase)
             m_epoch.wait(epoch, std::memory_order_acquire);
         m_sleepers.fetch_sub(1, std::memory_order_relaxed);
     }
@@ -394,21 +451,34 @@ private:
     {
         std::atomic<int> count{0};
     };
+    // The phase in the high half, the share's next span in the low half
+    // (share s holds the spans s, s + shares, s + 2 shares, ...: agents
+    // that cost alike, such as those that got their paths together, often
+    // sit together in the active list, and so are dealt out evenly): one
+    // word, so a claim never takes a span of a phase it did not see.
+    struct alignas(64) ShareCursor
+    {
+        std::atomic<uint64_t> cursor{0};
+    };
 
     const int m_maxParticipants;
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
-    // Written by the main thread before the cursor names a phase.
+    // Written by the main thread before a phase is published.
     CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr};
     int m_count = 0;
     int m_spanSize = 1;
     int m_spanCount = 0;
+    int m_shareCount = 1;
+    int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;
     CrowdPhase m_phases[kMaxPhases + 1] = {};
-    // The phase in the high half, the next span to claim in the low half:
-    // one word, so a claim never takes a span of a phase it did not see.
-    alignas(64) std::atomic<uint64_t> m_cursor{0};
+    ShareCursor m_shares[kMaxShares];
+    // The phase last published (0 before the first), kFinished at the end.
+    alignas(64) std::atomic<uint32_t> m_phase{0};
     alignas(64) std::atomic<int> m_joined{1};
+    // Bit s: a participant has slot s.
+    std::atomic<uint32_t> m_slotsTaken{0};
     std::atomic<int> m_left{0};
     // Bumped with every publication; sleeping helpers wait on it.
     alignas(64) std::atomic<uint32_t> m_epoch{0};
@@ -622,14 +692,27 @@ struct CrowdJobs
                     dtVscale(ag.dvel, ag.dvel, desiredSqr / speedSqr);
             }
         }
-        bool arrived = false;
+        // An agent that arrived stops where its corridor ends. The others'
+        // separation above read it where it stood; their avoidance reads it
+        // here.
+        const int items = dtMin(info.activeAgentCount, 65535);
         for (int i = begin; i < end; ++i)
         {
-            const dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
-            dtVcopy(&ctx.dvels[i * 3], ag.dvel);
-            arrived = arrived || ag.arrived;
+            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
+            dtCrowdNeighbourMotion& motion = ctx.motion[i];
+            dtVcopy(motion.dvel, ag.dvel);
+            if (ag.arrived)
+            {
+                dtVcopy(ag.npos, ag.corridor.getPos());
+                dtVset(ag.vel, 0, 0, 0);
+            }
+            if (i < items)
+            {
+                dtVcopy(motion.pos, ag.arrived ? ag.npos : ctx.items[i].pos);
+                dtVcopy(motion.vel, ag.arrived ? ag.vel : ctx.items[i].vel);
+            }
         }
-        return arrived;
+        return false;
     }
 
     static bool Phase4(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
@@ -653,11 +736,14 @@ struct CrowdJobs
                 const dtCrowdNeighbourItem& other = ctx.items[idx];
                 float weight = 1.0f;
                 if (other.isAgent)
+                {
                     weight = ag.params.priority == other.priority ? 0.5f
                                                                     : (ag.params.priority < other.priority ? 1.0f : 0.0f);
-                // An obstacle's desired velocity is its velocity.
-                const float* dvel = other.isAgent ? &ctx.dvels[idx * 3] : other.vel;
-                avoid.addCircle(other.pos, other.radius, weight, other.vel, dvel);
+                    const dtCrowdNeighbourMotion& motion = ctx.motion[idx];
+                    avoid.addCircle(motion.pos, other.radius, weight, motion.vel, motion.dvel);
+                }
+                else  // An obstacle's desired velocity is its velocity.
+                    avoid.addCircle(other.pos, other.radius, weight, other.vel, other.vel);
             }
             for (int j = 0; j < ag.boundary.getSegmentCount(); ++j)
             {
@@ -673,13 +759,8 @@ struct CrowdJobs
             avoid.sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, target, ag.nvel,
                                          &info.obstacleAvoidanceParams[type]);
         }
-        return false;
-    }
-
-    // Integration runs as a phase of its own: planning reads the others'
-    // velocities, which integration writes.
-    static bool Phase4Integrate(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
-    {
+        // Integration follows in the same span: planning reads the others'
+        // motion from their copies, never the velocities integration writes.
         const float dt = ctx.dt;
         for (int i = begin; i < end; ++i)
         {
@@ -759,14 +840,15 @@ bool dtCrowd::ReserveNeighbourItems(int agents, int items)
             return false;
         m_neighbourItemCapacity = items;
     }
-    if (agents > m_neighbourDvelCapacity)
+    if (agents > m_neighbourMotionCapacity)
     {
-        dtFree(m_neighbourDvels);
-        m_neighbourDvelCapacity = 0;
-        m_neighbourDvels = static_cast<float*>(dtAlloc(sizeof(float) * 3 * static_cast<size_t>(agents)));
-        if (m_neighbourDvels == nullptr)
+        dtFree(m_neighbourMotion);
+        m_neighbourMotionCapacity = 0;
+        m_neighbourMotion =
+            static_cast<dtCrowdNeighbourMotion*>(dtAlloc(sizeof(dtCrowdNeighbourMotion) * static_cast<size_t>(agents)));
+        if (m_neighbourMotion == nullptr)
             return false;
-        m_neighbourDvelCapacity = agents;
+        m_neighbourMotionCapacity = agents;
     }
     return true;
 }
@@ -862,7 +944,7 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
-    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourDvels}, m_numActiveAgents);
+    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourMotion}, m_numActiveAgents);
 
     team.Run(&CrowdJobs::Phase1);
 
@@ -907,26 +989,7 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     }
 
     team.Run(&CrowdJobs::Phase3);
-    for (int span = 0; span < team.SpanCount(); ++span)
-    {
-        if (!team.SpanMarked(span))
-            continue;
-        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
-        {
-            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-            if (!ag.arrived)
-                continue;
-            dtVcopy(ag.npos, ag.corridor.getPos());
-            dtVset(ag.vel, 0, 0, 0);
-            if (i < m_neighbourItemCount && m_neighbourItems[i].isAgent)
-            {
-                dtVcopy(m_neighbourItems[i].pos, ag.npos);
-                dtVset(m_neighbourItems[i].vel, 0, 0, 0);
-            }
-        }
-    }
     team.Run(&CrowdJobs::Phase4);
-    team.Run(&CrowdJobs::Phase4Integrate);
 
     // Collision: four passes of pushing overlapping agents apart.
     for (int pass = 0; pass < 4; ++pass)

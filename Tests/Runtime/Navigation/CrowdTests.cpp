@@ -3,11 +3,14 @@
 // shared with helpers while agents come and go.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 #include "Runtime/Navigation/Crowd.h"
 #include "Runtime/Navigation/NavMeshMath.h"
@@ -312,6 +315,68 @@ TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
     }
     scheduler.WaitForGroup(held);
     EXPECT_TRUE(shared == alone);
+}
+
+// Holds a worker until opened.
+struct WorkerHold
+{
+    std::atomic<int> started{0};
+    std::atomic<bool> open{false};
+};
+
+void* HoldWorker(void* data)
+{
+    WorkerHold* hold = static_cast<WorkerHold*>(data);
+    hold->started.fetch_add(1);
+    while (!hold->open.load())
+        sched_yield();
+    return nullptr;
+}
+
+TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
+{
+    // Every worker runs a job of another group for the whole crowd's
+    // life: the helpers are asked for and never come until the update's
+    // end runs them itself, and the main thread works every share alone.
+    const auto alone = ChangingCrowd(400, nullptr);
+    JobScheduler scheduler(3, 2);
+    WorkerHold hold;
+    const JobGroupID held = scheduler.BeginGroup(3);
+    ASSERT_NE(held, JobScheduler::kNoGroup);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(held, &HoldWorker, &hold, nullptr));
+    for (int round = 0; hold.started.load() != 3 && round < 1000000; ++round)
+        sched_yield();
+    ASSERT_EQ(hold.started.load(), 3);
+    const auto shared = ChangingCrowd(400, &scheduler);
+    hold.open.store(true);
+    scheduler.WaitForGroup(held);
+    ASSERT_EQ(shared.size(), alone.size());
+    for (size_t step = 0; step < alone.size(); ++step)
+        EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
+}
+
+TEST(CrowdJobsTests, HelpersThatJoinOneByOneGiveTheInlineCrowd)
+{
+    // Two of three workers are held, the third runs every helper: the
+    // shares of the helpers that are missing are taken by the others, in
+    // every update, while the crowd shrinks and grows.
+    const auto alone = ChangingCrowd(400, nullptr);
+    JobScheduler scheduler(3, 2);
+    WorkerHold hold;
+    const JobGroupID held = scheduler.BeginGroup(2);
+    ASSERT_NE(held, JobScheduler::kNoGroup);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(scheduler.SubmitJob(held, &HoldWorker, &hold, nullptr));
+    for (int round = 0; hold.started.load() != 2 && round < 1000000; ++round)
+        sched_yield();
+    ASSERT_EQ(hold.started.load(), 2);
+    const auto shared = ChangingCrowd(400, &scheduler);
+    hold.open.store(true);
+    scheduler.WaitForGroup(held);
+    ASSERT_EQ(shared.size(), alone.size());
+    for (size_t step = 0; step < alone.size(); ++step)
+        EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
 }
 
 TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)

@@ -214,6 +214,31 @@ TEST_F(JobSchedulerWithWorkers, WorkersRunJobsWhileTheOpenerIsNotWaiting)
     EXPECT_FALSE(pthread_equal(gate.thread, pthread_self()));
 }
 
+TEST_F(JobSchedulerWithWorkers, AJobSubmittedAsWorkersStopSpinningIsStillTakenByOne)
+{
+    Watchdog watchdog("Worker hand-out around the spin");
+    // Each job comes a little later after the last one ended than the one
+    // before, from at once to past the time a worker spins before it
+    // sleeps: some find workers spinning, some find them just giving up,
+    // some find them asleep. Every one must be started by a worker while
+    // its opener does not wait.
+    for (int i = 0; i < 300; ++i)
+    {
+        const double gap = (i % 30) * 4e-6;
+        const double until = GetMonotonicTimeInSeconds() + gap;
+        while (GetMonotonicTimeInSeconds() < until)
+        {
+        }
+        Gate gate;
+        gate.open.store(true);
+        const JobGroupID group = scheduler.BeginGroup(1);
+        ASSERT_TRUE(scheduler.SubmitJob(group, WaitAtGate, &gate, nullptr));
+        ASSERT_TRUE(WaitUntil([&] { return gate.started.load(); }, 5.0)) << "job " << i;
+        scheduler.WaitForGroup(group);
+        EXPECT_FALSE(pthread_equal(gate.thread, pthread_self()));
+    }
+}
+
 TEST_F(JobSchedulerWithWorkers, SeventeenthGroupIsRefusedAndItsJobsRunInline)
 {
     JobGroupID groups[16];
