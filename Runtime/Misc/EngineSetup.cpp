@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -65,6 +66,25 @@ void Sweep(Predicate shouldGo, Action destroy)
 }
 
 void DestroyHighLevel(Object* object) { Vexel::DestroyObjectHighLevel(object, false); }
+
+// Destroys the game objects shouldGo names, the roots of hierarchies first:
+// a hierarchy then goes with its root in one batch, where a child destroyed
+// on its own first leaves its parent's list with a search and a shift (for
+// a parent of many children, a cost that grows with their square). Then
+// what is left: game objects under a parent that stays.
+template <class Predicate>
+void SweepGameObjects(Predicate shouldGo)
+{
+    const auto isGameObject = [](Object& object) {
+        return object.IsDerivedFrom(Vexel::GameObject::kClassID);
+    };
+    const auto isRoot = [](Object& object) {
+        const Vexel::Component* transform = static_cast<Vexel::GameObject&>(object).QueryComponentTransform();
+        return transform == nullptr || static_cast<const Transform*>(transform)->GetParent() == nullptr;
+    };
+    Sweep([&](Object& o) { return isGameObject(o) && shouldGo(o) && isRoot(o); }, DestroyHighLevel);
+    Sweep([&](Object& o) { return isGameObject(o) && shouldGo(o); }, DestroyHighLevel);
+}
 void FreeObject(Object* object) { delete_object_internal(object); }
 
 void CommonTailAfterLoad()
@@ -134,9 +154,8 @@ void CleanupEngine()
 
 void CleanupAllObjects(bool keepDontSaveObjects)
 {
-    auto isGameObject = [](Object& object) { return object.IsDerivedFrom(Vexel::GameObject::kClassID); };
-    Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent() && !IsDontSave(o); }, DestroyHighLevel);
-    Sweep([&](Object& o) { return isGameObject(o) && !o.IsPersistent(); }, DestroyHighLevel);
+    SweepGameObjects([](Object& o) { return !o.IsPersistent() && !IsDontSave(o); });
+    SweepGameObjects([](Object& o) { return !o.IsPersistent(); });
 
     // The loader reads under its own mutex and takes the creation lock
     // inside it; the managers below are detached from their files while

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Tests/Runtime/Misc/GameObjectUtilityTestSupport.h"
@@ -159,6 +160,50 @@ TEST_F(LevelLoadingTest, AChildWhoseParentIsStillOnlyAnInstanceIDGoesWithItsRoot
     UnloadGameSceneKeepingMarked();
 
     // Had a child counted as a root, it would have gone on its own first.
+    EXPECT_EQ(expected, SceneEventLog());
+    for (int id : ids)
+        EXPECT_FALSE(IsAlive(id)) << id;
+}
+
+TEST_F(LevelLoadingTest, DestroyingEveryObjectTakesEachHierarchyThroughItsRootWhateverTheOrderOfTheirIds)
+{
+    // A root and children made after it or before it (run-time ids count
+    // down, so either way some children's ids are on each side of the
+    // root's, whichever way the sweep walks them).
+    auto makeScene = [this] {
+        std::vector<GameObject*> children;
+        auto addChild = [&](int i) {
+            GameObject& child = MakeNode("child");
+            AddRecorder<RecordingComponent>(child, "child" + std::to_string(i));
+            children.push_back(&child);
+        };
+        addChild(0);
+        addChild(1);
+        GameObject& root = MakeNode("root");
+        AddRecorder<RecordingComponent>(root, "root");
+        addChild(2);
+        addChild(3);
+        for (GameObject* child : children)
+            TransformOf(*child).SetParent(&TransformOf(root), Transform::kWorldPositionStays);
+        std::vector<int> ids = {root.GetInstanceID()};
+        for (GameObject* child : children)
+            ids.push_back(child->GetInstanceID());
+        return ids;
+    };
+
+    // The reference: the hierarchy destroyed through its root alone.
+    const std::vector<int> referenceIDs = makeScene();
+    SceneEventLog().clear();
+    Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(referenceIDs[0]), false);
+    const std::vector<std::string> expected = SceneEventLog();
+    ASSERT_FALSE(expected.empty());
+
+    const std::vector<int> ids = makeScene();
+    SceneEventLog().clear();
+    CleanupAllObjects(false);
+
+    // Had a child gone on its own first, it would have left its root's list
+    // alone (with a search of the list) and been told so before the root.
     EXPECT_EQ(expected, SceneEventLog());
     for (int id : ids)
         EXPECT_FALSE(IsAlive(id)) << id;
