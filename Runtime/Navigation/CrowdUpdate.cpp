@@ -828,29 +828,29 @@ struct CrowdJobs
 
 };
 
+namespace
+{
+// Gives array room for wanted elements (its contents are not kept): false,
+// with no room at all, when the room cannot be had.
+template <class T>
+bool ReserveNeighbourRoom(T*& array, int& capacity, int wanted)
+{
+    if (wanted <= capacity)
+        return true;
+    dtFree(array);
+    capacity = 0;
+    array = static_cast<T*>(dtAlloc(sizeof(T) * static_cast<size_t>(wanted)));
+    if (array == nullptr)
+        return false;
+    capacity = wanted;
+    return true;
+}
+}  // namespace
+
 bool dtCrowd::ReserveNeighbourItems(int agents, int items)
 {
-    if (items > m_neighbourItemCapacity)
-    {
-        dtFree(m_neighbourItems);
-        m_neighbourItemCapacity = 0;
-        m_neighbourItems =
-            static_cast<dtCrowdNeighbourItem*>(dtAlloc(sizeof(dtCrowdNeighbourItem) * static_cast<size_t>(items)));
-        if (m_neighbourItems == nullptr)
-            return false;
-        m_neighbourItemCapacity = items;
-    }
-    if (agents > m_neighbourMotionCapacity)
-    {
-        dtFree(m_neighbourMotion);
-        m_neighbourMotionCapacity = 0;
-        m_neighbourMotion =
-            static_cast<dtCrowdNeighbourMotion*>(dtAlloc(sizeof(dtCrowdNeighbourMotion) * static_cast<size_t>(agents)));
-        if (m_neighbourMotion == nullptr)
-            return false;
-        m_neighbourMotionCapacity = agents;
-    }
-    return true;
+    return ReserveNeighbourRoom(m_neighbourItems, m_neighbourItemCapacity, items) &&
+           ReserveNeighbourRoom(m_neighbourMotion, m_neighbourMotionCapacity, agents);
 }
 
 int dtCrowd::prepareUpdate(float dt)

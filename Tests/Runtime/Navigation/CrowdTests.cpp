@@ -333,21 +333,21 @@ void* HoldWorker(void* data)
     return nullptr;
 }
 
-TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
+// The crowd of 400 that shrinks and grows, updated on three workers of
+// which heldWorkers run a job of another group for the crowd's whole life,
+// against the same crowd updated inline.
+void ExpectTheInlineCrowdWithWorkersHeld(int heldWorkers)
 {
-    // Every worker runs a job of another group for the whole crowd's
-    // life: the helpers are asked for and never come until the update's
-    // end runs them itself, and the main thread works every share alone.
     const auto alone = ChangingCrowd(400, nullptr);
     JobScheduler scheduler(3, 2);
     WorkerHold hold;
-    const JobGroupID held = scheduler.BeginGroup(3);
+    const JobGroupID held = scheduler.BeginGroup(heldWorkers);
     ASSERT_NE(held, JobScheduler::kNoGroup);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < heldWorkers; ++i)
         ASSERT_TRUE(scheduler.SubmitJob(held, &HoldWorker, &hold, nullptr));
-    for (int round = 0; hold.started.load() != 3 && round < 1000000; ++round)
+    for (int round = 0; hold.started.load() != heldWorkers && round < 1000000; ++round)
         sched_yield();
-    ASSERT_EQ(hold.started.load(), 3);
+    ASSERT_EQ(hold.started.load(), heldWorkers);
     const auto shared = ChangingCrowd(400, &scheduler);
     hold.open.store(true);
     scheduler.WaitForGroup(held);
@@ -356,27 +356,18 @@ TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
         EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
 }
 
+TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
+{
+    // The helpers are asked for and never come until the update's end runs
+    // them itself, and the main thread works every share alone.
+    ExpectTheInlineCrowdWithWorkersHeld(3);
+}
+
 TEST(CrowdJobsTests, HelpersThatJoinOneByOneGiveTheInlineCrowd)
 {
-    // Two of three workers are held, the third runs every helper: the
-    // shares of the helpers that are missing are taken by the others, in
-    // every update, while the crowd shrinks and grows.
-    const auto alone = ChangingCrowd(400, nullptr);
-    JobScheduler scheduler(3, 2);
-    WorkerHold hold;
-    const JobGroupID held = scheduler.BeginGroup(2);
-    ASSERT_NE(held, JobScheduler::kNoGroup);
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(scheduler.SubmitJob(held, &HoldWorker, &hold, nullptr));
-    for (int round = 0; hold.started.load() != 2 && round < 1000000; ++round)
-        sched_yield();
-    ASSERT_EQ(hold.started.load(), 2);
-    const auto shared = ChangingCrowd(400, &scheduler);
-    hold.open.store(true);
-    scheduler.WaitForGroup(held);
-    ASSERT_EQ(shared.size(), alone.size());
-    for (size_t step = 0; step < alone.size(); ++step)
-        EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
+    // The third worker runs every helper: the shares of the helpers that
+    // are missing are taken by the others, in every update.
+    ExpectTheInlineCrowdWithWorkersHeld(2);
 }
 
 TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
