@@ -75,8 +75,8 @@ class UnreadReplyTest : public ServerTest
 {
 protected:
     // A ranking page of a hundred players with long names: about 6 MB,
-    // more than the system takes in at once for a client that does not
-    // read.
+    // more than the system takes in at once (about 3 MB) for a client that
+    // does not read.
     void StoreALargePage()
     {
         Database::Transaction rows(server.Store());
@@ -186,8 +186,17 @@ TEST_F(UnreadReplyTest, RepliesLeftUnreadAreBoundedInBytesAndTime)
     EXPECT_EQ(whole, 1);
     // With room for all of them, clients that never read are closed at
     // their deadline: what the system did not take of their replies is
-    // not kept for them.
-    options.unreadReplyBytesPerAddress = 64u << 20;
+    // not kept for them. The page is made three times as large first:
+    // while the clients wait, a busy machine's loopback goes on taking in
+    // up to about 9 MB for a client that does not read, so a reply of 6 MB
+    // could reach its client whole before the deadline.
+    {
+        Database::Transaction rows(server.Store());
+        server.Store().Run("UPDATE users SET name = name || name || name WHERE login_id LIKE 'BIG.%'");
+        rows.Commit();
+    }
+    options.unreadReplyBytes = 128u << 20;
+    options.unreadReplyBytesPerAddress = 128u << 20;
     options.replyMilliseconds = 300;
     ASSERT_NO_FATAL_FAILURE(Restart());
     silent = AskWithoutReading(3);
