@@ -6,7 +6,7 @@ top=$1
 repo=$PWD/changed-sources-repo
 rm -rf "$repo"
 mkdir -p "$repo/scripts" "$repo/lib" "$repo/other" "$repo/app"
-cp "$top/scripts/changed-sources" "$repo/scripts/"
+cp "$top/scripts/changed-sources" "$top/scripts/change-base" "$top/scripts/check-compiles-alone" "$repo/scripts/"
 cd "$repo"
 git init -q -b main .
 git config user.email check@localhost
@@ -60,6 +60,15 @@ expect "other/a.h app/g.cpp"
 printf '# notes\n' > README
 git add README && git commit -qm "no code"
 expect ""
+# The compile-alone check of such a change has nothing to compile: it
+# passes, and says so, without configuring a build.
+if out=$(scripts/check-compiles-alone HEAD^ 2>&1) && [ ! -e build-alone ] &&
+   echo "$out" | grep -q "no C or C++ file changed"; then
+  echo "ok: the compile-alone check of 'no code': $out"
+else
+  echo "FAILED: the compile-alone check of 'no code' said: $out"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
 echo "all cases passed"
