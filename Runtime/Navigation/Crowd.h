@@ -276,6 +276,9 @@ private:
     bool ReserveNeighbourItems(int agents, int items);
     void FreeJobQueries();
     void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team);
+    // Moves the agent along the off-mesh link it is on, and completes the
+    // link at its end.
+    void MoveAlongLink(int slot, float dt);
 
     int m_maxAgents;
     int m_agentFreelist;
@@ -316,4 +319,8 @@ private:
     int m_neighbourItemCount = 0;
     int m_neighbourItemCapacity = 0;
     int m_neighbourMotionCapacity = 0;
+    // Two ground positions (x, z) per active agent: the collision passes'
+    // positions before and after a pass.
+    float* m_collisionPos = nullptr;
+    int m_collisionPosCapacity = 0;
 };

@@ -1,9 +1,10 @@
 // The crowd's per-frame update: active lists, move requests and the
-// proximity grid on the main thread, then seven phases. Phases 1, 3, 4 and
-// 7 only write their own agents and read copies of the others', so from 50
-// agents up the main thread and helper jobs share them, span by span of
-// the active list (CrowdPhaseTeam); the phases that touch other agents or
-// shared sets (links, collision) stay on the main thread between them.
+// proximity grid on the main thread, then the phases. Steering, planning,
+// the four collision passes and the corridor moves only write their own
+// agents and read copies of the others', so from 50 agents up the main
+// thread and helper jobs share them, span by span of the active list
+// (CrowdPhaseTeam); the steps that touch shared sets (entering and moving
+// along links) stay on the main thread between them.
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -178,6 +179,11 @@ struct CrowdJobContext
     // (written by the steering phase, read by velocity planning).
     const dtCrowdNeighbourItem* items;
     dtCrowdNeighbourMotion* motion;
+    // The agents' ground positions (x, z by active index) before and after
+    // a collision pass: a pass reads the one and writes the other, so no
+    // agent reads a position another thread is writing.
+    float* collisionPos[2];
+    const dtCrowdLinkTraversal* links;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -306,7 +312,7 @@ public:
 
 private:
     // Shared phases of one update; any more would run on the main thread.
-    static constexpr uint32_t kMaxPhases = 8;
+    static constexpr uint32_t kMaxPhases = 12;
     static constexpr uint32_t kFinished = 0xffffffffu;
     static constexpr int kMaxShares = DT_CROWD_MAX_JOBS;
     // How long a helper spins for the next phase before it sleeps: longer
@@ -465,7 +471,7 @@ private:
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before a phase is published.
-    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr};
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr};
     int m_count = 0;
     int m_spanSize = 1;
     int m_spanCount = 0;
@@ -792,7 +798,86 @@ struct CrowdJobs
                 dtVcopy(ag.nvel, ag.vel);
             }
         }
+        float* pos = ctx.collisionPos[0];
+        for (int i = begin; i < end; ++i)
+        {
+            const dtCrowdAgent& ag = ctx.agents[ctx.info->activeAgentIds[i]];
+            pos[2 * i] = ag.npos[0];
+            pos[2 * i + 1] = ag.npos[2];
+        }
         return false;
+    }
+
+    // One pass of pushing overlapping agents apart: each agent's
+    // displacement from its neighbours where the pass before left them,
+    // then its own position moved by it.
+    template <int Pass>
+    static bool Collide(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
+    {
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const float* in = ctx.collisionPos[Pass & 1];
+        float* out = ctx.collisionPos[(Pass + 1) & 1];
+        bool linkStep = false;
+        for (int i = begin; i < end; ++i)
+        {
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
+            const float x = in[2 * i], z = in[2 * i + 1];
+            out[2 * i] = x;
+            out[2 * i + 1] = z;
+            if (Pass == 3)
+            {
+                const dtCrowdLinkTraversal& link = ctx.links[slot];
+                linkStep = linkStep || (!ag.stopped && link.polyRef != 0 &&
+                                        (ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK));
+            }
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            dtVset(ag.disp, 0, 0, 0);
+            float w = 0;
+            for (int j = 0; j < ag.nneis; ++j)
+            {
+                const int idx = ag.neis[j].idx;
+                const dtCrowdNeighbourItem& other = ctx.items[idx];
+                const bool isAgent = idx < info.activeAgentCount;
+                const float ox = isAgent ? in[2 * idx] : other.pos[0];
+                const float oz = isAgent ? in[2 * idx + 1] : other.pos[2];
+                const float dx = x - ox, dz = z - oz;
+                const float d2 = dx * dx + dz * dz;
+                const float rsum = ag.params.radius + other.radius;
+                if (d2 > rsum * rsum)
+                    continue;
+                const float d = std::sqrt(d2);
+                if (d < 1e-4f)
+                {
+                    // Agents on one point part sideways, the later one in
+                    // the active list to the other side.
+                    const int otherIndex = isAgent ? idx : info.activeAgentCount;
+                    const float s = otherIndex < i ? 0.01f : -0.01f;
+                    ag.disp[0] += -ag.dvel[2] * s;
+                    ag.disp[2] += ag.dvel[0] * s;
+                }
+                else
+                {
+                    float f = 0.5f;
+                    if (ag.params.priority < other.priority)
+                        f = 1.0f;
+                    else if (ag.params.priority > other.priority)
+                        f = 0.0f;
+                    const float k = (rsum - d) * f * 0.7f / d;
+                    ag.disp[0] += dx * k;
+                    ag.disp[2] += dz * k;
+                }
+                w += 1.0f;
+            }
+            if (w > 1e-4f)
+                dtVscale(ag.disp, ag.disp, 1.0f / w);
+            ag.npos[0] = x + ag.disp[0];
+            ag.npos[2] = z + ag.disp[2];
+            out[2 * i] = ag.npos[0];
+            out[2 * i + 1] = ag.npos[2];
+        }
+        return linkStep;
     }
 
     static bool Phase7(const CrowdJobContext& ctx, int participant, int begin, int end)
@@ -850,7 +935,8 @@ bool ReserveNeighbourRoom(T*& array, int& capacity, int wanted)
 bool dtCrowd::ReserveNeighbourItems(int agents, int items)
 {
     return ReserveNeighbourRoom(m_neighbourItems, m_neighbourItemCapacity, items) &&
-           ReserveNeighbourRoom(m_neighbourMotion, m_neighbourMotionCapacity, agents);
+           ReserveNeighbourRoom(m_neighbourMotion, m_neighbourMotionCapacity, agents) &&
+           ReserveNeighbourRoom(m_collisionPos, m_collisionPosCapacity, 4 * agents);
 }
 
 int dtCrowd::prepareUpdate(float dt)
@@ -944,7 +1030,15 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
-    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourMotion}, m_numActiveAgents);
+    team.Prepare({&info,
+                  m_agents,
+                  m_jobQueries,
+                  dt,
+                  m_neighbourItems,
+                  m_neighbourMotion,
+                  {m_collisionPos, m_collisionPos + 2 * m_numActiveAgents},
+                  m_links},
+                 m_numActiveAgents);
 
     team.Run(&CrowdJobs::Phase1);
 
@@ -992,87 +1086,48 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
     team.Run(&CrowdJobs::Phase4);
 
     // Collision: four passes of pushing overlapping agents apart.
-    for (int pass = 0; pass < 4; ++pass)
-    {
-        for (int i = 0; i < m_numActiveAgents; ++i)
-        {
-            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            dtVset(ag.disp, 0, 0, 0);
-            float w = 0;
-            for (int j = 0; j < ag.nneis; ++j)
-            {
-                const int idx = ag.neis[j].idx;
-                const CrowdItem other = CrowdItemAt(info, idx);
-                const float dx = ag.npos[0] - other.pos[0], dz = ag.npos[2] - other.pos[2];
-                const float d2 = dx * dx + dz * dz;
-                const float rsum = ag.params.radius + other.radius;
-                if (d2 > rsum * rsum)
-                    continue;
-                const float d = std::sqrt(d2);
-                if (d < 1e-4f)
-                {
-                    const int otherIndex = other.isAgent ? idx : m_numActiveAgents;
-                    const float s = otherIndex < i ? 0.01f : -0.01f;
-                    ag.disp[0] += -ag.dvel[2] * s;
-                    ag.disp[2] += ag.dvel[0] * s;
-                }
-                else
-                {
-                    float f = 0.5f;
-                    if (ag.params.priority < other.priority)
-                        f = 1.0f;
-                    else if (ag.params.priority > other.priority)
-                        f = 0.0f;
-                    const float k = (rsum - d) * f * 0.7f / d;
-                    ag.disp[0] += dx * k;
-                    ag.disp[2] += dz * k;
-                }
-                w += 1.0f;
-            }
-            if (w > 1e-4f)
-                dtVscale(ag.disp, ag.disp, 1.0f / w);
-        }
-        for (int i = 0; i < m_numActiveAgents; ++i)
-        {
-            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            ag.npos[0] += ag.disp[0];
-            ag.npos[2] += ag.disp[2];
-        }
-    }
+    team.Run(&CrowdJobs::Collide<0>);
+    team.Run(&CrowdJobs::Collide<1>);
+    team.Run(&CrowdJobs::Collide<2>);
+    team.Run(&CrowdJobs::Collide<3>);
 
-    // Moving along links.
-    for (int i = 0; i < m_numActiveAgents; ++i)
+    // Moving along links, in active-list order: only spans with an agent
+    // on a link have anything to do.
+    for (int span = 0; span < team.SpanCount(); ++span)
     {
-        const int slot = m_activeAgentIds[i];
-        dtCrowdAgent& ag = m_agents[slot];
-        dtCrowdLinkTraversal& link = m_links[slot];
-        if (ag.stopped || link.polyRef == 0 || !(ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK))
+        if (!team.SpanMarked(span))
             continue;
-        link.t += dt * 2.0f * ag.params.maxSpeed;
-        if (link.t > link.tmax)
-            completeOffMeshLink(slot);
-        const float ta = dtMin(2.25f * ag.params.radius, 0.15f * link.tmax);
-        float heading[3];
-        if (link.t < ta)
-        {
-            dtVlerp(ag.npos, link.initPos, link.startPos, ta > 0 ? link.t / ta : 1.0f);
-            dtVsub(heading, link.startPos, link.initPos);
-        }
-        else
-        {
-            const float span = link.tmax - ta;
-            dtVlerp(ag.npos, link.startPos, link.endPos, span > 0 ? (link.t - ta) / span : 1.0f);
-            dtVsub(heading, link.endPos, link.startPos);
-        }
-        heading[1] = 0;
-        dtVnormalize(heading);
-        dtVscale(ag.vel, heading, ag.params.maxSpeed);
-        ag.vel[1] = 0;
+        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
+            MoveAlongLink(m_activeAgentIds[i], dt);
     }
 
     team.Run(&CrowdJobs::Phase7);
+}
+
+void dtCrowd::MoveAlongLink(int slot, float dt)
+{
+    dtCrowdAgent& ag = m_agents[slot];
+    dtCrowdLinkTraversal& link = m_links[slot];
+    if (ag.stopped || link.polyRef == 0 || !(ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK))
+        return;
+    link.t += dt * 2.0f * ag.params.maxSpeed;
+    if (link.t > link.tmax)
+        completeOffMeshLink(slot);
+    const float ta = dtMin(2.25f * ag.params.radius, 0.15f * link.tmax);
+    float heading[3];
+    if (link.t < ta)
+    {
+        dtVlerp(ag.npos, link.initPos, link.startPos, ta > 0 ? link.t / ta : 1.0f);
+        dtVsub(heading, link.startPos, link.initPos);
+    }
+    else
+    {
+        const float span = link.tmax - ta;
+        dtVlerp(ag.npos, link.startPos, link.endPos, span > 0 ? (link.t - ta) / span : 1.0f);
+        dtVsub(heading, link.endPos, link.startPos);
+    }
+    heading[1] = 0;
+    dtVnormalize(heading);
+    dtVscale(ag.vel, heading, ag.params.maxSpeed);
+    ag.vel[1] = 0;
 }

@@ -246,6 +246,7 @@ std::vector<unsigned char> CrowdState(const dtCrowd& crowd)
         add(a.vel, sizeof(a.vel));
         add(a.dvel, sizeof(a.dvel));
         add(a.nvel, sizeof(a.nvel));
+        add(a.disp, sizeof(a.disp));
         add(&a.ncorners, sizeof(a.ncorners));
         add(a.cornerVerts, sizeof(float) * 3 * static_cast<size_t>(a.ncorners));
         add(&a.nneis, sizeof(a.nneis));
@@ -291,6 +292,74 @@ TEST(CrowdJobsTests, SharedPhasesGiveTheInlineCrowdAtEverySize)
         for (JobScheduler* scheduler : {&one, &three, &many})
         {
             const auto shared = ChangingCrowd(count, scheduler);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (size_t step = 0; step < alone.size(); ++step)
+                ASSERT_TRUE(shared[step] == alone[step])
+                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
+        }
+    }
+}
+
+// count agents of which every second one starts on the very point of the
+// one before it (the collision passes meet distance 0), every third one of
+// a higher priority, among obstacles that stand, walk and overlap agents;
+// the state after each of twelve steps. spread: how far apart across
+// their way the two agents of a starting point ended, at most.
+std::vector<std::vector<unsigned char>> StackedCrowd(int count, JobScheduler* scheduler, float* spread = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    dtCrowdAgentParams params = AgentParams();
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = i / 2;
+        const float pos[3] = {1.1f + static_cast<float>(k % 20) * 0.9f, 0,
+                              1.1f + static_cast<float>((k / 20) % 20) * 0.9f};
+        params.priority = i % 3 == 0 ? 2 : 0;
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &params));
+        const float goal[3] = {i % 2 ? 18.9f : 1.1f, 0, pos[2]};
+        EXPECT_TRUE(SendTo(on.crowd, h, goal));
+    }
+    for (int j = 0; j < 6; ++j)
+    {
+        dtCrowdHandle o = -1;
+        EXPECT_TRUE(on.crowd.AddObstacle(o));
+        // Obstacles 0 and 3 stand on an agent's point exactly.
+        const float pos[3] = {1.1f + static_cast<float>(j * 3) * 0.9f, 0, j % 3 == 0 ? 1.1f : 1.5f};
+        const float vel[3] = {j % 2 ? 0.5f : 0.0f, 0, j % 2 ? -0.25f : 0.0f};
+        const float size[2] = {0.4f, 2.0f};
+        on.crowd.SetObstaclePosition(o, pos);
+        on.crowd.SetObstacleVelocity(o, vel);
+        on.crowd.SetObstacleDimensions(o, size);
+    }
+    for (int step = 0; step < 12; ++step)
+    {
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+    }
+    if (spread != nullptr)
+    {
+        *spread = 0;
+        for (int i = 0; i + 1 < count; i += 2)
+            *spread = dtMax(*spread, std::fabs(on.crowd.getAgent(i)->npos[2] - on.crowd.getAgent(i + 1)->npos[2]));
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, StackedAgentsAndObstaclesGiveTheInlineCrowdOnWorkers)
+{
+    JobScheduler one(1, 2), three(3, 2), many(8, 2);
+    for (const int count : {2, 60, 300})
+    {
+        float spread = 0;
+        const auto alone = StackedCrowd(count, nullptr, &spread);
+        // The agents of one point were pushed apart across their way.
+        EXPECT_GT(spread, 0.005f) << count << " agents";
+        for (JobScheduler* scheduler : {&one, &three, &many})
+        {
+            const auto shared = StackedCrowd(count, scheduler);
             ASSERT_EQ(shared.size(), alone.size());
             for (size_t step = 0; step < alone.size(); ++step)
                 ASSERT_TRUE(shared[step] == alone[step])
