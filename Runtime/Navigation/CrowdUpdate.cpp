@@ -184,6 +184,7 @@ struct CrowdJobContext
     // agent reads a position another thread is writing.
     float* collisionPos[2];
     const dtCrowdLinkTraversal* links;
+    dtCrowd* crowd;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -258,21 +259,30 @@ public:
 
     // On the main thread: runs phase over the whole active list and returns
     // when every span is done; what the spans wrote is then visible here,
-    // and SpanMarked tells which spans asked for attention.
-    void Run(CrowdPhase phase)
+    // and SpanMarked tells which spans asked for attention. A claim takes
+    // grain spans of one share at once (a cheap phase claims less often),
+    // and a share holds the same agents whatever the grain.
+    void Run(CrowdPhase phase, int grain = 1) { Finish(Begin(phase, m_spanCount, grain)); }
+
+    // On the main thread: offers a task that writes nothing the main
+    // thread touches before Finish, so that a helper runs it meanwhile
+    // (its span numbers mean nothing to it). Finish runs it here when no
+    // helper took it, and inline it runs at Finish.
+    uint32_t Offer(CrowdPhase task) { return Begin(task, 1, 1); }
+
+    // On the main thread: returns once every span of what Begin published
+    // is done.
+    void Finish(uint32_t index)
     {
-        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
+        if (index == 0)
         {
-            for (int span = 0; span < m_spanCount; ++span)
-                m_marks[span] = phase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
+            for (int span = 0; span < m_inlineSpans; ++span)
+                m_marks[span] = m_inlinePhase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
             return;
         }
-        const uint32_t index = ++m_phaseCount;
-        m_phases[index] = phase;
-        Publish(index);
-        RunShares(m_mainSlot, index);
+        const int others = m_phaseSpans[index] - RunShares(m_mainSlot, index);
         std::atomic<int>& done = m_done[index].count;
-        for (int round = 0; done.load(std::memory_order_acquire) != m_spanCount; ++round)
+        for (int round = 0; done.load(std::memory_order_acquire) != others; ++round)
         {
             // A span still runs on a helper; once that takes long, the helper
             // may have lost its processor, and this thread gives its own.
@@ -320,6 +330,26 @@ private:
     // a sleeper woken on a busy processor comes back late.
     static constexpr double kWaitSpinSeconds = 300e-6;
 
+    // Publishes phase over spans for the helpers (0 when it runs inline, at
+    // Finish).
+    uint32_t Begin(CrowdPhase phase, int spans, int grain)
+    {
+        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
+        {
+            m_inlinePhase = phase;
+            m_inlineSpans = spans;
+            return 0;
+        }
+        const uint32_t index = ++m_phaseCount;
+        m_phases[index] = phase;
+        m_phaseSpans[index] = spans;
+        m_phaseGrain[index] = dtMax(grain, 1);
+        // Spans write a mark only when they set it.
+        std::memset(m_marks, 0, static_cast<size_t>(spans));
+        Publish(index);
+        return index;
+    }
+
     // A helper job: joins, runs the spans it can claim, and waits between
     // phases for the next one; it leaves at End.
     static void* Helper(void* arg)
@@ -342,7 +372,11 @@ private:
             }
             if (phase != worked)
             {
-                team.RunShares(participant, phase);
+                // The spans run are counted once, after the last: a phase's
+                // count is written once per participant, not once per span.
+                const int ran = team.RunShares(participant, phase);
+                if (ran > 0)
+                    team.m_done[phase].count.fetch_add(ran, std::memory_order_release);
                 worked = phase;
             }
             else
@@ -370,43 +404,52 @@ private:
     }
 
     // Runs spans of phase until no share has one left to claim: the
-    // participant's own share's first, then the others' in turn.
-    void RunShares(int participant, uint32_t phase)
+    // participant's own share's first, then the others' in turn. Returns
+    // how many it ran.
+    int RunShares(int participant, uint32_t phase)
     {
         if (phase == 0 || phase > kMaxPhases)
-            return;
+            return 0;
+        int ran = 0;
         for (int k = 0; k < m_shareCount; ++k)
         {
             const int share = (participant + k) % m_shareCount;
-            while (TryRunSpan(participant, phase, share))
-            {
-            }
+            for (int n; (n = TryRunSpans(participant, phase, share)) > 0;)
+                ran += n;
         }
+        return ran;
     }
 
-    // Claims the next span of share for phase and runs it; false when the
-    // share has no span of that phase left to claim.
-    bool TryRunSpan(int participant, uint32_t phase, int share)
+    // Claims the next spans of share for phase (the phase's grain of them)
+    // and runs them; returns how many, 0 when the share has no span of that
+    // phase left to claim.
+    int TryRunSpans(int participant, uint32_t phase, int share)
     {
         std::atomic<uint64_t>& cursor = m_shares[share].cursor;
         uint64_t seen = cursor.load(std::memory_order_acquire);
         for (;;)
         {
-            const int span = static_cast<int>(seen & 0xffffffffu);
-            if (static_cast<uint32_t>(seen >> 32) != phase || span >= m_spanCount)
-                return false;
+            const int first = static_cast<int>(seen & 0xffffffffu);
+            if (static_cast<uint32_t>(seen >> 32) != phase)
+                return 0;
+            const int spans = m_phaseSpans[phase];
+            if (first >= spans)
+                return 0;
+            const int step = m_shareCount;
+            const int grain = m_phaseGrain[phase];
             // The claim fails when another thread claimed first or the
             // phase changed; seen then holds the cursor's new value.
-            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(m_shareCount),
+            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(grain) * static_cast<uint64_t>(step),
                                              std::memory_order_acq_rel, std::memory_order_acquire))
             {
-                // A claimed span keeps its phase from finishing, so the main
+                // Claimed spans keep their phase from finishing, so the main
                 // thread cannot have moved on: the phase's entry, the
                 // context and the marks are the ones of the phase claimed.
-                const bool marked = m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span));
-                m_marks[span] = marked ? 1 : 0;
-                m_done[phase].count.fetch_add(1, std::memory_order_release);
-                return true;
+                int ran = 0;
+                for (int span = first; ran < grain && span < spans; span += step, ++ran)
+                    if (m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span)))
+                        m_marks[span] = 1;
+                return ran;
             }
         }
     }
@@ -471,7 +514,7 @@ private:
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before a phase is published.
-    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr};
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr, nullptr};
     int m_count = 0;
     int m_spanSize = 1;
     int m_spanCount = 0;
@@ -479,6 +522,11 @@ private:
     int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;
     CrowdPhase m_phases[kMaxPhases + 1] = {};
+    int m_phaseSpans[kMaxPhases + 1] = {};
+    int m_phaseGrain[kMaxPhases + 1] = {};
+    // What Finish runs when Begin did not publish.
+    CrowdPhase m_inlinePhase = nullptr;
+    int m_inlineSpans = 0;
     ShareCursor m_shares[kMaxShares];
     // The phase last published (0 before the first), kFinished at the end.
     alignas(64) std::atomic<uint32_t> m_phase{0};
@@ -539,6 +587,12 @@ int CrowdSpanSize(int count, int participants)
 
 struct CrowdJobs
 {
+    static bool BuildGrid(const CrowdJobContext& ctx, int /*participant*/, int /*begin*/, int /*end*/)
+    {
+        ctx.crowd->BuildNeighbourGrid();
+        return false;
+    }
+
     static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end)
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
@@ -939,7 +993,7 @@ bool dtCrowd::ReserveNeighbourItems(int agents, int items)
            ReserveNeighbourRoom(m_collisionPos, m_collisionPosCapacity, 4 * agents);
 }
 
-int dtCrowd::prepareUpdate(float dt)
+int dtCrowd::CollectActive()
 {
     m_numActiveAgents = 0;
     for (int i = 0; i < m_maxAgents; ++i)
@@ -955,10 +1009,11 @@ int dtCrowd::prepareUpdate(float dt)
     for (int i = 0; i < m_numActiveAgents; ++i)
         if (m_links[m_activeAgentIds[i]].polyRef != 0)
             m_occupiedLinks.insert(m_links[m_activeAgentIds[i]].polyRef);
+    return m_numActiveAgents;
+}
 
-    updateMoveRequest();
-    updateTopologyOptimization(dt);
-
+void dtCrowd::BuildNeighbourGrid()
+{
     const int A = dtMin(m_numActiveAgents, 65535);
     const int O = dtMin(m_numActiveObstacles, 65535 - A);
     float cellX = 0, cellZ = 0;
@@ -975,9 +1030,6 @@ int dtCrowd::prepareUpdate(float dt)
         cellZ = dtMax(cellZ, 2 * ob.radius + 2 * std::fabs(ob.vel[2]));
     }
     m_grid->resetCellSize(cellX, cellZ);
-    if (!ReserveNeighbourItems(m_numActiveAgents, A + O))
-        return 0;
-    m_neighbourItemCount = A + O;
     // The copies read as the grid's items are numbered; an item number
     // below the active agent count names an agent.
     const ReadonlyCrowdInfo live = {m_obstacleQueryParams, m_grid,           m_filters,
@@ -1007,7 +1059,6 @@ int dtCrowd::prepareUpdate(float dt)
         CrowdSweptBounds(ob.pos, ob.vel, ob.radius, b);
         m_grid->addItem(static_cast<unsigned short>(A + j), b);
     }
-    return m_numActiveAgents;
 }
 
 void dtCrowd::update(float dt, JobScheduler* scheduler)
@@ -1020,13 +1071,17 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
     const UpdateCrowdInfo last = {m_agents, m_links, m_activeAgentIds, m_numActiveAgents};
     CrowdPhaseTeam team(CrowdParticipantCount(last, scheduler));
     team.Start(scheduler);
-    if (prepareUpdate(dt) == 0)
+    if (CollectActive() == 0)
         return;
-    CrowdUpdateMultiThreaded(dt, team);
-}
-
-void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
-{
+    const int gridAgents = dtMin(m_numActiveAgents, 65535);
+    const int items = gridAgents + dtMin(m_numActiveObstacles, 65535 - gridAgents);
+    if (!ReserveNeighbourItems(m_numActiveAgents, items))
+    {
+        updateMoveRequest();
+        updateTopologyOptimization(dt);
+        return;
+    }
+    m_neighbourItemCount = items;
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
@@ -1037,9 +1092,24 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
                   m_neighbourItems,
                   m_neighbourMotion,
                   {m_collisionPos, m_collisionPos + 2 * m_numActiveAgents},
-                  m_links},
+                  m_links,
+                  this},
                  m_numActiveAgents);
+    // The grid and the neighbour copies read the agents' positions,
+    // velocities and sizes and the obstacles; the move requests (the path
+    // searches among them) and the topology step write only corridors, the
+    // requests, the path queue and the agents' request flags and topology
+    // timers. So a helper builds the grid while this thread serves the
+    // requests, with the result of doing one after the other.
+    const uint32_t grid = team.Offer(&CrowdJobs::BuildGrid);
+    updateMoveRequest();
+    updateTopologyOptimization(dt);
+    team.Finish(grid);
+    CrowdUpdateMultiThreaded(dt, team);
+}
 
+void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
+{
     team.Run(&CrowdJobs::Phase1);
 
     // Entering off-mesh links, in active-list order: the first agent to
@@ -1082,14 +1152,16 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
         }
     }
 
-    team.Run(&CrowdJobs::Phase3);
+    // Steering and the collision passes cost little per agent: their
+    // claims take several spans of a share at once.
+    team.Run(&CrowdJobs::Phase3, 2);
     team.Run(&CrowdJobs::Phase4);
 
     // Collision: four passes of pushing overlapping agents apart.
-    team.Run(&CrowdJobs::Collide<0>);
-    team.Run(&CrowdJobs::Collide<1>);
-    team.Run(&CrowdJobs::Collide<2>);
-    team.Run(&CrowdJobs::Collide<3>);
+    team.Run(&CrowdJobs::Collide<0>, 3);
+    team.Run(&CrowdJobs::Collide<1>, 3);
+    team.Run(&CrowdJobs::Collide<2>, 3);
+    team.Run(&CrowdJobs::Collide<3>, 3);
 
     // Moving along links, in active-list order: only spans with an agent
     // on a link have anything to do.

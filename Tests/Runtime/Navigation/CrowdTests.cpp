@@ -368,6 +368,86 @@ TEST(CrowdJobsTests, StackedAgentsAndObstaclesGiveTheInlineCrowdOnWorkers)
     }
 }
 
+// A room crowd of count agents whose every third agent is sent elsewhere
+// at steps 3, 7 and 11 and every fifth one's target nudged at step 9, while
+// the path queue still serves the first requests: path searches run in the
+// updates while the grid is built. The state after each of twenty steps,
+// with the agents' corridors. searched: how many searches' paths were
+// given to their agents' corridors.
+std::vector<std::vector<unsigned char>> RedirectedCrowd(int count, JobScheduler* scheduler, int* searched = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 3, handles);
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    std::vector<char> pending(handles.size(), 1);
+    int served = 0;
+    for (int step = 0; step < 20; ++step)
+    {
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const float k = static_cast<float>((i * 5 + static_cast<size_t>(step)) % 17);
+            const float goal[3] = {1.2f + k, 0, 18.1f - k * 0.9f};
+            float nearest[3];
+            dtPolyRef ref = 0;
+            if ((step == 3 || step == 7 || step == 11) && i % 3 == 0)
+            {
+                on.crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.requestMoveTarget(handles[i], ref, nearest));
+            }
+            else if (step == 9 && i % 5 == 0)
+            {
+                const float* at = on.crowd.getAgent(handles[i])->corridor.getTarget();
+                const float nudged[3] = {at[0] + 0.3f, at[1], at[2] - 0.3f};
+                on.crowd.getNavMeshQuery()->findNearestPoly(nudged, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.adjustMoveTarget(handles[i], ref, nearest));
+            }
+        }
+        on.crowd.update(0.1f, scheduler);
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const dtPathCorridor& corridor = on.crowd.getAgent(handles[i])->corridor;
+            const char now = on.crowd.getAgent(handles[i])->requestPending;
+            if (pending[i] && !now && corridor.getPathCount() > 1)
+                ++served;
+            const unsigned char* path = reinterpret_cast<const unsigned char*>(corridor.getPath());
+            state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(corridor.getPathCount()));
+            const unsigned char* target = reinterpret_cast<const unsigned char*>(corridor.getTarget());
+            state.insert(state.end(), target, target + 3 * sizeof(float));
+        }
+        states.push_back(state);
+        for (size_t i = 0; i < handles.size(); ++i)
+            pending[i] = on.crowd.getAgent(handles[i])->requestPending;
+    }
+    if (searched != nullptr)
+        *searched = served;
+    return states;
+}
+
+TEST(CrowdJobsTests, RedirectedAgentsGiveTheInlineCrowdOnWorkers)
+{
+    JobScheduler one(1, 2), three(3, 2), many(8, 2);
+    for (const int count : {60, 300})
+    {
+        int searched = 0;
+        const auto alone = RedirectedCrowd(count, nullptr, &searched);
+        // Searches ran and their paths were applied in the compared steps.
+        EXPECT_GE(searched, 3) << count << " agents";
+        for (JobScheduler* scheduler : {&one, &three, &many})
+        {
+            const auto shared = RedirectedCrowd(count, scheduler);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (size_t step = 0; step < alone.size(); ++step)
+                ASSERT_TRUE(shared[step] == alone[step])
+                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
+        }
+    }
+}
+
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
     // The scheduler's only group is held: the helpers cannot be asked for,
