@@ -125,6 +125,9 @@ void dtCrowd::purge()
     dtFree(m_neighbourMotion);
     m_neighbourMotion = nullptr;
     m_neighbourMotionCapacity = 0;
+    dtFree(m_collisionPos);
+    m_collisionPos = nullptr;
+    m_collisionPosCapacity = 0;
     m_maxObstacles = 0;
     m_numObstacles = 0;
     m_numActiveObstacles = 0;

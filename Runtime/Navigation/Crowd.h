@@ -227,7 +227,6 @@ public:
     // Advances every active agent by dt; the larger phases run as jobs on
     // scheduler when it has workers and the crowd is large (null: inline).
     void update(float dt, JobScheduler* scheduler);
-    int prepareUpdate(float dt);
 
     // Records of the agents' path searches, one per agent that searched
     // since recording was switched on (for debugging tools; off by
@@ -275,7 +274,16 @@ private:
     // items; false when it cannot be had.
     bool ReserveNeighbourItems(int agents, int items);
     void FreeJobQueries();
+    // Lists the active agents and obstacles and the links occupied; returns
+    // the active agents.
+    int CollectActive();
+    // Sizes the proximity grid's cells, copies the grid items and fills the
+    // grid, from the agents' positions, velocities and sizes.
+    void BuildNeighbourGrid();
     void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team);
+    // Moves the agent along the off-mesh link it is on, and completes the
+    // link at its end.
+    void MoveAlongLink(int slot, float dt);
 
     int m_maxAgents;
     int m_agentFreelist;
@@ -316,4 +324,8 @@ private:
     int m_neighbourItemCount = 0;
     int m_neighbourItemCapacity = 0;
     int m_neighbourMotionCapacity = 0;
+    // Two ground positions (x, z) per active agent: the collision passes'
+    // positions before and after a pass.
+    float* m_collisionPos = nullptr;
+    int m_collisionPosCapacity = 0;
 };

@@ -1,9 +1,10 @@
 // The crowd's per-frame update: active lists, move requests and the
-// proximity grid on the main thread, then seven phases. Phases 1, 3, 4 and
-// 7 only write their own agents and read copies of the others', so from 50
-// agents up the main thread and helper jobs share them, span by span of
-// the active list (CrowdPhaseTeam); the phases that touch other agents or
-// shared sets (links, collision) stay on the main thread between them.
+// proximity grid on the main thread, then the phases. Steering, planning,
+// the four collision passes and the corridor moves only write their own
+// agents and read copies of the others', so from 50 agents up the main
+// thread and helper jobs share them, span by span of the active list
+// (CrowdPhaseTeam); the steps that touch shared sets (entering and moving
+// along links) stay on the main thread between them.
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -178,6 +179,12 @@ struct CrowdJobContext
     // (written by the steering phase, read by velocity planning).
     const dtCrowdNeighbourItem* items;
     dtCrowdNeighbourMotion* motion;
+    // The agents' ground positions (x, z by active index) before and after
+    // a collision pass: a pass reads the one and writes the other, so no
+    // agent reads a position another thread is writing.
+    float* collisionPos[2];
+    const dtCrowdLinkTraversal* links;
+    dtCrowd* crowd;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -252,21 +259,30 @@ public:
 
     // On the main thread: runs phase over the whole active list and returns
     // when every span is done; what the spans wrote is then visible here,
-    // and SpanMarked tells which spans asked for attention.
-    void Run(CrowdPhase phase)
+    // and SpanMarked tells which spans asked for attention. A claim takes
+    // grain spans of one share at once (a cheap phase claims less often),
+    // and a share holds the same agents whatever the grain.
+    void Run(CrowdPhase phase, int grain = 1) { Finish(Begin(phase, m_spanCount, grain)); }
+
+    // On the main thread: offers a task that writes nothing the main
+    // thread touches before Finish, so that a helper runs it meanwhile
+    // (its span numbers mean nothing to it). Finish runs it here when no
+    // helper took it, and inline it runs at Finish.
+    uint32_t Offer(CrowdPhase task) { return Begin(task, 1, 1); }
+
+    // On the main thread: returns once every span of what Begin published
+    // is done.
+    void Finish(uint32_t index)
     {
-        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
+        if (index == 0)
         {
-            for (int span = 0; span < m_spanCount; ++span)
-                m_marks[span] = phase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
+            for (int span = 0; span < m_inlineSpans; ++span)
+                m_marks[span] = m_inlinePhase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
             return;
         }
-        const uint32_t index = ++m_phaseCount;
-        m_phases[index] = phase;
-        Publish(index);
-        RunShares(m_mainSlot, index);
+        const int others = m_phaseSpans[index] - RunShares(m_mainSlot, index);
         std::atomic<int>& done = m_done[index].count;
-        for (int round = 0; done.load(std::memory_order_acquire) != m_spanCount; ++round)
+        for (int round = 0; done.load(std::memory_order_acquire) != others; ++round)
         {
             // A span still runs on a helper; once that takes long, the helper
             // may have lost its processor, and this thread gives its own.
@@ -306,13 +322,33 @@ public:
 
 private:
     // Shared phases of one update; any more would run on the main thread.
-    static constexpr uint32_t kMaxPhases = 8;
+    static constexpr uint32_t kMaxPhases = 12;
     static constexpr uint32_t kFinished = 0xffffffffu;
     static constexpr int kMaxShares = DT_CROWD_MAX_JOBS;
     // How long a helper spins for the next phase before it sleeps: longer
     // than the main thread's preparation and its steps between phases, as
     // a sleeper woken on a busy processor comes back late.
     static constexpr double kWaitSpinSeconds = 300e-6;
+
+    // Publishes phase over spans for the helpers (0 when it runs inline, at
+    // Finish).
+    uint32_t Begin(CrowdPhase phase, int spans, int grain)
+    {
+        if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
+        {
+            m_inlinePhase = phase;
+            m_inlineSpans = spans;
+            return 0;
+        }
+        const uint32_t index = ++m_phaseCount;
+        m_phases[index] = phase;
+        m_phaseSpans[index] = spans;
+        m_phaseGrain[index] = dtMax(grain, 1);
+        // Spans write a mark only when they set it.
+        std::memset(m_marks, 0, static_cast<size_t>(spans));
+        Publish(index);
+        return index;
+    }
 
     // A helper job: joins, runs the spans it can claim, and waits between
     // phases for the next one; it leaves at End.
@@ -336,7 +372,11 @@ private:
             }
             if (phase != worked)
             {
-                team.RunShares(participant, phase);
+                // The spans run are counted once, after the last: a phase's
+                // count is written once per participant, not once per span.
+                const int ran = team.RunShares(participant, phase);
+                if (ran > 0)
+                    team.m_done[phase].count.fetch_add(ran, std::memory_order_release);
                 worked = phase;
             }
             else
@@ -364,43 +404,52 @@ private:
     }
 
     // Runs spans of phase until no share has one left to claim: the
-    // participant's own share's first, then the others' in turn.
-    void RunShares(int participant, uint32_t phase)
+    // participant's own share's first, then the others' in turn. Returns
+    // how many it ran.
+    int RunShares(int participant, uint32_t phase)
     {
         if (phase == 0 || phase > kMaxPhases)
-            return;
+            return 0;
+        int ran = 0;
         for (int k = 0; k < m_shareCount; ++k)
         {
             const int share = (participant + k) % m_shareCount;
-            while (TryRunSpan(participant, phase, share))
-            {
-            }
+            for (int n; (n = TryRunSpans(participant, phase, share)) > 0;)
+                ran += n;
         }
+        return ran;
     }
 
-    // Claims the next span of share for phase and runs it; false when the
-    // share has no span of that phase left to claim.
-    bool TryRunSpan(int participant, uint32_t phase, int share)
+    // Claims the next spans of share for phase (the phase's grain of them)
+    // and runs them; returns how many, 0 when the share has no span of that
+    // phase left to claim.
+    int TryRunSpans(int participant, uint32_t phase, int share)
     {
         std::atomic<uint64_t>& cursor = m_shares[share].cursor;
         uint64_t seen = cursor.load(std::memory_order_acquire);
         for (;;)
         {
-            const int span = static_cast<int>(seen & 0xffffffffu);
-            if (static_cast<uint32_t>(seen >> 32) != phase || span >= m_spanCount)
-                return false;
+            const int first = static_cast<int>(seen & 0xffffffffu);
+            if (static_cast<uint32_t>(seen >> 32) != phase)
+                return 0;
+            const int spans = m_phaseSpans[phase];
+            if (first >= spans)
+                return 0;
+            const int step = m_shareCount;
+            const int grain = m_phaseGrain[phase];
             // The claim fails when another thread claimed first or the
             // phase changed; seen then holds the cursor's new value.
-            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(m_shareCount),
+            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(grain) * static_cast<uint64_t>(step),
                                              std::memory_order_acq_rel, std::memory_order_acquire))
             {
-                // A claimed span keeps its phase from finishing, so the main
+                // Claimed spans keep their phase from finishing, so the main
                 // thread cannot have moved on: the phase's entry, the
                 // context and the marks are the ones of the phase claimed.
-                const bool marked = m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span));
-                m_marks[span] = marked ? 1 : 0;
-                m_done[phase].count.fetch_add(1, std::memory_order_release);
-                return true;
+                int ran = 0;
+                for (int span = first; ran < grain && span < spans; span += step, ++ran)
+                    if (m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span)))
+                        m_marks[span] = 1;
+                return ran;
             }
         }
     }
@@ -465,7 +514,7 @@ private:
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before a phase is published.
-    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr};
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr, nullptr};
     int m_count = 0;
     int m_spanSize = 1;
     int m_spanCount = 0;
@@ -473,6 +522,11 @@ private:
     int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;
     CrowdPhase m_phases[kMaxPhases + 1] = {};
+    int m_phaseSpans[kMaxPhases + 1] = {};
+    int m_phaseGrain[kMaxPhases + 1] = {};
+    // What Finish runs when Begin did not publish.
+    CrowdPhase m_inlinePhase = nullptr;
+    int m_inlineSpans = 0;
     ShareCursor m_shares[kMaxShares];
     // The phase last published (0 before the first), kFinished at the end.
     alignas(64) std::atomic<uint32_t> m_phase{0};
@@ -533,6 +587,12 @@ int CrowdSpanSize(int count, int participants)
 
 struct CrowdJobs
 {
+    static bool BuildGrid(const CrowdJobContext& ctx, int /*participant*/, int /*begin*/, int /*end*/)
+    {
+        ctx.crowd->BuildNeighbourGrid();
+        return false;
+    }
+
     static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end)
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
@@ -792,7 +852,86 @@ struct CrowdJobs
                 dtVcopy(ag.nvel, ag.vel);
             }
         }
+        float* pos = ctx.collisionPos[0];
+        for (int i = begin; i < end; ++i)
+        {
+            const dtCrowdAgent& ag = ctx.agents[ctx.info->activeAgentIds[i]];
+            pos[2 * i] = ag.npos[0];
+            pos[2 * i + 1] = ag.npos[2];
+        }
         return false;
+    }
+
+    // One pass of pushing overlapping agents apart: each agent's
+    // displacement from its neighbours where the pass before left them,
+    // then its own position moved by it.
+    template <int Pass>
+    static bool Collide(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
+    {
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const float* in = ctx.collisionPos[Pass & 1];
+        float* out = ctx.collisionPos[(Pass + 1) & 1];
+        bool linkStep = false;
+        for (int i = begin; i < end; ++i)
+        {
+            const int slot = info.activeAgentIds[i];
+            dtCrowdAgent& ag = ctx.agents[slot];
+            const float x = in[2 * i], z = in[2 * i + 1];
+            out[2 * i] = x;
+            out[2 * i + 1] = z;
+            if (Pass == 3)
+            {
+                const dtCrowdLinkTraversal& link = ctx.links[slot];
+                linkStep = linkStep || (!ag.stopped && link.polyRef != 0 &&
+                                        (ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK));
+            }
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+                continue;
+            dtVset(ag.disp, 0, 0, 0);
+            float w = 0;
+            for (int j = 0; j < ag.nneis; ++j)
+            {
+                const int idx = ag.neis[j].idx;
+                const dtCrowdNeighbourItem& other = ctx.items[idx];
+                const bool isAgent = idx < info.activeAgentCount;
+                const float ox = isAgent ? in[2 * idx] : other.pos[0];
+                const float oz = isAgent ? in[2 * idx + 1] : other.pos[2];
+                const float dx = x - ox, dz = z - oz;
+                const float d2 = dx * dx + dz * dz;
+                const float rsum = ag.params.radius + other.radius;
+                if (d2 > rsum * rsum)
+                    continue;
+                const float d = std::sqrt(d2);
+                if (d < 1e-4f)
+                {
+                    // Agents on one point part sideways, the later one in
+                    // the active list to the other side.
+                    const int otherIndex = isAgent ? idx : info.activeAgentCount;
+                    const float s = otherIndex < i ? 0.01f : -0.01f;
+                    ag.disp[0] += -ag.dvel[2] * s;
+                    ag.disp[2] += ag.dvel[0] * s;
+                }
+                else
+                {
+                    float f = 0.5f;
+                    if (ag.params.priority < other.priority)
+                        f = 1.0f;
+                    else if (ag.params.priority > other.priority)
+                        f = 0.0f;
+                    const float k = (rsum - d) * f * 0.7f / d;
+                    ag.disp[0] += dx * k;
+                    ag.disp[2] += dz * k;
+                }
+                w += 1.0f;
+            }
+            if (w > 1e-4f)
+                dtVscale(ag.disp, ag.disp, 1.0f / w);
+            ag.npos[0] = x + ag.disp[0];
+            ag.npos[2] = z + ag.disp[2];
+            out[2 * i] = ag.npos[0];
+            out[2 * i + 1] = ag.npos[2];
+        }
+        return linkStep;
     }
 
     static bool Phase7(const CrowdJobContext& ctx, int participant, int begin, int end)
@@ -850,10 +989,11 @@ bool ReserveNeighbourRoom(T*& array, int& capacity, int wanted)
 bool dtCrowd::ReserveNeighbourItems(int agents, int items)
 {
     return ReserveNeighbourRoom(m_neighbourItems, m_neighbourItemCapacity, items) &&
-           ReserveNeighbourRoom(m_neighbourMotion, m_neighbourMotionCapacity, agents);
+           ReserveNeighbourRoom(m_neighbourMotion, m_neighbourMotionCapacity, agents) &&
+           ReserveNeighbourRoom(m_collisionPos, m_collisionPosCapacity, 4 * agents);
 }
 
-int dtCrowd::prepareUpdate(float dt)
+int dtCrowd::CollectActive()
 {
     m_numActiveAgents = 0;
     for (int i = 0; i < m_maxAgents; ++i)
@@ -869,10 +1009,11 @@ int dtCrowd::prepareUpdate(float dt)
     for (int i = 0; i < m_numActiveAgents; ++i)
         if (m_links[m_activeAgentIds[i]].polyRef != 0)
             m_occupiedLinks.insert(m_links[m_activeAgentIds[i]].polyRef);
+    return m_numActiveAgents;
+}
 
-    updateMoveRequest();
-    updateTopologyOptimization(dt);
-
+void dtCrowd::BuildNeighbourGrid()
+{
     const int A = dtMin(m_numActiveAgents, 65535);
     const int O = dtMin(m_numActiveObstacles, 65535 - A);
     float cellX = 0, cellZ = 0;
@@ -889,9 +1030,6 @@ int dtCrowd::prepareUpdate(float dt)
         cellZ = dtMax(cellZ, 2 * ob.radius + 2 * std::fabs(ob.vel[2]));
     }
     m_grid->resetCellSize(cellX, cellZ);
-    if (!ReserveNeighbourItems(m_numActiveAgents, A + O))
-        return 0;
-    m_neighbourItemCount = A + O;
     // The copies read as the grid's items are numbered; an item number
     // below the active agent count names an agent.
     const ReadonlyCrowdInfo live = {m_obstacleQueryParams, m_grid,           m_filters,
@@ -921,7 +1059,6 @@ int dtCrowd::prepareUpdate(float dt)
         CrowdSweptBounds(ob.pos, ob.vel, ob.radius, b);
         m_grid->addItem(static_cast<unsigned short>(A + j), b);
     }
-    return m_numActiveAgents;
 }
 
 void dtCrowd::update(float dt, JobScheduler* scheduler)
@@ -934,18 +1071,45 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
     const UpdateCrowdInfo last = {m_agents, m_links, m_activeAgentIds, m_numActiveAgents};
     CrowdPhaseTeam team(CrowdParticipantCount(last, scheduler));
     team.Start(scheduler);
-    if (prepareUpdate(dt) == 0)
+    if (CollectActive() == 0)
         return;
+    const int gridAgents = dtMin(m_numActiveAgents, 65535);
+    const int items = gridAgents + dtMin(m_numActiveObstacles, 65535 - gridAgents);
+    if (!ReserveNeighbourItems(m_numActiveAgents, items))
+    {
+        updateMoveRequest();
+        updateTopologyOptimization(dt);
+        return;
+    }
+    m_neighbourItemCount = items;
+    const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
+                                    m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
+                                    m_numActiveObstacles};
+    team.Prepare({&info,
+                  m_agents,
+                  m_jobQueries,
+                  dt,
+                  m_neighbourItems,
+                  m_neighbourMotion,
+                  {m_collisionPos, m_collisionPos + 2 * m_numActiveAgents},
+                  m_links,
+                  this},
+                 m_numActiveAgents);
+    // The grid and the neighbour copies read the agents' positions,
+    // velocities and sizes and the obstacles; the move requests (the path
+    // searches among them) and the topology step write only corridors, the
+    // requests, the path queue and the agents' request flags and topology
+    // timers. So a helper builds the grid while this thread serves the
+    // requests, with the result of doing one after the other.
+    const uint32_t grid = team.Offer(&CrowdJobs::BuildGrid);
+    updateMoveRequest();
+    updateTopologyOptimization(dt);
+    team.Finish(grid);
     CrowdUpdateMultiThreaded(dt, team);
 }
 
 void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
 {
-    const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
-                                    m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
-                                    m_numActiveObstacles};
-    team.Prepare({&info, m_agents, m_jobQueries, dt, m_neighbourItems, m_neighbourMotion}, m_numActiveAgents);
-
     team.Run(&CrowdJobs::Phase1);
 
     // Entering off-mesh links, in active-list order: the first agent to
@@ -988,91 +1152,54 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
         }
     }
 
-    team.Run(&CrowdJobs::Phase3);
+    // Steering and the collision passes cost little per agent: their
+    // claims take several spans of a share at once.
+    team.Run(&CrowdJobs::Phase3, 2);
     team.Run(&CrowdJobs::Phase4);
 
     // Collision: four passes of pushing overlapping agents apart.
-    for (int pass = 0; pass < 4; ++pass)
-    {
-        for (int i = 0; i < m_numActiveAgents; ++i)
-        {
-            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            dtVset(ag.disp, 0, 0, 0);
-            float w = 0;
-            for (int j = 0; j < ag.nneis; ++j)
-            {
-                const int idx = ag.neis[j].idx;
-                const CrowdItem other = CrowdItemAt(info, idx);
-                const float dx = ag.npos[0] - other.pos[0], dz = ag.npos[2] - other.pos[2];
-                const float d2 = dx * dx + dz * dz;
-                const float rsum = ag.params.radius + other.radius;
-                if (d2 > rsum * rsum)
-                    continue;
-                const float d = std::sqrt(d2);
-                if (d < 1e-4f)
-                {
-                    const int otherIndex = other.isAgent ? idx : m_numActiveAgents;
-                    const float s = otherIndex < i ? 0.01f : -0.01f;
-                    ag.disp[0] += -ag.dvel[2] * s;
-                    ag.disp[2] += ag.dvel[0] * s;
-                }
-                else
-                {
-                    float f = 0.5f;
-                    if (ag.params.priority < other.priority)
-                        f = 1.0f;
-                    else if (ag.params.priority > other.priority)
-                        f = 0.0f;
-                    const float k = (rsum - d) * f * 0.7f / d;
-                    ag.disp[0] += dx * k;
-                    ag.disp[2] += dz * k;
-                }
-                w += 1.0f;
-            }
-            if (w > 1e-4f)
-                dtVscale(ag.disp, ag.disp, 1.0f / w);
-        }
-        for (int i = 0; i < m_numActiveAgents; ++i)
-        {
-            dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-                continue;
-            ag.npos[0] += ag.disp[0];
-            ag.npos[2] += ag.disp[2];
-        }
-    }
+    team.Run(&CrowdJobs::Collide<0>, 3);
+    team.Run(&CrowdJobs::Collide<1>, 3);
+    team.Run(&CrowdJobs::Collide<2>, 3);
+    team.Run(&CrowdJobs::Collide<3>, 3);
 
-    // Moving along links.
-    for (int i = 0; i < m_numActiveAgents; ++i)
+    // Moving along links, in active-list order: only spans with an agent
+    // on a link have anything to do.
+    for (int span = 0; span < team.SpanCount(); ++span)
     {
-        const int slot = m_activeAgentIds[i];
-        dtCrowdAgent& ag = m_agents[slot];
-        dtCrowdLinkTraversal& link = m_links[slot];
-        if (ag.stopped || link.polyRef == 0 || !(ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK))
+        if (!team.SpanMarked(span))
             continue;
-        link.t += dt * 2.0f * ag.params.maxSpeed;
-        if (link.t > link.tmax)
-            completeOffMeshLink(slot);
-        const float ta = dtMin(2.25f * ag.params.radius, 0.15f * link.tmax);
-        float heading[3];
-        if (link.t < ta)
-        {
-            dtVlerp(ag.npos, link.initPos, link.startPos, ta > 0 ? link.t / ta : 1.0f);
-            dtVsub(heading, link.startPos, link.initPos);
-        }
-        else
-        {
-            const float span = link.tmax - ta;
-            dtVlerp(ag.npos, link.startPos, link.endPos, span > 0 ? (link.t - ta) / span : 1.0f);
-            dtVsub(heading, link.endPos, link.startPos);
-        }
-        heading[1] = 0;
-        dtVnormalize(heading);
-        dtVscale(ag.vel, heading, ag.params.maxSpeed);
-        ag.vel[1] = 0;
+        for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
+            MoveAlongLink(m_activeAgentIds[i], dt);
     }
 
     team.Run(&CrowdJobs::Phase7);
+}
+
+void dtCrowd::MoveAlongLink(int slot, float dt)
+{
+    dtCrowdAgent& ag = m_agents[slot];
+    dtCrowdLinkTraversal& link = m_links[slot];
+    if (ag.stopped || link.polyRef == 0 || !(ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK))
+        return;
+    link.t += dt * 2.0f * ag.params.maxSpeed;
+    if (link.t > link.tmax)
+        completeOffMeshLink(slot);
+    const float ta = dtMin(2.25f * ag.params.radius, 0.15f * link.tmax);
+    float heading[3];
+    if (link.t < ta)
+    {
+        dtVlerp(ag.npos, link.initPos, link.startPos, ta > 0 ? link.t / ta : 1.0f);
+        dtVsub(heading, link.startPos, link.initPos);
+    }
+    else
+    {
+        const float span = link.tmax - ta;
+        dtVlerp(ag.npos, link.startPos, link.endPos, span > 0 ? (link.t - ta) / span : 1.0f);
+        dtVsub(heading, link.endPos, link.startPos);
+    }
+    heading[1] = 0;
+    dtVnormalize(heading);
+    dtVscale(ag.vel, heading, ag.params.maxSpeed);
+    ag.vel[1] = 0;
 }

@@ -246,6 +246,7 @@ std::vector<unsigned char> CrowdState(const dtCrowd& crowd)
         add(a.vel, sizeof(a.vel));
         add(a.dvel, sizeof(a.dvel));
         add(a.nvel, sizeof(a.nvel));
+        add(a.disp, sizeof(a.disp));
         add(&a.ncorners, sizeof(a.ncorners));
         add(a.cornerVerts, sizeof(float) * 3 * static_cast<size_t>(a.ncorners));
         add(&a.nneis, sizeof(a.nneis));
@@ -291,6 +292,154 @@ TEST(CrowdJobsTests, SharedPhasesGiveTheInlineCrowdAtEverySize)
         for (JobScheduler* scheduler : {&one, &three, &many})
         {
             const auto shared = ChangingCrowd(count, scheduler);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (size_t step = 0; step < alone.size(); ++step)
+                ASSERT_TRUE(shared[step] == alone[step])
+                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
+        }
+    }
+}
+
+// count agents of which every second one starts on the very point of the
+// one before it (the collision passes meet distance 0), every third one of
+// a higher priority, among obstacles that stand, walk and overlap agents;
+// the state after each of twelve steps. spread: how far apart across
+// their way the two agents of a starting point ended, at most.
+std::vector<std::vector<unsigned char>> StackedCrowd(int count, JobScheduler* scheduler, float* spread = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    dtCrowdAgentParams params = AgentParams();
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = i / 2;
+        const float pos[3] = {1.1f + static_cast<float>(k % 20) * 0.9f, 0,
+                              1.1f + static_cast<float>((k / 20) % 20) * 0.9f};
+        params.priority = i % 3 == 0 ? 2 : 0;
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &params));
+        const float goal[3] = {i % 2 ? 18.9f : 1.1f, 0, pos[2]};
+        EXPECT_TRUE(SendTo(on.crowd, h, goal));
+    }
+    for (int j = 0; j < 6; ++j)
+    {
+        dtCrowdHandle o = -1;
+        EXPECT_TRUE(on.crowd.AddObstacle(o));
+        // Obstacles 0 and 3 stand on an agent's point exactly.
+        const float pos[3] = {1.1f + static_cast<float>(j * 3) * 0.9f, 0, j % 3 == 0 ? 1.1f : 1.5f};
+        const float vel[3] = {j % 2 ? 0.5f : 0.0f, 0, j % 2 ? -0.25f : 0.0f};
+        const float size[2] = {0.4f, 2.0f};
+        on.crowd.SetObstaclePosition(o, pos);
+        on.crowd.SetObstacleVelocity(o, vel);
+        on.crowd.SetObstacleDimensions(o, size);
+    }
+    for (int step = 0; step < 12; ++step)
+    {
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+    }
+    if (spread != nullptr)
+    {
+        *spread = 0;
+        for (int i = 0; i + 1 < count; i += 2)
+            *spread = dtMax(*spread, std::fabs(on.crowd.getAgent(i)->npos[2] - on.crowd.getAgent(i + 1)->npos[2]));
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, StackedAgentsAndObstaclesGiveTheInlineCrowdOnWorkers)
+{
+    JobScheduler one(1, 2), three(3, 2), many(8, 2);
+    for (const int count : {2, 60, 300})
+    {
+        float spread = 0;
+        const auto alone = StackedCrowd(count, nullptr, &spread);
+        // The agents of one point were pushed apart across their way.
+        EXPECT_GT(spread, 0.005f) << count << " agents";
+        for (JobScheduler* scheduler : {&one, &three, &many})
+        {
+            const auto shared = StackedCrowd(count, scheduler);
+            ASSERT_EQ(shared.size(), alone.size());
+            for (size_t step = 0; step < alone.size(); ++step)
+                ASSERT_TRUE(shared[step] == alone[step])
+                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
+        }
+    }
+}
+
+// A room crowd of count agents whose every third agent is sent elsewhere
+// at steps 3, 7 and 11 and every fifth one's target nudged at step 9, while
+// the path queue still serves the first requests: path searches run in the
+// updates while the grid is built. The state after each of twenty steps,
+// with the agents' corridors. searched: how many searches' paths were
+// given to their agents' corridors.
+std::vector<std::vector<unsigned char>> RedirectedCrowd(int count, JobScheduler* scheduler, int* searched = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 3, handles);
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    std::vector<char> pending(handles.size(), 1);
+    int served = 0;
+    for (int step = 0; step < 20; ++step)
+    {
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const float k = static_cast<float>((i * 5 + static_cast<size_t>(step)) % 17);
+            const float goal[3] = {1.2f + k, 0, 18.1f - k * 0.9f};
+            float nearest[3];
+            dtPolyRef ref = 0;
+            if ((step == 3 || step == 7 || step == 11) && i % 3 == 0)
+            {
+                on.crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.requestMoveTarget(handles[i], ref, nearest));
+            }
+            else if (step == 9 && i % 5 == 0)
+            {
+                const float* at = on.crowd.getAgent(handles[i])->corridor.getTarget();
+                const float nudged[3] = {at[0] + 0.3f, at[1], at[2] - 0.3f};
+                on.crowd.getNavMeshQuery()->findNearestPoly(nudged, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.adjustMoveTarget(handles[i], ref, nearest));
+            }
+        }
+        on.crowd.update(0.1f, scheduler);
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const dtPathCorridor& corridor = on.crowd.getAgent(handles[i])->corridor;
+            const char now = on.crowd.getAgent(handles[i])->requestPending;
+            if (pending[i] && !now && corridor.getPathCount() > 1)
+                ++served;
+            const unsigned char* path = reinterpret_cast<const unsigned char*>(corridor.getPath());
+            state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(corridor.getPathCount()));
+            const unsigned char* target = reinterpret_cast<const unsigned char*>(corridor.getTarget());
+            state.insert(state.end(), target, target + 3 * sizeof(float));
+        }
+        states.push_back(state);
+        for (size_t i = 0; i < handles.size(); ++i)
+            pending[i] = on.crowd.getAgent(handles[i])->requestPending;
+    }
+    if (searched != nullptr)
+        *searched = served;
+    return states;
+}
+
+TEST(CrowdJobsTests, RedirectedAgentsGiveTheInlineCrowdOnWorkers)
+{
+    JobScheduler one(1, 2), three(3, 2), many(8, 2);
+    for (const int count : {60, 300})
+    {
+        int searched = 0;
+        const auto alone = RedirectedCrowd(count, nullptr, &searched);
+        // Searches ran and their paths were applied in the compared steps.
+        EXPECT_GE(searched, 3) << count << " agents";
+        for (JobScheduler* scheduler : {&one, &three, &many})
+        {
+            const auto shared = RedirectedCrowd(count, scheduler);
             ASSERT_EQ(shared.size(), alone.size());
             for (size_t step = 0; step < alone.size(); ++step)
                 ASSERT_TRUE(shared[step] == alone[step])
