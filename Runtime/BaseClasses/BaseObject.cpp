@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -37,6 +38,9 @@ typedef std::map<int, Object::RTTI> RTTIMap;
 typedef std::map<const char*, int, smaller_cstring> StringToClassIDMap;
 
 RTTIMap* gRTTI = nullptr;
+// The map's entries by class id: a lookup per object read or queued is one
+// load instead of a walk down the tree. The map's nodes never move.
+Object::RTTI* gRTTIByClassID[Object::kMaxClassIDCount] = {};
 StringToClassIDMap* gStringToClassID = nullptr;
 std::vector<bool>* gRegisteredClasses = nullptr;
 std::vector<RegisterClassCallbackStruct>* gClassCallbacks = nullptr;
@@ -499,15 +503,15 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
     }
     RTTI& rtti = (*gRTTI)[classID];
     rtti = RTTI{ClassIDToRTTI(baseClassID), factory, classID, name, size, isAbstract};
+    gRTTIByClassID[classID] = &rtti;
     (*gStringToClassID)[rtti.className.c_str()] = classID;
 }
 
 Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
-    if (gRTTI == nullptr)
+    if (gRTTI == nullptr || classID < 0 || classID >= kMaxClassIDCount)
         return nullptr;
-    RTTIMap::iterator it = gRTTI->find(classID);
-    return it == gRTTI->end() ? nullptr : &it->second;
+    return gRTTIByClassID[classID];
 }
 
 const std::string& Object::ClassIDToString(int classID)
@@ -594,6 +598,7 @@ void BaseObjectManager::StaticDestroy()
     VX_DELETE(gStringToClassID, kMemBaseObject);
     VX_DELETE(gRegisteredClasses, kMemBaseObject);
     VX_DELETE(gRTTI, kMemBaseObject);
+    std::fill(std::begin(gRTTIByClassID), std::end(gRTTIByClassID), nullptr);
     gStringToClassID = nullptr;
     gRegisteredClasses = nullptr;
     gRTTI = nullptr;
