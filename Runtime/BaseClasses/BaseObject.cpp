@@ -138,17 +138,19 @@ void Object::StaticDestroy()
     gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Object::InsertObjectInMap(Object* object)
+bool Object::InsertObjectInMap(Object* object)
 {
     Assert(ms_IDToPointer != nullptr);
     if (ms_IDToPointer == nullptr)
-        return;
+        return false;
     ms_IDToPointer->resize(ms_IDToPointer->size() + 1);
     // An id already in use keeps its object; entering a second object would
     // later let destroying either one remove the other's entry.
-    if (!ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
-        ErrorString(Format("Instance id %d is already in use by another object; the object is not entered",
-                           object->m_InstanceID));
+    if (ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
+        return true;
+    ErrorString(
+        Format("Instance id %d is already in use by another object; the object is not entered", object->m_InstanceID));
+    return false;
 }
 
 void Object::EraseObjectFromMap(Object* object)
@@ -179,10 +181,16 @@ void Object::RegisterInstanceID(Object* object)
     InsertObjectInMap(object);
 }
 
-void Object::RegisterInstanceIDNoLock(Object* object)
+void Object::ReserveInstanceIDsNoLock(size_t count)
+{
+    if (ms_IDToPointer != nullptr)
+        ms_IDToPointer->resize(ms_IDToPointer->size() + count);
+}
+
+bool Object::RegisterInstanceIDNoLock(Object* object)
 {
     object->SetClassIDBits(object->GetClassIDVirtualInternal());
-    InsertObjectInMap(object);
+    return InsertObjectInMap(object);
 }
 
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
