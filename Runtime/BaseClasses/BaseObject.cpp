@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -37,6 +38,9 @@ typedef std::map<int, Object::RTTI> RTTIMap;
 typedef std::map<const char*, int, smaller_cstring> StringToClassIDMap;
 
 RTTIMap* gRTTI = nullptr;
+// The map's entries by class id: a lookup per object read or queued is one
+// load instead of a walk down the tree. The map's nodes never move.
+Object::RTTI* gRTTIByClassID[Object::kMaxClassIDCount] = {};
 StringToClassIDMap* gStringToClassID = nullptr;
 std::vector<bool>* gRegisteredClasses = nullptr;
 std::vector<RegisterClassCallbackStruct>* gClassCallbacks = nullptr;
@@ -134,17 +138,19 @@ void Object::StaticDestroy()
     gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Object::InsertObjectInMap(Object* object)
+bool Object::InsertObjectInMap(Object* object)
 {
     Assert(ms_IDToPointer != nullptr);
     if (ms_IDToPointer == nullptr)
-        return;
+        return false;
     ms_IDToPointer->resize(ms_IDToPointer->size() + 1);
     // An id already in use keeps its object; entering a second object would
     // later let destroying either one remove the other's entry.
-    if (!ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
-        ErrorString(Format("Instance id %d is already in use by another object; the object is not entered",
-                           object->m_InstanceID));
+    if (ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
+        return true;
+    ErrorString(
+        Format("Instance id %d is already in use by another object; the object is not entered", object->m_InstanceID));
+    return false;
 }
 
 void Object::EraseObjectFromMap(Object* object)
@@ -175,10 +181,16 @@ void Object::RegisterInstanceID(Object* object)
     InsertObjectInMap(object);
 }
 
-void Object::RegisterInstanceIDNoLock(Object* object)
+void Object::ReserveInstanceIDsNoLock(size_t count)
+{
+    if (ms_IDToPointer != nullptr)
+        ms_IDToPointer->resize(ms_IDToPointer->size() + count);
+}
+
+bool Object::RegisterInstanceIDNoLock(Object* object)
 {
     object->SetClassIDBits(object->GetClassIDVirtualInternal());
-    InsertObjectInMap(object);
+    return InsertObjectInMap(object);
 }
 
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
@@ -499,15 +511,15 @@ void Object::RegisterClass(int classID, int baseClassID, const std::string& name
     }
     RTTI& rtti = (*gRTTI)[classID];
     rtti = RTTI{ClassIDToRTTI(baseClassID), factory, classID, name, size, isAbstract};
+    gRTTIByClassID[classID] = &rtti;
     (*gStringToClassID)[rtti.className.c_str()] = classID;
 }
 
 Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
-    if (gRTTI == nullptr)
+    if (gRTTI == nullptr || classID < 0 || classID >= kMaxClassIDCount)
         return nullptr;
-    RTTIMap::iterator it = gRTTI->find(classID);
-    return it == gRTTI->end() ? nullptr : &it->second;
+    return gRTTIByClassID[classID];
 }
 
 const std::string& Object::ClassIDToString(int classID)
@@ -594,6 +606,7 @@ void BaseObjectManager::StaticDestroy()
     VX_DELETE(gStringToClassID, kMemBaseObject);
     VX_DELETE(gRegisteredClasses, kMemBaseObject);
     VX_DELETE(gRTTI, kMemBaseObject);
+    std::fill(std::begin(gRTTIByClassID), std::end(gRTTIByClassID), nullptr);
     gStringToClassID = nullptr;
     gRegisteredClasses = nullptr;
     gRTTI = nullptr;

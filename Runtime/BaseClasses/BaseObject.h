@@ -136,7 +136,11 @@ public:
     static Object* Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode);
     static Object* AllocateAndAssignInstanceID(Object* object);
     static void RegisterInstanceID(Object* object);
-    static void RegisterInstanceIDNoLock(Object* object);
+    // Grows the table once for count objects about to be entered.
+    static void ReserveInstanceIDsNoLock(size_t count);
+    // False when the object's id was taken by another object, which keeps
+    // it: the object is then not entered.
+    static bool RegisterInstanceIDNoLock(Object* object);
     // Table lookup only: no lock, no loading.
     static Object* IDToPointerNoThreadCheck(int instanceID)
     {
@@ -210,7 +214,7 @@ private:
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);
 
-    static void InsertObjectInMap(Object* object);
+    static bool InsertObjectInMap(Object* object);
     void SetBit(uint32_t bit, bool value) { m_Bits = value ? (m_Bits | bit) : (m_Bits & ~bit); }
     void SetClassIDBits(int classID)
     {

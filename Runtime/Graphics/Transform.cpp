@@ -240,7 +240,12 @@ void Transform::RepairChildSlots()
 {
     // One pass that keeps the slots naming a loaded child of this
     // transform, in order; erasing slot by slot would cost a shift each.
+    // It also notes whether the kept children's instance ids rise from
+    // slot to slot, as they do in a list read in the file's order: then no
+    // child is listed twice and the search for duplicates is skipped.
     size_t kept = 0;
+    bool idsRise = true;
+    int previousID = 0;
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
@@ -255,10 +260,13 @@ void Transform::RepairChildSlots()
             ErrorStringObject("CheckConsistency: Transform child has another parent", child);
             continue;
         }
+        const int id = child->GetInstanceID();
+        idsRise = idsRise && (kept == 0 || id > previousID);
+        previousID = id;
         m_Children[kept++] = m_Children[i];
     }
     m_Children.resize(kept);
-    if (kept < 2)
+    if (kept < 2 || idsRise)
         return;
 
     // A child listed more than once keeps its first slot. The slots are

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
+
 namespace
 {
 // The persistent class IDs the queues sort by.
@@ -98,6 +100,7 @@ void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, AwakeFromLoadMode)
     item.instanceID = object.GetInstanceID();
     item.classID = object.GetClassID();
     m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
+    m_AllEntered = false;
 }
 
 void AwakeFromLoadQueue::Reserve(unsigned count)
@@ -121,14 +124,30 @@ void AwakeFromLoadQueue::ClearQueue(int queueIndex)
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
+    size_t count = 0;
+    for (const ItemArray& items : m_ItemArrays)
+        count += items.size();
+    Object::ReserveInstanceIDsNoLock(count);
+    bool allEntered = true;
     for (ItemArray& items : m_ItemArrays)
         for (size_t i = 0; i < items.size(); ++i)
         {
             if (i + kReadAhead < items.size())
                 __builtin_prefetch(items[i + kReadAhead].object);
-            Object::RegisterInstanceIDNoLock(items[i].object);
+            allEntered = Object::RegisterInstanceIDNoLock(items[i].object) && allEntered;
         }
+    m_AllEntered = allEntered;
+    m_EnteredEpoch = GetObjectTableEpoch();
     UnlockObjectCreation();
+}
+
+Object* AwakeFromLoadQueue::CurrentObject(const Item& item) const
+{
+    // The table maps each id to the object this queue entered under it
+    // while no object has left the table: the lookup would find the same.
+    if (m_AllEntered && GetObjectTableEpoch() == m_EnteredEpoch)
+        return item.object;
+    return PersistentIDToObject(item.instanceID);
 }
 
 namespace
@@ -147,14 +166,14 @@ void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
 void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode, bool fromPersistentManager)
 {
     // An awake may destroy objects further down the queue: each is looked
-    // up again by its id. The object the queue was given is only read
-    // ahead (which never faults, even for one since freed), so that its
-    // cache miss overlaps the awakes before it.
+    // up again by its id once some object left the table. The object the
+    // queue was given is read ahead (which never faults, even for one
+    // since freed), so that its cache miss overlaps the awakes before it.
     for (size_t i = 0; i < items.size(); ++i)
     {
         if (i + kReadAhead < items.size())
             __builtin_prefetch(items[i + kReadAhead].object);
-        Object* object = PersistentIDToObject(items[i].instanceID);
+        Object* object = CurrentObject(items[i]);
         if (object == nullptr)
             continue;
         if (fromPersistentManager)
@@ -193,7 +212,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
             {
                 if (i + kReadAhead < items.size())
                     __builtin_prefetch(items[i + kReadAhead].object);
-                if (Object* object = PersistentIDToObject(items[i].instanceID))
+                if (Object* object = CurrentObject(items[i]))
                     gLoadedLinkRepairFunction(*object);
             }
     for (int i = 0; i < kMaxQueues; ++i)

@@ -32,8 +32,10 @@ public:
 
     struct Item
     {
-        // Only used to enter the object in the object table; awaking looks
-        // the object up again by its id, since it may be gone by then.
+        // Entered in the object table by RegisterObjectInstanceIDs. Awaking
+        // looks the object up again by its id, since it may be gone by
+        // then, unless the queue entered every object itself and none has
+        // left the table since.
         Object* object;
         int instanceID;
         int classID;
@@ -79,8 +81,14 @@ public:
 
 private:
     void AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoadMode mode, bool fromPersistentManager);
+    // The item's object as the table has it now: null once it is gone.
+    Object* CurrentObject(const Item& item) const;
 
     ItemArray m_ItemArrays[kMaxQueues];
+    // Set when RegisterObjectInstanceIDs entered every queued object, with
+    // the table's epoch right after; an Add clears it.
+    bool m_AllEntered = false;
+    uint64_t m_EnteredEpoch = 0;
 };
 
 // The execution order of a script component's script (its m_Script), 0

@@ -520,10 +520,13 @@ void AdvanceProgress(LoadProgress* progress)
 }
 }
 
-Object* PersistentManager::ReadThreadedObjectInternal(SerializedFile& file, int fileID, int instanceID,
-                                                      bool persistent, bool loadedOnDemand, LoadProgress* progress)
+Object* PersistentManager::ReadThreadedObjectInternal(SerializedFile& file, int fileID, int instanceID, bool persistent,
+                                                      bool loadedOnDemand, LoadProgress* progress,
+                                                      ThreadedAwakeData** unmarked)
 {
-    ThreadedAwakeData& entry = CreateThreadActivationQueueEntry(instanceID);
+    ThreadedAwakeData& entry = CreateThreadActivationQueueEntry(instanceID, unmarked != nullptr ? *unmarked : nullptr);
+    if (unmarked != nullptr)
+        *unmarked = nullptr;
     if (loadedOnDemand)
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
@@ -545,9 +548,19 @@ Object* PersistentManager::ReadThreadedObjectInternal(SerializedFile& file, int 
     }
     // The main thread reads the entry only after it has seen this mark
     // under the mutex.
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    entry.threadAwakeCompleted = true;
+    if (unmarked != nullptr)
+        *unmarked = &entry;
+    else
+        MarkThreadAwakeCompleted(&entry);
     return object;
+}
+
+void PersistentManager::MarkThreadAwakeCompleted(ThreadedAwakeData* entry)
+{
+    if (entry == nullptr)
+        return;
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry->threadAwakeCompleted = true;
 }
 
 Object* PersistentManager::ReadObjectThreaded(int instanceID)
@@ -634,18 +647,23 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
         CheckInstanceIDsLoaded(instanceIDs, count);
 
     {
+        // A reserved block's ids are new: they are kept by position.
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        m_ActivationQueueIndex.Reserve(m_ActivationQueue.size() + static_cast<size_t>(count));
+        if (!reserve || !m_ActivationQueueIndex.ReserveRun(m_IDRemapper->GetReservedBegin(),
+                                                           m_IDRemapper->GetReservedEnd(), static_cast<size_t>(count)))
+            m_ActivationQueueIndex.Reserve(m_ActivationQueue.size() + static_cast<size_t>(count));
     }
     PushActiveFileInternal(pathID);
+    ThreadedAwakeData* unmarked = nullptr;
     for (int i = 0; i < count; ++i)
     {
         const int instanceID = instanceIDs[i];
         if (instanceID == 0 || IsLoadedOnDemand(instanceID))
             AdvanceProgress(progress);
         else
-            ReadThreadedObjectInternal(*file, fileIDs[i], instanceID, !reserve, false, progress);
+            ReadThreadedObjectInternal(*file, fileIDs[i], instanceID, !reserve, false, progress, &unmarked);
     }
+    MarkThreadAwakeCompleted(unmarked);
     PopActiveFileInternal();
     ClearLoadedOnDemand();
 
@@ -673,8 +691,10 @@ void PersistentManager::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 
 bool PersistentManager::IsLoadedOnDemand(int instanceID)
 {
-    Mutex::AutoLock lock(m_IntegrationMutex);
-    return m_LoadedOnDemand.count(instanceID) != 0;
+    // The set changes only under the manager mutex, which the caller
+    // holds: it is read without the integration mutex, once per object of
+    // a load.
+    return !m_LoadedOnDemand.empty() && m_LoadedOnDemand.count(instanceID) != 0;
 }
 
 void PersistentManager::ClearLoadedOnDemand()
@@ -685,9 +705,11 @@ void PersistentManager::ClearLoadedOnDemand()
 
 // --- the activation queue ---
 
-ThreadedAwakeData& PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
+ThreadedAwakeData& PersistentManager::CreateThreadActivationQueueEntry(int instanceID, ThreadedAwakeData* completed)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
+    if (completed != nullptr)
+        completed->threadAwakeCompleted = true;
     ThreadedAwakeData data;
     data.instanceID = instanceID;
     ActivationQueue::iterator entry = m_ActivationQueue.insert(m_ActivationQueue.end(), data);

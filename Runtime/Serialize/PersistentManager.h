@@ -145,7 +145,10 @@ class PersistentManager : public PersistentManagerHook
     typedef std::list<ThreadedAwakeData, PoolNodeAllocator<ThreadedAwakeData>> ActivationQueue;
     // The queue's entries by instance id. A level enters tens of thousands
     // of them in one batch: an open-addressing table costs no node
-    // allocation per entry and no rebalancing walk, which a tree does.
+    // allocation per entry and no rebalancing walk, which a tree does. A
+    // level read with a reserved block knows its ids beforehand (begin,
+    // begin + 2, ... end): those go to a flat array by position, which
+    // costs neither a hash nor a probe.
     class ActivationQueueIndex
     {
     public:
@@ -157,7 +160,9 @@ class PersistentManager : public PersistentManagerHook
         // Null when the id has no entry.
         const ActivationQueue::iterator* Find(int instanceID) const
         {
-            if (IsReservedKey(instanceID))
+            if (const RunSlot* slot = RunSlotOf(instanceID))
+                return slot->used ? &slot->entry : nullptr;
+            if (IsReservedKey(instanceID) || m_Table.empty())
                 return nullptr;
             auto found = m_Table.find(instanceID);
             return found == m_Table.end() ? nullptr : &found->second;
@@ -166,18 +171,64 @@ class PersistentManager : public PersistentManagerHook
         // An id that has an entry keeps it.
         void Insert(int instanceID, ActivationQueue::iterator entry)
         {
+            if (RunSlot* slot = RunSlotOf(instanceID))
+            {
+                if (!slot->used)
+                {
+                    *slot = RunSlot{entry, true};
+                    ++m_RunUsed;
+                }
+                return;
+            }
             if (!IsReservedKey(instanceID))
                 m_Table.insert(std::make_pair(instanceID, entry));
         }
         void Erase(int instanceID)
         {
+            if (RunSlot* slot = RunSlotOf(instanceID))
+            {
+                if (slot->used)
+                {
+                    slot->used = false;
+                    --m_RunUsed;
+                }
+                return;
+            }
             if (!IsReservedKey(instanceID))
                 m_Table.erase(instanceID);
         }
-        void Clear() { m_Table.clear(); }
+        void Clear()
+        {
+            m_Table.clear();
+            m_Run.clear();
+            m_RunUsed = 0;
+        }
         // Room for count entries in all, so that a batch is entered without
         // the table growing step by step.
         void Reserve(size_t count) { m_Table.resize(count); }
+        // The ids begin, begin + 2, ... end, none of which has an entry yet,
+        // are kept by position from now on; false (nothing changed) when
+        // they are too many for the count of entries expected among them.
+        // Entries of an earlier run move to the table.
+        bool ReserveRun(int begin, int end, size_t expected)
+        {
+            if (end < begin || (begin & 1) != 0)
+                return false;
+            const size_t slots = (static_cast<size_t>(static_cast<long long>(end) - begin) >> 1) + 1;
+            if (slots > 2 * expected + kRunSlack)
+                return false;
+            if (m_RunUsed != 0)
+            {
+                m_Table.resize(m_Table.size() + m_RunUsed);
+                for (size_t i = 0; i < m_Run.size(); ++i)
+                    if (m_Run[i].used)
+                        m_Table.insert(std::make_pair(m_RunBegin + 2 * static_cast<int>(i), m_Run[i].entry));
+            }
+            m_Run.assign(slots, RunSlot{});
+            m_RunBegin = begin;
+            m_RunUsed = 0;
+            return true;
+        }
 
     private:
         // Two ids the table keeps for its own marks. Instance ids are even
@@ -186,8 +237,31 @@ class PersistentManager : public PersistentManagerHook
         static constexpr int kEmptyKey = INT_MIN + 1;
         static constexpr int kDeletedKey = INT_MIN;
         static bool IsReservedKey(int instanceID) { return instanceID == kEmptyKey || instanceID == kDeletedKey; }
+        // A run may hold this many slots beyond twice its entries (a file
+        // whose ids have gaps).
+        static constexpr size_t kRunSlack = 1024;
+
+        struct RunSlot
+        {
+            ActivationQueue::iterator entry{};
+            bool used = false;
+        };
+        RunSlot* RunSlotOf(int instanceID)
+        {
+            return const_cast<RunSlot*>(static_cast<const ActivationQueueIndex*>(this)->RunSlotOf(instanceID));
+        }
+        const RunSlot* RunSlotOf(int instanceID) const
+        {
+            const long long offset = static_cast<long long>(instanceID) - m_RunBegin;
+            if (offset < 0 || (offset & 1) != 0 || static_cast<unsigned long long>(offset >> 1) >= m_Run.size())
+                return nullptr;
+            return &m_Run[static_cast<size_t>(offset >> 1)];
+        }
 
         google::dense_hash_map<int, ActivationQueue::iterator, InstanceIDHashFunctor> m_Table;
+        std::vector<RunSlot> m_Run;
+        int m_RunBegin = 0;
+        size_t m_RunUsed = 0;
     };
 
 public:
@@ -295,8 +369,9 @@ public:
     // --- the activation queue ---
 
     // A new, incomplete entry at the end of the queue; valid until the
-    // entry is integrated or moved out of the queue.
-    ThreadedAwakeData& CreateThreadActivationQueueEntry(int instanceID);
+    // entry is integrated or moved out of the queue. Under the same lock
+    // the entry read before, when given, is marked complete.
+    ThreadedAwakeData& CreateThreadActivationQueueEntry(int instanceID, ThreadedAwakeData* completed = nullptr);
     // The queued object of the id, complete or not; null when not queued.
     Object* GetFromActivationQueue(int instanceID);
     // Whether the id is queued or was read on demand during this batch.
@@ -339,9 +414,16 @@ private:
     SerializedFile* OpenFileOfInstanceID(int instanceID, SerializedObjectIdentifier& identifier);
     // Reads one object on a thread other than the main one into a new
     // activation entry and completes the entry; the caller holds the
-    // manager mutex and has pushed the file.
+    // manager mutex and has pushed the file. With unmarked, a batch of
+    // reads takes the integration mutex once per object instead of twice:
+    // the entry *unmarked names (read before) is marked complete when this
+    // one is created, and this entry is left for the caller to mark (by the
+    // next read or MarkThreadAwakeCompleted) in *unmarked.
     Object* ReadThreadedObjectInternal(SerializedFile& file, int fileID, int instanceID, bool persistent,
-                                       bool loadedOnDemand, LoadProgress* progress);
+                                       bool loadedOnDemand, LoadProgress* progress,
+                                       ThreadedAwakeData** unmarked = nullptr);
+    // Marks the entry complete under the integration mutex (none: nothing).
+    void MarkThreadAwakeCompleted(ThreadedAwakeData* entry);
     bool IsLoadedOnDemand(int instanceID);
     void ClearLoadedOnDemand();
     // Frees the objects still waiting in the activation queue and empties

@@ -1,21 +1,26 @@
 // Level loads through the preload manager on a generated data folder:
 // replacing the first scene while keeping a DontDestroyOnLoad hierarchy,
 // the progress while scene activation is held back, a load without a
-// level file, and which objects of a level file a load reads.
+// level file, which objects of a level file a load reads, and a level
+// file whose root lists its children damaged or out of the file's order.
 #include "Tests/Player/PlayerTestSupport.h"
 
 #include <chrono>
+#include <iterator>
+#include <map>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/SceneObjects.h"
 
 namespace
@@ -273,6 +278,123 @@ TEST_F(PlayerTest, LevelLoadsReadNoGlobalManagerAndAdditiveLoadsOnlyLightmapSett
         EXPECT_EQ(c.mainData, Op::ShouldReadLevelObject(c.classID, Op::kLoadingModeMainData)) << c.classID;
         EXPECT_EQ(c.editorAdditive, Op::ShouldReadLevelObject(c.classID, Op::kLoadingModeEditorAdditive))
             << c.classID;
+    }
+}
+
+// A level file of a root "Root" with children A, B, C and D (in that file
+// order, each naming the root as its parent) and a second root "Other"
+// with its child X. The root's stored child list is the given one, one
+// letter a slot: A to D and X name those transforms, G one that is in no
+// file's table (a child that cannot be loaded).
+std::string WriteLevelWithRootChildren(const std::string& path, const std::string& slots)
+{
+    Vexel::GameObject& root = CreateSceneNode("Root", nullptr);
+    Transform& rootTransform = TransformOf(root);
+    std::map<char, Transform*> nodes;
+    for (const char* name : {"A", "B", "C", "D"})
+        nodes[name[0]] = &TransformOf(CreateSceneNode(name, &rootTransform));
+    Vexel::GameObject& other = CreateSceneNode("Other", nullptr);
+    nodes['X'] = &TransformOf(CreateSceneNode("X", &TransformOf(other)));
+    Vexel::GameObject& ghost = CreateSceneNode("Ghost", nullptr);
+    nodes['G'] = &TransformOf(ghost);
+
+    DataFileBuilder builder;
+    builder.AddObject(root);
+    // The root's transform as its class stores it, with the child list
+    // replaced.
+    const int rootTransformID = builder.AddEntry(Transform::kClassID, [&](StreamedBinaryWrite<false>& transfer) {
+        ImmediatePtr<Vexel::GameObject> owner(&root);
+        Quaternionf rotation(0, 0, 0, 1);
+        Vector3f position(0, 0, 0), scale(1, 1, 1);
+        std::vector<ImmediatePtr<Transform>> children;
+        for (char slot : slots)
+            children.push_back(ImmediatePtr<Transform>(nodes.at(slot)));
+        ImmediatePtr<Transform> father;
+        transfer.Transfer(owner, "m_GameObject");
+        transfer.Transfer(rotation, "m_LocalRotation");
+        transfer.Transfer(position, "m_LocalPosition");
+        transfer.Transfer(scale, "m_LocalScale");
+        transfer.Transfer(children, "m_Children");
+        transfer.Transfer(father, "m_Father");
+    });
+    builder.AddExternalObject(rootTransform, 0, rootTransformID);
+    for (char name : {'A', 'B', 'C', 'D'})
+    {
+        builder.AddObject(nodes[name]->GetGameObject());
+        builder.AddObject(*nodes[name]);
+    }
+    AddHierarchy(builder, other);
+    builder.AddExternalObject(*nodes['G'], 0, 9999);
+    const std::string error = builder.WriteFile(path);
+    DestroyHierarchy(root);
+    DestroyHierarchy(other);
+    DestroyHierarchy(ghost);
+    return error;
+}
+
+// The names of the transform's children, one letter each, in its order.
+std::string ChildLetters(const Transform& parent)
+{
+    std::string letters;
+    for (int i = 0; i < parent.GetChildrenCount(); ++i)
+    {
+        Transform* child = parent.GetChild(i);
+        letters += child != nullptr ? child->GetGameObject().GetName()[0] : '?';
+    }
+    return letters;
+}
+
+TEST_F(PlayerTest, ALoadedRootsChildListIsRepairedAndKeepsItsStoredOrder)
+{
+    const struct
+    {
+        const char* what;
+        const char* slots;
+        const char* children;
+        int twice, otherParent, missing;
+    } cases[] = {
+        {"in the file's order", "ABCD", "ABCD", 0, 0, 0},
+        {"in another order", "CADB", "CADB", 0, 0, 0},
+        {"reversed", "DCBA", "DCBA", 0, 0, 0},
+        {"a child listed twice in a row", "ABBCD", "ABCD", 1, 0, 0},
+        {"a child listed again at the end", "ABCDA", "ABCD", 1, 0, 0},
+        {"a child listed three times out of order", "CACBDA", "CABD", 2, 0, 0},
+        {"a child whose parent is another", "ABXCD", "ABCD", 0, 1, 0},
+        {"a child that cannot be loaded", "AGBCD", "ABCD", 0, 0, 1},
+        {"a child left out of the list", "ACD", "ACDB", 0, 0, 0},
+        {"all at once", "DGXADBC", "DABC", 1, 1, 1},
+    };
+    WriteFullDataFolder();
+    WriteData([&](const std::string& folder) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            ASSERT_EQ("", WriteLevelWithRootChildren(folder + "/rows" + std::to_string(i), cases[i].slots));
+    });
+    StartPlayer();
+    ASSERT_NE(nullptr, FindGameObject("GameRoot"));
+    int previousRootID = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        ScopedLogCapture log;
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+            "rows" + std::to_string(i), "", 0, PreloadLevelOperation::kLoadingModeLevel, false);
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+        operation->Release();
+        Transform* root = FindActiveTransformWithPath("/Root");
+        Transform* other = FindActiveTransformWithPath("/Other");
+        ASSERT_NE(nullptr, root);
+        ASSERT_NE(nullptr, other);
+        EXPECT_EQ(cases[i].children, ChildLetters(*root));
+        for (int c = 0; c < root->GetChildrenCount(); ++c)
+            EXPECT_EQ(root, root->GetChild(c)->GetParent());
+        EXPECT_EQ("X", ChildLetters(*other));
+        EXPECT_EQ(cases[i].twice, log.Count("Transform child is linked multiple times to parent"));
+        EXPECT_EQ(cases[i].otherParent, log.Count("Transform child has another parent"));
+        EXPECT_EQ(cases[i].missing, log.Count("Transform child can't be loaded"));
+        // The level before is gone.
+        EXPECT_EQ(nullptr, FindGameObject("GameRoot"));
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(previousRootID));
+        previousRootID = root->GetInstanceID();
     }
 }
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "Runtime/BaseClasses/Tags.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -136,6 +138,41 @@ TEST_F(ClassRegistryTest, ClassIdsOutsideTheBitmapAreRefused)
     EXPECT_EQ(nullptr, Object::ClassIDToRTTI(236));
     EXPECT_EQ(-1, Object::StringToClassID("Negative"));
     EXPECT_EQ(2, log.Count("outside the class id range"));
+}
+
+TEST_F(ClassRegistryTest, LookupsOfIdsNoClassCanHaveFindNothing)
+{
+    for (int classID : {-1, -4, INT_MIN, Object::kMaxClassIDCount, Object::kMaxClassIDCount + 1, 100000, INT_MAX})
+    {
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+        EXPECT_EQ("", Object::ClassIDToString(classID)) << classID;
+        EXPECT_EQ(0, Object::GetSuperClassID(classID)) << classID;
+    }
+    // The highest id a class may have is found like any other.
+    Object::RegisterClass(Object::kMaxClassIDCount - 1, 0, "Highest", 4, nullptr, true);
+    const Object::RTTI* highest = Object::ClassIDToRTTI(Object::kMaxClassIDCount - 1);
+    ASSERT_NE(nullptr, highest);
+    EXPECT_EQ("Highest", highest->className);
+    EXPECT_EQ(Object::ClassIDToRTTI(0), highest->base);
+}
+
+TEST_F(ClassRegistryTest, RegistryStartedAgainKnowsOnlyTheClassesRegisteredSince)
+{
+    ASSERT_NE(nullptr, Object::ClassIDToRTTI(TestThing::kClassID));
+    ASSERT_NE(nullptr, Object::ClassIDToRTTI(234));
+    // A restart in the same process, without the test classes this time.
+    StopObjectModel();
+    StartObjectModel(persistentManager, scripting, nullptr);
+    for (int classID : {int(TestThing::kClassID), int(TestDerivedThing::kClassID), int(TestAsset::kClassID), 234})
+    {
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+        EXPECT_EQ("", Object::ClassIDToString(classID)) << classID;
+    }
+    // The engine's own classes are registered again, with their new records.
+    const Object::RTTI* tags = Object::ClassIDToRTTI(78);
+    ASSERT_NE(nullptr, tags);
+    EXPECT_EQ("TagManager", tags->className);
+    EXPECT_EQ(Object::ClassIDToRTTI(6), tags->base);
 }
 
 TEST_F(ClassRegistryTest, HooksRunInClassIdOrderEveryTimeTheyAreCalled)

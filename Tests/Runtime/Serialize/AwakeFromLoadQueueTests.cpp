@@ -2,7 +2,8 @@
 // across queues, the script execution order of script components against
 // the persistent manager's order by instance id, reservation, clearing,
 // objects gone before their awake, and the batch registration of objects
-// made on the loading thread.
+// made on the loading thread, with the awakes that follow it: an object
+// destroyed by an earlier awake, and one whose id another object held.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Runtime/Serialize/AwakeRecordingSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -82,6 +84,30 @@ public:
     PPtr<QueueScript> m_Script;
 };
 
+// An asset whose awake destroys the object of another id, as an awake may
+// destroy objects queued after it. It takes only the first step of the
+// destruction (the object leaves the table); the memory stays until the
+// test frees it, so a queue that still followed the object's pointer
+// would be seen awaking it.
+class QueueDestroyer : public NamedObject
+{
+    VX_DECLARE_OBJECT(QueueDestroyer, NamedObject, 205, false)
+public:
+    QueueDestroyer(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        NamedObject::AwakeFromLoad(mode);
+        AwakeLog::Record(*this, mode);
+        if (Object* victim = Object::IDToPointerNoThreadCheck(victimID))
+        {
+            delete_object_internal_step1(victim);
+            taken = victim;
+        }
+    }
+    int victimID = 0;
+    Object* taken = nullptr;
+};
+
 // A manager that records its consistency repair and its awake calls.
 std::vector<std::string> gManagerEvents;
 class CheckedManager : public GlobalGameManager
@@ -119,6 +145,7 @@ protected:
         QueueScript::RegisterClass();
         QueueBehaviour::RegisterClass();
         CheckedManager::RegisterClass();
+        QueueDestroyer::RegisterClass();
     }
 
     void SetUp() override
@@ -417,5 +444,77 @@ TEST_F(AwakeFromLoadQueueTest, RegistersObjectsMadeOnTheLoadingThreadInOneStep)
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(104), manager);
     queue.AwakeFromLoad(kDidLoadThreaded);
     EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{104, 102}));
+}
+// Both awake forms after a batch registration: the queued pointer of an
+// object that an earlier awake destroyed must not be followed.
+TEST_F(AwakeFromLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeOfARegisteredBatchIsSkipped)
+{
+    for (bool persistentManagerForm : {false, true})
+    {
+        SCOPED_TRACE(persistentManagerForm ? "persistent manager form" : "plain form");
+        AwakeLog::Clear();
+        AwakeFromLoadQueue batch(kMemTempAlloc);
+        auto* destroyer = static_cast<QueueDestroyer*>(
+            Object::Produce(QueueDestroyer::kClassID, 110, kMemBaseObject, kCreateObjectFromNonMainThread));
+        Object* victim = Object::Produce(QueueTexture::kClassID, 112, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* survivor = Object::Produce(QueueTexture::kClassID, 114, kMemBaseObject, kCreateObjectFromNonMainThread);
+        ASSERT_NE(nullptr, destroyer);
+        ASSERT_NE(nullptr, victim);
+        ASSERT_NE(nullptr, survivor);
+        destroyer->victimID = 112;
+        batch.Add(*destroyer);
+        batch.Add(*victim);
+        batch.Add(*survivor);
+        batch.RegisterObjectInstanceIDs();
+        if (persistentManagerForm)
+            batch.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+        else
+            batch.AwakeFromLoad(kDidLoadThreaded);
+        EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{110, 114}));
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(112));
+        ASSERT_EQ(victim, destroyer->taken);
+        delete_object_internal_step2(victim);
+        DestroySingleObject(destroyer);
+        DestroySingleObject(survivor);
+    }
+}
+
+// An object whose id another object already holds is not entered: the
+// awakes reach the table's object under that id, as a lookup does, and
+// the rest of the batch still wakes.
+TEST_F(AwakeFromLoadQueueTest, AnObjectWhoseIdWasTakenIsNotAwokenInPlaceOfTheTablesObject)
+{
+    for (bool persistentManagerForm : {false, true})
+    {
+        SCOPED_TRACE(persistentManagerForm ? "persistent manager form" : "plain form");
+        AwakeLog::Clear();
+        AwakeFromLoadQueue batch(kMemTempAlloc);
+        Object* holder = Object::Produce(QueueTexture::kClassID, 120, kMemBaseObject, kCreateObjectDefault);
+        Object* late = Object::Produce(QueueCanvas::kClassID, 120, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* other = Object::Produce(QueueCanvas::kClassID, 122, kMemBaseObject, kCreateObjectFromNonMainThread);
+        ASSERT_NE(nullptr, holder);
+        ASSERT_NE(nullptr, late);
+        ASSERT_NE(nullptr, other);
+        batch.Add(*late);
+        batch.Add(*other);
+        {
+            ScopedLogCapture log;
+            batch.RegisterObjectInstanceIDs();
+            EXPECT_EQ(1, log.Count("Instance id 120 is already in use"));
+        }
+        EXPECT_EQ(holder, Object::IDToPointerNoThreadCheck(120));
+        if (persistentManagerForm)
+            batch.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+        else
+            batch.AwakeFromLoad(kDidLoadThreaded);
+        std::vector<std::pair<int, int>> calls;
+        for (const AwakeCall& call : AwakeLog::Get())
+            calls.push_back({call.instanceID, call.classID});
+        EXPECT_EQ(calls,
+                  (std::vector<std::pair<int, int>>{{120, QueueTexture::kClassID}, {122, QueueCanvas::kClassID}}));
+        DestroySingleObject(holder);
+        DestroySingleObject(other);
+        delete_object_internal(late);
+    }
 }
 }  // namespace

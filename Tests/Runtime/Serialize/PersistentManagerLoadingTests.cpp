@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -597,6 +598,104 @@ TEST_F(PersistentManagerLoadingTest, ReservedLoadUsesBlockIdsAndLeavesObjectsUns
     }
     // The reference inside the file was resolved to the block's id.
     EXPECT_EQ(InTable(instanceIDs[1])->m_Other.GetInstanceID(), instanceIDs[0]);
+}
+
+TEST_F(PersistentManagerLoadingTest, ReservedLoadReadsEachObjectOnceWhereverItsReferencePoints)
+{
+    // Each asset's threaded awake follows its reference: to an asset read
+    // later (which is then read on demand), to one read earlier, to
+    // itself, to nothing, and to a file id outside the block.
+    struct Case
+    {
+        int fileID;
+        int referredFileID;
+    };
+    const Case cases[] = {{1, 3}, {2, 1}, {3, 3}, {4, 0}, {6, 9}};
+    std::vector<StoredAsset> assets;
+    for (const Case& c : cases)
+        assets.push_back({c.fileID, LoadAssetData(c.fileID * 10, 0, c.referredFileID)});
+    WriteFile("level.assets", assets);
+    LoadAsset::s_FollowReferenceOnThreadAwake = true;
+
+    const int count = static_cast<int>(std::size(cases));
+    std::vector<int> fileIDs;
+    for (const Case& c : cases)
+        fileIDs.push_back(c.fileID);
+    std::vector<int> instanceIDs(fileIDs.size(), 0);
+    std::vector<bool> queuedDuringRead;
+    bool outsideQueued = true;
+    AwakeFromLoadQueue queue(kMemSerialization);
+    OnLoadingThread([&] {
+        Manager().Lock();
+        Manager().LoadFileCompletelyThreaded("level.assets", fileIDs.data(), instanceIDs.data(), count, true, nullptr);
+        for (int instanceID : instanceIDs)
+            queuedDuringRead.push_back(Manager().FindInActivationQueue(instanceID));
+        // Between two of the block's ids, and just past its end.
+        outsideQueued = Manager().FindInActivationQueue(instanceIDs[0] + 1) ||
+                        Manager().FindInActivationQueue(instanceIDs.back() + 2);
+        Manager().PrepareAllThreadedObjectsStep1(queue);
+        Manager().Unlock();
+    });
+    EXPECT_EQ(queuedDuringRead, std::vector<bool>(fileIDs.size(), true));
+    EXPECT_FALSE(outsideQueued);
+    EXPECT_EQ(LoadAsset::s_ThreadAwakeCalls, count);
+    ASSERT_EQ(queue.GetItemArray(AwakeFromLoadQueue::kAssetQueue).size(), fileIDs.size());
+    EXPECT_FALSE(Manager().HasThreadedObjectsToIntegrate());
+    for (int instanceID : instanceIDs)
+        EXPECT_FALSE(Manager().FindInActivationQueue(instanceID));
+
+    queue.RegisterObjectInstanceIDs();
+    Manager().IntegrateAllThreadedObjectsStep2(queue);
+    EXPECT_EQ(LoadAsset::s_Destroyed, 0);
+    for (size_t i = 0; i < fileIDs.size(); ++i)
+    {
+        LoadAsset* asset = InTable(instanceIDs[i]);
+        ASSERT_NE(asset, nullptr) << fileIDs[i];
+        EXPECT_EQ(asset->m_Value, fileIDs[i] * 10);
+        EXPECT_EQ(ModesOf(instanceIDs[i]), std::vector<AwakeFromLoadMode>{kDidLoadThreaded}) << fileIDs[i];
+        // The object followed is the one integrated for that id.
+        Object* expected = nullptr;
+        for (size_t j = 0; j < fileIDs.size(); ++j)
+            if (fileIDs[j] == cases[i].referredFileID)
+                expected = InTable(instanceIDs[j]);
+        EXPECT_EQ(asset->m_Followed, expected) << fileIDs[i];
+    }
+}
+
+TEST_F(PersistentManagerLoadingTest, EntriesOfEveryLoadBeforeTheQueueIsTakenStayFindable)
+{
+    // A list load, then two reserved loads, all queued together.
+    WriteAssets();
+    WriteFile("third.assets", {{1, LoadAssetData(100)}, {2, LoadAssetData(200)}});
+    const int listed = IDOf("other.assets", 7);
+    const int firstFileIDs[] = {1, 2, 3};
+    int firstIDs[] = {0, 0, 0};
+    const int secondFileIDs[] = {1, 2};
+    int secondIDs[] = {0, 0};
+    std::vector<int> findable;
+    AwakeFromLoadQueue queue(kMemSerialization);
+    OnLoadingThread([&] {
+        Manager().Lock();
+        Manager().LoadObjectsThreaded(&listed, 1, nullptr);
+        Manager().LoadFileCompletelyThreaded("assets.assets", firstFileIDs, firstIDs, 3, true, nullptr);
+        Manager().LoadFileCompletelyThreaded("third.assets", secondFileIDs, secondIDs, 2, true, nullptr);
+        for (int instanceID : {listed, firstIDs[0], firstIDs[1], firstIDs[2], secondIDs[0], secondIDs[1]})
+            if (Manager().GetFromActivationQueue(instanceID) != nullptr)
+                findable.push_back(instanceID);
+        Manager().PrepareAllThreadedObjectsStep1(queue);
+        Manager().Unlock();
+    });
+    EXPECT_EQ(findable, (std::vector<int>{listed, firstIDs[0], firstIDs[1], firstIDs[2], secondIDs[0], secondIDs[1]}));
+    EXPECT_LT(firstIDs[2], secondIDs[0]);
+    EXPECT_EQ(queue.GetItemArray(AwakeFromLoadQueue::kAssetQueue).size(), 6u);
+    for (int instanceID : {listed, firstIDs[0], secondIDs[1]})
+        EXPECT_EQ(Manager().GetFromActivationQueue(instanceID), nullptr);
+
+    queue.RegisterObjectInstanceIDs();
+    Manager().IntegrateAllThreadedObjectsStep2(queue);
+    EXPECT_EQ(InTable(secondIDs[1])->m_Value, 200);
+    EXPECT_EQ(InTable(firstIDs[2])->m_Value, 30);
+    EXPECT_EQ(InTable(listed)->m_Value, 70);
 }
 
 TEST_F(PersistentManagerLoadingTest, WholeFileLoadOfAMissingFileLoadsNothing)
