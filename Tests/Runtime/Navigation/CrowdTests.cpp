@@ -218,7 +218,8 @@ void FillRoom(dtCrowd& crowd, int count, int seed, std::vector<dtCrowdHandle>& h
     for (int i = 0; i < count; ++i)
     {
         const int k = i * 7 + seed;
-        const float pos[3] = {0.7f + static_cast<float>(k % 23) * 0.8f, 0, 0.7f + static_cast<float>((k / 23) % 23) * 0.8f};
+        const float pos[3] = {0.7f + static_cast<float>(k % 23) * 0.8f, 0,
+                              0.7f + static_cast<float>((k / 23) % 23) * 0.8f};
         dtCrowdHandle h = -1;
         ASSERT_TRUE(crowd.addAgent(h, pos, &params));
         const float goal[3] = {19.3f - pos[0], 0, 19.3f - pos[2]};
@@ -283,21 +284,27 @@ std::vector<std::vector<unsigned char>> ChangingCrowd(int count, JobScheduler* s
     return states;
 }
 
-TEST(CrowdJobsTests, SharedPhasesGiveTheInlineCrowdAtEverySize)
+// The states a crowd of count agents run on one, three and eight workers
+// left after each step are those of the same crowd run inline (alone).
+template <class RunCrowd>
+void ExpectTheInlineCrowdOnWorkers(int count, const std::vector<std::vector<unsigned char>>& alone, RunCrowd run)
 {
     JobScheduler one(1, 2), three(3, 2), many(8, 2);
-    for (const int count : {0, 1, 5, 49, 50, 51, 130, 400})
+    for (JobScheduler* scheduler : {&one, &three, &many})
     {
-        const auto alone = ChangingCrowd(count, nullptr);
-        for (JobScheduler* scheduler : {&one, &three, &many})
-        {
-            const auto shared = ChangingCrowd(count, scheduler);
-            ASSERT_EQ(shared.size(), alone.size());
-            for (size_t step = 0; step < alone.size(); ++step)
-                ASSERT_TRUE(shared[step] == alone[step])
-                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
-        }
+        const std::vector<std::vector<unsigned char>> shared = run(count, scheduler);
+        ASSERT_EQ(shared.size(), alone.size());
+        for (size_t step = 0; step < alone.size(); ++step)
+            ASSERT_TRUE(shared[step] == alone[step])
+                << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
     }
+}
+
+TEST(CrowdJobsTests, SharedPhasesGiveTheInlineCrowdAtEverySize)
+{
+    for (const int count : {0, 1, 5, 49, 50, 51, 130, 400})
+        ExpectTheInlineCrowdOnWorkers(count, ChangingCrowd(count, nullptr),
+                                      [](int n, JobScheduler* scheduler) { return ChangingCrowd(n, scheduler); });
 }
 
 // count agents of which every second one starts on the very point of the
@@ -350,21 +357,14 @@ std::vector<std::vector<unsigned char>> StackedCrowd(int count, JobScheduler* sc
 
 TEST(CrowdJobsTests, StackedAgentsAndObstaclesGiveTheInlineCrowdOnWorkers)
 {
-    JobScheduler one(1, 2), three(3, 2), many(8, 2);
     for (const int count : {2, 60, 300})
     {
         float spread = 0;
         const auto alone = StackedCrowd(count, nullptr, &spread);
         // The agents of one point were pushed apart across their way.
         EXPECT_GT(spread, 0.005f) << count << " agents";
-        for (JobScheduler* scheduler : {&one, &three, &many})
-        {
-            const auto shared = StackedCrowd(count, scheduler);
-            ASSERT_EQ(shared.size(), alone.size());
-            for (size_t step = 0; step < alone.size(); ++step)
-                ASSERT_TRUE(shared[step] == alone[step])
-                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
-        }
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return StackedCrowd(n, scheduler); });
     }
 }
 
@@ -430,21 +430,14 @@ std::vector<std::vector<unsigned char>> RedirectedCrowd(int count, JobScheduler*
 
 TEST(CrowdJobsTests, RedirectedAgentsGiveTheInlineCrowdOnWorkers)
 {
-    JobScheduler one(1, 2), three(3, 2), many(8, 2);
     for (const int count : {60, 300})
     {
         int searched = 0;
         const auto alone = RedirectedCrowd(count, nullptr, &searched);
         // Searches ran and their paths were applied in the compared steps.
         EXPECT_GE(searched, 3) << count << " agents";
-        for (JobScheduler* scheduler : {&one, &three, &many})
-        {
-            const auto shared = RedirectedCrowd(count, scheduler);
-            ASSERT_EQ(shared.size(), alone.size());
-            for (size_t step = 0; step < alone.size(); ++step)
-                ASSERT_TRUE(shared[step] == alone[step])
-                    << count << " agents, " << scheduler->GetWorkerCount() << " workers, step " << step;
-        }
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return RedirectedCrowd(n, scheduler); });
     }
 }
 
@@ -535,7 +528,7 @@ TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
     }
     EXPECT_EQ(handles, (std::vector<dtCrowdHandle>{0, 1, 2, 3, 4}));
     EXPECT_EQ(crowd.getAgentCapacity(), 8);
-    EXPECT_NEAR(crowd.getAgent(3)->npos[0], 4.0f, 1e-5f); // moved with the pool
+    EXPECT_NEAR(crowd.getAgent(3)->npos[0], 4.0f, 1e-5f);  // moved with the pool
 
     const float far[3] = {200, 0, 200};
     dtCrowdHandle h = 7;
@@ -543,7 +536,7 @@ TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
     EXPECT_EQ(h, -1);
     const float near[3] = {5, 0, 5};
     ASSERT_TRUE(crowd.addAgent(h, near, &params));
-    EXPECT_EQ(h, 5); // the refused slot served the next agent
+    EXPECT_EQ(h, 5);  // the refused slot served the next agent
 
     crowd.removeAgent(handles[1]);
     EXPECT_EQ(handles[1], -1);
@@ -588,7 +581,7 @@ TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
         crowd.update(0.1f, nullptr);
     const float za = crowd.getAgent(a)->npos[2] - 10.5f, zb = crowd.getAgent(b)->npos[2] - 10.5f;
     EXPECT_GT(std::fabs(za - zb), 0.005f);
-    EXPECT_LT(za * zb, 0.0f); // opposite ways
+    EXPECT_LT(za * zb, 0.0f);  // opposite ways
 
     // Walking on to the goal, auto-braking stops it there.
     for (int i = 0; i < 100; ++i)
@@ -598,7 +591,7 @@ TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
     EXPECT_EQ(dtVlen(crowd.getAgent(a)->vel), 0.0f);
     EXPECT_EQ(crowd.getAgent(a)->corridor.getPathCount(), 1);
 }
-} // namespace file_Tests_Runtime_Navigation_CrowdTests
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
 
 namespace file_Tests_Runtime_Navigation_CrowdTests
 {
@@ -636,7 +629,7 @@ TEST(CrowdTests, RemappingReseatsAnAgentAfterItsTileWasRebuilt)
     EXPECT_EQ(ag->ncorners, 1);
     EXPECT_EQ(ag->cornerFlags[0], DT_STRAIGHTPATH_END);
 }
-} // namespace file_Tests_Runtime_Navigation_CrowdTests
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
 
 namespace file_Tests_Runtime_Navigation_CrowdTests
 {
@@ -665,7 +658,7 @@ TEST(CrowdTests, ANewMoveRequestDropsTheAdjustmentOfTheOneItReplaces)
     ASSERT_TRUE(crowd.requestMoveTarget(agent, lastRef, last));
     ExpectCorridorAfterSteps(crowd, agent, last, lastRef);
 }
-} // namespace file_Tests_Runtime_Navigation_CrowdTests
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
 
 namespace file_Tests_Runtime_Navigation_CrowdTests
 {
@@ -702,7 +695,7 @@ TEST(CrowdTests, AnAgentMadeInTheSlotOfOneJustRemovedTakesNoneOfItsRequest)
     ASSERT_TRUE(crowd.adjustMoveTarget(agent, own, point));
     ExpectCorridorAfterSteps(crowd, agent, point, own);
 }
-} // namespace file_Tests_Runtime_Navigation_CrowdTests
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
 
 namespace file_Tests_Runtime_Navigation_CrowdTests
 {
@@ -738,8 +731,8 @@ TEST(CrowdTests, RecordedSearchesAreKeptPerAgentOnlyWhileRecording)
         const float* goals[2] = {round == 0 ? c : b, round == 0 ? a : b};
         ASSERT_TRUE(SendTo(crowd, first, goals[0]));
         ASSERT_TRUE(SendTo(crowd, second, goals[1]));
-        for (int step = 0; step < 20 && (crowd.getAgent(first)->requestPending || crowd.getAgent(second)->requestPending);
-             ++step)
+        for (int step = 0;
+             step < 20 && (crowd.getAgent(first)->requestPending || crowd.getAgent(second)->requestPending); ++step)
             crowd.update(0.1f, nullptr);
         EXPECT_FALSE(crowd.getAgent(first)->requestPending || crowd.getAgent(second)->requestPending);
         // One record per agent: a new search replaces the agent's last.
@@ -757,4 +750,4 @@ TEST(CrowdTests, RecordedSearchesAreKeptPerAgentOnlyWhileRecording)
     EXPECT_EQ(crowd.getPathQueryInfoCount(), 0);
     EXPECT_EQ(crowd.getAgentPathQueryInfo(first), nullptr);
 }
-} // namespace file_Tests_Runtime_Navigation_CrowdTests
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
