@@ -216,10 +216,13 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     EXPECT_LE(server.PeakConnections(), options.maxConnections);
     EXPECT_LE(server.PeakQueuedBytes(), options.queueBytes);
     EXPECT_GT(server.OverShare(), 0u) << "the flooding account was never held to its share";
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // The flood's own frames take about 12 MB of it.
-    EXPECT_LT(residentMost - std::min(residentMost, residentBefore), size_t(200) << 20);
-#endif
+    // The flood's own frames take about 12 MB of it. A sanitizer's
+    // allocator holds freed blocks back and adds its shadow, so the bound
+    // is the plain build's.
+    if (!kInstrumented)
+    {
+        EXPECT_LT(residentMost - std::min(residentMost, residentBefore), size_t(200) << 20);
+    }
     // Log lines: a few a minute for each address, not one for every
     // refused request.
     EXPECT_LT(log.Lines().size(), size_t(12 * (RefusalLog::kLinesPerAddress + 1)));
