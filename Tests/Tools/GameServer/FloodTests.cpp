@@ -34,6 +34,10 @@ constexpr bool kInstrumented = true;
 constexpr bool kInstrumented = false;
 #endif
 
+// The address sanitizer's runtime, present when the server this test
+// drives was built with it even though the test's own code was not.
+extern "C" void __asan_init() __attribute__((weak));
+
 namespace gameserver
 {
 namespace
@@ -219,7 +223,7 @@ TEST_F(ServerTest, AnHonestPlayerIsAnsweredInTimeBesideOneAccountsHeavyRequestsF
     // The flood's own frames take about 12 MB of it. A sanitizer's
     // allocator holds freed blocks back and adds its shadow, so the bound
     // is the plain build's.
-    if (!kInstrumented)
+    if (!kInstrumented && &__asan_init == nullptr)
     {
         EXPECT_LT(residentMost - std::min(residentMost, residentBefore), size_t(200) << 20);
     }
