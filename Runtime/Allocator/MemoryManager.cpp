@@ -321,6 +321,71 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
     return p != nullptr ? p : ReportFailure(size, align, label, allocateOptions, file, line);
 }
 
+namespace
+{
+struct DeferredFree
+{
+    MemoryManager* manager;
+    void* p;
+    MemLabelId label;
+};
+
+// The calling thread's held frees, in a low-level block of their own: the
+// list must not itself allocate through the manager it defers for.
+struct DeferredFreeList
+{
+    DeferredFree* entries = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+    int depth = 0;
+};
+thread_local DeferredFreeList t_DeferredFrees;
+
+constexpr size_t kFirstDeferredCapacity = 4096;
+
+bool DeferFree(MemoryManager* manager, void* p, MemLabelRef label)
+{
+    DeferredFreeList& list = t_DeferredFrees;
+    if (list.count == list.capacity)
+    {
+        const size_t capacity = list.capacity == 0 ? kFirstDeferredCapacity : list.capacity * 2;
+        const size_t bytes = capacity * sizeof(DeferredFree);
+        void* grown = list.entries == nullptr ? MemoryManager::LowLevelAllocate(bytes)
+                                              : MemoryManager::LowLevelReallocate(list.entries, bytes);
+        if (grown == nullptr)
+            return false;
+        list.entries = static_cast<DeferredFree*>(grown);
+        list.capacity = capacity;
+    }
+    list.entries[list.count++] = DeferredFree{manager, p, label};
+    return true;
+}
+}  // namespace
+
+void MemoryManager::BeginDeferringFrees()
+{
+    ++t_DeferredFrees.depth;
+}
+
+void MemoryManager::EndDeferringFrees()
+{
+    DeferredFreeList& list = t_DeferredFrees;
+    if (list.depth == 0 || --list.depth > 0)
+        return;
+    // Taken off the thread first: the frees below are not held again.
+    DeferredFree* entries = list.entries;
+    const size_t count = list.count;
+    list = DeferredFreeList();
+    for (size_t i = 0; i < count; ++i)
+        entries[i].manager->Deallocate(entries[i].p, entries[i].label);
+    LowLevelFree(entries);
+}
+
+size_t MemoryManager::GetDeferredFreeCount()
+{
+    return t_DeferredFrees.count;
+}
+
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemLabelRef label)
 {
     if (p == nullptr)
@@ -333,6 +398,8 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void*
     }
     if (!IsActive() || label == kMemTempAlloc || (unsigned)label.label >= (unsigned)kMemLabelCount)
         return DeallocateSlow(p, label);
+    if (t_DeferredFrees.depth != 0 && DeferFree(this, p, label))
+        return;
     bool freed;
     if (label.label == kMemNewDeleteId && m_NewDeleteFast != nullptr)
         freed = m_NewDeleteFast->TryDeallocateInline(p);

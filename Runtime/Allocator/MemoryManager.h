@@ -67,6 +67,17 @@ public:
     void FrameMaintenance(bool cleanup);
     // Resizes the calling thread's stack (used with an empty stack).
     void SetTempAllocatorSize(size_t size);
+    // Frees of the calling thread that reach an allocator's own path (a
+    // block the thread's cache does not take back, such as one made on
+    // another thread) wait until the outermost EndDeferringFrees, which
+    // releases them in the order they were asked for; pairs nest. A long
+    // run of such frees then does not contend for the allocators' locks
+    // with another thread that allocates meanwhile. Temporary memory is
+    // freed at once, and so is a free the list has no room for.
+    static void BeginDeferringFrees();
+    static void EndDeferringFrees();
+    // The frees the calling thread holds back now.
+    static size_t GetDeferredFreeCount();
     void DisallowAllocationsOnThisThread() {}
     void ReallowAllocationsOnThisThread() {}
 

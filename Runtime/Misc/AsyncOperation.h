@@ -70,6 +70,13 @@ public:
     // Main thread, after Perform, when HasIntegrateMainThread.
     virtual bool IntegrateMainThread() = 0;
     virtual bool HasIntegrateMainThread() = 0;
+    // Main thread, while Perform still runs and the operation may complete:
+    // true when the part of IntegrateMainThread that needs nothing Perform
+    // reads should run now, so that it overlaps the rest of Perform. The
+    // manager then calls BeginIntegrationEarly and, in the same step, waits
+    // for Perform and calls IntegrateMainThread.
+    virtual bool ShouldBeginIntegrationEarly() { return false; }
+    virtual void BeginIntegrationEarly() {}
     // True makes the next frame wait until every queued operation is done.
     virtual bool MustCompleteNextFrame() = 0;
 

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -60,6 +61,18 @@ void LevelLoading::ResetLoadLevel(int)
 
 void LevelLoading::LoadLevel(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue)
 {
+    UnloadRunningScene();
+    CompleteLoadLevel(levelIndex, path, awakeQueue);
+}
+
+double LevelLoading::EstimateUnloadSeconds() const
+{
+    const InstanceIdToObjectPtrHashMap* table = Object::GetIDToPointerMap();
+    return table == nullptr ? 0.0 : m_UnloadSecondsPerObject * static_cast<double>(table->size());
+}
+
+void LevelLoading::UnloadRunningScene()
+{
     LevelLoadingServices& services = gServices;
     if (services.HideOnScreenKeyboard != nullptr)
         services.HideOnScreenKeyboard();
@@ -93,12 +106,23 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& path, AwakeFromL
     if (IAudio* audio = GetIAudio())
         audio->PauseVideoTextures();
     if (services.UnloadGameScene != nullptr)
+    {
+        const InstanceIdToObjectPtrHashMap* table = Object::GetIDToPointerMap();
+        const size_t objects = table == nullptr ? 0 : table->size();
+        const double start = GetMonotonicTimeInSeconds();
         services.UnloadGameScene();
+        if (objects > 0)
+            m_UnloadSecondsPerObject = (GetMonotonicTimeInSeconds() - start) / static_cast<double>(objects);
+    }
 
     for (int instanceID : markedIDs)
         if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
             SetDontSaveMark(*object, false);
+}
 
+void LevelLoading::CompleteLoadLevel(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue)
+{
+    LevelLoadingServices& services = gServices;
     if (levelIndex < 0)
         m_AssetBundleLevelName.clear();
 
@@ -121,9 +145,13 @@ LevelLoading& GetLevelLoading()
 
 void DontDestroyOnLoad(Object& object) { GetLevelLoading().DontDestroyOnLoad(object); }
 
-void PlayerLoadLevelFromThread(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue)
+void PlayerLoadLevelFromThread(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue,
+                               bool sceneUnloaded)
 {
-    GetLevelLoading().LoadLevel(levelIndex, path, awakeQueue);
+    if (sceneUnloaded)
+        GetLevelLoading().CompleteLoadLevel(levelIndex, path, awakeQueue);
+    else
+        GetLevelLoading().LoadLevel(levelIndex, path, awakeQueue);
 }
 
 LevelLoadingServices& GetLevelLoadingServices() { return gServices; }

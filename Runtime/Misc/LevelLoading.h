@@ -21,8 +21,21 @@ public:
     LevelLoading() : m_KeepList(kMemDynamicArray) {}
 
     void DontDestroyOnLoad(Object& object);
-    // Replaces the running scene with the level just read into awakeQueue.
+    // Replaces the running scene with the level just read into awakeQueue:
+    // UnloadRunningScene, then CompleteLoadLevel.
     void LoadLevel(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue);
+    // The first half of a scene replacement: destroys the running scene but
+    // for the kept objects (and everything they reach).
+    void UnloadRunningScene();
+    // The second half: awakes the level read into awakeQueue and tells
+    // every object which level was loaded.
+    void CompleteLoadLevel(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue);
+    // How long unloading the running scene is expected to take: the last
+    // unload's time per object in the object table, times the objects in
+    // it now; 0 before the first unload.
+    double EstimateUnloadSeconds() const;
+    double GetUnloadSecondsPerObject() const { return m_UnloadSecondsPerObject; }
+    void SetUnloadSecondsPerObject(double seconds) { m_UnloadSecondsPerObject = seconds; }
     // Empties the keep list (freeing it) and forgets the pending level name.
     void ResetLoadLevel(int levelIndex);
 
@@ -33,14 +46,18 @@ public:
 private:
     dynamic_array<PPtr<Object>> m_KeepList;
     std::string m_AssetBundleLevelName;
+    double m_UnloadSecondsPerObject = 0.0;
 };
 
 LevelLoading& GetLevelLoading();
 
 // Appends the object to the keep list of the process's level loading.
 void DontDestroyOnLoad(Object& object);
-// The preload manager's main-thread integration of a scene replacement.
-void PlayerLoadLevelFromThread(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue);
+// The preload manager's main-thread integration of a scene replacement;
+// with sceneUnloaded the running scene was unloaded already
+// (LevelLoading::UnloadRunningScene) and only the second half is left.
+void PlayerLoadLevelFromThread(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue,
+                               bool sceneUnloaded = false);
 
 // Resolves a level by name (index -1) or by index to its level file, its
 // shared-assets file and its index; logs and returns false when the level

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -109,12 +110,49 @@ void PreloadLevelOperation::Perform()
 
     std::vector<int> instanceIDs(levelFileIDs.size(), 0);
     manager.Lock();
+    m_LevelObjectCount.store(static_cast<int>(levelFileIDs.size()));
+    m_LevelReadStart.store(GetMonotonicTimeInSeconds());
+    loadProgress.itemsDoneCounter = &m_LevelObjectsRead;
+    // From here on the thread waits for nothing from the main thread, which
+    // may begin the integration (see BeginIntegrationEarly) and wait for
+    // this to end.
+    m_ReadingLevel.store(true);
     if (manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
                                            static_cast<int>(levelFileIDs.size()), true, &loadProgress) != 0)
         m_LevelLoadFailed = true;
+    loadProgress.itemsDoneCounter = nullptr;
     manager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
+    m_ReadingLevel.store(false);
     manager.Unlock();
     SetProgress(kLoadingThreadProgressScale);
+}
+
+bool PreloadLevelOperation::IsRestOfReadWithinUnload(double readSeconds, int objectsRead, int objectCount,
+                                                     double unloadSeconds)
+{
+    if (objectsRead <= 0 || objectsRead > objectCount || !(readSeconds >= 0.0) || !(unloadSeconds >= 0.0))
+        return false;
+    const double rest = readSeconds * static_cast<double>(objectCount - objectsRead) / static_cast<double>(objectsRead);
+    return rest <= unloadSeconds;
+}
+
+bool PreloadLevelOperation::ShouldBeginIntegrationEarly()
+{
+    if (m_LoadingMode != kLoadingModeLevel || m_SceneUnloadedEarly || !m_ReadingLevel.load())
+        return false;
+    // Before any unload was measured there is nothing to overlap with.
+    const double unloadSeconds = GetLevelLoading().EstimateUnloadSeconds();
+    if (!(unloadSeconds > 0.0))
+        return false;
+    return IsRestOfReadWithinUnload(GetMonotonicTimeInSeconds() - m_LevelReadStart.load(), m_LevelObjectsRead.load(),
+                                    m_LevelObjectCount.load(), unloadSeconds);
+}
+
+void PreloadLevelOperation::BeginIntegrationEarly()
+{
+    // Marked first: a script the unload runs may run a loading step again.
+    m_SceneUnloadedEarly = true;
+    GetLevelLoading().UnloadRunningScene();
 }
 
 bool PreloadLevelOperation::IntegrateMainThread()
@@ -126,7 +164,7 @@ bool PreloadLevelOperation::IntegrateMainThread()
         switch (m_LoadingMode)
         {
         case kLoadingModeLevel:
-            PlayerLoadLevelFromThread(m_LevelIndex, m_LevelPath, &m_AwakeQueue);
+            PlayerLoadLevelFromThread(m_LevelIndex, m_LevelPath, &m_AwakeQueue, m_SceneUnloadedEarly);
             break;
         case kLoadingModeAdditive:
             PostLoadLevelAdditive(m_LevelPath, m_AwakeQueue);

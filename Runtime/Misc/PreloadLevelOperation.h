@@ -55,11 +55,20 @@ public:
     bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }
     bool IntegrateMainThread() override;
     bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    // A scene replacement unloads the running scene while the level is
+    // still being read, once the rest of the read is expected to take no
+    // longer than the unload.
+    bool ShouldBeginIntegrationEarly() override;
+    void BeginIntegrationEarly() override;
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation; }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
 
     // Which of a level file's objects a load of this mode reads.
     static bool ShouldReadLevelObject(int classID, LoadingMode mode);
+    // Whether the rest of a level read, of which objectsRead of objectCount
+    // objects took readSeconds, is expected to take no longer than
+    // unloadSeconds.
+    static bool IsRestOfReadWithinUnload(double readSeconds, int objectsRead, int objectCount, double unloadSeconds);
 
     const dynamic_array<int>& GetPreloadIDs() const { return m_PreloadIDs; }
     // True when the level file could not be read (reported when the load
@@ -79,5 +88,13 @@ private:
     LoadingMode m_LoadingMode = kLoadingModeLevel;
     bool m_MustCompleteNextFrame = false;
     std::atomic<bool> m_LevelLoadFailed{false};
+    // The read of the level file: written by the loading thread, read by
+    // the main thread to decide when to unload the running scene.
+    std::atomic<bool> m_ReadingLevel{false};
+    std::atomic<double> m_LevelReadStart{0.0};
+    std::atomic<int> m_LevelObjectsRead{0};
+    std::atomic<int> m_LevelObjectCount{0};
+    // Main thread: the running scene was unloaded by BeginIntegrationEarly.
+    bool m_SceneUnloadedEarly = false;
     AwakeFromLoadQueue m_AwakeQueue;
 };

@@ -19,6 +19,9 @@ void (*gLoadingWaitTurn)() = nullptr;
 constexpr double kLevelLoadingLoopSleep = 0.020;
 // Sleep of Stop between its wake-up calls to the thread.
 constexpr double kStopPollSleep = 0.010;
+// Sleep of the main thread while it waits for the rest of a Perform whose
+// integration it has begun.
+constexpr double kEarlyIntegrationPollSleep = 0.0002;
 }
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
@@ -139,8 +142,12 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     if (gInstalledPreloadManagerHook != nullptr)
         gInstalledPreloadManagerHook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
 
+    const bool begunEarly = !forceIntegration && BeginCurrentIntegrationEarly();
+
+    // An operation begun early completes now even if its activation was
+    // held back meanwhile (a destroyed object's script may do that).
     PreloadManagerOperation* operation = m_IntegrationOperation.load();
-    if (operation != nullptr && (forceIntegration || operation->GetAllowSceneActivation()))
+    if (operation != nullptr && (forceIntegration || begunEarly || operation->GetAllowSceneActivation()))
     {
         m_IntegrationOperation.store(nullptr);
         operation->IntegrateMainThread();
@@ -148,6 +155,33 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
     }
 
     InvokeCoroutineCallbacks();
+}
+
+bool PreloadManager::BeginCurrentIntegrationEarly()
+{
+    // The operation in work stays retained until this thread releases it
+    // among the finished ones, so it outlives this step.
+    PreloadManagerOperation* operation;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        operation = m_CurrentOperation;
+    }
+    if (operation == nullptr || m_IntegrationOperation.load() != nullptr || !operation->HasIntegrateMainThread() ||
+        !operation->GetAllowSceneActivation() || !operation->ShouldBeginIntegrationEarly())
+        return false;
+    // The early part (a scene unloaded) frees many blocks the loading
+    // thread's allocations would contend with; they are released once the
+    // thread is done.
+    MemoryManager::BeginDeferringFrees();
+    operation->BeginIntegrationEarly();
+    // What the early part did must not be seen by a frame before the rest
+    // of the integration: the step waits here for the thread to finish
+    // Perform. The thread waits for nothing from this thread once an
+    // operation has asked to begin early.
+    while (m_IntegrationOperation.load() != operation)
+        Thread::Sleep(kEarlyIntegrationPollSleep);
+    MemoryManager::EndDeferringFrees();
+    return true;
 }
 
 void PreloadManager::UpdatePreloading()

@@ -62,6 +62,10 @@ public:
     // Main thread, once per frame.
     void UpdatePreloading();
     void UpdatePreloadingSingleStep(bool forceIntegration);
+    // Main thread: when the operation in work asks for it, runs the early
+    // part of its integration and waits until its Perform is done; true
+    // when it did, and the integration must then complete in this step.
+    bool BeginCurrentIntegrationEarly();
     // Main thread: returns true once nothing is queued or in work, false
     // (with an error) when that has not happened within timeoutSeconds.
     bool WaitForAllAsyncOperationsToComplete(double timeoutSeconds = kWaitForAllAsyncOperationsTimeout);

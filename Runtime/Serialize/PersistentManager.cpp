@@ -507,6 +507,8 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 void LoadProgress::ItemProcessed()
 {
     itemsDone = std::min(itemsDone + 1.0f, itemCount);
+    if (itemsDoneCounter != nullptr)
+        itemsDoneCounter->fetch_add(1, std::memory_order_relaxed);
     if (progressOut != nullptr)
         *progressOut = itemCount == 0.0f ? 1.0f : itemsDone * progressScale / itemCount;
 }

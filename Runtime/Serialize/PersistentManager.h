@@ -92,6 +92,8 @@ struct LoadProgress
     float progressScale = 1.0f;
     float itemCount = 0.0f;
     float itemsDone = 0.0f;
+    // When set, counts the items processed for a reader on another thread.
+    std::atomic<int>* itemsDoneCounter = nullptr;
 
     // Once for every item of a batch, whatever became of the item.
     void ItemProcessed();

@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -102,6 +105,154 @@ TEST_F(PlayerTest, ProgressStaysAtNineTenthsUntilSceneActivationIsAllowed)
     EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());
     EXPECT_NE(nullptr, FindGameObject("World"));
     operation->Release();
+}
+
+// The unload of the running scene, watched: the load operation's progress
+// when it began. The time per object of the unload, which decides when a
+// scene replacement begins, is set for the test and put back after it.
+class WatchedUnload
+{
+public:
+    WatchedUnload(PreloadLevelOperation* operation, double unloadSecondsPerObject)
+        : m_Saved(GetLevelLoadingServices().UnloadGameScene),
+          m_SavedSecondsPerObject(GetLevelLoading().GetUnloadSecondsPerObject())
+    {
+        s_Operation = operation;
+        s_ProgressAtUnload = -1.0f;
+        GetLevelLoading().SetUnloadSecondsPerObject(unloadSecondsPerObject);
+        GetLevelLoadingServices().UnloadGameScene = [] {
+            s_ProgressAtUnload = s_Operation->GetProgress();
+            UnloadGameSceneKeepingMarked();
+        };
+    }
+    ~WatchedUnload()
+    {
+        GetLevelLoadingServices().UnloadGameScene = m_Saved;
+        GetLevelLoading().SetUnloadSecondsPerObject(m_SavedSecondsPerObject);
+    }
+    float ProgressAtUnload() const { return s_ProgressAtUnload; }
+
+private:
+    static inline PreloadLevelOperation* s_Operation = nullptr;
+    static inline float s_ProgressAtUnload = -1.0f;
+    void (*m_Saved)();
+    double m_SavedSecondsPerObject;
+};
+
+class RowLevelTest : public PlayerTest
+{
+protected:
+    static constexpr int kRowNodes = 20000;
+    void WriteRowLevel()
+    {
+        WriteData([](const std::string& folder) {
+            ASSERT_EQ("", WriteDataFolder(folder));
+            ASSERT_EQ("", WriteGameObjectRowFile(folder + "/level1", kRowNodes));
+        });
+    }
+    // Empty when the loaded row is complete.
+    static std::string CheckRow()
+    {
+        Transform* root = FindActiveTransformWithPath("/Root");
+        if (root == nullptr)
+            return "no root";
+        if (root->GetChildrenCount() != kRowNodes - 1)
+            return "the root has " + std::to_string(root->GetChildrenCount()) + " children";
+        return std::string();
+    }
+};
+
+// A scene replacement whose read is expected to outlast the unload unloads
+// the running scene while the level is still being read (the progress is
+// short of the 0.9 the read ends with), and no frame runs between the
+// unload and the new level's awake: after every frame either the first
+// scene is there and the load goes on, or the level is loaded and the
+// first scene is gone. The kept hierarchy survives.
+TEST_F(RowLevelTest, SceneUnloadOverlapsTheReadOfALargeLevel)
+{
+    WriteRowLevel();
+    StartPlayer();
+    Vexel::GameObject* root = FindGameObject("GameRoot");
+    ASSERT_NE(nullptr, root);
+    const int rootID = root->GetInstanceID();
+    DontDestroyOnLoad(*root);
+    ASSERT_NE(nullptr, FindGameObject("MainCamera"));
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
+    WatchedUnload unload(operation, 1.0);
+    bool gap = false;
+    ASSERT_TRUE(RunFramesUntil([&] {
+        const bool done = operation->IsDone();
+        const bool rowThere = FindActiveTransformWithPath("/Root") != nullptr;
+        gap = gap || done != rowThere;
+        return done;
+    }));
+    EXPECT_FALSE(gap);
+    EXPECT_GE(unload.ProgressAtUnload(), 0.0f);
+    EXPECT_LT(unload.ProgressAtUnload(), 0.9f);
+    EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());
+    EXPECT_FALSE(operation->GetLevelLoadFailed());
+    operation->Release();
+
+    EXPECT_EQ("", CheckRow());
+    EXPECT_EQ(root, Object::IDToPointerNoThreadCheck(rootID));
+    EXPECT_EQ(0, root->GetHideFlags() & LevelLoading::kDontSaveHideFlag);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+}
+
+// Without an estimate of the unload (no unload measured yet), and while
+// scene activation is held back, the running scene stays until the level
+// is read and activation is allowed.
+TEST_F(RowLevelTest, SceneUnloadWaitsForTheReadWithoutAnEstimateOrWhileActivationIsHeld)
+{
+    WriteRowLevel();
+    StartPlayer();
+    for (const bool hold : {false, true})
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+            "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
+        WatchedUnload unload(operation, hold ? 1.0 : 0.0);
+        if (hold)
+        {
+            operation->SetAllowSceneActivation(false);
+            ASSERT_TRUE(RunFramesUntil([&] { return operation->GetProgress() >= 0.9f; })) << hold;
+            for (int frame = 0; frame < 3; ++frame)
+                PlayerLoop(true, false, nullptr);
+            EXPECT_FALSE(operation->IsDone());
+            EXPECT_EQ(-1.0f, unload.ProgressAtUnload());
+            operation->SetAllowSceneActivation(true);
+        }
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); })) << hold;
+        EXPECT_FLOAT_EQ(0.9f, unload.ProgressAtUnload()) << hold;
+        operation->Release();
+        EXPECT_EQ("", CheckRow()) << hold;
+    }
+}
+
+// Whether the rest of a read fits in the unload: the rest is estimated from
+// the time per object read so far; nothing read yet, more read than the
+// level holds, or a negative or undefined time never fits.
+TEST(PreloadLevelOperation, RestOfTheReadIsComparedWithTheUnload)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double huge = std::numeric_limits<double>::max();
+    const struct
+    {
+        double readSeconds;
+        int read, count;
+        double unloadSeconds;
+        bool fits;
+    } cases[] = {
+        {0.010, 100, 1000, 0.090, true}, {0.010, 100, 1000, 0.089, false}, {0.010, 1000, 1000, 0.0, true},
+        {0.0, 0, 1000, 1.0, false},      {0.010, 1001, 1000, 1.0, false},  {-0.010, 100, 1000, 1.0, false},
+        {0.010, 100, 1000, -1.0, false}, {nan, 100, 1000, 1.0, false},     {0.010, 100, 1000, nan, false},
+        {huge, 1, 1000, huge, false},    {0.010, 1, 1000, huge, true},     {0.0, 1, 1000, 0.0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fits,
+                  PreloadLevelOperation::IsRestOfReadWithinUnload(c.readSeconds, c.read, c.count, c.unloadSeconds))
+            << c.readSeconds << " " << c.read << "/" << c.count << " " << c.unloadSeconds;
 }
 
 // A level of its own with lightmaps: renderers "Lit0" and "Lit1" on its

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -129,6 +130,65 @@ TEST(MemoryManager, ABlockFreedUnderAnotherLabelIsFreedByItsOwner)
     manager->Deallocate(p, kMemDefault);
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(defaults->GetNumberOfAllocations(), defaultBlocks);
+}
+
+// Frees held back between BeginDeferringFrees and the outermost
+// EndDeferringFrees: blocks made on another thread stay counted as live
+// until then, nested pairs release only at the outer end, temporary
+// memory goes at once and an End without a Begin changes nothing.
+TEST(MemoryManager, DeferredFreesAreReleasedAtTheOutermostEnd)
+{
+    StartedManager manager;
+    BaseAllocator* gameObjects = manager->GetAllocator(kMemBaseObject);
+    StackAllocator* mainStack = manager->GetTempAllocator()->GetCurrentAllocator();
+    void* blocks[3] = {};
+    std::thread maker([&] {
+        for (void*& block : blocks)
+            block = manager->Allocate(96, 16, kMemBaseObject);
+    });
+    maker.join();
+    ASSERT_EQ(gameObjects->GetNumberOfAllocations(), 3u);
+
+    MemoryManager::EndDeferringFrees();
+    MemoryManager::BeginDeferringFrees();
+    MemoryManager::BeginDeferringFrees();
+    for (void* block : blocks)
+        manager->Deallocate(block, kMemBaseObject);
+    void* temp = manager->Allocate(200, 16, kMemTempAlloc);
+    manager->Deallocate(temp, kMemTempAlloc);
+    EXPECT_TRUE(mainStack->IsEmpty());
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 3u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 3u);
+
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 3u);
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+
+    // Nothing is held once the pairs are closed.
+    void* after = manager->Allocate(96, 16, kMemBaseObject);
+    manager->Deallocate(after, kMemBaseObject);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+}
+
+// More held frees than the list's first block grows it; all are released.
+TEST(MemoryManager, ManyDeferredFreesAreAllReleased)
+{
+    StartedManager manager;
+    BaseAllocator* defaults = manager->GetAllocator(kMemDefault);
+    const size_t baseline = defaults->GetNumberOfAllocations();
+    std::vector<void*> blocks(10000);
+    for (void*& block : blocks)
+        block = manager->Allocate(48, 16, kMemDefault);
+    MemoryManager::BeginDeferringFrees();
+    for (void* block : blocks)
+        manager->Deallocate(block, kMemDefault);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), blocks.size());
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline + blocks.size());
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline);
 }
 
 TEST(MemoryManager, AFallbackBlockMadeBeforeStartUpIsFreedBySearch)
