@@ -3,6 +3,7 @@
 // out-of-memory report and the registry of graphics driver memory.
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +336,8 @@ struct DeferredFree
 struct DeferredFreeList
 {
     DeferredFree* entries = nullptr;
+    // Entries before released went back already (ReleaseDeferredFrees).
+    size_t released = 0;
     size_t count = 0;
     size_t capacity = 0;
     int depth = 0;
@@ -374,16 +377,33 @@ void MemoryManager::EndDeferringFrees()
         return;
     // Taken off the thread first: the frees below are not held again.
     DeferredFree* entries = list.entries;
+    const size_t first = list.released;
     const size_t count = list.count;
     list = DeferredFreeList();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = first; i < count; ++i)
         entries[i].manager->Deallocate(entries[i].p, entries[i].label);
     LowLevelFree(entries);
 }
 
+size_t MemoryManager::ReleaseDeferredFrees(size_t most)
+{
+    DeferredFreeList& list = t_DeferredFrees;
+    const size_t first = list.released;
+    const size_t end = first + std::min(most, list.count - first);
+    // Marked released first, and the hold lifted while they go: the frees
+    // below are not held again, nor seen twice.
+    list.released = end;
+    const int depth = list.depth;
+    list.depth = 0;
+    for (size_t i = first; i < end; ++i)
+        list.entries[i].manager->Deallocate(list.entries[i].p, list.entries[i].label);
+    list.depth = depth;
+    return end - first;
+}
+
 size_t MemoryManager::GetDeferredFreeCount()
 {
-    return t_DeferredFrees.count;
+    return t_DeferredFrees.count - t_DeferredFrees.released;
 }
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemLabelRef label)

@@ -76,6 +76,9 @@ public:
     // freed at once, and so is a free the list has no room for.
     static void BeginDeferringFrees();
     static void EndDeferringFrees();
+    // Releases up to most of the calling thread's held frees, the oldest
+    // first, and keeps the hold; returns how many it released.
+    static size_t ReleaseDeferredFrees(size_t most);
     // The frees the calling thread holds back now.
     static size_t GetDeferredFreeCount();
     void DisallowAllocationsOnThisThread() {}

@@ -22,6 +22,8 @@ constexpr double kStopPollSleep = 0.010;
 // Sleep of the main thread while it waits for the rest of a Perform whose
 // integration it has begun.
 constexpr double kEarlyIntegrationPollSleep = 0.0002;
+// Held frees released between two looks at whether Perform is done.
+constexpr size_t kFreesPerWaitStep = 256;
 }
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
@@ -178,8 +180,11 @@ bool PreloadManager::BeginCurrentIntegrationEarly()
     // of the integration: the step waits here for the thread to finish
     // Perform. The thread waits for nothing from this thread once an
     // operation has asked to begin early.
+    // Meanwhile the unload's held frees go back a few at a time: what is
+    // left when Perform is done is released at once.
     while (m_IntegrationOperation.load() != operation)
-        Thread::Sleep(kEarlyIntegrationPollSleep);
+        if (MemoryManager::ReleaseDeferredFrees(kFreesPerWaitStep) == 0)
+            Thread::Sleep(kEarlyIntegrationPollSleep);
     MemoryManager::EndDeferringFrees();
     return true;
 }

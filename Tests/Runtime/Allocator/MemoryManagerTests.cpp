@@ -166,6 +166,32 @@ TEST(MemoryManager, DeferredFreesAreReleasedAtTheOutermostEnd)
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
 
+    // A partial release gives back the oldest held frees and keeps the
+    // hold: later frees are held again, and the end releases only the rest.
+    void* more[3] = {};
+    std::thread again([&] {
+        for (void*& block : more)
+            block = manager->Allocate(96, 16, kMemBaseObject);
+    });
+    again.join();
+    MemoryManager::BeginDeferringFrees();
+    manager->Deallocate(more[0], kMemBaseObject);
+    manager->Deallocate(more[1], kMemBaseObject);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(1), 1u);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 1u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 2u);
+    manager->Deallocate(more[2], kMemBaseObject);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 2u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(5), 2u);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(5), 0u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+    // Without a hold there is nothing to release.
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(5), 0u);
+
     // Nothing is held once the pairs are closed.
     void* after = manager->Allocate(96, 16, kMemBaseObject);
     manager->Deallocate(after, kMemBaseObject);
