@@ -441,6 +441,95 @@ TEST(CrowdJobsTests, RedirectedAgentsGiveTheInlineCrowdOnWorkers)
     }
 }
 
+// A room crowd of count agents, every third one sent elsewhere at steps 3,
+// 7 and 11 and every fifth one's target nudged at steps 9 and 12 (some of
+// them with a request still in the path queue, some without one), while
+// the topology step keeps picking walkers: in many updates a search's path
+// or a nudge reaches an agent's corridor in the update in which the step
+// picks an agent. Before every second update from step 4 on, every agent's
+// topology timer is set to one time, so that the step picks among equal
+// times: the first walker in slot order, whether its request was served in
+// that update or not. The state after each step, with the corridors and
+// the topology timers. overlapped: the updates with both.
+std::vector<std::vector<unsigned char>> ServedAndShortcutCrowd(int count, JobScheduler* scheduler,
+                                                               int* overlapped = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room());
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 4, handles);
+    const dtQueryFilter filter;
+    const float ext[3] = {1, 1, 1};
+    const float dt = 0.1f;
+    int both = 0;
+    for (int step = 0; step < 20; ++step)
+    {
+        bool served = false;
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const float k = static_cast<float>((i * 3 + static_cast<size_t>(step)) % 13);
+            const float goal[3] = {18.4f - k, 0, 1.3f + k * 1.1f};
+            float nearest[3];
+            dtPolyRef ref = 0;
+            if ((step == 3 || step == 7 || step == 11) && i % 3 == 0)
+            {
+                on.crowd.getNavMeshQuery()->findNearestPoly(goal, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.requestMoveTarget(handles[i], ref, nearest));
+            }
+            else if ((step == 9 || step == 12) && i % 5 == 0)
+            {
+                const float* at = on.crowd.getAgent(handles[i])->corridor.getTarget();
+                const float nudged[3] = {at[0] - 0.4f, at[1], at[2] + 0.3f};
+                on.crowd.getNavMeshQuery()->findNearestPoly(nudged, ext, &filter, &ref, nearest);
+                EXPECT_TRUE(ref != 0 && on.crowd.adjustMoveTarget(handles[i], ref, nearest));
+                served = true;
+            }
+        }
+        std::vector<float> timers(handles.size());
+        std::vector<char> pending(handles.size());
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            if (step >= 4 && step % 2 == 0)
+                on.crowd.getAgent(handles[i])->topologyOptTime = 0.7f;
+            timers[i] = on.crowd.getAgent(handles[i])->topologyOptTime;
+            pending[i] = on.crowd.getAgent(handles[i])->requestPending;
+        }
+        on.crowd.update(dt, scheduler);
+        bool picked = false;
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            const dtCrowdAgent& ag = *on.crowd.getAgent(handles[i]);
+            picked = picked || (ag.topologyOptTime == 0.0f && timers[i] + dt > 0.5f);
+            served = served || (pending[i] && !ag.requestPending && ag.corridor.getPathCount() > 1);
+            const unsigned char* path = reinterpret_cast<const unsigned char*>(ag.corridor.getPath());
+            state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(ag.corridor.getPathCount()));
+            const unsigned char* target = reinterpret_cast<const unsigned char*>(ag.corridor.getTarget());
+            state.insert(state.end(), target, target + 3 * sizeof(float));
+            const unsigned char* timer = reinterpret_cast<const unsigned char*>(&ag.topologyOptTime);
+            state.insert(state.end(), timer, timer + sizeof(float));
+        }
+        states.push_back(state);
+        both += served && picked ? 1 : 0;
+    }
+    if (overlapped != nullptr)
+        *overlapped = both;
+    return states;
+}
+
+TEST(CrowdJobsTests, RequestsServedWithATopologyPickGiveTheInlineCrowdOnWorkers)
+{
+    for (const int count : {60, 200})
+    {
+        int overlapped = 0;
+        const auto alone = ServedAndShortcutCrowd(count, nullptr, &overlapped);
+        EXPECT_GE(overlapped, 3) << count << " agents";
+        ExpectTheInlineCrowdOnWorkers(
+            count, alone, [](int n, JobScheduler* scheduler) { return ServedAndShortcutCrowd(n, scheduler); });
+    }
+}
+
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
     // The scheduler's only group is held: the helpers cannot be asked for,
