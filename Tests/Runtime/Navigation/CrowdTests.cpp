@@ -228,6 +228,15 @@ void FillRoom(dtCrowd& crowd, int count, int seed, std::vector<dtCrowdHandle>& h
     }
 }
 
+// Appends a corridor's polygons and target to a compared state.
+void AppendCorridor(std::vector<unsigned char>& state, const dtPathCorridor& corridor)
+{
+    const unsigned char* path = reinterpret_cast<const unsigned char*>(corridor.getPath());
+    state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(corridor.getPathCount()));
+    const unsigned char* target = reinterpret_cast<const unsigned char*>(corridor.getTarget());
+    state.insert(state.end(), target, target + 3 * sizeof(float));
+}
+
 // Every agent's position, velocities, corners and neighbours, bit for bit.
 std::vector<unsigned char> CrowdState(const dtCrowd& crowd)
 {
@@ -414,10 +423,7 @@ std::vector<std::vector<unsigned char>> RedirectedCrowd(int count, JobScheduler*
             const char now = on.crowd.getAgent(handles[i])->requestPending;
             if (pending[i] && !now && corridor.getPathCount() > 1)
                 ++served;
-            const unsigned char* path = reinterpret_cast<const unsigned char*>(corridor.getPath());
-            state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(corridor.getPathCount()));
-            const unsigned char* target = reinterpret_cast<const unsigned char*>(corridor.getTarget());
-            state.insert(state.end(), target, target + 3 * sizeof(float));
+            AppendCorridor(state, corridor);
         }
         states.push_back(state);
         for (size_t i = 0; i < handles.size(); ++i)
@@ -503,10 +509,7 @@ std::vector<std::vector<unsigned char>> ServedAndShortcutCrowd(int count, JobSch
             const dtCrowdAgent& ag = *on.crowd.getAgent(handles[i]);
             picked = picked || (ag.topologyOptTime == 0.0f && timers[i] + dt > 0.5f);
             served = served || (pending[i] && !ag.requestPending && ag.corridor.getPathCount() > 1);
-            const unsigned char* path = reinterpret_cast<const unsigned char*>(ag.corridor.getPath());
-            state.insert(state.end(), path, path + sizeof(dtPolyRef) * static_cast<size_t>(ag.corridor.getPathCount()));
-            const unsigned char* target = reinterpret_cast<const unsigned char*>(ag.corridor.getTarget());
-            state.insert(state.end(), target, target + 3 * sizeof(float));
+            AppendCorridor(state, ag.corridor);
             const unsigned char* timer = reinterpret_cast<const unsigned char*>(&ag.topologyOptTime);
             state.insert(state.end(), timer, timer + sizeof(float));
         }
