@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -73,6 +74,20 @@ bool smaller_cstring::operator()(const char* a, const char* b) const
 int Object::ms_MaxClassID = 0;
 std::vector<uint32_t> Object::ms_IsDerivedFromBitMap;
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+namespace
+{
+// The table's objects by class id (CountObjectsOfExactClass); the last
+// slot counts those whose class id is out of range.
+std::atomic<int> gObjectsByClass[Object::kMaxClassIDCount + 1];
+
+void CountObjectOfClass(int classID, int change)
+{
+    const unsigned slot = static_cast<unsigned>(classID) < static_cast<unsigned>(Object::kMaxClassIDCount)
+                              ? static_cast<unsigned>(classID)
+                              : static_cast<unsigned>(Object::kMaxClassIDCount);
+    gObjectsByClass[slot].fetch_add(change, std::memory_order_relaxed);
+}
+}  // namespace
 // Starts above 0 so that a memory of "epoch 0" never matches.
 std::atomic<uint64_t> gObjectTableEpoch{1};
 // Starts above 0 for the same reason.
@@ -126,6 +141,8 @@ void Object::StaticInitialize()
     ms_IDToPointer = VX_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)(kObjectTableBuckets);
     ms_IDToPointer->set_empty_key(-1);
     ms_IDToPointer->set_deleted_key(-2);
+    for (std::atomic<int>& count : gObjectsByClass)
+        count.store(0, std::memory_order_relaxed);
     // A fresh table starts a fresh run-time id sequence.
     gLowestInstanceID = kInitialInstanceID;
     gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
@@ -135,6 +152,8 @@ void Object::StaticDestroy()
 {
     VX_DELETE(ms_IDToPointer, kMemBaseObject);
     ms_IDToPointer = nullptr;
+    for (std::atomic<int>& count : gObjectsByClass)
+        count.store(0, std::memory_order_relaxed);
     gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -147,7 +166,10 @@ bool Object::InsertObjectInMap(Object* object)
     // An id already in use keeps its object; entering a second object would
     // later let destroying either one remove the other's entry.
     if (ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
+    {
+        CountObjectOfClass(object->GetClassID(), 1);
         return true;
+    }
     ErrorString(
         Format("Instance id %d is already in use by another object; the object is not entered", object->m_InstanceID));
     return false;
@@ -161,6 +183,7 @@ void Object::EraseObjectFromMap(Object* object)
     if (it != ms_IDToPointer->end() && it->second == object)
     {
         ms_IDToPointer->erase(it);
+        CountObjectOfClass(object->GetClassID(), -1);
         gObjectTableEpoch.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -222,6 +245,15 @@ Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCre
         return object;
     }
     return AllocateAndAssignInstanceID(object);
+}
+
+int Object::CountObjectsOfExactClass(int classID)
+{
+    if (gObjectsByClass[kMaxClassIDCount].load(std::memory_order_relaxed) != 0)
+        return -1;
+    if (static_cast<unsigned>(classID) >= static_cast<unsigned>(kMaxClassIDCount))
+        return 0;
+    return gObjectsByClass[classID].load(std::memory_order_relaxed);
 }
 
 Object* Object::IDToPointerThreadSafe(int instanceID)

@@ -155,6 +155,12 @@ public:
     static int FindObjectsOfType(int classID, std::vector<Object*>* result, bool sorted);
     static void DoneLoadingManagers();
     static const InstanceIdToObjectPtrHashMap* GetIDToPointerMap() { return ms_IDToPointer; }
+    // The objects in the table whose class is classID itself (not a class
+    // derived from it), kept as objects enter and leave, so that a caller
+    // learns whether any exists without a walk over the table. -1 when
+    // the table holds an object whose class id is beyond the registry's
+    // range, for which no count is kept.
+    static int CountObjectsOfExactClass(int classID);
     // Removes the object's entry when it is the object's own.
     static void EraseObjectFromMap(Object* object);
 

@@ -8,12 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/IScriptComponents.h"
-#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/DestructionHold.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -650,8 +651,29 @@ void CommitBatchDelete(BatchDelete& batch)
 
 // --- queries and descriptions ---
 
+namespace
+{
+// Whether the table holds a component of a class that takes the message.
+// Only components receive: when none of the classes with a handler has an
+// object, a send to every game object calls nothing, and none of the
+// handlers can run to change that during the send.
+bool MayAnyObjectReceive(const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GameObject::GetMessageHandler();
+    const MessagePtr* callbacks = handler.GetMessageCallbacks(message.messageID);
+    if (callbacks == nullptr)
+        return false;
+    for (int classID = 0; classID < handler.GetClassCount(); ++classID)
+        if (callbacks[classID] != nullptr && Object::CountObjectsOfExactClass(classID) != 0)
+            return true;
+    return false;
+}
+}  // namespace
+
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
 {
+    if (!MayAnyObjectReceive(message))
+        return;
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
     // In the order of their instance ids: a flat array sorted once (a

@@ -270,6 +270,55 @@ TEST_F(ObjectTableTest, FindAllDerivedObjectsCountsAndSorts)
     EXPECT_EQ((std::vector<Object*>{asset, b, a, loaded}), objects);
 }
 
+// The counts by exact class follow the table: objects entered and left,
+// a duplicate id refused, an object made off the main thread counted
+// only once registered, and a fresh table (a restart) counting nothing
+// of what the old one held, even when those objects are destroyed later.
+TEST_F(ObjectTableTest, CountsByExactClassFollowTheTable)
+{
+    auto counts = [] {
+        return std::vector<int>{Object::CountObjectsOfExactClass(TestThing::kClassID),
+                                Object::CountObjectsOfExactClass(TestDerivedThing::kClassID)};
+    };
+    EXPECT_EQ((std::vector<int>{0, 0}), counts());
+    Object* a = NewObject<TestThing>();
+    Object* b = NewObject<TestThing>();
+    Object* derived = NewObject<TestDerivedThing>();
+    EXPECT_EQ((std::vector<int>{2, 1}), counts());
+
+    Object* first = Object::Produce(TestThing::kClassID, 300, kMemBaseObject, kCreateObjectDefault);
+    Object* duplicate = nullptr;
+    {
+        ScopedLogCapture log;
+        duplicate = Object::Produce(TestThing::kClassID, 300, kMemBaseObject, kCreateObjectDefault);
+    }
+    EXPECT_EQ((std::vector<int>{3, 1}), counts());
+    DestroySingleObject(duplicate);
+    EXPECT_EQ((std::vector<int>{3, 1}), counts());
+
+    Object* threaded = Object::Produce(TestDerivedThing::kClassID, 302, kMemBaseObject, kCreateObjectFromNonMainThread);
+    EXPECT_EQ((std::vector<int>{3, 1}), counts());
+    Object::RegisterInstanceID(threaded);
+    EXPECT_EQ((std::vector<int>{3, 2}), counts());
+
+    DestroySingleObject(a);
+    DestroySingleObject(derived);
+    EXPECT_EQ((std::vector<int>{2, 1}), counts());
+    for (int classID : {-1, 0, Object::kMaxClassIDCount, 5000})
+        EXPECT_EQ(0, Object::CountObjectsOfExactClass(classID)) << classID;
+
+    Object::StaticDestroy();
+    Object::StaticInitialize();
+    EXPECT_EQ((std::vector<int>{0, 0}), counts());
+    for (Object* old : {b, first, threaded})
+        DestroySingleObject(old);
+    EXPECT_EQ((std::vector<int>{0, 0}), counts());
+    Object* fresh = NewObject<TestDerivedThing>();
+    EXPECT_EQ((std::vector<int>{0, 1}), counts());
+    DestroySingleObject(fresh);
+    EXPECT_EQ((std::vector<int>{0, 0}), counts());
+}
+
 TEST_F(ObjectTableTest, CheckInstanceIDsLoadedZeroesLoadedIds)
 {
     Object* live = NewObject<TestThing>();

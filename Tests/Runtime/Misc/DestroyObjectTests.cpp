@@ -529,6 +529,70 @@ TEST_F(GameObjectUtilityTest, MessagesToEveryoneReachOnlyActiveGameObjectsStillA
     EXPECT_EQ((Names{"second:OnLayersChanged(0)", "first:OnLayersChanged(0)"}), SceneEventLog());
 }
 
+// A send to everyone is skipped when no object of a class that takes the
+// message is alive: it must still reach every receiver after others of
+// the same classes came and went, a receiver of a derived class alone,
+// and reach nothing but the live ones.
+TEST_F(GameObjectUtilityTest, MessagesToEveryoneFindReceiversAfterOthersCameAndWent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> build;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"nobody listens", [this] { MakeNode("Plain"); }, {}},
+        {"the only receiver destroyed",
+         [this] {
+             GameObject& gone = MakeNode("Gone");
+             AddRecorder<RecordingComponent>(gone, "gone");
+             DestroyObjectHighLevel(&gone, false);
+         },
+         {}},
+        {"a receiver destroyed, another made after it",
+         [this] {
+             GameObject& gone = MakeNode("Gone");
+             AddRecorder<RecordingComponent>(gone, "gone");
+             DestroyObjectHighLevel(&gone, false);
+             AddRecorder<RecordingComponent>(MakeNode("Later"), "later");
+         },
+         {"later:OnLayersChanged(0)"}},
+        {"a receiver removed from its game object, another left",
+         [this] {
+             GameObject& holder = MakeNode("Holder");
+             RecordingComponent& removed = AddRecorder<RecordingComponent>(holder, "removed");
+             AddRecorder<RecordingComponent>(MakeNode("Left"), "left");
+             DestroyObjectHighLevel(&removed, false);
+         },
+         {"left:OnLayersChanged(0)"}},
+        {"only a receiver of a derived class",
+         [this] { AddRecorder<DerivedRecordingComponent>(MakeNode("Derived"), "derived"); },
+         {"derived:OnLayersChanged(0)"}},
+        {"only a receiver on a switched off game object",
+         [this] { AddRecorder<RecordingComponent>(MakeNode("Off", nullptr, false), "off"); },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.build();
+        SceneEventLog().clear();
+        MessageData data;
+        data.SetInt(0);
+        Vexel::SendMessageToEveryone(kLayerChanged, data);
+        Names messages;
+        for (const std::string& event : SceneEventLog())
+            if (event.find("OnLayersChanged") != std::string::npos)
+                messages.push_back(event);
+        EXPECT_EQ(c.expected, messages);
+        std::vector<Object*> left;
+        Object::FindObjectsOfType(GameObject::kClassID, &left, false);
+        for (Object* object : left)
+            DestroyObjectHighLevel(object, false);
+    }
+}
+
 // The first receiver (in id order) changes the scene; the list taken
 // before the send must not reach what it destroyed or switched off, nor
 // miss what stays.
