@@ -385,6 +385,47 @@ void MemoryManager::EndDeferringFrees()
     LowLevelFree(entries);
 }
 
+struct MemoryManager::HeldFrees
+{
+    DeferredFree* entries;
+    size_t first;
+    size_t count;
+};
+
+MemoryManager::HeldFrees* MemoryManager::EndDeferringFreesAndTake()
+{
+    DeferredFreeList& list = t_DeferredFrees;
+    if (list.depth == 0 || --list.depth > 0)
+        return nullptr;
+    const DeferredFreeList taken = list;
+    list = DeferredFreeList();
+    if (taken.released == taken.count)
+    {
+        LowLevelFree(taken.entries);
+        return nullptr;
+    }
+    void* block = LowLevelAllocate(sizeof(HeldFrees));
+    if (block == nullptr)
+    {
+        // Nowhere to keep them: they go now, as EndDeferringFrees does.
+        for (size_t i = taken.released; i < taken.count; ++i)
+            taken.entries[i].manager->Deallocate(taken.entries[i].p, taken.entries[i].label);
+        LowLevelFree(taken.entries);
+        return nullptr;
+    }
+    return new (block) HeldFrees{taken.entries, taken.released, taken.count};
+}
+
+void MemoryManager::ReleaseHeldFrees(HeldFrees* frees)
+{
+    if (frees == nullptr)
+        return;
+    for (size_t i = frees->first; i < frees->count; ++i)
+        frees->entries[i].manager->Deallocate(frees->entries[i].p, frees->entries[i].label);
+    LowLevelFree(frees->entries);
+    LowLevelFree(frees);
+}
+
 size_t MemoryManager::ReleaseDeferredFrees(size_t most)
 {
     DeferredFreeList& list = t_DeferredFrees;

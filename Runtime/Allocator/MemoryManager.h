@@ -81,6 +81,17 @@ public:
     static size_t ReleaseDeferredFrees(size_t most);
     // The frees the calling thread holds back now.
     static size_t GetDeferredFreeCount();
+    // Frees held back by one thread and taken off it: any one thread may
+    // release them later, once.
+    struct HeldFrees;
+    // Ends a hold like EndDeferringFrees, but the outermost end releases
+    // nothing: the frees still held are returned (null when there are
+    // none, or when an outer hold goes on and keeps them) for
+    // ReleaseHeldFrees.
+    static HeldFrees* EndDeferringFreesAndTake();
+    // Releases frees taken with EndDeferringFreesAndTake, in the order
+    // they were asked for, on the calling thread; null does nothing.
+    static void ReleaseHeldFrees(HeldFrees* frees);
     void DisallowAllocationsOnThisThread() {}
     void ReallowAllocationsOnThisThread() {}
 

@@ -112,7 +112,16 @@ void PreloadManager::Run()
         {
             m_IntegrationOperation.store(operation);
             m_PerformMutex.Unlock();
-            m_IntegrationSemaphore.WaitForSignal();
+            // A signal with frees handed over comes before the one that
+            // ends the integration.
+            for (;;)
+            {
+                m_IntegrationSemaphore.WaitForSignal();
+                MemoryManager::HeldFrees* frees = m_HandedFrees.exchange(nullptr);
+                if (frees == nullptr)
+                    break;
+                MemoryManager::ReleaseHeldFrees(frees);
+            }
             m_PerformMutex.Lock();
         }
         m_QueueMutex.Lock();
@@ -181,11 +190,16 @@ bool PreloadManager::BeginCurrentIntegrationEarly()
     // Perform. The thread waits for nothing from this thread once an
     // operation has asked to begin early.
     // Meanwhile the unload's held frees go back a few at a time: what is
-    // left when Perform is done is released at once.
+    // left when Perform is done goes to the loading thread, idle until
+    // the integration ends, so that this thread completes it at once.
     while (m_IntegrationOperation.load() != operation)
         if (MemoryManager::ReleaseDeferredFrees(kFreesPerWaitStep) == 0)
             Thread::Sleep(kEarlyIntegrationPollSleep);
-    MemoryManager::EndDeferringFrees();
+    if (MemoryManager::HeldFrees* rest = MemoryManager::EndDeferringFreesAndTake())
+    {
+        m_HandedFrees.store(rest);
+        m_IntegrationSemaphore.Signal();
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -95,6 +96,10 @@ private:
     OperationList m_FinishedOperations;
     PreloadManagerOperation* m_CurrentOperation = nullptr;
     std::atomic<PreloadManagerOperation*> m_IntegrationOperation{nullptr};
+    // Frees the main thread held back during an integration begun early
+    // and hands to this thread, which releases them while the main thread
+    // completes the integration.
+    std::atomic<MemoryManager::HeldFrees*> m_HandedFrees{nullptr};
     ScriptingDomainPtr m_ScriptDomain = nullptr;
     // Our own quit flag: the thread type sets its own only when it joins.
     // While it is set the main-thread step starts no thread, so a thread

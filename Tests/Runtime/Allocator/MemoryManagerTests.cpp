@@ -199,6 +199,56 @@ TEST(MemoryManager, DeferredFreesAreReleasedAtTheOutermostEnd)
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
 }
 
+// Frees taken off the thread that held them: an inner end takes nothing,
+// the outer end returns what a partial release left, nothing is held on
+// the thread afterwards, and another thread releases the rest.
+TEST(MemoryManager, HeldFreesTakenOffTheThreadAreReleasedByAnother)
+{
+    StartedManager manager;
+    BaseAllocator* gameObjects = manager->GetAllocator(kMemBaseObject);
+    EXPECT_EQ(MemoryManager::EndDeferringFreesAndTake(), nullptr);
+    MemoryManager::BeginDeferringFrees();
+    EXPECT_EQ(MemoryManager::EndDeferringFreesAndTake(), nullptr);
+    MemoryManager::ReleaseHeldFrees(nullptr);
+
+    void* blocks[3] = {};
+    std::thread maker([&] {
+        for (void*& block : blocks)
+            block = manager->Allocate(96, 16, kMemBaseObject);
+    });
+    maker.join();
+    MemoryManager::BeginDeferringFrees();
+    MemoryManager::BeginDeferringFrees();
+    for (void* block : blocks)
+        manager->Deallocate(block, kMemBaseObject);
+    EXPECT_EQ(MemoryManager::EndDeferringFreesAndTake(), nullptr);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 3u);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(1), 1u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 2u);
+
+    MemoryManager::HeldFrees* taken = MemoryManager::EndDeferringFreesAndTake();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 2u);
+    void* after = manager->Allocate(96, 16, kMemBaseObject);
+    manager->Deallocate(after, kMemBaseObject);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 2u);
+
+    std::thread releaser([&] { MemoryManager::ReleaseHeldFrees(taken); });
+    releaser.join();
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+
+    // A hold whose frees all went back already leaves nothing to take.
+    void* one = nullptr;
+    std::thread single([&] { one = manager->Allocate(96, 16, kMemBaseObject); });
+    single.join();
+    MemoryManager::BeginDeferringFrees();
+    manager->Deallocate(one, kMemBaseObject);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(5), 1u);
+    EXPECT_EQ(MemoryManager::EndDeferringFreesAndTake(), nullptr);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+}
+
 // More held frees than the list's first block grows it; all are released.
 TEST(MemoryManager, ManyDeferredFreesAreAllReleased)
 {

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
@@ -308,6 +310,95 @@ TEST_F(PreloadManagerTest, StopForcesTheWaitingStepAndDropsTheQueue)
     for (TestOperation* operation : operations)
         EXPECT_EQ(operation->GetRefCount(), 1);  // only the creator's is left
     EXPECT_EQ(deletions.load(), 0);
+}
+
+namespace
+{
+// An operation whose integration begins early: the early part frees
+// blocks made on another thread (held back by the manager) and returns
+// only once Perform is over, so the held frees are still there when the
+// manager sees it done.
+class EarlyFreeingOperation : public TestOperation
+{
+public:
+    EarlyFreeingOperation(std::string name, EventLog& log, MemoryManager& memory, std::vector<void*> blocks)
+        : TestOperation(std::move(name), log), m_Memory(memory), m_Blocks(std::move(blocks))
+    {
+        hasIntegrateMainThread = true;
+    }
+    void Perform() override
+    {
+        while (!m_Begun.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TestOperation::Perform();
+        m_Performed.store(true);
+    }
+    bool ShouldBeginIntegrationEarly() override { return !m_Begun.load(); }
+    void BeginIntegrationEarly() override
+    {
+        for (void* block : m_Blocks)
+            m_Memory.Deallocate(block, kMemBaseObject);
+        heldAfterEarlyPart = MemoryManager::GetDeferredFreeCount();
+        m_Begun.store(true);
+        while (!m_Performed.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The loading thread publishes the end of Perform right after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    bool IntegrateMainThread() override
+    {
+        heldAtIntegration = MemoryManager::GetDeferredFreeCount();
+        return TestOperation::IntegrateMainThread();
+    }
+
+    size_t heldAfterEarlyPart = 0;
+    size_t heldAtIntegration = 1;
+
+private:
+    MemoryManager& m_Memory;
+    std::vector<void*> m_Blocks;
+    std::atomic<bool> m_Begun{false};
+    std::atomic<bool> m_Performed{false};
+};
+}  // namespace
+
+// The frees an early integration still holds when Perform ends go to the
+// loading thread: the main thread holds none when it completes the
+// integration, every block is freed once the operation is finished, and
+// the next operation (and a fresh manager) runs as before.
+TEST_F(PreloadManagerTest, FreesHeldByAnEarlyIntegrationAreAllReleased)
+{
+    // A manager of the test's own, whose blocks are only these.
+    MemoryManager memory;
+    memory.StaticInitialize();
+    BaseAllocator* objects = memory.GetAllocator(kMemBaseObject);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        manager = std::make_unique<PreloadManager>();
+        std::vector<void*> blocks(1000 * (round + 1));
+        std::thread maker([&] {
+            for (void*& block : blocks)
+                block = memory.Allocate(64, 16, kMemBaseObject);
+        });
+        maker.join();
+        ASSERT_EQ(objects->GetNumberOfAllocations(), blocks.size());
+
+        EarlyFreeingOperation* early = new EarlyFreeingOperation("early", log, memory, blocks);
+        manager->AddToQueue(early);
+        TestOperation& next = MakeOperation("next " + std::to_string(round));
+        manager->AddToQueue(&next);
+        ASSERT_TRUE(StepUntil(*manager, [&] { return log.Contains("perform next " + std::to_string(round)); }));
+        ASSERT_TRUE(StepUntil(*manager, [&] { return AllFinished(); }));
+        EXPECT_EQ(early->heldAfterEarlyPart, blocks.size());
+        EXPECT_EQ(early->heldAtIntegration, 0u);
+        EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+        EXPECT_EQ(objects->GetNumberOfAllocations(), 0u);
+        early->Release();
+        log.Clear();
+    }
+    manager.reset();
+    memory.StaticDestroy();
 }
 
 TEST_F(PreloadManagerTest, ManagerReleasesItsReferenceAfterTheCallback)
