@@ -22,8 +22,6 @@ constexpr double kStopPollSleep = 0.010;
 // Sleep of the main thread while it waits for the rest of a Perform whose
 // integration it has begun.
 constexpr double kEarlyIntegrationPollSleep = 0.0002;
-// Held frees released between two looks at whether Perform is done.
-constexpr size_t kFreesPerWaitStep = 256;
 }
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
@@ -181,20 +179,20 @@ bool PreloadManager::BeginCurrentIntegrationEarly()
         !operation->GetAllowSceneActivation() || !operation->ShouldBeginIntegrationEarly())
         return false;
     // The early part (a scene unloaded) frees many blocks the loading
-    // thread's allocations would contend with; they are released once the
-    // thread is done.
+    // thread's allocations would contend with; they are held back until
+    // the thread is done.
     MemoryManager::BeginDeferringFrees();
     operation->BeginIntegrationEarly();
     // What the early part did must not be seen by a frame before the rest
     // of the integration: the step waits here for the thread to finish
     // Perform. The thread waits for nothing from this thread once an
     // operation has asked to begin early.
-    // Meanwhile the unload's held frees go back a few at a time: what is
-    // left when Perform is done goes to the loading thread, idle until
-    // the integration ends, so that this thread completes it at once.
+    // The held frees are not released meanwhile: frees in the middle of
+    // the read slow it down more than they gain. When Perform is done they
+    // go to the loading thread, idle until the integration ends, so that
+    // this thread completes the integration at once.
     while (m_IntegrationOperation.load() != operation)
-        if (MemoryManager::ReleaseDeferredFrees(kFreesPerWaitStep) == 0)
-            Thread::Sleep(kEarlyIntegrationPollSleep);
+        Thread::Sleep(kEarlyIntegrationPollSleep);
     if (MemoryManager::HeldFrees* rest = MemoryManager::EndDeferringFreesAndTake())
     {
         m_HandedFrees.store(rest);

@@ -315,9 +315,9 @@ TEST_F(PreloadManagerTest, StopForcesTheWaitingStepAndDropsTheQueue)
 namespace
 {
 // An operation whose integration begins early: the early part frees
-// blocks made on another thread (held back by the manager) and returns
-// only once Perform is over, so the held frees are still there when the
-// manager sees it done.
+// blocks made on another thread (held back by the manager), and Perform,
+// which goes on only once that part is over, counts the blocks still
+// allocated a while later, as the main thread waits for it.
 class EarlyFreeingOperation : public TestOperation
 {
 public:
@@ -330,8 +330,9 @@ public:
     {
         while (!m_Begun.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        liveDuringPerform.store(m_Memory.GetAllocator(kMemBaseObject)->GetNumberOfAllocations());
         TestOperation::Perform();
-        m_Performed.store(true);
     }
     bool ShouldBeginIntegrationEarly() override { return !m_Begun.load(); }
     void BeginIntegrationEarly() override
@@ -340,10 +341,6 @@ public:
             m_Memory.Deallocate(block, kMemBaseObject);
         heldAfterEarlyPart = MemoryManager::GetDeferredFreeCount();
         m_Begun.store(true);
-        while (!m_Performed.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The loading thread publishes the end of Perform right after it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     bool IntegrateMainThread() override
     {
@@ -353,20 +350,21 @@ public:
 
     size_t heldAfterEarlyPart = 0;
     size_t heldAtIntegration = 1;
+    std::atomic<size_t> liveDuringPerform{0};
 
 private:
     MemoryManager& m_Memory;
     std::vector<void*> m_Blocks;
     std::atomic<bool> m_Begun{false};
-    std::atomic<bool> m_Performed{false};
 };
 }  // namespace
 
-// The frees an early integration still holds when Perform ends go to the
-// loading thread: the main thread holds none when it completes the
-// integration, every block is freed once the operation is finished, and
-// the next operation (and a fresh manager) runs as before.
-TEST_F(PreloadManagerTest, FreesHeldByAnEarlyIntegrationAreAllReleased)
+// The frees an early integration holds stay held while the loading thread
+// still performs (frees then would slow its reads down), and go to the
+// loading thread once Perform is done: the main thread holds none when it
+// completes the integration, every block is freed once the operation is
+// finished, and the next operation (and a fresh manager) runs as before.
+TEST_F(PreloadManagerTest, FreesHeldByAnEarlyIntegrationWaitForTheEndOfPerform)
 {
     // A manager of the test's own, whose blocks are only these.
     MemoryManager memory;
@@ -391,6 +389,7 @@ TEST_F(PreloadManagerTest, FreesHeldByAnEarlyIntegrationAreAllReleased)
         ASSERT_TRUE(StepUntil(*manager, [&] { return log.Contains("perform next " + std::to_string(round)); }));
         ASSERT_TRUE(StepUntil(*manager, [&] { return AllFinished(); }));
         EXPECT_EQ(early->heldAfterEarlyPart, blocks.size());
+        EXPECT_EQ(early->liveDuringPerform.load(), blocks.size());
         EXPECT_EQ(early->heldAtIntegration, 0u);
         EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
         EXPECT_EQ(objects->GetNumberOfAllocations(), 0u);
