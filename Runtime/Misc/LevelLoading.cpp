@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -162,15 +163,32 @@ void UnloadGameSceneKeepingMarked()
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(Vexel::GameObject::kClassID, &gameObjects, false);
     std::vector<int> ids;
+    std::vector<Vexel::GameObject*> scene;
     for (Object* object : gameObjects)
         if (IsSceneGameObject(*object))
+        {
             ids.push_back(object->GetInstanceID());
+            scene.push_back(static_cast<Vexel::GameObject*>(object));
+        }
 
     // Roots first, so each hierarchy goes with its root; then whatever is
     // left (game objects whose root was not listed).
-    for (int instanceID : ids)
+    // While no object has left the table since the list was taken, every
+    // pointer in it is still its id's object and the table need not be
+    // asked. Telling a root takes a game object, its component list and
+    // its transform, which lie scattered in memory for a large scene: the
+    // game objects ahead are read in advance, and their component lists a
+    // few steps later, so that the misses overlap.
+    constexpr size_t kReadAhead = 16;
+    const uint64_t epoch = GetObjectTableEpoch();
+    for (size_t i = 0; i < ids.size(); ++i)
     {
-        Object* object = Object::IDToPointerNoThreadCheck(instanceID);
+        const bool unchanged = GetObjectTableEpoch() == epoch;
+        if (unchanged && i + kReadAhead < scene.size())
+            __builtin_prefetch(scene[i + kReadAhead]);
+        if (unchanged && i + kReadAhead / 2 < scene.size())
+            __builtin_prefetch(scene[i + kReadAhead / 2]->GetComponentContainerInternal().data());
+        Object* object = unchanged ? scene[i] : Object::IDToPointerNoThreadCheck(ids[i]);
         if (object != nullptr && IsRootGameObject(static_cast<Vexel::GameObject&>(*object)))
             Vexel::DestroyObjectHighLevel(object, false);
     }

@@ -209,6 +209,54 @@ TEST_F(LevelLoadingTest, DestroyingEveryObjectTakesEachHierarchyThroughItsRootWh
         EXPECT_FALSE(IsAlive(id)) << id;
 }
 
+// The destruction of one root during the unload destroys another scene
+// root and makes a game object (perhaps where a destroyed one lay in
+// memory): the unload must not reach the destroyed root through the list
+// it took, nor take the new game object for one of the list's. Each root
+// in turn is the one whose destruction does this, so that the other
+// lies before or after it in the unload's walk.
+TEST_F(LevelLoadingTest, AnUnloadFollowsWhatARootsDestructionDestroysOrMakes)
+{
+    static int victimID;
+    static int madeID;
+    constexpr int kRoots = 4;
+    for (int destroyer = 0; destroyer < kRoots; ++destroyer)
+    {
+        SCOPED_TRACE(destroyer);
+        std::vector<GameObject*> roots;
+        std::vector<int> ids;
+        for (int i = 0; i < kRoots; ++i)
+        {
+            GameObject& root = MakeNode("root");
+            GameObject& child = MakeNode("child", &root);
+            roots.push_back(&root);
+            ids.push_back(root.GetInstanceID());
+            ids.push_back(child.GetInstanceID());
+        }
+        GameObject& kept = MakeNode("kept");
+        DontDestroyOnLoad(kept);
+        victimID = roots[(destroyer + 1) % kRoots]->GetInstanceID();
+        madeID = 0;
+        RecordingComponent& recorder = AddRecorder<RecordingComponent>(*roots[destroyer], "destroyer");
+        recorder.onWillDestroy = [](RecordingComponent&) {
+            if (Object* victim = Object::IDToPointerNoThreadCheck(victimID))
+                Vexel::DestroyObjectHighLevel(victim, false);
+            if (madeID == 0)
+                madeID = Vexel::CreateGameObject("made", "Transform", nullptr).GetInstanceID();
+        };
+
+        GetLevelLoading().UnloadRunningScene();
+
+        for (int id : ids)
+            EXPECT_FALSE(IsAlive(id)) << id;
+        ASSERT_NE(0, madeID);
+        EXPECT_TRUE(IsAlive(madeID));
+        EXPECT_TRUE(IsAlive(kept.GetInstanceID()));
+        Vexel::DestroyObjectHighLevel(Object::IDToPointerNoThreadCheck(madeID), false);
+        Vexel::DestroyObjectHighLevel(&kept, false);
+    }
+}
+
 TEST_F(LevelLoadingTest, AMarkThatAComponentCarriedBeforeTheLoadStaysOnIt)
 {
     GameObject& kept = MakeNode("kept");
