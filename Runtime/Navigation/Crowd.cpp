@@ -25,6 +25,20 @@ template <class T> T* CrowdGrowArray(T* old, int oldCount, int newCount)
         std::memcpy(static_cast<void*>(grown), old, sizeof(T) * static_cast<size_t>(oldCount));
     return grown;
 }
+
+// The agents' pool, on the agents' own alignment (a cache line), so that no
+// line holds parts of two agents.
+dtCrowdAgent* AllocateAgents(int n)
+{
+    return static_cast<dtCrowdAgent*>(::operator new(sizeof(dtCrowdAgent) * static_cast<size_t>(n),
+                                                     std::align_val_t(alignof(dtCrowdAgent)), std::nothrow));
+}
+
+void FreeAgents(dtCrowdAgent* agents)
+{
+    if (agents != nullptr)
+        ::operator delete(agents, std::align_val_t(alignof(dtCrowdAgent)));
+}
 } // namespace
 
 dtOccupiedOffMeshLinks::~dtOccupiedOffMeshLinks() { dtFree(m_refs); }
@@ -96,7 +110,7 @@ void dtCrowd::purge()
 {
     for (int i = 0; i < m_maxAgents; ++i)
         m_agents[i].~dtCrowdAgent();
-    dtFree(m_agents);
+    FreeAgents(m_agents);
     m_agents = nullptr;
     dtFree(m_links);
     m_links = nullptr;
@@ -217,14 +231,14 @@ bool dtCrowd::ReserveAgents(int n)
     if (n <= m_maxAgents)
         return false;
     const int old = m_maxAgents;
-    dtCrowdAgent* agents = static_cast<dtCrowdAgent*>(dtAlloc(sizeof(dtCrowdAgent) * static_cast<size_t>(n)));
+    dtCrowdAgent* agents = AllocateAgents(n);
     dtCrowdLinkTraversal* links = CrowdGrowArray(m_links, old, n);
     dtQueryFilter* filters = CrowdGrowArray(m_filters, old, n);
     int* ids = CrowdGrowArray(m_activeAgentIds, old, n);
     dtCrowdPathRequest* requests = CrowdGrowArray(m_requests, m_numRequests, n);
     if (agents == nullptr || links == nullptr || filters == nullptr || ids == nullptr || requests == nullptr)
     {
-        dtFree(agents);
+        FreeAgents(agents);
         dtFree(links);
         dtFree(filters);
         dtFree(ids);
@@ -238,7 +252,7 @@ bool dtCrowd::ReserveAgents(int n)
         agents[i] = static_cast<dtCrowdAgent&&>(m_agents[i]);
         m_agents[i].~dtCrowdAgent();
     }
-    dtFree(m_agents);
+    FreeAgents(m_agents);
     dtFree(m_links);
     dtFree(m_filters);
     dtFree(m_activeAgentIds);

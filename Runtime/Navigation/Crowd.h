@@ -50,9 +50,20 @@ struct dtCrowdNeighbour
     float dist;
 };
 
-struct dtCrowdAgent
+// Agents sit on cache lines of their own, and the fields the main thread
+// reads and writes between the shared phases (the active list, the move
+// requests, the topology step) on a line the phases never write: a phase
+// then finds the lines of the agents it works on in its own processor's
+// cache, rather than pulling them from the main thread's or a neighbour's.
+struct alignas(64) dtCrowdAgent
 {
-    dtPathCorridor corridor;
+    unsigned char state;
+    unsigned char active;
+    unsigned char stopped;
+    unsigned char requestPending;
+    float topologyOptTime;
+
+    alignas(64) dtPathCorridor corridor;
     dtLocalBoundary boundary;
     dtCrowdAgentParams params;
     dtCrowdNeighbour neis[DT_CROWD_MAX_NEIGHBOURS];
@@ -68,13 +79,8 @@ struct dtCrowdAgent
     float nvel[3];
     float prevPos[3];
     float remainingDistance;
-    float topologyOptTime;
     float desiredSpeed;
-    unsigned char state;
-    unsigned char active;
-    unsigned char stopped;
     unsigned char braking;
-    unsigned char requestPending;
     // Arrived by braking this frame: its position and velocity are set
     // after the steering phase, which others' separation reads.
     unsigned char arrived;

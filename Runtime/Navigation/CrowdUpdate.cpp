@@ -26,6 +26,9 @@ const int CROWD_MIN_AGENTS_PER_JOB = 50;
 // them stays cheap.
 const int CROWD_SPANS_PER_PARTICIPANT = 8;
 const int CROWD_MIN_SPAN = 4;
+// What an agent walking a path of its own weighs in a span, against 1 for
+// one that waits for its path or stands.
+const int CROWD_WALKING_WEIGHT = 16;
 const int CROWD_MAX_SPAN = 64;
 const int CROWD_MAX_GRID_QUERY = 64;
 
@@ -251,10 +254,34 @@ public:
     void Prepare(const CrowdJobContext& ctx, int count)
     {
         m_ctx = ctx;
-        m_count = count;
-        m_spanSize = m_scheduler == nullptr ? dtMax(count, 1) : CrowdSpanSize(count, m_maxParticipants);
-        m_spanSize = dtMax(m_spanSize, (count + kMaxSpans - 1) / kMaxSpans);
-        m_spanCount = (count + m_spanSize - 1) / m_spanSize;
+        m_spanCount = 0;
+        m_spanStart[0] = 0;
+        if (m_scheduler == nullptr)
+        {
+            m_spanStart[m_spanCount = 1] = count;
+            return;
+        }
+        // Spans hold agents of about equal cost: an agent that walks a path
+        // of its own costs the phases many times what one that waits for its
+        // path or stands does, and such agents sit together in the active
+        // list (those whose paths came first). A walking agent weighs a
+        // whole span of the others, so that no span holds a phase up. The
+        // flags read are on the line the main thread keeps for itself.
+        const int spanSize = dtMax(CrowdSpanSize(count, m_maxParticipants), (count + kMaxSpans - 1) / kMaxSpans);
+        int weight = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const dtCrowdAgent& ag = ctx.agents[ctx.info->activeAgentIds[i]];
+            weight += ag.state == DT_CROWDAGENT_STATE_WALKING && !ag.requestPending ? CROWD_WALKING_WEIGHT : 1;
+            const bool full = weight >= spanSize || i + 1 - m_spanStart[m_spanCount] >= spanSize;
+            if (full && m_spanCount + 1 < kMaxSpans)
+            {
+                m_spanStart[++m_spanCount] = i + 1;
+                weight = 0;
+            }
+        }
+        if (m_spanCount == 0 || m_spanStart[m_spanCount] < count)
+            m_spanStart[++m_spanCount] = count;
     }
 
     // On the main thread: runs phase over the whole active list and returns
@@ -294,8 +321,8 @@ public:
     }
 
     int SpanCount() const { return m_spanCount; }
-    int SpanBegin(int span) const { return span * m_spanSize; }
-    int SpanEnd(int span) const { return dtMin((span + 1) * m_spanSize, m_count); }
+    int SpanBegin(int span) const { return m_spanStart[span]; }
+    int SpanEnd(int span) const { return m_spanStart[span + 1]; }
     bool SpanMarked(int span) const { return m_marks[span] != 0; }
 
     // On the main thread, after the last phase: helpers leave, and the
@@ -515,9 +542,9 @@ private:
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before a phase is published.
     CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr, nullptr};
-    int m_count = 0;
-    int m_spanSize = 1;
     int m_spanCount = 0;
+    // Where each span starts in the active list, and the end of the last.
+    int m_spanStart[kMaxSpans + 1] = {};
     int m_shareCount = 1;
     int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;

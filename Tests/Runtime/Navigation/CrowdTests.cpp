@@ -63,13 +63,14 @@ bool SendTo(dtCrowd& crowd, dtCrowdHandle agent, const float* goal, float* targe
     return crowd.requestMoveTarget(agent, ref, nearest);
 }
 
-// A crowd of four agents at most on the mesh of map, with the mesh it
-// reads (destroyed after the crowd).
+// A crowd of four agents at first on the mesh of map, with the mesh it
+// reads (destroyed after the crowd); its path queue searches for
+// iterations steps an update.
 struct CrowdOnMap
 {
-    explicit CrowdOnMap(const navtest::GridMap& map) : mesh(navtest::BuildMesh(map))
+    explicit CrowdOnMap(const navtest::GridMap& map, int iterations = 100) : mesh(navtest::BuildMesh(map))
     {
-        ready = crowd.init(4, 100) && crowd.setNavMesh(mesh.get(), 4.0f);
+        ready = crowd.init(4, iterations) && crowd.setNavMesh(mesh.get(), 4.0f);
     }
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     dtCrowd crowd;
@@ -530,6 +531,107 @@ TEST(CrowdJobsTests, RequestsServedWithATopologyPickGiveTheInlineCrowdOnWorkers)
         EXPECT_GE(overlapped, 3) << count << " agents";
         ExpectTheInlineCrowdOnWorkers(
             count, alone, [](int n, JobScheduler* scheduler) { return ServedAndShortcutCrowd(n, scheduler); });
+    }
+}
+
+// A room crowd of count agents that gather on the room's middle and then
+// spread to its corners, among agents of their own: every fourth one
+// stands with no target, and every third of the others asks for its path
+// only at step 6, so walking agents (which weigh most in a span of the
+// shared phases) sit between waiting and standing ones, and the spans
+// change from update to update; at step 30 the gathered ones leave for the
+// corners of their quarters. The state after each of fifty-five steps, with the corridors.
+// start, closest and widest: the gathering agents' mean distance to the
+// middle after the first step, at its smallest before they leave, and at
+// its largest after.
+std::vector<std::vector<unsigned char>> GatheringCrowd(int count, JobScheduler* scheduler, float* start = nullptr,
+                                                       float* closest = nullptr, float* widest = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    // Searches enough to serve most of the requests within a few updates.
+    CrowdOnMap on(Room(), 2000);
+    EXPECT_TRUE(on.ready);
+    const dtCrowdAgentParams params = AgentParams();
+    std::vector<dtCrowdHandle> handles;
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = i * 11 + 3;
+        const float pos[3] = {0.7f + static_cast<float>(k % 23) * 0.8f, 0,
+                              0.7f + static_cast<float>((k / 23) % 23) * 0.8f};
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &params));
+        handles.push_back(h);
+    }
+    const float middle[3] = {10.0f, 0, 10.0f};
+    auto gathering = [](size_t i) {
+        return i % 4 != 0;
+    };
+    auto late = [](size_t i) {
+        return i % 3 == 0;
+    };
+    float first = 0, nearest = 1e9f, farthest = 0;
+    for (int step = 0; step < 55; ++step)
+    {
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            if (!gathering(i))
+                continue;
+            if ((step == 0 && !late(i)) || (step == 6 && late(i)))
+            {
+                const float jitter = static_cast<float>(i % 5) * 0.2f;
+                const float goal[3] = {middle[0] + jitter, 0, middle[2] - jitter};
+                EXPECT_TRUE(SendTo(on.crowd, handles[i], goal));
+            }
+            else if (step == 30)
+            {
+                // Out to the corner of the agent's quarter.
+                const float* at = on.crowd.getAgent(handles[i])->npos;
+                const float goal[3] = {at[0] < middle[0] ? 1.2f : 18.8f, 0, at[2] < middle[2] ? 1.2f : 18.8f};
+                EXPECT_TRUE(SendTo(on.crowd, handles[i], goal));
+            }
+        }
+        on.crowd.update(0.1f, scheduler);
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        float sum = 0;
+        int n = 0;
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            AppendCorridor(state, on.crowd.getAgent(handles[i])->corridor);
+            if (gathering(i))
+            {
+                sum += dtVdist2D(on.crowd.getAgent(handles[i])->npos, middle);
+                ++n;
+            }
+        }
+        states.push_back(state);
+        const float mean = n > 0 ? sum / static_cast<float>(n) : 0.0f;
+        if (step == 0)
+            first = mean;
+        if (step < 30)
+            nearest = dtMin(nearest, mean);
+        else
+            farthest = dtMax(farthest, mean);
+    }
+    if (start != nullptr)
+        *start = first;
+    if (closest != nullptr)
+        *closest = nearest;
+    if (widest != nullptr)
+        *widest = farthest;
+    return states;
+}
+
+TEST(CrowdJobsTests, AgentsThatGatherAndSpreadGiveTheInlineCrowdOnWorkers)
+{
+    for (const int count : {120, 200})
+    {
+        float start = 0, closest = 0, widest = 0;
+        const auto alone = GatheringCrowd(count, nullptr, &start, &closest, &widest);
+        // The agents came together, and then moved apart again.
+        EXPECT_LT(closest, start - 1.0f) << count << " agents";
+        EXPECT_GT(widest, closest + 0.25f) << count << " agents";
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return GatheringCrowd(n, scheduler); });
     }
 }
 
