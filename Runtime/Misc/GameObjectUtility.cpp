@@ -659,7 +659,12 @@ namespace
 // handlers can run to change that during the send.
 bool MayAnyObjectReceive(const MessageIdentifier& message)
 {
-    const MessageHandler& handler = GameObject::GetMessageHandler();
+    // Without the message identifiers set up nothing is known of the
+    // classes: the send walks the game objects as it always did.
+    const MessageHandler* found = GameObject::FindMessageHandler();
+    if (found == nullptr)
+        return true;
+    const MessageHandler& handler = *found;
     const MessagePtr* callbacks = handler.GetMessageCallbacks(message.messageID);
     if (callbacks == nullptr)
         return false;
