@@ -1056,18 +1056,30 @@ bool dtCrowd::ReserveNeighbourItems(int agents, int items)
            ReserveNeighbourRoom(m_collisionPos, m_collisionPosCapacity, 4 * agents);
 }
 
+namespace
+{
+// Sets list[at] to id, leaving the element alone when it holds id already:
+// the active lists mostly stay as they were from one update to the next,
+// and a line left unwritten stays in the caches of the helpers that read it.
+inline void KeepOrSet(int* list, int at, int id)
+{
+    if (list[at] != id)
+        list[at] = id;
+}
+}  // namespace
+
 int dtCrowd::CollectActive()
 {
     m_numActiveAgents = 0;
     for (int i = 0; i < m_maxAgents; ++i)
         if (m_agents[i].active)
-            m_activeAgentIds[m_numActiveAgents++] = i;
+            KeepOrSet(m_activeAgentIds, m_numActiveAgents++, i);
     if (m_numActiveAgents == 0)
         return 0;
     m_numActiveObstacles = 0;
     for (int i = 0; i < m_maxObstacles; ++i)
         if (m_obstacleUsed[i])
-            m_activeObstacleIds[m_numActiveObstacles++] = i;
+            KeepOrSet(m_activeObstacleIds, m_numActiveObstacles++, i);
     m_occupiedLinks.reset(m_numActiveAgents);
     for (int i = 0; i < m_numActiveAgents; ++i)
         if (m_links[m_activeAgentIds[i]].polyRef != 0)
