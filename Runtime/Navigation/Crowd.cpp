@@ -272,6 +272,8 @@ bool dtCrowd::ReserveAgents(int n)
         ag.state = 0;
         ag.nneis = i + 1; // the free list runs through nneis
         std::memset(&m_links[i], 0, sizeof(dtCrowdLinkTraversal));
+        // The active list compares before it writes (CollectActive).
+        m_activeAgentIds[i] = -1;
     }
     m_agents[n - 1].nneis = m_agentFreelist;
     m_agentFreelist = old;
@@ -295,6 +297,8 @@ bool dtCrowd::ReserveObstacles(int n)
         return false;
     }
     std::memset(used + m_maxObstacles, 0, static_cast<size_t>(n - m_maxObstacles));
+    for (int i = m_maxObstacles; i < n; ++i)
+        ids[i] = -1;
     dtFree(m_obstacleUsed);
     dtFree(m_obstacles);
     dtFree(m_activeObstacleIds);

@@ -132,6 +132,12 @@ bool NeedsLinkStep(const dtCrowdAgent& ag)
            (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH || AtOffMeshLink(ag));
 }
 
+// The main thread's link moves have something to do for the agent.
+bool MovesAlongLink(const dtCrowdAgent& ag, const dtCrowdLinkTraversal& link)
+{
+    return !ag.stopped && link.polyRef != 0 && (ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK);
+}
+
 void ValidateLocalPath(const dtNavMeshQuery* query, dtCrowdAgent& ag, const dtQueryFilter* filter)
 {
     if (!ag.corridor.isPathValid())
@@ -319,6 +325,11 @@ public:
                 sched_yield();
         }
     }
+
+    // What the phases work on, and the main thread's participant number
+    // (its local query), for work the main thread does between phases.
+    const CrowdJobContext& Context() const { return m_ctx; }
+    int MainParticipant() const { return m_mainSlot; }
 
     int SpanCount() const { return m_spanCount; }
     int SpanBegin(int span) const { return m_spanStart[span]; }
@@ -697,109 +708,125 @@ struct CrowdJobs
         return linkStep;
     }
 
-    static bool Phase3(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
+    // Neighbours, corners and path checks over the span, then steering. An
+    // agent's steering reads only the agent itself and the neighbour
+    // copies, so it follows at once, here, for every agent the main
+    // thread's link step leaves alone; the main thread steers the others
+    // after their link step. The span's mark is the one of the neighbour
+    // phase.
+    static bool GatherAndSteer(const CrowdJobContext& ctx, int participant, int begin, int end)
+    {
+        const bool linkStep = Phase1(ctx, participant, begin, end);
+        for (int i = begin; i < end; ++i)
+            if (!linkStep || !NeedsLinkStep(ctx.agents[ctx.info->activeAgentIds[i]]))
+                Steer(ctx, i);
+        return linkStep;
+    }
+
+    // Steering of the agent at active index i: its desired velocity, its
+    // arrival and braking, and its motion as velocity planning reads it.
+    static void Steer(const CrowdJobContext& ctx, int i)
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
-        const float dt = ctx.dt;
-        for (int i = begin; i < end; ++i)
+        dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
+        ag.braking = 0;
+        ag.arrived = 0;
+        if (ag.state == DT_CROWDAGENT_STATE_IDLE || ag.state == DT_CROWDAGENT_STATE_OFFMESH)
         {
-            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
-            ag.braking = 0;
-            ag.arrived = 0;
-            if (ag.state == DT_CROWDAGENT_STATE_IDLE || ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+            ag.desiredSpeed = 0;
+            dtVset(ag.dvel, 0, 0, 0);
+        }
+        else
+            SteerTowardsCorner(ctx, ag);
+        // An agent that arrived stops where its corridor ends. The others'
+        // separation read it where it stood (in the neighbour copies); their
+        // avoidance reads it from its motion, here.
+        const int items = dtMin(info.activeAgentCount, 65535);
+        dtCrowdNeighbourMotion& motion = ctx.motion[i];
+        dtVcopy(motion.dvel, ag.dvel);
+        if (ag.arrived)
+        {
+            dtVcopy(ag.npos, ag.corridor.getPos());
+            dtVset(ag.vel, 0, 0, 0);
+        }
+        if (i < items)
+        {
+            dtVcopy(motion.pos, ag.arrived ? ag.npos : ctx.items[i].pos);
+            dtVcopy(motion.vel, ag.arrived ? ag.vel : ctx.items[i].vel);
+        }
+    }
+
+    // A moving agent's desired velocity: towards its next corner, braking
+    // near its goal, kept apart from its neighbours.
+    static void SteerTowardsCorner(const CrowdJobContext& ctx, dtCrowdAgent& ag)
+    {
+        const float dt = ctx.dt;
+        float dir[3] = {0, 0, 0};
+        if (ag.state == DT_CROWDAGENT_STATE_WALKING)
+        {
+            if (ag.ncorners > 0)
+                dtVsub(dir, ag.cornerVerts, ag.npos);
+            else if (ag.corridor.getPathCount() > 0)
+                dtVsub(dir, ag.corridor.getTarget(), ag.npos);
+        }
+        dir[1] = 0;
+        dtVnormalize(dir);
+        ag.desiredSpeed = (ag.stopped || ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag.params.maxSpeed;
+        if (ag.params.updateFlags & DT_CROWD_AUTO_BRAKING)
+        {
+            const float s = dtVlen(ag.vel);
+            const float step = s * dt;
+            const float r2 = 2.0f * ag.params.radius;
+            const float g = CrowdDistanceToGoal(ag, r2);
+            if ((g < step + 1e-4f && g < r2) || (r2 < step && CrowdDistanceToGoal(ag, step) < step))
             {
                 ag.desiredSpeed = 0;
-                dtVset(ag.dvel, 0, 0, 0);
-                continue;
+                ag.corridor.setToEnd();
+                ag.arrived = 1;
+                ag.boundary.reset();
+                ag.braking = 1;
             }
-            float dir[3] = {0, 0, 0};
-            if (ag.state == DT_CROWDAGENT_STATE_WALKING)
+            else if (g < r2 && g * ag.params.maxSpeed < r2 * s)
             {
-                if (ag.ncorners > 0)
-                    dtVsub(dir, ag.cornerVerts, ag.npos);
-                else if (ag.corridor.getPathCount() > 0)
-                    dtVsub(dir, ag.corridor.getTarget(), ag.npos);
-            }
-            dir[1] = 0;
-            dtVnormalize(dir);
-            ag.desiredSpeed = (ag.stopped || ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH) ? 0.0f : ag.params.maxSpeed;
-            if (ag.params.updateFlags & DT_CROWD_AUTO_BRAKING)
-            {
-                const float s = dtVlen(ag.vel);
-                const float step = s * dt;
-                const float r2 = 2.0f * ag.params.radius;
-                const float g = CrowdDistanceToGoal(ag, r2);
-                if ((g < step + 1e-4f && g < r2) || (r2 < step && CrowdDistanceToGoal(ag, step) < step))
-                {
-                    ag.desiredSpeed = 0;
-                    ag.corridor.setToEnd();
-                    ag.arrived = 1;
-                    ag.boundary.reset();
-                    ag.braking = 1;
-                }
-                else if (g < r2 && g * ag.params.maxSpeed < r2 * s)
-                {
-                    ag.desiredSpeed = s - s * s * dt / (2.0f * g);
-                    ag.boundary.reset();
-                    ag.braking = 1;
-                }
-            }
-            dtVscale(ag.dvel, dir, ag.desiredSpeed);
-            ag.dvel[1] = 0;
-            const float sepRange = 2.5f * ag.params.radius;
-            float sep[3] = {0, 0, 0};
-            float w = 0;
-            for (int j = 0; j < ag.nneis; ++j)
-            {
-                const dtCrowdNeighbourItem& nei = ctx.items[ag.neis[j].idx];
-                if (!nei.isAgent)
-                    continue;
-                const float dx = ag.npos[0] - nei.pos[0], dz = ag.npos[2] - nei.pos[2];
-                const float d2 = dx * dx + dz * dz;
-                if (d2 < 1e-5f || d2 > dtSqr(sepRange))
-                    continue;
-                const float d = std::sqrt(d2);
-                float f = 1.0f;
-                if (ag.params.priority < nei.priority)
-                    f = 2.0f;
-                else if (ag.params.priority > nei.priority)
-                    f = 0.0f;
-                const float weight = (1.0f - dtSqr(d / sepRange)) * 0.7f * f / d;
-                sep[0] += dx * weight;
-                sep[2] += dz * weight;
-                w += 1.0f;
-            }
-            if (w > 1e-4f)
-            {
-                ag.dvel[0] += sep[0] / w;
-                ag.dvel[2] += sep[2] / w;
-                const float speedSqr = dtVlenSqr(ag.dvel);
-                const float desiredSqr = dtSqr(ag.desiredSpeed);
-                if (speedSqr > desiredSqr)
-                    dtVscale(ag.dvel, ag.dvel, desiredSqr / speedSqr);
+                ag.desiredSpeed = s - s * s * dt / (2.0f * g);
+                ag.boundary.reset();
+                ag.braking = 1;
             }
         }
-        // An agent that arrived stops where its corridor ends. The others'
-        // separation above read it where it stood; their avoidance reads it
-        // here.
-        const int items = dtMin(info.activeAgentCount, 65535);
-        for (int i = begin; i < end; ++i)
+        dtVscale(ag.dvel, dir, ag.desiredSpeed);
+        ag.dvel[1] = 0;
+        const float sepRange = 2.5f * ag.params.radius;
+        float sep[3] = {0, 0, 0};
+        float w = 0;
+        for (int j = 0; j < ag.nneis; ++j)
         {
-            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
-            dtCrowdNeighbourMotion& motion = ctx.motion[i];
-            dtVcopy(motion.dvel, ag.dvel);
-            if (ag.arrived)
-            {
-                dtVcopy(ag.npos, ag.corridor.getPos());
-                dtVset(ag.vel, 0, 0, 0);
-            }
-            if (i < items)
-            {
-                dtVcopy(motion.pos, ag.arrived ? ag.npos : ctx.items[i].pos);
-                dtVcopy(motion.vel, ag.arrived ? ag.vel : ctx.items[i].vel);
-            }
+            const dtCrowdNeighbourItem& nei = ctx.items[ag.neis[j].idx];
+            if (!nei.isAgent)
+                continue;
+            const float dx = ag.npos[0] - nei.pos[0], dz = ag.npos[2] - nei.pos[2];
+            const float d2 = dx * dx + dz * dz;
+            if (d2 < 1e-5f || d2 > dtSqr(sepRange))
+                continue;
+            const float d = std::sqrt(d2);
+            float f = 1.0f;
+            if (ag.params.priority < nei.priority)
+                f = 2.0f;
+            else if (ag.params.priority > nei.priority)
+                f = 0.0f;
+            const float weight = (1.0f - dtSqr(d / sepRange)) * 0.7f * f / d;
+            sep[0] += dx * weight;
+            sep[2] += dz * weight;
+            w += 1.0f;
         }
-        return false;
+        if (w > 1e-4f)
+        {
+            ag.dvel[0] += sep[0] / w;
+            ag.dvel[2] += sep[2] / w;
+            const float speedSqr = dtVlenSqr(ag.dvel);
+            const float desiredSqr = dtSqr(ag.desiredSpeed);
+            if (speedSqr > desiredSqr)
+                dtVscale(ag.dvel, ag.dvel, desiredSqr / speedSqr);
+        }
     }
 
     static bool Phase4(const CrowdJobContext& ctx, int /*participant*/, int begin, int end)
@@ -908,9 +935,7 @@ struct CrowdJobs
             out[2 * i + 1] = z;
             if (Pass == 3)
             {
-                const dtCrowdLinkTraversal& link = ctx.links[slot];
-                linkStep = linkStep || (!ag.stopped && link.polyRef != 0 &&
-                                        (ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK));
+                linkStep = linkStep || MovesAlongLink(ag, ctx.links[slot]);
             }
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
                 continue;
@@ -961,37 +986,48 @@ struct CrowdJobs
         return linkStep;
     }
 
-    static bool Phase7(const CrowdJobContext& ctx, int participant, int begin, int end)
+    // The last collision pass over the span, then the corridor moves of
+    // its agents. A corridor move reads only its own agent, so it follows
+    // at once, here, for every agent the main thread's link moves leave
+    // alone; the main thread moves the others' corridors after their
+    // link moves.
+    static bool CollideAndMoveCorridors(const CrowdJobContext& ctx, int participant, int begin, int end)
     {
-        const ReadonlyCrowdInfo& info = *ctx.info;
-        const dtNavMeshQuery* query = ctx.queries[participant];
-        const float dt = ctx.dt;
+        const bool linkStep = Collide<3>(ctx, participant, begin, end);
         for (int i = begin; i < end; ++i)
         {
-            dtCrowdAgent& ag = ctx.agents[info.activeAgentIds[i]];
-            float v[3];
-            dtVsub(v, ag.npos, ag.prevPos);
-            dtVscale(ag.prevPos, v, dt > 0.0f ? 1.0f / dt : 0.0f);
+            const int slot = ctx.info->activeAgentIds[i];
+            if (!linkStep || !MovesAlongLink(ctx.agents[slot], ctx.links[slot]))
+                MoveCorridor(ctx, participant, i);
         }
-        for (int i = begin; i < end; ++i)
-        {
-            const int slot = info.activeAgentIds[i];
-            dtCrowdAgent& ag = ctx.agents[slot];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
-            {
-                ag.remainingDistance = std::numeric_limits<float>::infinity();
-                continue;
-            }
-            ag.corridor.movePosition(ag.npos, query, &info.filters[slot]);
-            dtVcopy(ag.npos, ag.corridor.getPos());
-            ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, &ag.ncorners,
-                                    DT_CROWDAGENT_MAX_CORNERS, query);
-            ag.remainingDistance =
-                CalculateKnownPathLength(ag.npos, ag.ncorners, ag.cornerFlags, ag.cornerVerts, ag.corridor);
-        }
-        return false;
+        return linkStep;
     }
 
+    // The agent at active index i: its velocity from how far it moved, its
+    // corridor moved to its new position, and its corners and remaining
+    // distance along it.
+    static void MoveCorridor(const CrowdJobContext& ctx, int participant, int i)
+    {
+        const ReadonlyCrowdInfo& info = *ctx.info;
+        const float dt = ctx.dt;
+        const int slot = info.activeAgentIds[i];
+        dtCrowdAgent& ag = ctx.agents[slot];
+        float v[3];
+        dtVsub(v, ag.npos, ag.prevPos);
+        dtVscale(ag.prevPos, v, dt > 0.0f ? 1.0f / dt : 0.0f);
+        if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+        {
+            ag.remainingDistance = std::numeric_limits<float>::infinity();
+            return;
+        }
+        const dtNavMeshQuery* query = ctx.queries[participant];
+        ag.corridor.movePosition(ag.npos, query, &info.filters[slot]);
+        dtVcopy(ag.npos, ag.corridor.getPos());
+        ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, &ag.ncorners, DT_CROWDAGENT_MAX_CORNERS,
+                                query);
+        ag.remainingDistance =
+            CalculateKnownPathLength(ag.npos, ag.ncorners, ag.cornerFlags, ag.cornerVerts, ag.corridor);
+    }
 };
 
 namespace
@@ -1020,18 +1056,30 @@ bool dtCrowd::ReserveNeighbourItems(int agents, int items)
            ReserveNeighbourRoom(m_collisionPos, m_collisionPosCapacity, 4 * agents);
 }
 
+namespace
+{
+// Sets list[at] to id, leaving the element alone when it holds id already:
+// the active lists mostly stay as they were from one update to the next,
+// and a line left unwritten stays in the caches of the helpers that read it.
+inline void KeepOrSet(int* list, int at, int id)
+{
+    if (list[at] != id)
+        list[at] = id;
+}
+}  // namespace
+
 int dtCrowd::CollectActive()
 {
     m_numActiveAgents = 0;
     for (int i = 0; i < m_maxAgents; ++i)
         if (m_agents[i].active)
-            m_activeAgentIds[m_numActiveAgents++] = i;
+            KeepOrSet(m_activeAgentIds, m_numActiveAgents++, i);
     if (m_numActiveAgents == 0)
         return 0;
     m_numActiveObstacles = 0;
     for (int i = 0; i < m_maxObstacles; ++i)
         if (m_obstacleUsed[i])
-            m_activeObstacleIds[m_numActiveObstacles++] = i;
+            KeepOrSet(m_activeObstacleIds, m_numActiveObstacles++, i);
     m_occupiedLinks.reset(m_numActiveAgents);
     for (int i = 0; i < m_numActiveAgents; ++i)
         if (m_links[m_activeAgentIds[i]].polyRef != 0)
@@ -1137,11 +1185,15 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
 
 void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
 {
-    team.Run(&CrowdJobs::Phase1);
+    // Neighbours, corners and steering: steering of the agents the link
+    // step below changes waits for it.
+    team.Run(&CrowdJobs::GatherAndSteer);
+    const CrowdJobContext& ctx = team.Context();
 
     // Entering off-mesh links, in active-list order: the first agent to
     // reach a free link takes it. Only spans with an agent at a link or
-    // waiting for one have anything to do.
+    // waiting for one have anything to do; each such agent is steered
+    // after its step.
     for (int span = 0; span < team.SpanCount(); ++span)
     {
         if (!team.SpanMarked(span))
@@ -1150,7 +1202,7 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
         {
             const int slot = m_activeAgentIds[i];
             dtCrowdAgent& ag = m_agents[slot];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
+            if (!NeedsLinkStep(ag))
                 continue;
             if (AtOffMeshLink(ag))
             {
@@ -1174,40 +1226,45 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
                         ag.corridor.SetPathValid(false);
                 }
             }
-            else if (ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+            else
                 ag.state = DT_CROWDAGENT_STATE_WALKING;
+            CrowdJobs::Steer(ctx, i);
         }
     }
 
-    // Steering and the collision passes cost little per agent: their
-    // claims take several spans of a share at once.
-    team.Run(&CrowdJobs::Phase3, 2);
     team.Run(&CrowdJobs::Phase4);
 
-    // Collision: four passes of pushing overlapping agents apart.
+    // Collision: four passes of pushing overlapping agents apart; they cost
+    // little per agent, so their claims take several spans of a share at
+    // once. The last one moves the corridors too, but of the agents that
+    // move along links, which wait for it.
     team.Run(&CrowdJobs::Collide<0>, 3);
     team.Run(&CrowdJobs::Collide<1>, 3);
     team.Run(&CrowdJobs::Collide<2>, 3);
-    team.Run(&CrowdJobs::Collide<3>, 3);
+    team.Run(&CrowdJobs::CollideAndMoveCorridors, 3);
 
-    // Moving along links, in active-list order: only spans with an agent
-    // on a link have anything to do.
+    // Moving along links, in active-list order, then those agents'
+    // corridors: only spans with an agent on a link have anything to do.
     for (int span = 0; span < team.SpanCount(); ++span)
     {
         if (!team.SpanMarked(span))
             continue;
         for (int i = team.SpanBegin(span); i < team.SpanEnd(span); ++i)
-            MoveAlongLink(m_activeAgentIds[i], dt);
+        {
+            const int slot = m_activeAgentIds[i];
+            if (!MovesAlongLink(m_agents[slot], m_links[slot]))
+                continue;
+            MoveAlongLink(slot, dt);
+            CrowdJobs::MoveCorridor(ctx, team.MainParticipant(), i);
+        }
     }
-
-    team.Run(&CrowdJobs::Phase7);
 }
 
 void dtCrowd::MoveAlongLink(int slot, float dt)
 {
     dtCrowdAgent& ag = m_agents[slot];
     dtCrowdLinkTraversal& link = m_links[slot];
-    if (ag.stopped || link.polyRef == 0 || !(ag.params.updateFlags & DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK))
+    if (!MovesAlongLink(ag, link))
         return;
     link.t += dt * 2.0f * ag.params.maxSpeed;
     if (link.t > link.tmax)

@@ -226,11 +226,14 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
     // The opener wakes one sleeping worker at most; a worker that takes jobs
     // and still sees some waiting wakes the next (RunWorkerJobs). A woken
     // thread tends to take the processor of the one that woke it, and the
-    // opener still has jobs to hand out. While workers are busy (or
-    // spinning) nobody sleeps, and the hand-out counter, which they keep
-    // changing, is not read.
-    if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0)
-        WakeIdleWorkers(std::min(1, index + 1 - group.nextJob.load(std::memory_order_relaxed)));
+    // opener still has jobs to hand out. While workers are busy nobody
+    // sleeps, and the hand-out counter, which they keep changing, is not
+    // read; while at least as many workers look for jobs as are waiting,
+    // those take them, and the opener pays no wake-up (a system call) for
+    // a sleeper.
+    if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0 &&
+        index + 1 - group.nextJob.load(std::memory_order_relaxed) > m_SearchingWorkers.load(std::memory_order_seq_cst))
+        WakeIdleWorkers(1);
     return true;
 }
 
@@ -397,21 +400,31 @@ void* JobScheduler::WorkerLoop(void* data)
 {
     JobScheduler& scheduler = *static_cast<JobScheduler*>(data);
     int currentGroup = -1;
+    // The worker is counted as looking for jobs while it is awake and runs
+    // none: a submitter counts on it to take one. Before it sleeps it is
+    // counted idle and looks once more (below), so a job a submitter left
+    // to it is not lost.
+    scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
     while (!scheduler.m_Quit.load())
     {
         JobBatch batch;
         if (scheduler.FetchNextJobs(currentGroup, batch))
         {
-            // Jobs are left for another worker: wake one, which does the same.
+            scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+            // Jobs are left for another worker: wake one, which does the
+            // same, unless enough others look for them.
             const JobGroup& group = scheduler.m_Groups[currentGroup];
             if (scheduler.m_IdleWorkers.load(std::memory_order_relaxed) > 0 &&
-                group.submitted.load(std::memory_order_relaxed) > group.nextJob.load(std::memory_order_relaxed))
+                group.submitted.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed) >
+                    scheduler.m_SearchingWorkers.load(std::memory_order_relaxed))
                 scheduler.WakeIdleWorkers(1);
             scheduler.RunJobs(batch, currentGroup);
+            scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
             continue;
         }
         if (scheduler.SpinUntil([&] { return scheduler.m_Quit.load() || scheduler.HasPendingJob(); }))
             continue;
+        scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         scheduler.m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
         // A job submitted just before this worker counted itself idle found
         // nobody to wake: take the idle mark back, unless a submitter has
@@ -423,10 +436,15 @@ void* JobScheduler::WorkerLoop(void* data)
             {
             }
             if (idle > 0)
+            {
+                scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
                 continue;
+            }
         }
         scheduler.m_WakeSemaphore.WaitForSignal();
+        scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
     }
+    scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
     return nullptr;
 }
 

@@ -83,6 +83,8 @@ private:
     SimpleLock m_Lock;
     PlatformSemaphore m_WakeSemaphore;
     std::atomic<int> m_IdleWorkers{0};
+    // Workers awake and running no job (WorkerLoop).
+    std::atomic<int> m_SearchingWorkers{0};
     std::atomic<int> m_PreferredGroup{0};
 };
 

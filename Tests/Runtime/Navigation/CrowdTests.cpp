@@ -635,6 +635,85 @@ TEST(CrowdJobsTests, AgentsThatGatherAndSpreadGiveTheInlineCrowdOnWorkers)
     }
 }
 
+// count agents left of a wall, each sent to the point as far right of it,
+// over the one link across the wall: they queue at the link, wait there,
+// cross it one by one and walk on. The state after each step; crossed and
+// onLink count the agents right of the wall at the end and the steps that
+// had an agent on the link. After every step each agent that waits at the
+// link or is on it has been steered after its link step (it wants no
+// speed), and each other one stands where its corridor starts (its
+// corridor was moved after its move along the link).
+std::vector<std::vector<unsigned char>> CrowdOverALink(int count, JobScheduler* scheduler, int* crossed = nullptr,
+                                                       int* onLink = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    navtest::GridMap map;
+    map.rows.assign(8, ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    CrowdOnMap on(map);
+    EXPECT_TRUE(on.ready);
+    const float a[3] = {6.5f, 0, 3.5f}, b[3] = {8.5f, 0, 3.5f};
+    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    dtCrowdAgentParams params = AgentParams();
+    params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
+    for (int i = 0; i < count; ++i)
+    {
+        const float pos[3] = {0.5f + static_cast<float>(i % 8) * 0.8f, 0,
+                              0.5f + static_cast<float>((i / 8) % 8) * 0.9f};
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &params));
+        const float goal[3] = {pos[0] + 9.0f, 0, pos[2]};
+        EXPECT_TRUE(SendTo(on.crowd, h, goal));
+    }
+    int linkSteps = 0;
+    for (int step = 0; step < 80; ++step)
+    {
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+        bool linkUsed = false;
+        for (int i = 0; i < on.crowd.getAgentCapacity(); ++i)
+        {
+            const dtCrowdAgent& ag = *on.crowd.getAgent(i);
+            if (!ag.active)
+                continue;
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || ag.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+            {
+                linkUsed = linkUsed || ag.state == DT_CROWDAGENT_STATE_OFFMESH;
+                EXPECT_EQ(ag.desiredSpeed, 0.0f) << "agent " << i << ", step " << step;
+                EXPECT_EQ(dtVlenSqr(ag.dvel), 0.0f) << "agent " << i << ", step " << step;
+            }
+            else
+                EXPECT_EQ(std::memcmp(ag.npos, ag.corridor.getPos(), sizeof(ag.npos)), 0)
+                    << "agent " << i << ", step " << step;
+        }
+        linkSteps += linkUsed ? 1 : 0;
+    }
+    if (crossed != nullptr)
+    {
+        *crossed = 0;
+        for (int i = 0; i < on.crowd.getAgentCapacity(); ++i)
+            *crossed += on.crowd.getAgent(i)->active && on.crowd.getAgent(i)->npos[0] > 8.0f ? 1 : 0;
+    }
+    if (onLink != nullptr)
+        *onLink = linkSteps;
+    return states;
+}
+
+TEST(CrowdJobsTests, AgentsQueueingForALinkGiveTheInlineCrowdOnWorkers)
+{
+    for (const int count : {4, 64})
+    {
+        int crossed = 0, onLink = 0;
+        const auto alone = CrowdOverALink(count, nullptr, &crossed, &onLink);
+        // Some agents crossed, one after the other.
+        EXPECT_GE(crossed, 2) << count << " agents";
+        EXPECT_GE(onLink, 10) << count << " agents";
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return CrowdOverALink(n, scheduler); });
+    }
+}
+
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
     // The scheduler's only group is held: the helpers cannot be asked for,

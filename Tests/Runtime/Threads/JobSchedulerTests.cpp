@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -237,6 +238,55 @@ TEST_F(JobSchedulerWithWorkers, AJobSubmittedAsWorkersStopSpinningIsStillTakenBy
         scheduler.WaitForGroup(group);
         EXPECT_FALSE(pthread_equal(gate.thread, pthread_self()));
     }
+}
+
+// Jobs that each wait until all of them have started: each needs a
+// thread of its own.
+struct Meeting
+{
+    int count = 0;
+    std::atomic<int> started{0};
+    std::atomic<int> onOpener{0};
+    pthread_t opener{};
+};
+
+void* MeetTheOthers(void* data)
+{
+    Meeting* meeting = static_cast<Meeting*>(data);
+    if (pthread_equal(meeting->opener, pthread_self()))
+        meeting->onOpener.fetch_add(1);
+    meeting->started.fetch_add(1);
+    WaitUntil([meeting] { return meeting->started.load() == meeting->count; }, 5.0);
+    return nullptr;
+}
+
+TEST_F(JobSchedulerWithWorkers, JobsSubmittedTogetherAsWorkersStopSpinningEachGetAWorker)
+{
+    Watchdog watchdog("Worker hand-out of several jobs around the spin");
+    // As above, with two and three jobs at once: workers looking for jobs
+    // take some without being woken, and a sleeper must be woken for each
+    // job they leave, however many were looking when it was submitted.
+    for (const int jobs : {2, 3})
+        for (int i = 0; i < 150; ++i)
+        {
+            const double gap = (i % 30) * 4e-6;
+            const double until = GetMonotonicTimeInSeconds() + gap;
+            while (GetMonotonicTimeInSeconds() < until)
+            {
+            }
+            Meeting meeting;
+            meeting.count = jobs;
+            meeting.opener = pthread_self();
+            const JobGroupID group = scheduler.BeginGroup(jobs);
+            for (int k = 0; k < jobs; ++k)
+                ASSERT_TRUE(scheduler.SubmitJob(group, MeetTheOthers, &meeting, nullptr));
+            EXPECT_TRUE(WaitUntil([&] { return meeting.started.load() == jobs; }, 5.0))
+                << jobs << " jobs, round " << i << ": " << meeting.started.load() << " started";
+            scheduler.WaitForGroup(group);
+            EXPECT_EQ(meeting.onOpener.load(), 0) << jobs << " jobs, round " << i;
+            if (HasFailure())
+                return;
+        }
 }
 
 TEST_F(JobSchedulerWithWorkers, SeventeenthGroupIsRefusedAndItsJobsRunInline)
