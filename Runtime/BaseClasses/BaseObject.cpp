@@ -256,6 +256,17 @@ int Object::CountObjectsOfExactClass(int classID)
     return gObjectsByClass[classID].load(std::memory_order_relaxed);
 }
 
+int Object::CountObjectsDerivedFrom(int classID)
+{
+    if (gObjectsByClass[kMaxClassIDCount].load(std::memory_order_relaxed) != 0)
+        return -1;
+    int count = 0;
+    for (int objectClassID = 0; objectClassID < kMaxClassIDCount; ++objectClassID)
+        if (IsDerivedFromClassID(objectClassID, classID))
+            count += gObjectsByClass[objectClassID].load(std::memory_order_relaxed);
+    return count;
+}
+
 Object* Object::IDToPointerThreadSafe(int instanceID)
 {
     Mutex::AutoLock lock(gCreateObjectMutex);
@@ -279,12 +290,18 @@ namespace
 // therefore taken first in one sequential pass, and each object is asked
 // for its class only after a read ahead has been started a few objects
 // before it, so that the misses overlap instead of coming one by one.
+//
+// The counts by class tell how many objects there are to find: none means
+// no walk at all, and the walk ends at the last of them.
 template <class Add>
 int CollectDerivedObjects(int classID, Add add)
 {
     constexpr size_t kReadAhead = 16;
     int count = 0;
     if (Object::ms_IDToPointer == nullptr)
+        return 0;
+    const int expected = Object::CountObjectsDerivedFrom(classID);
+    if (expected == 0)
         return 0;
     std::vector<Object*> objects;
     objects.reserve(Object::ms_IDToPointer->size());
@@ -300,7 +317,8 @@ int CollectDerivedObjects(int classID, Add add)
         if (object->IsDerivedFrom(classID))
         {
             add(object);
-            ++count;
+            if (++count == expected)
+                break;
         }
     }
     return count;

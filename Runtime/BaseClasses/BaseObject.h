@@ -161,6 +161,9 @@ public:
     // the table holds an object whose class id is beyond the registry's
     // range, for which no count is kept.
     static int CountObjectsOfExactClass(int classID);
+    // The objects in the table whose class is classID or derives from it
+    // (as IsDerivedFrom tells), from the same counts; -1 as above.
+    static int CountObjectsDerivedFrom(int classID);
     // Removes the object's entry when it is the object's own.
     static void EraseObjectFromMap(Object* object);
 

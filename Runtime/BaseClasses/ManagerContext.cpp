@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -152,16 +154,73 @@ std::string ResetManagerContextFromLoaded()
     return error;
 }
 
+namespace
+{
+typedef std::map<int, std::set<Object*>> ManagersByClass;
+
+// The ids of the managers known without a walk over the object table: the
+// ones in the context's slots and the ones in the queue's managers part
+// (an id may come twice).
+std::vector<int> KnownManagerIDs(const AwakeFromLoadQueue* awakeQueue)
+{
+    std::vector<int> ids;
+    for (Object* manager : gContext.m_Managers)
+        if (manager != nullptr)
+            ids.push_back(manager->GetInstanceID());
+    if (awakeQueue != nullptr)
+        for (const AwakeFromLoadQueue::Item& item : awakeQueue->GetItemArray(AwakeFromLoadQueue::kManagersQueue))
+            ids.push_back(item.instanceID);
+    return ids;
+}
+
+// The table's game managers of every slot's class, taken from the known
+// ids when the table's count of each slot class shows that they are all
+// of them (an awake may have made or destroyed one, and a manager may have
+// been made outside both); otherwise found by a walk over the table. A
+// level of many objects holds few managers: the walk, a cache miss per
+// object, is the cost this saves.
+ManagersByClass FindLoadedManagers(const std::vector<int>& knownIDs)
+{
+    ManagersByClass byClass;
+    for (int instanceID : knownIDs)
+    {
+        Object* manager = Object::IDToPointerNoThreadCheck(instanceID);
+        if (manager != nullptr && manager->IsDerivedFrom(GameManager::kClassID))
+            byClass[manager->GetClassID()].insert(manager);
+    }
+    bool complete = true;
+    for (int classID : gContext.m_ManagerClassIDs)
+    {
+        if (classID == -1)
+            continue;
+        const ManagersByClass::const_iterator known = byClass.find(classID);
+        const int count = Object::CountObjectsOfExactClass(classID);
+        if (count != (known == byClass.end() ? 0 : static_cast<int>(known->second.size())))
+        {
+            complete = false;
+            break;
+        }
+    }
+    if (complete)
+        return byClass;
+
+    byClass.clear();
+    std::vector<Object*> loaded;
+    Object::FindObjectsOfType(GameManager::kClassID, &loaded, false);
+    for (Object* manager : loaded)
+        byClass[manager->GetClassID()].insert(manager);
+    return byClass;
+}
+}  // namespace
+
 void LoadManagers(AwakeFromLoadQueue* awakeQueue)
 {
+    // Taken before the awakes, which empty the queue's managers part.
+    const std::vector<int> knownIDs = KnownManagerIDs(awakeQueue);
     if (PersistentManagerHook* loader = GetPersistentManagerHook())
         loader->AwakeGameManagerGroup(awakeQueue);
 
-    std::vector<Object*> loaded;
-    Object::FindObjectsOfType(GameManager::kClassID, &loaded, false);
-    std::map<int, std::set<Object*>> byClass;
-    for (Object* manager : loaded)
-        byClass[manager->GetClassID()].insert(manager);
+    ManagersByClass byClass = FindLoadedManagers(knownIDs);
 
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {

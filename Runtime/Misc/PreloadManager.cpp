@@ -19,9 +19,6 @@ void (*gLoadingWaitTurn)() = nullptr;
 constexpr double kLevelLoadingLoopSleep = 0.020;
 // Sleep of Stop between its wake-up calls to the thread.
 constexpr double kStopPollSleep = 0.010;
-// Sleep of the main thread while it waits for the rest of a Perform whose
-// integration it has begun.
-constexpr double kEarlyIntegrationPollSleep = 0.0002;
 }
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
@@ -33,11 +30,13 @@ PreloadManager::PreloadManager()
     SetName("VexelPreload");
     m_IntegrationSemaphore.Create();
     m_QueueSemaphore.Create();
+    m_PerformDoneSemaphore.Create();
 }
 
 PreloadManager::~PreloadManager()
 {
     Stop();
+    m_PerformDoneSemaphore.Destroy();
     m_QueueSemaphore.Destroy();
     m_IntegrationSemaphore.Destroy();
 }
@@ -109,6 +108,8 @@ void PreloadManager::Run()
         if (operation->HasIntegrateMainThread())
         {
             m_IntegrationOperation.store(operation);
+            if (m_AwaitingPerform.exchange(false))
+                m_PerformDoneSemaphore.Signal();
             m_PerformMutex.Unlock();
             // A signal with frees handed over comes before the one that
             // ends the integration.
@@ -191,8 +192,22 @@ bool PreloadManager::BeginCurrentIntegrationEarly()
     // the read slow it down more than they gain. When Perform is done they
     // go to the loading thread, idle until the integration ends, so that
     // this thread completes the integration at once.
-    while (m_IntegrationOperation.load() != operation)
-        Thread::Sleep(kEarlyIntegrationPollSleep);
+    // It sleeps until the thread signals the end of Perform, rather than
+    // looking again and again: a poll's sleep, whatever its length, comes
+    // on top of the wait, and a short one keeps waking this thread.
+    for (;;)
+    {
+        m_AwaitingPerform.store(true);
+        if (m_IntegrationOperation.load() == operation)
+        {
+            // When the thread took the flag its signal is on the way: it is
+            // taken here, so that no wait later returns for it.
+            if (!m_AwaitingPerform.exchange(false))
+                m_PerformDoneSemaphore.WaitForSignal();
+            break;
+        }
+        m_PerformDoneSemaphore.WaitForSignal();
+    }
     if (MemoryManager::HeldFrees* rest = MemoryManager::EndDeferringFreesAndTake())
     {
         m_HandedFrees.store(rest);

@@ -96,6 +96,11 @@ private:
     OperationList m_FinishedOperations;
     PreloadManagerOperation* m_CurrentOperation = nullptr;
     std::atomic<PreloadManagerOperation*> m_IntegrationOperation{nullptr};
+    // The main thread waits on the semaphore for the end of a Perform whose
+    // integration it has begun early, with the flag set; the thread signals
+    // only when it takes the flag.
+    PlatformSemaphore m_PerformDoneSemaphore;
+    std::atomic<bool> m_AwaitingPerform{false};
     // Frees the main thread held back during an integration begun early
     // and hands to this thread, which releases them while the main thread
     // completes the integration.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -136,13 +138,11 @@ TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
     TagManager* tagsA = NewObject<TagManager>();
     TagManager* tagsB = NewObject<TagManager>();
     Object* lowest = std::min<Object*>(tagsA, tagsB);
-    // The queue only passes through to the loader: any distinct address will do.
-    static char queueToken;
-    AwakeFromLoadQueue* queue = reinterpret_cast<AwakeFromLoadQueue*>(&queueToken);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
     ScopedLogCapture log;
-    LoadManagers(queue);
+    LoadManagers(&queue);
 
-    EXPECT_EQ(std::vector<AwakeFromLoadQueue*>{queue}, persistentManager.awakenedQueues);
+    EXPECT_EQ(std::vector<AwakeFromLoadQueue*>{&queue}, persistentManager.awakenedQueues);
     EXPECT_EQ(1, player->awakes);
     EXPECT_EQ(player, GetManagerPtrFromContext(ManagerContext::kPlayerSettings));
     EXPECT_EQ(1, log.Count("Multiple managers are loaded of type: TagManager"));
@@ -154,6 +154,76 @@ TEST_F(ManagerContextTest, LoadManagersAwakensPlacesAndCreatesManagers)
     EXPECT_TRUE(IsDerivedFromClass<AudioManager>(GetManagerPtrFromContext(ManagerContext::kAudioManager)));
     // A slot whose class the system does not register stays empty.
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kNetworkManager));
+}
+
+// The managers the context and the queue name are taken without a walk
+// over the table only while they are all the table holds of each slot's
+// class: one named twice is one manager, one whose id is gone is no
+// manager, and one that neither names is still found.
+TEST_F(ManagerContextTest, LoadManagersFindsEveryManagerWhetherTheContextOrQueueNamesItOrNot)
+{
+    struct Case
+    {
+        const char* name;
+        bool inContext;
+        bool inQueue;
+        bool destroyedFirst;
+        bool unknownTagManager;
+        bool unknownInputManager;
+    };
+    const Case cases[] = {
+        {"in the context", true, false, false, false, false},
+        {"in the queue", false, true, false, false, false},
+        {"in both", true, true, false, false, false},
+        {"queued, then destroyed", false, true, true, false, false},
+        {"in the context, with an unknown one of its class", true, false, false, true, false},
+        {"in the queue, with an unknown one of its class", false, true, false, true, false},
+        {"in the queue, with an unknown one of another slot's class", false, true, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each case starts with no manager at all; a destroyed one leaves
+        // its slot.
+        std::vector<Object*> left;
+        Object::FindObjectsOfType(GameManager::kClassID, &left, false);
+        for (Object* manager : left)
+            DestroySingleObject(manager);
+
+        TagManager* tags = NewObject<TagManager>();
+        const int tagsID = tags->GetInstanceID();
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        if (c.inContext)
+            SetManagerPtrInContext(ManagerContext::kTagManager, tags);
+        if (c.inQueue)
+            queue.Add(*tags);
+        if (c.destroyedFirst)
+        {
+            DestroySingleObject(tags);
+            tags = nullptr;
+        }
+        TagManager* otherTags = c.unknownTagManager ? NewObject<TagManager>() : nullptr;
+        InputManager* input = c.unknownInputManager ? NewObject<InputManager>() : nullptr;
+
+        ScopedLogCapture log;
+        LoadManagers(&queue);
+
+        Object* placedTags = GetManagerPtrFromContext(ManagerContext::kTagManager);
+        EXPECT_EQ(c.unknownTagManager ? 1 : 0, log.Count("Multiple managers are loaded of type: TagManager"));
+        if (tags == nullptr)
+        {
+            ASSERT_NE(nullptr, placedTags);
+            EXPECT_NE(tagsID, placedTags->GetInstanceID());
+            EXPECT_TRUE(IsDerivedFromClass<TagManager>(placedTags));
+        }
+        else
+            EXPECT_EQ(otherTags != nullptr ? std::min<Object*>(tags, otherTags) : tags, placedTags);
+        if (input != nullptr)
+            EXPECT_EQ(input, GetManagerPtrFromContext(ManagerContext::kInputManager));
+        else
+            EXPECT_TRUE(IsDerivedFromClass<InputManager>(GetManagerPtrFromContext(ManagerContext::kInputManager)));
+        EXPECT_EQ(0, log.Count("Multiple managers are loaded of type: InputManager"));
+    }
 }
 
 TEST_F(ManagerContextTest, LoadingFailsWithTheCollectedReportAndDoesNotMoveTheIds)

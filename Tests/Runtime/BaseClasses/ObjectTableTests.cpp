@@ -319,6 +319,78 @@ TEST_F(ObjectTableTest, CountsByExactClassFollowTheTable)
     EXPECT_EQ((std::vector<int>{0, 0}), counts());
 }
 
+// A search by class finds every object of the class and of the classes
+// derived from it, however many of each the table holds (the search ends
+// once it has found as many as the counts say there are, and skips the
+// walk when they say none): with objects left, objects made off the main
+// thread not yet entered, and a class emptied again.
+TEST_F(ObjectTableTest, SearchByClassFindsEveryObjectOfTheClassAndItsDerivedOnes)
+{
+    enum Kind
+    {
+        kThing,
+        kDerived,
+        kAsset
+    };
+    struct Query
+    {
+        int classID;
+        bool matches[3];  // by kind
+    };
+    const Query queries[] = {{Object::kClassID, {true, true, true}},
+                             {TestThing::kClassID, {true, true, false}},
+                             {TestDerivedThing::kClassID, {false, true, false}},
+                             {NamedObject::kClassID, {false, false, true}},
+                             {9, {false, false, false}}};
+    std::vector<std::pair<Object*, Kind>> live;
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const Query& query : queries)
+        {
+            SCOPED_TRACE(query.classID);
+            std::vector<Object*> expected;
+            for (const auto& [object, kind] : live)
+                if (query.matches[kind])
+                    expected.push_back(object);
+            std::sort(expected.begin(), expected.end(), CompareInstanceID);
+            std::vector<Object*> found;
+            EXPECT_EQ(int(expected.size()), Object::FindObjectsOfType(query.classID, &found, true));
+            EXPECT_EQ(expected, found);
+            EXPECT_EQ(int(expected.size()), Object::FindAllDerivedObjects(query.classID, nullptr, false));
+        }
+    };
+    check("an empty table");
+
+    for (int i = 0; i < 300; ++i)
+    {
+        live.push_back({NewObject<TestThing>(), kThing});
+        if (i % 3 == 0)
+            live.push_back({NewObject<TestDerivedThing>(), kDerived});
+        if (i % 50 == 0)
+            live.push_back({NewObject<TestAsset>(), kAsset});
+    }
+    check("objects of every kind");
+
+    Object* threaded = Object::Produce(TestDerivedThing::kClassID, 500, kMemBaseObject, kCreateObjectFromNonMainThread);
+    check("one made off the main thread, not entered");
+    Object::RegisterInstanceID(threaded);
+    live.push_back({threaded, kDerived});
+    check("that one entered");
+
+    // Every other object left, the assets and derived ones all.
+    std::vector<std::pair<Object*, Kind>> kept;
+    for (size_t i = 0; i < live.size(); ++i)
+        if (live[i].second == kThing && i % 2 == 0)
+            kept.push_back(live[i]);
+        else
+            DestroySingleObject(live[i].first);
+    live.swap(kept);
+    check("only things left");
+
+    live.push_back({NewObject<TestAsset>(), kAsset});
+    check("one asset again");
+}
+
 TEST_F(ObjectTableTest, CheckInstanceIDsLoadedZeroesLoadedIds)
 {
     Object* live = NewObject<TestThing>();

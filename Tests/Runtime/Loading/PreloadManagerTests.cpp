@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -398,6 +400,81 @@ TEST_F(PreloadManagerTest, FreesHeldByAnEarlyIntegrationWaitForTheEndOfPerform)
     }
     manager.reset();
     memory.StaticDestroy();
+}
+
+namespace
+{
+// An operation whose main-thread part begins early, while Perform waits
+// for that, then goes on for delay before it ends.
+class EarlyBegunOperation : public TestOperation
+{
+public:
+    EarlyBegunOperation(std::string name, EventLog& log, std::chrono::milliseconds delay)
+        : TestOperation(name, log), m_Name(std::move(name)), m_Log(log), m_Delay(delay)
+    {
+        hasIntegrateMainThread = true;
+    }
+    void Perform() override
+    {
+        while (!m_Begun.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(m_Delay);
+        TestOperation::Perform();
+    }
+    bool ShouldBeginIntegrationEarly() override { return !m_Begun.load(); }
+    void BeginIntegrationEarly() override
+    {
+        m_Log.Add("early " + m_Name);
+        m_Begun.store(true);
+    }
+
+private:
+    std::string m_Name;
+    EventLog& m_Log;
+    std::chrono::milliseconds m_Delay;
+    std::atomic<bool> m_Begun{false};
+};
+}  // namespace
+
+// A step that begins an integration early waits for the end of Perform
+// and completes the integration before it returns, whether Perform ends
+// long after the early part or at once (before the step starts to wait):
+// for each of several operations in a row on one thread, none left
+// waiting and none completed on the word meant for the one before.
+TEST_F(PreloadManagerTest, EarlyIntegrationCompletesInTheStepThatBeganItAfterPerform)
+{
+    const int delays[] = {0, 20, 0, 0, 5, 0, 30, 0};
+    std::vector<EarlyBegunOperation*> early;
+    for (size_t i = 0; i < std::size(delays); ++i)
+    {
+        early.push_back(new EarlyBegunOperation("op" + std::to_string(i), log, std::chrono::milliseconds(delays[i])));
+        manager->AddToQueue(early.back());
+    }
+    const std::string last = "integrate op" + std::to_string(early.size() - 1);
+    ASSERT_TRUE(StepUntil(*manager, [&] {
+        for (size_t i = 0; i < early.size(); ++i)
+        {
+            const std::string name = "op" + std::to_string(i);
+            EXPECT_EQ(log.Contains("early " + name), log.Contains("integrate " + name)) << "after a step, " << name;
+        }
+        return log.Contains(last);
+    }));
+    ASSERT_TRUE(StepUntil(*manager, [&] { return !manager->IsLoadingOrQueued(); }));
+    const std::vector<std::string> events = log.Events();
+    const auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    for (size_t i = 0; i < early.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string name = "op" + std::to_string(i);
+        ASSERT_LT(at("early " + name), at("perform " + name));
+        ASSERT_LT(at("perform " + name), at("integrate " + name));
+        if (i > 0)
+            EXPECT_LT(at("integrate op" + std::to_string(i - 1)), at("early " + name));
+    }
+    for (EarlyBegunOperation* operation : early)
+        operation->Release();
 }
 
 TEST_F(PreloadManagerTest, ManagerReleasesItsReferenceAfterTheCallback)
