@@ -529,6 +529,24 @@ TEST_F(GameObjectUtilityTest, MessagesToEveryoneReachOnlyActiveGameObjectsStillA
     EXPECT_EQ((Names{"second:OnLayersChanged(0)", "first:OnLayersChanged(0)"}), SceneEventLog());
 }
 
+namespace
+{
+// Sends the layer change to every game object and returns the receivers'
+// records of it, in the order they came.
+Names LayerChangesSentToEveryone()
+{
+    SceneEventLog().clear();
+    MessageData data;
+    data.SetInt(0);
+    Vexel::SendMessageToEveryone(kLayerChanged, data);
+    Names messages;
+    for (const std::string& event : SceneEventLog())
+        if (event.find("OnLayersChanged") != std::string::npos)
+            messages.push_back(event);
+    return messages;
+}
+}  // namespace
+
 // A send to everyone is skipped when no object of a class that takes the
 // message is alive: it must still reach every receiver after others of
 // the same classes came and went, a receiver of a derived class alone,
@@ -577,15 +595,7 @@ TEST_F(GameObjectUtilityTest, MessagesToEveryoneFindReceiversAfterOthersCameAndW
     {
         SCOPED_TRACE(c.name);
         c.build();
-        SceneEventLog().clear();
-        MessageData data;
-        data.SetInt(0);
-        Vexel::SendMessageToEveryone(kLayerChanged, data);
-        Names messages;
-        for (const std::string& event : SceneEventLog())
-            if (event.find("OnLayersChanged") != std::string::npos)
-                messages.push_back(event);
-        EXPECT_EQ(c.expected, messages);
+        EXPECT_EQ(c.expected, LayerChangesSentToEveryone());
         std::vector<Object*> left;
         Object::FindObjectsOfType(GameObject::kClassID, &left, false);
         for (Object* object : left)
@@ -644,15 +654,7 @@ TEST_F(GameObjectUtilityTest, MessagesToEveryoneFollowWhatAReceiverDestroysOrSwi
         AddRecorder<RecordingComponent>(first, "first");
         AddRecorder<RecordingComponent>(second, "second");
         AddRecorder<RecordingComponent>(third, "third").onMessage = c.onMessage;
-        SceneEventLog().clear();
-        MessageData data;
-        data.SetInt(0);
-        Vexel::SendMessageToEveryone(kLayerChanged, data);
-        Names messages;
-        for (const std::string& event : SceneEventLog())
-            if (event.find("OnLayersChanged") != std::string::npos)
-                messages.push_back(event);
-        EXPECT_EQ(c.expected, messages);
+        EXPECT_EQ(c.expected, LayerChangesSentToEveryone());
         for (int id : ids)
             if (Object* left = Object::IDToPointerNoThreadCheck(id))
                 DestroyObjectHighLevel(left, false);
