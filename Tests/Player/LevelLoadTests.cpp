@@ -24,6 +24,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/SceneObjects.h"
@@ -203,6 +204,49 @@ TEST_F(RowLevelTest, SceneUnloadOverlapsTheReadOfALargeLevel)
     EXPECT_EQ(root, Object::IDToPointerNoThreadCheck(rootID));
     EXPECT_EQ(0, root->GetHideFlags() & LevelLoading::kDontSaveHideFlag);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+}
+
+// The same level loaded again and again in one process, each load
+// unloading the one before (early, beside the read, once an unload was
+// measured), leaves from the second load on the same state behind: the
+// object table, the game objects' live blocks, the persistent manager's
+// streams and mapped ids, and no held frees. What one load kept and the
+// next did not release would grow here.
+TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
+{
+    WriteRowLevel();
+    StartPlayer();
+    struct State
+    {
+        size_t objects, blocks, mapped, heldFrees;
+        int streams;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [] {
+        return State{Object::GetIDToPointerMap()->size(),
+                     GetMemoryManager().GetAllocator(kMemBaseObject)->GetNumberOfAllocations(),
+                     GetPersistentManager().GetRemapper().GetMappedCount(), MemoryManager::GetDeferredFreeCount(),
+                     GetPersistentManager().GetStreamCount()};
+    };
+    State second{};
+    for (int load = 1; load <= 6; ++load)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+            "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); })) << load;
+        EXPECT_FALSE(operation->GetLevelLoadFailed()) << load;
+        operation->Release();
+        ASSERT_EQ("", CheckRow()) << load;
+        const State now = state();
+        if (load == 2)
+            second = now;
+        else if (load > 2)
+            EXPECT_TRUE(now == second) << "load " << load << ": objects " << now.objects << "/" << second.objects
+                                       << ", blocks " << now.blocks << "/" << second.blocks << ", mapped " << now.mapped
+                                       << "/" << second.mapped << ", held frees " << now.heldFrees << ", streams "
+                                       << now.streams << "/" << second.streams;
+    }
+    EXPECT_EQ(0u, second.heldFrees);
 }
 
 // Without an estimate of the unload (no unload measured yet), and while
