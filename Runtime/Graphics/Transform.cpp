@@ -110,6 +110,8 @@ TransformType UpdateTransformType(TransformType type, const Transform* transform
     return static_cast<TransformType>(CleanTransformType(result));
 }
 
+std::atomic<uint64_t> Transform::s_TransferCount{0};
+
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Vexel::Component(label, mode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0, 0, 0),
       m_LocalScale(0, 0, 0)
@@ -134,7 +136,12 @@ void Transform::Reset()
 void Transform::RepairLoadedLinks(Object& object)
 {
     if (object.IsDerivedFrom(kClassID))
-        static_cast<Transform&>(object).RepairLinks();
+    {
+        Transform& transform = static_cast<Transform&>(object);
+        transform.RepairLinks();
+        transform.m_HasRepairedLinks = true;
+        transform.m_RepairedAtTransferCount = s_TransferCount.load(std::memory_order_relaxed);
+    }
 }
 
 void Transform::InitializeClass() { SetLoadedLinkRepairFunction(&RepairLoadedLinks); }
@@ -144,8 +151,14 @@ void Transform::CleanupClass() { SetLoadedLinkRepairFunction(nullptr); }
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode & kDidLoadFromDisk) != 0)
+    // Links repaired with no transform transferred since hold (see
+    // s_TransferCount). For a large level the second repair would walk
+    // every child list again.
+    const bool repaired =
+        m_HasRepairedLinks && m_RepairedAtTransferCount == s_TransferCount.load(std::memory_order_relaxed);
+    if ((mode & kDidLoadFromDisk) != 0 && !repaired)
         RepairLinks();
+    m_HasRepairedLinks = false;
     SetCacheDirty();
     if ((mode & kDidLoadFromDisk) == 0)
     {

@@ -5,6 +5,8 @@
 // and searches the hierarchy by path.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <vector>
 
@@ -224,6 +226,14 @@ private:
     mutable uint8_t m_DescendantsQuiet = kNotQuiet;
     // Set with kQuiet: whether the quiet subtree is also silent.
     mutable bool m_DescendantsSilent = false;
+    // The count of transform transfers when the loaded-link repair that
+    // runs over a whole load before its awakes last repaired this one, or
+    // none: while no transform was transferred since (only read data
+    // breaks links, every other change keeps them), the links of this one
+    // are as that repair left them and its awake need not repair them again.
+    static std::atomic<uint64_t> s_TransferCount;
+    uint64_t m_RepairedAtTransferCount = 0;
+    bool m_HasRepairedLinks = false;
     mutable uint64_t m_QuietEpoch = 0;
     Children m_Children;
     ImmediatePtr<Transform> m_Father;
@@ -239,6 +249,9 @@ int GetTransformDepth(Transform& transform);
 template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
+    // A transfer may read or remap the links of this transform and so
+    // break those of its parent and children.
+    s_TransferCount.fetch_add(1, std::memory_order_relaxed);
     Super::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kValueMetaFlags);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kValueMetaFlags);

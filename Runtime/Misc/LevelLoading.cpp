@@ -2,6 +2,8 @@
 // resolution and the loader's idle step.
 #include "Runtime/Misc/LevelLoading.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -66,10 +68,39 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& path, AwakeFromL
     CompleteLoadLevel(levelIndex, path, awakeQueue);
 }
 
+void UnloadTimeEstimate::Note(double seconds, size_t objects)
+{
+    if (objects == 0 || !(seconds >= 0.0) || seconds == std::numeric_limits<double>::infinity())
+        return;
+    m_Recent[m_Next] = Unload{seconds, objects};
+    m_Next = (m_Next + 1) % kRecentUnloads;
+    m_Count = std::min(m_Count + 1, kRecentUnloads);
+}
+
+double UnloadTimeEstimate::Estimate(size_t objects) const
+{
+    if (m_Count == 0 || objects == 0)
+        return 0.0;
+    const double now = static_cast<double>(objects);
+    double largest = -1.0;
+    for (int i = 0; i < m_Count; ++i)
+    {
+        const Unload& unload = m_Recent[i];
+        if (static_cast<double>(unload.objects) >= kComparableShare * now)
+            largest = std::max(largest, unload.seconds / static_cast<double>(unload.objects));
+    }
+    if (largest < 0.0)
+    {
+        const Unload& latest = m_Recent[(m_Next + kRecentUnloads - 1) % kRecentUnloads];
+        largest = latest.seconds / static_cast<double>(latest.objects);
+    }
+    return largest * kMargin * now;
+}
+
 double LevelLoading::EstimateUnloadSeconds() const
 {
     const InstanceIdToObjectPtrHashMap* table = Object::GetIDToPointerMap();
-    return table == nullptr ? 0.0 : m_UnloadSecondsPerObject * static_cast<double>(table->size());
+    return table == nullptr ? 0.0 : m_UnloadTimeEstimate.Estimate(table->size());
 }
 
 void LevelLoading::UnloadRunningScene()
@@ -112,8 +143,7 @@ void LevelLoading::UnloadRunningScene()
         const size_t objects = table == nullptr ? 0 : table->size();
         const double start = GetMonotonicTimeInSeconds();
         services.UnloadGameScene();
-        if (objects > 0)
-            m_UnloadSecondsPerObject = (GetMonotonicTimeInSeconds() - start) / static_cast<double>(objects);
+        m_UnloadTimeEstimate.Note(GetMonotonicTimeInSeconds() - start, objects);
     }
 
     for (int instanceID : markedIDs)

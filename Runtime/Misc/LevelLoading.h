@@ -5,12 +5,49 @@
 // the idle step of the loader's wait loop.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 class AwakeFromLoadQueue;
+
+// The expected time of a scene unload from the recent ones: each noted
+// with the objects in the object table when it began. An unload takes
+// longer from one load to the next while the heap settles, and varies
+// with what runs beside it; an estimate short of it lets the unload end
+// after the read it was meant to overlap. So the estimate is the largest
+// time per object of the recent unloads, times a margin, times the
+// objects now. An unload of far fewer objects than now (the first,
+// small scene of a game) tells little of a large one, its fixed costs
+// dominating: it counts only while no recent unload is comparable in
+// size, and then only the latest such.
+class UnloadTimeEstimate
+{
+public:
+    static constexpr int kRecentUnloads = 4;
+    static constexpr double kMargin = 1.2;
+    // Unloads of at least this share of the objects now are comparable.
+    static constexpr double kComparableShare = 0.5;
+
+    // An unload of no objects, or of a negative or undefined time, is not
+    // noted.
+    void Note(double seconds, size_t objects);
+    // 0 before any unload was noted, and for no objects.
+    double Estimate(size_t objects) const;
+    void Clear() { m_Count = 0; }
+
+private:
+    struct Unload
+    {
+        double seconds;
+        size_t objects;
+    };
+    Unload m_Recent[kRecentUnloads] = {};
+    int m_Count = 0;
+    int m_Next = 0;
+};
 
 class LevelLoading
 {
@@ -30,12 +67,10 @@ public:
     // The second half: awakes the level read into awakeQueue and tells
     // every object which level was loaded.
     void CompleteLoadLevel(int levelIndex, const std::string& path, AwakeFromLoadQueue* awakeQueue);
-    // How long unloading the running scene is expected to take: the last
-    // unload's time per object in the object table, times the objects in
-    // it now; 0 before the first unload.
+    // How long unloading the running scene is expected to take, for the
+    // objects in the object table now (see UnloadTimeEstimate).
     double EstimateUnloadSeconds() const;
-    double GetUnloadSecondsPerObject() const { return m_UnloadSecondsPerObject; }
-    void SetUnloadSecondsPerObject(double seconds) { m_UnloadSecondsPerObject = seconds; }
+    UnloadTimeEstimate& GetUnloadTimeEstimate() { return m_UnloadTimeEstimate; }
     // Empties the keep list (freeing it) and forgets the pending level name.
     void ResetLoadLevel(int levelIndex);
 
@@ -46,7 +81,7 @@ public:
 private:
     dynamic_array<PPtr<Object>> m_KeepList;
     std::string m_AssetBundleLevelName;
-    double m_UnloadSecondsPerObject = 0.0;
+    UnloadTimeEstimate m_UnloadTimeEstimate;
 };
 
 LevelLoading& GetLevelLoading();

@@ -30,6 +30,13 @@ void ReadFileCache(CacheReaderBase& source, void* dst, uint32_t position, uint32
         const CacheBlockOverlap part = OverlapWithBlock(position, size, blockPosition, end - start);
         if (!part.IsEmpty())
             memcpy(out + (part.from - position), start + (part.from - blockPosition), part.to - part.from);
+        // What a short block (the source's end, or a failed read) leaves
+        // out of its share of the range reads as zeros, so that a caller's
+        // buffer need not be cleared first.
+        const CacheBlockOverlap share = OverlapWithBlock(position, size, blockPosition, blockSize);
+        const uint64_t filledTo = part.IsEmpty() ? share.from : part.to;
+        if (filledTo < share.to)
+            memset(out + (filledTo - position), 0, share.to - filledTo);
         source.UnlockCacheBlock(block);
     }
 }

@@ -28,5 +28,7 @@ public:
 };
 
 // Reads [position, position + size) block by block through LockCacheBlock
-// and UnlockCacheBlock. A size of 0 reads nothing.
+// and UnlockCacheBlock; bytes that no block holds (past the source's end)
+// are set to 0, so that every byte of dst is written. A size of 0 reads
+// nothing.
 void ReadFileCache(CacheReaderBase& source, void* dst, uint32_t position, uint32_t size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -181,10 +182,15 @@ bool SerializedFile::ReadHeader()
         return false;
     }
 
-    std::vector<uint8_t> metadata(static_cast<size_t>(metadataLength) + 1, 0);
-    ReadFileCache(*m_Reader, metadata.data(), static_cast<uint32_t>(m_ContainerOffset + metadataStart),
-                  metadataLength);
-    if (!ReadMetadata(static_cast<int>(version), dataOffset, metadata.data(), metadataLength, objectBound))
+    // The read writes every byte (zeros past the file's end): the buffer
+    // is not cleared first, which for the metadata of a large level costs
+    // about as much as the read. The byte past the metadata ends a string
+    // that runs to its end.
+    const std::unique_ptr<uint8_t[]> metadata =
+        std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(metadataLength) + 1);
+    ReadFileCache(*m_Reader, metadata.get(), static_cast<uint32_t>(m_ContainerOffset + metadataStart), metadataLength);
+    metadata[metadataLength] = 0;
+    if (!ReadMetadata(static_cast<int>(version), dataOffset, metadata.get(), metadataLength, objectBound))
     {
         ErrorString(Format("Failed to read file '%s' because it is corrupted.", GetPathName().c_str()));
         return false;

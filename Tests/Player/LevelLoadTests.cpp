@@ -10,6 +10,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/DataFileBuilder.h"
 #include "Tools/DataBuilder/SceneObjects.h"
@@ -114,12 +117,14 @@ class WatchedUnload
 {
 public:
     WatchedUnload(PreloadLevelOperation* operation, double unloadSecondsPerObject)
-        : m_Saved(GetLevelLoadingServices().UnloadGameScene),
-          m_SavedSecondsPerObject(GetLevelLoading().GetUnloadSecondsPerObject())
+        : m_Saved(GetLevelLoadingServices().UnloadGameScene), m_SavedEstimate(GetLevelLoading().GetUnloadTimeEstimate())
     {
         s_Operation = operation;
         s_ProgressAtUnload = -1.0f;
-        GetLevelLoading().SetUnloadSecondsPerObject(unloadSecondsPerObject);
+        UnloadTimeEstimate& estimate = GetLevelLoading().GetUnloadTimeEstimate();
+        estimate.Clear();
+        if (unloadSecondsPerObject > 0.0)
+            estimate.Note(unloadSecondsPerObject, 1);
         GetLevelLoadingServices().UnloadGameScene = [] {
             s_ProgressAtUnload = s_Operation->GetProgress();
             UnloadGameSceneKeepingMarked();
@@ -128,7 +133,7 @@ public:
     ~WatchedUnload()
     {
         GetLevelLoadingServices().UnloadGameScene = m_Saved;
-        GetLevelLoading().SetUnloadSecondsPerObject(m_SavedSecondsPerObject);
+        GetLevelLoading().GetUnloadTimeEstimate() = m_SavedEstimate;
     }
     float ProgressAtUnload() const { return s_ProgressAtUnload; }
 
@@ -136,7 +141,7 @@ private:
     static inline PreloadLevelOperation* s_Operation = nullptr;
     static inline float s_ProgressAtUnload = -1.0f;
     void (*m_Saved)();
-    double m_SavedSecondsPerObject;
+    UnloadTimeEstimate m_SavedEstimate;
 };
 
 class RowLevelTest : public PlayerTest
@@ -201,6 +206,49 @@ TEST_F(RowLevelTest, SceneUnloadOverlapsTheReadOfALargeLevel)
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
 }
 
+// The same level loaded again and again in one process, each load
+// unloading the one before (early, beside the read, once an unload was
+// measured), leaves from the second load on the same state behind: the
+// object table, the game objects' live blocks, the persistent manager's
+// streams and mapped ids, and no held frees. What one load kept and the
+// next did not release would grow here.
+TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
+{
+    WriteRowLevel();
+    StartPlayer();
+    struct State
+    {
+        size_t objects, blocks, mapped, heldFrees;
+        int streams;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [] {
+        return State{Object::GetIDToPointerMap()->size(),
+                     GetMemoryManager().GetAllocator(kMemBaseObject)->GetNumberOfAllocations(),
+                     GetPersistentManager().GetRemapper().GetMappedCount(), MemoryManager::GetDeferredFreeCount(),
+                     GetPersistentManager().GetStreamCount()};
+    };
+    State second{};
+    for (int load = 1; load <= 6; ++load)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+            "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); })) << load;
+        EXPECT_FALSE(operation->GetLevelLoadFailed()) << load;
+        operation->Release();
+        ASSERT_EQ("", CheckRow()) << load;
+        const State now = state();
+        if (load == 2)
+            second = now;
+        else if (load > 2)
+            EXPECT_TRUE(now == second) << "load " << load << ": objects " << now.objects << "/" << second.objects
+                                       << ", blocks " << now.blocks << "/" << second.blocks << ", mapped " << now.mapped
+                                       << "/" << second.mapped << ", held frees " << now.heldFrees << ", streams "
+                                       << now.streams << "/" << second.streams;
+    }
+    EXPECT_EQ(0u, second.heldFrees);
+}
+
 // Without an estimate of the unload (no unload measured yet), and while
 // scene activation is held back, the running scene stays until the level
 // is read and activation is allowed.
@@ -253,6 +301,51 @@ TEST(PreloadLevelOperation, RestOfTheReadIsComparedWithTheUnload)
         EXPECT_EQ(c.fits,
                   PreloadLevelOperation::IsRestOfReadWithinUnload(c.readSeconds, c.read, c.count, c.unloadSeconds))
             << c.readSeconds << " " << c.read << "/" << c.count << " " << c.unloadSeconds;
+}
+
+// The expected unload: the largest time per object of the last four
+// comparable unloads (at least half the objects now), with a margin, so
+// that a growing or varying unload is not underestimated; a small unload
+// counts only while no comparable one is known, and then only the latest.
+TEST(UnloadTimeEstimate, TakesTheLargestRecentTimePerObjectWithAMargin)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double margin = UnloadTimeEstimate::kMargin;
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<double, size_t>> unloads;
+        size_t objects;
+        double expected;
+    } cases[] = {
+        {"nothing noted", {}, 1000, 0.0},
+        {"one unload", {{0.010, 1000}}, 2000, 0.020 * margin},
+        {"no objects now", {{0.010, 1000}}, 0, 0.0},
+        {"growing: the largest, not the last", {{0.030, 1000}, {0.036, 1000}, {0.033, 1000}}, 1000, 0.036 * margin},
+        {"only the last four count",
+         {{0.090, 1000}, {0.010, 1000}, {0.011, 1000}, {0.012, 1000}, {0.013, 1000}},
+         1000,
+         0.013 * margin},
+        {"a small scene beside a comparable one", {{0.040, 1000}, {0.001, 10}}, 1000, 0.040 * margin},
+        {"only small ones: the latest", {{0.002, 10}, {0.001, 10}}, 1000, 0.1 * margin},
+        {"half the objects now is comparable", {{0.020, 500}, {0.001, 10}}, 1000, 0.040 * margin},
+        {"damaged times are not noted",
+         {{0.010, 1000}, {-0.5, 1000}, {nan, 1000}, {inf, 1000}, {1.0, 0}},
+         1000,
+         0.010 * margin},
+    };
+    for (const auto& c : cases)
+    {
+        UnloadTimeEstimate estimate;
+        for (const auto& [seconds, objects] : c.unloads)
+            estimate.Note(seconds, objects);
+        EXPECT_NEAR(c.expected, estimate.Estimate(c.objects), 1e-12) << c.what;
+    }
+    UnloadTimeEstimate cleared;
+    cleared.Note(0.010, 1000);
+    cleared.Clear();
+    EXPECT_EQ(0.0, cleared.Estimate(1000));
 }
 
 // A level of its own with lightmaps: renderers "Lit0" and "Lit1" on its

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
@@ -496,6 +497,77 @@ TEST_F(TransformTest, LoadedChildrenMissingFromTheirParentsListAreAddedInTheOrde
         }
         EXPECT_EQ(expected, ChildrenOf(parent));
     }
+}
+
+namespace
+{
+// A stored form of a parent that the awake of a component read before it
+// reads into the parent again, and the parent.
+std::vector<uint8_t> gRereadBytes;
+Transform* gRereadParent = nullptr;
+
+void ReadParentAgain(RecordingComponent&)
+{
+    MemoryBinaryRead reader(gRereadBytes);
+    gRereadParent->Transfer(reader);
+}
+}  // namespace
+
+TEST_F(TransformTest, ALoadWakesRepairedLinksAndRepairsAgainWhatIsReadAfterTheRepair)
+{
+    Transform& parent = Node("p");
+    Transform& a = Node("a", &parent);
+    Transform& b = Node("b", &parent);
+    Transform& c = Node("c", &parent);
+    // Made last, the component has the lowest instance id of all, so it
+    // wakes before the transforms (a queue wakes by instance id) but after
+    // the links of the whole load were repaired.
+    Transform& first = Node("first");
+    RecordingComponent& early = AddRecorder<RecordingComponent>(first.GetGameObject(), "early");
+    ASSERT_LT(early.GetInstanceID(), parent.GetInstanceID());
+    const std::vector<uint8_t> damaged = StoredWithChildSlots(parent, {1, 0, 1, 2, 0});
+    const std::vector<uint8_t> leftOut = StoredWithChildSlots(parent, {2});
+
+    for (bool readAgain : {false, true})
+    {
+        SCOPED_TRACE(readAgain ? "read again between the repair and the awake" : "read once");
+        MemoryBinaryRead reader(damaged);
+        parent.Transfer(reader);
+        ASSERT_EQ(5, parent.GetChildrenCount());
+        gRereadBytes = damaged;
+        gRereadParent = &parent;
+        early.onAwake = readAgain ? &ReadParentAgain : nullptr;
+        ScopedLogCapture log;
+        {
+            AwakeFromLoadQueue queue(kMemTempAlloc);
+            for (Object* object : std::vector<Object*>{&first, &early, &parent, &a, &b, &c})
+                queue.Add(*object);
+            queue.PersistentManagerAwakeFromLoad(kDidLoadFromDisk, nullptr);
+        }
+        early.onAwake = nullptr;
+        // Each damage is repaired once for each time it was read.
+        EXPECT_EQ((std::vector<Transform*>{&b, &a, &c}), ChildrenOf(parent));
+        // Two children are repeated: each is named once per repair.
+        EXPECT_EQ(readAgain ? 4 : 2, log.Count("CheckConsistency: Transform child is linked multiple times to parent; "
+                                               "removed extraneous links from parent"));
+    }
+
+    // Children left out of a list read after the repair are added back
+    // when they wake.
+    gRereadBytes = leftOut;
+    early.onAwake = &ReadParentAgain;
+    {
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (Object* object : std::vector<Object*>{&first, &early, &parent, &a, &b, &c})
+            queue.Add(*object);
+        queue.PersistentManagerAwakeFromLoad(kDidLoadFromDisk, nullptr);
+    }
+    early.onAwake = nullptr;
+    const std::vector<Transform*> children = ChildrenOf(parent);
+    ASSERT_EQ(3u, children.size());
+    EXPECT_EQ(&c, children[0]);
+    EXPECT_EQ(1, std::count(children.begin() + 1, children.end(), &a));
+    EXPECT_EQ(1, std::count(children.begin() + 1, children.end(), &b));
 }
 
 namespace

@@ -231,6 +231,26 @@ TEST(ReadFileCacheTest, RangeOverSeveralBlocksLocksEachInTurn)
     EXPECT_EQ(source.events, Events({"lock 0", "unlock 0", "lock 1", "unlock 1", "lock 2", "unlock 2"}));
 }
 
+// Bytes of the range that no block holds, in a short last block or past
+// the source's end, are written as zeros: a caller's buffer need not be
+// cleared first.
+TEST(ReadFileCacheTest, BytesPastTheEndOfTheSourceReadAsZeros)
+{
+    RecordingBlockSource source(60, 16);
+    const struct
+    {
+        uint32_t position, size, held;
+    } cases[] = {{40, 40, 20}, {56, 4, 4}, {58, 10, 2}, {60, 8, 0}, {100, 10, 0}, {0, 64, 60}};
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes(c.size, 0xAA);
+        ReadFileCache(source, bytes.data(), c.position, c.size);
+        std::vector<uint8_t> expected = PatternBytes(c.position, c.held);
+        expected.resize(c.size, 0);
+        EXPECT_EQ(bytes, expected) << c.position << " " << c.size;
+    }
+}
+
 TEST(ReadFileCacheTest, SizeZeroReadsNothing)
 {
     RecordingBlockSource source(64, 16);
