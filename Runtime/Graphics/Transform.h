@@ -232,8 +232,9 @@ private:
     // breaks links, every other change keeps them), the links of this one
     // are as that repair left them and its awake need not repair them again.
     static std::atomic<uint64_t> s_TransferCount;
-    uint64_t m_RepairedAtTransferCount = 0;
+    // Beside the flags above, so that it takes no word of its own.
     bool m_HasRepairedLinks = false;
+    uint64_t m_RepairedAtTransferCount = 0;
     mutable uint64_t m_QuietEpoch = 0;
     Children m_Children;
     ImmediatePtr<Transform> m_Father;
