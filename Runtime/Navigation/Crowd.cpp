@@ -653,6 +653,10 @@ bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float*
 
 void dtCrowd::updateMoveRequest()
 {
+    // Once the path queue is full it stays full until its update: the
+    // requests waiting for it are then passed over without reading their
+    // agents' corridors (lines the phases write on other processors).
+    bool queueHasRoom = m_pathq.HasRoom();
     for (int i = 0; i < m_numRequests; ++i)
     {
         dtCrowdPathRequest& req = m_requests[i];
@@ -684,7 +688,7 @@ void dtCrowd::updateMoveRequest()
             req.adjustRef = 0;
             dtVset(req.adjustPos, 0, 0, 0);
         }
-        if (req.state == 2)
+        if (req.state == 2 && queueHasRoom)
         {
             const dtPolyRef start = ag.corridor.getFirstPoly();
             req.pathqRef = m_pathq.request(start, req.targetRef, ag.corridor.getPos(), req.targetPos, filter,
@@ -694,6 +698,8 @@ void dtCrowd::updateMoveRequest()
                 ag.corridor.setCorridor(ag.corridor.getPos(), m_navquery, &start, 1, false);
                 req.state = 3;
             }
+            else
+                queueHasRoom = false;
         }
     }
 

@@ -3,8 +3,10 @@
 // shared with helpers while agents come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1022,5 +1024,73 @@ TEST(CrowdTests, RecordedSearchesAreKeptPerAgentOnlyWhileRecording)
     crowd.setRecordPathSearches(false);
     EXPECT_EQ(crowd.getPathQueryInfoCount(), 0);
     EXPECT_EQ(crowd.getAgentPathQueryInfo(first), nullptr);
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, RequestsBeyondTheQueueAreServedEightAnUpdateInTheOrderMade)
+{
+    // Sixty agents sent in one frame, one of them into a walled-in box it
+    // cannot reach, with a budget that lets every queued search finish in
+    // the update it is queued: the path queue takes eight requests an
+    // update, the earliest made first, and an agent removed while it waits
+    // gives its place to the next. Inline and on workers alike.
+    navtest::GridMap map = Room();
+    for (int k = 13; k <= 17; ++k)
+        map.rows[13][k] = map.rows[17][k] = map.rows[k][13] = map.rows[k][17] = '#';
+    for (JobScheduler* scheduler : {static_cast<JobScheduler*>(nullptr), new JobScheduler(3, 2)})
+    {
+        std::unique_ptr<JobScheduler> owned(scheduler);
+        CrowdOnMap on(map, 1 << 20);
+        ASSERT_TRUE(on.ready);
+        dtCrowd& crowd = on.crowd;
+        const dtCrowdAgentParams params = AgentParams();
+        const int count = 60, boxed = 3, removed = 12;
+        std::vector<dtCrowdHandle> handles(count, -1);
+        std::vector<float> targets(3 * count);
+        for (int i = 0; i < count; ++i)
+        {
+            const float column = static_cast<float>(i % 20), row = static_cast<float>(i / 20);
+            const float pos[3] = {0.5f + 0.6f * column, 0, 0.5f + 1.5f * row};
+            ASSERT_TRUE(crowd.addAgent(handles[i], pos, &params));
+            const float across[3] = {12.5f - 0.6f * column, 0, 9.5f + row};
+            const float inBox[3] = {15.5f, 0, 15.5f};
+            ASSERT_TRUE(SendTo(crowd, handles[i], i == boxed ? inBox : across, &targets[3 * i]));
+        }
+        // The agents still waiting, in the order their requests were made.
+        std::vector<int> waiting;
+        for (int i = 0; i < count; ++i)
+            waiting.push_back(i);
+        for (int update = 1; update <= 8; ++update)
+        {
+            if (update == 2)
+            {
+                crowd.removeAgent(handles[removed]);
+                waiting.erase(std::find(waiting.begin(), waiting.end(), removed));
+            }
+            crowd.update(0.1f, scheduler);
+            const size_t served = std::min<size_t>(8, waiting.size());
+            for (size_t w = 0; w < waiting.size(); ++w)
+            {
+                const int i = waiting[w];
+                const dtCrowdAgent& ag = *crowd.getAgent(handles[i]);
+                ASSERT_EQ(ag.requestPending != 0, w >= served)
+                    << "agent " << i << ", update " << update << (scheduler ? ", on workers" : ", inline");
+                if (w >= served)
+                    continue;
+                ASSERT_GT(ag.corridor.getPathCount(), 1) << "agent " << i;
+                // Only the boxed agent's path stops short of its target.
+                EXPECT_EQ(ag.corridor.isPathPartial(), i == boxed) << "agent " << i;
+                if (i != boxed)
+                {
+                    EXPECT_NEAR(ag.corridor.getTarget()[0], targets[3 * i], 1e-4f) << "agent " << i;
+                    EXPECT_NEAR(ag.corridor.getTarget()[2], targets[3 * i + 2], 1e-4f) << "agent " << i;
+                }
+            }
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(served));
+        }
+        EXPECT_TRUE(waiting.empty());
+    }
 }
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests
