@@ -1094,3 +1094,76 @@ TEST(CrowdTests, RequestsBeyondTheQueueAreServedEightAnUpdateInTheOrderMade)
     }
 }
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+// A room crowd of count agents with a budget that finishes every queued
+// search in its update: the queue serves eight an update, so all walk
+// their paths by step count / 8 + 1. At step count / 8 + 5 the agent of
+// slot 0 is sent across the room, slot 7 to a polygon that is no more (its
+// search fails) and slot 9 elsewhere, and every agent's topology timer is
+// set to one time: the three are served in that update, and the topology
+// step must pick among equal timers the first walker in slot order, slot
+// 0, whose path arrived in the same update. Slot 9 is removed after it. The state after each step, with corridors and timers; picked:
+// whether slot 0 was the pick of that step.
+std::vector<std::vector<unsigned char>> ServedAndTiedCrowd(int count, JobScheduler* scheduler, bool* picked = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room(), 1 << 20);
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 2, handles);
+    const int sent = count / 8 + 5;
+    for (int step = 0; step < sent + 4; ++step)
+    {
+        if (step == sent)
+        {
+            const float far[3] = {19.2f, 0, 19.2f}, other[3] = {1.1f, 0, 18.7f};
+            EXPECT_TRUE(SendTo(on.crowd, handles[0], far));
+            EXPECT_TRUE(SendTo(on.crowd, handles[9], other));
+            const dtPolyRef gone = on.crowd.getAgent(handles[7])->corridor.getFirstPoly() ^ 0xfffu;
+            EXPECT_FALSE(on.mesh->isValidPolyRef(gone));
+            EXPECT_TRUE(on.crowd.requestMoveTarget(handles[7], gone, far));
+            for (const dtCrowdHandle h : handles)
+                on.crowd.getAgent(h)->topologyOptTime = 0.7f;
+        }
+        if (step == sent + 1)
+        {
+            dtCrowdHandle removed = handles[9];
+            on.crowd.removeAgent(removed);
+        }
+        on.crowd.update(0.1f, scheduler);
+        if (step == sent && picked != nullptr)
+        {
+            const dtCrowdAgent& first = *on.crowd.getAgent(handles[0]);
+            *picked = first.topologyOptTime == 0.0f && first.corridor.getPathCount() > 2 &&
+                      on.crowd.getAgent(handles[1])->topologyOptTime > 0.7f;
+        }
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        for (const dtCrowdHandle h : handles)
+        {
+            const dtCrowdAgent& ag = *on.crowd.getAgent(h);
+            if (!ag.active)
+                continue;
+            AppendCorridor(state, ag.corridor);
+            state.push_back(ag.corridor.isPathValid() ? 1 : 0);
+            const unsigned char* timer = reinterpret_cast<const unsigned char*>(&ag.topologyOptTime);
+            state.insert(state.end(), timer, timer + sizeof(float));
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, APathServedInTheUpdateOfATiedTopologyPickGivesTheInlineCrowdOnWorkers)
+{
+    for (const int count : {100, 200})
+    {
+        bool picked = false;
+        const auto alone = ServedAndTiedCrowd(count, nullptr, &picked);
+        EXPECT_TRUE(picked) << count << " agents";
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return ServedAndTiedCrowd(n, scheduler); });
+    }
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
