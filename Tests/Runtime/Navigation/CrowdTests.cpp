@@ -1166,4 +1166,107 @@ TEST(CrowdJobsTests, APathServedInTheUpdateOfATiedTopologyPickGivesTheInlineCrow
                                       [](int n, JobScheduler* scheduler) { return ServedAndTiedCrowd(n, scheduler); });
     }
 }
+
+// A room split by a wall with one link across it. Slots 0 and 1 stand
+// left of the wall, mirrored about the link, the lower slot on the far
+// side (in z) of the one above, and walk over the link, which both reach
+// in one update (they avoid no one, so their ways stay mirrored); more
+// than a hundred others walk about right of the wall.
+// After a few steps most of those are removed and the crowd runs with a
+// few agents, then as many are made again, some in the removed ones'
+// slots, some left of the wall. The state after each step; first names
+// the slot that took the link when both reached it (-1: it was not so),
+// waited whether the other then waited for it.
+std::vector<std::vector<unsigned char>> TwoAtOneLinkCrowd(int count, JobScheduler* scheduler, int* first = nullptr,
+                                                          bool* waited = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    navtest::GridMap map;
+    map.rows.assign(16, ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    CrowdOnMap on(map);
+    EXPECT_TRUE(on.ready);
+    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
+    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    dtCrowdAgentParams params = AgentParams();
+    params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
+    std::vector<dtCrowdHandle> handles;
+    auto add = [&](const float* pos, const float* goal, const dtCrowdAgentParams& with) {
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &with));
+        EXPECT_TRUE(SendTo(on.crowd, h, goal));
+        handles.push_back(h);
+    };
+    // The two keep their mirrored ways: they avoid no one.
+    dtCrowdAgentParams direct = params;
+    direct.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    for (const float z : {11.0f, 5.0f})
+    {
+        const float pos[3] = {4.0f, 0, z}, goal[3] = {12.0f, 0, 8.0f};
+        add(pos, goal, direct);
+    }
+    auto addWalkers = [&](int n, int seed) {
+        for (int i = 0; i < n; ++i)
+        {
+            const int k = i * 5 + seed;
+            const float pos[3] = {9.0f + static_cast<float>(k % 9) * 0.75f, 0,
+                                  0.5f + static_cast<float>((k / 9) % 19) * 0.8f};
+            const float goal[3] = {24.5f - pos[0], 0, 16.0f - pos[2]};
+            add(pos, goal, params);
+        }
+    };
+    addWalkers(count, 0);
+    if (first != nullptr)
+        *first = -1;
+    bool both = false;
+    for (int step = 0; step < 60; ++step)
+    {
+        if (step == 25)
+            for (size_t i = 5; i < handles.size(); ++i)
+                on.crowd.removeAgent(handles[i]);
+        if (step == 32)
+        {
+            handles.resize(5);
+            addWalkers(count, 3);
+            // Two more left of the wall, after the slots given back.
+            for (const float z : {2.0f, 14.0f})
+            {
+                const float pos[3] = {1.0f, 0, z}, goal[3] = {5.0f, 0, 16.0f - z};
+                add(pos, goal, params);
+            }
+        }
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+        const dtCrowdAgent& low = *on.crowd.getAgent(0);
+        const dtCrowdAgent& high = *on.crowd.getAgent(1);
+        const bool lowAt = low.state == DT_CROWDAGENT_STATE_OFFMESH || low.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        const bool highAt =
+            high.state == DT_CROWDAGENT_STATE_OFFMESH || high.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        if (!both && (lowAt || highAt))
+        {
+            both = true;
+            if (lowAt && highAt && first != nullptr)
+                *first =
+                    low.state == DT_CROWDAGENT_STATE_OFFMESH ? 0 : (high.state == DT_CROWDAGENT_STATE_OFFMESH ? 1 : -1);
+            if (waited != nullptr)
+                *waited = low.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH ||
+                          high.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        }
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, TwoAgentsAtOneLinkInOneUpdateAsTheCrowdShrinksAndGrowsGiveTheInlineCrowd)
+{
+    int first = -1;
+    bool waited = false;
+    const auto alone = TwoAtOneLinkCrowd(120, nullptr, &first, &waited);
+    // Both reached the link in one update: the first in the active list
+    // took it, the other waited.
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(waited);
+    ExpectTheInlineCrowdOnWorkers(120, alone,
+                                  [](int n, JobScheduler* scheduler) { return TwoAtOneLinkCrowd(n, scheduler); });
+}
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests
