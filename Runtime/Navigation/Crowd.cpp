@@ -653,6 +653,16 @@ bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float*
 
 void dtCrowd::updateMoveRequest()
 {
+    QueueMoveRequests();
+    ServeMoveRequests();
+}
+
+void dtCrowd::QueueMoveRequests()
+{
+    // Once the path queue is full it stays full until its update: the
+    // requests waiting for it are then passed over without reading their
+    // agents' corridors (lines the phases write on other processors).
+    bool queueHasRoom = m_pathq.HasRoom();
     for (int i = 0; i < m_numRequests; ++i)
     {
         dtCrowdPathRequest& req = m_requests[i];
@@ -684,7 +694,7 @@ void dtCrowd::updateMoveRequest()
             req.adjustRef = 0;
             dtVset(req.adjustPos, 0, 0, 0);
         }
-        if (req.state == 2)
+        if (req.state == 2 && queueHasRoom)
         {
             const dtPolyRef start = ag.corridor.getFirstPoly();
             req.pathqRef = m_pathq.request(start, req.targetRef, ag.corridor.getPos(), req.targetPos, filter,
@@ -694,9 +704,14 @@ void dtCrowd::updateMoveRequest()
                 ag.corridor.setCorridor(ag.corridor.getPos(), m_navquery, &start, 1, false);
                 req.state = 3;
             }
+            else
+                queueHasRoom = false;
         }
     }
+}
 
+void dtCrowd::ServeMoveRequests()
+{
     m_pathq.update(m_pathQueueIterations);
 
     for (int i = 0; i < m_numRequests; ++i)
@@ -783,12 +798,33 @@ void dtCrowd::updateMoveRequest()
 
 void dtCrowd::updateTopologyOptimization(float dt)
 {
-    int best = -1;
     float bestTime = 0.5f;
+    const int best = PickTopologyAgent(dt, nullptr, 0, -1, bestTime);
+    if (best >= 0)
+        OptimizeTopologyOf(best);
+}
+
+namespace
+{
+bool SlotListed(const int* slots, int count, int slot)
+{
+    for (int k = 0; k < count; ++k)
+        if (slots[k] == slot)
+            return true;
+    return false;
+}
+}  // namespace
+
+int dtCrowd::PickTopologyAgent(float dt, const int* skip, int count, int best, float& bestTime)
+{
     for (int i = 0; i < m_maxAgents; ++i)
     {
         dtCrowdAgent& ag = m_agents[i];
-        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING || ag.corridor.getPathCount() <= 2)
+        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING)
+            continue;
+        if (count > 0 && SlotListed(skip, count, i))
+            continue;
+        if (ag.corridor.getPathCount() <= 2)
             continue;
         ag.topologyOptTime += dt;
         if (ag.topologyOptTime > bestTime)
@@ -797,8 +833,31 @@ void dtCrowd::updateTopologyOptimization(float dt)
             best = i;
         }
     }
-    if (best < 0)
-        return;
+    return best;
+}
+
+int dtCrowd::PickTopologyAgentAmong(float dt, const int* slots, int count, int best, float& bestTime)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = slots[k];
+        dtCrowdAgent& ag = m_agents[i];
+        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING || ag.corridor.getPathCount() <= 2)
+            continue;
+        ag.topologyOptTime += dt;
+        // The pass over every slot keeps the first slot of the highest
+        // timer: an equal timer wins from a later slot.
+        if (ag.topologyOptTime > bestTime || (best >= 0 && ag.topologyOptTime == bestTime && i < best))
+        {
+            bestTime = ag.topologyOptTime;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void dtCrowd::OptimizeTopologyOf(int best)
+{
     dtPathCorridor& corridor = m_agents[best].corridor;
     corridor.optimizePathTopology(m_navquery, &m_filters[best]);
     m_agents[best].topologyOptTime = 0;

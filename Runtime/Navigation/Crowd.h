@@ -9,6 +9,7 @@
 
 class JobScheduler;
 class CrowdPhaseTeam;
+struct CrowdGatherGate;
 
 typedef int dtCrowdHandle;
 
@@ -269,12 +270,27 @@ private:
     // walking and pending; null when refused.
     dtCrowdPathRequest* BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& added);
     void updateMoveRequest();
+    // The two halves of updateMoveRequest: nudged targets and the requests
+    // put in the path queue; then the queue's searches and their paths
+    // given to the agents. Between them, only the agents of requests in
+    // the queue (state 3) may have their corridors changed by the second.
+    void QueueMoveRequests();
+    void ServeMoveRequests();
     // Takes info as the agent's record (replacing an earlier one); false
     // when it could not be kept.
     bool KeepPathQueryInfo(int agentIdx, dtPathQueryInfo* info);
     dtPathQueryInfo* FindPathQueryInfo(int agentIdx) const;
     void FreePathQueryInfos();
     void updateTopologyOptimization(float dt);
+    // The topology step's pick among the agents by slot, the slots in skip
+    // (count of them) left out: their timers advanced, and the walking
+    // agent whose timer is highest above bestTime (the first such slot on
+    // a tie), or best when none is; bestTime is then its timer.
+    int PickTopologyAgent(float dt, const int* skip, int count, int best, float& bestTime);
+    // The same pick over only the slots given, merged with an earlier pick
+    // over the others as the one pass over every slot would make it.
+    int PickTopologyAgentAmong(float dt, const int* slots, int count, int best, float& bestTime);
+    void OptimizeTopologyOf(int best);
     bool ResizeProximityGrid();
     // Room for the neighbour copies of agents active agents and items grid
     // items; false when it cannot be had.
@@ -286,7 +302,18 @@ private:
     // Sizes the proximity grid's cells, copies the grid items and fills the
     // grid, from the agents' positions, velocities and sizes.
     void BuildNeighbourGrid();
-    void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team);
+    // BuildNeighbourGrid in two steps: the agents' copies of the active
+    // positions [begin, end), which threads may make side by side, then
+    // the obstacles' copies and the grid, filled from the copies.
+    void CopyNeighbourAgents(int begin, int end);
+    void BuildGridFromCopies();
+    // The update with helpers: the grid and the neighbour phase run while
+    // this thread serves the path queue and the topology step; the agents
+    // those may change (gate's deferred ones) are left to this thread.
+    void UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate& gate);
+    // The phases from the neighbour phase on (gathered: from the link step
+    // on, the neighbour phase being done).
+    void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team, bool gathered = false);
     // Moves the agent along the off-mesh link it is on, and completes the
     // link at its end.
     void MoveAlongLink(int slot, float dt);

@@ -5,6 +5,7 @@
 // thread and helper jobs share them, span by span of the active list
 // (CrowdPhaseTeam); the steps that touch shared sets (entering and moving
 // along links) stay on the main thread between them.
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -194,6 +195,9 @@ struct CrowdJobContext
     float* collisionPos[2];
     const dtCrowdLinkTraversal* links;
     dtCrowd* crowd;
+    // With helpers: what the grid and the neighbour phase run ahead of the
+    // main thread share (null inline).
+    CrowdGatherGate* gate;
 };
 typedef bool (*CrowdPhase)(const CrowdJobContext& ctx, int participant, int begin, int end);
 
@@ -208,6 +212,42 @@ inline void CrowdCpuRelax()
 #endif
 }
 } // namespace
+
+// The grid and the neighbour phase, published before the main thread
+// serves the path queue and the topology step. Every span first helps make
+// the agents' neighbour copies (span by span, its own share's first); the
+// thread that makes the last copy fills the grid, and the spans wait for
+// it, and for the main thread's list of the agents the queue and the
+// topology step may still change (the neighbour phase leaves those to the
+// main thread). A span only waits for work a running thread has taken, so
+// the phase also finishes with no helper at all.
+struct CrowdGatherGate
+{
+    static constexpr int kMaxDeferred = 16;
+    static constexpr int kMaxSpans = 1024;
+
+    // The spans' copies: taken (1) by the first thread to come to them.
+    std::atomic<unsigned char> copyTaken[kMaxSpans];
+    const int* spanStart = nullptr;
+    int spanCount = 0;
+    int shareCount = 1;
+    alignas(64) std::atomic<int> copiesLeft{0};
+    // 1 once the grid is filled.
+    alignas(64) std::atomic<int> gridBuilt{0};
+    // 1 once deferred is final.
+    alignas(64) std::atomic<int> deferredReady{0};
+    // Slots of the agents the neighbour phase leaves to the main thread.
+    int deferred[kMaxDeferred];
+    int deferredCount = 0;
+
+    bool Deferred(int slot) const
+    {
+        for (int k = 0; k < deferredCount; ++k)
+            if (deferred[k] == slot)
+                return true;
+        return false;
+    }
+};
 
 // The threads that share one update's job phases: the main thread
 // (participant 0) and the helper jobs that have joined. Helpers are asked
@@ -302,6 +342,31 @@ public:
     // (its span numbers mean nothing to it). Finish runs it here when no
     // helper took it, and inline it runs at Finish.
     uint32_t Offer(CrowdPhase task) { return Begin(task, 1, 1); }
+
+    // Offer for a phase over every span: the helpers run its spans while
+    // the main thread does other work, which writes nothing the spans read
+    // or write; Finish runs the spans left.
+    uint32_t OfferSpans(CrowdPhase phase) { return Begin(phase, m_spanCount, 1); }
+
+    // Helpers may take part (the phases are published, not run inline).
+    bool Shared() const { return m_scheduler != nullptr; }
+    int ShareCount() const { return m_shareCount; }
+    const int* SpanStarts() const { return m_spanStart; }
+
+    // After Finish: marks the span that holds active index i.
+    void MarkSpanOf(int i)
+    {
+        int lo = 0, hi = m_spanCount - 1;
+        while (lo < hi)
+        {
+            const int mid = (lo + hi + 1) / 2;
+            if (m_spanStart[mid] <= i)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        m_marks[lo] = 1;
+    }
 
     // On the main thread: returns once every span of what Begin published
     // is done.
@@ -552,7 +617,8 @@ private:
     JobScheduler* m_scheduler = nullptr;  // set while helpers may run
     JobGroupID m_group = JobScheduler::kNoGroup;
     // Written by the main thread before a phase is published.
-    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr}, nullptr, nullptr};
+    CrowdJobContext m_ctx = {nullptr, nullptr, nullptr, 0.0f, nullptr, nullptr, {nullptr, nullptr},
+                             nullptr, nullptr, nullptr};
     int m_spanCount = 0;
     // Where each span starts in the active list, and the end of the last.
     int m_spanStart[kMaxSpans + 1] = {};
@@ -631,13 +697,19 @@ struct CrowdJobs
         return false;
     }
 
-    static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end)
+    // Neighbours, corners and path checks of the agents of the span, but
+    // those of skip (the main thread's, done on their own after).
+    static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end,
+                       const CrowdGatherGate* skip = nullptr)
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
         const dtNavMeshQuery* query = ctx.queries[participant];
+        const bool skips = skip != nullptr && skip->deferredCount > 0;
         for (int i = begin; i < end; ++i)
         {
             const int slot = info.activeAgentIds[i];
+            if (skips && skip->Deferred(slot))
+                continue;
             dtCrowdAgent& ag = ctx.agents[slot];
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
             {
@@ -663,7 +735,7 @@ struct CrowdJobs
             const int slot = info.activeAgentIds[i];
             dtCrowdAgent& ag = ctx.agents[slot];
             const dtQueryFilter* filter = &info.filters[slot];
-            if (ag.state != DT_CROWDAGENT_STATE_WALKING)
+            if (ag.state != DT_CROWDAGENT_STATE_WALKING || (skips && skip->Deferred(slot)))
                 continue;
             const dtStatus status = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
                                                             &ag.ncorners, 3, query);
@@ -701,6 +773,8 @@ struct CrowdJobs
         for (int i = begin; i < end; ++i)
         {
             const int slot = info.activeAgentIds[i];
+            if (skips && skip->Deferred(slot))
+                continue;
             dtCrowdAgent& ag = ctx.agents[slot];
             ValidateLocalPath(query, ag, &info.filters[slot]);
             linkStep = linkStep || NeedsLinkStep(ag);
@@ -721,6 +795,63 @@ struct CrowdJobs
             if (!linkStep || !NeedsLinkStep(ctx.agents[ctx.info->activeAgentIds[i]]))
                 Steer(ctx, i);
         return linkStep;
+    }
+
+    // The grid and the neighbour phase published ahead of the main
+    // thread's serial work (CrowdGatherGate).
+    static bool GridAndGather(const CrowdJobContext& ctx, int participant, int begin, int end)
+    {
+        CrowdGatherGate& gate = *ctx.gate;
+        HelpWithGrid(ctx, participant);
+        WaitFor(gate.gridBuilt);
+        WaitFor(gate.deferredReady);
+        const bool linkStep = Phase1(ctx, participant, begin, end, &gate);
+        for (int i = begin; i < end; ++i)
+        {
+            const int slot = ctx.info->activeAgentIds[i];
+            if (gate.Deferred(slot))
+                continue;
+            if (!linkStep || !NeedsLinkStep(ctx.agents[slot]))
+                Steer(ctx, i);
+        }
+        return linkStep;
+    }
+
+    // Makes the neighbour copies of every span no thread has taken yet,
+    // those of the participant's own share first; the thread that makes
+    // the last fills the grid. Once it returns, every span's copies are
+    // taken, so waiting for the grid waits only for running threads.
+    static void HelpWithGrid(const CrowdJobContext& ctx, int participant)
+    {
+        CrowdGatherGate& gate = *ctx.gate;
+        const int shares = gate.shareCount;
+        for (int k = 0; k < shares; ++k)
+        {
+            const int share = (participant + k) % shares;
+            for (int span = share; span < gate.spanCount; span += shares)
+            {
+                if (gate.copyTaken[span].load(std::memory_order_relaxed) != 0 ||
+                    gate.copyTaken[span].exchange(1, std::memory_order_relaxed) != 0)
+                    continue;
+                ctx.crowd->CopyNeighbourAgents(gate.spanStart[span], gate.spanStart[span + 1]);
+                if (gate.copiesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                {
+                    ctx.crowd->BuildGridFromCopies();
+                    gate.gridBuilt.store(1, std::memory_order_release);
+                }
+            }
+        }
+    }
+
+    static void WaitFor(const std::atomic<int>& flag)
+    {
+        for (int round = 0; flag.load(std::memory_order_acquire) == 0; ++round)
+        {
+            if (round < 256)
+                CrowdCpuRelax();
+            else
+                sched_yield();
+        }
     }
 
     // Steering of the agent at active index i: its desired velocity, its
@@ -1136,6 +1267,57 @@ void dtCrowd::BuildNeighbourGrid()
     }
 }
 
+void dtCrowd::CopyNeighbourAgents(int begin, int end)
+{
+    const int A = dtMin(m_numActiveAgents, 65535);
+    for (int i = begin; i < dtMin(end, A); ++i)
+    {
+        const dtCrowdAgent& ag = m_agents[m_activeAgentIds[i]];
+        dtCrowdNeighbourItem& copy = m_neighbourItems[i];
+        dtVcopy(copy.pos, ag.npos);
+        dtVcopy(copy.vel, ag.vel);
+        copy.radius = ag.params.radius;
+        copy.height = ag.params.height;
+        copy.priority = ag.params.priority;
+        copy.isAgent = 1;
+    }
+}
+
+void dtCrowd::BuildGridFromCopies()
+{
+    const int A = dtMin(m_numActiveAgents, 65535);
+    const int O = dtMin(m_numActiveObstacles, 65535 - A);
+    for (int j = 0; j < O; ++j)
+    {
+        const dtCrowdObstacle& ob = m_obstacles[m_activeObstacleIds[j]];
+        dtCrowdNeighbourItem& copy = m_neighbourItems[A + j];
+        dtVcopy(copy.pos, ob.pos);
+        dtVcopy(copy.vel, ob.vel);
+        copy.radius = ob.radius;
+        copy.height = ob.height;
+        copy.priority = 255;
+        copy.isAgent = 0;
+    }
+    // The cells and the items' bounds as BuildNeighbourGrid makes them
+    // from the agents and obstacles, here from their copies: the agents'
+    // first, in the same order.
+    float cellX = 0, cellZ = 0;
+    for (int i = 0; i < A + O; ++i)
+    {
+        const dtCrowdNeighbourItem& item = m_neighbourItems[i];
+        cellX = dtMax(cellX, 2 * item.radius + 2 * std::fabs(item.vel[0]));
+        cellZ = dtMax(cellZ, 2 * item.radius + 2 * std::fabs(item.vel[2]));
+    }
+    m_grid->resetCellSize(cellX, cellZ);
+    float b[4];
+    for (int i = 0; i < A + O; ++i)
+    {
+        const dtCrowdNeighbourItem& item = m_neighbourItems[i];
+        CrowdSweptBounds(item.pos, item.vel, item.radius, b);
+        m_grid->addItem(static_cast<unsigned short>(i), b);
+    }
+}
+
 void dtCrowd::update(float dt, JobScheduler* scheduler)
 {
     if (m_navquery == nullptr)
@@ -1160,6 +1342,7 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
     const ReadonlyCrowdInfo info = {m_obstacleQueryParams, m_grid,        m_filters,          m_agents,
                                     m_obstacles,          m_activeAgentIds, m_activeObstacleIds, m_numActiveAgents,
                                     m_numActiveObstacles};
+    CrowdGatherGate gate;
     team.Prepare({&info,
                   m_agents,
                   m_jobQueries,
@@ -1168,8 +1351,14 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
                   m_neighbourMotion,
                   {m_collisionPos, m_collisionPos + 2 * m_numActiveAgents},
                   m_links,
-                  this},
+                  this,
+                  &gate},
                  m_numActiveAgents);
+    if (team.Shared())
+    {
+        UpdateWithHelpers(dt, team, gate);
+        return;
+    }
     // The grid and the neighbour copies read the agents' positions,
     // velocities and sizes and the obstacles; the move requests (the path
     // searches among them) and the topology step write only corridors, the
@@ -1183,11 +1372,79 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
     CrowdUpdateMultiThreaded(dt, team);
 }
 
-void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team)
+void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate& gate)
+{
+    // The agents whose corridors the path queue's results may change are
+    // those of the requests in the queue once the requests are queued.
+    QueueMoveRequests();
+    for (int i = 0; i < m_numRequests; ++i)
+        if (m_requests[i].state == 3)
+        {
+            if (gate.deferredCount + 1 >= CrowdGatherGate::kMaxDeferred)
+            {
+                // Not expected (the queue holds fewer): the update in the
+                // order of the inline one.
+                gate.deferredCount = 0;
+                const uint32_t grid = team.Offer(&CrowdJobs::BuildGrid);
+                ServeMoveRequests();
+                updateTopologyOptimization(dt);
+                team.Finish(grid);
+                CrowdUpdateMultiThreaded(dt, team);
+                return;
+            }
+            gate.deferred[gate.deferredCount++] = m_requests[i].agentIndex;
+        }
+    const int queued = gate.deferredCount;
+    gate.spanStart = team.SpanStarts();
+    gate.spanCount = team.SpanCount();
+    gate.shareCount = team.ShareCount();
+    for (int span = 0; span < gate.spanCount; ++span)
+        gate.copyTaken[span].store(0, std::memory_order_relaxed);
+    gate.copiesLeft.store(gate.spanCount, std::memory_order_relaxed);
+    const uint32_t gather = team.OfferSpans(&CrowdJobs::GridAndGather);
+
+    // The topology step's timers and pick, but of the queued requests'
+    // agents, whose corridors may change first; its pick is also left to
+    // this thread, as its corridor may be shortened.
+    float bestTime = 0.5f;
+    int best = PickTopologyAgent(dt, gate.deferred, queued, -1, bestTime);
+    if (best >= 0)
+        gate.deferred[gate.deferredCount++] = best;
+    gate.deferredReady.store(1, std::memory_order_release);
+
+    ServeMoveRequests();
+    best = PickTopologyAgentAmong(dt, gate.deferred, queued, best, bestTime);
+    if (best >= 0)
+        OptimizeTopologyOf(best);
+
+    // The deferred agents' neighbour phase, once the grid is filled, then
+    // the spans left.
+    const CrowdJobContext& ctx = team.Context();
+    CrowdJobs::HelpWithGrid(ctx, team.MainParticipant());
+    CrowdJobs::WaitFor(gate.gridBuilt);
+    int atLink[CrowdGatherGate::kMaxDeferred];
+    int linkCount = 0;
+    for (int k = 0; k < gate.deferredCount; ++k)
+    {
+        const int* ids = m_activeAgentIds;
+        const int i = static_cast<int>(std::lower_bound(ids, ids + m_numActiveAgents, gate.deferred[k]) - ids);
+        if (CrowdJobs::Phase1(ctx, team.MainParticipant(), i, i + 1) && NeedsLinkStep(m_agents[gate.deferred[k]]))
+            atLink[linkCount++] = i;
+        else
+            CrowdJobs::Steer(ctx, i);
+    }
+    team.Finish(gather);
+    for (int k = 0; k < linkCount; ++k)
+        team.MarkSpanOf(atLink[k]);
+    CrowdUpdateMultiThreaded(dt, team, true);
+}
+
+void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team, bool gathered)
 {
     // Neighbours, corners and steering: steering of the agents the link
     // step below changes waits for it.
-    team.Run(&CrowdJobs::GatherAndSteer);
+    if (!gathered)
+        team.Run(&CrowdJobs::GatherAndSteer);
     const CrowdJobContext& ctx = team.Context();
 
     // Entering off-mesh links, in active-list order: the first agent to

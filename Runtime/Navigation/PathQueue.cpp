@@ -93,6 +93,14 @@ unsigned int dtPathQueue::request(dtPolyRef startRef, dtPolyRef endRef, const fl
     return handle;
 }
 
+bool dtPathQueue::HasRoom() const
+{
+    for (const PathQuery& q : m_queue)
+        if (q.ref == 0 && q.path != nullptr)
+            return true;
+    return false;
+}
+
 void dtPathQueue::update(int maxIters)
 {
     if (m_navQuery == nullptr)

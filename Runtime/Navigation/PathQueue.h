@@ -18,6 +18,9 @@ public:
     void update(int maxIters);
     unsigned int request(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
                          const dtQueryFilter* filter, bool recordInfo = false);
+    // A request made now would get a slot: request returns 0, and changes
+    // nothing, while this is false.
+    bool HasRoom() const;
     dtStatus getRequestStatus(unsigned int handle) const;
     void setStaleInProgress(unsigned int handle);
     // With info, the request's search record moves there.

@@ -3,8 +3,10 @@
 // shared with helpers while agents come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1022,5 +1024,249 @@ TEST(CrowdTests, RecordedSearchesAreKeptPerAgentOnlyWhileRecording)
     crowd.setRecordPathSearches(false);
     EXPECT_EQ(crowd.getPathQueryInfoCount(), 0);
     EXPECT_EQ(crowd.getAgentPathQueryInfo(first), nullptr);
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, RequestsBeyondTheQueueAreServedEightAnUpdateInTheOrderMade)
+{
+    // Sixty agents sent in one frame, one of them into a walled-in box it
+    // cannot reach, with a budget that lets every queued search finish in
+    // the update it is queued: the path queue takes eight requests an
+    // update, the earliest made first, and an agent removed while it waits
+    // gives its place to the next. Inline and on workers alike.
+    navtest::GridMap map = Room();
+    for (int k = 13; k <= 17; ++k)
+        map.rows[13][k] = map.rows[17][k] = map.rows[k][13] = map.rows[k][17] = '#';
+    for (JobScheduler* scheduler : {static_cast<JobScheduler*>(nullptr), new JobScheduler(3, 2)})
+    {
+        std::unique_ptr<JobScheduler> owned(scheduler);
+        CrowdOnMap on(map, 1 << 20);
+        ASSERT_TRUE(on.ready);
+        dtCrowd& crowd = on.crowd;
+        const dtCrowdAgentParams params = AgentParams();
+        const int count = 60, boxed = 3, removed = 12;
+        std::vector<dtCrowdHandle> handles(count, -1);
+        std::vector<float> targets(3 * count);
+        for (int i = 0; i < count; ++i)
+        {
+            const float column = static_cast<float>(i % 20), row = static_cast<float>(i / 20);
+            const float pos[3] = {0.5f + 0.6f * column, 0, 0.5f + 1.5f * row};
+            ASSERT_TRUE(crowd.addAgent(handles[i], pos, &params));
+            const float across[3] = {12.5f - 0.6f * column, 0, 9.5f + row};
+            const float inBox[3] = {15.5f, 0, 15.5f};
+            ASSERT_TRUE(SendTo(crowd, handles[i], i == boxed ? inBox : across, &targets[3 * i]));
+        }
+        // The agents still waiting, in the order their requests were made.
+        std::vector<int> waiting;
+        for (int i = 0; i < count; ++i)
+            waiting.push_back(i);
+        for (int update = 1; update <= 8; ++update)
+        {
+            if (update == 2)
+            {
+                crowd.removeAgent(handles[removed]);
+                waiting.erase(std::find(waiting.begin(), waiting.end(), removed));
+            }
+            crowd.update(0.1f, scheduler);
+            const size_t served = std::min<size_t>(8, waiting.size());
+            for (size_t w = 0; w < waiting.size(); ++w)
+            {
+                const int i = waiting[w];
+                const dtCrowdAgent& ag = *crowd.getAgent(handles[i]);
+                ASSERT_EQ(ag.requestPending != 0, w >= served)
+                    << "agent " << i << ", update " << update << (scheduler ? ", on workers" : ", inline");
+                if (w >= served)
+                    continue;
+                ASSERT_GT(ag.corridor.getPathCount(), 1) << "agent " << i;
+                // Only the boxed agent's path stops short of its target.
+                EXPECT_EQ(ag.corridor.isPathPartial(), i == boxed) << "agent " << i;
+                if (i != boxed)
+                {
+                    EXPECT_NEAR(ag.corridor.getTarget()[0], targets[3 * i], 1e-4f) << "agent " << i;
+                    EXPECT_NEAR(ag.corridor.getTarget()[2], targets[3 * i + 2], 1e-4f) << "agent " << i;
+                }
+            }
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(served));
+        }
+        EXPECT_TRUE(waiting.empty());
+    }
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+// A room crowd of count agents with a budget that finishes every queued
+// search in its update: the queue serves eight an update, so all walk
+// their paths by step count / 8 + 1. At step count / 8 + 5 the agent of
+// slot 0 is sent across the room, slot 7 to a polygon that is no more (its
+// search fails) and slot 9 elsewhere, and every agent's topology timer is
+// set to one time: the three are served in that update, and the topology
+// step must pick among equal timers the first walker in slot order, slot
+// 0, whose path arrived in the same update. Slot 9 is removed after it. The state after each step, with corridors and timers; picked:
+// whether slot 0 was the pick of that step.
+std::vector<std::vector<unsigned char>> ServedAndTiedCrowd(int count, JobScheduler* scheduler, bool* picked = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    CrowdOnMap on(Room(), 1 << 20);
+    EXPECT_TRUE(on.ready);
+    std::vector<dtCrowdHandle> handles;
+    FillRoom(on.crowd, count, 2, handles);
+    const int sent = count / 8 + 5;
+    for (int step = 0; step < sent + 4; ++step)
+    {
+        if (step == sent)
+        {
+            const float far[3] = {19.2f, 0, 19.2f}, other[3] = {1.1f, 0, 18.7f};
+            EXPECT_TRUE(SendTo(on.crowd, handles[0], far));
+            EXPECT_TRUE(SendTo(on.crowd, handles[9], other));
+            const dtPolyRef gone = on.crowd.getAgent(handles[7])->corridor.getFirstPoly() ^ 0xfffu;
+            EXPECT_FALSE(on.mesh->isValidPolyRef(gone));
+            EXPECT_TRUE(on.crowd.requestMoveTarget(handles[7], gone, far));
+            for (const dtCrowdHandle h : handles)
+                on.crowd.getAgent(h)->topologyOptTime = 0.7f;
+        }
+        if (step == sent + 1)
+        {
+            dtCrowdHandle removed = handles[9];
+            on.crowd.removeAgent(removed);
+        }
+        on.crowd.update(0.1f, scheduler);
+        if (step == sent && picked != nullptr)
+        {
+            const dtCrowdAgent& first = *on.crowd.getAgent(handles[0]);
+            *picked = first.topologyOptTime == 0.0f && first.corridor.getPathCount() > 2 &&
+                      on.crowd.getAgent(handles[1])->topologyOptTime > 0.7f;
+        }
+        std::vector<unsigned char> state = CrowdState(on.crowd);
+        for (const dtCrowdHandle h : handles)
+        {
+            const dtCrowdAgent& ag = *on.crowd.getAgent(h);
+            if (!ag.active)
+                continue;
+            AppendCorridor(state, ag.corridor);
+            state.push_back(ag.corridor.isPathValid() ? 1 : 0);
+            const unsigned char* timer = reinterpret_cast<const unsigned char*>(&ag.topologyOptTime);
+            state.insert(state.end(), timer, timer + sizeof(float));
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, APathServedInTheUpdateOfATiedTopologyPickGivesTheInlineCrowdOnWorkers)
+{
+    for (const int count : {100, 200})
+    {
+        bool picked = false;
+        const auto alone = ServedAndTiedCrowd(count, nullptr, &picked);
+        EXPECT_TRUE(picked) << count << " agents";
+        ExpectTheInlineCrowdOnWorkers(count, alone,
+                                      [](int n, JobScheduler* scheduler) { return ServedAndTiedCrowd(n, scheduler); });
+    }
+}
+
+// A room split by a wall with one link across it. Slots 0 and 1 stand
+// left of the wall, mirrored about the link, the lower slot on the far
+// side (in z) of the one above, and walk over the link, which both reach
+// in one update (they avoid no one, so their ways stay mirrored); more
+// than a hundred others walk about right of the wall.
+// After a few steps most of those are removed and the crowd runs with a
+// few agents, then as many are made again, some in the removed ones'
+// slots, some left of the wall. The state after each step; first names
+// the slot that took the link when both reached it (-1: it was not so),
+// waited whether the other then waited for it.
+std::vector<std::vector<unsigned char>> TwoAtOneLinkCrowd(int count, JobScheduler* scheduler, int* first = nullptr,
+                                                          bool* waited = nullptr)
+{
+    std::vector<std::vector<unsigned char>> states;
+    navtest::GridMap map;
+    map.rows.assign(16, ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    CrowdOnMap on(map);
+    EXPECT_TRUE(on.ready);
+    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
+    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    dtCrowdAgentParams params = AgentParams();
+    params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
+    std::vector<dtCrowdHandle> handles;
+    auto add = [&](const float* pos, const float* goal, const dtCrowdAgentParams& with) {
+        dtCrowdHandle h = -1;
+        EXPECT_TRUE(on.crowd.addAgent(h, pos, &with));
+        EXPECT_TRUE(SendTo(on.crowd, h, goal));
+        handles.push_back(h);
+    };
+    // The two keep their mirrored ways: they avoid no one.
+    dtCrowdAgentParams direct = params;
+    direct.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    for (const float z : {11.0f, 5.0f})
+    {
+        const float pos[3] = {4.0f, 0, z}, goal[3] = {12.0f, 0, 8.0f};
+        add(pos, goal, direct);
+    }
+    auto addWalkers = [&](int n, int seed) {
+        for (int i = 0; i < n; ++i)
+        {
+            const int k = i * 5 + seed;
+            const float pos[3] = {9.0f + static_cast<float>(k % 9) * 0.75f, 0,
+                                  0.5f + static_cast<float>((k / 9) % 19) * 0.8f};
+            const float goal[3] = {24.5f - pos[0], 0, 16.0f - pos[2]};
+            add(pos, goal, params);
+        }
+    };
+    addWalkers(count, 0);
+    if (first != nullptr)
+        *first = -1;
+    bool both = false;
+    for (int step = 0; step < 60; ++step)
+    {
+        if (step == 25)
+            for (size_t i = 5; i < handles.size(); ++i)
+                on.crowd.removeAgent(handles[i]);
+        if (step == 32)
+        {
+            handles.resize(5);
+            addWalkers(count, 3);
+            // Two more left of the wall, after the slots given back.
+            for (const float z : {2.0f, 14.0f})
+            {
+                const float pos[3] = {1.0f, 0, z}, goal[3] = {5.0f, 0, 16.0f - z};
+                add(pos, goal, params);
+            }
+        }
+        on.crowd.update(0.1f, scheduler);
+        states.push_back(CrowdState(on.crowd));
+        const dtCrowdAgent& low = *on.crowd.getAgent(0);
+        const dtCrowdAgent& high = *on.crowd.getAgent(1);
+        const bool lowAt = low.state == DT_CROWDAGENT_STATE_OFFMESH || low.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        const bool highAt =
+            high.state == DT_CROWDAGENT_STATE_OFFMESH || high.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        if (!both && (lowAt || highAt))
+        {
+            both = true;
+            if (lowAt && highAt && first != nullptr)
+                *first =
+                    low.state == DT_CROWDAGENT_STATE_OFFMESH ? 0 : (high.state == DT_CROWDAGENT_STATE_OFFMESH ? 1 : -1);
+            if (waited != nullptr)
+                *waited = low.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH ||
+                          high.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH;
+        }
+    }
+    return states;
+}
+
+TEST(CrowdJobsTests, TwoAgentsAtOneLinkInOneUpdateAsTheCrowdShrinksAndGrowsGiveTheInlineCrowd)
+{
+    int first = -1;
+    bool waited = false;
+    const auto alone = TwoAtOneLinkCrowd(120, nullptr, &first, &waited);
+    // Both reached the link in one update: the first in the active list
+    // took it, the other waited.
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(waited);
+    ExpectTheInlineCrowdOnWorkers(120, alone,
+                                  [](int n, JobScheduler* scheduler) { return TwoAtOneLinkCrowd(n, scheduler); });
 }
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests
