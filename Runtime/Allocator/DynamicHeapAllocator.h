@@ -537,6 +537,8 @@ private:
 
     PoolElement* AddPool(Arena& arena, PoolList& list, size_t size)
     {
+        // A pool lives as long as any of its blocks: not in a level's region.
+        LoadHeap::ScopedBypass bypass;
         // The arena's last released pool serves any request a new pool
         // of its size could.
         if (PoolElement* spare = arena.spare; spare != nullptr && spare->size > size * 2)
@@ -602,6 +604,7 @@ private:
 
     void* AllocateLarge(Arena& arena, size_t size, int align, size_t realSize)
     {
+        LoadHeap::ScopedBypass bypass;
         LargeAllocation* node = static_cast<LargeAllocation*>(LLAllocator::Malloc(sizeof(LargeAllocation) + realSize));
         if (node == nullptr)
             return nullptr;

@@ -1,10 +1,14 @@
 // The raw layer under the engine's allocators.
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
+#include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 void* LowLevelAllocator::Malloc(size_t size)
 {
+    // A level read places its blocks in a region of their own.
+    if (void* p = LoadHeapRegions::Process().AllocateForCallingThread(size))
+        return p;
     return MemoryManager::LowLevelAllocate(size);
 }
 

@@ -14,6 +14,7 @@
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/Allocator/TLSAllocator.h"
@@ -712,6 +713,8 @@ void* MemoryManager::LowLevelReallocate(void* p, size_t size)
 {
     if (size > SIZE_MAX - kLowLevelHeaderSize)
         return nullptr;
+    if (LoadHeapRegions& regions = LoadHeapRegions::Process(); regions.Holds(p))
+        return regions.Reallocate(p, size);
     char* block = static_cast<char*>(realloc(static_cast<char*>(p) - kLowLevelHeaderSize, size + kLowLevelHeaderSize));
     if (block == nullptr)
         return nullptr;
@@ -721,7 +724,12 @@ void* MemoryManager::LowLevelReallocate(void* p, size_t size)
 
 void MemoryManager::LowLevelFree(void* p)
 {
-    if (p != nullptr)
+    if (p == nullptr)
+        return;
+    // A block of a level read goes back to its region, from any thread.
+    if (LoadHeapRegions& regions = LoadHeapRegions::Process(); regions.Holds(p))
+        regions.Free(p);
+    else
         free(static_cast<char*>(p) - kLowLevelHeaderSize);
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -117,11 +118,16 @@ void PreloadLevelOperation::Perform()
     // may begin the integration (see BeginIntegrationEarly) and wait for
     // this to end.
     m_ReadingLevel.store(true);
-    if (manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
-                                           static_cast<int>(levelFileIDs.size()), true, &loadProgress) != 0)
-        m_LevelLoadFailed = true;
-    loadProgress.itemsDoneCounter = nullptr;
-    manager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
+    {
+        // The level's objects lie together in a heap region of their own,
+        // not in the holes the level being unloaded beside the read leaves.
+        LoadHeapRegions::Scope region(LoadHeapRegions::Process());
+        if (manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
+                                               static_cast<int>(levelFileIDs.size()), true, &loadProgress) != 0)
+            m_LevelLoadFailed = true;
+        loadProgress.itemsDoneCounter = nullptr;
+        manager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
+    }
     m_ReadingLevel.store(false);
     manager.Unlock();
     SetProgress(kLoadingThreadProgressScale);

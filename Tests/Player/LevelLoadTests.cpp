@@ -9,10 +9,12 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -247,6 +249,65 @@ TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
                                        << now.streams << "/" << second.streams;
     }
     EXPECT_EQ(0u, second.heldFrees);
+}
+
+// Each load of the level reads its objects into a heap region of its own,
+// the other region from the one the level it replaces lies in, while that
+// level is unloaded beside the read: the game objects and transforms of a
+// load lie together, so that a walk along the root's children moves to
+// another page hardly more often than there are pages, however many loads
+// came before. The regions' space stays that of the first loads.
+TEST_F(RowLevelTest, RepeatedLoadsReadEachLevelIntoAHeapRegionOfItsOwn)
+{
+    WriteRowLevel();
+    StartPlayer();
+    LoadHeapRegions& regions = LoadHeapRegions::Process();
+    int previousRegion = -1;
+    size_t highWaterAtThird = 0;
+    for (int load = 1; load <= 6; ++load)
+    {
+        SCOPED_TRACE(load);
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+            "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+        EXPECT_FALSE(operation->GetLevelLoadFailed());
+        operation->Release();
+        ASSERT_EQ("", CheckRow());
+        Transform* root = FindActiveTransformWithPath("/Root");
+        const int region = regions.RegionOf(&root->GetGameObject());
+        ASSERT_GE(region, 0);
+        EXPECT_NE(region, previousRegion);
+        std::set<uintptr_t> pages;
+        size_t changes = 0;
+        uintptr_t previousPage = 0;
+        for (int i = 0; i < root->GetChildrenCount(); ++i)
+        {
+            Transform* child = root->GetChild(i);
+            ASSERT_EQ(regions.RegionOf(child), region) << i;
+            ASSERT_EQ(regions.RegionOf(&child->GetGameObject()), region) << i;
+            const uintptr_t page = reinterpret_cast<uintptr_t>(&child->GetGameObject()) >> 12;
+            pages.insert(page);
+            changes += page != previousPage;
+            previousPage = page;
+        }
+        EXPECT_LE(changes, pages.size() + pages.size() / 10);
+        // The level replaced is gone from its region but for the few
+        // blocks the threads' caches keep.
+        if (previousRegion >= 0)
+        {
+            EXPECT_LT(regions.GetLiveBlocks(previousRegion), size_t(kRowNodes) / 20);
+        }
+        const size_t highWater = regions.GetHighWaterBytes(0) + regions.GetHighWaterBytes(1);
+        if (load == 3)
+        {
+            highWaterAtThird = highWater;
+        }
+        else if (load > 3)
+        {
+            EXPECT_LE(highWater, highWaterAtThird + highWaterAtThird / 10);
+        }
+        previousRegion = region;
+    }
 }
 
 // Without an estimate of the unload (no unload measured yet), and while
