@@ -49,6 +49,9 @@ public:
     virtual const char* GetName() const { return m_Name; }
     virtual void ThreadInitialize(BaseAllocator*) {}
     virtual void ThreadCleanup() {}
+    // Gives the blocks the calling thread keeps for reuse back to where they
+    // came from; the thread goes on allocating as before.
+    virtual void EmptyThreadCache() {}
     virtual void FrameMaintenance(bool) {}
     // Frees p when this allocator owns it: Contains, then Deallocate, which
     // an allocator may do in one step.

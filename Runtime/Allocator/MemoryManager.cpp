@@ -245,6 +245,12 @@ void MemoryManager::ThreadCleanup()
     RouteDefaultAllocators();
 }
 
+void MemoryManager::EmptyThreadCaches()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->EmptyThreadCache();
+}
+
 void MemoryManager::RouteDefaultAllocators()
 {
     m_NewDeleteFast = nullptr;

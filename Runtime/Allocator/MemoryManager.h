@@ -64,6 +64,10 @@ public:
     // Takes the calling thread's temporary-memory stack back; on the main
     // thread also ends the manager's active life.
     void ThreadCleanup();
+    // The calling thread's cached free blocks of every allocator go back
+    // (a level read begins with none, so that its blocks come from its own
+    // heap region).
+    void EmptyThreadCaches();
     void FrameMaintenance(bool cleanup);
     // Resizes the calling thread's stack (used with an empty stack).
     void SetTempAllocatorSize(size_t size);

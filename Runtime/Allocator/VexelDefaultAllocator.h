@@ -245,6 +245,15 @@ public:
         ReleaseCache(*cache);
     }
 
+    void EmptyThreadCache() override
+    {
+        ThreadCache* cache = AttachedCache();
+        if (cache == nullptr)
+            return;
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        FreeCachedBlocks(*cache);
+    }
+
 private:
     static constexpr size_t kClassPadding = 12;
     // The tag word of a block whose padding is 12 (the first word of its raw
@@ -421,6 +430,15 @@ private:
     // its share into the totals, and it leaves this allocator's list.
     void ReleaseCache(ThreadCache& cache)
     {
+        FreeCachedBlocks(cache);
+        Fold(cache);
+        Unlink(cache);
+        cache.owner.store(nullptr, std::memory_order_relaxed);
+    }
+
+    // Under the registry mutex: the cache's blocks go back to the platform.
+    void FreeCachedBlocks(ThreadCache& cache)
+    {
         for (int k = 0; k < kClassCount; ++k)
         {
             while (void* user = PopCached(cache, k))
@@ -429,9 +447,6 @@ private:
                 LLAllocator::Free(AllocationHeader::GetRaw(user));
             }
         }
-        Fold(cache);
-        Unlink(cache);
-        cache.owner.store(nullptr, std::memory_order_relaxed);
     }
 
     void Unlink(ThreadCache& cache)

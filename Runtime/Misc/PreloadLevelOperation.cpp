@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/LoadHeapRegions.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -120,7 +121,9 @@ void PreloadLevelOperation::Perform()
     m_ReadingLevel.store(true);
     {
         // The level's objects lie together in a heap region of their own,
-        // not in the holes the level being unloaded beside the read leaves.
+        // not in the holes the level being unloaded beside the read leaves
+        // (nor in blocks this thread kept for reuse from before).
+        GetMemoryManager().EmptyThreadCaches();
         LoadHeapRegions::Scope region(LoadHeapRegions::Process());
         if (manager.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), instanceIDs.data(),
                                                static_cast<int>(levelFileIDs.size()), true, &loadProgress) != 0)

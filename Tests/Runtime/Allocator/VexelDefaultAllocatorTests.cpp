@@ -471,6 +471,38 @@ TEST(VexelDefaultAllocator, FreedSmallBlocksAreReusedAndNotContainedMeanwhile)
     EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 130u);
 }
 
+// Emptying the calling thread's cache gives its blocks back to the
+// platform: the next request of their class is a new platform block, the
+// statistics and the live blocks stay as they were, and the cache takes
+// blocks again afterwards. A thread without a cache has nothing to empty.
+TEST(VexelDefaultAllocator, AnEmptiedThreadCacheGivesItsBlocksBack)
+{
+    FailingLowLevelAllocator::Scope counting;
+    FailingDefaultAllocator allocator("test");
+    char* p = static_cast<char*>(allocator.Allocate(24, 16));
+    char* q = static_cast<char*>(allocator.Allocate(24, 16));
+    Fill(q, 24, 3);
+    allocator.Deallocate(p);
+    std::thread([&allocator] { allocator.EmptyThreadCache(); }).join();
+    const int callsBefore = FailingLowLevelAllocator::s_MallocCalls;
+    allocator.EmptyThreadCache();
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 24u);
+    EXPECT_TRUE(allocator.Contains(q));
+    EXPECT_TRUE(HasPattern(q, 24, 3));
+
+    char* fresh = static_cast<char*>(allocator.Allocate(24, 16));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(FailingLowLevelAllocator::s_MallocCalls, callsBefore + 1);
+    allocator.Deallocate(fresh);
+    char* again = static_cast<char*>(allocator.Allocate(20, 16));
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(FailingLowLevelAllocator::s_MallocCalls, callsBefore + 1);
+    allocator.Deallocate(again);
+    allocator.Deallocate(q);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+}
+
 TEST(VexelDefaultAllocator, StatisticsFollowEveryKindOfBlock)
 {
     DefaultAllocator allocator("test");
