@@ -16,6 +16,7 @@
 
 #include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -259,6 +260,9 @@ TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
 // came before. The regions' space stays that of the first loads.
 TEST_F(RowLevelTest, RepeatedLoadsReadEachLevelIntoAHeapRegionOfItsOwn)
 {
+    // The address-sanitizer build gives every block to the system heap.
+    if (UsesSystemHeap())
+        GTEST_SKIP() << "every block comes from the system heap in this build";
     WriteRowLevel();
     StartPlayer();
     LoadHeapRegions& regions = LoadHeapRegions::Process();
