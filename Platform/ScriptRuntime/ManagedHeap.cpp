@@ -173,8 +173,8 @@ Heap& TheHeap()
         made->references = static_cast<uint64_t*>(references);
         made->objects = static_cast<uint64_t*>(objects);
         gRange.references.store(made->references, std::memory_order_relaxed);
-        gRange.begin.store(uintptr_t(range), std::memory_order_relaxed);
-        gRange.size.store(kRangeBytes, std::memory_order_release);
+        gRange.begin = uintptr_t(range);
+        gRange.size = kRangeBytes;
         return made;
     }();
     return *heap;
@@ -249,7 +249,10 @@ void* TakeBlock(Heap& heap, size_t klass)
 
 std::atomic_ref<uint64_t> MapWord(uint64_t* map, size_t word) { return std::atomic_ref<uint64_t>(map[word >> 6]); }
 
-size_t WordOf(const void* p) { return (uintptr_t(p) - gRange.begin.load(std::memory_order_relaxed)) >> 3; }
+size_t WordOf(const void* p)
+{
+    return (uintptr_t(p) - gRange.begin) >> 3;
+}
 
 void Set(uint64_t* map, const void* p)
 {

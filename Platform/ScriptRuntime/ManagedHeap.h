@@ -34,10 +34,17 @@ namespace managed
 // is given out and never changed. Read by every Ref constructor and
 // destructor: one subtraction and one comparison for a variable outside
 // it. (In line, so that code holding Refs needs nothing linked for them.)
+// The bounds are plain values, not atomics: they are written once while
+// the program starts (ManagedHeap.cpp reserves the range during static
+// initialisation, before any thread is made, and thread creation orders
+// that write before every read on another thread), and a plain read lets
+// the compiler keep a Ref in a register and merge the tests of the Refs
+// made and dropped in one function, where an atomic read, however
+// relaxed, makes it store and reload what surrounds each test.
 struct Range
 {
-    std::atomic<uintptr_t> begin{0};
-    std::atomic<uintptr_t> size{0};
+    uintptr_t begin = 0;
+    uintptr_t size = 0;
     // One bit per word of eight bytes.
     std::atomic<uint64_t*> references{nullptr};
 };
@@ -45,13 +52,13 @@ inline Range gRange;
 
 inline bool Contains(const void* p)
 {
-    return uintptr_t(p) - gRange.begin.load(std::memory_order_relaxed) < gRange.size.load(std::memory_order_relaxed);
+    return uintptr_t(p) - gRange.begin < gRange.size;
 }
 
 // The word of the map that holds the variable's bit, and the bit.
 inline std::atomic_ref<uint64_t> ReferenceMapWord(const void* slot, uint64_t& bit)
 {
-    const uintptr_t word = (uintptr_t(slot) - gRange.begin.load(std::memory_order_relaxed)) >> 3;
+    const uintptr_t word = (uintptr_t(slot) - gRange.begin) >> 3;
     bit = uint64_t(1) << (word & 63);
     return std::atomic_ref<uint64_t>(gRange.references.load(std::memory_order_relaxed)[word >> 6]);
 }
@@ -66,13 +73,16 @@ void Free(void* block, size_t size) noexcept;
 bool BlockOf(const void* p, const void*& begin, size_t& size);
 
 // The words of the variables of counted references, and the words where
-// script objects start. Marked only inside the range.
-inline void MarkReference(const void* slot) noexcept
+// script objects start. Marked only inside the range. The marks of Refs
+// are out of line and cold: nearly every Ref lives on a stack or in a
+// native container, and its constructor and destructor stay small enough
+// to be inlined wherever it is made and dropped.
+[[gnu::noinline, gnu::cold]] inline void MarkReference(const void* slot) noexcept
 {
     uint64_t bit = 0;
     ReferenceMapWord(slot, bit).fetch_or(bit, std::memory_order_relaxed);
 }
-inline void UnmarkReference(const void* slot) noexcept
+[[gnu::noinline, gnu::cold]] inline void UnmarkReference(const void* slot) noexcept
 {
     uint64_t bit = 0;
     ReferenceMapWord(slot, bit).fetch_and(~bit, std::memory_order_relaxed);

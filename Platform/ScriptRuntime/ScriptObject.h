@@ -129,9 +129,11 @@ public:
         Note();
         Acquire();
     }
-    ~Ref()
+    // In line wherever a Ref is dropped: outside the managed heap the
+    // test is one subtraction and comparison.
+    [[gnu::always_inline]] ~Ref()
     {
-        if (managed::Contains(this))
+        if (managed::Contains(this)) [[unlikely]]
             managed::UnmarkReference(this);
         Drop();
     }
@@ -194,9 +196,9 @@ private:
     // A variable in the managed heap (a member of a script object, a
     // coroutine's local) marks its place there while it exists. Constant
     // initialisation (of a static) marks nothing: statics lie outside.
-    constexpr void Note() noexcept
+    [[gnu::always_inline]] constexpr void Note() noexcept
     {
-        if (!std::is_constant_evaluated() && managed::Contains(this))
+        if (!std::is_constant_evaluated() && managed::Contains(this)) [[unlikely]]
             managed::MarkReference(this);
     }
 

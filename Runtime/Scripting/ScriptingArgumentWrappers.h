@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -111,26 +112,47 @@ class ScriptingObjectWithIntPtrField
 {
 public:
     ScriptingObjectWithIntPtrField(ScriptingObjectPtr object)
-        : m_Held(std::move(object)), m_Object(m_Held.Get()), m_Owner(OwnerOf(m_Object))
+        : m_Held(object.Detach()), m_Object(m_Held), m_Owner(OwnerOf(m_Object))
     {
+    }
+    // The reference is counted by hand rather than held in a Ref: every
+    // native call makes, passes and drops one of these, and a Ref would
+    // test its own place for the managed heap each time it is made or
+    // dropped. An argument lives on a stack, never in an object or a
+    // coroutine's frame, where its reference would have to be seen.
+    ScriptingObjectWithIntPtrField(const ScriptingObjectWithIntPtrField& other)
+        : m_Held(other.m_Held), m_Object(other.m_Object), m_Owner(other.m_Owner)
+    {
+        if (m_Held != nullptr)
+            m_Held->AddRef();
+    }
+    ScriptingObjectWithIntPtrField(ScriptingObjectWithIntPtrField&& other) noexcept
+        : m_Held(std::exchange(other.m_Held, nullptr)), m_Object(other.m_Object), m_Owner(other.m_Owner)
+    {
+    }
+    ScriptingObjectWithIntPtrField& operator=(ScriptingObjectWithIntPtrField other) noexcept
+    {
+        std::swap(m_Held, other.m_Held);
+        m_Object = other.m_Object;
+        m_Owner = other.m_Owner;
+        return *this;
+    }
+    ~ScriptingObjectWithIntPtrField()
+    {
+        if (m_Held != nullptr)
+            m_Held->Release();
     }
     // For a caller that holds the object for the whole native call (a
     // handle passing itself): no reference is taken, which spares the two
     // atomic count changes of every call.
     static ScriptingObjectWithIntPtrField Borrowed(vx::ScriptObject* object)
     {
-        ScriptingObjectWithIntPtrField borrowed(nullptr);
-        borrowed.m_Object = object;
-        borrowed.m_Owner = OwnerOf(object);
-        return borrowed;
+        return ScriptingObjectWithIntPtrField(object, OwnerOf(object));
     }
     // A handle that owns a record by its class needs no question at all.
     static ScriptingObjectWithIntPtrField Borrowed(vx::NativeOwnedObject* object)
     {
-        ScriptingObjectWithIntPtrField borrowed(nullptr);
-        borrowed.m_Object = object;
-        borrowed.m_Owner = object;
-        return borrowed;
+        return ScriptingObjectWithIntPtrField(object, object);
     }
 
     T* GetPtr() const { return m_Owner != nullptr ? static_cast<T*>(m_Owner->m_Ptr) : nullptr; }
@@ -143,12 +165,19 @@ public:
     ScriptingObjectPtr GetScriptingObject() const { return ScriptingObjectPtr(m_Object); }
 
 private:
+    // Borrowed: holds no reference.
+    ScriptingObjectWithIntPtrField(vx::ScriptObject* object, vx::NativeOwnedObject* owner)
+        : m_Held(nullptr), m_Object(object), m_Owner(owner)
+    {
+    }
+
     static vx::NativeOwnedObject* OwnerOf(vx::ScriptObject* object)
     {
         return object != nullptr ? object->GetNativeOwner() : nullptr;
     }
 
-    ScriptingObjectPtr m_Held;  // null when borrowed
+    // Counted, the same object as m_Object; null when borrowed.
+    vx::ScriptObject* m_Held;
     vx::ScriptObject* m_Object;
     vx::NativeOwnedObject* m_Owner;
 };

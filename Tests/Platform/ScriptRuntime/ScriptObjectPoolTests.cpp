@@ -3,12 +3,14 @@
 // again (not under AddressSanitizer, where a released place waits); large
 // objects and objects aligned beyond new's default still come out whole
 // and aligned; threads making and releasing objects at once never get one
-// place twice.
+// place twice; a Ref variable in an object's block is marked exactly while
+// it exists, however it is made, and one outside is never marked.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -132,5 +134,135 @@ TEST(ScriptObjectPoolTest, ThreadsMakingAndReleasingAtOnceNeverShareAPlace)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(damaged[size_t(t)], 0) << "thread " << t;
+}
+
+// An object with one registered-or-not member and room for Refs made in
+// its block by hand, the way a coroutine frame's locals are.
+struct Frame : vx::ScriptObject
+{
+    vx::Ref<vx::ScriptObject> member;
+    alignas(vx::Ref<vx::ScriptObject>) unsigned char room[3][sizeof(vx::Ref<vx::ScriptObject>)];
+
+    vx::Ref<vx::ScriptObject>* Slot(int i) { return reinterpret_cast<vx::Ref<vx::ScriptObject>*>(room[i]); }
+};
+
+void CollectSlot(void* slot, void* userData)
+{
+    static_cast<std::vector<void*>*>(userData)->push_back(slot);
+}
+
+// The marked variables of the frame's block, in address order.
+std::vector<void*> Marked(Frame& frame)
+{
+    std::vector<void*> marked;
+    vx::managed::ForEachReference(&frame, sizeof(Frame), CollectSlot, &marked);
+    return marked;
+}
+
+TEST(ScriptObjectPoolTest, RefVariablesInABlockAreMarkedExactlyWhileTheyExist)
+{
+    vx::Ref<Frame> frame = vx::New<Frame>();
+    if (!vx::managed::Contains(frame.Get()))
+        GTEST_SKIP() << "the managed heap's range could not be reserved";
+    vx::Ref<vx::ScriptObject> outside = vx::New<Other>();
+    void* const member = &frame->member;
+    void* const slots[3] = {frame->Slot(0), frame->Slot(1), frame->Slot(2)};
+    EXPECT_EQ(Marked(*frame), (std::vector<void*>{member}));
+
+    // Each way of making one: empty, from a pointer, copied, moved, from a
+    // Ref of a derived class. Copies made on the stack and moved away mark
+    // nothing of theirs.
+    struct Case
+    {
+        const char* title;
+        void (*make)(void* slot, vx::Ref<vx::ScriptObject>& outside);
+    };
+    const Case cases[] = {
+        {"empty",
+         [](void* slot, vx::Ref<vx::ScriptObject>&) {
+             new (slot) vx::Ref<vx::ScriptObject>();
+         }},
+        {"null",
+         [](void* slot, vx::Ref<vx::ScriptObject>&) {
+             new (slot) vx::Ref<vx::ScriptObject>(nullptr);
+         }},
+        {"pointer",
+         [](void* slot, vx::Ref<vx::ScriptObject>& from) {
+             new (slot) vx::Ref<vx::ScriptObject>(from.Get());
+         }},
+        {"copy",
+         [](void* slot, vx::Ref<vx::ScriptObject>& from) {
+             new (slot) vx::Ref<vx::ScriptObject>(from);
+         }},
+        {"move of a stack copy",
+         [](void* slot, vx::Ref<vx::ScriptObject>& from) {
+             vx::Ref<vx::ScriptObject> copy = from;
+             new (slot) vx::Ref<vx::ScriptObject>(std::move(copy));
+         }},
+        {"derived",
+         [](void* slot, vx::Ref<vx::ScriptObject>&) {
+             new (slot) vx::Ref<vx::ScriptObject>(vx::New<Other>());
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        test.make(slots[1], outside);
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[1]})) << test.title;
+        // Assigned to, from the heap and from the stack, and assigned
+        // away: the variable stays where it is, and so does its mark.
+        vx::Ref<vx::ScriptObject>& local = *frame->Slot(1);
+        local = outside;
+        local = frame->member;
+        local = vx::Ref<vx::ScriptObject>(vx::New<Other>());
+        frame->member = std::move(local);
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[1]})) << test.title;
+        // Moved to the stack: the heap's variable is still there, empty.
+        vx::Ref<vx::ScriptObject> moved = std::move(frame->member);
+        EXPECT_TRUE(frame->member.IsNull()) << test.title;
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[1]})) << test.title;
+        // Moved between two variables of the block, then each destroyed.
+        new (slots[2]) vx::Ref<vx::ScriptObject>(std::move(local));
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[1], slots[2]})) << test.title;
+        local.~Ref();
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[2]})) << test.title;
+        frame->Slot(2)->~Ref();
+        EXPECT_EQ(Marked(*frame), (std::vector<void*>{member})) << test.title;
+        frame->member = std::move(moved);
+    }
+    EXPECT_EQ(outside->GetRefCount(), 1);
+
+    // Next to the block's marks, a neighbour of the same size: its own
+    // marks and its release leave the frame's alone.
+    vx::Ref<Frame> neighbour = vx::New<Frame>();
+    new (neighbour->Slot(0)) vx::Ref<vx::ScriptObject>(outside);
+    new (frame->Slot(0)) vx::Ref<vx::ScriptObject>(outside);
+    neighbour->Slot(0)->~Ref();
+    neighbour = nullptr;
+    EXPECT_EQ(Marked(*frame), (std::vector<void*>{member, slots[0]}));
+    frame->Slot(0)->~Ref();
+    EXPECT_EQ(outside->GetRefCount(), 1);
+}
+
+// A block given out again starts unmarked, also where the object before
+// it left a variable undestroyed.
+TEST(ScriptObjectPoolTest, ABlockGivenOutAgainHoldsNoMarksOfItsLastObject)
+{
+    Frame* first;
+    {
+        vx::Ref<Frame> frame = vx::New<Frame>();
+        if (!vx::managed::Contains(frame.Get()))
+            GTEST_SKIP() << "the managed heap's range could not be reserved";
+        new (frame->Slot(0)) vx::Ref<vx::ScriptObject>();
+        new (frame->Slot(2)) vx::Ref<vx::ScriptObject>();
+        first = frame.Get();
+    }
+    // Under AddressSanitizer the block waits; any block of the size is
+    // checked alike.
+    vx::Ref<Frame> again = vx::New<Frame>();
+    if (!UnderAddressSanitizer())
+    {
+        EXPECT_EQ(again.Get(), first);
+    }
+    EXPECT_EQ(Marked(*again), (std::vector<void*>{&again->member}));
 }
 }
