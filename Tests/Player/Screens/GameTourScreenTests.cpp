@@ -319,6 +319,11 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
     {
         int32_t jockeyRows = 0, friendsReady = 0;
         std::string profileBox, added;
+        // Each frame where the screen, the message box or the request's
+        // state changed: what a failure prints, to show where the road
+        // left its frames.
+        std::string trace;
+        std::string lastState;
         std::set<int64_t> friends;
     };
     const auto friendsOf = [] {
@@ -341,6 +346,13 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
+            const std::string state = (gSeen.empty() ? "" : gSeen.back()) +
+                                      " box \"" + Shown() + "\" request " + std::to_string(NetF::gNetStatus.load()) +
+                                      " error " + std::to_string(NetF::gNetError.load()) + " friends " +
+                                      std::to_string(int(U::gFDListReady));
+            if (state != s.lastState)
+                s.trace += "frame " + std::to_string(frame) + ": " + state + "\n";
+            s.lastState = state;
             if (frame == 220)
                 s.profileBox = Shown();
             if (frame == 320)
@@ -362,6 +374,7 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         ASSERT_NO_FATAL_FAILURE(Run(545, Opening() + Touch(190, 910, 38) + Touch(240, 752, 510) + Touch(280, 127, 368) +
                                              Touch(340, 911, 40) + Touch(380, 911, 304) + Touch(430, 911, 238) +
                                              Touch(470, 700, 288)));
+        SCOPED_TRACE("the road's frames:\n" + s.trace + "the server said:\n" + Read(Database() + ".log"));
         EXPECT_GT(FirstFrameWith("UserInfoF"), 190);
         EXPECT_EQ(s.profileBox, TxtF::MSG_GetFreeDiamonds.ToUTF8());
         // The world ranking's page came back from the server (a table of
