@@ -49,6 +49,7 @@ BehaviourUpdateList::Entry BehaviourUpdateList::EntryOf(const BehaviourListNode&
 
 void BehaviourUpdateList::Add(BehaviourListNode& node)
 {
+    ++m_Changes;
     m_Entries.push_back(EntryOf(node));
     m_Nodes.push_back(&node);
     node.m_List = this;
@@ -75,6 +76,7 @@ void BehaviourUpdateList::Rebind(const BehaviourListNode& node)
 
 void BehaviourUpdateList::Compact()
 {
+    ++m_Changes;
     uint32_t kept = 0, liveKept = 0;
     for (uint32_t i = 0; i < uint32_t(m_Nodes.size()); ++i)
     {
@@ -114,6 +116,7 @@ void BehaviourUpdateList::Integrate()
         for (uint32_t i = at; i < size; ++i)
             if (m_Nodes[i] != nullptr)
                 m_Nodes[i]->m_Index = i;
+        ++m_Changes;
         for (Walk* walk = m_Walk; walk != nullptr; walk = walk->outer)
         {
             walk->next += joined;
@@ -285,21 +288,24 @@ void BaseBehaviourManager::RunUpdatePass()
             int context = 0;
             try
             {
-                // The walk's place and end, and the array, are read again
-                // after every call: a call may add members (the array
-                // grows) or start a pass that moves what this walk has
-                // still to visit.
-                for (uint32_t index = walk.next; index < walk.end; index = walk.next)
+                // The walk's place, its end and the array stay in
+                // registers while the list does not change: a call that
+                // adds members (the array may move) or starts a pass (which
+                // may move what this walk has still to visit) changes it,
+                // and the three are read again. The place is written back
+                // before every call, for a pass started from inside it.
+                const BehaviourUpdateList::Entry* entries = list.Entries();
+                uint32_t index = walk.next, end = walk.end, changes = list.Changes();
+                while (index < end)
                 {
-                    const BehaviourUpdateList::Entry* entries = list.Entries();
                     const BehaviourUpdateList::Entry& entry = entries[index];
-                    walk.next = index + 1;
+                    walk.next = ++index;
                     // The instance of the member a few places on is known
                     // from the array alone: its first lines are fetched
                     // while the calls before it run.
-                    if (index + kPrefetchAhead < walk.end)
+                    if (index + kPrefetchAhead <= end)
                     {
-                        const char* ahead = static_cast<const char*>(entries[index + kPrefetchAhead].target);
+                        const char* ahead = static_cast<const char*>(entries[index - 1 + kPrefetchAhead].target);
                         __builtin_prefetch(ahead, 1);
                         __builtin_prefetch(ahead + 64, 1);
                     }
@@ -312,6 +318,13 @@ void BaseBehaviourManager::RunUpdatePass()
                     {
                         context = 0;
                         (static_cast<Behaviour*>(entry.target)->*Operation)();
+                    }
+                    if (list.Changes() != changes) [[unlikely]]
+                    {
+                        entries = list.Entries();
+                        index = walk.next;
+                        end = walk.end;
+                        changes = list.Changes();
                     }
                 }
                 break;

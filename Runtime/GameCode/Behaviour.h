@@ -155,6 +155,10 @@ public:
     void BeginWalk(Walk& walk);
     void EndWalk(Walk& walk);
     const Entry* Entries() const { return m_Entries.data(); }
+    // Counts what may move the array or the walks' places (a member
+    // joining, members integrated under a walk, holes closed): a walk
+    // that sees the same count after a call goes on from where it was.
+    uint32_t Changes() const { return m_Changes; }
 
     size_t Size() const { return m_Entries.size(); }
     size_t Holes() const { return m_Holes; }
@@ -170,6 +174,7 @@ private:
     // since the last pass began.
     uint32_t m_LiveCount = 0;
     uint32_t m_Holes = 0;
+    uint32_t m_Changes = 0;
     Walk* m_Walk = nullptr;
 };
 

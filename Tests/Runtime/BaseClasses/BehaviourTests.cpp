@@ -628,6 +628,29 @@ TEST_F(BehaviourTest, TwoPassesStartedFromTwoUpdatesOfOnePassEachSeeWhatWasVisit
     EXPECT_EQ((Events{"a", "x", "b", "y", "c"}), Pass());
 }
 
+TEST_F(BehaviourTest, APassStartedLaterThanAMemberJoinedMovesTheOuterWalkOnAsWell)
+{
+    // x joins during a's update; b's update, later in the same pass, starts
+    // a pass that takes x in. The outer walk, which saw nothing join during
+    // b's call, still goes on with c, and visits x no second time.
+    RecordingBehaviour& a = Make("a");
+    RecordingBehaviour& b = Make("b");
+    Make("c");
+    RecordingBehaviour& x = Make("x");
+    x.SetEnabled(false);
+    a.other = &x;
+    a.onUpdate = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        self.other->SetEnabled(true);
+    };
+    b.onUpdate = [](RecordingBehaviour& self) {
+        self.onUpdate = nullptr;
+        GetBehaviourManager().Update();
+    };
+    EXPECT_EQ((Events{"a", "b", "a", "b", "x", "c"}), Pass());
+    EXPECT_EQ((Events{"a", "b", "x", "c"}), Pass());
+}
+
 TEST_F(BehaviourTest, ManyMembersJoiningDuringAPassWaitForTheNextInJoinOrder)
 {
     // Enough members join from one update for the list to grow several
