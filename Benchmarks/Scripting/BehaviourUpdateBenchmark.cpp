@@ -81,7 +81,11 @@ public:
 class NativeMover : public NativeBehaviour
 {
 public:
-    void Update() override { motion.Step(); }
+    // Placed at the start of a 64-byte block: the step's loop then never
+    // straddles two of the processor's fetch blocks, which made the same
+    // code a fifth slower in builds where the linker happened to put it
+    // across one. The reference runs at its best whatever the build.
+    [[gnu::aligned(64)]] void Update() override { motion.Step(); }
     Motion motion;
 };
 

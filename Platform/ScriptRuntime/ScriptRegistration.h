@@ -311,9 +311,13 @@ Ref<ScriptObject> MethodThunkFor(const MethodInfo& method, ScriptObject* self, c
 
 // MethodInfo::invokeOnInstance: method is the MethodInfo, self a script
 // object known to be a C, so a plain cast reaches it (a class that only
-// dynamic_cast can reach gets no such thunk).
+// dynamic_cast can reach gets no such thunk). The behaviour managers call
+// these every frame for every script behaviour: each starts a 64-byte
+// block, so that a loop of the method inlined into it never straddles two
+// of the processor's fetch blocks (which made the same thunk an eighth
+// slower where it happened to fall across one).
 template <auto F>
-void InstanceThunkFor(const void* method, void* self)
+[[gnu::aligned(64)]] void InstanceThunkFor(const void* method, void* self)
 {
     using C = typename FunctionTraits<decltype(F)>::Class;
     ShadowStackFrame frame(*static_cast<const MethodInfo*>(method));
