@@ -792,7 +792,7 @@ TEST_F(NPOTTexturePixelTest, DrawsAfterAnUnscaledCopyShowTheirOwnTextures)
 
 TEST_F(NPOTTexturePixelTest, AnElementDrawsWithItsOwnSheetWhichFollowsTheTextureSize)
 {
-    static const Facetry::FastPropertyName mainTex("_MainTex");
+    const Facetry::FastPropertyName mainTex("_MainTex");
     Vexel::Material* material = GetGUITextureMaterial();
     ASSERT_NE(material, nullptr);
     material->BuildProperties();
