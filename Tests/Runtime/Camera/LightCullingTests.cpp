@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/CullingTestSupport.h"
 
 namespace
@@ -289,6 +290,14 @@ TEST_F(LightRankingTest, PixelLightsTakeTheMostImportantAndBlendAtTheCut)
 
 TEST_F(LightRankingTest, VertexLitListTakesTheMostImportantFirst)
 {
+    // The list is as long as the device takes lights: a device made by a
+    // test before (4 for OpenGL ES) leaves its count in the caps.
+    struct MaxLights
+    {
+        int saved = gGraphicsCaps.maxLights;
+        MaxLights() { gGraphicsCaps.maxLights = 8; }
+        ~MaxLights() { gGraphicsCaps.maxLights = saved; }
+    } maxLights;
     CullResults results;
     CullFivePoints(results);
     m_Lights[3]->SetIntensity(8.0f);

@@ -377,9 +377,12 @@ TEST_F(PhysicsModuleTest, ABodyFoundByItsClassIdIsTheRigidBodyTheInterfaceAnswer
     EXPECT_FLOAT_EQ(0.25f, v.z);
 }
 
-// In a child process, so that the table starts empty.
+// In a child process, so that the table starts empty: a fresh run of the
+// program (not a fork of this one, whose table the tests before may have
+// filled).
 TEST(PhysicsModuleRegistrationDeathTest, TheEntryPointRecordsOneModuleWithBothHalves)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             RegisterModule_Physics();

@@ -293,6 +293,9 @@ TEST_F(ScriptTextGeneratorDeathTest, MemoryThatCannotBeHadFailsTheLayoutCleanly)
     if (UnderAnySanitizer())
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
     ASSERT_GT(AddressSpaceInUse(), 0u);
+    // Each case in a fresh run of the program: a fork of this one would
+    // find the buffers the tests before grew, and need no new memory.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case
     {
         const char* name;
