@@ -244,10 +244,12 @@ TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
         if (load == 2)
             second = now;
         else if (load > 2)
+        {
             EXPECT_TRUE(now == second) << "load " << load << ": objects " << now.objects << "/" << second.objects
                                        << ", blocks " << now.blocks << "/" << second.blocks << ", mapped " << now.mapped
                                        << "/" << second.mapped << ", held frees " << now.heldFrees << ", streams "
                                        << now.streams << "/" << second.streams;
+        }
     }
     EXPECT_EQ(0u, second.heldFrees);
 }

@@ -27,7 +27,6 @@ const Color kNavy = Hex(0x1B2F57), kNavyDark = Hex(0x0C1630), kGold = Hex(0xF2C1
 const Color kGreen = Hex(0x3DB54A), kBlue = Hex(0x3A8EE6), kRed = Hex(0xE0453A), kOrange = Hex(0xF59E24);
 const Color kPurple = Hex(0x8A55D6), kTeal = Hex(0x23A6A0), kGrey = Hex(0x8A94A6), kWhite = Hex(0xFFFFFF);
 const Color kInk = Hex(0x101522), kLight = Hex(0xFFF3A8), kCream = Hex(0xFFF8E6);
-const Color kClear = Color();
 
 constexpr float kTexturePi = 3.14159265f;
 

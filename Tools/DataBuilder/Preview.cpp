@@ -471,7 +471,6 @@ std::string SaveClipStrips(const std::string& base, const std::vector<std::strin
                             [&clip, draw](float t, std::vector<Model>& keep) { return draw(clip, t, keep); }});
         return list;
     };
-    const Vector3f centre(0, 1.05f, 0.1f);
     std::string error = SavePng(
         ClipStrip(entries(HorseClips(),
                           [&](const GameClip& clip, float t, std::vector<Model>& keep) {

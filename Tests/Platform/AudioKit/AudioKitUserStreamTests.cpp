@@ -225,7 +225,6 @@ TEST_F(UserStreamTest, StreamsThatCannotBeMadeAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Source source;
         CreateSoundExInfo info;
         info.numchannels = c.channels;
         info.defaultfrequency = c.rate;

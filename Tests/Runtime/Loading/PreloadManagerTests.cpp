@@ -471,7 +471,9 @@ TEST_F(PreloadManagerTest, EarlyIntegrationCompletesInTheStepThatBeganItAfterPer
         ASSERT_LT(at("early " + name), at("perform " + name));
         ASSERT_LT(at("perform " + name), at("integrate " + name));
         if (i > 0)
+        {
             EXPECT_LT(at("integrate op" + std::to_string(i - 1)), at("early " + name));
+        }
     }
     for (EarlyBegunOperation* operation : early)
         operation->Release();
