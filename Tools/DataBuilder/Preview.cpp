@@ -464,7 +464,9 @@ std::string SaveClipStrips(const std::string& base, const std::vector<std::strin
     static const Canvas coat = ComposedCoat(), hair = PaintNamed("HorseHair1"), silks = ComposedSilks();
     static const Canvas stableCoat = PaintNamed("IR_HPHorseBody1"), stableHair = PaintNamed("IR_HorseHair1");
     static const Canvas frame(4, 4, Hex(0xE8ECF0)), padding(4, 4, Hex(0x2E8A4A)), plates(4, 4, Hex(0x1A2A5A));
-    const auto entries = [](const std::vector<GameClip>& clips, const std::function<std::vector<Drawn>(const GameClip&, float, std::vector<Model>&)>& draw) {
+    const auto entries = [](const std::vector<GameClip>& clips,
+                            const std::function<std::vector<Drawn>(const GameClip&, float, std::vector<Model>&)>&
+                                draw) {
         std::vector<StripEntry> list;
         for (const GameClip& clip : clips)
             list.push_back({clip.name, clip.length, clip.wrapMode == kClipLoop,

@@ -346,9 +346,9 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
                 server.PointTheGameAtIt();
                 Load("Logo");
             }
-            const std::string state = (gSeen.empty() ? "" : gSeen.back()) +
-                                      " box \"" + Shown() + "\" request " + std::to_string(NetF::gNetStatus.load()) +
-                                      " error " + std::to_string(NetF::gNetError.load()) + " friends " +
+            const std::string state = (gSeen.empty() ? "" : gSeen.back()) + " box \"" + Shown() + "\" request " +
+                                      std::to_string(NetF::gNetStatus.load()) + " error " +
+                                      std::to_string(NetF::gNetError.load()) + " friends " +
                                       std::to_string(int(U::gFDListReady));
             if (state != s.lastState)
                 s.trace += "frame " + std::to_string(frame) + ": " + state + "\n";
