@@ -236,7 +236,11 @@ TEST_F(RowLevelTest, LoadsOfOneLevelOneAfterAnotherLeaveTheSameStateBehind)
     {
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
             "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
-        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); })) << load;
+        // The state is read once the loading thread is idle too: the frees
+        // held back during the read are released there, and may still be
+        // under way when the operation reports done.
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone() && !GetPreloadManager().IsLoadingOrQueued(); }))
+            << load;
         EXPECT_FALSE(operation->GetLevelLoadFailed()) << load;
         operation->Release();
         ASSERT_EQ("", CheckRow()) << load;
