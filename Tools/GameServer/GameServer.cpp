@@ -124,6 +124,19 @@ Reply Answer(Handlers& handlers, const Message& message, const Request& request)
     return (handlers.*(message.handle))(request);
 }
 
+// Whom a request is named for in its identity: the account it acts for.
+// A new account's log-in names no member yet, and two devices whose games
+// were started within one second draw the same check keys (the script
+// random numbers are seeded from the calendar second): the device it makes
+// the account for tells their sign-ups apart.
+std::string NamedFor(const Message& message, const Request& request, const std::string& account)
+{
+    if (!account.empty() || std::strcmp(message.sendCode, msg::LogIn::kCode) != 0)
+        return account;
+    // Under a name no member id can hold (a field never holds the separator).
+    return std::string(1, kSep) + "device " + request.At(msg::LogIn::Request::kDevice);
+}
+
 const Message* FindMessage(const std::string& sendCode)
 {
     for (const Message& message : kMessages)
@@ -1027,7 +1040,8 @@ std::string GameServer::Handle(Service service, const std::string& text, const s
             // accounts' names without proving them (a stranger who names a
             // player's public id spends its own share, not the player's).
             const std::string account = message->accountAt > 0 ? request.At(message->accountAt) : std::string();
-            const std::string identity = RequestIdentity(request.sendCode, account, request.key, request.time);
+            const std::string identity =
+                RequestIdentity(request.sendCode, NamedFor(*message, request, account), request.key, request.time);
             const std::string address = kAddressShare + peer;
             if (!account.empty() && (m_Shares.Over(account, MonotonicMicroseconds()) ||
                                      m_Shares.Over(address, MonotonicMicroseconds())))

@@ -16,20 +16,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <fstream>
 #include <cstdlib>
-#include <ctime>
-#include <optional>
-#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
-#include <map>
-#include <set>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,14 +64,15 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
-#include "ScriptAPI/VexelEngine/Animation.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "ScriptAPI/VexelEngine/TimeInputBindings.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
-#include "Tools/GameServer/ServerDatabase.h"
 #include "Tests/Game/TestHorses.h"
 #include "Tests/Support/ReadWholeFile.h"
+#include "Tools/GameServer/ServerDatabase.h"
 
 namespace GameScreenScripts
 {
@@ -137,6 +139,11 @@ protected:
         ASSERT_GE(pid, 0);
         if (pid == 0)
         {
+            // A start of the game is a process of its own, whose script
+            // random numbers are seeded when it starts: a child would
+            // otherwise draw the parent's, the same as every other child
+            // (the same check keys, which the server takes once).
+            SeedRandomGenerator(std::random_device{}());
             body();
             std::fflush(stdout);
             std::fflush(stderr);

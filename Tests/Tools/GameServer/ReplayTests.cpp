@@ -87,6 +87,28 @@ TEST_F(ReplayTest, AFloodOfFramesTimedAheadRefusesNoHonestRequestNorAfterARestar
     EXPECT_EQ(Coins(player.id), 60);
 }
 
+TEST_F(ReplayTest, TwoDevicesSigningUpWithOneKeyInOneSecondAreBothTakenAndEachOnlyOnce)
+{
+    // Games started within one second draw the same check keys: two new
+    // players' first log-ins differ only in their devices.
+    ScopedLogCapture log;
+    const std::string time = RequestTimeText(server.Now());
+    const auto signUp = [&](const std::string& device) {
+        return FrameRequest(msg::LogIn::kCode, PayloadOf<msg::LogIn>(LogInFields(device), kLogInFiller),
+                            msg::LogIn::Request::kCheck, "SameKey", time);
+    };
+    const Answer first = Ask(Service::Login, signUp("device-1"));
+    const Answer second = Ask(Service::Login, signUp("device-2"));
+    EXPECT_EQ(first.status, "N");
+    EXPECT_EQ(second.status, "N");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM users"), 2);
+    // Each sent again is the same request: refused, no third account.
+    EXPECT_FALSE(Ask(Service::Login, signUp("device-1")).answered);
+    EXPECT_FALSE(Ask(Service::Login, signUp("device-2")).answered);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM users"), 2);
+    EXPECT_EQ(log.Count("a request taken before"), 2);
+}
+
 TEST(ReplayGuardTest, OneAddressKeepsNoMoreThanItsShareAndForgetsOnlyItsOwn)
 {
     ReplayGuard guard(10, 4);
