@@ -1,7 +1,7 @@
 // Requests taken once. A request is named by its send code, the account
 // it acts for (for a new account's log-in, the device it is made for), its
-// check key and its time (RequestIdentity): what the
-// client draws afresh for every request, and nothing that a replayer could
+// check key and its time (RequestIdentity): what the client draws afresh
+// for every request, and nothing that a replayer could
 // change without the server reading it differently (the noise fields and
 // the fields the server ignores, and the scrambler's key and start, which
 // ship with the game, change no effect). The key alone names no request:
