@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -67,11 +68,92 @@ private:
     std::atomic<bool> m_Taken{false};
 };
 
+// The calling thread's serial, 0 until the thread is dealt an arena; a
+// thread that owns an arena lock (OwnedArenaLock) is known by it.
+// Constant-initialised, as tThreadArena below.
+inline thread_local uint64_t tThreadSerial = 0;
+
+// Whether the process can make every one of its running threads pass a
+// full memory barrier (OwnedArenaLock's revocation); checked and set up
+// once.
+bool AsymmetricBarrierAvailable();
+// Makes every running thread of the process pass a full memory barrier.
+void AsymmetricBarrier();
+
+// The lock of an arena that one thread uses almost alone: that thread may
+// become its owner and then enters with two plain stores and a load where
+// the lock's exchange costs a full barrier every call (half the time of a
+// small allocation). Any other thread takes the lock as before and first
+// revokes the ownership: it withdraws the owner mark, makes the owner's
+// thread pass a barrier (AsymmetricBarrier) and waits until the owner is
+// out. The owner marks itself busy before it reads the owner mark again,
+// so after the barrier either the revoker sees it busy or it sees the mark
+// withdrawn. Ownership is given only under the lock, to the thread the
+// arena was dealt to when no other live thread holds it, and only after a
+// run of locked calls that grows each time another thread revoked it: a
+// thread whose blocks are often freed elsewhere keeps the plain lock.
+class OwnedArenaLock
+{
+public:
+    // Enters without the lock when the calling thread owns it; then
+    // LeaveAsOwner, else nothing was entered.
+    __attribute__((always_inline)) bool TryEnterAsOwner()
+    {
+        const uint64_t self = tThreadSerial;
+        if (m_Owner.load(std::memory_order_relaxed) != self || self == 0)
+            return false;
+        m_OwnerBusy.store(true, std::memory_order_relaxed);
+        // Only the compiler is held here: the revoker's barrier orders the
+        // store before the load on this thread's processor.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (__builtin_expect(m_Owner.load(std::memory_order_acquire) == self, 1))
+            return true;
+        m_OwnerBusy.store(false, std::memory_order_release);
+        return false;
+    }
+    void LeaveAsOwner() { m_OwnerBusy.store(false, std::memory_order_release); }
+
+    // The lock; an owner other than the caller is revoked first.
+    void Lock()
+    {
+        if (m_Taken.exchange(true, std::memory_order_acquire))
+            LockContended();
+        const uint64_t owner = m_Owner.load(std::memory_order_relaxed);
+        if (__builtin_expect(owner != 0, 0) && owner != tThreadSerial)
+            Revoke();
+    }
+    void Unlock() { m_Taken.store(false, std::memory_order_release); }
+
+    // With the lock held, by the thread the arena was dealt to while no
+    // other live thread holds it: counts a locked call towards ownership.
+    void CountTowardsOwnership();
+
+    // The owner's serial, 0 for none (for tests).
+    uint64_t Owner() const { return m_Owner.load(std::memory_order_relaxed); }
+
+private:
+    // Locked calls before a first ownership, and the most after revocations.
+    static constexpr uint32_t kFirstRun = 256;
+    static constexpr uint32_t kLongestRun = 1u << 16;
+
+    void LockContended();
+    void Revoke();
+
+    std::atomic<bool> m_Taken{false};
+    std::atomic<bool> m_OwnerBusy{false};
+    // Changed under the lock only.
+    uint32_t m_LockedRun = kFirstRun;
+    uint32_t m_NextRun = kFirstRun;
+    uint64_t m_LastOwner = 0;
+    std::atomic<uint64_t> m_Owner{0};
+};
+
 // Takes the lock for a scope when asked to.
+template <class Lock>
 class ScopedArenaLock
 {
 public:
-    ScopedArenaLock(ArenaLock& lock, bool take) : m_Lock(take ? &lock : nullptr)
+    ScopedArenaLock(Lock& lock, bool take) : m_Lock(take ? &lock : nullptr)
     {
         if (m_Lock)
             m_Lock->Lock();
@@ -85,7 +167,41 @@ public:
     ScopedArenaLock& operator=(const ScopedArenaLock&) = delete;
 
 private:
-    ArenaLock* m_Lock;
+    Lock* m_Lock;
+};
+
+// Enters an arena for a scope when asked to: as its owner when the calling
+// thread owns it, else under its lock, counting the call towards ownership
+// when the arena is the caller's own (dealt to it alone).
+class ScopedArenaEntry
+{
+public:
+    __attribute__((always_inline)) ScopedArenaEntry(OwnedArenaLock& lock, bool take, bool own)
+    {
+        if (!take)
+            return;
+        if (lock.TryEnterAsOwner())
+        {
+            m_Owned = &lock;
+            return;
+        }
+        EnterLocked(lock, own);
+    }
+    __attribute__((always_inline)) ~ScopedArenaEntry()
+    {
+        if (m_Owned)
+            m_Owned->LeaveAsOwner();
+        else if (m_Locked)
+            m_Locked->Unlock();
+    }
+    ScopedArenaEntry(const ScopedArenaEntry&) = delete;
+    ScopedArenaEntry& operator=(const ScopedArenaEntry&) = delete;
+
+private:
+    void EnterLocked(OwnedArenaLock& lock, bool own);
+
+    OwnedArenaLock* m_Owned = nullptr;
+    OwnedArenaLock* m_Locked = nullptr;
 };
 
 constexpr int kArenaCount = 8;
@@ -145,7 +261,20 @@ public:
         Arena& arena = OwnArena();
         void* user = nullptr;
         {
-            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
+            // Most requests are served by a kept block of the front pool:
+            // that path stays here, the rest goes out of line.
+            PoolElement* pool = (realSize < m_SplitSize ? arena.smallPools : arena.largePools).front;
+            const size_t blockSize = KeptBlockSize(realSize);
+            if (__builtin_expect(pool != nullptr && blockSize != 0, 1))
+            {
+                if (void* raw = pool->TakeKept(blockSize); __builtin_expect(raw != nullptr, 1))
+                {
+                    pool->liveCount += 1;
+                    arena.Register(size);
+                    return AllocationHeader::Write(raw, size, align);
+                }
+            }
             user = AllocateInArena(arena, size, align, realSize);
         }
         if (user == nullptr)
@@ -166,7 +295,9 @@ public:
         for (int step = 0; step < DynamicHeap::kArenaCount; ++step)
         {
             Arena& arena = ArenaAtStep(step);
-            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
+            if (step != 0 && !arena.ranges.MayHold(oldRaw))
+                continue;
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, false);
             PoolElement* pool = FindPool(arena, oldRaw);
             if (pool == nullptr)
                 continue;
@@ -175,7 +306,6 @@ public:
             if (void* raw = tlsf_realloc(pool->tlsf, oldRaw, rawSize))
             {
                 arena.Deregister(oldSize);
-                pool->requestedBytes = pool->requestedBytes - oldSize + size;
                 arena.Register(size);
                 return AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, align);
             }
@@ -196,15 +326,25 @@ public:
         const size_t size = AllocationHeader::GetSize(p);
         void* raw = AllocationHeader::GetRaw(p);
         // The own arena first: most blocks are freed by the thread that
-        // allocated them.
-        for (int step = 0; step < DynamicHeap::kArenaCount; ++step)
+        // allocated them, into a pool that keeps them and stays in use.
+        const int own = m_UseLocking ? DynamicHeap::ThreadArena() : 0;
         {
-            Arena& arena = ArenaAtStep(step);
-            DynamicHeap::ScopedArenaLock lock(arena.lock, m_UseLocking);
-            if (FreeInArena(arena, raw, size))
+            Arena& arena = m_Arenas[own];
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
+            if (PoolElement* pool = FindPool(arena, raw); __builtin_expect(pool != nullptr, 1))
+            {
+                arena.Deregister(size);
+                pool->liveCount -= 1;
+                const bool kept = pool->Keep(raw);
+                if (__builtin_expect(!kept || pool->liveCount == 0, 0))
+                    FinishFree(arena, pool, raw, kept);
+                return;
+            }
+            if (FreeLarge(arena, raw, size))
                 return;
         }
-        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        if (!FreeInOtherArenas(own, raw, size))
+            ErrorString("Could not find reallocpointer in LargeAllocationlist");
     }
 
     bool Contains(const void* p) override
@@ -212,6 +352,8 @@ public:
         const bool take = m_UseLocking || !Thread::CurrentThreadIsMainThread();
         for (Arena& arena : m_Arenas)
         {
+            if (!arena.ranges.MayHold(p))
+                continue;
             DynamicHeap::ScopedArenaLock lock(arena.lock, take);
             for (const PoolList* list : {&arena.smallPools, &arena.largePools})
                 for (const PoolElement* pool = list->front; pool != nullptr; pool = pool->next)
@@ -261,6 +403,9 @@ public:
     size_t GetNumberOfAllocations() const override { return Sum(&Arena::count); }
 
     size_t GetPoolSize() const { return m_PoolSize; }
+    // The serial (DynamicHeap::tThreadSerial) of the thread that owns the
+    // arena's lock, 0 for none (for tests).
+    uint64_t GetArenaOwner(int arena) const { return m_Arenas[arena].lock.Owner(); }
     // Pools in use, small and large lists of every arena together.
     size_t GetPoolCount()
     {
@@ -293,7 +438,6 @@ private:
         void* memory;
         size_t size;
         size_t liveCount;
-        size_t requestedBytes;
         // Blocks freed and kept, by heap block size / 8; each holds the
         // next one's address in its first word.
         size_t keptCount;
@@ -322,7 +466,7 @@ private:
         // Keeps a freed block when its list has room; false otherwise.
         bool Keep(void* raw)
         {
-            const size_t blockSize = tlsf_block_size(raw);
+            const size_t blockSize = tlsf_used_block_size(raw);
             if (blockSize > kKeptBlockLimit)
                 return false;
             const size_t list = blockSize / TlsfLimits::kAlignSize;
@@ -398,11 +542,66 @@ private:
     };
     static_assert(sizeof(LargeAllocation) % 16 == 0, "large blocks keep the platform alignment");
 
+    // The address ranges of an arena's pools and large blocks (a large
+    // block from its start to its user pointer), written by whoever is in
+    // the arena and read by any thread: a thread that frees, resizes or
+    // looks for a block of another arena enters only the arenas that may
+    // hold it, and so revokes no owner of an arena that does not. A range that finds no slot is
+    // counted, and the arena may then hold anything. The range of a live
+    // block's pool stays while the block lives; a changing slot can only
+    // make another block's arena seem to hold it.
+    struct ArenaRanges
+    {
+        static constexpr int kSlots = 16;
+        std::atomic<uintptr_t> begin[kSlots] = {};
+        std::atomic<uintptr_t> end[kSlots] = {};
+        std::atomic<size_t> untracked{0};
+
+        void Add(const void* p, size_t bytes)
+        {
+            for (int slot = 0; slot < kSlots; ++slot)
+            {
+                if (end[slot].load(std::memory_order_relaxed) != 0)
+                    continue;
+                begin[slot].store(reinterpret_cast<uintptr_t>(p), std::memory_order_relaxed);
+                end[slot].store(reinterpret_cast<uintptr_t>(p) + bytes, std::memory_order_release);
+                return;
+            }
+            untracked.store(untracked.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        void Remove(const void* p)
+        {
+            for (int slot = 0; slot < kSlots; ++slot)
+            {
+                if (end[slot].load(std::memory_order_relaxed) == 0 ||
+                    begin[slot].load(std::memory_order_relaxed) != reinterpret_cast<uintptr_t>(p))
+                    continue;
+                end[slot].store(0, std::memory_order_relaxed);
+                begin[slot].store(0, std::memory_order_relaxed);
+                return;
+            }
+            untracked.store(untracked.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        }
+        bool MayHold(const void* p) const
+        {
+            if (untracked.load(std::memory_order_relaxed) != 0)
+                return true;
+            const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+            for (int slot = 0; slot < kSlots; ++slot)
+            {
+                const uintptr_t last = end[slot].load(std::memory_order_acquire);
+                if (address < last && address >= begin[slot].load(std::memory_order_relaxed))
+                    return true;
+            }
+            return false;
+        }
+    };
+
     // One heap of the arenas. Its statistics have one writer at a time, the
     // holder of its lock; anyone may read them.
     struct ArenaState
     {
-        DynamicHeap::ArenaLock lock;
+        DynamicHeap::OwnedArenaLock lock;
         PoolList smallPools;
         PoolList largePools;
         LargeAllocation* large = nullptr;
@@ -418,6 +617,8 @@ private:
         AllocatorStatistic count;
         AllocatorStatistic peak;
         AllocatorStatistic reserved;
+        // Where its pools and large blocks lie, for other threads.
+        ArenaRanges ranges;
 
         void Register(size_t size)
         {
@@ -439,11 +640,12 @@ private:
     {
         char bytes[64];
     };
+    static constexpr size_t kArenaBytes = (sizeof(ArenaGap) + sizeof(ArenaState) + 64 + 63) / 64 * 64;
     struct Arena : ArenaGap, ArenaState
     {
-        char gap[256 - sizeof(ArenaGap) - sizeof(ArenaState)];
+        char gap[kArenaBytes - sizeof(ArenaGap) - sizeof(ArenaState)];
     };
-    static_assert(sizeof(ArenaGap) + sizeof(ArenaState) + 64 <= 256, "a cache line lies between two arenas' states");
+    static_assert(sizeof(Arena) == kArenaBytes, "a cache line lies between two arenas' states");
 
     Arena& OwnArena() { return m_Arenas[m_UseLocking ? DynamicHeap::ThreadArena() : 0]; }
     // The arenas in search order: the own arena, then the others.
@@ -463,7 +665,7 @@ private:
 
     // The allocation steps, in the arena whose lock the caller holds (with
     // locking on); null when not even a large block could be had.
-    void* AllocateInArena(Arena& arena, size_t size, int align, size_t realSize)
+    __attribute__((noinline)) void* AllocateInArena(Arena& arena, size_t size, int align, size_t realSize)
     {
         PoolList& list = realSize < m_SplitSize ? arena.smallPools : arena.largePools;
         void* raw = nullptr;
@@ -496,11 +698,26 @@ private:
         if (raw != nullptr)
         {
             pool->liveCount += 1;
-            pool->requestedBytes += size;
             arena.Register(size);
             return AllocationHeader::Write(raw, size, align);
         }
         return AllocateLarge(arena, size, align, realSize);
+    }
+
+    // Frees the block in the arenas after the own one, each under its lock;
+    // false when none holds it.
+    __attribute__((noinline)) bool FreeInOtherArenas(int own, void* raw, size_t size)
+    {
+        for (int step = 1; step < DynamicHeap::kArenaCount; ++step)
+        {
+            Arena& arena = m_Arenas[(own + step) % DynamicHeap::kArenaCount];
+            if (!arena.ranges.MayHold(raw))
+                continue;
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, false);
+            if (FreeInArena(arena, raw, size))
+                return true;
+        }
+        return false;
     }
 
     // Frees the block when it lies in the arena (the caller holds the
@@ -511,13 +728,25 @@ private:
         {
             arena.Deregister(size);
             pool->liveCount -= 1;
-            pool->requestedBytes -= size;
-            if (!pool->Keep(raw))
-                tlsf_free(pool->tlsf, raw);
-            if (pool->liveCount == 0)
-                ReleasePool(arena, pool);
+            FinishFree(arena, pool, raw, pool->Keep(raw));
             return true;
         }
+        return FreeLarge(arena, raw, size);
+    }
+
+    // The rest of a pool block's free: to the heap when its pool did not
+    // keep it, and the pool released when it has no live block left.
+    __attribute__((noinline)) void FinishFree(Arena& arena, PoolElement* pool, void* raw, bool kept)
+    {
+        if (!kept)
+            tlsf_free(pool->tlsf, raw);
+        if (pool->liveCount == 0)
+            ReleasePool(arena, pool);
+    }
+
+    // Frees the block when it is one of the arena's large blocks.
+    __attribute__((noinline)) bool FreeLarge(Arena& arena, void* raw, size_t size)
+    {
         for (LargeAllocation** link = &arena.large; *link != nullptr; link = &(*link)->next)
         {
             LargeAllocation* node = *link;
@@ -528,6 +757,7 @@ private:
             {
                 DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
                 *link = node->next;
+                arena.ranges.Remove(node->raw);
             }
             LLAllocator::Free(node);
             return true;
@@ -547,6 +777,7 @@ private:
             arena.reserved.Add(spare->size);
             DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
             list.PushFront(spare);
+            arena.ranges.Add(spare->memory, spare->size);
             return spare;
         }
         size_t poolSize = m_PoolSize;
@@ -565,10 +796,11 @@ private:
             LLAllocator::Free(memory);
             return nullptr;
         }
-        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, 0, {}, {}};
+        *pool = PoolElement{nullptr, nullptr, tlsf, memory, poolSize, 0, 0, {}, {}};
         arena.reserved.Add(poolSize);
         DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
         list.PushFront(pool);
+        arena.ranges.Add(memory, poolSize);
         return pool;
     }
 
@@ -577,6 +809,7 @@ private:
         {
             DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
             ListOf(arena, pool).Unlink(pool);
+            arena.ranges.Remove(pool->memory);
         }
         arena.reserved.Subtract(pool->size);
         if (arena.spare == nullptr)
@@ -616,6 +849,9 @@ private:
         DynamicHeap::ScopedArenaLock listLock(arena.lock, !m_UseLocking);
         node->next = arena.large;
         arena.large = node;
+        // From the block's start, which a free looks for, to its user
+        // pointer, which Contains looks for.
+        arena.ranges.Add(node->raw, static_cast<char*>(node->user) - static_cast<char*>(node->raw) + 1);
         return node->user;
     }
 

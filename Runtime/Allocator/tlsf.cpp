@@ -32,6 +32,9 @@ struct BlockHeader
 
 constexpr size_t kBlockStartOffset = offsetof(BlockHeader, size) + sizeof(size_t);
 static_assert(TlsfLimits::kBlockOverhead == sizeof(size_t), "used blocks carry only their size word");
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == TlsfLimits::kBlockOverhead &&
+                  (kFreeBit | kPrevFreeBit) == 3,
+              "tlsf_used_block_size reads the size word just before the block, its two low bits flags");
 static_assert(TlsfLimits::kSmallestBlock == sizeof(BlockHeader) - sizeof(BlockHeader*), "smallest block holds the free links");
 static_assert(TlsfLimits::kLargestBlock == size_t(1) << kFlIndexMax, "largest block ends the first level");
 

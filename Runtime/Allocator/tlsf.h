@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 typedef void* tlsf_t;
 typedef void (*tlsf_walker)(void* ptr, size_t size, int used, void* user);
@@ -45,6 +46,14 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size);
 void tlsf_free(tlsf_t tlsf, void* ptr);
 // The usable size of a block returned by this heap.
 size_t tlsf_block_size(void* ptr);
+// The same for a block known to be non-null and in use, read inline from the
+// size word before it (its two low bits are flags).
+inline size_t tlsf_used_block_size(const void* ptr)
+{
+    size_t word;
+    memcpy(&word, static_cast<const char*>(ptr) - TlsfLimits::kBlockOverhead, sizeof(word));
+    return word & ~size_t(3);
+}
 
 // 0 for a sound heap, else minus the number of inconsistencies found.
 int tlsf_check_heap(tlsf_t tlsf);

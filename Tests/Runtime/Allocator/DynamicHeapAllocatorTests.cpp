@@ -452,6 +452,118 @@ TEST(DynamicHeapAllocator, ThreadsThatEndGiveTheirArenasBackAndNewOnesTakeAFreeO
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
 }
 
+// The arena lock's owner enters without the lock while other threads take
+// it and revoke the ownership again and again: a plain counter that every
+// entry increments, slowly, ends at the number of entries, which two
+// threads inside at once would lose (and the thread sanitizer would report).
+TEST(DynamicHeapAllocator, AnArenaOwnerAndThreadsTakingTheLockNeverOverlap)
+{
+    if (!DynamicHeap::AsymmetricBarrierAvailable())
+        GTEST_SKIP() << "no ownership without the process-wide barrier";
+    DynamicHeap::OwnedArenaLock lock;
+    long counter = 0;
+    // Read, wait, write: an entry long enough for an overlap to show.
+    const auto increment = [&counter] {
+        const long seen = counter;
+        for (volatile int i = 0; i < 64; i = i + 1)
+        {
+        }
+        counter = seen + 1;
+    };
+    constexpr int kVisitors = 2;
+    constexpr int kVisits = 16;
+    std::atomic<int> visitorsDone{0};
+    std::atomic<int> revocations{0};
+    long ownerEntries = 0;
+    std::thread owner([&] {
+        DynamicHeap::ThreadArena();
+        ASSERT_EQ(DynamicHeap::ArenaThreads(DynamicHeap::tThreadArena), 1);
+        // Bounded: the visitors need about two million calls in all.
+        while (visitorsDone.load() < kVisitors && ownerEntries < 50000000)
+        {
+            DynamicHeap::ScopedArenaEntry entry(lock, true, true);
+            increment();
+            ownerEntries += 1;
+        }
+    });
+    std::vector<std::thread> visitors;
+    for (int v = 0; v < kVisitors; ++v)
+        visitors.emplace_back([&] {
+            for (int visit = 0; visit < kVisits; ++visit)
+            {
+                // Waits for the owner to own again, so that each visit revokes.
+                for (int wait = 0; lock.Owner() == 0 && wait < 2000000; ++wait)
+                    std::this_thread::yield();
+                const bool owned = lock.Owner() != 0;
+                DynamicHeap::ScopedArenaLock<DynamicHeap::OwnedArenaLock> held(lock, true);
+                EXPECT_EQ(lock.Owner(), 0u);
+                revocations += owned ? 1 : 0;
+                increment();
+            }
+            visitorsDone += 1;
+        });
+    for (std::thread& visitor : visitors)
+        visitor.join();
+    owner.join();
+    EXPECT_EQ(counter, ownerEntries + kVisitors * kVisits);
+    EXPECT_GE(revocations.load(), kVisits);
+}
+
+// A thread that allocates alone comes to own its arena; a block of it freed
+// on another thread takes the ownership away (the block is freed where it
+// lies, the statistics stay whole) until the owner has made enough locked
+// calls again; a thread new to an ended owner's arena takes it over.
+TEST(DynamicHeapAllocator, ArenaOwnershipIsTakenRevokedByOtherThreadsAndTakenOver)
+{
+    if (!DynamicHeap::AsymmetricBarrierAvailable())
+        GTEST_SKIP() << "no ownership without the process-wide barrier";
+    Heap heap(128 * KB, 0, true, "test");
+    void* handed = nullptr;
+    int arena = -1;
+    uint64_t ownerSerial = 0;
+    std::atomic<int> step{0};
+    std::thread owner([&] {
+        arena = DynamicHeap::ThreadArena();
+        ownerSerial = DynamicHeap::tThreadSerial;
+        const auto churn = [&heap](int calls) {
+            for (int i = 0; i < calls; ++i)
+                heap.Deallocate(heap.Allocate(size_t(8 + i % 200), 16));
+        };
+        churn(1000);
+        EXPECT_EQ(heap.GetArenaOwner(arena), ownerSerial);
+        handed = heap.Allocate(100, 16);
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+        EXPECT_EQ(heap.GetArenaOwner(arena), 0u);
+        EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+        churn(10);
+        EXPECT_EQ(heap.GetArenaOwner(arena), 0u);
+        churn(2000);
+        EXPECT_EQ(heap.GetArenaOwner(arena), ownerSerial);
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    heap.Deallocate(handed);
+    step = 2;
+    owner.join();
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    // The arena's next thread revokes the ended owner and owns it itself.
+    uint64_t nextSerial = 0;
+    bool sameArena = false;
+    std::thread([&] {
+        sameArena = DynamicHeap::ThreadArena() == arena;
+        nextSerial = DynamicHeap::tThreadSerial;
+        for (int i = 0; i < 1000; ++i)
+            heap.Deallocate(heap.Allocate(64, 16));
+    }).join();
+    if (sameArena)
+        EXPECT_EQ(heap.GetArenaOwner(arena), nextSerial);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
 // Small blocks freed are kept for the next request of their size; the heap
 // takes them back whenever it must see all its free space.
 TEST(DynamicHeapAllocator, AFreedSmallBlockServesTheNextRequestOfItsSize)
