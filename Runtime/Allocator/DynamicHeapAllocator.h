@@ -258,28 +258,27 @@ public:
         const size_t realSize = DynamicHeap::RealSizeFor(size, align);
         if (realSize == 0)
             return nullptr;
+        // Most requests are served by a kept block of the front pool, most
+        // often by the arena's owner: that path needs no call and no lock,
+        // the rest goes out of line.
+        const bool locking = m_UseLocking;
         Arena& arena = OwnArena();
-        void* user = nullptr;
+        if (!locking || arena.lock.TryEnterAsOwner())
         {
-            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
-            // Most requests are served by a kept block of the front pool:
-            // that path stays here, the rest goes out of line.
             PoolElement* pool = (realSize < m_SplitSize ? arena.smallPools : arena.largePools).front;
             const size_t blockSize = KeptBlockSize(realSize);
-            if (__builtin_expect(pool != nullptr && blockSize != 0, 1))
+            void* raw = pool != nullptr && blockSize != 0 ? pool->TakeKept(blockSize) : nullptr;
+            if (__builtin_expect(raw != nullptr, 1))
             {
-                if (void* raw = pool->TakeKept(blockSize); __builtin_expect(raw != nullptr, 1))
-                {
-                    pool->liveCount += 1;
-                    arena.Register(size);
-                    return AllocationHeader::Write(raw, size, align);
-                }
+                pool->liveCount += 1;
+                arena.Register(size);
             }
-            user = AllocateInArena(arena, size, align, realSize);
+            if (locking)
+                arena.lock.LeaveAsOwner();
+            if (__builtin_expect(raw != nullptr, 1))
+                return AllocationHeader::Write(raw, size, align);
         }
-        if (user == nullptr)
-            printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
-        return user;
+        return AllocateEntered(arena, size, align, realSize);
     }
 
     void* Reallocate(void* p, size_t size, int align) override
@@ -325,26 +324,28 @@ public:
             return;
         const size_t size = AllocationHeader::GetSize(p);
         void* raw = AllocationHeader::GetRaw(p);
-        // The own arena first: most blocks are freed by the thread that
-        // allocated them, into a pool that keeps them and stays in use.
-        const int own = m_UseLocking ? DynamicHeap::ThreadArena() : 0;
+        // Most blocks are freed by the thread that allocated them, most
+        // often the arena's owner, into a front pool that keeps them and
+        // stays in use: that path needs no call and no lock.
+        const bool locking = m_UseLocking;
+        Arena& arena = OwnArena();
+        if (!locking || arena.lock.TryEnterAsOwner())
         {
-            Arena& arena = m_Arenas[own];
-            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
-            if (PoolElement* pool = FindPool(arena, raw); __builtin_expect(pool != nullptr, 1))
+            PoolElement* pool = arena.largePools.front;
+            if (pool == nullptr || !pool->Holds(raw))
+                pool = arena.smallPools.front;
+            const bool kept = pool != nullptr && pool->Holds(raw) && pool->liveCount > 1 && pool->Keep(raw);
+            if (__builtin_expect(kept, 1))
             {
-                arena.Deregister(size);
                 pool->liveCount -= 1;
-                const bool kept = pool->Keep(raw);
-                if (__builtin_expect(!kept || pool->liveCount == 0, 0))
-                    FinishFree(arena, pool, raw, kept);
-                return;
+                arena.Deregister(size);
             }
-            if (FreeLarge(arena, raw, size))
+            if (locking)
+                arena.lock.LeaveAsOwner();
+            if (__builtin_expect(kept, 1))
                 return;
         }
-        if (!FreeInOtherArenas(own, raw, size))
-            ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        DeallocateEntered(raw, size);
     }
 
     bool Contains(const void* p) override
@@ -702,6 +703,44 @@ private:
             return AllocationHeader::Write(raw, size, align);
         }
         return AllocateLarge(arena, size, align, realSize);
+    }
+
+    // An allocation past the inline path: in the own arena as its owner or
+    // under its lock.
+    __attribute__((noinline)) void* AllocateEntered(Arena& arena, size_t size, int align, size_t realSize)
+    {
+        void* user = nullptr;
+        {
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
+            user = AllocateInArena(arena, size, align, realSize);
+        }
+        if (user == nullptr)
+            printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        return user;
+    }
+
+    // A free past the inline path: the own arena first (as its owner or
+    // under its lock), then the others that may hold the block.
+    __attribute__((noinline)) void DeallocateEntered(void* raw, size_t size)
+    {
+        const int own = m_UseLocking ? DynamicHeap::ThreadArena() : 0;
+        {
+            Arena& arena = m_Arenas[own];
+            DynamicHeap::ScopedArenaEntry entry(arena.lock, m_UseLocking, true);
+            if (PoolElement* pool = FindPool(arena, raw); __builtin_expect(pool != nullptr, 1))
+            {
+                arena.Deregister(size);
+                pool->liveCount -= 1;
+                const bool kept = pool->Keep(raw);
+                if (__builtin_expect(!kept || pool->liveCount == 0, 0))
+                    FinishFree(arena, pool, raw, kept);
+                return;
+            }
+            if (FreeLarge(arena, raw, size))
+                return;
+        }
+        if (!FreeInOtherArenas(own, raw, size))
+            ErrorString("Could not find reallocpointer in LargeAllocationlist");
     }
 
     // Frees the block in the arenas after the own one, each under its lock;
