@@ -10,6 +10,13 @@
 // pool (or large-block list) holds it, from any thread. A heap without
 // locking has one thread and uses the first arena only.
 //
+// A thread that holds its arena alone comes to own the arena's lock and
+// then enters without taking it (DynamicHeap::OwnedArenaLock): the lock's
+// exchange was half the time of a small allocation. Any other thread that
+// enters the arena takes the lock and so revokes the ownership; each arena
+// publishes where its pools and large blocks lie, so that a thread enters
+// only the arenas that may hold the block it frees, resizes or looks for.
+//
 // Each pool keeps the small blocks freed into it on lists by exact size, a
 // few of each size, and hands them out again before asking its heap: most
 // small blocks are freed and asked for again at the same size, and a list
@@ -547,10 +554,10 @@ private:
     // block from its start to its user pointer), written by whoever is in
     // the arena and read by any thread: a thread that frees, resizes or
     // looks for a block of another arena enters only the arenas that may
-    // hold it, and so revokes no owner of an arena that does not. A range that finds no slot is
-    // counted, and the arena may then hold anything. The range of a live
-    // block's pool stays while the block lives; a changing slot can only
-    // make another block's arena seem to hold it.
+    // hold it, and so revokes no owner of an arena that does not. A range
+    // that finds no slot is counted, and the arena may then hold anything.
+    // The range of a live block's pool stays while the block lives; a
+    // changing slot can only make another block's arena seem to hold it.
     struct ArenaRanges
     {
         static constexpr int kSlots = 16;
@@ -599,7 +606,7 @@ private:
     };
 
     // One heap of the arenas. Its statistics have one writer at a time, the
-    // holder of its lock; anyone may read them.
+    // thread in the arena (its lock's holder or owner); anyone may read them.
     struct ArenaState
     {
         DynamicHeap::OwnedArenaLock lock;
@@ -664,8 +671,9 @@ private:
         return total;
     }
 
-    // The allocation steps, in the arena whose lock the caller holds (with
-    // locking on); null when not even a large block could be had.
+    // The allocation steps, in the arena the caller is in (as its owner or
+    // under its lock, with locking on); null when not even a large block
+    // could be had.
     __attribute__((noinline)) void* AllocateInArena(Arena& arena, size_t size, int align, size_t realSize)
     {
         PoolList& list = realSize < m_SplitSize ? arena.smallPools : arena.largePools;
@@ -743,8 +751,8 @@ private:
             ErrorString("Could not find reallocpointer in LargeAllocationlist");
     }
 
-    // Frees the block in the arenas after the own one, each under its lock;
-    // false when none holds it.
+    // Frees the block in the arenas after the own one that may hold it,
+    // entering each in turn; false when none holds it.
     __attribute__((noinline)) bool FreeInOtherArenas(int own, void* raw, size_t size)
     {
         for (int step = 1; step < DynamicHeap::kArenaCount; ++step)
@@ -759,8 +767,8 @@ private:
         return false;
     }
 
-    // Frees the block when it lies in the arena (the caller holds the
-    // arena's lock with locking on); false when it does not.
+    // Frees the block when it lies in the arena (the caller is in it, with
+    // locking on); false when it does not.
     bool FreeInArena(Arena& arena, void* raw, size_t size)
     {
         if (PoolElement* pool = FindPool(arena, raw))
