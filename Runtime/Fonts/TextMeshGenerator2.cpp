@@ -857,6 +857,12 @@ bool ReachesFont(int id, const Font* font)
 }
 }
 
+struct TextMeshGenerator2::LineWrite
+{
+    TextMeshGenerator2* entry;
+    Font* font;
+};
+
 void TextMeshGenerator2::Generate(Font* font)
 {
     ++s_LayoutCount;
@@ -870,6 +876,7 @@ void TextMeshGenerator2::Generate(Font* font)
     m_GlyphQuadState = 0;
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
     const uint32_t vertices = uint32_t(4) * uint32_t(units + 1);
+    bool oneStep = s_OneStepLines && !(m_WrapWidth > 0.0f);
     Mesh* mesh = m_Mesh;
     if (mesh != nullptr)
     {
@@ -879,7 +886,23 @@ void TextMeshGenerator2::Generate(Font* font)
         mesh->ResizeVertices(vertices, kTextChannels);
     }
     else if ((mesh = TakeSpareMesh()) != nullptr)
-        mesh->RefillKeepingRoom(vertices, kTextChannels);
+    {
+        // A line laid out in one step is written into the kept mesh as it
+        // is refilled, and the mesh finished, in one call.
+        m_Mesh = mesh;
+        if (oneStep)
+        {
+            LineWrite write{this, font};
+            if (mesh->RefillWithTriangleList16(vertices, kTextChannels, &WriteLine, &write))
+            {
+                ++s_OneStepLayoutCount;
+                return;
+            }
+            oneStep = false;
+        }
+        else
+            mesh->RefillKeepingRoom(vertices, kTextChannels);
+    }
     else
     {
         mesh = CreateMeshFromCode();
@@ -891,7 +914,7 @@ void TextMeshGenerator2::Generate(Font* font)
     // Laid out into the mesh as it is, and what the layout did not write
     // zeroed after: nearly every layout writes every vertex.
     const TextVertexTarget target = TargetOf(*mesh);
-    if (s_OneStepLines && !(m_WrapWidth > 0.0f) && GenerateLine(font, target))
+    if (oneStep && GenerateLine(font, target))
     {
         ++s_OneStepLayoutCount;
         return;
@@ -932,7 +955,7 @@ inline __attribute__((always_inline)) AABB MeshBoundsOf(const Rectf& bounds)
 TextIndices s_LineIndices;
 }
 
-bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target)
+bool TextMeshGenerator2::LayOutLineInto(Font* font, const TextVertexTarget& target, TriangleList16Fill& fill)
 {
     const int units = NativeTextGenerator::LaidOutUnits(m_Text);
     // The cursor array the entry keeps is written in place: its own, or a
@@ -963,24 +986,44 @@ bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target
     line.bounds = &m_Bounds;
     if (!NativeTextGenerator::LayOutLine(line))
         return false;
-    // The mesh finished as SetMeshData finishes a plain line's.
-    Mesh* mesh = m_Mesh;
-    const uint32_t count = mesh->GetVertexCount();
-    const AABB meshBounds = MeshBoundsOf(m_Bounds);
-    const uint32_t changed = mesh->GetAvailableChannels();
+    // What the mesh takes, as SetMeshData finds it for a plain line's; the
+    // target holds every vertex of the mesh (the layout takes no other).
+    const uint32_t count = uint32_t(target.count);
     m_CornerExtent = count != 0 && line.x0 <= line.x1 && line.y0 <= line.y1
                          ? Rectf(line.x0, line.y0, line.x1 - line.x0, line.y1 - line.y0)
                          : Rectf(NAN, NAN, NAN, NAN);
-    const MinMaxAABB box(Vector3f(line.boxX0, line.boxY0, 0.0f), Vector3f(line.boxX1, line.boxY1, 0.0f));
     const uint32_t first = line.firstDrawn >= 0 ? uint32_t(4 * line.firstDrawn) : 0;
     const uint32_t last = line.firstDrawn >= 0 ? uint32_t(4 * line.lastDrawn + 3) : 0;
-    if (!mesh->SetTriangleList16AndBounds(line.indices, line.indexCount, first, last - first + 1u, box, meshBounds,
-                                          changed))
+    fill.list = line.indices;
+    fill.count = line.indexCount;
+    fill.firstVertex = first;
+    fill.vertexCount = last - first + 1u;
+    fill.box = MinMaxAABB(Vector3f(line.boxX0, line.boxY0, 0.0f), Vector3f(line.boxX1, line.boxY1, 0.0f));
+    fill.bounds = MeshBoundsOf(m_Bounds);
+    return true;
+}
+
+bool TextMeshGenerator2::WriteLine(void* context, Mesh& mesh, TriangleList16Fill& fill)
+{
+    const LineWrite& write = *static_cast<const LineWrite*>(context);
+    return write.entry->LayOutLineInto(write.font, TargetOf(mesh), fill);
+}
+
+bool TextMeshGenerator2::GenerateLine(Font* font, const TextVertexTarget& target)
+{
+    TriangleList16Fill fill;
+    if (!LayOutLineInto(font, target, fill))
+        return false;
+    // The mesh finished as SetMeshData finishes a plain line's.
+    Mesh* mesh = m_Mesh;
+    const uint32_t changed = mesh->GetAvailableChannels();
+    if (!mesh->SetTriangleList16AndBounds(fill.list, fill.count, fill.firstVertex, fill.vertexCount, fill.box,
+                                          fill.bounds, changed))
     {
-        const uint16_t* lists[1] = {line.indices};
-        const uint32_t counts[1] = {line.indexCount};
+        const uint16_t* lists[1] = {fill.list};
+        const uint32_t counts[1] = {fill.count};
         mesh->SetTriangleLists16(lists, counts, 1);
-        mesh->SetBounds(meshBounds);
+        mesh->SetBounds(fill.bounds);
         mesh->SetChannelsDirty(changed, false);
     }
     return true;

@@ -21,6 +21,7 @@ class ChannelAssigns;
 class Font;
 class Mesh;
 struct TextVertexTarget;
+struct TriangleList16Fill;
 
 class TextMeshGenerator2
 {
@@ -122,6 +123,13 @@ private:
     // step, and the mesh finished (see NativeTextGenerator::LayOutLine);
     // false, with the entry's layout to be made the general way.
     bool GenerateLine(Font* font, const TextVertexTarget& target);
+    // GenerateLine's layout: the vertices written, the entry's corner
+    // extent set and what the mesh takes of it in fill; the mesh as it was.
+    bool LayOutLineInto(Font* font, const TextVertexTarget& target, TriangleList16Fill& fill);
+    // LayOutLineInto as a kept mesh's refill writes it (see
+    // Mesh::RefillWithTriangleList16); context is a LineWrite.
+    struct LineWrite;
+    static bool WriteLine(void* context, Mesh& mesh, TriangleList16Fill& fill);
     // Destroys an entry, keeping its mesh and its memory for reuse when it
     // can; MakeEntry makes one, in kept memory when there is some.
     static void Retire(TextMeshGenerator2* entry);

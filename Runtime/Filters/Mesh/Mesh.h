@@ -158,6 +158,20 @@ enum
     kIndexFlagKeepBounds = 32,
 };
 
+// What a writer of a refilled mesh's vertices gives back (see
+// Mesh::RefillWithTriangleList16): one list of 16-bit triangles, its vertex
+// range and the box of the positions it indexes (as
+// SetTriangleList16WithBounds takes them), and the mesh's bounds.
+struct TriangleList16Fill
+{
+    const uint16_t* list = nullptr;
+    uint32_t count = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    MinMaxAABB box;
+    AABB bounds;
+};
+
 class Mesh : public NamedObject
 {
     VX_DECLARE_OBJECT(Mesh, NamedObject, 43, false)
@@ -267,6 +281,18 @@ public:
     // pays one wait, one layout check and no skin or shape clearing it does
     // not need). What ResizeVertices returns.
     uint32_t RefillKeepingRoom(uint32_t count, uint32_t channels);
+    // Writes the vertices of the mesh it is given (nothing else of it) and
+    // fills the list in; false when it writes none.
+    typedef bool TriangleList16Writer(void* context, Mesh& mesh, TriangleList16Fill& fill);
+    // RefillKeepingRoom(count, channels), the writer, then, where it wrote,
+    // SetTriangleList16AndBounds of what it gave with every channel changed
+    // (or, where that refuses the list, SetTriangleLists16, SetBounds and
+    // SetChannelsDirty) in one step: the same mesh, its users told what and
+    // when the steps tell them, with one wait, no repeated checks of what
+    // the refill just set and no calls to tell a mesh without users. For a
+    // cache that lays a text out straight into a kept mesh. False, the mesh
+    // as RefillKeepingRoom leaves it, where the writer wrote nothing.
+    bool RefillWithTriangleList16(uint32_t count, uint32_t channels, TriangleList16Writer* write, void* context);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     void ExtractVertexArray(Vector3f* out) const;
     void ExtractUvArray(int uvSet, Vector2f* out) const;

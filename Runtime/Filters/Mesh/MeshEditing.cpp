@@ -510,6 +510,86 @@ uint32_t Mesh::RefillKeepingRoom(uint32_t count, uint32_t channels)
     return ResizeVertices(count, channels, VertexDataInfo::kVertexStreamsDefault, GetChannelsLayout());
 }
 
+bool Mesh::RefillWithTriangleList16(uint32_t count, uint32_t channels, TriangleList16Writer* write, void* context)
+{
+    // RefillKeepingRoom, its dirty marking written out: the skin caches it
+    // clears hold the bone bounds the marking clears.
+    if (m_RenderFencePending)
+        WaitOnRenderThreadUse();
+    const uint32_t oldChannels = GetAvailableChannels();
+    if (m_SubMeshes.size() == 1)
+        m_SubMeshes[0] = SubMesh();
+    else
+        m_SubMeshes.assign(1, SubMesh());
+    if (m_Shapes.vertices.capacity() != 0 || m_Shapes.shapes.capacity() != 0 || m_Shapes.channels.capacity() != 0 ||
+        m_Shapes.fullWeights.capacity() != 0)
+        m_Shapes = BlendShapeData();
+    m_IndexBuffer.clear();
+    if (m_Skin.capacity() != 0)
+        std::vector<BoneInfluence>().swap(m_Skin);
+    m_Skin2Cache.clear();
+    m_Skin1Cache.clear();
+    m_CachedBonesBounds.clear();
+    m_CachedMaxBoneIndex = -1;
+    m_VertexBufferDirty |= oldChannels != 0;
+    m_IndexBufferDirty = true;
+    m_CollisionData.VertexDataHasChanged();
+    if (!m_Users.empty())
+        NotifyObjectUsers(kDidModifyMesh);
+    ResizeVertices(count, channels, VertexDataInfo::kVertexStreamsDefault, GetChannelsLayout());
+
+    TriangleList16Fill fill;
+    if (!write(context, *this, fill))
+        return false;
+    const uint32_t changed = GetAvailableChannels();
+    // SetTriangleList16AndBounds: the list refused where PlaceTriangleList16
+    // refuses it (the writer changes nothing but the vertices, yet the
+    // tests are as cheap as the reasoning).
+    if (m_RenderFencePending)
+        WaitOnRenderThreadUse();
+    const uint32_t limit = std::min<uint32_t>(GetVertexCount(), 65536u);
+    if (m_SubMeshes.size() != 1 || m_SubMeshes[0].indexCount != 0 || !m_IndexBuffer.empty() || fill.count % 3 != 0 ||
+        (fill.count != 0 && (fill.vertexCount == 0 || fill.firstVertex + fill.vertexCount > limit)))
+    {
+        const uint16_t* lists[1] = {fill.list};
+        const uint32_t counts[1] = {fill.count};
+        SetTriangleLists16(lists, counts, 1);
+        SetBounds(fill.bounds);
+        SetChannelsDirty(changed, false);
+        return true;
+    }
+    SubMesh& sub = m_SubMeshes[0];
+    sub.firstByte = 0;
+    if (fill.count != 0)
+    {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fill.list);
+        m_IndexBuffer.assign(bytes, bytes + size_t(fill.count) * 2);
+        sub.indexCount = fill.count;
+        sub.topology = kPrimitiveTriangles;
+        sub.firstVertex = fill.firstVertex;
+        sub.vertexCount = fill.vertexCount;
+        // Where the positions' stride iterator is not null.
+        sub.localAABB =
+            BoundsOf(fill.box, m_VertexData.HasChannel(kShaderChannelVertex) && m_VertexData.GetDataPtr() != nullptr);
+    }
+    m_LocalAABB = fill.bounds;
+    // NotifyBoundsChanged and SetChannelsDirty(changed, fill.count != 0).
+    if (!m_Users.empty())
+        NotifyObjectUsers(kDidModifyBounds);
+    if (m_HasFirstTransientUser)
+        NotifyTransientUsers(1);
+    m_VertexBufferDirty |= changed != 0;
+    m_IndexBufferDirty |= fill.count != 0;
+    if ((changed & 1u) != 0 || fill.count != 0)
+    {
+        m_CollisionData.VertexDataHasChanged();
+        m_CachedBonesBounds.clear();
+    }
+    if (!m_Users.empty())
+        NotifyObjectUsers(kDidModifyMesh);
+    return true;
+}
+
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     const uint32_t count = source.GetVertexCount();

@@ -538,6 +538,136 @@ TEST_F(MeshTest, ARefillIsAClearAndAResizeThatKeepsTheRoom)
     EXPECT_EQ(0u, mesh->GetSubMeshes()[0].indexCount);
 }
 
+// A refill with a writer is the refill, the writer and the list with the
+// mesh bounds set after it (or, where the list is refused, the lists, the
+// bounds and the channels set one by one): the same mesh and the same
+// one-frame users told the same, in the same order; where the writer
+// writes nothing, the mesh as the refill leaves it.
+TEST_F(MeshTest, ARefillWithAWriterIsTheRefillTheWriterAndTheList)
+{
+    struct Recorder
+    {
+        std::vector<int> kinds;
+        static void Record(void* user, int kind) { static_cast<Recorder*>(user)->kinds.push_back(kind); }
+    };
+    struct Writer
+    {
+        bool writes;
+        std::vector<uint16_t> list;
+        uint32_t firstVertex, vertexCount;
+        int calls = 0;
+        static bool Write(void* context, Mesh& mesh, TriangleList16Fill& fill)
+        {
+            Writer& writer = *static_cast<Writer*>(context);
+            ++writer.calls;
+            if (!writer.writes)
+                return false;
+            // Every byte: the vertices a resize adds hold what the block held.
+            std::memset(mesh.GetVertexData().GetDataPtr(), 0, mesh.GetVertexData().GetDataSize());
+            StrideIterator<Vector3f> p = mesh.GetVertexData().MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+            for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+                p[int(v)] = Vector3f(float(v), -0.5f * float(v), 0.0f);
+            fill.list = writer.list.empty() ? nullptr : writer.list.data();
+            fill.count = uint32_t(writer.list.size());
+            fill.firstVertex = writer.firstVertex;
+            fill.vertexCount = writer.vertexCount;
+            fill.box = MinMaxAABB(Vector3f(4.0f, -5.5f, 0.0f), Vector3f(11.0f, -2.0f, 0.0f));
+            fill.bounds = AABB(Vector3f(1.0f, 2.0f, 0.0f), Vector3f(3.0f, 4.0f, 0.0f));
+            return true;
+        }
+    };
+    const uint32_t channels = kPositions | kMeshUV0;
+    const std::vector<uint16_t> quads = {5, 6, 4, 6, 7, 4, 9, 10, 8, 10, 11, 8};
+    struct Case
+    {
+        const char* name;
+        bool skinned;
+        uint32_t vertices;
+        bool writes;
+        std::vector<uint16_t> list;
+        uint32_t firstVertex, vertexCount;
+        size_t boundsTold;
+    } cases[] = {
+        {"two quads", false, 12, true, quads, 4, 8, 1},
+        {"two quads on a skinned mesh of shapes", true, 12, true, quads, 4, 8, 1},
+        {"nothing drawn", false, 8, true, {}, 0, 0, 1},
+        // Set as a list of its own and the bounds after it: told twice.
+        {"a range past the vertices", false, 12, true, quads, 4, 12, 2},
+        {"nothing written", true, 12, false, quads, 4, 8, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* meshes[2];
+        Recorder recorders[2];
+        for (int m = 0; m < 2; ++m)
+        {
+            meshes[m] = c.skinned ? MakeSkinnedTestQuad() : MakeMesh(6, channels);
+            if (c.skinned)
+            {
+                meshes[m]->GetBlendShapeData().vertices.push_back(BlendShapeVertex());
+                meshes[m]->SetSubMeshCount(2, false);
+            }
+            meshes[m]->SetChannelsDirty(0, false);
+            meshes[m]->AddTransientUser(&recorders[m], &Recorder::Record);
+        }
+        Writer writers[2] = {{c.writes, c.list, c.firstVertex, c.vertexCount},
+                             {c.writes, c.list, c.firstVertex, c.vertexCount}};
+        meshes[0]->RefillKeepingRoom(c.vertices, channels);
+        TriangleList16Fill fill;
+        if (Writer::Write(&writers[0], *meshes[0], fill))
+        {
+            const uint32_t changed = meshes[0]->GetAvailableChannels();
+            if (!meshes[0]->SetTriangleList16AndBounds(fill.list, fill.count, fill.firstVertex, fill.vertexCount,
+                                                       fill.box, fill.bounds, changed))
+            {
+                meshes[0]->SetTriangleLists16(&fill.list, &fill.count, 1);
+                meshes[0]->SetBounds(fill.bounds);
+                meshes[0]->SetChannelsDirty(changed, false);
+            }
+        }
+        EXPECT_EQ(c.writes, meshes[1]->RefillWithTriangleList16(c.vertices, channels, &Writer::Write, &writers[1]));
+        EXPECT_EQ(1, writers[1].calls);
+
+        const Mesh& a = *meshes[0];
+        const Mesh& b = *meshes[1];
+        EXPECT_EQ(c.vertices, b.GetVertexCount());
+        EXPECT_EQ(a.GetAvailableChannels(), b.GetAvailableChannels());
+        ASSERT_EQ(a.GetVertexData().GetDataSize(), b.GetVertexData().GetDataSize());
+        if (c.writes)
+            EXPECT_EQ(0, std::memcmp(a.GetVertexData().GetDataPtr(), b.GetVertexData().GetDataPtr(),
+                                     a.GetVertexData().GetDataSize()));
+        EXPECT_EQ(Indices16(a), Indices16(b));
+        EXPECT_EQ(c.writes ? c.list : std::vector<uint16_t>(), Indices16(b));
+        ASSERT_EQ(a.GetSubMeshCount(), b.GetSubMeshCount());
+        for (uint32_t s = 0; s < a.GetSubMeshCount(); ++s)
+        {
+            const SubMesh& x = a.GetSubMesh(s);
+            const SubMesh& y = b.GetSubMesh(s);
+            EXPECT_EQ(x.firstByte, y.firstByte);
+            EXPECT_EQ(x.indexCount, y.indexCount);
+            EXPECT_EQ(x.topology, y.topology);
+            EXPECT_EQ(x.firstVertex, y.firstVertex);
+            EXPECT_EQ(x.vertexCount, y.vertexCount);
+            EXPECT_EQ(0, std::memcmp(&x.localAABB, &y.localAABB, sizeof(AABB)));
+        }
+        EXPECT_EQ(0, std::memcmp(&a.GetLocalAABB(), &b.GetLocalAABB(), sizeof(AABB)));
+        EXPECT_EQ(a.IsVertexBufferDirty(), b.IsVertexBufferDirty());
+        EXPECT_EQ(a.IsIndexBufferDirty(), b.IsIndexBufferDirty());
+        EXPECT_TRUE(b.GetSkin().empty());
+        EXPECT_TRUE(b.GetBlendShapeData().vertices.empty());
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            EXPECT_EQ(a.GetVertexData().GetStream(s).channelMask, b.GetVertexData().GetStream(s).channelMask);
+            EXPECT_EQ(a.GetVertexData().GetStream(s).stride, b.GetVertexData().GetStream(s).stride);
+        }
+        EXPECT_EQ(recorders[0].kinds, recorders[1].kinds);
+        EXPECT_EQ(c.boundsTold, recorders[1].kinds.size());
+        for (int m = 0; m < 2; ++m)
+            meshes[m]->RemoveTransientUser(&recorders[m]);
+    }
+}
+
 TEST_F(MeshTest, CopyTransformedScalesPositionsAndRenormalisesNormals)
 {
     Mesh* source = MakeMesh(2, kPositions | kNormals);
