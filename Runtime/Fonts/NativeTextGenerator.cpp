@@ -1192,7 +1192,10 @@ bool NativeTextGenerator::LayOutLine(Line& line)
     float x0 = std::min(std::min(run.boxX0, run.blankX0), x), x1 = std::max(std::max(run.boxX1, run.blankX1), x);
     float y0 = std::min(run.boxY0, 0.0f), y1 = std::max(run.boxY1, 0.0f);
     float boxX0 = run.boxX0, boxX1 = run.boxX1, boxY0 = run.boxY0, boxY1 = run.boxY1;
-    const auto shift = [&](Vector2f offset) {
+    // In line: called, its references to the eight values were made into
+    // a block on the stack for every line, shifted or not.
+    const auto shift = [&](Vector2f offset) __attribute__((always_inline))
+    {
         x0 += offset.x;
         x1 += offset.x;
         boxX0 += offset.x;

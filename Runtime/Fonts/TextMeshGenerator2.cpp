@@ -800,7 +800,7 @@ namespace
 NativeTextGenerator::Buffers s_LayoutBuffers;
 
 // The mesh's vertex channels as a layout's target.
-TextVertexTarget TargetOf(Mesh& mesh)
+inline __attribute__((always_inline)) TextVertexTarget TargetOf(Mesh& mesh)
 {
     VertexData& data = mesh.GetVertexData();
     StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);

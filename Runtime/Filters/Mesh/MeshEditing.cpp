@@ -19,7 +19,7 @@ uint32_t ReadIndex(const void* indices, uint32_t i, bool shortIndices)
     return shortIndices ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
 }
 
-AABB BoundsOf(const MinMaxAABB& box, bool any)
+inline __attribute__((always_inline)) AABB BoundsOf(const MinMaxAABB& box, bool any)
 {
     return any ? AABB(box) : AABB::zero;
 }
