@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIDHash.h"
 #include "Runtime/BaseClasses/NeighbourHooks.h"
+#include "Runtime/BaseClasses/ObjectTableEpoch.h"
 #include "Runtime/Threads/Mutex.h"
 
 enum ObjectCreationMode
@@ -148,6 +149,18 @@ public:
             return nullptr;
         InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->find(instanceID);
         return it == ms_IDToPointer->end() ? nullptr : it->second;
+    }
+    // Starts reading the table's bucket where the id's lookup or entry
+    // begins into the cache, for walks that enter or look up many ids
+    // whose buckets lie scattered over a large table. Changes nothing.
+    static void PrefetchInstanceIDBucket(int instanceID)
+    {
+        if (ms_IDToPointer == nullptr || ms_IDToPointer->bucket_count() == 0)
+            return;
+        // The end iterator points just past the last bucket.
+        const size_t buckets = ms_IDToPointer->bucket_count();
+        const auto* first = ms_IDToPointer->end().pos - buckets;
+        __builtin_prefetch(first + (InstanceIDHashFunctor()(instanceID) & (buckets - 1)), 1);
     }
     static Object* IDToPointerThreadSafe(int instanceID);
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
@@ -298,10 +311,42 @@ void UnlockObjectCreation();
 Object* InstanceIDToObjectThreadSafe(int instanceID);
 Object* ReadObjectFromPersistentManager(int instanceID);
 bool IsObjectAvailable(int instanceID);
+// The objects a batch entered in the table (a level's objects as they are
+// repaired and awoken), in slots by id: the slot of an id is
+// (id - firstID) / 2, null where the batch has no object of that id. While
+// no object has left the table since the batch entered them all, the
+// table maps each of these ids to the slot's object, so a lookup may take
+// the slot instead: the slots of a file's ids lie in their order, where
+// the table spreads them over a space many times as large, and the
+// references of a large level, resolved id after id, would miss the cache
+// in the table at almost every one. The awake queue installs one for the
+// thread that repairs and awakes a batch it entered.
+struct LoadedIDIndex
+{
+    int firstID = 0;
+    uint32_t slotCount = 0;
+    Object* const* slots = nullptr;
+    uint64_t epoch = 0;
+
+    // The batch's object of the id, or null when the id is not the
+    // batch's or the table may have changed.
+    Object* Find(int instanceID) const
+    {
+        const uint32_t offset = static_cast<uint32_t>(instanceID) - static_cast<uint32_t>(firstID);
+        if ((offset & 1u) != 0 || (offset >> 1) >= slotCount || GetObjectTableEpoch() != epoch)
+            return nullptr;
+        return slots[offset >> 1];
+    }
+};
+inline thread_local const LoadedIDIndex* tLoadedIDIndex = nullptr;
+
 // The table's object for the id, else a read through the persistent
 // manager for positive ids: what every persistent pointer does.
 inline Object* PersistentIDToObject(int instanceID)
 {
+    if (const LoadedIDIndex* index = tLoadedIDIndex)
+        if (Object* object = index->Find(instanceID))
+            return object;
     if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
         return object;
     return ReadObjectFromPersistentManager(instanceID);
@@ -445,6 +490,20 @@ public:
     T* operator->() const { return Resolve(); }
     T& operator*() const { return *Resolve(); }
     operator T*() const { return Resolve(); }
+    // Starts reading the object into the cache, for walks over many
+    // pointers whose objects lie scattered: the object once resolved, else
+    // the one the installed index of loaded objects holds for the id (a
+    // table lookup would cost the miss it is meant to hide). Resolves
+    // nothing.
+    void Prefetch() const
+    {
+        const void* address = nullptr;
+        if ((m_Word & 1) == 0)
+            address = reinterpret_cast<const void*>(m_Word);
+        else if (const LoadedIDIndex* index = tLoadedIDIndex)
+            address = index->Find(GetInstanceID());
+        __builtin_prefetch(address);
+    }
     // Makes the pointer read as null from now on; for checks that refuse
     // what it resolved to, which may run in const code as resolving does.
     void SetNullResolved() const { m_Word = 0; }

@@ -18,6 +18,9 @@ constexpr float kCompareEpsilon = 0.00001f;
 constexpr int kMaxPathSearchNesting = 2000;
 // The UI module's rect transform.
 constexpr int kUIRectTransformClassID = 224;
+// How many children ahead of the one in work the walks over a child list
+// read into the cache.
+constexpr int kChildReadAhead = 16;
 constexpr float kDegreesToRadians = 0.0174532942f;
 
 int gPathSearchNesting = 0;
@@ -256,11 +259,15 @@ void Transform::RepairChildSlots()
     // It also notes whether the kept children's instance ids rise from
     // slot to slot, as they do in a list read in the file's order: then no
     // child is listed twice and the search for duplicates is skipped.
+    // The children of a large parent lie scattered: each is read ahead a
+    // few slots before it is resolved and checked.
     size_t kept = 0;
     bool idsRise = true;
     int previousID = 0;
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
+        if (i + static_cast<size_t>(kChildReadAhead) < m_Children.size())
+            m_Children[i + static_cast<size_t>(kChildReadAhead)].Prefetch();
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
@@ -668,8 +675,12 @@ void Transform::SetCacheDirty()
 {
     m_HasCachedMatrix = false;
     for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (i + kChildReadAhead < GetChildrenCount())
+            m_Children[i + kChildReadAhead].Prefetch();
         if (Transform* child = OwnChild(i))
             child->SetCacheDirty();
+    }
 }
 
 void Transform::SendTransformChangedToModifiedTransforms()

@@ -256,8 +256,14 @@ void ForEachChildWhileCalling(const GameObject& gameObject, Visit visit)
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
         if (Transform* child = OwnChildAt(*transform, i))
             children.push_back(child->GetInstanceID());
-    for (int instanceID : children)
+    // The table's buckets for the ids of many children lie scattered: each
+    // is read ahead a few children before it is looked up.
+    constexpr size_t kBucketReadAhead = 16;
+    for (size_t i = 0; i < children.size(); ++i)
     {
+        if (i + kBucketReadAhead < children.size())
+            Object::PrefetchInstanceIDBucket(children[i + kBucketReadAhead]);
+        const int instanceID = children[i];
         Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
         if (child == nullptr || child->GetParent() != transform)
             continue;
@@ -642,9 +648,20 @@ BatchDelete CreateBatchDelete(int count)
 
 void CommitBatchDelete(BatchDelete& batch)
 {
+    // Each object leaves the table by its id: the bucket is read ahead a
+    // few objects before, and the object, whose id that takes, before that.
+    constexpr size_t kObjectReadAhead = 32;
+    constexpr size_t kBucketReadAhead = 16;
     LockObjectCreation();
-    for (Object* object : batch.objects)
-        delete_object_internal(object);
+    const size_t count = batch.objects.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kObjectReadAhead < count)
+            __builtin_prefetch(batch.objects[i + kObjectReadAhead]);
+        if (i + kBucketReadAhead < count)
+            Object::PrefetchInstanceIDBucket(batch.objects[i + kBucketReadAhead]->GetInstanceID());
+        delete_object_internal(batch.objects[i]);
+    }
     UnlockObjectCreation();
     batch.objects.clear();
 }

@@ -27,6 +27,9 @@ enum : int
 
 // How many queued objects ahead of the one being awoken are read ahead.
 constexpr size_t kReadAhead = 8;
+// How many items ahead of the one being entered in the object table the
+// table's bucket for it is read.
+constexpr size_t kBucketReadAhead = 16;
 
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
@@ -129,11 +132,16 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
         count += items.size();
     Object::ReserveInstanceIDsNoLock(count);
     bool allEntered = true;
+    // The buckets of a large table lie scattered (a level's ids take runs
+    // of them far apart): each item's bucket is read ahead too, by the id
+    // the item keeps, a few items before its object is entered.
     for (ItemArray& items : m_ItemArrays)
         for (size_t i = 0; i < items.size(); ++i)
         {
             if (i + kReadAhead < items.size())
                 __builtin_prefetch(items[i + kReadAhead].object);
+            if (i + kBucketReadAhead < items.size())
+                Object::PrefetchInstanceIDBucket(items[i + kBucketReadAhead].instanceID);
             allEntered = Object::RegisterInstanceIDNoLock(items[i].object) && allEntered;
         }
     m_AllEntered = allEntered;
@@ -203,9 +211,77 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, AwakeFro
     AwakeFromLoadQueueItems(items, mode, true);
 }
 
+namespace
+{
+// The slots of an index may span at most this many times the batch's
+// objects (ids of one file lie close together); a sparser batch is looked
+// up in the table.
+constexpr uint64_t kMaxSlotsPerObject = 4;
+
+// The queue's objects by id for the thread that repairs and awakes them
+// (see LoadedIDIndex), for as long as it lives. None when the queue did not
+// enter every object itself or one has left the table since: the table
+// alone knows then. An index installed before (a batch awoken within an
+// awake) is put back at the end.
+class ScopedLoadedIDIndex
+{
+public:
+    ScopedLoadedIDIndex(const AwakeFromLoadQueue::ItemArray* arrays, int arrayCount, bool allEntered,
+                        uint64_t enteredEpoch)
+        : m_Slots(kMemTempAlloc), m_Previous(tLoadedIDIndex)
+    {
+        if (!allEntered || GetObjectTableEpoch() != enteredEpoch)
+            return;
+        size_t count = 0;
+        int lowest = 0;
+        int highest = 0;
+        for (int i = 0; i < arrayCount; ++i)
+            for (const AwakeFromLoadQueue::Item& item : arrays[i])
+            {
+                if (count == 0 || item.instanceID < lowest)
+                    lowest = item.instanceID;
+                if (count == 0 || item.instanceID > highest)
+                    highest = item.instanceID;
+                ++count;
+            }
+        if (count == 0)
+            return;
+        const uint64_t slotCount = (static_cast<uint64_t>(static_cast<int64_t>(highest) - lowest) >> 1) + 1;
+        if (slotCount > kMaxSlotsPerObject * count)
+            return;
+        m_Slots.resize_initialized(static_cast<size_t>(slotCount), nullptr);
+        for (int i = 0; i < arrayCount; ++i)
+            for (const AwakeFromLoadQueue::Item& item : arrays[i])
+            {
+                const uint32_t offset = static_cast<uint32_t>(item.instanceID) - static_cast<uint32_t>(lowest);
+                // Ids are even; an odd offset has no slot and is looked up
+                // in the table.
+                if ((offset & 1u) == 0)
+                    m_Slots[offset >> 1] = item.object;
+            }
+        m_Index.firstID = lowest;
+        m_Index.slotCount = static_cast<uint32_t>(slotCount);
+        m_Index.slots = m_Slots.data();
+        m_Index.epoch = enteredEpoch;
+        tLoadedIDIndex = &m_Index;
+    }
+    ~ScopedLoadedIDIndex() { tLoadedIDIndex = m_Previous; }
+    ScopedLoadedIDIndex(const ScopedLoadedIDIndex&) = delete;
+    ScopedLoadedIDIndex& operator=(const ScopedLoadedIDIndex&) = delete;
+
+private:
+    dynamic_array<Object*> m_Slots;
+    LoadedIDIndex m_Index;
+    const LoadedIDIndex* m_Previous;
+};
+}
+
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
                                                         SafeBinaryReadCallbackFunction* callback)
 {
+    // The references among the queue's objects are resolved as they are
+    // repaired and awoken: from the index while it holds.
+    const ScopedLoadedIDIndex index(m_ItemArrays, kMaxQueues, m_AllEntered, m_EnteredEpoch);
     if (gLoadedLinkRepairFunction != nullptr)
         for (const ItemArray& items : m_ItemArrays)
             for (size_t i = 0; i < items.size(); ++i)

@@ -3,7 +3,8 @@
 // the persistent manager's order by instance id, reservation, clearing,
 // objects gone before their awake, and the batch registration of objects
 // made on the loading thread, with the awakes that follow it: an object
-// destroyed by an earlier awake, and one whose id another object held.
+// destroyed by an earlier awake, one whose id another object held, and the
+// lookups of ids made while the batch wakes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,28 @@ public:
     Object* taken = nullptr;
 };
 
+// An asset whose awake looks up the ids it is given as a persistent
+// pointer does, and notes what each id led to and whether the queue had
+// an index of its objects installed while it did.
+class QueueResolver : public NamedObject
+{
+    VX_DECLARE_OBJECT(QueueResolver, NamedObject, 206, false)
+public:
+    QueueResolver(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        NamedObject::AwakeFromLoad(mode);
+        AwakeLog::Record(*this, mode);
+        found.clear();
+        for (int instanceID : lookups)
+            found.push_back(PPtr<Object>(instanceID));
+        indexInstalled = tLoadedIDIndex != nullptr;
+    }
+    std::vector<int> lookups;
+    std::vector<Object*> found;
+    bool indexInstalled = false;
+};
+
 // A manager that records its consistency repair and its awake calls.
 std::vector<std::string> gManagerEvents;
 class CheckedManager : public GlobalGameManager
@@ -146,6 +169,7 @@ protected:
         QueueBehaviour::RegisterClass();
         CheckedManager::RegisterClass();
         QueueDestroyer::RegisterClass();
+        QueueResolver::RegisterClass();
     }
 
     void SetUp() override
@@ -515,6 +539,84 @@ TEST_F(AwakeFromLoadQueueTest, AnObjectWhoseIdWasTakenIsNotAwokenInPlaceOfTheTab
         DestroySingleObject(holder);
         DestroySingleObject(other);
         delete_object_internal(late);
+    }
+}
+// While a registered batch wakes, a lookup of an id finds what the table
+// holds for it: the batch's object, an object outside the batch under an
+// id among the batch's, nothing for an id nobody holds, and nothing for a
+// batch object an earlier awake took out of the table. The batch's objects
+// are indexed by id only while that index can hold, so a batch that did
+// not enter every object (one id was taken) and one whose ids lie too far
+// apart are looked up in the table; and the index is gone after the awake.
+TEST_F(AwakeFromLoadQueueTest, LookupsDuringTheAwakeOfARegisteredBatchFindTheTablesObjects)
+{
+    struct Case
+    {
+        const char* name;
+        // The ids of the resolver, the victim and the survivor; the outside
+        // object lies at the survivor's id + 2 unless the victim's id is
+        // taken by it.
+        int resolverID, victimID, survivorID;
+        bool victimIDTaken;
+        bool indexExpected;
+    };
+    const Case cases[] = {
+        {"ids close together", 140, 130, 134, false, true},
+        {"ids far apart", 100140, 130, 200134, false, false},
+        {"one id taken", 140, 130, 134, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AwakeLog::Clear();
+        AwakeFromLoadQueue batch(kMemTempAlloc);
+        // The destroyer wakes first (the lowest id) and takes the victim out.
+        auto* destroyer = static_cast<QueueDestroyer*>(
+            Object::Produce(QueueDestroyer::kClassID, 128, kMemBaseObject, kCreateObjectFromNonMainThread));
+        const int outsideID = c.victimIDTaken ? c.victimID : c.survivorID + 2;
+        Object* outside = Object::Produce(QueueTexture::kClassID, outsideID, kMemBaseObject, kCreateObjectDefault);
+        Object* victim =
+            Object::Produce(QueueTexture::kClassID, c.victimID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* survivor =
+            Object::Produce(QueueTexture::kClassID, c.survivorID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        auto* resolver = static_cast<QueueResolver*>(
+            Object::Produce(QueueResolver::kClassID, c.resolverID, kMemBaseObject, kCreateObjectFromNonMainThread));
+        ASSERT_NE(nullptr, destroyer);
+        ASSERT_NE(nullptr, outside);
+        ASSERT_NE(nullptr, victim);
+        ASSERT_NE(nullptr, survivor);
+        ASSERT_NE(nullptr, resolver);
+        // The destroyer takes nothing when the victim was never entered.
+        destroyer->victimID = c.victimIDTaken ? 0 : c.victimID;
+        const int missingID = c.survivorID + 4;
+        resolver->lookups = {c.survivorID, outsideID, c.victimID, missingID, c.resolverID};
+        batch.Add(*destroyer);
+        batch.Add(*victim);
+        batch.Add(*survivor);
+        batch.Add(*resolver);
+        {
+            ScopedLogCapture log;
+            batch.RegisterObjectInstanceIDs();
+            EXPECT_EQ(c.victimIDTaken ? 1 : 0, log.Count("is already in use"));
+        }
+        batch.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+
+        EXPECT_EQ(nullptr, tLoadedIDIndex);
+        EXPECT_EQ(c.indexExpected, resolver->indexInstalled);
+        Object* const victimFound = c.victimIDTaken ? outside : nullptr;
+        EXPECT_EQ(resolver->found,
+                  (std::vector<Object*>{survivor, outside, victimFound, nullptr, static_cast<Object*>(resolver)}));
+        if (c.victimIDTaken)
+            delete_object_internal(victim);
+        else
+        {
+            ASSERT_EQ(victim, destroyer->taken);
+            delete_object_internal_step2(victim);
+        }
+        DestroySingleObject(destroyer);
+        DestroySingleObject(outside);
+        DestroySingleObject(survivor);
+        DestroySingleObject(resolver);
     }
 }
 }  // namespace
