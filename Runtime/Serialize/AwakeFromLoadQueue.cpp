@@ -26,10 +26,10 @@ enum : int
 }
 
 // How many queued objects ahead of the one being awoken are read ahead.
-constexpr size_t kReadAhead = 8;
+constexpr size_t kReadAhead = 16;
 // How many items ahead of the one being entered in the object table the
 // table's bucket for it is read.
-constexpr size_t kBucketReadAhead = 16;
+constexpr size_t kBucketReadAhead = 24;
 
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
