@@ -78,8 +78,10 @@ public:
         if (aboveMark && (next > m_NextUserLimit || !m_InlineRelease))
             return nullptr;
         const uint64_t live = m_Live.load(std::memory_order_relaxed);
-        memcpy(user - 16, &live, sizeof(live));
-        AllocationHeader::StoreWord(user - 4, uint32_t(size << 1));
+        // The whole header in one store: the statistics word, then the
+        // distance word as it is with the size word above it.
+        const uint64_t sizeAndDistance = uint64_t(size) << 33 | AllocationHeader::LoadWord(user - 8);
+        StoreHeader(user, live, sizeAndDistance);
         AllocationHeader::StoreWord(next - 8, uint32_t(span));
         m_NextUser = next;
         const uint64_t after = live + (uint64_t(size) * kBytesUnit | kOneAllocation);
@@ -233,6 +235,14 @@ private:
             m_PeakLive.store(live, std::memory_order_relaxed);
             SetInlinePushMark();
         }
+    }
+    // The 16 bytes before user as one store (a header of 16 bytes at 16):
+    // the statistics word, then the distance and size words.
+    __attribute__((always_inline)) static void StoreHeader(char* user, uint64_t live, uint64_t sizeAndDistance)
+    {
+        typedef uint64_t HeaderWords __attribute__((vector_size(16)));
+        const HeaderWords words = {live, sizeAndDistance};
+        memcpy(user - 16, &words, sizeof(words));
     }
     static uint64_t LiveBefore(const char* user)
     {
