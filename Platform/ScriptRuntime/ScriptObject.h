@@ -155,6 +155,10 @@ public:
     // Empties the reference without letting go of its count, which the
     // caller now owns (and lets go of, e.g. with ReleaseRefs).
     [[nodiscard]] T* Detach() { return std::exchange(m_Object, nullptr); }
+    // Exchanges what two references hold: no count changes, and each
+    // variable keeps its own place marked (a move assignment goes through a
+    // third handle, made and dropped).
+    void Swap(Ref& other) noexcept { std::swap(m_Object, other.m_Object); }
 
     T* Get() const { return m_Object; }
     T* operator->() const { return &Deref(); }

@@ -54,6 +54,8 @@ public:
     std::string ToUTF8() const;
 
     const Ref<StringObject>& Object() const { return m_Object; }
+    // Exchanges the two handles' texts without a count change.
+    void Swap(String& other) noexcept { m_Object.Swap(other.m_Object); }
     // The units of the text, to be changed in place, when this handle is the
     // only holder of its object: nobody else can see the text change, so to
     // everyone it is as immutable as any other. Null for a null or a shared

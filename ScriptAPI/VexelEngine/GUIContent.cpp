@@ -33,7 +33,8 @@ public:
             vx::String& slot = m_Slots[SlotOf(wanted)];
             if (slot.Object().Get() == wanted)
             {
-                holder = std::move(slot);
+                // holder is empty after the park: the two exchange.
+                holder.Swap(slot);
                 return;
             }
         }
@@ -47,7 +48,15 @@ public:
         if (held == nullptr)
             return;
         if (held->Units().size() <= kLongestParked)
-            m_Slots[SlotOf(held)] = std::move(holder);
+        {
+            vx::String& slot = m_Slots[SlotOf(held)];
+            // Mostly the slot is empty (its string was taken back into the
+            // temporary): the two exchange, and holder is left empty.
+            if (slot.IsNull())
+                slot.Swap(holder);
+            else
+                slot = std::move(holder);
+        }
         else
             holder = vx::String();
     }
