@@ -16,7 +16,9 @@ void Stack::Push(Ref<ScriptObject> object)
             (*grown)[i] = std::move((*_array)[i]);
         _array = std::move(grown);
     }
-    (*_array)[_size++] = std::move(object);
+    // The slot takes the object and object what the slot held (nothing,
+    // past the top), which it lets go of as an assignment would.
+    (*_array)[_size++].Swap(object);
 }
 
 Ref<ScriptObject> Stack::Pop()

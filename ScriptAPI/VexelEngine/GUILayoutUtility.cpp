@@ -483,8 +483,10 @@ GUILayoutGroup& OpenGroup(GUILayoutGroup& parent, const vx::Ref<GUIStyle>& style
     // The parent may be the group topLevel held so far: it is not used
     // again here. What topLevel held is parked, still counted, for the
     // group's end (a failed park lets go of it, as the assignment did).
-    vx::Ref<GUILayoutGroup> left = std::exchange(current.topLevel, std::move(forTopLevel));
-    statics.parkedTopLevels.push_back(std::move(left));
+    // The handles exchange what they hold: an exchange through a third
+    // handle made and dropped two more at every group of every event.
+    forTopLevel.Swap(current.topLevel);
+    statics.parkedTopLevels.push_back(std::move(forTopLevel));
     return *group;
 }
 }
@@ -522,15 +524,17 @@ void GUILayoutUtility::EndLayoutGroup()
     // a stack or topLevel a script changed) counts the parent anew and
     // leaves the parked reference to its own end or the tree's switch.
     std::vector<vx::Ref<GUILayoutGroup>>& parked = statics.parkedTopLevels;
-    vx::Ref<GUILayoutGroup> parentHandle;
+    // The handles exchange what they hold, without handles made between.
+    vx::Ref<GUILayoutGroup> leftTopLevel;
     if (!parked.empty() && parked.back().Get() == parent)
     {
-        parentHandle = std::move(parked.back());
+        leftTopLevel.Swap(parked.back());
         parked.pop_back();
     }
     else
-        parentHandle = vx::Ref<GUILayoutGroup>(parent);
-    vx::Ref<GUILayoutGroup> leftTopLevel = std::exchange(cache.topLevel, std::move(parentHandle));
+        leftTopLevel = vx::Ref<GUILayoutGroup>(parent);
+    // topLevel now holds the parent, leftTopLevel what topLevel held.
+    leftTopLevel.Swap(cache.topLevel);
     // Mostly topLevel held the group the stack gave up: its two references
     // go in one change. Anything else (a stack or topLevel a script
     // changed) lets go of each on its own.
