@@ -98,6 +98,41 @@ TEST(Ref, SeveralReferencesCountedAtOnceAreHeldAndLetGoLikeSingleOnes)
     EXPECT_EQ(nullptr, none.Detach());
 }
 
+// Swapping exchanges what two handles hold, a null one too, and moves no
+// count; each handle then lets go of what it holds as usual.
+TEST(Ref, SwapExchangesWhatTwoHandlesHoldWithoutCounting)
+{
+    const int before = Token::live;
+    {
+        vx::Ref<Token> a = vx::New<Token>();
+        vx::Ref<Token> b = vx::New<Token>();
+        Token* const first = a.Get();
+        Token* const second = b.Get();
+        a.Swap(b);
+        EXPECT_EQ(second, a.Get());
+        EXPECT_EQ(first, b.Get());
+        EXPECT_EQ(1, first->GetRefCount());
+        EXPECT_EQ(1, second->GetRefCount());
+        vx::Ref<Token> none;
+        none.Swap(b);
+        EXPECT_TRUE(b.IsNull());
+        EXPECT_EQ(first, none.Get());
+        EXPECT_EQ(1, first->GetRefCount());
+        none = nullptr;
+        EXPECT_EQ(before + 1, Token::live);
+    }
+    EXPECT_EQ(before, Token::live);
+
+    vx::String text("text");
+    vx::String empty;
+    const vx::StringObject* const object = text.Object().Get();
+    text.Swap(empty);
+    EXPECT_TRUE(text.IsNull());
+    EXPECT_EQ(object, empty.Object().Get());
+    EXPECT_EQ(1, object->GetRefCount());
+    EXPECT_EQ("text", empty.ToUTF8());
+}
+
 TEST(String, NullDiffersFromEmpty)
 {
     vx::String none;
