@@ -356,6 +356,9 @@ private:
     friend class CompressedMesh;
 
     void ClearSkinCaches();
+    // A refill's clearing of what a kept mesh held: one empty sub-mesh, no
+    // indices, shapes or skin (their memory given back where there is any).
+    void ClearForRefill();
     void NotifyBoundsChanged();
     void NotifyTransientUsers(int kind);
     void ClearGeometry();

@@ -487,10 +487,8 @@ void Mesh::Clear(bool keepVertexLayout)
     SetChannelsDirty(oldChannels, true);
 }
 
-uint32_t Mesh::RefillKeepingRoom(uint32_t count, uint32_t channels)
+void Mesh::ClearForRefill()
 {
-    WaitOnRenderThreadUse();
-    const uint32_t oldChannels = GetAvailableChannels();
     // A kept text mesh has its one sub-mesh: set in place.
     if (m_SubMeshes.size() == 1)
         m_SubMeshes[0] = SubMesh();
@@ -504,6 +502,13 @@ uint32_t Mesh::RefillKeepingRoom(uint32_t count, uint32_t channels)
     m_IndexBuffer.clear();
     if (m_Skin.capacity() != 0)
         std::vector<BoneInfluence>().swap(m_Skin);
+}
+
+uint32_t Mesh::RefillKeepingRoom(uint32_t count, uint32_t channels)
+{
+    WaitOnRenderThreadUse();
+    const uint32_t oldChannels = GetAvailableChannels();
+    ClearForRefill();
     ClearSkinCaches();
     SetChannelsDirty(oldChannels, true);
     // Without skin or shapes now: the default streams (see GetStreamsLayout).
@@ -517,16 +522,7 @@ bool Mesh::RefillWithTriangleList16(uint32_t count, uint32_t channels, TriangleL
     if (m_RenderFencePending)
         WaitOnRenderThreadUse();
     const uint32_t oldChannels = GetAvailableChannels();
-    if (m_SubMeshes.size() == 1)
-        m_SubMeshes[0] = SubMesh();
-    else
-        m_SubMeshes.assign(1, SubMesh());
-    if (m_Shapes.vertices.capacity() != 0 || m_Shapes.shapes.capacity() != 0 || m_Shapes.channels.capacity() != 0 ||
-        m_Shapes.fullWeights.capacity() != 0)
-        m_Shapes = BlendShapeData();
-    m_IndexBuffer.clear();
-    if (m_Skin.capacity() != 0)
-        std::vector<BoneInfluence>().swap(m_Skin);
+    ClearForRefill();
     m_Skin2Cache.clear();
     m_Skin1Cache.clear();
     m_CachedBonesBounds.clear();
