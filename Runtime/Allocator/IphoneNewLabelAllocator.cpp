@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -169,7 +170,10 @@ void IphoneNewLabelAllocator::ReleaseSlow(ThreadCache* cache, void* p)
             return;
     }
     Untrack(p);
-    free(p);
+    // A run of frees (a level unloaded) held back by the thread keeps
+    // these too, which are most often blocks another thread made.
+    if (!MemoryManager::HoldPlatformFree(p))
+        free(p);
 }
 
 void* IphoneNewLabelAllocator::AllocateFromPlatform(size_t size, int align)

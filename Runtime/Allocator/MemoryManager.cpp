@@ -331,12 +331,21 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(size_t
 
 namespace
 {
+// A null manager marks a block of the platform heap (HoldPlatformFree).
 struct DeferredFree
 {
     MemoryManager* manager;
     void* p;
     MemLabelId label;
 };
+
+void ReleaseHeldFree(const DeferredFree& entry)
+{
+    if (entry.manager != nullptr)
+        entry.manager->Deallocate(entry.p, entry.label);
+    else
+        free(entry.p);
+}
 
 // The calling thread's held frees, in a low-level block of their own: the
 // list must not itself allocate through the manager it defers for.
@@ -388,7 +397,7 @@ void MemoryManager::EndDeferringFrees()
     const size_t count = list.count;
     list = DeferredFreeList();
     for (size_t i = first; i < count; ++i)
-        entries[i].manager->Deallocate(entries[i].p, entries[i].label);
+        ReleaseHeldFree(entries[i]);
     LowLevelFree(entries);
 }
 
@@ -416,7 +425,7 @@ MemoryManager::HeldFrees* MemoryManager::EndDeferringFreesAndTake()
     {
         // Nowhere to keep them: they go now, as EndDeferringFrees does.
         for (size_t i = taken.released; i < taken.count; ++i)
-            taken.entries[i].manager->Deallocate(taken.entries[i].p, taken.entries[i].label);
+            ReleaseHeldFree(taken.entries[i]);
         LowLevelFree(taken.entries);
         return nullptr;
     }
@@ -428,7 +437,7 @@ void MemoryManager::ReleaseHeldFrees(HeldFrees* frees)
     if (frees == nullptr)
         return;
     for (size_t i = frees->first; i < frees->count; ++i)
-        frees->entries[i].manager->Deallocate(frees->entries[i].p, frees->entries[i].label);
+        ReleaseHeldFree(frees->entries[i]);
     LowLevelFree(frees->entries);
     LowLevelFree(frees);
 }
@@ -444,7 +453,7 @@ size_t MemoryManager::ReleaseDeferredFrees(size_t most)
     const int depth = list.depth;
     list.depth = 0;
     for (size_t i = first; i < end; ++i)
-        list.entries[i].manager->Deallocate(list.entries[i].p, list.entries[i].label);
+        ReleaseHeldFree(list.entries[i]);
     list.depth = depth;
     return end - first;
 }
@@ -452,6 +461,11 @@ size_t MemoryManager::ReleaseDeferredFrees(size_t most)
 size_t MemoryManager::GetDeferredFreeCount()
 {
     return t_DeferredFrees.count - t_DeferredFrees.released;
+}
+
+bool MemoryManager::HoldPlatformFree(void* p)
+{
+    return p != nullptr && t_DeferredFrees.depth != 0 && DeferFree(nullptr, p, kMemDefault);
 }
 
 __attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* p, MemLabelRef label)

@@ -85,6 +85,11 @@ public:
     static size_t ReleaseDeferredFrees(size_t most);
     // The frees the calling thread holds back now.
     static size_t GetDeferredFreeCount();
+    // A block of the platform heap (malloc) the calling thread gives back:
+    // while the thread holds its frees, the block waits with them and goes
+    // to free() where they are released. False, with nothing done, when no
+    // hold is on or the list has no room: the caller frees it then.
+    static bool HoldPlatformFree(void* p);
     // Frees held back by one thread and taken off it: any one thread may
     // release them later, once.
     struct HeldFrees;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace
@@ -47,7 +48,11 @@ void ConstantString::cleanup()
     {
         uint32_t* header = HeaderOf(m_Word);
         const uint32_t remaining = __atomic_sub_fetch(header, 1u, __ATOMIC_SEQ_CST);
-        if ((remaining & kCountMask) == 0)
+        // The last sharer of a text made on another thread (a loaded
+        // level's names, unloaded on the main thread) would take that
+        // thread's heap lock: while the thread holds its frees back, the
+        // block goes with them.
+        if ((remaining & kCountMask) == 0 && !MemoryManager::HoldPlatformFree(header))
             free(header);
     }
     m_Word = 0;

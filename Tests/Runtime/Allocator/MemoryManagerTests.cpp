@@ -2,8 +2,10 @@
 // temporary memory across threads, the life cycle, the out-of-memory report,
 // the low-level layer and the graphics driver registry.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -265,6 +267,66 @@ TEST(MemoryManager, ManyDeferredFreesAreAllReleased)
     EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline + blocks.size());
     MemoryManager::EndDeferringFrees();
     EXPECT_EQ(defaults->GetNumberOfAllocations(), baseline);
+}
+
+// Platform heap blocks (names, blocks of the new/delete allocator its
+// cache does not take) wait with the held frees: nothing is held without a
+// hold, the blocks stay until the outermost end or the thread the frees
+// were taken to releases them, and the entries keep their order with the
+// allocators' blocks. Blocks larger than the platform heap's highest
+// threshold for mappings (32 MB) are mappings of their own, so the mapped
+// total tells whether they went; their pages are never touched.
+TEST(MemoryManager, PlatformBlocksAreHeldWithTheOtherFrees)
+{
+    StartedManager manager;
+    BaseAllocator* gameObjects = manager->GetAllocator(kMemBaseObject);
+    constexpr size_t kBig = 40 << 20;
+    const auto mapped = [] {
+        return mallinfo2().hblkhd;
+    };
+    EXPECT_FALSE(MemoryManager::HoldPlatformFree(nullptr));
+    void* unheld = malloc(64);
+    ASSERT_NE(unheld, nullptr);
+    EXPECT_FALSE(MemoryManager::HoldPlatformFree(unheld));
+    free(unheld);
+    const size_t before = mapped();
+
+    void* object = manager->Allocate(96, 16, kMemBaseObject);
+    void* platform = malloc(kBig);
+    ASSERT_NE(platform, nullptr);
+    MemoryManager::BeginDeferringFrees();
+    MemoryManager::BeginDeferringFrees();
+    EXPECT_FALSE(MemoryManager::HoldPlatformFree(nullptr));
+    EXPECT_TRUE(MemoryManager::HoldPlatformFree(platform));
+    manager->Deallocate(object, kMemBaseObject);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 2u);
+    MemoryManager::EndDeferringFrees();
+    EXPECT_GE(mapped(), before + kBig);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(1), 1u);
+    EXPECT_LT(mapped(), before + kBig);
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 1u);
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
+
+    // A large block of the new/delete allocator goes past its cache.
+    BaseAllocator* newDelete = manager->GetAllocator(kMemNewDelete);
+    void* container = manager->Allocate(kBig, 16, kMemNewDelete);
+    void* name = malloc(kBig);
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(name, nullptr);
+    MemoryManager::BeginDeferringFrees();
+    newDelete->Deallocate(container);
+    EXPECT_FALSE(newDelete->Contains(container));
+    EXPECT_TRUE(MemoryManager::HoldPlatformFree(name));
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 2u);
+    MemoryManager::HeldFrees* taken = MemoryManager::EndDeferringFreesAndTake();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_GE(mapped(), before + 2 * kBig);
+    std::thread releaser([&] { MemoryManager::ReleaseHeldFrees(taken); });
+    releaser.join();
+    EXPECT_LT(mapped(), before + kBig);
 }
 
 TEST(MemoryManager, AFallbackBlockMadeBeforeStartUpIsFreedBySearch)

@@ -1,12 +1,14 @@
 // Constant strings: table texts shared for free, heap texts reference
 // counted, the counts across copies and threads, and the table itself.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/ConstantString.h"
 
 namespace
@@ -117,4 +119,40 @@ TEST_F(ConstantStringTest, CopiesOnSeveralThreadsKeepTheCount)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(Count(shared), 1u);
+}
+
+// The last release of a heap text while the thread holds its frees back
+// (a level unloaded on the main thread) keeps the block until the hold
+// ends; a release that is not the last, or one without a hold, does not
+// wait. A text larger than the platform heap's highest threshold for
+// mappings (32 MB) is a mapping of its own, so the mapped total tells
+// whether it went.
+TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
+{
+    const std::string text(40 << 20, 'n');
+    const auto mapped = [] {
+        return mallinfo2().hblkhd;
+    };
+    const size_t before = mapped();
+    ConstantString first;
+    first.assign(text.c_str(), kLabel);
+    ASSERT_GE(mapped(), before + text.size());
+    ConstantString second(first);
+
+    MemoryManager::BeginDeferringFrees();
+    second.cleanup();
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    first.cleanup();
+    EXPECT_EQ(first.c_str(), nullptr);
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 1u);
+    EXPECT_GE(mapped(), before + text.size());
+    MemoryManager::EndDeferringFrees();
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_LT(mapped(), before + text.size());
+
+    ConstantString unheld;
+    unheld.assign(text.c_str(), kLabel);
+    unheld.cleanup();
+    EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
+    EXPECT_LT(mapped(), before + text.size());
 }
