@@ -494,15 +494,20 @@ public:
     // pointers whose objects lie scattered: the object once resolved, else
     // the one the installed index of loaded objects holds for the id (a
     // table lookup would cost the miss it is meant to hide). Resolves
-    // nothing.
-    void Prefetch() const
+    // nothing. Reads as many of the object's bytes as asked for (at least
+    // its first line): a walk that reads fields further in asks for those.
+    void Prefetch(size_t bytes = 1) const
     {
-        const void* address = nullptr;
+        const char* address = nullptr;
         if ((m_Word & 1) == 0)
-            address = reinterpret_cast<const void*>(m_Word);
+            address = reinterpret_cast<const char*>(m_Word);
         else if (const LoadedIDIndex* index = tLoadedIDIndex)
-            address = index->Find(GetInstanceID());
-        __builtin_prefetch(address);
+            address = reinterpret_cast<const char*>(index->Find(GetInstanceID()));
+        if (address == nullptr)
+            return;
+        constexpr size_t kLine = 64;
+        for (size_t offset = 0; offset < bytes || offset == 0; offset += kLine)
+            __builtin_prefetch(address + offset);
     }
     // Makes the pointer read as null from now on; for checks that refuse
     // what it resolved to, which may run in const code as resolving does.

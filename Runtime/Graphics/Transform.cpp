@@ -267,7 +267,7 @@ void Transform::RepairChildSlots()
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         if (i + static_cast<size_t>(kChildReadAhead) < m_Children.size())
-            m_Children[i + static_cast<size_t>(kChildReadAhead)].Prefetch();
+            m_Children[i + static_cast<size_t>(kChildReadAhead)].Prefetch(sizeof(Transform));
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
@@ -677,7 +677,7 @@ void Transform::SetCacheDirty()
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         if (i + kChildReadAhead < GetChildrenCount())
-            m_Children[i + kChildReadAhead].Prefetch();
+            m_Children[i + kChildReadAhead].Prefetch(sizeof(Transform));
         if (Transform* child = OwnChild(i))
             child->SetCacheDirty();
     }

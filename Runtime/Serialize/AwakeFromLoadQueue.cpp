@@ -31,6 +31,18 @@ constexpr size_t kReadAhead = 16;
 // table's bucket for it is read.
 constexpr size_t kBucketReadAhead = 24;
 
+// How much of a queued object is read ahead: the fields a repair or an
+// awake reads lie further in than its first line (a transform's parent and
+// children at its end).
+constexpr size_t kObjectReadAheadBytes = 256;
+
+void PrefetchObject(const Object* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < kObjectReadAheadBytes; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
 
@@ -180,7 +192,7 @@ void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoad
     for (size_t i = 0; i < items.size(); ++i)
     {
         if (i + kReadAhead < items.size())
-            __builtin_prefetch(items[i + kReadAhead].object);
+            PrefetchObject(items[i + kReadAhead].object);
         Object* object = CurrentObject(items[i]);
         if (object == nullptr)
             continue;
@@ -287,7 +299,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
             for (size_t i = 0; i < items.size(); ++i)
             {
                 if (i + kReadAhead < items.size())
-                    __builtin_prefetch(items[i + kReadAhead].object);
+                    PrefetchObject(items[i + kReadAhead].object);
                 if (Object* object = CurrentObject(items[i]))
                     gLoadedLinkRepairFunction(*object);
             }

@@ -838,7 +838,7 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
     // A level's objects were read long enough ago to have left the cache:
     // each is read ahead a few entries before it is queued, so that the
     // misses overlap.
-    constexpr int kReadAhead = 8;
+    constexpr int kReadAhead = 16;
     ActivationQueue::const_iterator ahead = m_ActivationQueue.begin();
     for (int i = 0; i < kReadAhead && ahead != m_ActivationQueue.end(); ++i)
         ++ahead;
