@@ -36,7 +36,7 @@ constexpr size_t kBucketReadAhead = 24;
 // children at its end).
 constexpr size_t kObjectReadAheadBytes = 256;
 
-void PrefetchObject(const Object* object)
+static void PrefetchObject(const Object* object)
 {
     const char* bytes = reinterpret_cast<const char*>(object);
     for (size_t offset = 0; offset < kObjectReadAheadBytes; offset += 64)
