@@ -294,6 +294,13 @@ TEST(MemoryManager, PlatformBlocksAreHeldWithTheOtherFrees)
     void* object = manager->Allocate(96, 16, kMemBaseObject);
     void* platform = malloc(kBig);
     ASSERT_NE(platform, nullptr);
+    // Under a sanitizer the platform heap is the sanitizer's own, whose
+    // mappings the C library does not count: there only the held counts
+    // tell.
+    const bool counted = mapped() >= before + kBig;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    ASSERT_TRUE(counted);
+#endif
     MemoryManager::BeginDeferringFrees();
     MemoryManager::BeginDeferringFrees();
     EXPECT_FALSE(MemoryManager::HoldPlatformFree(nullptr));
@@ -301,10 +308,12 @@ TEST(MemoryManager, PlatformBlocksAreHeldWithTheOtherFrees)
     manager->Deallocate(object, kMemBaseObject);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 2u);
     MemoryManager::EndDeferringFrees();
-    EXPECT_GE(mapped(), before + kBig);
+    if (counted)
+        EXPECT_GE(mapped(), before + kBig);
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 1u);
     EXPECT_EQ(MemoryManager::ReleaseDeferredFrees(1), 1u);
-    EXPECT_LT(mapped(), before + kBig);
+    if (counted)
+        EXPECT_LT(mapped(), before + kBig);
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 1u);
     MemoryManager::EndDeferringFrees();
     EXPECT_EQ(gameObjects->GetNumberOfAllocations(), 0u);
@@ -323,10 +332,12 @@ TEST(MemoryManager, PlatformBlocksAreHeldWithTheOtherFrees)
     MemoryManager::HeldFrees* taken = MemoryManager::EndDeferringFreesAndTake();
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
-    EXPECT_GE(mapped(), before + 2 * kBig);
+    if (counted)
+        EXPECT_GE(mapped(), before + 2 * kBig);
     std::thread releaser([&] { MemoryManager::ReleaseHeldFrees(taken); });
     releaser.join();
-    EXPECT_LT(mapped(), before + kBig);
+    if (counted)
+        EXPECT_LT(mapped(), before + kBig);
 }
 
 TEST(MemoryManager, AFallbackBlockMadeBeforeStartUpIsFreedBySearch)

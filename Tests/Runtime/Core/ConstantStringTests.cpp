@@ -136,7 +136,13 @@ TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
     const size_t before = mapped();
     ConstantString first;
     first.assign(text.c_str(), kLabel);
-    ASSERT_GE(mapped(), before + text.size());
+    // Under a sanitizer the platform heap is the sanitizer's own, whose
+    // mappings the C library does not count: there only the held counts
+    // tell.
+    const bool counted = mapped() >= before + text.size();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    ASSERT_TRUE(counted);
+#endif
     ConstantString second(first);
 
     MemoryManager::BeginDeferringFrees();
@@ -145,14 +151,17 @@ TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
     first.cleanup();
     EXPECT_EQ(first.c_str(), nullptr);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 1u);
-    EXPECT_GE(mapped(), before + text.size());
+    if (counted)
+        EXPECT_GE(mapped(), before + text.size());
     MemoryManager::EndDeferringFrees();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
-    EXPECT_LT(mapped(), before + text.size());
+    if (counted)
+        EXPECT_LT(mapped(), before + text.size());
 
     ConstantString unheld;
     unheld.assign(text.c_str(), kLabel);
     unheld.cleanup();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
-    EXPECT_LT(mapped(), before + text.size());
+    if (counted)
+        EXPECT_LT(mapped(), before + text.size());
 }
