@@ -12,19 +12,7 @@
 #include "AllocatorTestSupport.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-
-// Under a sanitizer, malloc is the sanitizer's heap, which the C library's
-// statistics do not count.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VEXEL_TEST_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VEXEL_TEST_SANITIZED_HEAP 1
-#endif
-#endif
-#ifndef VEXEL_TEST_SANITIZED_HEAP
-#define VEXEL_TEST_SANITIZED_HEAP 0
-#endif
+#include "Tests/Support/SanitizedHeap.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.

@@ -10,19 +10,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/ConstantString.h"
-
-// Under a sanitizer, malloc is the sanitizer's heap, which the C library's
-// statistics do not count.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VEXEL_TEST_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VEXEL_TEST_SANITIZED_HEAP 1
-#endif
-#endif
-#ifndef VEXEL_TEST_SANITIZED_HEAP
-#define VEXEL_TEST_SANITIZED_HEAP 0
-#endif
+#include "Tests/Support/SanitizedHeap.h"
 
 namespace
 {
