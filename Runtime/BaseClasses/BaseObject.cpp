@@ -159,19 +159,23 @@ void Object::StaticDestroy()
 
 bool Object::InsertObjectInMap(Object* object)
 {
+    return InsertObjectInMap(object, object->m_InstanceID, object->GetClassID());
+}
+
+bool Object::InsertObjectInMap(Object* object, int instanceID, int classID)
+{
     Assert(ms_IDToPointer != nullptr);
     if (ms_IDToPointer == nullptr)
         return false;
     ms_IDToPointer->resize(ms_IDToPointer->size() + 1);
     // An id already in use keeps its object; entering a second object would
     // later let destroying either one remove the other's entry.
-    if (ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object)).second)
+    if (ms_IDToPointer->insert(std::make_pair(instanceID, object)).second)
     {
-        CountObjectOfClass(object->GetClassID(), 1);
+        CountObjectOfClass(classID, 1);
         return true;
     }
-    ErrorString(
-        Format("Instance id %d is already in use by another object; the object is not entered", object->m_InstanceID));
+    ErrorString(Format("Instance id %d is already in use by another object; the object is not entered", instanceID));
     return false;
 }
 
@@ -214,6 +218,11 @@ bool Object::RegisterInstanceIDNoLock(Object* object)
 {
     object->SetClassIDBits(object->GetClassIDVirtualInternal());
     return InsertObjectInMap(object);
+}
+
+bool Object::RegisterInstanceIDNoLock(Object* object, int instanceID, int classID)
+{
+    return InsertObjectInMap(object, instanceID, classID);
 }
 
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)

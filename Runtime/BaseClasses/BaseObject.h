@@ -142,6 +142,10 @@ public:
     // False when the object's id was taken by another object, which keeps
     // it: the object is then not entered.
     static bool RegisterInstanceIDNoLock(Object* object);
+    // The same for an object whose id and class id the caller already
+    // knows from when it was read (its class bits set then): the object
+    // itself is not touched, only the table.
+    static bool RegisterInstanceIDNoLock(Object* object, int instanceID, int classID);
     // Table lookup only: no lock, no loading.
     static Object* IDToPointerNoThreadCheck(int instanceID)
     {
@@ -237,6 +241,7 @@ private:
     friend void delete_object_internal_step2(Object* object);
 
     static bool InsertObjectInMap(Object* object);
+    static bool InsertObjectInMap(Object* object, int instanceID, int classID);
     void SetBit(uint32_t bit, bool value) { m_Bits = value ? (m_Bits | bit) : (m_Bits & ~bit); }
     void SetClassIDBits(int classID)
     {
@@ -479,6 +484,8 @@ public:
 
     void SetInstanceID(int id) { m_Word = id == 0 ? 0 : (static_cast<uintptr_t>(static_cast<uint32_t>(id)) | 1); }
     bool IsResolved() const { return (m_Word & 1) == 0; }
+    // The object once resolved, else null; resolves nothing.
+    T* GetIfResolved() const { return (m_Word & 1) == 0 ? reinterpret_cast<T*>(m_Word) : nullptr; }
     // The id the pointer stands for, without resolving it.
     int GetInstanceID() const
     {

@@ -266,6 +266,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
+            transform->PrefetchChildWalk(i);
             Transform* childTransform = transform->GetChild(i);
             if (GameObject* child = childTransform ? childTransform->GetGameObjectPtr() : nullptr)
                 child->ActivateAwakeRecursivelyInternal(operation, queue);
@@ -312,9 +313,23 @@ void GameObject::WillDestroyGameObject()
     // Resolved before the copy, so the list keeps what resolving found.
     for (const ComponentPair& pair : m_Component)
         ResolvePair(pair);
-    const Container components = m_Component;
-    for (const ComponentPair& pair : components)
-        if (Component* component = ResolvePair(pair))
+    // The callbacks see a copy, as they may change the list: on the stack
+    // for the few components most game objects have, as the destruction
+    // of a large hierarchy makes one copy per game object.
+    constexpr size_t kStackComponents = 8;
+    ComponentPair stackCopy[kStackComponents];
+    Container heapCopy;
+    const size_t count = m_Component.size();
+    const ComponentPair* components = stackCopy;
+    if (count <= kStackComponents)
+        std::copy(m_Component.begin(), m_Component.end(), stackCopy);
+    else
+    {
+        heapCopy = m_Component;
+        components = heapCopy.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (Component* component = ResolvePair(components[i]))
             component->WillDestroyComponent();
 }
 

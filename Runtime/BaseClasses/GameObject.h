@@ -75,6 +75,10 @@ public:
     // Written only by the game object and the repairs.
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+    // For walks that read ahead: the game object once resolved, else null,
+    // and a read ahead of its first bytes; neither resolves anything.
+    GameObject* GetGameObjectIfResolved() const { return m_GameObject.GetIfResolved(); }
+    void PrefetchGameObject(size_t bytes) const { m_GameObject.Prefetch(bytes); }
 
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
 

@@ -147,9 +147,9 @@ void Transform::RepairLoadedLinks(Object& object)
     }
 }
 
-void Transform::InitializeClass() { SetLoadedLinkRepairFunction(&RepairLoadedLinks); }
+void Transform::InitializeClass() { SetLoadedLinkRepairFunction(&RepairLoadedLinks, kClassID); }
 
-void Transform::CleanupClass() { SetLoadedLinkRepairFunction(nullptr); }
+void Transform::CleanupClass() { SetLoadedLinkRepairFunction(nullptr, 0); }
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -669,6 +669,53 @@ bool Transform::SendBeforeParentingChanged()
     ForEachChildWhileSending([](Transform& child) { child.SendBeforeParentingChanged(); });
     // So may a descendant's receiver, destroying its ancestors with it.
     return !watch.Destroyed();
+}
+
+namespace
+{
+// Each level of a walk's read ahead is a cache miss of its own: the
+// distances leave each read time to arrive before the next level reads
+// from it. at(k) is the slot k places on, whose transform (if any) is read
+// ahead; its game object once resolved, and that one's component list.
+template <class TransformAt>
+void PrefetchTransformWalk(size_t index, size_t count, TransformAt at)
+{
+    constexpr size_t kTransformAhead = 16;
+    constexpr size_t kGameObjectAhead = 8;
+    constexpr size_t kComponentsAhead = 4;
+    constexpr size_t kGameObjectBytes = sizeof(Vexel::GameObject) < 256 ? sizeof(Vexel::GameObject) : 256;
+    if (index + kTransformAhead < count)
+        at(index + kTransformAhead, true);
+    if (index + kGameObjectAhead < count)
+        if (const Transform* child = at(index + kGameObjectAhead, false))
+            child->PrefetchGameObject(kGameObjectBytes);
+    if (index + kComponentsAhead < count)
+        if (const Transform* child = at(index + kComponentsAhead, false))
+            if (const Vexel::GameObject* gameObject = child->GetGameObjectIfResolved())
+                __builtin_prefetch(gameObject->GetComponentContainerInternal().data());
+}
+} // namespace
+
+void Transform::PrefetchChildWalk(int index) const
+{
+    PrefetchTransformWalk(static_cast<size_t>(index), m_Children.size(), [this](size_t slot, bool prefetch) {
+        const ImmediatePtr<Transform>& child = m_Children[slot];
+        if (prefetch)
+            child.Prefetch(sizeof(Transform));
+        return prefetch ? nullptr : child.GetIfResolved();
+    });
+}
+
+void Transform::PrefetchWalk(Transform* const* transforms, size_t count, size_t index)
+{
+    PrefetchTransformWalk(index, count, [transforms](size_t slot, bool prefetch) -> const Transform* {
+        if (!prefetch)
+            return transforms[slot];
+        const char* bytes = reinterpret_cast<const char*>(transforms[slot]);
+        for (size_t offset = 0; offset < sizeof(Transform); offset += 64)
+            __builtin_prefetch(bytes + offset);
+        return nullptr;
+    });
 }
 
 void Transform::SetCacheDirty()

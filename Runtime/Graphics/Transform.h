@@ -71,6 +71,17 @@ public:
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     // Resolves the slot and keeps it resolved; null when it cannot be loaded.
     Transform* GetChild(int index) const { return m_Children[index]; }
+    // Reads ahead for a walk over the children in slot order that visits
+    // each child's game object and component list, called at slot index:
+    // the child transform some slots on, the game object of one nearer
+    // (its transform read ahead before), and the component list of the
+    // nearest (its game object read ahead before). Resolves nothing; slots
+    // past the end are ignored. It reads the links of children ahead of
+    // index, which the slots name while they live.
+    void PrefetchChildWalk(int index) const;
+    // The same for a walk over a list of transforms taken before: every
+    // one of them must still be alive, as their links are read.
+    static void PrefetchWalk(Transform* const* transforms, size_t count, size_t index);
     int Find(const Transform* child) const;
     // Find, searching outward from slot start: as cheap as the distance
     // from start to the child's slot.

@@ -253,9 +253,20 @@ void ForEachChildWhileCalling(const GameObject& gameObject, Visit visit)
     if (transform == nullptr || transform->GetChildrenCount() == 0)
         return;
     std::vector<int> children;
+    // The transforms as they were, only to read ahead what each visit reads,
+    // and only while no object has left the table since: a visit may
+    // destroy children, and a read ahead reads each one's links.
+    std::vector<Transform*> transforms;
+    const uint64_t epoch = GetObjectTableEpoch();
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        transform->PrefetchChildWalk(i);
         if (Transform* child = OwnChildAt(*transform, i))
+        {
             children.push_back(child->GetInstanceID());
+            transforms.push_back(child);
+        }
+    }
     // The table's buckets for the ids of many children lie scattered: each
     // is read ahead a few children before it is looked up.
     constexpr size_t kBucketReadAhead = 16;
@@ -263,6 +274,8 @@ void ForEachChildWhileCalling(const GameObject& gameObject, Visit visit)
     {
         if (i + kBucketReadAhead < children.size())
             Object::PrefetchInstanceIDBucket(children[i + kBucketReadAhead]);
+        if (GetObjectTableEpoch() == epoch)
+            Transform::PrefetchWalk(transforms.data(), transforms.size(), i);
         const int instanceID = children[i];
         Transform* child = static_cast<Transform*>(Object::IDToPointerNoThreadCheck(instanceID));
         if (child == nullptr || child->GetParent() != transform)
@@ -591,10 +604,15 @@ void DestroyGameObjectRecursive(GameObject& gameObject, BatchDelete& batch)
     {
         std::vector<Transform*> children;
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            transform->PrefetchChildWalk(i);
             if (Transform* child = OwnChildAt(*transform, i))
                 children.push_back(child);
-        for (Transform* child : children)
+        }
+        for (size_t i = 0; i < children.size(); ++i)
         {
+            Transform::PrefetchWalk(children.data(), children.size(), i);
+            Transform* child = children[i];
             if (GameObject* childObject = child->GetGameObjectPtr())
                 DestroyGameObjectRecursive(*childObject, batch);
             else

@@ -1,10 +1,12 @@
 // The level load operation and the preload list (see PreloadLevelOperation.h).
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "Runtime/Allocator/LoadHeapRegions.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -162,6 +164,12 @@ void PreloadLevelOperation::BeginIntegrationEarly()
     // Marked first: a script the unload runs may run a loading step again.
     m_SceneUnloadedEarly = true;
     GetLevelLoading().UnloadRunningScene();
+    // The object table makes room for the level's objects now, beside the
+    // read, rather than when the integration enters them (a large table
+    // that the unload emptied is rebuilt then).
+    LockObjectCreation();
+    Object::ReserveInstanceIDsNoLock(static_cast<size_t>(std::max(m_LevelObjectCount.load(), 0)));
+    UnlockObjectCreation();
 }
 
 bool PreloadLevelOperation::IntegrateMainThread()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTableEpoch.h"
 
 namespace
@@ -27,6 +28,10 @@ enum : int
 
 // How many queued objects ahead of the one being awoken are read ahead.
 constexpr size_t kReadAhead = 16;
+// How many queued objects ahead of the one being awoken a game object's
+// component list is read ahead (the game object itself was read ahead
+// before).
+constexpr size_t kListReadAhead = 8;
 // How many items ahead of the one being entered in the object table the
 // table's bucket for it is read.
 constexpr size_t kBucketReadAhead = 24;
@@ -45,6 +50,7 @@ static void PrefetchObject(const Object* object)
 
 ScriptExecutionOrderFunction* gScriptExecutionOrderFunction = nullptr;
 LoadedLinkRepairFunction* gLoadedLinkRepairFunction = nullptr;
+int gLoadedLinkRepairClassID = 0;
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& a, const AwakeFromLoadQueue::Item& b)
 {
@@ -69,9 +75,16 @@ void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction* function)
     gScriptExecutionOrderFunction = function;
 }
 
-void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function)
+void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function, int classID)
 {
     gLoadedLinkRepairFunction = function;
+    gLoadedLinkRepairClassID = classID;
+}
+
+LoadedLinkRepairFunction* GetLoadedLinkRepairFunction(int* classID)
+{
+    *classID = gLoadedLinkRepairClassID;
+    return gLoadedLinkRepairFunction;
 }
 
 int GetScriptExecutionOrder(int instanceID)
@@ -118,6 +131,16 @@ void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, AwakeFromLoadMode)
     m_AllEntered = false;
 }
 
+void AwakeFromLoadQueue::AddRead(Object& object, int instanceID, int classID)
+{
+    Item item;
+    item.object = &object;
+    item.instanceID = instanceID;
+    item.classID = classID;
+    m_ItemArrays[DetermineQueueIndex(classID)].push_back(item);
+    m_AllEntered = false;
+}
+
 void AwakeFromLoadQueue::Reserve(unsigned count)
 {
     // The managers are few and loaded on their own.
@@ -144,17 +167,21 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
         count += items.size();
     Object::ReserveInstanceIDsNoLock(count);
     bool allEntered = true;
-    // The buckets of a large table lie scattered (a level's ids take runs
-    // of them far apart): each item's bucket is read ahead too, by the id
-    // the item keeps, a few items before its object is entered.
+    // An item keeps its object's id and class id from when the object was
+    // queued, its class bits set: entering it reads only the table, whose
+    // buckets lie scattered in a large table (a level's ids take runs of
+    // them far apart). Each item's bucket is read ahead a few items before
+    // it is entered. An object queued with no class bits yet gets them here.
     for (ItemArray& items : m_ItemArrays)
         for (size_t i = 0; i < items.size(); ++i)
         {
-            if (i + kReadAhead < items.size())
-                __builtin_prefetch(items[i + kReadAhead].object);
             if (i + kBucketReadAhead < items.size())
                 Object::PrefetchInstanceIDBucket(items[i + kBucketReadAhead].instanceID);
-            allEntered = Object::RegisterInstanceIDNoLock(items[i].object) && allEntered;
+            const Item& item = items[i];
+            const bool entered = item.classID != 0
+                                     ? Object::RegisterInstanceIDNoLock(item.object, item.instanceID, item.classID)
+                                     : Object::RegisterInstanceIDNoLock(item.object);
+            allEntered = entered && allEntered;
         }
     m_AllEntered = allEntered;
     m_EnteredEpoch = GetObjectTableEpoch();
@@ -189,10 +216,20 @@ void AwakeFromLoadQueue::AwakeFromLoadQueueItems(ItemArray& items, AwakeFromLoad
     // up again by its id once some object left the table. The object the
     // queue was given is read ahead (which never faults, even for one
     // since freed), so that its cache miss overlaps the awakes before it.
+    // A game object's awake reads its component list, a block of its own:
+    // it is read ahead too, from the game object read ahead before (only
+    // while every queued object is still the one its id names).
     for (size_t i = 0; i < items.size(); ++i)
     {
         if (i + kReadAhead < items.size())
             PrefetchObject(items[i + kReadAhead].object);
+        if (i + kListReadAhead < items.size())
+        {
+            const Item& ahead = items[i + kListReadAhead];
+            if (ahead.classID == LoadClassID::kGameObject && m_AllEntered && GetObjectTableEpoch() == m_EnteredEpoch)
+                __builtin_prefetch(
+                    static_cast<const Vexel::GameObject*>(ahead.object)->GetComponentContainerInternal().data());
+        }
         Object* object = CurrentObject(items[i]);
         if (object == nullptr)
             continue;
@@ -294,15 +331,24 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode,
     // The references among the queue's objects are resolved as they are
     // repaired and awoken: from the index while it holds.
     const ScopedLoadedIDIndex index(m_ItemArrays, kMaxQueues, m_AllEntered, m_EnteredEpoch);
+    // Only the objects the repair is for are read (by the class id each
+    // item keeps), and only they are read ahead.
     if (gLoadedLinkRepairFunction != nullptr)
+    {
+        const auto repaired = [](const Item& item) {
+            return item.classID == 0 || Object::IsDerivedFromClassID(item.classID, gLoadedLinkRepairClassID);
+        };
         for (const ItemArray& items : m_ItemArrays)
             for (size_t i = 0; i < items.size(); ++i)
             {
-                if (i + kReadAhead < items.size())
+                if (i + kReadAhead < items.size() && repaired(items[i + kReadAhead]))
                     PrefetchObject(items[i + kReadAhead].object);
+                if (!repaired(items[i]))
+                    continue;
                 if (Object* object = CurrentObject(items[i]))
                     gLoadedLinkRepairFunction(*object);
             }
+    }
     for (int i = 0; i < kMaxQueues; ++i)
         PersistentManagerAwakeFromLoad(i, mode, callback);
 }

@@ -54,6 +54,9 @@ public:
     // loader can hand over what its read reported.
     void Add(Object& object, TypeTree* oldType = nullptr, bool safeLoaded = false,
              AwakeFromLoadMode mode = kDefaultAwakeFromLoad);
+    // Add for an object whose id and class id the caller noted when it
+    // was read (its class bits set then): the object is not read.
+    void AddRead(Object& object, int instanceID, int classID);
     // Room for count items in every queue but the managers'.
     void Reserve(unsigned count);
     // Empty the queues and free their memory.
@@ -105,6 +108,10 @@ int GetScriptExecutionOrder(int instanceID);
 // them is awoken: an awake walks links of objects not awoken yet (a
 // parent's awake walks its children and theirs), so a loop or a one-sided
 // link in damaged data must be gone by then. The transforms install it;
-// until then nothing is mended before the awakes.
+// until then nothing is mended before the awakes. It is called for the
+// objects of classID and the classes derived from it (and for any queued
+// without a class id); the others are not touched.
 typedef void LoadedLinkRepairFunction(Object& object);
-void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function);
+void SetLoadedLinkRepairFunction(LoadedLinkRepairFunction* function, int classID);
+// The installed function (null for none), and its class id in *classID.
+LoadedLinkRepairFunction* GetLoadedLinkRepairFunction(int* classID);

@@ -546,6 +546,7 @@ Object* PersistentManager::ReadThreadedObjectInternal(SerializedFile& file, int 
     {
         entry.oldTypeTree = oldTypeTree;
         entry.typeTreeChanged = didChangeTypeTree;
+        entry.classID = object->GetClassID();
         object->AwakeFromLoadThreaded();
     }
     // The main thread reads the entry only after it has seen this mark
@@ -836,8 +837,9 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
     Mutex::AutoLock lock(m_IntegrationMutex);
     queue.Reserve(static_cast<unsigned>(m_ActivationQueue.size()));
     // A level's objects were read long enough ago to have left the cache:
-    // each is read ahead a few entries before it is queued, so that the
-    // misses overlap.
+    // an entry whose object's class was noted as it was read is queued
+    // without reading the object; any other is read ahead a few entries
+    // before it is queued, so that the misses overlap.
     constexpr int kReadAhead = 16;
     ActivationQueue::const_iterator ahead = m_ActivationQueue.begin();
     for (int i = 0; i < kReadAhead && ahead != m_ActivationQueue.end(); ++i)
@@ -846,10 +848,15 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
     {
         if (ahead != m_ActivationQueue.end())
         {
-            __builtin_prefetch(ahead->object);
+            if (ahead->classID == 0)
+                __builtin_prefetch(ahead->object);
             ++ahead;
         }
-        if (entry.object != nullptr)
+        if (entry.object == nullptr)
+            continue;
+        if (entry.classID != 0)
+            queue.AddRead(*entry.object, entry.instanceID, entry.classID);
+        else
             queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
     }
     m_ActivationQueue.clear();

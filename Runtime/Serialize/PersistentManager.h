@@ -75,6 +75,9 @@ private:
 struct ThreadedAwakeData
 {
     int instanceID = 0;
+    // The object's class id, noted when it was read (0 until then), so that
+    // queueing it later need not read the object again.
+    int classID = 0;
     TypeTree* oldTypeTree = nullptr;
     // Set as soon as the file has produced the object, before its fields
     // are read; null for good when the file holds no such object.

@@ -4,6 +4,9 @@
 // and descriptions.
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -374,6 +377,63 @@ TEST_F(DestroyObjectTest, AReceiverReorderingOrMovingSiblingsMakesTheFirstPassSk
             EXPECT_EQ(c.movedSurvives && i == c.moved, IsAlive(ids[i])) << names[i];
         DestroyObjectHighLevel(gOutside, false);
     }
+}
+
+// A root with more children than the destruction's walks read ahead of:
+// while the first child is told, its receiver destroys children within
+// those distances, and later each of them once as well. Every child left
+// is told once and goes with the root; a game object with more components
+// than fit its copy on the stack tells every one.
+TEST_F(DestroyObjectTest, ReceiversDestroyingChildrenAheadOfAWideWalkMakeItSkipOrRevisitNone)
+{
+    constexpr int kChildren = 40;
+    GameObject& root = MakeNode("Root");
+    std::vector<int> ids;
+    std::vector<std::string> names;
+    std::vector<GameObject*> children;
+    RecordingComponent* first = nullptr;
+    for (int i = 0; i < kChildren; ++i)
+        names.push_back("C" + std::to_string(i));
+    for (int i = 0; i < kChildren; ++i)
+    {
+        GameObject& child = MakeNode(names[static_cast<size_t>(i)].c_str(), &root);
+        RecordingComponent& recorder = AddRecorder<RecordingComponent>(child, names[static_cast<size_t>(i)]);
+        first = first != nullptr ? first : &recorder;
+        ids.push_back(child.GetInstanceID());
+        children.push_back(&child);
+    }
+    // The widest game object: ten recorders, past the eight a copy of its
+    // list holds on the stack.
+    GameObject& wide = *children[20];
+    for (int k = 0; k < 9; ++k)
+        AddRecorder<RecordingComponent>(wide, "W" + std::to_string(k));
+    static std::vector<int> gVictims;
+    gVictims.clear();
+    for (int i = 2; i < kChildren; i += 3)
+        if (i != 20)
+            gVictims.push_back(ids[static_cast<size_t>(i)]);
+    first->onWillDestroy = [](RecordingComponent&) {
+        for (int id : gVictims)
+            if (Object* victim = Object::IDToPointerNoThreadCheck(id))
+                DestroyObjectHighLevel(victim, false);
+    };
+
+    SceneEventLog().clear();
+    DestroyObjectHighLevel(&root, false);
+    std::map<std::string, int> told;
+    for (const std::string& event : SceneEventLog())
+        if (event.find("willDestroy") != std::string::npos)
+            ++told[event.substr(0, event.find(':'))];
+    for (int i = 0; i < kChildren; ++i)
+    {
+        const std::string& name = names[static_cast<size_t>(i)];
+        SCOPED_TRACE(name);
+        // A victim is told by its own destruction, once.
+        EXPECT_EQ(1, told[name]);
+        EXPECT_FALSE(IsAlive(ids[static_cast<size_t>(i)]));
+    }
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(1, told["W" + std::to_string(k)]) << k;
 }
 
 TEST_F(DestroyObjectTest, ABatchGrowsPastTheCountItWasMadeFor)

@@ -7,6 +7,7 @@
 // lookups of ids made while the batch wakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,57 @@ TEST_F(AwakeFromLoadQueueTest, RegistersObjectsMadeOnTheLoadingThreadInOneStep)
     queue.AwakeFromLoad(kDidLoadThreaded);
     EXPECT_EQ(AwakeLog::InstanceIDs(), (std::vector<int>{104, 102}));
 }
+// Objects queued with the id and class id noted as they were read go to
+// the queue of that class, enter the table under that id and count for
+// that class; the link repair before the awakes is handed only the objects
+// of the class it was installed for and of the classes derived from it,
+// whichever way they were queued.
+TEST_F(AwakeFromLoadQueueTest, ObjectsQueuedAsReadAreEnteredByTheirNotedIdAndClassAndRepairedOnlyByTheirClass)
+{
+    static std::vector<int> gRepaired;
+    gRepaired.clear();
+    int previousClassID = 0;
+    LoadedLinkRepairFunction* const previous = GetLoadedLinkRepairFunction(&previousClassID);
+    SetLoadedLinkRepairFunction([](Object& object) { gRepaired.push_back(object.GetInstanceID()); },
+                                Vexel::Component::kClassID);
+
+    Object* texture = Object::Produce(QueueTexture::kClassID, 150, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* canvas = Object::Produce(QueueCanvas::kClassID, 152, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* component = Object::Produce(QueueComponent::kClassID, 154, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* animator = Object::Produce(QueueAnimator::kClassID, 156, kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_NE(nullptr, canvas);
+    ASSERT_NE(nullptr, component);
+    ASSERT_NE(nullptr, animator);
+    const int canvasesBefore = Object::CountObjectsOfExactClass(QueueCanvas::kClassID);
+    const int texturesBefore = Object::CountObjectsOfExactClass(QueueTexture::kClassID);
+    queue.AddRead(*texture, 150, QueueTexture::kClassID);
+    queue.AddRead(*canvas, 152, QueueCanvas::kClassID);
+    queue.Add(*component);
+    queue.AddRead(*animator, 156, QueueAnimator::kClassID);
+    EXPECT_EQ(1u, queue.GetItemArray(AwakeFromLoadQueue::kCanvasQueue).size());
+    EXPECT_EQ(1u, queue.GetItemArray(AwakeFromLoadQueue::kAnimatorQueue).size());
+    EXPECT_EQ(1u, queue.GetItemArray(AwakeFromLoadQueue::kAssetQueue).size());
+
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_EQ(texture, Object::IDToPointerNoThreadCheck(150));
+    EXPECT_EQ(canvas, Object::IDToPointerNoThreadCheck(152));
+    EXPECT_EQ(component, Object::IDToPointerNoThreadCheck(154));
+    EXPECT_EQ(animator, Object::IDToPointerNoThreadCheck(156));
+    EXPECT_EQ(canvasesBefore + 1, Object::CountObjectsOfExactClass(QueueCanvas::kClassID));
+    EXPECT_EQ(texturesBefore + 1, Object::CountObjectsOfExactClass(QueueTexture::kClassID));
+
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
+    SetLoadedLinkRepairFunction(previous, previousClassID);
+    std::sort(gRepaired.begin(), gRepaired.end());
+    EXPECT_EQ((std::vector<int>{152, 154, 156}), gRepaired);
+    std::vector<int> awoken = AwakeLog::InstanceIDs();
+    std::sort(awoken.begin(), awoken.end());
+    EXPECT_EQ((std::vector<int>{150, 152, 154, 156}), awoken);
+    for (Object* object : {texture, canvas, component, animator})
+        DestroySingleObject(object);
+}
+
 // Both awake forms after a batch registration: the queued pointer of an
 // object that an earlier awake destroyed must not be followed.
 TEST_F(AwakeFromLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeOfARegisteredBatchIsSkipped)
