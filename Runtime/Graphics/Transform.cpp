@@ -147,9 +147,15 @@ void Transform::RepairLoadedLinks(Object& object)
     }
 }
 
-void Transform::InitializeClass() { SetLoadedLinkRepairFunction(&RepairLoadedLinks, kClassID); }
+void Transform::InitializeClass()
+{
+    SetLoadedLinkRepairFunction(&RepairLoadedLinks, kClassID);
+}
 
-void Transform::CleanupClass() { SetLoadedLinkRepairFunction(nullptr, 0); }
+void Transform::CleanupClass()
+{
+    SetLoadedLinkRepairFunction(nullptr, 0);
+}
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -694,7 +700,7 @@ void PrefetchTransformWalk(size_t index, size_t count, TransformAt at)
             if (const Vexel::GameObject* gameObject = child->GetGameObjectIfResolved())
                 __builtin_prefetch(gameObject->GetComponentContainerInternal().data());
 }
-} // namespace
+}  // namespace
 
 void Transform::PrefetchChildWalk(int index) const
 {
