@@ -503,7 +503,9 @@ public:
     // table lookup would cost the miss it is meant to hide). Resolves
     // nothing. Reads as many of the object's bytes as asked for (at least
     // its first line): a walk that reads fields further in asks for those.
-    void Prefetch(size_t bytes = 1) const
+    void Prefetch(size_t bytes = 1) const { PrefetchRange(0, bytes); }
+    // The same for the bytes from first to first + bytes of the object.
+    void PrefetchRange(size_t first, size_t bytes) const
     {
         const char* address = nullptr;
         if ((m_Word & 1) == 0)
@@ -514,7 +516,9 @@ public:
             return;
         constexpr size_t kLine = 64;
         for (size_t offset = 0; offset < bytes || offset == 0; offset += kLine)
-            __builtin_prefetch(address + offset);
+            __builtin_prefetch(address + first + offset);
+        if (bytes > 1)
+            __builtin_prefetch(address + first + bytes - 1);
     }
     // Makes the pointer read as null from now on; for checks that refuse
     // what it resolved to, which may run in const code as resolving does.

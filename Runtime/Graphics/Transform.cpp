@@ -727,10 +727,15 @@ void Transform::PrefetchWalk(Transform* const* transforms, size_t count, size_t 
 void Transform::SetCacheDirty()
 {
     m_HasCachedMatrix = false;
+    // A child's flag, child list and parent link lie together at its end:
+    // only those bytes are read ahead, as a walk over many children is
+    // bound by the memory it reads.
+    const size_t first =
+        static_cast<size_t>(reinterpret_cast<const char*>(&m_HasCachedMatrix) - reinterpret_cast<const char*>(this));
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         if (i + kChildReadAhead < GetChildrenCount())
-            m_Children[i + kChildReadAhead].Prefetch(sizeof(Transform));
+            m_Children[i + kChildReadAhead].PrefetchRange(first, sizeof(Transform) - first);
         if (Transform* child = OwnChild(i))
             child->SetCacheDirty();
     }
