@@ -123,12 +123,7 @@ int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 
 void AwakeFromLoadQueue::Add(Object& object, TypeTree*, bool, AwakeFromLoadMode)
 {
-    Item item;
-    item.object = &object;
-    item.instanceID = object.GetInstanceID();
-    item.classID = object.GetClassID();
-    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
-    m_AllEntered = false;
+    AddRead(object, object.GetInstanceID(), object.GetClassID());
 }
 
 void AwakeFromLoadQueue::AddRead(Object& object, int instanceID, int classID)
