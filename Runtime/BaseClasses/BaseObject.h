@@ -507,11 +507,7 @@ public:
     // The same for the bytes from first to first + bytes of the object.
     void PrefetchRange(size_t first, size_t bytes) const
     {
-        const char* address = nullptr;
-        if ((m_Word & 1) == 0)
-            address = reinterpret_cast<const char*>(m_Word);
-        else if (const LoadedIDIndex* index = tLoadedIDIndex)
-            address = reinterpret_cast<const char*>(index->Find(GetInstanceID()));
+        const char* address = PrefetchAddress();
         if (address == nullptr)
             return;
         constexpr size_t kLine = 64;
@@ -519,6 +515,17 @@ public:
             __builtin_prefetch(address + first + offset);
         if (bytes > 1)
             __builtin_prefetch(address + first + bytes - 1);
+    }
+    // Where the object lies as Prefetch finds it, without resolving; null
+    // when neither it nor the installed index knows. For a walk that reads
+    // a few lines of the object, apart from each other.
+    const char* PrefetchAddress() const
+    {
+        if ((m_Word & 1) == 0)
+            return reinterpret_cast<const char*>(m_Word);
+        if (const LoadedIDIndex* index = tLoadedIDIndex)
+            return reinterpret_cast<const char*>(index->Find(GetInstanceID()));
+        return nullptr;
     }
     // Makes the pointer read as null from now on; for checks that refuse
     // what it resolved to, which may run in const code as resolving does.

@@ -266,14 +266,22 @@ void Transform::RepairChildSlots()
     // slot to slot, as they do in a list read in the file's order: then no
     // child is listed twice and the search for duplicates is skipped.
     // The children of a large parent lie scattered: each is read ahead a
-    // few slots before it is resolved and checked.
+    // few slots before it is resolved and checked, only the two lines the
+    // check reads (its instance id at the start, its parent link further
+    // in), as a walk over many children is bound by the memory it reads.
+    const size_t fatherAt =
+        static_cast<size_t>(reinterpret_cast<const char*>(&m_Father) - reinterpret_cast<const char*>(this));
     size_t kept = 0;
     bool idsRise = true;
     int previousID = 0;
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         if (i + static_cast<size_t>(kChildReadAhead) < m_Children.size())
-            m_Children[i + static_cast<size_t>(kChildReadAhead)].Prefetch(sizeof(Transform));
+            if (const char* ahead = m_Children[i + static_cast<size_t>(kChildReadAhead)].PrefetchAddress())
+            {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + fatherAt);
+            }
         Transform* child = m_Children[i];
         if (child == nullptr)
         {
