@@ -3,7 +3,9 @@
 // data builder) the way the player does: the preload manager reads the file
 // on the loading thread while the main thread runs player frames, each
 // integrating loaded objects within its time budget; loading the level
-// again unloads the one before, so each load pays for that too. Reports
+// again unloads the one before, so each load pays for that too (a first,
+// untimed load in each player leaves a level of the size to unload, on
+// both sides). Reports
 // the wall time of a load and the frames it took (load_ms, frames) and the
 // time per object (us_per_object), and prints the growth: the time per
 // object at 10,000 and 100,000 objects over that at 1,000. A loading path
@@ -110,11 +112,8 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
         state.SkipWithError(player.error.c_str());
         return;
     }
-    std::chrono::duration<double, std::milli> elapsed(0);
-    int frames = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+    // The frames the load took, or -1 when it did not finish.
+    const auto load = [] {
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
             "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
         int frame = 0;
@@ -125,7 +124,22 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
         }
         const bool done = operation->IsDone();
         operation->Release();
-        if (!done)
+        return done ? frame : -1;
+    };
+    // The first load grows the heap and the tables to the level's size; it
+    // is not timed, so that every timed load unloads a level of its size.
+    if (load() < 0)
+    {
+        state.SkipWithError("the load did not finish");
+        return;
+    }
+    std::chrono::duration<double, std::milli> elapsed(0);
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int frame = load();
+        if (frame < 0)
         {
             state.SkipWithError("the load did not finish");
             return;
@@ -168,10 +182,7 @@ void CreateLevelDirectly(benchmark::State& state)
     Object* previous = FindActiveTransformWithPath("/Root") != nullptr
                            ? &FindActiveTransformWithPath("/Root")->GetGameObject()
                            : nullptr;
-    std::chrono::duration<double, std::milli> elapsed(0);
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+    const auto create = [&previous, gameObjects] {
         if (previous != nullptr)
             Vexel::DestroyObjectHighLevel(previous);
         Vexel::GameObject& root = CreateSceneNode("Root", nullptr);
@@ -180,6 +191,14 @@ void CreateLevelDirectly(benchmark::State& state)
             CreateSceneNode("Node " + std::to_string(i), &parent,
                             {Vector3f(float(i), 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)});
         previous = &root;
+    };
+    // Untimed, as the first load is.
+    create();
+    std::chrono::duration<double, std::milli> elapsed(0);
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        create();
         elapsed += std::chrono::steady_clock::now() - start;
     }
     const std::string problem = CheckLoadedRow(gameObjects);
@@ -210,12 +229,17 @@ int main(int argc, char** argv)
 {
     using vexel::bench::Difference;
     using vexel::bench::Measure;
-    return vexel::bench::RunBenchmarks(
+    // The sizes' repetitions interleaved: a slow spell of the machine falls
+    // on all of them alike rather than on one size's runs.
+    return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
-        {Growth("10000", 0.0), Growth("100000", 1.5),
+        {Growth("10000", 0.0),
+         Growth("100000", 1.5),
          {"Loading, marginal time per object 10,000 -> 100,000 / 1,000 -> 10,000",
           Difference(Measure(LoadRun("100000"), "load_ms"), Measure(LoadRun("10000"), "load_ms"), 90000.0),
           Difference(Measure(LoadRun("10000"), "load_ms"), Measure(LoadRun("1000"), "load_ms"), 9000.0), 1.15},
-         {"Loading 100,000 objects / creating them directly", {LoadRun("100000"), "load_ms"},
-          {"CreateLevelDirectly/objects:100000/iterations:5", "load_ms"}, 1.2}});
+         {"Loading 100,000 objects / creating them directly",
+          {LoadRun("100000"), "load_ms"},
+          {"CreateLevelDirectly/objects:100000/iterations:5", "load_ms"},
+          1.2}});
 }
