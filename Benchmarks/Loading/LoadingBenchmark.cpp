@@ -159,13 +159,12 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
     state.counters["us_per_object"] = elapsed.count() * 1e3 / iterations / double(objects);
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
 }
-BENCHMARK(LoadLevelOnLoadingThread)
-    ->ArgName("objects")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+// The smaller levels load more often in a run, so that a run of each size
+// lasts about as long and a short stall of the machine weighs about alike
+// on each size's time per load.
+BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Argument: the objects of the level (game objects and transforms).
 void CreateLevelDirectly(benchmark::State& state)
@@ -214,13 +213,19 @@ void CreateLevelDirectly(benchmark::State& state)
 }
 BENCHMARK(CreateLevelDirectly)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-std::string LoadRun(const char* size) { return std::string("LoadLevelOnLoadingThread/objects:") + size + "/iterations:5"; }
+// The run of the size, named as registered above.
+std::string LoadRun(const char* size)
+{
+    const std::string objects(size);
+    const char* loads = objects == "1000" ? "40" : objects == "10000" ? "10" : "5";
+    return "LoadLevelOnLoadingThread/objects:" + objects + "/iterations:" + loads;
+}
 
 vexel::bench::MedianRatio Growth(const char* size, double goal)
 {
     return {std::string("Loading, time per object at ") + size + " objects / at 1,000",
-            {std::string("LoadLevelOnLoadingThread/objects:") + size + "/iterations:5", "us_per_object"},
-            {"LoadLevelOnLoadingThread/objects:1000/iterations:5", "us_per_object"},
+            {LoadRun(size), "us_per_object"},
+            {LoadRun("1000"), "us_per_object"},
             goal};
 }
 }
