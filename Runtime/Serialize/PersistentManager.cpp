@@ -840,11 +840,16 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
     // an entry whose object's class was noted as it was read is queued
     // without reading the object; any other is read ahead a few entries
     // before it is queued, so that the misses overlap.
+    // Each entry is freed as soon as it is queued: a level's list no longer
+    // fits the cache, and walking it once more to free it costs a miss per
+    // entry again. The index goes first, so that it never names a freed
+    // entry; nothing looks it up while the lock is held here.
     constexpr int kReadAhead = 16;
+    m_ActivationQueueIndex.Clear();
     ActivationQueue::const_iterator ahead = m_ActivationQueue.begin();
     for (int i = 0; i < kReadAhead && ahead != m_ActivationQueue.end(); ++i)
         ++ahead;
-    for (const ThreadedAwakeData& entry : m_ActivationQueue)
+    while (!m_ActivationQueue.empty())
     {
         if (ahead != m_ActivationQueue.end())
         {
@@ -852,15 +857,16 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
                 __builtin_prefetch(ahead->object);
             ++ahead;
         }
-        if (entry.object == nullptr)
-            continue;
-        if (entry.classID != 0)
-            queue.AddRead(*entry.object, entry.instanceID, entry.classID);
-        else
-            queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
+        const ThreadedAwakeData& entry = m_ActivationQueue.front();
+        if (entry.object != nullptr)
+        {
+            if (entry.classID != 0)
+                queue.AddRead(*entry.object, entry.instanceID, entry.classID);
+            else
+                queue.Add(*entry.object, entry.oldTypeTree, entry.typeTreeChanged);
+        }
+        m_ActivationQueue.pop_front();
     }
-    m_ActivationQueue.clear();
-    m_ActivationQueueIndex.Clear();
 }
 
 void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue)
