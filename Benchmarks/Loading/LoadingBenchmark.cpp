@@ -162,9 +162,25 @@ void LoadLevelOnLoadingThread(benchmark::State& state)
 // The smaller levels load more often in a run, so that a run of each size
 // lasts about as long and a short stall of the machine weighs about alike
 // on each size's time per load.
-BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(LoadLevelOnLoadingThread)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+constexpr int LoadsPerRun(int objects)
+{
+    return objects == 1000 ? 40 : objects == 10000 ? 10 : 5;
+}
+BENCHMARK(LoadLevelOnLoadingThread)
+    ->ArgName("objects")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(LoadsPerRun(1000));
+BENCHMARK(LoadLevelOnLoadingThread)
+    ->ArgName("objects")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(LoadsPerRun(10000));
+BENCHMARK(LoadLevelOnLoadingThread)
+    ->ArgName("objects")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(LoadsPerRun(100000));
 
 // Argument: the objects of the level (game objects and transforms).
 void CreateLevelDirectly(benchmark::State& state)
@@ -216,9 +232,8 @@ BENCHMARK(CreateLevelDirectly)->ArgName("objects")->Arg(100000)->Unit(benchmark:
 // The run of the size, named as registered above.
 std::string LoadRun(const char* size)
 {
-    const std::string objects(size);
-    const char* loads = objects == "1000" ? "40" : objects == "10000" ? "10" : "5";
-    return "LoadLevelOnLoadingThread/objects:" + objects + "/iterations:" + loads;
+    return std::string("LoadLevelOnLoadingThread/objects:") + size +
+           "/iterations:" + std::to_string(LoadsPerRun(std::atoi(size)));
 }
 
 vexel::bench::MedianRatio Growth(const char* size, double goal)
