@@ -28,9 +28,9 @@
 
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
@@ -229,6 +229,9 @@ void CreateLevelDirectly(benchmark::State& state)
 }
 BENCHMARK(CreateLevelDirectly)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each benchmark's repetitions in a run (see main).
+constexpr int kRepetitions = 9;
+
 // The run of the size, named as registered above.
 std::string LoadRun(const char* size)
 {
@@ -250,7 +253,11 @@ int main(int argc, char** argv)
     using vexel::bench::Difference;
     using vexel::bench::Measure;
     // The sizes' repetitions interleaved: a slow spell of the machine falls
-    // on all of them alike rather than on one size's runs.
+    // on all of them alike rather than on one size's runs. Nine of each:
+    // the marginal growth is a ratio of two differences of medians, which
+    // a single slow repetition moves far more than a plain ratio; with
+    // five it swung from 0.86 to 1.25 between runs on a shared machine,
+    // with nine from 0.91 to 1.06.
     return vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
         {Growth("10000", 0.0),
@@ -261,5 +268,6 @@ int main(int argc, char** argv)
          {"Loading 100,000 objects / creating them directly",
           {LoadRun("100000"), "load_ms"},
           {"CreateLevelDirectly/objects:100000/iterations:5", "load_ms"},
-          1.2}});
+          1.2}},
+        nullptr, kRepetitions);
 }

@@ -11,8 +11,6 @@ namespace vexel::bench
 {
 namespace
 {
-constexpr int kDefaultRepetitions = 5;
-
 struct Samples
 {
     std::vector<double> seconds;
@@ -176,19 +174,18 @@ double Median(std::vector<double> values)
 namespace
 {
 int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
-                 const std::vector<MedianRatio>& ratios, const char* failure)
+                 const std::vector<MedianRatio>& ratios, const char* failure, int repetitions)
 {
     GetMemoryManager().StaticInitialize();
 
-    // Five repetitions unless the command line names a number.
+    // The program's repetitions unless the command line names a number.
     std::vector<char*> arguments(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
         repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    static char defaultRepetitions[] = "--benchmark_repetitions=5";
-    static_assert(kDefaultRepetitions == 5, "the flag above names the default");
+    std::string defaultRepetitions = "--benchmark_repetitions=" + std::to_string(repetitions);
     if (!repetitionsGiven)
-        arguments.insert(arguments.begin() + 1, defaultRepetitions);
+        arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
     int count = int(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
@@ -292,7 +289,8 @@ int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::ve
 }
 }
 
-int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check,
+                  int repetitions)
 {
     return RunAndReport(
         argc, argv,
@@ -302,10 +300,11 @@ int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
             run();
             return true;
         },
-        {}, ratios, "The results of the two sides differ");
+        {}, ratios, "The results of the two sides differ", repetitions);
 }
 
-int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check)
+int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check,
+                             int repetitions)
 {
     std::vector<char*> arguments(argv, argv + argc);
     bool given = false;
@@ -316,12 +315,12 @@ int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRati
         arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
     const int count = int(arguments.size());
     arguments.push_back(nullptr);
-    return RunBenchmarks(count, arguments.data(), ratios, check);
+    return RunBenchmarks(count, arguments.data(), ratios, check, repetitions);
 }
 
 int RunHostedBenchmarks(int argc, char** argv, const BenchmarkHost& host, const std::vector<MedianValue>& medians,
                         const std::vector<MedianRatio>& ratios)
 {
-    return RunAndReport(argc, argv, host, medians, ratios, "The set-up or its checks failed");
+    return RunAndReport(argc, argv, host, medians, ratios, "The set-up or its checks failed", kDefaultRepetitions);
 }
 }

@@ -2,9 +2,9 @@
 // the engine's start-up does (so that every allocation takes the engine's
 // allocators, not the locked heap of the time before start-up), runs the
 // programs' own checks of both sides' results, runs the benchmarks five
-// times each unless told otherwise, and prints each named ratio as the
-// ratio of the two medians of those repetitions (or a median itself, or a
-// median against a budget).
+// times each unless the program or its command line names another number,
+// and prints each named ratio as the ratio of the two medians of those
+// repetitions (or a median itself, or a median against a budget).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -63,16 +63,21 @@ struct MedianRatio
 // printed) stops the program with a failure.
 typedef std::function<bool()> ResultCheck;
 
+// The repetitions of each benchmark unless the command line names a number
+// (--benchmark_repetitions).
+constexpr int kDefaultRepetitions = 5;
+
 // Runs the program: returns main's exit status, 1 when a check failed, a
 // benchmark reported an error or the arguments were not understood.
-int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check = nullptr);
+int RunBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios, const ResultCheck& check = nullptr,
+                  int repetitions = kDefaultRepetitions);
 // The same with the repetitions of all the program's benchmarks run in a
 // random interleaved order, unless the command line chooses: on a shared
 // machine both sides of a ratio then see the same load, where run one
 // after the other, seconds apart, the load changes between them and the
 // ratio with it.
 int RunInterleavedBenchmarks(int argc, char** argv, const std::vector<MedianRatio>& ratios,
-                             const ResultCheck& check = nullptr);
+                             const ResultCheck& check = nullptr, int repetitions = kDefaultRepetitions);
 
 // A median printed after the runs as it is, with its unit (a stage's
 // counter in milliseconds, say).
