@@ -185,7 +185,7 @@ int RunAndReport(int argc, char** argv, const BenchmarkHost& host, const std::ve
         repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
     std::string defaultRepetitions = "--benchmark_repetitions=" + std::to_string(repetitions);
     if (!repetitionsGiven)
-        arguments.insert(arguments.begin() + 1, defaultRepetitions.data());
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), defaultRepetitions.data());
     int count = int(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
