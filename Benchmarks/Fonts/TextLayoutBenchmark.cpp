@@ -15,12 +15,14 @@
 //    against it, vertex for vertex and index for index;
 //  - lookup: the labels found in a std::unordered_map keyed by their text,
 //    looked up by a view of the label's units (no string made per lookup).
-// Ratios are printed as engine / reference; the two sides' repetitions run
-// interleaved, so that both see the same load on a shared machine.
+// Ratios are printed as engine / reference; the two sides' repetitions
+// (nine of each) run interleaved, so that both see the same load on a
+// shared machine.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/BenchmarkFonts.h"
 #include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/SteadyRepetitions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -324,5 +326,5 @@ int main(int argc, char** argv)
           {"BM_EngineCacheMiss"},
           {"BM_ReferenceLayout"},
           2.0}},
-        LayoutsAgree);
+        LayoutsAgree, vexel::bench::kSteadyRepetitions);
 }

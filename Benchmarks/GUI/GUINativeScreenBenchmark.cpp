@@ -26,11 +26,12 @@
 // Every frame, checked or timed, must log nothing (the built-in skin each
 // frame asks for is found, as in the player). The program prints each
 // size's ratios and the growth from 100 to 1,000 controls of each side.
-// The repetitions of all the benchmarks run interleaved, so that both
-// sides of a ratio see the same load on a shared machine.
+// The repetitions of all the benchmarks (nine of each) run interleaved, so
+// that both sides of a ratio see the same load on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/SteadyRepetitions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -615,26 +616,38 @@ int main(int argc, char** argv)
     using vexel::bench::Measure;
     const int result = vexel::bench::RunInterleavedBenchmarks(
         argc, argv,
-        {{"GUI frame of 100 controls, both drawn through Mesa, engine / Dear ImGui", {"EngineFrame/100/manual_time"},
-          {"DearImGuiMesaFrame/100/manual_time"}, 2.0},
+        {{"GUI frame of 100 controls, both drawn through Mesa, engine / Dear ImGui",
+          {"EngineFrame/100/manual_time"},
+          {"DearImGuiMesaFrame/100/manual_time"},
+          2.0},
          {"GUI frame of 1,000 controls, both drawn through Mesa, engine / Dear ImGui",
-          {"EngineFrame/1000/manual_time"}, {"DearImGuiMesaFrame/1000/manual_time"}, 2.0},
-         {"GUI draw calls per frame, 100 controls, engine / Dear ImGui", Measure("EngineFrame/100/manual_time", "draws"),
-          Measure("DearImGuiMesaFrame/100/manual_time", "draws"), 2.0},
+          {"EngineFrame/1000/manual_time"},
+          {"DearImGuiMesaFrame/1000/manual_time"},
+          2.0},
+         {"GUI draw calls per frame, 100 controls, engine / Dear ImGui",
+          Measure("EngineFrame/100/manual_time", "draws"), Measure("DearImGuiMesaFrame/100/manual_time", "draws"), 2.0},
          {"GUI draw calls per frame, 1,000 controls, engine / Dear ImGui",
           Measure("EngineFrame/1000/manual_time", "draws"), Measure("DearImGuiMesaFrame/1000/manual_time", "draws"),
           2.0},
          {"GUI frame of 100 controls, both writing the same quads, engine / Dear ImGui",
-          {"EngineFrameWritingDevice/100/manual_time"}, {"DearImGuiFrame/100/manual_time"}, 1.5},
+          {"EngineFrameWritingDevice/100/manual_time"},
+          {"DearImGuiFrame/100/manual_time"},
+          1.5},
          {"GUI frame of 1,000 controls, both writing the same quads, engine / Dear ImGui",
-          {"EngineFrameWritingDevice/1000/manual_time"}, {"DearImGuiFrame/1000/manual_time"}, 1.5},
-         {"Growth 100 -> 1,000 controls, engine on the GL ES 3 device", {"EngineFrame/1000/manual_time"},
+          {"EngineFrameWritingDevice/1000/manual_time"},
+          {"DearImGuiFrame/1000/manual_time"},
+          1.5},
+         {"Growth 100 -> 1,000 controls, engine on the GL ES 3 device",
+          {"EngineFrame/1000/manual_time"},
           {"EngineFrame/100/manual_time"}},
          {"Growth 100 -> 1,000 controls, Dear ImGui through its GL ES 3 renderer",
-          {"DearImGuiMesaFrame/1000/manual_time"}, {"DearImGuiMesaFrame/100/manual_time"}},
-         {"Growth 100 -> 1,000 controls, engine on the writing device", {"EngineFrameWritingDevice/1000/manual_time"},
+          {"DearImGuiMesaFrame/1000/manual_time"},
+          {"DearImGuiMesaFrame/100/manual_time"}},
+         {"Growth 100 -> 1,000 controls, engine on the writing device",
+          {"EngineFrameWritingDevice/1000/manual_time"},
           {"EngineFrameWritingDevice/100/manual_time"}},
-         {"Growth 100 -> 1,000 controls, Dear ImGui writing its draw lists", {"DearImGuiFrame/1000/manual_time"},
+         {"Growth 100 -> 1,000 controls, Dear ImGui writing its draw lists",
+          {"DearImGuiFrame/1000/manual_time"},
           {"DearImGuiFrame/100/manual_time"}}},
         [] {
             // One checked frame of each size before timing.
@@ -648,6 +661,7 @@ int main(int argc, char** argv)
                 }
             }
             return true;
-        });
+        },
+        vexel::bench::kSteadyRepetitions);
     return result;
 }

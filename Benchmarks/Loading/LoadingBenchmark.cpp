@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/Support/MedianRatio.h"
+#include "Benchmarks/Support/SteadyRepetitions.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -229,9 +230,6 @@ void CreateLevelDirectly(benchmark::State& state)
 }
 BENCHMARK(CreateLevelDirectly)->ArgName("objects")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each benchmark's repetitions in a run (see main).
-constexpr int kRepetitions = 9;
-
 // The run of the size, named as registered above.
 std::string LoadRun(const char* size)
 {
@@ -269,5 +267,5 @@ int main(int argc, char** argv)
           {LoadRun("100000"), "load_ms"},
           {"CreateLevelDirectly/objects:100000/iterations:5", "load_ms"},
           1.2}},
-        nullptr, kRepetitions);
+        nullptr, vexel::bench::kSteadyRepetitions);
 }
