@@ -492,7 +492,29 @@ TextMeshGenerator2* TextMeshGenerator2::MakeEntry()
 {
     std::vector<void*>& memory = SpareEntryMemory();
     if (memory.empty())
-        return new TextMeshGenerator2();
+    {
+        // A screen makes its texts' entries one after the other, and every
+        // later event asks for them in that order: asked for together, the
+        // memory of a few entries mostly lies side by side, which the
+        // cache's prefetching follows (made one at a time, each lay
+        // kilobytes from the next, past its mesh's arrays). Each is its own
+        // allocation, freed as any entry's is; the rest are kept for the
+        // entries made next, handed out in the order they lie.
+        // (The rest are only a help: the first the heap refuses ends them.)
+        constexpr int kBatch = 16;
+        constexpr std::align_val_t kAlignment{alignof(TextMeshGenerator2)};
+        memory.reserve(kBatch - 1);
+        void* first = ::operator new(sizeof(TextMeshGenerator2), kAlignment);
+        void* rest[kBatch - 1];
+        int count = 0;
+        while (count < kBatch - 1 &&
+               (rest[count] = ::operator new(sizeof(TextMeshGenerator2), kAlignment, std::nothrow)) != nullptr)
+            ++count;
+        // Taken from the back.
+        for (int i = count; i-- > 0;)
+            memory.push_back(rest[i]);
+        return new (first) TextMeshGenerator2;
+    }
     void* place = memory.back();
     memory.pop_back();
     // Made by its members' own initializers (every member has one): made
@@ -651,8 +673,9 @@ TextMeshGenerator2* TextMeshGenerator2::GiveFollower(TextMeshGenerator2* followe
         __builtin_prefetch(&next->m_Bounds);
         __builtin_prefetch(&next->m_Mesh);
     }
-    // The draw that follows reads where the mesh keeps its corners.
-    if (const Mesh* mesh = follower->m_Mesh)
+    // The draw that follows reads where the mesh keeps its corners, unless
+    // it draws the glyph rectangles made of them.
+    if (const Mesh* mesh = follower->m_Mesh; mesh != nullptr && follower->m_GlyphQuadState != 1)
     {
         __builtin_prefetch(&mesh->GetVertexData());
         __builtin_prefetch(&mesh->GetIndexBuffer());

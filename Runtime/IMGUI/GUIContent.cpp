@@ -17,6 +17,8 @@ void MonoGUIContentToNative(const ScriptGUIContentFields* content, GUIContent& o
         return;
     }
     out.m_Text.BorrowString(content->m_Text);
+    // Read soon (the text cache compares the units): asked for now.
+    __builtin_prefetch(out.m_Text.text);
     out.m_Tooltip.BorrowString(content->m_Tooltip);
     const vx::ReferenceData* image = vx::ReferenceDataOf(content->m_Image);
     const int id = image != nullptr ? image->instanceID : 0;

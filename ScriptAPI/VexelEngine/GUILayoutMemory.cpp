@@ -26,6 +26,8 @@ constexpr size_t kClasses = 32;  // lists for blocks of up to 512 bytes
 // Enough for a few screens of controls; a thread that once laid out more
 // returns the rest to the heap.
 constexpr size_t kKeptPerClass = 2048;
+// Blocks asked of the heap at once when a list is empty (see Allocate).
+constexpr size_t kBatch = 16;
 
 struct FreeBlock
 {
@@ -77,7 +79,38 @@ void* Allocate(size_t size)
         --tLists.counts[index];
         return block;
     }
-    return ::operator new((index + 1) * kGranule);
+    // A screen's first Layout event makes its objects one after the other,
+    // and every later event walks them in that order: asked for together,
+    // a batch of blocks mostly lies side by side, which the cache's
+    // prefetching follows (asked for one at a time, between the text
+    // cache's and the meshes' own, they lay kilobytes apart). The rest of
+    // the batch goes on the list, to be handed out in the order it lies.
+    const size_t bytes = (index + 1) * kGranule;
+    // (A thread that is ending has drained its lists: nothing is kept.)
+    if (tLists.ending)
+        return ::operator new(bytes);
+    void* first = ::operator new(bytes);
+    // The rest are only a help: the first the heap refuses ends the batch.
+    FreeBlock* rest = nullptr;
+    FreeBlock** end = &rest;
+    size_t count = 0;
+    for (; count + 1 < kBatch; ++count)
+    {
+        FreeBlock* block = static_cast<FreeBlock*>(::operator new(bytes, std::nothrow));
+        if (block == nullptr)
+            break;
+        block->next = nullptr;
+        *end = block;
+        end = &block->next;
+    }
+    if (rest != nullptr)
+    {
+        tDrain.armed = true;
+        *end = tLists.heads[index];
+        tLists.heads[index] = rest;
+        tLists.counts[index] += count;
+    }
+    return first;
 }
 
 void Free(void* block, size_t size) noexcept

@@ -153,8 +153,8 @@ void DropSpareStyles()
 }
 
 // The spare at the back, taken out. The next request mostly takes the one
-// now at the back, which lies apart from this one: it is asked for now, so
-// that it has come from memory by then.
+// now at the back, which lies apart from this one: it is asked for now,
+// every line the reuse writes, so that it has come from memory by then.
 template <class T>
 vx::Ref<T> TakeSpare(std::vector<vx::Ref<T>>& spares, size_t& withoutStyle)
 {
@@ -163,8 +163,11 @@ vx::Ref<T> TakeSpare(std::vector<vx::Ref<T>>& spares, size_t& withoutStyle)
     if (!spares.empty())
         if (const T* next = spares.back().Get())
         {
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+            const char* bytes = reinterpret_cast<const char*>(next);
+            __builtin_prefetch(bytes);
+            for (size_t line = 64; line < sizeof(T); line += 64)
+                __builtin_prefetch(bytes + line, 1);
+            __builtin_prefetch(bytes + sizeof(T) - 1, 1);
         }
     if (withoutStyle > spares.size())
         withoutStyle = spares.size();
@@ -241,6 +244,24 @@ vx::Ref<GUILayoutEntry> NewMeasuredEntry(const vx::Ref<GUIStyle>& style, const S
     return entry;
 }
 
+// A sizer is reused whole: its content copy and kept measures lie past the
+// two lines TakeSpare asks for. The one after next is asked for whole now,
+// and the next one's content copy, whose handle came with it then.
+void PrefetchNextSizers(const std::vector<vx::Ref<GUILayoutEntry>>& spares)
+{
+    const size_t count = spares.size();
+    if (count >= 2)
+    {
+        const char* later = reinterpret_cast<const char*>(spares[count - 2].Get());
+        for (size_t line = 0; line < sizeof(GUIWordWrapSizer); line += 64)
+            __builtin_prefetch(later + line, 1);
+    }
+    if (count >= 1)
+        if (const GUILayoutEntry* next = spares[count - 1].Get())
+            if (const GUIContent* content = static_cast<const GUIWordWrapSizer*>(next)->content.Get())
+                __builtin_prefetch(content, 1);
+}
+
 template <class Source>
 vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const Source& source, const GUILayoutOptions& options)
 {
@@ -248,6 +269,7 @@ vx::Ref<GUILayoutEntry> NewSizer(const vx::Ref<GUIStyle>& style, const Source& s
     if (statics.spareSizers.empty())
         return vx::New<GUIWordWrapSizer>(style, AsContent(source), options);
     vx::Ref<GUILayoutEntry> sizer = TakeSpare(statics.spareSizers, statics.sizersWithoutStyle);
+    PrefetchNextSizers(statics.spareSizers);
     static_cast<GUIWordWrapSizer&>(*sizer).Reuse(style, source, options);
     return sizer;
 }

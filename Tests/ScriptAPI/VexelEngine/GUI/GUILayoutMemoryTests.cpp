@@ -77,6 +77,30 @@ TEST(GUILayoutMemoryTest, BlocksFreedOnAnotherThreadStayThere)
     EXPECT_EQ(keptHere, GUILayoutMemory::KeptBlockCount());
 }
 
+// A request on an empty list asks the heap for a few blocks at once and
+// keeps the rest for the next requests of the size: each is handed out
+// once, and all come back to the list.
+TEST(GUILayoutMemoryTest, AnEmptyListIsRefilledWithSeveralBlocksEachHandedOutOnce)
+{
+    std::thread fresh([] {
+        void* first = GUILayoutMemory::Allocate(100);
+        const size_t batch = GUILayoutMemory::KeptBlockCount() + 1;
+        if (GUILayoutMemory::Recycles())
+            EXPECT_GT(batch, 1u);
+        else
+            EXPECT_EQ(1u, batch);
+        std::set<void*> blocks{first};
+        for (size_t i = 1; i < batch; ++i)
+            blocks.insert(GUILayoutMemory::Allocate(97 + i % 16));
+        EXPECT_EQ(batch, blocks.size());
+        EXPECT_EQ(0u, GUILayoutMemory::KeptBlockCount());
+        for (void* block : blocks)
+            GUILayoutMemory::Free(block, 100);
+        EXPECT_EQ(GUILayoutMemory::Recycles() ? batch : 0u, GUILayoutMemory::KeptBlockCount());
+    });
+    fresh.join();
+}
+
 namespace
 {
 class GUILayoutMemoryFrames : public ::testing::Test
