@@ -245,8 +245,9 @@ vx::Ref<GUILayoutEntry> NewMeasuredEntry(const vx::Ref<GUIStyle>& style, const S
 }
 
 // A sizer is reused whole: its content copy and kept measures lie past the
-// two lines TakeSpare asks for. The one after next is asked for whole now,
-// and the next one's content copy, whose handle came with it then.
+// plain entry's lines TakeSpare asks for. The one after next is asked for
+// whole now, and the next one's content copy, whose handle came with it
+// then.
 void PrefetchNextSizers(const std::vector<vx::Ref<GUILayoutEntry>>& spares)
 {
     const size_t count = spares.size();
