@@ -110,7 +110,7 @@ public:
     // Its matrices start as identities, as a real device's do.
     WritingGfxDevice()
     {
-        m_Writer.frame.resize(size_t(64) << 20);
+        m_Writer.frame.resize((size_t(64) << 20) + 64);
         SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         SetViewMatrix(Matrix4x4f::identity.GetPtr());
         SetProjectionMatrix(Matrix4x4f::identity);
@@ -167,21 +167,28 @@ private:
             for (int channel = 0; channel < kShaderChannelCount; ++channel)
                 if (channelMask & (1u << channel))
                     stride += size_t(VBO::GetDefaultChannelByteSize(channel));
-            const size_t bytes = stride * maxVertices + sizeof(uint16_t) * maxIndices;
-            if (used + bytes > frame.size())
+            // The vertices and the indices each start on a line of 64
+            // bytes, as in a buffer of their own that the GL ES 3 device
+            // maps: packed behind the last chunk's indices, the vertices
+            // started on any even byte, and the GUI's vector stores of
+            // them straddled lines no device's memory makes them straddle.
+            const size_t start = RoundUp64(used), indexStart = RoundUp64(start + stride * maxVertices);
+            const size_t bytes = indexStart - start + sizeof(uint16_t) * maxIndices;
+            if (start + bytes > frame.size() - 64)
             {
                 overflowed = true;
                 return false;
             }
-            *outVertices = frame.data() + used;
-            *outIndices = maxIndices != 0 ? frame.data() + used + stride * maxVertices : nullptr;
-            chunkStart = used;
+            uint8_t* const base = AlignedBase();
+            *outVertices = base + start;
+            *outIndices = maxIndices != 0 ? base + indexStart : nullptr;
+            chunkStart = start;
             chunkVertices = maxVertices;
             return true;
         }
         void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
         {
-            used = chunkStart + stride * chunkVertices + sizeof(uint16_t) * actualIndices;
+            used = RoundUp64(chunkStart + stride * chunkVertices) + sizeof(uint16_t) * actualIndices;
             vertices += int(actualVertices);
             lastIndices = int(actualIndices);
         }
@@ -189,6 +196,15 @@ private:
         {
             triangles += lastIndices / 3;
             ++draws;
+        }
+
+        static size_t RoundUp64(size_t bytes) { return (bytes + 63) & ~size_t(63); }
+        // The frame's first byte on a line of 64 (the vector has a line
+        // more than the frame's room).
+        uint8_t* AlignedBase()
+        {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(frame.data());
+            return frame.data() + (RoundUp64(address) - address);
         }
 
         std::vector<uint8_t> frame;
