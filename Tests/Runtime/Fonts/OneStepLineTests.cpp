@@ -258,4 +258,76 @@ TEST_F(OneStepLineTest, AGlyphNotInTheAtlasYetIsEnteredByTheGeneralWay)
     EXPECT_EQ(entry->GetMesh()->GetTotalndexCount(), 12u);
     EXPECT_TRUE(ExpectBothWaysAgree(font, "Zq", Request{0, 0}));
 }
+
+// The quads no triangle names, a blank's and the one closing the line, on
+// every way a text is laid out (in one step, the plain pass, unit by unit
+// when wrapped, the full pass for markup): four corners at the unit's
+// cursor position, in the text's colour, at depth 0 and with no texture
+// coordinates. The ways share how such a quad is stored, so each is held
+// to what it must be, not to another way.
+TEST_F(OneStepLineTest, ABlanksQuadIsFourCornersAtItsCursorWithNoTextureCoordinates)
+{
+    SetFontDirs({kCJKFolder});
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    const ColorRGBA32 colour(10, 20, 30, 200);
+    struct Way
+    {
+        const char* text;
+        bool oneStep;
+        float wrap;
+        bool richText;
+    };
+    const Way ways[] = {
+        {"a b  c d", true, 0.0f, false},
+        {"a b  c d", false, 0.0f, false},
+        {"a b  c d", false, 1000.0f, false},
+        {"<b>a</b> b  c d", false, 0.0f, true},
+    };
+    // A line is laid out in one step into a kept mesh and from glyphs the
+    // atlas holds: the text is laid out once first, which enters them and
+    // leaves its mesh kept.
+    TextMeshGenerator2::Get(UTF16String(ways[0].text), font, 0, 0, 0.0f, 4.0f, 1.0f, false, true, colour, 0, 0);
+    for (const Way& way : ways)
+        for (int alignment : {0, 1, 2})
+        {
+            TextMeshGenerator2::s_OneStepLines = way.oneStep;
+            TextMeshGenerator2::Flush();
+            const UTF16String text(way.text);
+            const size_t oneStepBefore = TextMeshGenerator2::GetOneStepLayoutCount();
+            TextMeshGenerator2* entry = TextMeshGenerator2::Get(text, font, 0, alignment, way.wrap, 4.0f, 1.0f,
+                                                                way.richText, true, colour, 0, 0);
+            EXPECT_EQ(TextMeshGenerator2::GetOneStepLayoutCount() != oneStepBefore, way.oneStep)
+                << way.text << ", alignment " << alignment;
+            const Mesh* mesh = entry->GetMesh();
+            ASSERT_NE(mesh, nullptr) << way.text;
+            const std::vector<Vector2f>& cursors = entry->GetCursorPositions();
+            ASSERT_EQ(mesh->GetVertexCount(), 4u * uint32_t(text.length + 1)) << way.text;
+            ASSERT_EQ(cursors.size(), size_t(text.length) + 1) << way.text;
+            const VertexData& data = mesh->GetVertexData();
+            StrideIterator<Vector3f> position = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+            StrideIterator<ColorRGBA32> colours = data.MakeStrideIterator<ColorRGBA32>(kShaderChannelColor);
+            StrideIterator<Vector2f> uv = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord0);
+            int blanks = 0;
+            for (int k = 0; k <= text.length; ++k)
+            {
+                if (k < text.length && text.text[k] != ' ')
+                    continue;
+                ++blanks;
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    const int v = 4 * k + corner;
+                    const std::string where = std::string(way.text) + ", alignment " + std::to_string(alignment) +
+                                              ", unit " + std::to_string(k) + ", corner " + std::to_string(corner);
+                    EXPECT_EQ(position[v].x, cursors[size_t(k)].x) << where;
+                    EXPECT_EQ(position[v].y, cursors[size_t(k)].y) << where;
+                    EXPECT_EQ(position[v].z, 0.0f) << where;
+                    EXPECT_EQ(colours[v], colour) << where;
+                    EXPECT_EQ(uv[v].x, 0.0f) << where;
+                    EXPECT_EQ(uv[v].y, 0.0f) << where;
+                }
+            }
+            EXPECT_EQ(blanks, 5) << way.text;
+        }
+    TextMeshGenerator2::s_OneStepLines = true;
+}
 }
