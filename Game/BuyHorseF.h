@@ -56,7 +56,7 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
     VexelEngine::Rect ButBack, ButBuy, ButGiftPage, ButTransfer, ButCard, ButCardOnGifts, ButSend, ButClose, ButOK,
         ButHorseFromGift, ButGiftPrev, ButGiftNext;
     VexelEngine::Rect ButGift[kGiftRows];
-    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBack, TexBuy, TexGifts, TexTransfer, TexCard, TexPanel, TexSend,
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBuy, TexGifts, TexTransfer, TexCard, TexPanel, TexSend,
         TexClose, TexOK, TexTake, TexRow, TexRowLight, TexLight, TexPrev, TexNext;
 
     // The class initialiser: every field to its initial value (tests run it

@@ -98,7 +98,6 @@ void BuyHorseF::Start()
     gKeyCodeToHorse = 0;
     TexBackdrop = ScreenKit::Picture("SC_backdrop");
     TexBoard = ScreenKit::Picture("BH_board");
-    TexBack = ScreenKit::Picture("SC_btn_back");
     TexBuy = ScreenKit::Picture("BH_btn_buy");
     TexGifts = ScreenKit::Picture("BH_btn_gift");
     TexTransfer = ScreenKit::Picture("BH_btn_give");
@@ -118,7 +117,8 @@ void BuyHorseF::Start()
 
 void BuyHorseF::Init_Button()
 {
-    ButBack = PubF::ARect(860, 20, 96, 60);
+    // The list bar's back face, in the column's top slot.
+    ButBack = PubF::ARect(866, 13, 90, 54);
     ButBuy = PubF::ARect(80, 110, 320, 100);
     ButGiftPage = PubF::ARect(460, 110, 320, 100);
     ButCard = PubF::ARect(460, 240, 320, 70);
@@ -154,7 +154,6 @@ void BuyHorseF::OnGUI()
         Draw_Panel();
     HorseInfoF::DrawLogoBar();
     HorseInfoF::DrawButtonBar();
-    PubF::DrawSimpleTexture(TexBack, 860, 20);
     HorseInfoF::Draw_Credits();
     // The buy press has shown: only now is the horse asked for.
     if (lBuyPressed && !(lSHKBuy > 0))

@@ -90,8 +90,8 @@ class RaceListF : public VexelEngine::MonoBehaviour
     VexelEngine::Rect ButBack, ButSelectJockey, ButSelectAI;
     VexelEngine::Rect ButTab[kTabs + 1], ButDistance[kBands + 1], ButRegister[kRows + 1];
     VexelEngine::Rect ButSelectJockeyID[4];
-    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowLight, TexRowClosed, TexBack, TexButtonLight,
-        TexTabLight, TexBand, TexBandOn, TexBandLight, TexRegister, TexRegisterLight, TexFeeBox, TexChoiceBoard, TexRide, TexAI,
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexRow, TexRowLight, TexRowClosed, TexBackLight, TexTabLight,
+        TexBand, TexBandOn, TexBandLight, TexRegister, TexRegisterLight, TexFeeBox, TexChoiceBoard, TexRide, TexAI,
         TexChoiceLight, TexJockeyBoard, TexJockeyRow, TexRD_rider_star, TexRD_rider_style, TexRD_rider_style_half;
     vx::Ref<vx::ScriptObject> TexTab[kTabs + 1], TexTabOn[kTabs + 1];
 

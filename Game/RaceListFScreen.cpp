@@ -113,8 +113,7 @@ void RaceListF::LoadPrivateTexture()
     TexRow = ScreenKit::Picture("RL_row");
     TexRowLight = ScreenKit::Picture("RL_row_light");
     TexRowClosed = ScreenKit::Picture("RL_row_closed");
-    TexBack = ScreenKit::Picture("SC_btn_back");
-    TexButtonLight = ScreenKit::Picture("SC_btn_light");
+    TexBackLight = ScreenKit::Picture("HI_bottom_button_light");
     for (int32_t k = 1; k <= kTabs; ++k)
     {
         TexTab[k] = ScreenKit::Picture(kGroups[k].picture);
@@ -149,7 +148,8 @@ void RaceListF::Init_Button()
         ButRegister[row] = PubF::ARect(kRowLeft, RowTop(row), kRowWidth, kRowHeight);
     ButSelectJockey = PubF::ARect(kRideLeft, kChoiceButtonTop, 180, 52);
     ButSelectAI = PubF::ARect(kHireLeft, kChoiceButtonTop, 180, 52);
-    ButBack = PubF::ARect(860, 20, 96, 60);
+    // The list bar's back face, in the column's top slot.
+    ButBack = PubF::ARect(866, 13, 90, 54);
     for (int32_t i = 1; i <= 3; ++i)
         ButSelectJockeyID[i] = PubF::ARect(kPickRowLeft, kPickRowTop + (i - 1) * kPickRowPitch, 640, 76);
     PubF::gButLastStr = "";
@@ -188,7 +188,6 @@ void RaceListF::OnGUI()
     Draw_RaceList();
     HorseInfoF::DrawLogoBar();
     HorseInfoF::DrawButtonBar();
-    PubF::DrawSimpleTexture(TexBack, 860, 20);
     HorseInfoF::Draw_Credits();
     if (lChooseRide)
         Draw_ChooseRide();
@@ -328,7 +327,7 @@ void RaceListF::Draw_ChooseJockey()
 
 void RaceListF::Draw_ButtonShrink()
 {
-    DrawLight(TexButtonLight, lSHKBack, 860, 20);
+    DrawLight(TexBackLight, lSHKBack, 863, 14);
     for (int32_t k = 1; k <= kTabs; ++k)
         DrawLight(TexTabLight, lSHKTab[k], kTabLeft + (k - 1) * kTabPitch, kTabTop);
     for (int32_t k = 1; k <= kBands; ++k)

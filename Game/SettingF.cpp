@@ -83,7 +83,6 @@ void SettingF::Start()
     ScreenKit::StartScreen(1);
     TexBackdrop = ScreenKit::Picture("SC_backdrop");
     TexBoard = ScreenKit::Picture("ST_board");
-    TexBack = ScreenKit::Picture("SC_btn_back");
     TexOption = ScreenKit::Picture("ST_option");
     TexOptionOn = ScreenKit::Picture("ST_option_on");
     Init_Button();
@@ -91,7 +90,8 @@ void SettingF::Start()
 
 void SettingF::Init_Button()
 {
-    ButBack = PubF::ARect(860, 20, 96, 60);
+    // The list bar's back face, in the column's top slot.
+    ButBack = PubF::ARect(866, 13, 90, 54);
     for (int32_t i = 0; i < 4; ++i)
         ButLang[i] = PubF::ARect(60 + i * 190, kOptionTop[0], 180, 60);
     for (int32_t i = 0; i < 2; ++i)
@@ -139,7 +139,6 @@ void SettingF::OnGUI()
     }
     HorseInfoF::DrawLogoBar();
     HorseInfoF::DrawButtonBar();
-    PubF::DrawSimpleTexture(TexBack, 860, 20);
     HorseInfoF::Draw_Credits();
     if (input)
     {

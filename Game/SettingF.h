@@ -34,5 +34,5 @@ class SettingF : public VexelEngine::MonoBehaviour
     static void ChooseDisplayLevel(int32_t lLevel);
 
     VexelEngine::Rect ButBack, ButLang[4], ButSound[2], ButLevel[2];
-    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexBack, TexOption, TexOptionOn;
+    vx::Ref<vx::ScriptObject> TexBackdrop, TexBoard, TexOption, TexOptionOn;
 };

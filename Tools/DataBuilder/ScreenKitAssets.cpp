@@ -88,8 +88,6 @@ std::vector<GameTexture> ScreenKitTextures()
 {
     const std::vector<Entry> entries = {
         {"SC_backdrop", 960, 640, [] { return Backdrop(960, 640); }},
-        {"SC_btn_back", 96, 60, [] { return P::Button(96, 60, "BACK", kRed); }},
-        {"SC_btn_light", 80, 44, [] { return P::Light(80, 44); }},
         {"SC_btn_light_wide", 220, 56, [] { return P::Light(220, 56); }},
         {"RL_board", 820, 556, [] { return P::Board(820, 556, "RACE PROGRAMME", 0, kNavy); }},
         {"RL_row", 780, 56, [] { return Row(780, 56, Hex(0x3A5A9A), Hex(0x223A6A)); }},

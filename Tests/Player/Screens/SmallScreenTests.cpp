@@ -5,6 +5,10 @@
 // screen's stages.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Game/FBF.h"
 #include "Game/SysInfoF.h"
 #include "Tests/Player/Screens/TourServerProcess.h"
@@ -218,6 +222,55 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         });
     }
 }
+// The screens that draw the list bar down the right take its top slot's
+// face as their BACK: the slot looks on each as on the system screen,
+// which draws nothing there but the bar (a button of the screen's own over
+// it showed two BACK buttons, one a few points off the other).
+TEST_F(GameScreenTest, TheListBarsBackIsTheOnlyBackButton)
+{
+    constexpr int kLeft = 856, kTop = 0, kRight = 960, kBottom = 74;
+    const auto slot = [&] {
+        std::vector<uint8_t> pixels;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = kLeft; x < kRight; ++x)
+            {
+                const Rgb c = At(x, y);
+                pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+            }
+        return pixels;
+    };
+    std::vector<uint8_t> bar;
+    for (const char* screen : {"SysInfo", "Setting", "BuyHorse", "RaceList"})
+    {
+        gScenario = [screen](int frame) {
+            if (frame != 1)
+                return;
+            if (std::string(screen) == "RaceList")
+                SaveRacingStable();
+            Load(screen);
+        };
+        InChild([&] {
+            ASSERT_NO_FATAL_FAILURE(Run(24, "", screen));
+            EXPECT_GT(FirstFrameWith(std::string(screen) + "F"), 0) << screen;
+        });
+        // The child's pixels reach this process through its screenshot.
+        ASSERT_TRUE(ReadPNGFileAsRGBA(std::string("screen-") + screen + ".png", m_Pixels, m_Width, m_Height));
+        const std::vector<uint8_t> shown = slot();
+        // The slot holds the bar's red BACK face.
+        EXPECT_GT(Count(866, 13, 956, 67, [](const Rgb& c) { return c.r > c.g + 60; }), 2000) << screen;
+        if (bar.empty())
+        {
+            bar = shown;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), bar.size());
+        int differing = 0;
+        for (size_t i = 0; i < shown.size(); i += 3)
+            differing += std::memcmp(&shown[i], &bar[i], 3) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "the top slot on the " << screen << " screen is not the bar's alone";
+    }
+}
+
 // The events page, under its note "HKT=GMT+8", shows an event's start and
 // end on Hong Kong's clock: as the local game server writes them, running
 // in UTC as a server machine often does (here the player's machine too).
