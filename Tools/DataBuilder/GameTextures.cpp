@@ -209,6 +209,18 @@ Canvas NameField(int w, int h)
     return c;
 }
 
+// The button beside a name that renames (a horse, the owner): a pencil on
+// orange.
+Canvas RenameButton()
+{
+    Canvas c = Button(40, 38, "", kOrange);
+    const Mask pencil = Shape(40, 38, [](float x, float y) { return SegmentDistance(x, y, {12, 27}, {28, 11}, 3.5f); });
+    c.Fill(Grow(pencil, 1), kInk);
+    c.Fill(pencil, Hex(0xFFD84A));
+    c.Fill(Polygon(40, 38, {{9, 30}, {11, 24}, {15, 28}}), kInk);
+    return c;
+}
+
 // The plaque a page's red title is written on (the screens write it in
 // 8, 8, 833, 37, centred): light, so the red reads, and short of the page
 // arrows at either end.
@@ -1957,15 +1969,7 @@ void AddStableScreen(Table& t)
     // The field a new name is typed in, over the window's name band left
     // of the rename button (2 to 256, 14 to 50).
     t.Add("HI_name_field", 254, 36, [] { return NameField(254, 36); });
-    t.Add("HI_button_name", 40, 38, [] {
-        Canvas c = Button(40, 38, "", kOrange);
-        // A pencil: rename.
-        const Mask pencil = Shape(40, 38, [](float x, float y) { return SegmentDistance(x, y, {12, 27}, {28, 11}, 3.5f); });
-        c.Fill(Grow(pencil, 1), kInk);
-        c.Fill(pencil, Hex(0xFFD84A));
-        c.Fill(Polygon(40, 38, {{9, 30}, {11, 24}, {15, 28}}), kInk);
-        return c;
-    });
+    t.Add("HI_button_name", 40, 38, RenameButton);
     // Training and equipment.
     // The training pages: the two tabs the screen writes on, and the rows
     // where its press light lies (16, 135 + 73 per row; 284 x 63), each
@@ -2153,7 +2157,7 @@ void AddProfileScreen(Table& t)
         return c;
     });
     AddLight(t, "UD_add_fds_box_OK_light", 98, 58);
-    AddButton(t, "UD_button_name", 40, 38, "", kOrange);
+    t.Add("UD_button_name", 40, 38, RenameButton);
     // The field a new owner name is typed in (232 to 514, 43 to 79),
     // left of the name button.
     t.Add("UD_name_field", 282, 36, [] { return NameField(282, 36); });
