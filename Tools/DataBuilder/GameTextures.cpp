@@ -2183,7 +2183,8 @@ void AddProfileScreen(Table& t)
                 CellWell(c, 686, 5, 76, 36);
             return c;
         });
-    AddButton(t, "UD_btn_Exchange", 96, 60, "TRADE", kOrange);
+    // Switches what a cup-win row's middle shows: race, horse or jockey.
+    AddButton(t, "UD_btn_Exchange", 96, 60, "SWITCH", kOrange);
     AddButton(t, "UD_btn_Table", 96, 60, "TABLE", kBlue);
     AddButton(t, "UD_btn_Time", 96, 60, "TIMES", kBlue);
     AddButton(t, "UD_btn_add_fds", 96, 60, "ADD", kGreen);
