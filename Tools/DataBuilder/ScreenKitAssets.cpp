@@ -86,6 +86,8 @@ struct Entry
 
 std::vector<GameTexture> ScreenKitTextures()
 {
+    // A table, a picture a line (the formatter would break every line).
+    // clang-format off
     const std::vector<Entry> entries = {
         {"SC_backdrop", 960, 640, [] { return Backdrop(960, 640); }},
         {"SC_btn_light_wide", 220, 56, [] { return P::Light(220, 56); }},
@@ -145,6 +147,7 @@ std::vector<GameTexture> ScreenKitTextures()
         {"BH_gift_row", 780, 38, [] { return Row(780, 38, Hex(0x3A5A9A), Hex(0x223A6A)); }},
         {"BH_gift_row_light", 780, 38, [] { return Row(780, 38, Hex(0xF6C45A), Hex(0xB8731A)); }},
     };
+    // clang-format on
     std::vector<GameTexture> textures;
     for (const Entry& entry : entries)
         textures.push_back({entry.name, entry.w, entry.h, false, entry.paint});
