@@ -1,11 +1,12 @@
 // The smaller screens: a message box in each language, the loading bar,
 // the settings' graphics level and language, the settings and system
-// screens opening and closing, the events' times, the profile and its
-// shared record, a friend request typed by member id and the tournament
-// screen's stages.
+// screens opening and closing, the list bar's back button on the screens
+// that draw it, the events' times, the profile and its shared record, a
+// friend request typed by member id and the tournament screen's stages.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,7 @@ TEST_F(GameScreenTest, TheSmallScreensOpenAndClose)
         });
     }
 }
+
 // The screens that draw the list bar down the right take its top slot's
 // face as their BACK: the slot looks on each as on the system screen,
 // which draws nothing there but the bar (a button of the screen's own over
@@ -249,12 +251,15 @@ TEST_F(GameScreenTest, TheListBarsBackIsTheOnlyBackButton)
                 SaveRacingStable();
             Load(screen);
         };
+        // The child's pixels reach this process through its screenshot (one
+        // an earlier test left is not taken for it).
+        const std::string shot = std::string("screen-") + screen + ".png";
+        std::filesystem::remove(shot);
         InChild([&] {
             ASSERT_NO_FATAL_FAILURE(Run(24, "", screen));
             EXPECT_GT(FirstFrameWith(std::string(screen) + "F"), 0) << screen;
         });
-        // The child's pixels reach this process through its screenshot.
-        ASSERT_TRUE(ReadPNGFileAsRGBA(std::string("screen-") + screen + ".png", m_Pixels, m_Width, m_Height));
+        ASSERT_TRUE(ReadPNGFileAsRGBA(shot, m_Pixels, m_Width, m_Height)) << screen;
         const std::vector<uint8_t> shown = slot();
         // The slot holds the bar's red BACK face.
         EXPECT_GT(Count(866, 13, 956, 67, [](const Rgb& c) { return c.r > c.g + 60; }), 2000) << screen;
