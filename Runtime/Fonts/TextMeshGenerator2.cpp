@@ -1290,13 +1290,27 @@ bool TextMeshGenerator2::MakeGlyphQuads()
         if (corner[0][0] != corner[3][0] || corner[1][0] != corner[2][0] || corner[0][1] != corner[1][1] ||
             corner[2][1] != corner[3][1])
             return false;
-        const uint32_t words[12] = {corner[0][0], corner[0][1], corner[1][0], corner[2][1],
-                                    corner[0][4], corner[0][5], corner[2][4], corner[2][5],
-                                    corner[1][4], corner[1][5], corner[3][4], corner[3][5]};
+        // Corners 1 and 3 take their texture coordinates from 0 and 2, as
+        // a glyph's quad lays them out upright or turned.
+        const uint32_t u0 = corner[0][4], v0 = corner[0][5], u2 = corner[2][4], v2 = corner[2][5];
+        if ((u0 & TextGlyphQuad::kTurnedBit) != 0)
+            return false;
+        const auto uvIs = [&](int c, uint32_t u, uint32_t v) {
+            return corner[c][4] == u && corner[c][5] == v;
+        };
+        bool turned = false;
+        if (!uvIs(1, u2, v0) || !uvIs(3, u0, v2))
+        {
+            if (!uvIs(1, u0, v2) || !uvIs(3, u2, v0))
+                return false;
+            turned = true;
+        }
+        const uint32_t markedU0 = turned ? u0 | TextGlyphQuad::kTurnedBit : u0;
+        const uint32_t words[8] = {corner[0][0], corner[0][1], corner[1][0], corner[2][1], markedU0, v0, u2, v2};
         TextGlyphQuad& quad = m_GlyphQuads.emplace_back();
         std::memcpy(&quad, words, sizeof(quad));
     }
-    static_assert(sizeof(TextGlyphQuad) == sizeof(uint32_t) * 12, "the rectangle's twelve words");
+    static_assert(sizeof(TextGlyphQuad) == sizeof(uint32_t) * 8, "the rectangle's eight words");
     m_GlyphDepthAndColor = uint64_t(depth) | (uint64_t(color) << 32);
     return true;
 }

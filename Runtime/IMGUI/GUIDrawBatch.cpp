@@ -599,14 +599,20 @@ void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count,
     // edges, the texture coordinates and the shared depth and colour.
     const __m128 move = _mm_setr_ps(offset.x, offset.y, offset.x, offset.y);
     const __m128 depthColor = _mm_castsi128_ps(_mm_set1_epi64x(int64_t(depthAndColor)));
+    const __m128 turnedBit = _mm_castsi128_ps(_mm_setr_epi32(int(TextGlyphQuad::kTurnedBit), 0, 0, 0));
     for (uint32_t i = 0; i < count; ++i, out += 24)
     {
         const float* q = &quads[i].left;
         __m128 edges = _mm_loadu_ps(q);
         if constexpr (kMoved)
             edges = _mm_add_ps(edges, move);
-        const __m128 uv02 = _mm_loadu_ps(q + 4);
-        const __m128 uv13 = _mm_loadu_ps(q + 8);
+        const __m128 stored = _mm_loadu_ps(q + 4);
+        const __m128 uv02 = _mm_andnot_ps(turnedBit, stored);
+        // Corners 1 and 3: (u2, v0, u0, v2) upright, (u0, v2, u2, v0) turned.
+        const __m128 turned = _mm_castsi128_ps(_mm_srai_epi32(_mm_shuffle_epi32(_mm_castps_si128(stored), 0), 31));
+        const __m128 upright13 = _mm_shuffle_ps(uv02, uv02, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128 turned13 = _mm_shuffle_ps(uv02, uv02, _MM_SHUFFLE(1, 2, 3, 0));
+        const __m128 uv13 = _mm_or_ps(_mm_and_ps(turned, turned13), _mm_andnot_ps(turned, upright13));
         _mm_storeu_ps(out, _mm_shuffle_ps(edges, depthColor, _MM_SHUFFLE(1, 0, 1, 0)));
         _mm_storeu_ps(out + 4, _mm_shuffle_ps(uv02, edges, _MM_SHUFFLE(1, 2, 1, 0)));
         _mm_storeu_ps(out + 8, _mm_shuffle_ps(depthColor, uv13, _MM_SHUFFLE(1, 0, 1, 0)));
@@ -625,16 +631,14 @@ void WriteGlyphQuadsMoved(const TextGlyphQuad* __restrict quads, uint32_t count,
             left += offset.x, right += offset.x;
             top += offset.y, bottom += offset.y;
         }
-        const float corners[4][4] = {
-            {left, top, q.u0, q.v0}, {right, top, q.u1, q.v1}, {right, bottom, q.u2, q.v2}, {left, bottom, q.u3, q.v3}};
+        const float xy[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         for (int c = 0; c < 4; ++c)
         {
             float* corner = out + 6 * c;
-            corner[0] = corners[c][0];
-            corner[1] = corners[c][1];
+            corner[0] = xy[c][0];
+            corner[1] = xy[c][1];
             std::memcpy(corner + 2, &depthAndColor, sizeof(depthAndColor));
-            corner[4] = corners[c][2];
-            corner[5] = corners[c][3];
+            q.CornerUV(c, corner[4], corner[5]);
         }
     }
 #endif

@@ -643,7 +643,9 @@ std::vector<CornerBytes> TrianglesOfGlyphQuads(const TextGlyphQuads& quads)
     {
         const TextGlyphQuad& g = quads.quads[q];
         const float xy[4][2] = {{g.left, g.top}, {g.right, g.top}, {g.right, g.bottom}, {g.left, g.bottom}};
-        const float uv[4][2] = {{g.u0, g.v0}, {g.u1, g.v1}, {g.u2, g.v2}, {g.u3, g.v3}};
+        float uv[4][2];
+        for (int c = 0; c < 4; ++c)
+            g.CornerUV(c, uv[c][0], uv[c][1]);
         for (int c : {1, 2, 0, 2, 3, 0})
         {
             CornerBytes& corner = corners.emplace_back();
@@ -703,6 +705,14 @@ TEST_F(TextMeshCacheTest, GlyphRectanglesDrawExactlyTheMeshsTriangles)
     Rectf extent;
     EXPECT_FALSE(colored->UseGlyphQuads(quads, extent));
     EXPECT_FALSE(TrianglesOfVertices(*colored, extent).empty());
+    // A glyph at a negative atlas coordinate (a damaged font) leaves no
+    // room for the turned glyph's mark: its text hands over its vertices.
+    for (Font::CharacterInfo& glyph : font->m_CharacterRects)
+        if (glyph.index == 'q')
+            glyph.uv.x = -0.25f;
+    TextMeshGenerator2::Flush();
+    EXPECT_FALSE(Get("q")->UseGlyphQuads(quads, extent));
+    EXPECT_FALSE(TrianglesOfVertices(*Get("q"), extent).empty());
     // A drawn glyph: the rectangles hold it.
     EXPECT_TRUE(Get("x")->UseGlyphQuads(quads, extent));
     EXPECT_EQ(quads.count, 1u);
