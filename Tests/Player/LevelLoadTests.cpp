@@ -279,7 +279,10 @@ TEST_F(RowLevelTest, RepeatedLoadsReadEachLevelIntoAHeapRegionOfItsOwn)
         SCOPED_TRACE(load);
         PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
             "level1", "sharedassets2.assets", 2, PreloadLevelOperation::kLoadingModeLevel, false);
-        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+        // The replaced level's frees held back during the read are released
+        // by the loading thread after the operation reports done: its
+        // region is counted once that thread is idle.
+        ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone() && !GetPreloadManager().IsLoadingOrQueued(); }));
         EXPECT_FALSE(operation->GetLevelLoadFailed());
         operation->Release();
         ASSERT_EQ("", CheckRow());
