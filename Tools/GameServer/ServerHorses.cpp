@@ -73,10 +73,16 @@ std::vector<std::string> NewHorseForm(int32_t n, int32_t lang, const std::string
     const int32_t base = AbilityBase(grade);
     auto ability = [base] { return std::to_string(std::min<int64_t>(80, base + RandomBetween(1, 10))); };
     auto parent = [] { return TableHorseField(int32_t(RandomBetween(1, kTableHorses)), 1); };
-    // Career period: life class, then the age its peak starts at and how
-    // long the peak lasts, two digits each.
-    const std::string period = std::to_string(RandomBetween(1, 3)) + "0" + std::to_string(RandomBetween(3, 5)) + "0" +
-                               std::to_string(RandomBetween(2, 4));
+    // Career period: life class, then the rising length (the races run
+    // while the horse still rises) and the peak length (the races after
+    // those that its peak lasts), two digits each: the game's career rule
+    // counts both in races, not years. A new horse rises through its first
+    // 10 to 15 races and stays at its peak for 5 to 10 more.
+    const auto twoDigits = [](int64_t value) {
+        return (value < 10 ? "0" : "") + std::to_string(value);
+    };
+    const std::string period =
+        std::to_string(RandomBetween(1, 3)) + twoDigits(RandomBetween(10, 15)) + twoDigits(RandomBetween(5, 10));
     using F = messages::HorseForm;
     std::vector<std::string> form(F::kFields);
     form[F::kName] = name;

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/RunF.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Tools/GameServer/ServerTestSupport.h"
 #include "Tools/GameServer/PasswordHash.h"
+#include "Tools/GameServer/ServerHorses.h"
 
 namespace gameserver
 {
@@ -170,6 +172,35 @@ TEST_F(ServerTest, ANewAccountHoldsTheCoinsItsFirstLogInShowed)
     ASSERT_GT(known.fields.size(), size_t(msg::LogIn::KnownReply::kCoins));
     EXPECT_EQ(known.fields[msg::LogIn::KnownReply::kCoins], "0") << "the coins of a new account";
     EXPECT_EQ(*server.Store().QueryInt("SELECT coins FROM users WHERE id = ?", player.id), 0);
+}
+
+// A new horse's period code, read by the game's career rule, keeps the
+// horse rising through its first ten races and at its peak for five more
+// before it declines. The code's two lengths count races: read as years
+// (3 to 5, then 2 to 4) they had a stable's first horse past its peak, and
+// the trainer advising its retirement, after five to nine races.
+TEST(NewHorseTest, ANewHorseRisesThroughItsFirstTenRacesAndPeaksBeforeItDeclines)
+{
+    std::set<std::string> periods;
+    for (int draw = 0; draw < 300; ++draw)
+    {
+        const std::vector<std::string> form = NewHorseForm(1 + draw % 50, 1, "2027/01/01 00:00:00", "1");
+        ASSERT_EQ(form.size(), size_t(msg::HorseForm::kFields));
+        const std::string& period = form[msg::HorseForm::kPeriod];
+        ASSERT_EQ(period.size(), 5u) << period;
+        periods.insert(period);
+        const vx::String code(period);
+        for (int32_t races = 0; races <= 10; ++races)
+            EXPECT_EQ(RunF::CheckHorseStatus(races, code, 2), 1) << period << " after " << races << " races";
+        int32_t declines = 0;
+        while (declines < 100 && RunF::CheckHorseStatus(declines, code, 2) != 3)
+            ++declines;
+        EXPECT_GE(declines, 16) << period;
+        EXPECT_LE(declines, 26) << period;
+        // The life class still ends the career by age.
+        EXPECT_EQ(RunF::CheckHorseStatus(0, code, 10), 3) << period;
+    }
+    EXPECT_GT(periods.size(), 10u) << "the period codes are drawn";
 }
 
 // The log-in replies give the game its pages' address (the server's base
