@@ -2,6 +2,7 @@
 #include "Tools/GameServer/ServerHorses.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Game/Messages/MessageLayout.h"
 #include "Tools/GameServer/ServerProtocol.h"
@@ -78,11 +79,9 @@ std::vector<std::string> NewHorseForm(int32_t n, int32_t lang, const std::string
     // those that its peak lasts), two digits each: the game's career rule
     // counts both in races, not years. A new horse rises through its first
     // 10 to 15 races and stays at its peak for 5 to 10 more.
-    const auto twoDigits = [](int64_t value) {
-        return (value < 10 ? "0" : "") + std::to_string(value);
-    };
-    const std::string period =
-        std::to_string(RandomBetween(1, 3)) + twoDigits(RandomBetween(10, 15)) + twoDigits(RandomBetween(5, 10));
+    char period[16];
+    std::snprintf(period, sizeof period, "%d%02d%02d", int(RandomBetween(1, 3)), int(RandomBetween(10, 15)),
+                  int(RandomBetween(5, 10)));
     using F = messages::HorseForm;
     std::vector<std::string> form(F::kFields);
     form[F::kName] = name;
