@@ -38,6 +38,34 @@ inline void CpuRelax()
     asm volatile("yield");
 #endif
 }
+
+// Polls for a free lock this many times before blocking on it.
+const int kLockPolls = 2048;
+
+// The scheduler's lock is held for a few loads and stores, but the workers
+// that see a new group's jobs all come for it at the same moment: one that
+// blocked would wait for a post and a wake-up, which cost many times the
+// holder's work, and the next behind it for two. So it is polled first.
+class SchedulerLock
+{
+public:
+    explicit SchedulerLock(SimpleLock& lock) : m_Lock(lock)
+    {
+        for (int i = 0; i < kLockPolls; ++i)
+        {
+            if (m_Lock.TryLock())
+                return;
+            CpuRelax();
+        }
+        m_Lock.Lock();
+    }
+    ~SchedulerLock() { m_Lock.Unlock(); }
+    SchedulerLock(const SchedulerLock&) = delete;
+    SchedulerLock& operator=(const SchedulerLock&) = delete;
+
+private:
+    SimpleLock& m_Lock;
+};
 }
 
 struct JobScheduler::JobGroup
@@ -140,7 +168,7 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
 
 JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool force, bool& outOfMemory)
 {
-    SimpleLock::AutoLock lock(m_Lock);
+    SchedulerLock lock(m_Lock);
     for (int id = 0; id < m_GroupCount; ++id)
     {
         JobGroup& group = m_Groups[id];
@@ -326,7 +354,7 @@ bool JobScheduler::FetchNextJobs(int& currentGroup, JobBatch& batch)
         TakeJobsFromGroup(m_Groups[currentGroup], batch) != 0)
         return true;
 
-    SimpleLock::AutoLock lock(m_Lock);
+    SchedulerLock lock(m_Lock);
     if (currentGroup != -1)
         m_Groups[currentGroup].attachedWorkers--;
     currentGroup = -1;

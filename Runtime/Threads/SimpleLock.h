@@ -21,6 +21,14 @@ public:
             m_Semaphore.WaitForSignal();
     }
 
+    // Takes the lock only when it is free; false, and nothing changed, when
+    // another thread holds it or waits for it.
+    bool TryLock()
+    {
+        int expected = 0;
+        return m_Count.compare_exchange_strong(expected, 1);
+    }
+
     void Unlock()
     {
         // A count left above 0 means a thread waits: hand it the lock.

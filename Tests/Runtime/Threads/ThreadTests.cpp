@@ -128,6 +128,40 @@ TEST(SimpleLockTest, SecondThreadBlocksUntilTheFirstUnlocks)
     EXPECT_TRUE(SecondThreadBlocksUntilUnlock(lock));
 }
 
+void* TryLockOnce(void* data)
+{
+    Contender* contender = static_cast<Contender*>(data);
+    contender->entered.store(contender->lock->TryLock());
+    if (contender->entered.load())
+        contender->lock->Unlock();
+    return nullptr;
+}
+
+// Whether another thread's TryLock takes the lock.
+bool OtherThreadTakes(SimpleLock& lock)
+{
+    Contender contender;
+    contender.lock = &lock;
+    Thread thread;
+    thread.Run(TryLockOnce, &contender);
+    thread.WaitForExit(false);
+    return contender.entered.load();
+}
+
+TEST(SimpleLockTest, TryLockTakesOnlyAFreeLockAndLeavesNoClaimWhenItFails)
+{
+    Watchdog watchdog("SimpleLock try");
+    SimpleLock lock;
+    EXPECT_TRUE(OtherThreadTakes(lock));
+    ASSERT_TRUE(lock.TryLock());
+    EXPECT_FALSE(OtherThreadTakes(lock));
+    lock.Unlock();
+    // A failed try counted as a waiter would keep the lock taken after the
+    // holder let go, and make that unlock post for nobody.
+    EXPECT_TRUE(OtherThreadTakes(lock));
+    EXPECT_TRUE(SecondThreadBlocksUntilUnlock(lock));
+}
+
 struct SharedCounter
 {
     SimpleLock lock;
