@@ -28,30 +28,33 @@ void* ReturnAtOnce(void* data)
     return nullptr;
 }
 
+// Runs ask on an engine thread of its own and returns its answer.
+template <class Ask>
+int AnswerFromOtherThread(Ask ask)
+{
+    struct Call
+    {
+        Ask* ask;
+        std::atomic<int> answer{-1};
+    } call{&ask};
+    Thread thread;
+    thread.Run(
+        [](void* data) -> void* {
+            Call* c = static_cast<Call*>(data);
+            c->answer.store((*c->ask)());
+            return nullptr;
+        },
+        &call);
+    thread.WaitForExit(false);
+    return call.answer.load();
+}
+
 // ---------------------------------------------------------------------------
 // Mutex
 
-struct LockedQuery
-{
-    Mutex* mutex;
-    std::atomic<int> answer{-1};
-};
-
-void* AskIsLocked(void* data)
-{
-    LockedQuery* query = static_cast<LockedQuery*>(data);
-    query->answer.store(query->mutex->IsLocked() ? 1 : 0);
-    return nullptr;
-}
-
 int IsLockedFromOtherThread(Mutex& mutex)
 {
-    LockedQuery query;
-    query.mutex = &mutex;
-    Thread thread;
-    thread.Run(AskIsLocked, &query);
-    thread.WaitForExit(false);
-    return query.answer.load();
+    return AnswerFromOtherThread([&] { return mutex.IsLocked() ? 1 : 0; });
 }
 
 TEST(MutexTest, IsLockedAnswersFalseToTheOwnerAndTrueToOthers)
@@ -128,24 +131,15 @@ TEST(SimpleLockTest, SecondThreadBlocksUntilTheFirstUnlocks)
     EXPECT_TRUE(SecondThreadBlocksUntilUnlock(lock));
 }
 
-void* TryLockOnce(void* data)
-{
-    Contender* contender = static_cast<Contender*>(data);
-    contender->entered.store(contender->lock->TryLock());
-    if (contender->entered.load())
-        contender->lock->Unlock();
-    return nullptr;
-}
-
-// Whether another thread's TryLock takes the lock.
+// Whether another thread's TryLock takes the lock (it lets go at once).
 bool OtherThreadTakes(SimpleLock& lock)
 {
-    Contender contender;
-    contender.lock = &lock;
-    Thread thread;
-    thread.Run(TryLockOnce, &contender);
-    thread.WaitForExit(false);
-    return contender.entered.load();
+    return AnswerFromOtherThread([&] {
+               if (!lock.TryLock())
+                   return 0;
+               lock.Unlock();
+               return 1;
+           }) == 1;
 }
 
 TEST(SimpleLockTest, TryLockTakesOnlyAFreeLockAndLeavesNoClaimWhenItFails)
