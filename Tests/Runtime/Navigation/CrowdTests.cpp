@@ -719,7 +719,9 @@ TEST(CrowdJobsTests, AgentsQueueingForALinkGiveTheInlineCrowdOnWorkers)
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
     // The scheduler's only group is held: the helpers cannot be asked for,
-    // and the update runs alone (and does not wait for them).
+    // and the update runs alone (and does not wait for them). On one
+    // processor it asks for none and runs alone anyway.
+    const bool asksForHelpers = ProcessorsAvailableToProcess() > 1;
     const auto alone = ChangingCrowd(130, nullptr);
     JobScheduler scheduler(3, 1);
     const JobGroupID held = scheduler.BeginGroup(1);
@@ -728,7 +730,7 @@ TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
     {
         ScopedLogCapture log;
         shared = ChangingCrowd(130, &scheduler);
-        EXPECT_GT(log.Count("too many job groups"), 0);
+        EXPECT_EQ(log.Count("too many job groups") > 0, asksForHelpers);
     }
     scheduler.WaitForGroup(held);
     EXPECT_TRUE(shared == alone);
