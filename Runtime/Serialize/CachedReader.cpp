@@ -50,7 +50,7 @@ void CachedReader::InitRead(CacheReaderBase& source, uint32_t position, uint32_t
         m_BlockEnd = m_BlockStart + rangeInBlock;
     // The read pointer stands at the range start even when the check below
     // refuses it and the position stops moving.
-    m_ReadPos = m_BlockStart + (position - static_cast<uint32_t>(m_Block) * m_BlockSize);
+    SetReadPosition(m_BlockStart + (position - static_cast<uint32_t>(m_Block) * m_BlockSize));
     SetPosition(position);
 }
 
@@ -71,7 +71,7 @@ void CachedReader::SetPosition(uint32_t position)
         m_Source->UnlockCacheBlock(m_Block);
         LockBlock(block);
     }
-    m_ReadPos = m_BlockStart + (position - static_cast<uint32_t>(block) * m_BlockSize);
+    SetReadPosition(m_BlockStart + (position - static_cast<uint32_t>(block) * m_BlockSize));
 }
 
 namespace
@@ -108,16 +108,16 @@ void CachedReader::UpdateReadCache(void* dst, uint32_t size)
     }
     else
     {
-        m_ReadPos += size;
+        m_ReadOffset += size;
     }
 }
 
-CachedReader::Cursor CachedReader::ReadSlow(uint8_t* position, uint8_t* end, void* dst, uint32_t size)
+CachedReader::Cursor CachedReader::ReadSlow(uint8_t* end, ptrdiff_t offset, void* dst, uint32_t size)
 {
-    m_ReadPos = position;
     m_BlockEnd = end;
+    m_ReadOffset = offset;
     ReadAcrossBlocks(dst, size);
-    return Cursor{m_ReadPos, m_BlockEnd};
+    return Cursor{m_BlockEnd, m_ReadOffset};
 }
 
 void CachedReader::ReadAcrossBlocks(void* dst, uint32_t size)
@@ -146,7 +146,7 @@ void CachedReader::ReadAcrossBlocks(void* dst, uint32_t size)
     {
         const uint32_t bytes = wholeBlocks * m_BlockSize;
         m_Source->DirectRead(out, position, bytes);
-        m_ReadPos += bytes;
+        m_ReadOffset += bytes;
         out += bytes;
         size -= bytes;
     }
@@ -161,16 +161,16 @@ void CachedReader::ReadAcrossBlocks(void* dst, uint32_t size)
 
 void CachedReader::Skip(int count)
 {
-    if (m_ReadPos + count <= m_BlockEnd)
-        m_ReadPos += count;
+    if (m_ReadOffset + count <= 0)
+        m_ReadOffset += count;
     else
         SetPosition(GetPosition() + count);
 }
 
 void CachedReader::Align4Read()
 {
-    const uintptr_t offset = static_cast<uintptr_t>(m_ReadPos - m_BlockStart);
-    m_ReadPos = m_BlockStart + ((offset + 3) & ~static_cast<uintptr_t>(3));
+    const uintptr_t offset = static_cast<uintptr_t>(ReadPosition() - m_BlockStart);
+    SetReadPosition(m_BlockStart + ((offset + 3) & ~static_cast<uintptr_t>(3)));
 }
 
 uint32_t CachedReader::End()
@@ -196,8 +196,11 @@ void CachedReader::OutOfBoundsError(uint32_t position, uint32_t size)
                            static_cast<size_t>(limit)));
         m_OutOfBounds = true;
         // Every later read must take the slow path, which yields zeros: an
-        // empty block window sends even reads inside the block there.
+        // empty block window sends even reads inside the block there. The
+        // position stays where it was.
+        uint8_t* const readPosition = ReadPosition();
         m_BlockEnd = m_BlockStart;
+        SetReadPosition(readPosition);
     };
     if (end > m_Source->GetFileLength())
         report(end, ">", m_Source->GetFileLength());

@@ -1,13 +1,15 @@
 // CachedReader reads one byte range of a block source (an object's data in
 // a serialized file, or a clone stream) through the source's blocks. It
-// keeps a raw pointer into the locked block so that most reads are a compare
-// and a copy; the range is checked only when a read leaves the block, and
-// reads outside the range yield zero bytes after one error report.
+// keeps its place in the locked block (as an offset from the block's end)
+// so that most reads are a compare and a copy; the range is checked only
+// when a read leaves the block, and reads outside the range yield zero
+// bytes after one error report.
 //
 // Resource images are side files of a serialized file whose bytes back large
 // arrays without copying, or are streamed later by path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -81,13 +83,18 @@ public:
     void InitRead(CacheReaderBase& source, uint32_t position, uint32_t size, int label = 0);
     void InitResourceImages(const ResourceImageGroup& group) { m_ResourceImageGroup = group; }
 
-    // Where the next byte is read and where the locked block's window
-    // ends: what a read must know. Two pointers, so the slow path takes it
-    // and returns it in registers.
+    // Where the locked block's window ends, and where the next byte is read
+    // as its distance from that end (at most 0 while reading inside the
+    // window): what a read must know. The slow path takes it and returns it
+    // in registers. Counted from the end, the room left is a plain number
+    // that each read lowers by its size, so a compiler that has seen the
+    // room for a whole record knows each of its fields fits and drops their
+    // checks (see HasRoomFor); and the next byte is still one addressing
+    // mode away.
     struct Cursor
     {
-        uint8_t* position;
         uint8_t* end;
+        ptrdiff_t offset;
     };
 
     // The slow path gets the cursor as two arguments and returns the new
@@ -100,42 +107,50 @@ public:
     // position back from that store.
     void Read(void* dst, uint32_t size)
     {
-        uint8_t* const position = m_ReadPos;
-        if (position + size <= m_BlockEnd)
+        uint8_t* const end = m_BlockEnd;
+        const ptrdiff_t offset = m_ReadOffset;
+        if (offset <= -static_cast<ptrdiff_t>(size))
         {
-            memcpy(dst, position, size);
-            m_ReadPos = position + size;
+            memcpy(dst, end + offset, size);
+            m_ReadOffset = offset + static_cast<ptrdiff_t>(size);
         }
         else
         {
-            const Cursor cursor = ReadSlowAtHome(position, m_BlockEnd, dst, size);
-            m_ReadPos = cursor.position;
+            const Cursor cursor = ReadSlowAtHome(end, offset, dst, size);
             m_BlockEnd = cursor.end;
+            m_ReadOffset = cursor.offset;
         }
     }
     // The value goes through a copy: the store into the caller's variable
     // is then one of T, which (unless T is a byte type) the compiler knows
-    // cannot change the reader's pointers, where a byte copy into it could;
+    // cannot change the reader's cursor, where a byte copy into it could;
     // and neither the variable nor the copy has its address taken (see
     // ReadSlowValue), so a loop of reads keeps them in registers.
     template <class T>
     void Read(T& value)
     {
-        uint8_t* const position = m_ReadPos;
+        uint8_t* const end = m_BlockEnd;
+        const ptrdiff_t offset = m_ReadOffset;
         T copy;
-        if (position + sizeof(T) <= m_BlockEnd)
+        if (offset <= -static_cast<ptrdiff_t>(sizeof(T)))
         {
-            memcpy(&copy, position, sizeof(T));
-            m_ReadPos = position + sizeof(T);
+            memcpy(&copy, end + offset, sizeof(T));
+            m_ReadOffset = offset + static_cast<ptrdiff_t>(sizeof(T));
         }
         else
         {
-            const Cursor cursor = ReadSlowValue(position, m_BlockEnd, copy);
-            m_ReadPos = cursor.position;
+            const Cursor cursor = ReadSlowValue(end, offset, copy);
             m_BlockEnd = cursor.end;
+            m_ReadOffset = cursor.offset;
         }
         value = copy;
     }
+
+    // True when the next size bytes lie in the locked block, so that reads
+    // of them all take the fast path. Asked before a run of reads of at
+    // most that many bytes, it lets the compiler drop their checks: see
+    // Cursor.
+    bool HasRoomFor(uint32_t size) const { return m_ReadOffset <= -static_cast<ptrdiff_t>(size); }
 
     // One read of at most one block: the part that crosses blocks.
     void UpdateReadCache(void* dst, uint32_t size);
@@ -145,7 +160,7 @@ public:
     void SetPosition(uint32_t position);
     uint32_t GetPosition() const
     {
-        return static_cast<uint32_t>(m_ReadPos - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
+        return static_cast<uint32_t>(ReadPosition() - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
     }
     // Stops reading and returns the final position; the caller compares it
     // with the expected end to detect a layout mismatch.
@@ -180,27 +195,27 @@ private:
     // when they can hold it: the caller's copy would otherwise have its
     // address taken, and live in memory even on the fast path.
     template <class T>
-    Cursor ReadSlowValue(uint8_t* position, uint8_t* end, T& copy)
+    Cursor ReadSlowValue(uint8_t* end, ptrdiff_t offset, T& copy)
     {
         if constexpr (sizeof(T) <= sizeof(m_SlowValue))
         {
             uint8_t* const slowValue = m_Home->m_SlowValue;
-            const Cursor cursor = ReadSlowAtHome(position, end, slowValue, sizeof(T));
+            const Cursor cursor = ReadSlowAtHome(end, offset, slowValue, sizeof(T));
             memcpy(&copy, slowValue, sizeof(T));
             return cursor;
         }
         else
-            return ReadSlowAtHome(position, end, &copy, sizeof(T));
+            return ReadSlowAtHome(end, offset, &copy, sizeof(T));
     }
 
     // The slow read, run on the home reader (this one, unless borrowed).
-    Cursor ReadSlowAtHome(uint8_t* position, uint8_t* end, void* dst, uint32_t size)
+    Cursor ReadSlowAtHome(uint8_t* end, ptrdiff_t offset, void* dst, uint32_t size)
     {
         CachedReader& home = *m_Home;
         if (&home == this)
-            return home.ReadSlow(position, end, dst, size);
+            return home.ReadSlow(end, offset, dst, size);
         home.CopyStateFrom(*this);
-        const Cursor cursor = home.ReadSlow(position, end, dst, size);
+        const Cursor cursor = home.ReadSlow(end, offset, dst, size);
         CopyStateFrom(home);
         return cursor;
     }
@@ -208,9 +223,9 @@ private:
     // Every member but the home and the slow path's bytes.
     void CopyStateFrom(const CachedReader& other)
     {
-        m_ReadPos = other.m_ReadPos;
         m_BlockStart = other.m_BlockStart;
         m_BlockEnd = other.m_BlockEnd;
+        m_ReadOffset = other.m_ReadOffset;
         m_Source = other.m_Source;
         m_Block = other.m_Block;
         m_BlockSize = other.m_BlockSize;
@@ -223,15 +238,18 @@ private:
 
     // Takes the cursor of the caller, reads size bytes across blocks, and
     // returns the cursor after them.
-    Cursor ReadSlow(uint8_t* position, uint8_t* end, void* dst, uint32_t size);
+    Cursor ReadSlow(uint8_t* end, ptrdiff_t offset, void* dst, uint32_t size);
     void ReadAcrossBlocks(void* dst, uint32_t size);
     void LockBlock(int block);
     void ReportResourceImageError();
 
+    uint8_t* ReadPosition() const { return m_BlockEnd + m_ReadOffset; }
+    void SetReadPosition(uint8_t* position) { m_ReadOffset = position - m_BlockEnd; }
+
     // The state (CopyStateFrom copies each member of it).
-    uint8_t* m_ReadPos = nullptr;
     uint8_t* m_BlockStart = nullptr;
     uint8_t* m_BlockEnd = nullptr;
+    ptrdiff_t m_ReadOffset = 0;
     CacheReaderBase* m_Source = nullptr;
     int m_Block = -1;
     uint32_t m_BlockSize = 0;

@@ -11,7 +11,7 @@ void CachedWriter::InitWrite(CacheWriterBase& destination)
     m_Block = 0;
     m_BlockSize = destination.GetCacheSize();
     destination.LockCacheBlock(0, &m_BlockStart, &m_BlockEnd);
-    m_WritePos = m_BlockStart;
+    SetWritePosition(m_BlockStart);
 }
 
 void CachedWriter::WriteSlow(const void* src, uint32_t size)
@@ -60,7 +60,7 @@ void CachedWriter::SetPosition(uint32_t position)
         m_Block = block;
         m_Destination->LockCacheBlock(block, &m_BlockStart, &m_BlockEnd);
     }
-    m_WritePos = m_BlockStart + (position - static_cast<uint32_t>(block) * m_BlockSize);
+    SetWritePosition(m_BlockStart + (position - static_cast<uint32_t>(block) * m_BlockSize));
 }
 
 bool CachedWriter::CompleteWriting()
@@ -73,6 +73,6 @@ bool CachedWriter::CompleteWriting()
 void CachedWriter::Align4Write()
 {
     static const unsigned char zero = 0;
-    while ((m_WritePos - m_BlockStart) % 4 != 0)
+    while ((WritePosition() - m_BlockStart) % 4 != 0)
         Write<unsigned char>(zero);
 }

@@ -4,6 +4,7 @@
 // at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,16 +29,20 @@ public:
 
     void InitWrite(CacheWriterBase& destination);
 
-    // The bounds are read before the copy: bytes stored through the block
+    // The cursor is read before the copy: bytes stored through the block
     // pointer may alias this writer as far as the compiler knows, and
-    // reading them after it would cost a reload per value.
+    // reading it after them would cost a reload per value. The next byte
+    // is written at its offset from the block's end, as the cached reader
+    // reads (see its Cursor): the room left is then a plain number that
+    // each write lowers by its size.
     void Write(const void* src, uint32_t size)
     {
-        uint8_t* const position = m_WritePos;
-        if (position + size < m_BlockEnd)
+        uint8_t* const end = m_BlockEnd;
+        const ptrdiff_t offset = m_WriteOffset;
+        if (offset < -static_cast<ptrdiff_t>(size))
         {
-            memcpy(position, src, size);
-            m_WritePos = position + size;
+            memcpy(end + offset, src, size);
+            m_WriteOffset = offset + static_cast<ptrdiff_t>(size);
         }
         else
         {
@@ -49,11 +54,12 @@ public:
     template <class T>
     void Write(const T& value)
     {
-        uint8_t* const position = m_WritePos;
-        if (position + sizeof(T) < m_BlockEnd)
+        uint8_t* const end = m_BlockEnd;
+        const ptrdiff_t offset = m_WriteOffset;
+        if (offset < -static_cast<ptrdiff_t>(sizeof(T)))
         {
-            memcpy(position, &value, sizeof(T));
-            m_WritePos = position + sizeof(T);
+            memcpy(end + offset, &value, sizeof(T));
+            m_WriteOffset = offset + static_cast<ptrdiff_t>(sizeof(T));
         }
         else
         {
@@ -62,13 +68,18 @@ public:
         }
     }
 
+    // True when writes of size bytes from here all take the fast path:
+    // asked before a run of writes of at most that many bytes, it lets the
+    // compiler drop their checks.
+    bool HasRoomFor(uint32_t size) const { return m_WriteOffset < -static_cast<ptrdiff_t>(size); }
+
     // One write of at most one block: the part that crosses blocks.
     void UpdateWriteCache(const void* src, uint32_t size);
     void Align4Write();
     void SetPosition(uint32_t position);
     uint32_t GetPosition() const
     {
-        return static_cast<uint32_t>(m_WritePos - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
+        return static_cast<uint32_t>(WritePosition() - m_BlockStart) + static_cast<uint32_t>(m_Block) * m_BlockSize;
     }
     // Releases the locked block and tells the sink the final length.
     bool CompleteWriting();
@@ -93,18 +104,21 @@ private:
     // Every member but the home.
     void CopyStateFrom(const CachedWriter& other)
     {
-        m_WritePos = other.m_WritePos;
         m_BlockStart = other.m_BlockStart;
         m_BlockEnd = other.m_BlockEnd;
+        m_WriteOffset = other.m_WriteOffset;
         m_Block = other.m_Block;
         m_BlockSize = other.m_BlockSize;
         m_Destination = other.m_Destination;
     }
 
+    uint8_t* WritePosition() const { return m_BlockEnd + m_WriteOffset; }
+    void SetWritePosition(uint8_t* position) { m_WriteOffset = position - m_BlockEnd; }
+
     // The state (CopyStateFrom copies each member of it).
-    uint8_t* m_WritePos = nullptr;
     uint8_t* m_BlockStart = nullptr;
     uint8_t* m_BlockEnd = nullptr;
+    ptrdiff_t m_WriteOffset = 0;
     int m_Block = -1;
     // The sink's block size, asked again at every SetPosition.
     uint32_t m_BlockSize = 0;

@@ -108,10 +108,20 @@ public:
         {
             // Through a borrowed copy of this reader (see CachedReader's
             // borrowed reader): while the elements' transfers are inline,
-            // its cursor stays in registers from element to element.
+            // its cursor stays in registers from element to element. An
+            // element with a window of kElementWindow bytes before it is
+            // read by its own copy of the transfer, in which the compiler
+            // knows that every fixed-size field of its first bytes fits and
+            // checks none of them; the other copy checks each. The two
+            // branches are the same code on purpose.
             StreamedBinaryRead borrowed(kBorrow, *this);
             for (T& element : data)
-                borrowed.TransferElement(element);
+            {
+                if (borrowed.m_Cache.HasRoomFor(kElementWindow))
+                    borrowed.TransferElement(element);
+                else
+                    borrowed.TransferElement(element);
+            }
             TakeBack(borrowed);
         }
         // Elements stored beyond a fixed array's capacity are consumed and
@@ -161,6 +171,7 @@ private:
     friend class StreamedBinaryTransfer<StreamedBinaryRead<kSwap>>;
 
     static constexpr CachedReader::BorrowTag kBorrow{};
+    static constexpr uint32_t kElementWindow = 256;
     StreamedBinaryRead(CachedReader::BorrowTag, const StreamedBinaryRead& from)
         : Base(from), m_Cache(CachedReader::BorrowTag{}, from.m_Cache)
     {

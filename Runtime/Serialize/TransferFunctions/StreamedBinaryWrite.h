@@ -61,10 +61,19 @@ public:
         {
             // Through a borrowed copy of this writer (see CachedWriter's
             // borrowed writer): while the elements' transfers are inline,
-            // its cursor stays in registers from element to element.
+            // its cursor stays in registers from element to element. As
+            // the streamed reader does, an element with room for
+            // kElementWindow bytes before it is written by a copy of the
+            // transfer that checks none of its first fixed-size fields (the
+            // two branches are the same code on purpose).
             StreamedBinaryWrite borrowed(kBorrow, *this);
             for (T& element : data)
-                borrowed.TransferElement(element);
+            {
+                if (borrowed.m_Cache.HasRoomFor(kElementWindow))
+                    borrowed.TransferElement(element);
+                else
+                    borrowed.TransferElement(element);
+            }
             TakeBack(borrowed);
         }
         if constexpr (sizeof(T) == 1 && IsPlainSerializedData<T>())
@@ -92,6 +101,7 @@ private:
     friend class StreamedBinaryTransfer<StreamedBinaryWrite<kSwap>>;
 
     static constexpr CachedWriter::BorrowTag kBorrow{};
+    static constexpr uint32_t kElementWindow = 256;
     StreamedBinaryWrite(CachedWriter::BorrowTag, const StreamedBinaryWrite& from)
         : Base(from), m_Cache(CachedWriter::BorrowTag{}, from.m_Cache), m_Target(from.m_Target)
     {

@@ -635,8 +635,10 @@ TEST_F(MeshTest, ARefillWithAWriterIsTheRefillTheWriterAndTheList)
         EXPECT_EQ(a.GetAvailableChannels(), b.GetAvailableChannels());
         ASSERT_EQ(a.GetVertexData().GetDataSize(), b.GetVertexData().GetDataSize());
         if (c.writes)
+        {
             EXPECT_EQ(0, std::memcmp(a.GetVertexData().GetDataPtr(), b.GetVertexData().GetDataPtr(),
                                      a.GetVertexData().GetDataSize()));
+        }
         EXPECT_EQ(Indices16(a), Indices16(b));
         EXPECT_EQ(c.writes ? c.list : std::vector<uint16_t>(), Indices16(b));
         ASSERT_EQ(a.GetSubMeshCount(), b.GetSubMeshCount());

@@ -420,3 +420,40 @@ TEST_F(CachedReaderTest, WideValuePastTheRangeEndReadsAsZeros)
     EXPECT_EQ(log.Count(kOutOfBounds), 1);
     EXPECT_EQ(reader.End(), 2u);
 }
+
+// The room the reader reports is the bytes left in the locked block's
+// window (the first block's cut at the range's end), and none once an
+// access has left the range: the array transfer reads elements unchecked
+// inside it.
+TEST_F(CachedReaderTest, RoomForBytesIsWhatIsLeftOfTheLockedBlocksWindow)
+{
+    RecordingBlockSource source(64, 16);
+    CachedReader reader;
+    reader.InitRead(source, 0, 40);
+    EXPECT_TRUE(reader.HasRoomFor(16));
+    EXPECT_FALSE(reader.HasRoomFor(17));
+    uint32_t value = 0;
+    reader.Read(value);
+    EXPECT_TRUE(reader.HasRoomFor(12));
+    EXPECT_FALSE(reader.HasRoomFor(13));
+    reader.SetPosition(22);
+    EXPECT_TRUE(reader.HasRoomFor(10));
+    EXPECT_FALSE(reader.HasRoomFor(11));
+    reader.Read(value);
+    EXPECT_EQ(value, PatternWord(22));
+    EXPECT_TRUE(reader.HasRoomFor(6));
+    EXPECT_FALSE(reader.HasRoomFor(7));
+    reader.End();
+
+    reader.InitRead(source, 2, 10);
+    EXPECT_TRUE(reader.HasRoomFor(10));
+    EXPECT_FALSE(reader.HasRoomFor(11));
+    uint8_t bytes[12];
+    reader.Read(bytes, 12);
+    EXPECT_EQ(log.Count(kOutOfBounds), 1);
+    EXPECT_FALSE(reader.HasRoomFor(1));
+    EXPECT_EQ(reader.GetPosition(), 2u);
+    reader.Read(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(reader.End(), 2u);
+}

@@ -42,6 +42,27 @@ TEST(CachedWriterTest, WriteThatLeavesRoomInTheBlockStaysOnTheFastPath)
     EXPECT_EQ(writer.GetPosition(), 8u);
 }
 
+// A write that would fill the block takes the slow path, so the room the
+// writer reports is one byte short of what is left in the block.
+TEST(CachedWriterTest, RoomForBytesLeavesTheBlocksLastByteToTheSlowPath)
+{
+    RecordingBlockSink sink(16);
+    CachedWriter writer;
+    writer.InitWrite(sink);
+    EXPECT_TRUE(writer.HasRoomFor(15));
+    EXPECT_FALSE(writer.HasRoomFor(16));
+    const std::vector<uint8_t> bytes = PatternBytes(0, 16);
+    writer.Write(bytes.data(), 10);
+    EXPECT_TRUE(writer.HasRoomFor(5));
+    EXPECT_FALSE(writer.HasRoomFor(6));
+    writer.Write(bytes.data() + 10, 6);
+    EXPECT_EQ(sink.events, Events({"lock 0", "unlock 0", "lock 1"}));
+    EXPECT_TRUE(writer.HasRoomFor(15));
+    EXPECT_FALSE(writer.HasRoomFor(16));
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(sink.Bytes(), bytes);
+}
+
 TEST(CachedWriterTest, Align4WriteAfterFiveBytesWritesThreeZeros)
 {
     RecordingBlockSink sink(16);

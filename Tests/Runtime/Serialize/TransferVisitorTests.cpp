@@ -259,7 +259,9 @@ TEST(TransferVisitorTest, ArraysOfStructuresCrossingBlocksRoundTripAndWhatFollow
             e.samples.push_back(int16_t(-300 + i * 11 + k));
         for (int32_t k = 0; k < i % 3; ++k)
             e.pairs.push_back(Swapped{int16_t(i + k), int16_t(100 - i - k)});
-        e.name = std::string(size_t(i % 7), char('a' + i % 26));
+        // Some names are longer than the stretch of an element the array
+        // transfer reads without checks: what follows them is checked.
+        e.name = std::string(size_t(i % 7) + (i % 10 == 9 ? 300 : 0), char('a' + i % 26));
         entries.push_back(e);
     }
     int32_t before = 0x11223344, after = 0x55667788;
@@ -268,7 +270,7 @@ TEST(TransferVisitorTest, ArraysOfStructuresCrossingBlocksRoundTripAndWhatFollow
         expected = Concat({expected, EntryBytes(e)});
     expected = Concat({expected, Int32Bytes(after)});
 
-    for (const uint32_t blockSize : {4u, 8u, 12u, 64u, 256u, 4096u})
+    for (const uint32_t blockSize : {4u, 8u, 12u, 64u, 256u, 1024u, 4096u})
     {
         const Bytes bytes = WriteStream(
             [&](StreamedBinaryWrite<false>& transfer) {
@@ -295,6 +297,69 @@ TEST(TransferVisitorTest, ArraysOfStructuresCrossingBlocksRoundTripAndWhatFollow
         EXPECT_EQ(end, expected.size()) << "block size " << blockSize;
         EXPECT_TRUE(back == entries) << "block size " << blockSize;
         EXPECT_EQ(beforeBack, before);
+        EXPECT_EQ(afterBack, after) << "block size " << blockSize;
+        EXPECT_EQ(log.Count(kVisitorOutOfBounds), 0) << "block size " << blockSize;
+    }
+}
+
+// A structure of fixed-size fields only: while the block has room for the
+// first bytes of an element, the array transfer reads and writes its
+// fields without a check each. Blocks of every size relative to the
+// element's 12 bytes, so that elements start at every distance from a
+// block's end.
+struct FixedFields
+{
+    int32_t a = 0;
+    uint16_t b = 0;
+    uint16_t c = 0;
+    int32_t d = 0;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(a, "a");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(c, "c");
+        transfer.Transfer(d, "d");
+    }
+    bool operator==(const FixedFields&) const = default;
+};
+
+TEST(TransferVisitorTest, ArraysOfFixedSizeStructuresRoundTripAtEveryDistanceFromABlockEnd)
+{
+    std::vector<FixedFields> records;
+    Bytes expected = Int32Bytes(300);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        const FixedFields r{-7 * i, uint16_t(3 * i), uint16_t(65535 - i), i * 1001};
+        records.push_back(r);
+        expected = Concat({expected, Int32Bytes(r.a), Bytes{uint8_t(r.b), uint8_t(r.b >> 8)},
+                           Bytes{uint8_t(r.c), uint8_t(r.c >> 8)}, Int32Bytes(r.d)});
+    }
+    const int32_t after = 0x13579BDF;
+    expected = Concat({expected, Int32Bytes(after)});
+    for (const uint32_t blockSize : {4u, 8u, 20u, 52u, 256u, 260u, 1000u, 8192u})
+    {
+        const Bytes bytes = WriteStream(
+            [&](StreamedBinaryWrite<false>& transfer) {
+                transfer.Transfer(records, "records");
+                int32_t value = after;
+                transfer.Transfer(value, "after");
+            },
+            0, blockSize);
+        EXPECT_EQ(bytes, expected) << "block size " << blockSize;
+
+        ScopedLogCapture log;
+        std::vector<FixedFields> back;
+        int32_t afterBack = 0;
+        const uint32_t end = ReadStream(
+            expected,
+            [&](StreamedBinaryRead<false>& transfer) {
+                transfer.Transfer(back, "records");
+                transfer.Transfer(afterBack, "after");
+            },
+            0, blockSize);
+        EXPECT_EQ(end, expected.size()) << "block size " << blockSize;
+        EXPECT_TRUE(back == records) << "block size " << blockSize;
         EXPECT_EQ(afterBack, after) << "block size " << blockSize;
         EXPECT_EQ(log.Count(kVisitorOutOfBounds), 0) << "block size " << blockSize;
     }
