@@ -1,8 +1,12 @@
 // The game played against the local game server: the single-player,
 // social and tournament roads, the server's return, the settings kept
 // across a restart, and the contact sheet of every screen.
+#include <chrono>
+#include <thread>
+
 #include "Tests/Player/Screens/GameScreenFixture.h"
 #include "Tests/Player/Screens/TourServerProcess.h"
+#include "Tools/GameServer/ServerRaces.h"
 
 // --- The game played against the local servers ---
 //
@@ -23,6 +27,17 @@ int32_t PlayersFinishPlace()
         if ((*RunV::gRacRunResult)[p] == RunV::gRacUserControlHorse)
             return p;
     return 0;
+}
+
+// The headless host rides a race faster than real time, but the server
+// takes no result sooner after the race's check than the race can be run
+// (its shortest race, in whole seconds of its clock). So the result waits,
+// once its connect bar shows (a second of game time before it is sent),
+// for the rest of that time, counted from the card, which follows the
+// check; a second more covers the clock's whole seconds.
+void WaitOutTheShortestRace(std::chrono::steady_clock::time_point cardShown)
+{
+    std::this_thread::sleep_until(cardShown + std::chrono::seconds(gameserver::ShortestRaceSeconds() + 1));
 }
 
 // The game's clock in the window run: a thirtieth of a second a frame,
@@ -119,6 +134,7 @@ void GameTourTest::RideTheSinglePlayerRoad()
         out << server.Base() << "\n";
         int cardStarted = 0, raceScene = 0, resultAt = 0, requests = 0, stableAgain = 0, place = 0;
         int mine = 0, horseDistance = 0;
+        std::chrono::steady_clock::time_point cardShown;
         bool wasSending = false;
         const bool ride = m_BatchMode;
         if (!m_BatchMode)
@@ -133,7 +149,10 @@ void GameTourTest::RideTheSinglePlayerRoad()
             {
                 ++requests;
                 if (resultAt == 0)
+                {
                     resultAt = frame;
+                    WaitOutTheShortestRace(cardShown);
+                }
             }
             wasSending = sending;
             SteadyNetwork();
@@ -164,7 +183,10 @@ void GameTourTest::RideTheSinglePlayerRoad()
             if (frame == 500)
                 QueueScreenshotPath("screen-tour-race.png", 1);
             if (cardStarted == 0 && FirstFrameWith("RaceCardF") > 0)
+            {
                 cardStarted = frame;
+                cardShown = std::chrono::steady_clock::now();
+            }
             if (raceScene == 0 && RunV::gRacStatus == 6 && FirstFrameWith("MainF") > 0)
                 raceScene = frame;
             if (resultAt > 0 && frame == resultAt + 20)
