@@ -229,6 +229,7 @@ struct CrowdGatherGate
     // The spans' copies: taken (1) by the first thread to come to them.
     std::atomic<unsigned char> copyTaken[kMaxSpans];
     const int* spanStart = nullptr;
+    const int* shareBegin = nullptr;
     int spanCount = 0;
     int shareCount = 1;
     alignas(64) std::atomic<int> copiesLeft{0};
@@ -314,7 +315,8 @@ public:
         // whole span of the others, so that no span holds a phase up. The
         // flags read are on the line the main thread keeps for itself.
         const int spanSize = dtMax(CrowdSpanSize(count, m_maxParticipants), (count + kMaxSpans - 1) / kMaxSpans);
-        int weight = 0;
+        int spanWeight[kMaxSpans];
+        int weight = 0, total = 0;
         for (int i = 0; i < count; ++i)
         {
             const dtCrowdAgent& ag = ctx.agents[ctx.info->activeAgentIds[i]];
@@ -322,12 +324,33 @@ public:
             const bool full = weight >= spanSize || i + 1 - m_spanStart[m_spanCount] >= spanSize;
             if (full && m_spanCount + 1 < kMaxSpans)
             {
+                spanWeight[m_spanCount] = weight;
                 m_spanStart[++m_spanCount] = i + 1;
+                total += weight;
                 weight = 0;
             }
         }
         if (m_spanCount == 0 || m_spanStart[m_spanCount] < count)
+        {
+            spanWeight[m_spanCount] = weight;
             m_spanStart[++m_spanCount] = count;
+            total += weight;
+        }
+        // Shares of about equal weight, each a run of spans: an agent whose
+        // weight changes moves the shares' bounds by a span at most, so
+        // nearly every agent stays with the share (and the processor) it
+        // had in the last update.
+        int share = 1;
+        long long reached = 0;
+        m_shareBegin[0] = 0;
+        for (int span = 0; span < m_spanCount && share < m_shareCount; ++span)
+        {
+            reached += spanWeight[span];
+            while (share < m_shareCount && reached * m_shareCount >= static_cast<long long>(total) * share)
+                m_shareBegin[share++] = span + 1;
+        }
+        while (share <= m_shareCount)
+            m_shareBegin[share++] = m_spanCount;
     }
 
     // On the main thread: runs phase over the whole active list and returns
@@ -352,6 +375,7 @@ public:
     bool Shared() const { return m_scheduler != nullptr; }
     int ShareCount() const { return m_shareCount; }
     const int* SpanStarts() const { return m_spanStart; }
+    const int* ShareBegins() const { return m_shareBegin; }
 
     // After Finish: marks the span that holds active index i.
     void MarkSpanOf(int i)
@@ -447,6 +471,11 @@ private:
         m_phases[index] = phase;
         m_phaseSpans[index] = spans;
         m_phaseGrain[index] = dtMax(grain, 1);
+        // A phase over fewer spans (an offered task) is all the first
+        // share's.
+        const bool all = spans == m_spanCount;
+        for (int s = 0; s < m_shareCount; ++s)
+            m_shareEnd[index][s] = all ? m_shareBegin[s + 1] : (s == 0 ? spans : 0);
         // Spans write a mark only when they set it.
         std::memset(m_marks, 0, static_cast<size_t>(spans));
         Publish(index);
@@ -535,24 +564,23 @@ private:
             const int first = static_cast<int>(seen & 0xffffffffu);
             if (static_cast<uint32_t>(seen >> 32) != phase)
                 return 0;
-            const int spans = m_phaseSpans[phase];
-            if (first >= spans)
+            const int end = m_shareEnd[phase][share];
+            if (first >= end)
                 return 0;
-            const int step = m_shareCount;
             const int grain = m_phaseGrain[phase];
             // The claim fails when another thread claimed first or the
             // phase changed; seen then holds the cursor's new value.
-            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(grain) * static_cast<uint64_t>(step),
-                                             std::memory_order_acq_rel, std::memory_order_acquire))
+            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(grain), std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
             {
                 // Claimed spans keep their phase from finishing, so the main
                 // thread cannot have moved on: the phase's entry, the
                 // context and the marks are the ones of the phase claimed.
-                int ran = 0;
-                for (int span = first; ran < grain && span < spans; span += step, ++ran)
+                const int last = dtMin(first + grain, end);
+                for (int span = first; span < last; ++span)
                     if (m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span)))
                         m_marks[span] = 1;
-                return ran;
+                return last - first;
             }
         }
     }
@@ -562,8 +590,11 @@ private:
     {
         if (phase != kFinished)
             for (int s = 0; s < m_shareCount; ++s)
-                m_shares[s].cursor.store(static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(s),
+            {
+                const int first = m_phaseSpans[phase] == m_spanCount ? m_shareBegin[s] : 0;
+                m_shares[s].cursor.store(static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(first),
                                          std::memory_order_relaxed);
+            }
         m_phase.store(phase, std::memory_order_release);
         m_epoch.fetch_add(1, std::memory_order_seq_cst);
         if (m_sleepers.load(std::memory_order_seq_cst) > 0)
@@ -603,11 +634,8 @@ private:
     {
         std::atomic<int> count{0};
     };
-    // The phase in the high half, the share's next span in the low half
-    // (share s holds the spans s, s + shares, s + 2 shares, ...: agents
-    // that cost alike, such as those that got their paths together, often
-    // sit together in the active list, and so are dealt out evenly): one
-    // word, so a claim never takes a span of a phase it did not see.
+    // The phase in the high half, the share's next span in the low half:
+    // one word, so a claim never takes a span of a phase it did not see.
     struct alignas(64) ShareCursor
     {
         std::atomic<uint64_t> cursor{0};
@@ -623,11 +651,15 @@ private:
     // Where each span starts in the active list, and the end of the last.
     int m_spanStart[kMaxSpans + 1] = {};
     int m_shareCount = 1;
+    // Share s holds the spans from m_shareBegin[s] to m_shareBegin[s + 1].
+    int m_shareBegin[kMaxShares + 1] = {};
     int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;
     CrowdPhase m_phases[kMaxPhases + 1] = {};
     int m_phaseSpans[kMaxPhases + 1] = {};
     int m_phaseGrain[kMaxPhases + 1] = {};
+    // Where each share's spans of a phase end.
+    int m_shareEnd[kMaxPhases + 1][kMaxShares] = {};
     // What Finish runs when Begin did not publish.
     CrowdPhase m_inlinePhase = nullptr;
     int m_inlineSpans = 0;
@@ -678,7 +710,7 @@ int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* schedu
     // Threads that wait for each other between phases must each have a
     // processor: one more than there are would stall every phase on the
     // thread that lost its turn.
-    const int threads = dtMin(scheduler->GetWorkerCount() + 1, ProcessorsAvailableToProcess());
+    const int threads = dtMin(scheduler->GetWorkerCount() + 1, RecentProcessorsAvailableToProcess());
     return dtMax(1, dtMin(jobs, threads));
 }
 
@@ -828,7 +860,7 @@ struct CrowdJobs
         for (int k = 0; k < shares; ++k)
         {
             const int share = (participant + k) % shares;
-            for (int span = share; span < gate.spanCount; span += shares)
+            for (int span = gate.shareBegin[share]; span < gate.shareBegin[share + 1]; ++span)
             {
                 if (gate.copyTaken[span].load(std::memory_order_relaxed) != 0 ||
                     gate.copyTaken[span].exchange(1, std::memory_order_relaxed) != 0)
@@ -1398,6 +1430,7 @@ void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate&
     gate.spanStart = team.SpanStarts();
     gate.spanCount = team.SpanCount();
     gate.shareCount = team.ShareCount();
+    gate.shareBegin = team.ShareBegins();
     for (int span = 0; span < gate.spanCount; ++span)
         gate.copyTaken[span].store(0, std::memory_order_relaxed);
     gate.copiesLeft.store(gate.spanCount, std::memory_order_relaxed);

@@ -1,19 +1,41 @@
 // The planar geometry of the navigation code and its allocation entry points.
 #include "Runtime/Navigation/NavMeshMath.h"
 
+#include <cstdint>
+
 #include "Runtime/Allocator/MemoryMacros.h"
+
+namespace
+{
+// Navigation memory comes in whole cache lines: the crowd's helpers write
+// their own queries' node pools and their own agents' paths, side by side,
+// and a line that held the end of one and the start of another would
+// travel between their processors at every write.
+const size_t kNavLine = 64;
+
+// 0 for a size no line count can hold (the allocation then fails).
+size_t NavLines(size_t size)
+{
+    return size > SIZE_MAX - (kNavLine - 1) ? 0 : (size + kNavLine - 1) & ~(kNavLine - 1);
+}
+}  // namespace
 
 void* dtAlloc(size_t size)
 {
     // A failed allocation is an ordinary result here (the mesh reports
     // out-of-memory through its status), not an engine-wide fault.
-    return malloc_internal(size, 16, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (size != 0 && NavLines(size) == 0)
+        return nullptr;
+    return malloc_internal(NavLines(size), kNavLine, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
+                           __LINE__);
 }
 
 void* dtRealloc(void* ptr, size_t size)
 {
-    return realloc_internal(ptr, size, 16, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
-                            __LINE__);
+    if (size != 0 && NavLines(size) == 0)
+        return nullptr;
+    return realloc_internal(ptr, NavLines(size), kNavLine, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory,
+                            __FILE__, __LINE__);
 }
 
 void dtFree(void* ptr)

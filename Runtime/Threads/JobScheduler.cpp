@@ -509,6 +509,23 @@ int ProcessorsAvailableToProcess()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
+int RecentProcessorsAvailableToProcess()
+{
+    static constexpr double kRereadSeconds = 0.25;
+    static std::atomic<int> s_count{0};
+    static std::atomic<double> s_readAt{0.0};
+    const double now = GetMonotonicTimeInSeconds();
+    const int count = s_count.load(std::memory_order_relaxed);
+    // Threads that find the count old at once each read it: the last one's
+    // stays.
+    if (count > 0 && now - s_readAt.load(std::memory_order_relaxed) < kRereadSeconds)
+        return count;
+    const int read = ProcessorsAvailableToProcess();
+    s_count.store(read, std::memory_order_relaxed);
+    s_readAt.store(now, std::memory_order_relaxed);
+    return read;
+}
+
 void CreateJobScheduler()
 {
     CreateJobScheduler(ProcessorsAvailableToProcess());

@@ -95,6 +95,11 @@ int JobWorkerCountForProcessors(int processorCount);
 // cannot be read. A process pinned to some processors gets no more
 // workers than it has processors to run them on.
 int ProcessorsAvailableToProcess();
+// ProcessorsAvailableToProcess as read at most a quarter of a second ago,
+// for work sized anew every frame, where reading the mask (a system call)
+// each time would cost more than some of the work it sizes. A change of
+// the mask shows once the count is read again.
+int RecentProcessorsAvailableToProcess();
 // Makes the process's scheduler with 16 groups and workers for the
 // processors available to the process, or for processorCount processors.
 void CreateJobScheduler();

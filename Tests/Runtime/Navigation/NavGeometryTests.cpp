@@ -2,7 +2,11 @@
 // touching polygons, the barycentric slack and the side classification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "Runtime/Navigation/NavMeshMath.h"
 
@@ -149,15 +153,50 @@ TEST(NavGeometryTests, EqualityThresholdIsASixteenThousandthOfAUnit)
     EXPECT_FALSE(dtVequal(a, far));
 }
 
-TEST(NavGeometryTests, AllocationsAreSixteenByteAligned)
+TEST(NavGeometryTests, AllocationsTakeWholeCacheLinesOfTheirOwn)
 {
-    void* p = dtAlloc(24);
+    // Small blocks allocated one after another, as the crowd's per-thread
+    // queries and its agents' paths are: none starts on a line another
+    // ends on.
+    std::vector<unsigned char*> blocks;
+    for (size_t size : {1, 24, 63, 64, 65, 200})
+    {
+        unsigned char* p = static_cast<unsigned char*>(dtAlloc(size));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << size;
+        std::memset(p, 0x5a, size);
+        blocks.push_back(p);
+    }
+    std::vector<uintptr_t> lines;
+    const size_t sizes[] = {1, 24, 63, 64, 65, 200};
+    for (size_t k = 0; k < blocks.size(); ++k)
+        for (uintptr_t line = reinterpret_cast<uintptr_t>(blocks[k]) / 64;
+             line <= (reinterpret_cast<uintptr_t>(blocks[k]) + sizes[k] - 1) / 64; ++line)
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
+
+    void* p = dtRealloc(blocks[1], 4096);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
-    p = dtRealloc(p, 4096);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
-    dtFree(p);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+    EXPECT_EQ(static_cast<unsigned char*>(p)[23], 0x5a);
+    blocks[1] = static_cast<unsigned char*>(p);
+    for (unsigned char* block : blocks)
+        dtFree(block);
     dtFree(nullptr);
+}
+
+TEST(NavGeometryTests, AllocationsTooLargeForWholeLinesFail)
+{
+    // A size from damaged data, near the largest one: rounded up to whole
+    // lines it would wrap to a tiny block.
+    for (size_t size : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 62})
+    {
+        EXPECT_EQ(dtAlloc(size), nullptr) << size;
+        void* p = dtAlloc(16);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(dtRealloc(p, size), nullptr) << size;
+        dtFree(p);
+    }
 }
 } // namespace file_Tests_Runtime_Navigation_NavGeometryTests

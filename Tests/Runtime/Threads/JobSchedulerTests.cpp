@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/MonotonicTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Runtime/Threads/ThreadTestSupport.h"
 
@@ -99,6 +102,34 @@ TEST(JobSchedulerTest, TheProcessSchedulerHasOneWorkerFewerThanTheProcessorsItMa
     const int available = ProcessorsAvailableToProcess();
     EXPECT_GE(available, 1);
     EXPECT_LE(available, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+TEST(JobSchedulerTest, TheRecentProcessorCountFollowsTheMaskWithinAQuarterSecond)
+{
+    const int all = ProcessorsAvailableToProcess();
+    const int recent = RecentProcessorsAvailableToProcess();
+    EXPECT_GE(recent, 1);
+    {
+        ScopedAffinity affinity(1);
+        ASSERT_TRUE(affinity.Valid());
+        // Read again once the count it holds is older than a quarter second.
+        const double deadline = GetMonotonicTimeInSeconds() + 2.0;
+        int seen = RecentProcessorsAvailableToProcess();
+        while (seen != 1 && GetMonotonicTimeInSeconds() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = RecentProcessorsAvailableToProcess();
+        }
+        EXPECT_EQ(seen, 1);
+    }
+    const double deadline = GetMonotonicTimeInSeconds() + 2.0;
+    int seen = RecentProcessorsAvailableToProcess();
+    while (seen != all && GetMonotonicTimeInSeconds() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = RecentProcessorsAvailableToProcess();
+    }
+    EXPECT_EQ(seen, all);
 }
 
 TEST(JobSchedulerTest, OneProcessorRunsEveryJobInlineOnTheSubmitter)
