@@ -136,6 +136,7 @@ void dtCrowd::purge()
     dtFree(m_neighbourItems);
     m_neighbourItems = nullptr;
     m_neighbourItemCapacity = 0;
+    FreeParticipantGrids();
     dtFree(m_neighbourMotion);
     m_neighbourMotion = nullptr;
     m_neighbourMotionCapacity = 0;

@@ -307,6 +307,10 @@ private:
     // the obstacles' copies and the grid, filled from the copies.
     void CopyNeighbourAgents(int begin, int end);
     void BuildGridFromCopies();
+    // Participant's own copies of the built grid and its items; false, and
+    // the shared ones to be read, when their room cannot be had.
+    bool CopyGridFor(int participant);
+    void FreeParticipantGrids();
     // The update with helpers: the grid and the neighbour phase run while
     // this thread serves the path queue and the topology step; the agents
     // those may change (gate's deferred ones) are left to this thread.
@@ -357,6 +361,14 @@ private:
     int m_neighbourItemCount = 0;
     int m_neighbourItemCapacity = 0;
     int m_neighbourMotionCapacity = 0;
+    // Per participant of a shared update: its own copy of the grid and of
+    // the grid items, made once the grid is built. The neighbour search
+    // walks the grid's chains item by item, and on the copies other
+    // threads just wrote each step would wait for a line from another
+    // processor; the copy streams them in once.
+    dtProximityGrid* m_participantGrids[DT_CROWD_MAX_JOBS] = {};
+    dtCrowdNeighbourItem* m_participantItems[DT_CROWD_MAX_JOBS] = {};
+    int m_participantItemCapacity[DT_CROWD_MAX_JOBS] = {};
     // Two ground positions (x, z) per active agent: the collision passes'
     // positions before and after a pass.
     float* m_collisionPos = nullptr;

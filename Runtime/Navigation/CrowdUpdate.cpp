@@ -74,7 +74,7 @@ CrowdItem CrowdItemAt(const ReadonlyCrowdInfo& info, int idx)
     return {o.pos, o.vel, o.vel, o.radius, o.height, 255, false};
 }
 
-void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrowdInfo& info,
+void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const dtProximityGrid& grid,
                                const dtCrowdNeighbourItem* items)
 {
     ag.nneis = 0;
@@ -82,7 +82,7 @@ void CollectNeighbourObstacles(dtCrowdAgent& ag, int selfIdx, const ReadonlyCrow
     CrowdSweptBounds(ag.npos, ag.vel, ag.params.radius, bounds);
     unsigned short ids[CROWD_MAX_GRID_QUERY];
     const int flags = (ag.vel[0] < 0 ? 1 : 0) | (ag.vel[2] < 0 ? 2 : 0);
-    const int n = info.grid->queryItems(bounds, ids, CROWD_MAX_GRID_QUERY, flags);
+    const int n = grid.queryItems(bounds, ids, CROWD_MAX_GRID_QUERY, flags);
     for (int i = 0; i < n; ++i)
     {
         const int idx = ids[i];
@@ -240,6 +240,13 @@ struct CrowdGatherGate
     // Slots of the agents the neighbour phase leaves to the main thread.
     int deferred[kMaxDeferred];
     int deferredCount = 0;
+    // Per participant: 1 once it has its own copies of the grid and its
+    // items, 2 when it reads the shared ones (written by it alone).
+    struct alignas(64) GridCopied
+    {
+        unsigned char state = 0;
+    };
+    GridCopied gridCopiedBy[DT_CROWD_MAX_JOBS];
 
     bool Deferred(int slot) const
     {
@@ -730,11 +737,15 @@ struct CrowdJobs
     }
 
     // Neighbours, corners and path checks of the agents of the span, but
-    // those of skip (the main thread's, done on their own after).
+    // those of skip (the main thread's, done on their own after); the
+    // neighbours from grid and items, the shared ones when null.
     static bool Phase1(const CrowdJobContext& ctx, int participant, int begin, int end,
-                       const CrowdGatherGate* skip = nullptr)
+                       const CrowdGatherGate* skip = nullptr, const dtProximityGrid* grid = nullptr,
+                       const dtCrowdNeighbourItem* items = nullptr)
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
+        const dtProximityGrid& neighbourGrid = grid != nullptr ? *grid : *info.grid;
+        const dtCrowdNeighbourItem* neighbourItems = items != nullptr ? items : ctx.items;
         const dtNavMeshQuery* query = ctx.queries[participant];
         const bool skips = skip != nullptr && skip->deferredCount > 0;
         for (int i = begin; i < end; ++i)
@@ -749,7 +760,7 @@ struct CrowdJobs
                 continue;
             }
             // Grid items number the agents by their place in the active list.
-            CollectNeighbourObstacles(ag, i, info, ctx.items);
+            CollectNeighbourObstacles(ag, i, neighbourGrid, neighbourItems);
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
                 (ag.ncorners > 0 && (ag.cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION))))
@@ -837,7 +848,15 @@ struct CrowdJobs
         HelpWithGrid(ctx, participant);
         WaitFor(gate.gridBuilt);
         WaitFor(gate.deferredReady);
-        const bool linkStep = Phase1(ctx, participant, begin, end, &gate);
+        // The participant's own copies, made at its first span.
+        dtCrowd& crowd = *ctx.crowd;
+        unsigned char& copied = gate.gridCopiedBy[participant].state;
+        if (copied == 0)
+            copied = crowd.CopyGridFor(participant) ? 1 : 2;
+        const bool own = copied == 1;
+        const bool linkStep =
+            Phase1(ctx, participant, begin, end, &gate, own ? crowd.m_participantGrids[participant] : nullptr,
+                   own ? crowd.m_participantItems[participant] : nullptr);
         for (int i = begin; i < end; ++i)
         {
             const int slot = ctx.info->activeAgentIds[i];
@@ -1296,6 +1315,35 @@ void dtCrowd::BuildNeighbourGrid()
         const dtCrowdObstacle& ob = m_obstacles[m_activeObstacleIds[j]];
         CrowdSweptBounds(ob.pos, ob.vel, ob.radius, b);
         m_grid->addItem(static_cast<unsigned short>(A + j), b);
+    }
+}
+
+bool dtCrowd::CopyGridFor(int participant)
+{
+    if (participant < 0 || participant >= DT_CROWD_MAX_JOBS)
+        return false;
+    dtProximityGrid*& grid = m_participantGrids[participant];
+    if (grid == nullptr)
+        grid = dtAllocProximityGrid();
+    if (grid == nullptr || !ReserveNeighbourRoom(m_participantItems[participant],
+                                                 m_participantItemCapacity[participant], m_neighbourItemCount))
+        return false;
+    if (!grid->copyFrom(*m_grid))
+        return false;
+    std::memcpy(m_participantItems[participant], m_neighbourItems,
+                sizeof(dtCrowdNeighbourItem) * static_cast<size_t>(m_neighbourItemCount));
+    return true;
+}
+
+void dtCrowd::FreeParticipantGrids()
+{
+    for (int k = 0; k < DT_CROWD_MAX_JOBS; ++k)
+    {
+        dtFreeProximityGrid(m_participantGrids[k]);
+        m_participantGrids[k] = nullptr;
+        dtFree(m_participantItems[k]);
+        m_participantItems[k] = nullptr;
+        m_participantItemCapacity[k] = 0;
     }
 }
 

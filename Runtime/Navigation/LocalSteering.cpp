@@ -164,6 +164,23 @@ void dtProximityGrid::clear()
     m_bounds[2] = m_bounds[3] = -0xffff;
 }
 
+bool dtProximityGrid::copyFrom(const dtProximityGrid& other)
+{
+    if (other.m_pool == nullptr || other.m_buckets == nullptr)
+        return false;
+    if ((m_poolSize != other.m_poolSize || m_bucketsSize != other.m_bucketsSize) &&
+        (!init(other.m_poolSize) || m_bucketsSize != other.m_bucketsSize))
+        return false;
+    std::memcpy(m_buckets, other.m_buckets, sizeof(unsigned short) * static_cast<size_t>(m_bucketsSize));
+    std::memcpy(m_pool, other.m_pool, sizeof(Item) * static_cast<size_t>(other.m_poolHead));
+    m_poolHead = other.m_poolHead;
+    for (int k = 0; k < 4; ++k)
+        m_bounds[k] = other.m_bounds[k];
+    m_invCellSizeX = other.m_invCellSizeX;
+    m_invCellSizeY = other.m_invCellSizeY;
+    return true;
+}
+
 void dtProximityGrid::resetCellSize(float cellSizeX, float cellSizeY)
 {
     clear();

@@ -45,6 +45,10 @@ public:
     void addItem(unsigned short id, const float* bounds);
     int queryItems(const float* bounds, unsigned short* ids, int maxIds, int flags) const;
     int getItemCount() const { return m_poolHead; }
+    // Makes this grid answer every query as other does, with a pool of
+    // other's size; false (and this grid unchanged when it had that size)
+    // when the room cannot be had.
+    bool copyFrom(const dtProximityGrid& other);
 
 private:
     struct Item

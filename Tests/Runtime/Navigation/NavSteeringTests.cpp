@@ -43,6 +43,51 @@ TEST(NavSteeringTests, ProximityGridOneCellKeepsDuplicatesWiderBoxesDoNot)
     EXPECT_EQ(grid.queryItems(all, ids, 8, 0), 0);
 }
 
+TEST(NavSteeringTests, ProximityGridCopyAnswersAsTheOriginalAndStaysItsOwn)
+{
+    dtProximityGrid grid;
+    ASSERT_TRUE(grid.init(64));
+    grid.resetCellSize(1.0f, 1.0f);
+    const float boxes[][4] = {
+        {0.2f, 0.2f, 0.4f, 0.4f}, {0.5f, 0.5f, 2.5f, 0.5f}, {2.2f, 0.2f, 2.3f, 0.3f}, {-3.0f, -1.0f, -2.5f, 1.5f}};
+    for (unsigned short id = 0; id < 4; ++id)
+        grid.addItem(static_cast<unsigned short>(10 + id), boxes[id]);
+
+    // Into an empty grid, and into one of another size with items of its
+    // own: both take the original's pool size and answer as it does.
+    dtProximityGrid fresh, other;
+    ASSERT_TRUE(other.init(8));
+    other.resetCellSize(0.5f, 0.5f);
+    other.addItem(99, boxes[0]);
+    for (dtProximityGrid* copy : {&fresh, &other})
+    {
+        ASSERT_TRUE(copy->copyFrom(grid));
+        EXPECT_EQ(copy->getItemCount(), grid.getItemCount());
+        const float queries[][4] = {{0.1f, 0.1f, 2.9f, 0.9f}, {-4.0f, -2.0f, 3.0f, 2.0f}, {0.3f, 0.3f, 0.3f, 0.3f}};
+        for (const auto& q : queries)
+            for (int flags = 0; flags < 4; ++flags)
+            {
+                unsigned short a[16], b[16];
+                const int n = grid.queryItems(q, a, 16, flags);
+                ASSERT_EQ(copy->queryItems(q, b, 16, flags), n);
+                EXPECT_EQ(std::vector<unsigned short>(a, a + n), std::vector<unsigned short>(b, b + n)) << flags;
+            }
+    }
+    // The copy owns its cells: the original emptied, the copy still finds
+    // its items.
+    const float all[4] = {-4.0f, -2.0f, 3.0f, 2.0f};
+    unsigned short ids[16];
+    const int before = fresh.queryItems(all, ids, 16, 0);
+    EXPECT_GT(before, 0);
+    grid.resetCellSize(1.0f, 1.0f);
+    EXPECT_EQ(grid.queryItems(all, ids, 16, 0), 0);
+    EXPECT_EQ(fresh.queryItems(all, ids, 16, 0), before);
+
+    // From a grid with no room: refused.
+    dtProximityGrid none;
+    EXPECT_FALSE(fresh.copyFrom(none));
+}
+
 TEST(NavSteeringTests, LocalBoundaryKeepsTheEightNearestWalls)
 {
     dtLocalBoundary boundary;
