@@ -400,7 +400,8 @@ public:
     }
 
     // On the main thread: returns once every span of what Begin published
-    // is done.
+    // is done. One phase is published at a time: the helpers' counts are
+    // of the whole update, and this waits for all the spans published.
     void Finish(uint32_t index)
     {
         if (index == 0)
@@ -409,9 +410,8 @@ public:
                 m_marks[span] = m_inlinePhase(m_ctx, m_mainSlot, SpanBegin(span), SpanEnd(span)) ? 1 : 0;
             return;
         }
-        const int others = m_phaseSpans[index] - RunShares(m_mainSlot, index);
-        std::atomic<int>& done = m_done[index].count;
-        for (int round = 0; done.load(std::memory_order_acquire) != others; ++round)
+        m_helperSpans += m_entries[index].spans - RunShares(m_mainSlot, index, nullptr);
+        for (int round = 0; SpansRunByHelpers() != m_helperSpans; ++round)
         {
             // A span still runs on a helper; once that takes long, the helper
             // may have lost its processor, and this thread gives its own.
@@ -455,6 +455,8 @@ public:
     }
 
 private:
+    struct RanCount;
+
     // Shared phases of one update; any more would run on the main thread.
     static constexpr uint32_t kMaxPhases = 12;
     static constexpr uint32_t kFinished = 0xffffffffu;
@@ -475,14 +477,9 @@ private:
             return 0;
         }
         const uint32_t index = ++m_phaseCount;
-        m_phases[index] = phase;
-        m_phaseSpans[index] = spans;
-        m_phaseGrain[index] = dtMax(grain, 1);
-        // A phase over fewer spans (an offered task) is all the first
-        // share's.
-        const bool all = spans == m_spanCount;
-        for (int s = 0; s < m_shareCount; ++s)
-            m_shareEnd[index][s] = all ? m_shareBegin[s + 1] : (s == 0 ? spans : 0);
+        m_entries[index].run = phase;
+        m_entries[index].spans = spans;
+        m_entries[index].grain = dtMax(grain, 1);
         // Spans write a mark only when they set it.
         std::memset(m_marks, 0, static_cast<size_t>(spans));
         Publish(index);
@@ -511,11 +508,7 @@ private:
             }
             if (phase != worked)
             {
-                // The spans run are counted once, after the last: a phase's
-                // count is written once per participant, not once per span.
-                const int ran = team.RunShares(participant, phase);
-                if (ran > 0)
-                    team.m_done[phase].count.fetch_add(ran, std::memory_order_release);
+                team.RunShares(participant, phase, &team.m_ran[participant]);
                 worked = phase;
             }
             else
@@ -544,19 +537,50 @@ private:
 
     // Runs spans of phase until no share has one left to claim: the
     // participant's own share's first, then the others' in turn. Returns
-    // how many it ran.
-    int RunShares(int participant, uint32_t phase)
+    // how many it ran. A helper adds them to its count (counted, when
+    // not null) once after its own share, and once after the others': the
+    // main thread sees a phase's spans done without waiting for the
+    // helpers' look at the shares of the others.
+    int RunShares(int participant, uint32_t phase, RanCount* counted)
     {
         if (phase == 0 || phase > kMaxPhases)
             return 0;
-        int ran = 0;
+        int ran = 0, told = 0;
         for (int k = 0; k < m_shareCount; ++k)
         {
             const int share = (participant + k) % m_shareCount;
             for (int n; (n = TryRunSpans(participant, phase, share)) > 0;)
                 ran += n;
+            if (counted != nullptr && (k == 0 || k + 1 == m_shareCount) && ran > told)
+            {
+                counted->spans.store(counted->spans.load(std::memory_order_relaxed) + ran - told,
+                                     std::memory_order_release);
+                told = ran;
+            }
         }
         return ran;
+    }
+
+    // The spans the helpers have run in this update.
+    int SpansRunByHelpers() const
+    {
+        int spans = 0;
+        for (int s = 0; s < m_shareCount; ++s)
+            spans += m_ran[s].spans.load(std::memory_order_acquire);
+        return spans;
+    }
+
+    // Where share's spans of phase start and end: a phase over fewer spans
+    // than the update's (an offered task) is all the first share's.
+    int ShareFirst(uint32_t phase, int share) const
+    {
+        return m_entries[phase].spans == m_spanCount ? m_shareBegin[share] : 0;
+    }
+    int ShareEnd(uint32_t phase, int share) const
+    {
+        if (m_entries[phase].spans == m_spanCount)
+            return m_shareBegin[share + 1];
+        return share == 0 ? m_entries[phase].spans : 0;
     }
 
     // Claims the next spans of share for phase (the phase's grain of them)
@@ -566,26 +590,30 @@ private:
     {
         std::atomic<uint64_t>& cursor = m_shares[share].cursor;
         uint64_t seen = cursor.load(std::memory_order_acquire);
+        const PhaseEntry& entry = m_entries[phase];
         for (;;)
         {
-            const int first = static_cast<int>(seen & 0xffffffffu);
-            if (static_cast<uint32_t>(seen >> 32) != phase)
+            // A cursor still of an earlier phase starts the share's spans of
+            // this one: the first claim of a phase sets it, so publishing a
+            // phase writes no cursor.
+            const uint32_t seenPhase = static_cast<uint32_t>(seen >> 32);
+            if (seenPhase > phase)
                 return 0;
-            const int end = m_shareEnd[phase][share];
+            const int first = seenPhase == phase ? static_cast<int>(seen & 0xffffffffu) : ShareFirst(phase, share);
+            const int end = ShareEnd(phase, share);
             if (first >= end)
                 return 0;
-            const int grain = m_phaseGrain[phase];
+            const int last = dtMin(first + entry.grain, end);
             // The claim fails when another thread claimed first or the
             // phase changed; seen then holds the cursor's new value.
-            if (cursor.compare_exchange_weak(seen, seen + static_cast<uint64_t>(grain), std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
+            if (cursor.compare_exchange_weak(seen, static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(last),
+                                             std::memory_order_acq_rel, std::memory_order_acquire))
             {
                 // Claimed spans keep their phase from finishing, so the main
                 // thread cannot have moved on: the phase's entry, the
                 // context and the marks are the ones of the phase claimed.
-                const int last = dtMin(first + grain, end);
                 for (int span = first; span < last; ++span)
-                    if (m_phases[phase](m_ctx, participant, SpanBegin(span), SpanEnd(span)))
+                    if (entry.run(m_ctx, participant, SpanBegin(span), SpanEnd(span)))
                         m_marks[span] = 1;
                 return last - first;
             }
@@ -595,13 +623,6 @@ private:
     // Names phase (or the end) to the helpers and wakes those that sleep.
     void Publish(uint32_t phase)
     {
-        if (phase != kFinished)
-            for (int s = 0; s < m_shareCount; ++s)
-            {
-                const int first = m_phaseSpans[phase] == m_spanCount ? m_shareBegin[s] : 0;
-                m_shares[s].cursor.store(static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(first),
-                                         std::memory_order_relaxed);
-            }
         m_phase.store(phase, std::memory_order_release);
         m_epoch.fetch_add(1, std::memory_order_seq_cst);
         if (m_sleepers.load(std::memory_order_seq_cst) > 0)
@@ -637,9 +658,19 @@ private:
         m_sleepers.fetch_sub(1, std::memory_order_relaxed);
     }
 
-    struct alignas(64) DoneCount
+    // What a helper has run of the update's spans, on a line it alone
+    // writes.
+    struct alignas(64) RanCount
     {
-        std::atomic<int> count{0};
+        std::atomic<int> spans{0};
+    };
+    // A published phase: what its spans run, how many, and how many a
+    // claim takes; one line, which a helper reads once a phase.
+    struct alignas(64) PhaseEntry
+    {
+        CrowdPhase run = nullptr;
+        int spans = 0;
+        int grain = 1;
     };
     // The phase in the high half, the share's next span in the low half:
     // one word, so a claim never takes a span of a phase it did not see.
@@ -662,11 +693,10 @@ private:
     int m_shareBegin[kMaxShares + 1] = {};
     int m_mainSlot = 0;
     uint32_t m_phaseCount = 0;
-    CrowdPhase m_phases[kMaxPhases + 1] = {};
-    int m_phaseSpans[kMaxPhases + 1] = {};
-    int m_phaseGrain[kMaxPhases + 1] = {};
-    // Where each share's spans of a phase end.
-    int m_shareEnd[kMaxPhases + 1][kMaxShares] = {};
+    PhaseEntry m_entries[kMaxPhases + 1];
+    // The spans of the published phases that the main thread left to the
+    // helpers.
+    int m_helperSpans = 0;
     // What Finish runs when Begin did not publish.
     CrowdPhase m_inlinePhase = nullptr;
     int m_inlineSpans = 0;
@@ -680,7 +710,7 @@ private:
     // Bumped with every publication; sleeping helpers wait on it.
     alignas(64) std::atomic<uint32_t> m_epoch{0};
     std::atomic<int> m_sleepers{0};
-    DoneCount m_done[kMaxPhases + 1];
+    RanCount m_ran[kMaxShares];
     // Per span of the last phase: its phase function's answer.
     unsigned char m_marks[kMaxSpans] = {};
 };
