@@ -1535,11 +1535,19 @@ void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate&
     CrowdJobs::WaitFor(gate.gridBuilt);
     int atLink[CrowdGatherGate::kMaxDeferred];
     int linkCount = 0;
+    // This thread's own copies of the grid and its items, as a span's.
+    const int self = team.MainParticipant();
+    unsigned char& copied = gate.gridCopiedBy[self].state;
+    if (copied == 0 && gate.deferredCount > 0)
+        copied = CopyGridFor(self) ? 1 : 2;
+    const bool own = copied == 1;
     for (int k = 0; k < gate.deferredCount; ++k)
     {
         const int* ids = m_activeAgentIds;
         const int i = static_cast<int>(std::lower_bound(ids, ids + m_numActiveAgents, gate.deferred[k]) - ids);
-        if (CrowdJobs::Phase1(ctx, team.MainParticipant(), i, i + 1) && NeedsLinkStep(m_agents[gate.deferred[k]]))
+        if (CrowdJobs::Phase1(ctx, self, i, i + 1, nullptr, own ? m_participantGrids[self] : nullptr,
+                              own ? m_participantItems[self] : nullptr) &&
+            NeedsLinkStep(m_agents[gate.deferred[k]]))
             atLink[linkCount++] = i;
         else
             CrowdJobs::Steer(ctx, i);
