@@ -1151,7 +1151,7 @@ struct CrowdJobs
             }
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH)
                 continue;
-            dtVset(ag.disp, 0, 0, 0);
+            float disp[3] = {0, 0, 0};
             float w = 0;
             for (int j = 0; j < ag.nneis; ++j)
             {
@@ -1172,8 +1172,8 @@ struct CrowdJobs
                     // the active list to the other side.
                     const int otherIndex = isAgent ? idx : info.activeAgentCount;
                     const float s = otherIndex < i ? 0.01f : -0.01f;
-                    ag.disp[0] += -ag.dvel[2] * s;
-                    ag.disp[2] += ag.dvel[0] * s;
+                    disp[0] += -ag.dvel[2] * s;
+                    disp[2] += ag.dvel[0] * s;
                 }
                 else
                 {
@@ -1183,17 +1183,24 @@ struct CrowdJobs
                     else if (ag.params.priority > other.priority)
                         f = 0.0f;
                     const float k = (rsum - d) * f * 0.7f / d;
-                    ag.disp[0] += dx * k;
-                    ag.disp[2] += dz * k;
+                    disp[0] += dx * k;
+                    disp[2] += dz * k;
                 }
                 w += 1.0f;
             }
             if (w > 1e-4f)
-                dtVscale(ag.disp, ag.disp, 1.0f / w);
-            ag.npos[0] = x + ag.disp[0];
-            ag.npos[2] = z + ag.disp[2];
-            out[2 * i] = ag.npos[0];
-            out[2 * i + 1] = ag.npos[2];
+                dtVscale(disp, disp, 1.0f / w);
+            out[2 * i] = x + disp[0];
+            out[2 * i + 1] = z + disp[2];
+            // The passes before the last write only the positions' copies:
+            // an agent another thread's claim pushes stays, all its lines,
+            // in its own processor's cache for the next pass.
+            if (Pass == 3)
+            {
+                dtVcopy(ag.disp, disp);
+                ag.npos[0] = out[2 * i];
+                ag.npos[2] = out[2 * i + 1];
+            }
         }
         return linkStep;
     }
