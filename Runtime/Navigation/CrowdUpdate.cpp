@@ -216,11 +216,13 @@ inline void CrowdCpuRelax()
 // The grid and the neighbour phase, published before the main thread
 // serves the path queue and the topology step. Every span first helps make
 // the agents' neighbour copies (span by span, its own share's first); the
-// thread that makes the last copy fills the grid, and the spans wait for
-// it, and for the main thread's list of the agents the queue and the
-// topology step may still change (the neighbour phase leaves those to the
-// main thread). A span only waits for work a running thread has taken, so
-// the phase also finishes with no helper at all.
+// thread that makes the last copy fills the grid. The spans wait for the
+// main thread's list of the agents the queue and the topology step may
+// still change (the neighbour phase leaves those to the main thread), and
+// while the grid is being filled the threads check the paths of spans not
+// yet begun, which reads no grid; then they wait for the grid. A span only
+// waits for work a running thread has taken, so the phase also finishes
+// with no helper at all.
 struct CrowdGatherGate
 {
     static constexpr int kMaxDeferred = 16;
@@ -228,6 +230,12 @@ struct CrowdGatherGate
 
     // The spans' copies: taken (1) by the first thread to come to them.
     std::atomic<unsigned char> copyTaken[kMaxSpans];
+    // The spans' path checks, made ahead of the grid: taken (1) by the
+    // first thread to come to them, done (1) once their answer is in
+    // pathLink.
+    std::atomic<unsigned char> pathsTaken[kMaxSpans];
+    std::atomic<unsigned char> pathsDone[kMaxSpans];
+    bool pathLink[kMaxSpans];
     const int* spanStart = nullptr;
     const int* shareBegin = nullptr;
     int spanCount = 0;
@@ -549,7 +557,7 @@ private:
         for (int k = 0; k < m_shareCount; ++k)
         {
             const int share = (participant + k) % m_shareCount;
-            for (int n; (n = TryRunSpans(participant, phase, share)) > 0;)
+            for (int n; (n = TryRunSpans(participant, phase, share, k != 0)) > 0;)
                 ran += n;
             if (counted != nullptr && (k == 0 || k + 1 == m_shareCount) && ran > told)
             {
@@ -583,41 +591,52 @@ private:
         return share == 0 ? m_entries[phase].spans : 0;
     }
 
-    // Claims the next spans of share for phase (the phase's grain of them)
-    // and runs them; returns how many, 0 when the share has no span of that
-    // phase left to claim.
-    int TryRunSpans(int participant, uint32_t phase, int share)
+    // Claims spans of share for phase (the phase's grain of them) and runs
+    // them; returns how many, 0 when the share has no span of that phase
+    // left to claim. The share's owner claims from its front, the others
+    // (fromBack) from its back: what another thread takes of a share is
+    // then a run at its end, mostly the same agents from update to update,
+    // rather than spans taken in turn with the owner.
+    int TryRunSpans(int participant, uint32_t phase, int share, bool fromBack)
     {
         std::atomic<uint64_t>& cursor = m_shares[share].cursor;
         uint64_t seen = cursor.load(std::memory_order_acquire);
         const PhaseEntry& entry = m_entries[phase];
         for (;;)
         {
-            // A cursor still of an earlier phase starts the share's spans of
-            // this one: the first claim of a phase sets it, so publishing a
-            // phase writes no cursor.
+            // A cursor still of an earlier phase holds the share's spans of
+            // this one whole: the first claim of a phase sets it, so
+            // publishing a phase writes no cursor.
             const uint32_t seenPhase = static_cast<uint32_t>(seen >> 32);
             if (seenPhase > phase)
                 return 0;
-            const int first = seenPhase == phase ? static_cast<int>(seen & 0xffffffffu) : ShareFirst(phase, share);
-            const int end = ShareEnd(phase, share);
+            const bool current = seenPhase == phase;
+            const int first = current ? static_cast<int>(seen & 0xffffu) : ShareFirst(phase, share);
+            const int end = current ? static_cast<int>((seen >> 16) & 0xffffu) : ShareEnd(phase, share);
             if (first >= end)
                 return 0;
-            const int last = dtMin(first + entry.grain, end);
+            const int lo = fromBack ? dtMax(end - entry.grain, first) : first;
+            const int hi = fromBack ? end : dtMin(first + entry.grain, end);
+            const uint64_t left = fromBack ? PackCursor(phase, first, lo) : PackCursor(phase, hi, end);
             // The claim fails when another thread claimed first or the
             // phase changed; seen then holds the cursor's new value.
-            if (cursor.compare_exchange_weak(seen, static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(last),
-                                             std::memory_order_acq_rel, std::memory_order_acquire))
+            if (cursor.compare_exchange_weak(seen, left, std::memory_order_acq_rel, std::memory_order_acquire))
             {
                 // Claimed spans keep their phase from finishing, so the main
                 // thread cannot have moved on: the phase's entry, the
                 // context and the marks are the ones of the phase claimed.
-                for (int span = first; span < last; ++span)
+                for (int span = lo; span < hi; ++span)
                     if (entry.run(m_ctx, participant, SpanBegin(span), SpanEnd(span)))
                         m_marks[span] = 1;
-                return last - first;
+                return hi - lo;
             }
         }
+    }
+
+    static_assert(kMaxSpans <= 0xffff, "a share's cursor holds span numbers in 16 bits");
+    static uint64_t PackCursor(uint32_t phase, int first, int end)
+    {
+        return static_cast<uint64_t>(phase) << 32 | static_cast<uint32_t>(end) << 16 | static_cast<uint32_t>(first);
     }
 
     // Names phase (or the end) to the helpers and wakes those that sleep.
@@ -672,8 +691,9 @@ private:
         int spans = 0;
         int grain = 1;
     };
-    // The phase in the high half, the share's next span in the low half:
-    // one word, so a claim never takes a span of a phase it did not see.
+    // The phase in the high half, the share's spans left to claim (first
+    // and end, 16 bits each) in the low half: one word, so a claim never
+    // takes a span of a phase it did not see.
     struct alignas(64) ShareCursor
     {
         std::atomic<uint64_t> cursor{0};
@@ -773,9 +793,40 @@ struct CrowdJobs
                        const CrowdGatherGate* skip = nullptr, const dtProximityGrid* grid = nullptr,
                        const dtCrowdNeighbourItem* items = nullptr)
     {
+        CollectNeighbours(ctx, begin, end, skip, grid, items);
+        return CheckPaths(ctx, participant, begin, end, skip);
+    }
+
+    // The neighbours of the agents of the span, but those of skip.
+    static void CollectNeighbours(const CrowdJobContext& ctx, int begin, int end, const CrowdGatherGate* skip,
+                                  const dtProximityGrid* grid, const dtCrowdNeighbourItem* items)
+    {
         const ReadonlyCrowdInfo& info = *ctx.info;
         const dtProximityGrid& neighbourGrid = grid != nullptr ? *grid : *info.grid;
         const dtCrowdNeighbourItem* neighbourItems = items != nullptr ? items : ctx.items;
+        const bool skips = skip != nullptr && skip->deferredCount > 0;
+        for (int i = begin; i < end; ++i)
+        {
+            const int slot = info.activeAgentIds[i];
+            if (skips && skip->Deferred(slot))
+                continue;
+            dtCrowdAgent& ag = ctx.agents[slot];
+            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+                ag.nneis = 0;
+            else
+                // Grid items number the agents by their place in the active
+                // list.
+                CollectNeighbourObstacles(ag, i, neighbourGrid, neighbourItems);
+        }
+    }
+
+    // Boundaries, corners and path checks of the agents of the span, but
+    // those of skip: they read neither the grid nor the neighbours, and the
+    // neighbours read nothing they write. True when an agent of the span
+    // needs the link step.
+    static bool CheckPaths(const CrowdJobContext& ctx, int participant, int begin, int end, const CrowdGatherGate* skip)
+    {
+        const ReadonlyCrowdInfo& info = *ctx.info;
         const dtNavMeshQuery* query = ctx.queries[participant];
         const bool skips = skip != nullptr && skip->deferredCount > 0;
         for (int i = begin; i < end; ++i)
@@ -785,12 +836,7 @@ struct CrowdJobs
                 continue;
             dtCrowdAgent& ag = ctx.agents[slot];
             if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
-            {
-                ag.nneis = 0;
                 continue;
-            }
-            // Grid items number the agents by their place in the active list.
-            CollectNeighbourObstacles(ag, i, neighbourGrid, neighbourItems);
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
                 (ag.ncorners > 0 && (ag.cornerFlags[0] & (DT_STRAIGHTPATH_END | DT_STRAIGHTPATH_OFFMESH_CONNECTION))))
@@ -876,17 +922,27 @@ struct CrowdJobs
     {
         CrowdGatherGate& gate = *ctx.gate;
         HelpWithGrid(ctx, participant);
-        WaitFor(gate.gridBuilt);
         WaitFor(gate.deferredReady);
+        CheckPathsAhead(ctx, participant);
+        WaitFor(gate.gridBuilt);
         // The participant's own copies, made at its first span.
         dtCrowd& crowd = *ctx.crowd;
         unsigned char& copied = gate.gridCopiedBy[participant].state;
         if (copied == 0)
             copied = crowd.CopyGridFor(participant) ? 1 : 2;
         const bool own = copied == 1;
-        const bool linkStep =
-            Phase1(ctx, participant, begin, end, &gate, own ? crowd.m_participantGrids[participant] : nullptr,
-                   own ? crowd.m_participantItems[participant] : nullptr);
+        const int span =
+            static_cast<int>(std::lower_bound(gate.spanStart, gate.spanStart + gate.spanCount, begin) - gate.spanStart);
+        bool linkStep = false;
+        if (TakePathChecks(gate, span))
+            linkStep = CheckPaths(ctx, participant, begin, end, &gate);
+        else
+        {
+            WaitFor(gate.pathsDone[span]);
+            linkStep = gate.pathLink[span];
+        }
+        CollectNeighbours(ctx, begin, end, &gate, own ? crowd.m_participantGrids[participant] : nullptr,
+                          own ? crowd.m_participantItems[participant] : nullptr);
         for (int i = begin; i < end; ++i)
         {
             const int slot = ctx.info->activeAgentIds[i];
@@ -924,7 +980,36 @@ struct CrowdJobs
         }
     }
 
-    static void WaitFor(const std::atomic<int>& flag)
+    // Until the grid is filled: the path checks of spans no thread has
+    // begun, those of the participant's own share first.
+    static void CheckPathsAhead(const CrowdJobContext& ctx, int participant)
+    {
+        CrowdGatherGate& gate = *ctx.gate;
+        const int shares = gate.shareCount;
+        for (int k = 0; k < shares; ++k)
+        {
+            const int share = (participant + k) % shares;
+            for (int span = gate.shareBegin[share]; span < gate.shareBegin[share + 1]; ++span)
+            {
+                if (gate.gridBuilt.load(std::memory_order_acquire) != 0)
+                    return;
+                if (!TakePathChecks(gate, span))
+                    continue;
+                gate.pathLink[span] =
+                    CheckPaths(ctx, participant, gate.spanStart[span], gate.spanStart[span + 1], &gate);
+                gate.pathsDone[span].store(1, std::memory_order_release);
+            }
+        }
+    }
+
+    static bool TakePathChecks(CrowdGatherGate& gate, int span)
+    {
+        return gate.pathsTaken[span].load(std::memory_order_relaxed) == 0 &&
+               gate.pathsTaken[span].exchange(1, std::memory_order_relaxed) == 0;
+    }
+
+    template <typename Flag>
+    static void WaitFor(const std::atomic<Flag>& flag)
     {
         for (int round = 0; flag.load(std::memory_order_acquire) == 0; ++round)
         {
@@ -1517,7 +1602,11 @@ void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate&
     gate.shareCount = team.ShareCount();
     gate.shareBegin = team.ShareBegins();
     for (int span = 0; span < gate.spanCount; ++span)
+    {
         gate.copyTaken[span].store(0, std::memory_order_relaxed);
+        gate.pathsTaken[span].store(0, std::memory_order_relaxed);
+        gate.pathsDone[span].store(0, std::memory_order_relaxed);
+    }
     gate.copiesLeft.store(gate.spanCount, std::memory_order_relaxed);
     const uint32_t gather = team.OfferSpans(&CrowdJobs::GridAndGather);
 
