@@ -797,6 +797,16 @@ struct CrowdJobs
         return CheckPaths(ctx, participant, begin, end, skip);
     }
 
+    // The agent at slot is one skip leaves to the main thread.
+    static bool LeftToMain(const CrowdGatherGate* skip, int slot) { return skip != nullptr && skip->Deferred(slot); }
+
+    // The agent avoids its neighbours and the walls near it: it has
+    // neighbours and a boundary.
+    static bool KeepsClearOfOthers(const dtCrowdAgent& ag)
+    {
+        return ag.state != DT_CROWDAGENT_STATE_OFFMESH && (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
+    }
+
     // The neighbours of the agents of the span, but those of skip.
     static void CollectNeighbours(const CrowdJobContext& ctx, int begin, int end, const CrowdGatherGate* skip,
                                   const dtProximityGrid* grid, const dtCrowdNeighbourItem* items)
@@ -804,19 +814,17 @@ struct CrowdJobs
         const ReadonlyCrowdInfo& info = *ctx.info;
         const dtProximityGrid& neighbourGrid = grid != nullptr ? *grid : *info.grid;
         const dtCrowdNeighbourItem* neighbourItems = items != nullptr ? items : ctx.items;
-        const bool skips = skip != nullptr && skip->deferredCount > 0;
         for (int i = begin; i < end; ++i)
         {
             const int slot = info.activeAgentIds[i];
-            if (skips && skip->Deferred(slot))
+            if (LeftToMain(skip, slot))
                 continue;
             dtCrowdAgent& ag = ctx.agents[slot];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
-                ag.nneis = 0;
-            else
-                // Grid items number the agents by their place in the active
-                // list.
+            // Grid items number the agents by their place in the active list.
+            if (KeepsClearOfOthers(ag))
                 CollectNeighbourObstacles(ag, i, neighbourGrid, neighbourItems);
+            else
+                ag.nneis = 0;
         }
     }
 
@@ -828,14 +836,13 @@ struct CrowdJobs
     {
         const ReadonlyCrowdInfo& info = *ctx.info;
         const dtNavMeshQuery* query = ctx.queries[participant];
-        const bool skips = skip != nullptr && skip->deferredCount > 0;
         for (int i = begin; i < end; ++i)
         {
             const int slot = info.activeAgentIds[i];
-            if (skips && skip->Deferred(slot))
+            if (LeftToMain(skip, slot))
                 continue;
             dtCrowdAgent& ag = ctx.agents[slot];
-            if (ag.state == DT_CROWDAGENT_STATE_OFFMESH || !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+            if (!KeepsClearOfOthers(ag))
                 continue;
             const int npath = ag.corridor.getPathCount();
             if (npath == 0 || ag.corridor.getFirstPoly() == ag.corridor.getLastPoly() ||
@@ -854,7 +861,7 @@ struct CrowdJobs
             const int slot = info.activeAgentIds[i];
             dtCrowdAgent& ag = ctx.agents[slot];
             const dtQueryFilter* filter = &info.filters[slot];
-            if (ag.state != DT_CROWDAGENT_STATE_WALKING || (skips && skip->Deferred(slot)))
+            if (ag.state != DT_CROWDAGENT_STATE_WALKING || LeftToMain(skip, slot))
                 continue;
             const dtStatus status = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
                                                             &ag.ncorners, 3, query);
@@ -892,7 +899,7 @@ struct CrowdJobs
         for (int i = begin; i < end; ++i)
         {
             const int slot = info.activeAgentIds[i];
-            if (skips && skip->Deferred(slot))
+            if (LeftToMain(skip, slot))
                 continue;
             dtCrowdAgent& ag = ctx.agents[slot];
             ValidateLocalPath(query, ag, &info.filters[slot]);
@@ -934,7 +941,7 @@ struct CrowdJobs
         const int span =
             static_cast<int>(std::lower_bound(gate.spanStart, gate.spanStart + gate.spanCount, begin) - gate.spanStart);
         bool linkStep = false;
-        if (TakePathChecks(gate, span))
+        if (TakeOnce(gate.pathsTaken[span]))
             linkStep = CheckPaths(ctx, participant, begin, end, &gate);
         else
         {
@@ -961,23 +968,17 @@ struct CrowdJobs
     static void HelpWithGrid(const CrowdJobContext& ctx, int participant)
     {
         CrowdGatherGate& gate = *ctx.gate;
-        const int shares = gate.shareCount;
-        for (int k = 0; k < shares; ++k)
-        {
-            const int share = (participant + k) % shares;
-            for (int span = gate.shareBegin[share]; span < gate.shareBegin[share + 1]; ++span)
+        ForSpansOwnShareFirst(gate, participant, [&](int span) {
+            if (!TakeOnce(gate.copyTaken[span]))
+                return true;
+            ctx.crowd->CopyNeighbourAgents(gate.spanStart[span], gate.spanStart[span + 1]);
+            if (gate.copiesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
             {
-                if (gate.copyTaken[span].load(std::memory_order_relaxed) != 0 ||
-                    gate.copyTaken[span].exchange(1, std::memory_order_relaxed) != 0)
-                    continue;
-                ctx.crowd->CopyNeighbourAgents(gate.spanStart[span], gate.spanStart[span + 1]);
-                if (gate.copiesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                {
-                    ctx.crowd->BuildGridFromCopies();
-                    gate.gridBuilt.store(1, std::memory_order_release);
-                }
+                ctx.crowd->BuildGridFromCopies();
+                gate.gridBuilt.store(1, std::memory_order_release);
             }
-        }
+            return true;
+        });
     }
 
     // Until the grid is filled: the path checks of spans no thread has
@@ -985,27 +986,38 @@ struct CrowdJobs
     static void CheckPathsAhead(const CrowdJobContext& ctx, int participant)
     {
         CrowdGatherGate& gate = *ctx.gate;
+        ForSpansOwnShareFirst(gate, participant, [&](int span) {
+            if (gate.gridBuilt.load(std::memory_order_acquire) != 0)
+                return false;
+            if (TakeOnce(gate.pathsTaken[span]))
+            {
+                gate.pathLink[span] =
+                    CheckPaths(ctx, participant, gate.spanStart[span], gate.spanStart[span + 1], &gate);
+                gate.pathsDone[span].store(1, std::memory_order_release);
+            }
+            return true;
+        });
+    }
+
+    // Calls visit with the spans of every share, the participant's own
+    // share's first, until it returns false.
+    template <typename Visit>
+    static void ForSpansOwnShareFirst(const CrowdGatherGate& gate, int participant, Visit visit)
+    {
         const int shares = gate.shareCount;
         for (int k = 0; k < shares; ++k)
         {
             const int share = (participant + k) % shares;
             for (int span = gate.shareBegin[share]; span < gate.shareBegin[share + 1]; ++span)
-            {
-                if (gate.gridBuilt.load(std::memory_order_acquire) != 0)
+                if (!visit(span))
                     return;
-                if (!TakePathChecks(gate, span))
-                    continue;
-                gate.pathLink[span] =
-                    CheckPaths(ctx, participant, gate.spanStart[span], gate.spanStart[span + 1], &gate);
-                gate.pathsDone[span].store(1, std::memory_order_release);
-            }
         }
     }
 
-    static bool TakePathChecks(CrowdGatherGate& gate, int span)
+    // True for the one thread that takes flag first.
+    static bool TakeOnce(std::atomic<unsigned char>& flag)
     {
-        return gate.pathsTaken[span].load(std::memory_order_relaxed) == 0 &&
-               gate.pathsTaken[span].exchange(1, std::memory_order_relaxed) == 0;
+        return flag.load(std::memory_order_relaxed) == 0 && flag.exchange(1, std::memory_order_relaxed) == 0;
     }
 
     template <typename Flag>
