@@ -228,8 +228,10 @@ struct CrowdGatherGate
     static constexpr int kMaxDeferred = 16;
     static constexpr int kMaxSpans = 1024;
 
-    // The spans' copies: taken (1) by the first thread to come to them.
-    std::atomic<unsigned char> copyTaken[kMaxSpans];
+    // The shares' copies: taken (1) by the first thread to come to them. A
+    // share's are taken at once: they cost little per agent, less than a
+    // claim of each span's would.
+    std::atomic<unsigned char> copyTaken[DT_CROWD_MAX_JOBS];
     // The spans' path checks, made ahead of the grid: taken (1) by the
     // first thread to come to them, done (1) once their answer is in
     // pathLink.
@@ -308,8 +310,7 @@ public:
         m_scheduler = scheduler;
         m_shareCount = dtMin(m_maxParticipants, kMaxShares);
         m_mainSlot = ClaimSlot();
-        for (int k = 1; k < m_maxParticipants; ++k)
-            scheduler->SubmitJob(m_group, &CrowdPhaseTeam::Helper, this, nullptr);
+        scheduler->SubmitJobs(m_group, &CrowdPhaseTeam::Helper, this, m_maxParticipants - 1);
     }
 
     // Sets what the phases work on; before the first Run.
@@ -961,24 +962,27 @@ struct CrowdJobs
         return linkStep;
     }
 
-    // Makes the neighbour copies of every span no thread has taken yet,
-    // those of the participant's own share first; the thread that makes
-    // the last fills the grid. Once it returns, every span's copies are
-    // taken, so waiting for the grid waits only for running threads.
+    // Makes the neighbour copies of every share no thread has taken yet,
+    // the participant's own first; the thread that makes the last fills
+    // the grid. Once it returns, every share's copies are taken, so waiting
+    // for the grid waits only for running threads.
     static void HelpWithGrid(const CrowdJobContext& ctx, int participant)
     {
         CrowdGatherGate& gate = *ctx.gate;
-        ForSpansOwnShareFirst(gate, participant, [&](int span) {
-            if (!TakeOnce(gate.copyTaken[span]))
-                return true;
-            ctx.crowd->CopyNeighbourAgents(gate.spanStart[span], gate.spanStart[span + 1]);
+        const int shares = gate.shareCount;
+        for (int k = 0; k < shares; ++k)
+        {
+            const int share = (participant + k) % shares;
+            if (!TakeOnce(gate.copyTaken[share]))
+                continue;
+            ctx.crowd->CopyNeighbourAgents(gate.spanStart[gate.shareBegin[share]],
+                                           gate.spanStart[gate.shareBegin[share + 1]]);
             if (gate.copiesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
             {
                 ctx.crowd->BuildGridFromCopies();
                 gate.gridBuilt.store(1, std::memory_order_release);
             }
-            return true;
-        });
+        }
     }
 
     // Until the grid is filled: the path checks of spans no thread has
@@ -1615,11 +1619,12 @@ void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate&
     gate.shareBegin = team.ShareBegins();
     for (int span = 0; span < gate.spanCount; ++span)
     {
-        gate.copyTaken[span].store(0, std::memory_order_relaxed);
         gate.pathsTaken[span].store(0, std::memory_order_relaxed);
         gate.pathsDone[span].store(0, std::memory_order_relaxed);
     }
-    gate.copiesLeft.store(gate.spanCount, std::memory_order_relaxed);
+    for (int share = 0; share < gate.shareCount; ++share)
+        gate.copyTaken[share].store(0, std::memory_order_relaxed);
+    gate.copiesLeft.store(gate.shareCount, std::memory_order_relaxed);
     const uint32_t gather = team.OfferSpans(&CrowdJobs::GridAndGather);
 
     // The topology step's timers and pick, but of the queued requests'
