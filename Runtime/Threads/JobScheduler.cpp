@@ -222,10 +222,25 @@ static void RunJobFunction(const JobInfo& job)
 
 bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, void** result)
 {
-    const JobInfo job = {func, userData, result};
+    return Submit(groupID, {func, userData, result}, 1);
+}
+
+bool JobScheduler::SubmitJobs(JobGroupID groupID, JobFunc func, void* userData, int count)
+{
+    if (count < 0)
+    {
+        ErrorString("JobScheduler: a negative number of jobs submitted");
+        return false;
+    }
+    return Submit(groupID, {func, userData, nullptr}, count);
+}
+
+bool JobScheduler::Submit(JobGroupID groupID, const JobInfo& job, int count)
+{
     if (m_WorkerCount <= 0 || groupID == kNoGroup)
     {
-        RunJobFunction(job);
+        for (int k = 0; k < count; ++k)
+            RunJobFunction(job);
         return true;
     }
     if (groupID < 0 || groupID >= m_GroupCount)
@@ -241,16 +256,19 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
         return false;
     }
     const int index = group.submitted.load(std::memory_order_relaxed);
-    if (index < 0 || static_cast<size_t>(index) >= group.maxJobs)
+    if (index < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > group.maxJobs)
     {
         ErrorString("JobScheduler: more jobs submitted than the group was opened for");
         return false;
     }
-    group.jobs[index] = job;
-    // Published after the job is written; ordered before the look at the
+    if (count == 0)
+        return true;
+    for (int k = 0; k < count; ++k)
+        group.jobs[index + k] = job;
+    // Published after the jobs are written; ordered before the look at the
     // idle workers, against a worker that counts itself idle and then looks
     // for work.
-    group.submitted.store(index + 1, std::memory_order_seq_cst);
+    group.submitted.store(index + count, std::memory_order_seq_cst);
     // The opener wakes one sleeping worker at most; a worker that takes jobs
     // and still sees some waiting wakes the next (RunWorkerJobs). A woken
     // thread tends to take the processor of the one that woke it, and the
@@ -260,7 +278,8 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
     // those take them, and the opener pays no wake-up (a system call) for
     // a sleeper.
     if (m_IdleWorkers.load(std::memory_order_seq_cst) > 0 &&
-        index + 1 - group.nextJob.load(std::memory_order_relaxed) > m_SearchingWorkers.load(std::memory_order_seq_cst))
+        index + count - group.nextJob.load(std::memory_order_relaxed) >
+            m_SearchingWorkers.load(std::memory_order_seq_cst))
         WakeIdleWorkers(1);
     return true;
 }

@@ -47,6 +47,10 @@ public:
     // False (logged) for an invalid group id, a group that is not open or a
     // job beyond the group's announced count; the job is then not run.
     bool SubmitJob(JobGroupID group, JobFunc func, void* userData, void** result);
+    // Submits count runs of one job without results at once: one
+    // publication for all of them. Refused (logged) as a whole, none run,
+    // where SubmitJob would refuse one of them.
+    bool SubmitJobs(JobGroupID group, JobFunc func, void* userData, int count);
     // Returns once every job of the group has finished and its result is
     // stored; the group is then free. A group that is not open (never
     // opened, or already waited for) is refused with a message.
@@ -57,6 +61,7 @@ public:
 
 private:
     struct JobGroup;
+    bool Submit(JobGroupID groupID, const JobInfo& job, int count);
 
     JobGroupID TryBeginGroup(int maxJobs, bool force, bool& outOfMemory);
     // Jobs taken from a group at once, run one after the other.

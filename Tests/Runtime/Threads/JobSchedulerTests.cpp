@@ -294,30 +294,36 @@ void* MeetTheOthers(void* data)
 TEST_F(JobSchedulerWithWorkers, JobsSubmittedTogetherAsWorkersStopSpinningEachGetAWorker)
 {
     Watchdog watchdog("Worker hand-out of several jobs around the spin");
-    // As above, with two and three jobs at once: workers looking for jobs
-    // take some without being woken, and a sleeper must be woken for each
-    // job they leave, however many were looking when it was submitted.
-    for (const int jobs : {2, 3})
-        for (int i = 0; i < 150; ++i)
-        {
-            const double gap = (i % 30) * 4e-6;
-            const double until = GetMonotonicTimeInSeconds() + gap;
-            while (GetMonotonicTimeInSeconds() < until)
+    // As above, with two and three jobs at once, submitted one by one or
+    // in one call: workers looking for jobs take some without being woken,
+    // and a sleeper must be woken for each job they leave, however many
+    // were looking when it was submitted.
+    for (const bool inOneCall : {false, true})
+        for (const int jobs : {2, 3})
+            for (int i = 0; i < 150; ++i)
             {
+                const double gap = (i % 30) * 4e-6;
+                const double until = GetMonotonicTimeInSeconds() + gap;
+                while (GetMonotonicTimeInSeconds() < until)
+                {
+                }
+                Meeting meeting;
+                meeting.count = jobs;
+                meeting.opener = pthread_self();
+                const JobGroupID group = scheduler.BeginGroup(jobs);
+                if (inOneCall)
+                    ASSERT_TRUE(scheduler.SubmitJobs(group, MeetTheOthers, &meeting, jobs));
+                else
+                    for (int k = 0; k < jobs; ++k)
+                        ASSERT_TRUE(scheduler.SubmitJob(group, MeetTheOthers, &meeting, nullptr));
+                EXPECT_TRUE(WaitUntil([&] { return meeting.started.load() == jobs; }, 5.0))
+                    << jobs << " jobs, in one call " << inOneCall << ", round " << i << ": " << meeting.started.load()
+                    << " started";
+                scheduler.WaitForGroup(group);
+                EXPECT_EQ(meeting.onOpener.load(), 0) << jobs << " jobs, in one call " << inOneCall << ", round " << i;
+                if (HasFailure())
+                    return;
             }
-            Meeting meeting;
-            meeting.count = jobs;
-            meeting.opener = pthread_self();
-            const JobGroupID group = scheduler.BeginGroup(jobs);
-            for (int k = 0; k < jobs; ++k)
-                ASSERT_TRUE(scheduler.SubmitJob(group, MeetTheOthers, &meeting, nullptr));
-            EXPECT_TRUE(WaitUntil([&] { return meeting.started.load() == jobs; }, 5.0))
-                << jobs << " jobs, round " << i << ": " << meeting.started.load() << " started";
-            scheduler.WaitForGroup(group);
-            EXPECT_EQ(meeting.onOpener.load(), 0) << jobs << " jobs, round " << i;
-            if (HasFailure())
-                return;
-        }
 }
 
 TEST_F(JobSchedulerWithWorkers, SeventeenthGroupIsRefusedAndItsJobsRunInline)
@@ -400,6 +406,28 @@ TEST_F(JobSchedulerWithWorkers, JobsBeyondTheAnnouncedCountAreRefused)
     // A group never opened holds no room at all.
     EXPECT_FALSE(scheduler.SubmitJob(5, DoubleValue, &work[2], nullptr));
     EXPECT_EQ(work[2].runs.load(), 0);
+}
+
+TEST_F(JobSchedulerWithWorkers, JobsSubmittedInOneCallAreRefusedWholeBeyondTheAnnouncedCount)
+{
+    Work work;
+    const JobGroupID group = scheduler.BeginGroup(3);
+    EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 2));
+    // One more fits, two do not: neither of the two runs.
+    EXPECT_FALSE(scheduler.SubmitJobs(group, DoubleValue, &work, 2));
+    EXPECT_FALSE(scheduler.SubmitJobs(group, DoubleValue, &work, -1));
+    EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 0));
+    EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 1));
+    scheduler.WaitForGroup(group);
+    EXPECT_EQ(work.runs.load(), 3);
+    EXPECT_EQ(log.Count("JobScheduler: more jobs submitted than the group was opened for"), 1);
+    EXPECT_EQ(log.Count("JobScheduler: a negative number of jobs submitted"), 1);
+
+    // Without a group they run at once, here, each of them.
+    Work atOnce;
+    EXPECT_TRUE(scheduler.SubmitJobs(JobScheduler::kNoGroup, DoubleValue, &atOnce, 3));
+    EXPECT_EQ(atOnce.runs.load(), 3);
+    EXPECT_TRUE(pthread_equal(atOnce.thread, pthread_self()));
 }
 
 TEST_F(JobSchedulerWithWorkers, ASecondWaitIsRefusedAndLeavesTheGroupUsable)
