@@ -215,8 +215,8 @@ inline void CrowdCpuRelax()
 
 // The grid and the neighbour phase, published before the main thread
 // serves the path queue and the topology step. Every span first helps make
-// the agents' neighbour copies (span by span, its own share's first); the
-// thread that makes the last copy fills the grid. The spans wait for the
+// the agents' neighbour copies (share by share, its own share's first); the
+// thread that makes the last copies fills the grid. The spans wait for the
 // main thread's list of the agents the queue and the topology step may
 // still change (the neighbour phase leaves those to the main thread), and
 // while the grid is being filled the threads check the paths of spans not
