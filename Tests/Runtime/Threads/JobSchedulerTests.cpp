@@ -415,12 +415,13 @@ TEST_F(JobSchedulerWithWorkers, JobsSubmittedInOneCallAreRefusedWholeBeyondTheAn
     EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 2));
     // One more fits, two do not: neither of the two runs.
     EXPECT_FALSE(scheduler.SubmitJobs(group, DoubleValue, &work, 2));
+    EXPECT_FALSE(scheduler.SubmitJobs(group, DoubleValue, &work, INT_MAX));
     EXPECT_FALSE(scheduler.SubmitJobs(group, DoubleValue, &work, -1));
     EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 0));
     EXPECT_TRUE(scheduler.SubmitJobs(group, DoubleValue, &work, 1));
     scheduler.WaitForGroup(group);
     EXPECT_EQ(work.runs.load(), 3);
-    EXPECT_EQ(log.Count("JobScheduler: more jobs submitted than the group was opened for"), 1);
+    EXPECT_EQ(log.Count("JobScheduler: more jobs submitted than the group was opened for"), 2);
     EXPECT_EQ(log.Count("JobScheduler: a negative number of jobs submitted"), 1);
 
     // Without a group they run at once, here, each of them.
