@@ -180,6 +180,54 @@ int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* schedu
 // The agents of one span of a shared phase (the whole list inline).
 int CrowdSpanSize(int count, int participants);
 
+// Whether an update shares its phases with helpers or runs inline, from
+// what the recent updates of each kind took per agent. Helpers pay only
+// while they have processors: on a machine busy with other work a helper
+// loses its processor in the middle of a phase, every thread waits for
+// it, and the update on helpers takes several times the inline one. The
+// kind that took less runs; the other is tried again now and then (less
+// often while each try confirms the choice), so that a change of the
+// machine's load shows. Which kind runs changes nothing in the result.
+class CrowdTeamChoice
+{
+public:
+    // The participants for the next update: wanted, or 1 to run inline.
+    int Choose(int wanted);
+    // Off: every update runs with the participants wanted (tests of the
+    // shared phases against the inline ones).
+    void FollowLoad(bool follow) { m_followsLoad = follow; }
+    // What the update that ran with participants took, in seconds, over
+    // its active agents.
+    void Record(int participants, double seconds, int agents);
+
+    // Shared updates before the first inline one; updates between tries
+    // after a change of choice, and at most.
+    static constexpr int kFirstTry = 8;
+    static constexpr int kFirstRetry = 64;
+    static constexpr int kLongestRetry = 512;
+
+private:
+    // What the recent updates of one kind took, in seconds per agent.
+    static constexpr int kKept = 8;
+    struct Kind
+    {
+        double recent[kKept] = {};
+        int next = 0;
+        int count = 0;
+        double Estimate() const;
+    };
+    Kind m_kinds[2];  // inline, shared
+    // Updates until the kind not chosen is tried, and the interval after.
+    int m_untilRetry = kFirstTry;
+    int m_retryInterval = kFirstRetry;
+    // The kind that runs, but for tries: inline once a try or a lasting
+    // load showed it takes less.
+    bool m_preferInline = false;
+    // The last Choose ran the kind not preferred.
+    bool m_retrying = false;
+    bool m_followsLoad = true;
+};
+
 class dtCrowd
 {
 public:
@@ -234,6 +282,10 @@ public:
     // Advances every active agent by dt; the larger phases run as jobs on
     // scheduler when it has workers and the crowd is large (null: inline).
     void update(float dt, JobScheduler* scheduler);
+    // On by default: an update on helpers that takes longer than inline
+    // (helpers that lose their processors to other work) leaves the updates
+    // inline for a while (CrowdTeamChoice).
+    void setTeamFollowsLoad(bool follow) { m_teamChoice.FollowLoad(follow); }
 
     // Records of the agents' path searches, one per agent that searched
     // since recording was switched on (for debugging tools; off by
@@ -311,6 +363,8 @@ private:
     // the shared ones to be read, when their room cannot be had.
     bool CopyGridFor(int participant);
     void FreeParticipantGrids();
+    // The update on participants threads (1: inline).
+    void UpdateWith(float dt, JobScheduler* scheduler, int participants);
     // The update with helpers: the grid and the neighbour phase run while
     // this thread serves the path queue and the topology step; the agents
     // those may change (gate's deferred ones) are left to this thread.
@@ -373,4 +427,5 @@ private:
     // positions before and after a pass.
     float* m_collisionPos = nullptr;
     int m_collisionPosCapacity = 0;
+    CrowdTeamChoice m_teamChoice;
 };

@@ -1536,6 +1536,68 @@ void dtCrowd::BuildGridFromCopies()
     }
 }
 
+int CrowdTeamChoice::Choose(int wanted)
+{
+    if (wanted <= 1 || !m_followsLoad)
+        return wanted;
+    // Shared first, inline once a few shared updates are known, then the
+    // kind not preferred now and then.
+    m_retrying = m_kinds[1].count > 0 && --m_untilRetry <= 0;
+    return m_preferInline != m_retrying ? 1 : wanted;
+}
+
+double CrowdTeamChoice::Kind::Estimate() const
+{
+    // The mean of the recent updates but the longest one: an update that
+    // lost its processor once in a while says little, several in a row
+    // that helpers are short of processors.
+    double sum = 0.0, longest = 0.0;
+    for (int k = 0; k < count; ++k)
+    {
+        sum += recent[k];
+        longest = dtMax(longest, recent[k]);
+    }
+    return count > 1 ? (sum - longest) / (count - 1) : sum;
+}
+
+void CrowdTeamChoice::Record(int participants, double seconds, int agents)
+{
+    const bool retried = m_retrying;
+    m_retrying = false;
+    // A clock that went back or a count of nothing says nothing.
+    if (!(seconds >= 0.0) || !(seconds < 1e6) || agents <= 0)
+        return;
+    Kind& kind = m_kinds[participants > 1 ? 1 : 0];
+    const Kind& other = m_kinds[participants > 1 ? 0 : 1];
+    if (retried)
+        kind.count = kind.next = 0;
+    kind.recent[kind.next] = seconds / agents;
+    kind.next = (kind.next + 1) % kKept;
+    kind.count = dtMin(kind.count + 1, kKept);
+    if (retried)
+    {
+        // A try replaces what was known of its kind, which is old, and is
+        // weighed against the kind that ran until now: the choice follows a
+        // change of the load at once. A try that confirms the choice waits
+        // longer for the next one.
+        const bool before = m_preferInline;
+        m_preferInline = m_kinds[0].Estimate() < m_kinds[1].Estimate();
+        const bool confirms = m_preferInline == before;
+        m_retryInterval = confirms ? dtMin(m_retryInterval * 2, kLongestRetry) : kFirstRetry;
+        m_untilRetry = m_retryInterval;
+        return;
+    }
+    // What the other kind took is as old as its last try, and the crowd
+    // has changed since (its agents walk or wait, and cost more or less
+    // each): the choice changes before the next try only once the kind
+    // that runs takes twice that.
+    if (other.count > 0 && kind.Estimate() > 2.0 * other.Estimate())
+    {
+        m_preferInline = participants > 1;
+        m_untilRetry = m_retryInterval = kFirstRetry;
+    }
+}
+
 void dtCrowd::update(float dt, JobScheduler* scheduler)
 {
     if (m_navquery == nullptr)
@@ -1544,7 +1606,21 @@ void dtCrowd::update(float dt, JobScheduler* scheduler)
     // before this one's active list exists, so that their wake-up overlaps
     // the preparation; how many take part changes nothing in the result.
     const UpdateCrowdInfo last = {m_agents, m_links, m_activeAgentIds, m_numActiveAgents};
-    CrowdPhaseTeam team(CrowdParticipantCount(last, scheduler));
+    const int wanted = CrowdParticipantCount(last, scheduler);
+    if (wanted <= 1)
+    {
+        UpdateWith(dt, scheduler, 1);
+        return;
+    }
+    const int participants = m_teamChoice.Choose(wanted);
+    const double start = GetMonotonicTimeInSeconds();
+    UpdateWith(dt, scheduler, participants);
+    m_teamChoice.Record(participants, GetMonotonicTimeInSeconds() - start, m_numActiveAgents);
+}
+
+void dtCrowd::UpdateWith(float dt, JobScheduler* scheduler, int participants)
+{
+    CrowdPhaseTeam team(participants);
     team.Start(scheduler);
     if (CollectActive() == 0)
         return;

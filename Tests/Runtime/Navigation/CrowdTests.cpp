@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ struct CrowdOnMap
     explicit CrowdOnMap(const navtest::GridMap& map, int iterations = 100) : mesh(navtest::BuildMesh(map))
     {
         ready = crowd.init(4, iterations) && crowd.setNavMesh(mesh.get(), 4.0f);
+        // Shared updates stay shared, however long they take here.
+        crowd.setTeamFollowsLoad(false);
     }
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     dtCrowd crowd;
@@ -787,6 +790,104 @@ TEST(CrowdJobsTests, HelpersThatJoinOneByOneGiveTheInlineCrowd)
     // The third worker runs every helper: the shares of the helpers that
     // are missing are taken by the others, in every update.
     ExpectTheInlineCrowdWithWorkersHeld(2);
+}
+
+// A scripted run of updates: what each took per agent, inline and shared,
+// and the kind the choice then runs.
+TEST(CrowdTests, TheTeamChoiceRunsTheKindThatTookLessAndTriesTheOtherNowAndThen)
+{
+    CrowdTeamChoice choice;
+    EXPECT_EQ(choice.Choose(1), 1);
+    // Shared first, then inline once; shared takes less and stays.
+    for (int k = 0; k < CrowdTeamChoice::kFirstTry; ++k)
+    {
+        ASSERT_EQ(choice.Choose(4), 4) << k;
+        choice.Record(4, 100e-6, 100);
+    }
+    ASSERT_EQ(choice.Choose(4), 1);
+    choice.Record(1, 150e-6, 100);
+    int shared = 0, updates = 0;
+    for (; updates < CrowdTeamChoice::kFirstRetry; ++updates)
+    {
+        const int participants = choice.Choose(4);
+        shared += participants > 1 ? 1 : 0;
+        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
+    }
+    EXPECT_EQ(shared, updates);
+    // One update that lost its processor moves the shared time a quarter
+    // at most: still shared.
+    choice.Record(choice.Choose(4), 10e-3, 100);
+    EXPECT_EQ(choice.Choose(4), 4);
+    choice.Record(4, 100e-6, 100);
+    // Times a clock or a crowd cannot give change nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double seconds : {nan, -1.0, std::numeric_limits<double>::infinity()})
+    {
+        EXPECT_EQ(choice.Choose(4), 4);
+        choice.Record(4, seconds, 100);
+    }
+    EXPECT_EQ(choice.Choose(4), 4);
+    choice.Record(4, 10e-3, 0);
+    // A lasting load on the helpers: inline within a few updates.
+    int sharedUnderLoad = 0;
+    for (int k = 0; k < 8 && choice.Choose(4) > 1; ++k, ++sharedUnderLoad)
+        choice.Record(4, 2e-3, 100);
+    EXPECT_LE(sharedUnderLoad, 6);
+    EXPECT_EQ(choice.Choose(4), 1);
+    choice.Record(1, 150e-6, 100);
+    // The load goes: shared is tried within the first interval and taken.
+    int tried = -1;
+    for (int k = 0; k <= CrowdTeamChoice::kFirstRetry && tried < 0; ++k)
+    {
+        const int participants = choice.Choose(4);
+        if (participants > 1)
+            tried = k;
+        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
+    }
+    EXPECT_GE(tried, 0);
+    EXPECT_EQ(choice.Choose(4), 4);
+    choice.Record(4, 100e-6, 100);
+    // Off, the choice always runs what is wanted.
+    choice.FollowLoad(false);
+    choice.Record(4, 1.0, 100);
+    EXPECT_EQ(choice.Choose(4), 4);
+    EXPECT_EQ(choice.Choose(3), 3);
+}
+
+// A crowd whose shared updates run inline now and then (the team choice
+// on) still gives the inline crowd, through the switches.
+TEST(CrowdJobsTests, UpdatesThatSwitchBetweenInlineAndSharedGiveTheInlineCrowd)
+{
+    JobScheduler scheduler(3, 2);
+    CrowdOnMap alone(Room()), shared(Room());
+    ASSERT_TRUE(alone.ready && shared.ready);
+    shared.crowd.setTeamFollowsLoad(true);
+    const dtCrowdAgentParams params = AgentParams();
+    for (int k = 0; k < 120; ++k)
+    {
+        const float pos[3] = {1.0f + (k % 10) * 1.8f, 0, 1.0f + (k / 10) * 1.5f};
+        const float goal[3] = {19.0f - (k % 10) * 1.8f, 0, 19.0f - (k / 10) * 1.5f};
+        for (dtCrowd* crowd : {&alone.crowd, &shared.crowd})
+        {
+            dtCrowdHandle h = -1;
+            ASSERT_TRUE(crowd->addAgent(h, pos, &params));
+            ASSERT_TRUE(SendTo(*crowd, h, goal, nullptr));
+        }
+    }
+    for (int step = 0; step < 2 * CrowdTeamChoice::kFirstRetry + 10; ++step)
+    {
+        alone.crowd.update(0.1f, nullptr);
+        shared.crowd.update(0.1f, &scheduler);
+    }
+    for (int i = 0; i < alone.crowd.getAgentCapacity(); ++i)
+    {
+        const dtCrowdAgent& a = *alone.crowd.getAgent(i);
+        const dtCrowdAgent& b = *shared.crowd.getAgent(i);
+        ASSERT_EQ(a.active, b.active) << i;
+        EXPECT_EQ(std::memcmp(a.npos, b.npos, sizeof(a.npos)), 0) << "agent " << i;
+        EXPECT_EQ(std::memcmp(a.vel, b.vel, sizeof(a.vel)), 0) << "agent " << i;
+        EXPECT_EQ(a.corridor.getPathCount(), b.corridor.getPathCount()) << "agent " << i;
+    }
 }
 
 TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
