@@ -814,8 +814,8 @@ TEST(CrowdTests, TheTeamChoiceRunsTheKindThatTookLessAndTriesTheOtherNowAndThen)
         choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
     }
     EXPECT_EQ(shared, updates);
-    // One update that lost its processor moves the shared time a quarter
-    // at most: still shared.
+    // One update that lost its processor is the longest of the recent
+    // ones, which the choice leaves out: still shared.
     choice.Record(choice.Choose(4), 10e-3, 100);
     EXPECT_EQ(choice.Choose(4), 4);
     choice.Record(4, 100e-6, 100);
