@@ -214,15 +214,15 @@ inline void CrowdCpuRelax()
 } // namespace
 
 // The grid and the neighbour phase, published before the main thread
-// serves the path queue and the topology step. Every span first helps make
-// the agents' neighbour copies (share by share, its own share's first); the
-// thread that makes the last copies fills the grid. The spans wait for the
-// main thread's list of the agents the queue and the topology step may
-// still change (the neighbour phase leaves those to the main thread), and
-// while the grid is being filled the threads check the paths of spans not
-// yet begun, which reads no grid; then they wait for the grid. A span only
-// waits for work a running thread has taken, so the phase also finishes
-// with no helper at all.
+// queues the move requests and serves the path queue and the topology
+// step. Every span first helps make the agents' neighbour copies (share by
+// share, its own share's first); the thread that makes the last copies
+// fills the grid. The spans wait for the main thread's list of the agents
+// the queue and the topology step may still change (the neighbour phase
+// leaves those to the main thread), and while the grid is being filled the
+// threads check the paths of spans not yet begun, which reads no grid;
+// then they wait for the grid. A span only waits for work a running thread
+// has taken, so the phase also finishes with no helper at all.
 struct CrowdGatherGate
 {
     static constexpr int kMaxDeferred = 16;
@@ -1668,27 +1668,6 @@ void dtCrowd::UpdateWith(float dt, JobScheduler* scheduler, int participants)
 
 void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate& gate)
 {
-    // The agents whose corridors the path queue's results may change are
-    // those of the requests in the queue once the requests are queued.
-    QueueMoveRequests();
-    for (int i = 0; i < m_numRequests; ++i)
-        if (m_requests[i].state == 3)
-        {
-            if (gate.deferredCount + 1 >= CrowdGatherGate::kMaxDeferred)
-            {
-                // Not expected (the queue holds fewer): the update in the
-                // order of the inline one.
-                gate.deferredCount = 0;
-                const uint32_t grid = team.Offer(&CrowdJobs::BuildGrid);
-                ServeMoveRequests();
-                updateTopologyOptimization(dt);
-                team.Finish(grid);
-                CrowdUpdateMultiThreaded(dt, team);
-                return;
-            }
-            gate.deferred[gate.deferredCount++] = m_requests[i].agentIndex;
-        }
-    const int queued = gate.deferredCount;
     gate.spanStart = team.SpanStarts();
     gate.spanCount = team.SpanCount();
     gate.shareCount = team.ShareCount();
@@ -1701,21 +1680,48 @@ void dtCrowd::UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate&
     for (int share = 0; share < gate.shareCount; ++share)
         gate.copyTaken[share].store(0, std::memory_order_relaxed);
     gate.copiesLeft.store(gate.shareCount, std::memory_order_relaxed);
+    // The neighbour copies and the grid read the agents' positions,
+    // velocities and sizes, which the requests do not change: the helpers
+    // make them while this thread queues the requests.
     const uint32_t gather = team.OfferSpans(&CrowdJobs::GridAndGather);
 
-    // The topology step's timers and pick, but of the queued requests'
-    // agents, whose corridors may change first; its pick is also left to
-    // this thread, as its corridor may be shortened.
-    float bestTime = 0.5f;
-    int best = PickTopologyAgent(dt, gate.deferred, queued, -1, bestTime);
-    if (best >= 0)
-        gate.deferred[gate.deferredCount++] = best;
-    gate.deferredReady.store(1, std::memory_order_release);
+    // The agents whose corridors the path queue's results may change are
+    // those of the requests in the queue once the requests are queued.
+    QueueMoveRequests();
+    bool overflow = false;
+    for (int i = 0; i < m_numRequests && !overflow; ++i)
+        if (m_requests[i].state == 3)
+        {
+            // Not expected (the queue holds fewer): the spans then wait
+            // for the path queue and the topology step, as inline.
+            overflow = gate.deferredCount + 1 >= CrowdGatherGate::kMaxDeferred;
+            if (!overflow)
+                gate.deferred[gate.deferredCount++] = m_requests[i].agentIndex;
+        }
+    if (overflow)
+    {
+        gate.deferredCount = 0;
+        ServeMoveRequests();
+        updateTopologyOptimization(dt);
+        gate.deferredReady.store(1, std::memory_order_release);
+    }
+    else
+    {
+        // The topology step's timers and pick, but of the queued requests'
+        // agents, whose corridors may change first; its pick is also left
+        // to this thread, as its corridor may be shortened.
+        const int queued = gate.deferredCount;
+        float bestTime = 0.5f;
+        int best = PickTopologyAgent(dt, gate.deferred, queued, -1, bestTime);
+        if (best >= 0)
+            gate.deferred[gate.deferredCount++] = best;
+        gate.deferredReady.store(1, std::memory_order_release);
 
-    ServeMoveRequests();
-    best = PickTopologyAgentAmong(dt, gate.deferred, queued, best, bestTime);
-    if (best >= 0)
-        OptimizeTopologyOf(best);
+        ServeMoveRequests();
+        best = PickTopologyAgentAmong(dt, gate.deferred, queued, best, bestTime);
+        if (best >= 0)
+            OptimizeTopologyOf(best);
+    }
 
     // The deferred agents' neighbour phase, once the grid is filled, then
     // the spans left.
