@@ -374,7 +374,16 @@ public:
     // and SpanMarked tells which spans asked for attention. A claim takes
     // grain spans of one share at once (a cheap phase claims less often),
     // and a share holds the same agents whatever the grain.
-    void Run(CrowdPhase phase, int grain = 1) { Finish(Begin(phase, m_spanCount, grain)); }
+    //
+    // A phase that costs little per span (ownersFinish) leaves a share its
+    // owner has begun to it: taking spans from the back of a share that
+    // runs costs two threads the share's line, which in such a phase is
+    // more than the spans. Shares no thread has begun still go to whoever
+    // is free.
+    void Run(CrowdPhase phase, int grain = 1, bool ownersFinish = false)
+    {
+        Finish(Begin(phase, m_spanCount, grain, ownersFinish));
+    }
 
     // On the main thread: offers a task that writes nothing the main
     // thread touches before Finish, so that a helper runs it meanwhile
@@ -477,7 +486,7 @@ private:
 
     // Publishes phase over spans for the helpers (0 when it runs inline, at
     // Finish).
-    uint32_t Begin(CrowdPhase phase, int spans, int grain)
+    uint32_t Begin(CrowdPhase phase, int spans, int grain, bool ownersFinish = false)
     {
         if (m_scheduler == nullptr || m_phaseCount == kMaxPhases)
         {
@@ -489,6 +498,7 @@ private:
         m_entries[index].run = phase;
         m_entries[index].spans = spans;
         m_entries[index].grain = dtMax(grain, 1);
+        m_entries[index].ownersFinish = ownersFinish;
         // Spans write a mark only when they set it.
         std::memset(m_marks, 0, static_cast<size_t>(spans));
         Publish(index);
@@ -616,6 +626,9 @@ private:
             const int end = current ? static_cast<int>((seen >> 16) & 0xffffu) : ShareEnd(phase, share);
             if (first >= end)
                 return 0;
+            // The owner claims from the front until its share is empty.
+            if (fromBack && entry.ownersFinish && current && first > ShareFirst(phase, share))
+                return 0;
             const int lo = fromBack ? dtMax(end - entry.grain, first) : first;
             const int hi = fromBack ? end : dtMin(first + entry.grain, end);
             const uint64_t left = fromBack ? PackCursor(phase, first, lo) : PackCursor(phase, hi, end);
@@ -691,6 +704,7 @@ private:
         CrowdPhase run = nullptr;
         int spans = 0;
         int grain = 1;
+        bool ownersFinish = false;
     };
     // The phase in the high half, the share's spans left to claim (first
     // and end, 16 bits each) in the low half: one word, so a claim never
@@ -1807,11 +1821,12 @@ void dtCrowd::CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team, bool gath
 
     // Collision: four passes of pushing overlapping agents apart; they cost
     // little per agent, so their claims take several spans of a share at
-    // once. The last one moves the corridors too, but of the agents that
-    // move along links, which wait for it.
-    team.Run(&CrowdJobs::Collide<0>, 3);
-    team.Run(&CrowdJobs::Collide<1>, 3);
-    team.Run(&CrowdJobs::Collide<2>, 3);
+    // once, and the first three leave a share its owner has begun to it.
+    // The last one moves the corridors too (whose cost varies more), but of
+    // the agents that move along links, which wait for it.
+    team.Run(&CrowdJobs::Collide<0>, 3, true);
+    team.Run(&CrowdJobs::Collide<1>, 3, true);
+    team.Run(&CrowdJobs::Collide<2>, 3, true);
     team.Run(&CrowdJobs::CollideAndMoveCorridors, 3);
 
     // Moving along links, in active-list order, then those agents'
