@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/GameCode/BoundCallRun.h"
 
 namespace vx
 {
@@ -156,14 +157,16 @@ struct MethodInfo
     TypeInfo returnType{kTypeVoid, false, nullptr};
     AttributeInfoList attributes;
     MethodThunk invoke = nullptr;
-    // For an instance method without parameters: calls it on self, which the
-    // caller has made sure is of the method's class or a class derived from
-    // it, and drops the result. The engine binds such a call once, when a
-    // behaviour joins an update list, and makes it every frame without the
-    // argument and instance checks of invoke. Null for other methods. It
-    // takes this method and self as plain pointers, the way the update
-    // lists keep them, so that a list calls it directly.
-    void (*invokeOnInstance)(const void* method, void* self) = nullptr;
+    // For an instance method without parameters: calls it on each instance
+    // of the run, which the caller has made sure is of the method's class or
+    // a class derived from it, and drops the results. The engine binds such
+    // a call once, when a behaviour joins an update list, and makes it every
+    // frame without the argument and instance checks of invoke; a list
+    // hands it the members bound to this method that follow one another, so
+    // that a frame makes one call into the class for all of them. Null for
+    // other methods. It takes this method as a plain pointer, the way the
+    // update lists keep it, so that a list calls it directly.
+    BoundCall invokeOnInstance = nullptr;
 
     int ParameterCount() const { return int(parameters.size()); }
     bool HasAttribute(const ScriptClass& attributeClass) const;

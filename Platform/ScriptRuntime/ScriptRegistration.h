@@ -309,19 +309,20 @@ Ref<ScriptObject> MethodThunkFor(const MethodInfo& method, ScriptObject* self, c
     return CallUnpacked<F, Traits>(method, self, args, std::make_index_sequence<count>{});
 }
 
-// MethodInfo::invokeOnInstance: method is the MethodInfo, self a script
-// object known to be a C, so a plain cast reaches it (a class that only
-// dynamic_cast can reach gets no such thunk). The behaviour managers call
-// these every frame for every script behaviour: each starts a 64-byte
-// block, so that a loop of the method inlined into it never straddles two
-// of the processor's fetch blocks (which made the same thunk an eighth
-// slower where it happened to fall across one).
+// MethodInfo::invokeOnInstance: method is the MethodInfo, and each target
+// of the run a script object known to be a C, so a plain cast reaches it (a
+// class that only dynamic_cast can reach gets no such thunk). The method is
+// inlined into the loop over the run: the behaviour managers call these
+// every frame for the script behaviours of a class that follow one another
+// in a list, one call for all of them. Each starts a 64-byte block, so that
+// the loop never straddles two of the processor's fetch blocks (which made
+// the same thunk an eighth slower where it happened to fall across one).
 template <auto F>
-[[gnu::aligned(64)]] void InstanceThunkFor(const void* method, void* self)
+[[gnu::aligned(64)]] void InstanceThunkFor(const void* method, BoundCallRun& run)
 {
     using C = typename FunctionTraits<decltype(F)>::Class;
     ShadowStackFrame frame(*static_cast<const MethodInfo*>(method));
-    (void)(static_cast<C*>(static_cast<ScriptObject*>(self))->*F)();
+    run.ForEach([](void* self) { (void)(static_cast<C*>(static_cast<ScriptObject*>(self))->*F)(); });
 }
 
 template <auto F>

@@ -297,19 +297,26 @@ void BaseBehaviourManager::RunUpdatePass()
                 while (index < end)
                 {
                     const BehaviourUpdateList::Entry& entry = entries[index];
-                    walk.next = ++index;
                     // No read-ahead of the members' instances: the
                     // processor's own prefetch keeps up with this walk, and
                     // the hints cost a fifth of the pass at 1,000 members.
                     if (entry.call != nullptr)
                     {
-                        context = entry.context;
-                        entry.call(entry.method, entry.target);
+                        // The call takes the members bound like this one
+                        // that follow it, and moves the walk past each
+                        // before calling it; one that took none is passed.
+                        BoundCallRun run(entries, index, end, walk.next, context, list.ChangeCount());
+                        entry.call(entry.method, run);
+                        if (walk.next == index && list.Changes() == changes) [[unlikely]]
+                            walk.next = index + 1;
+                        index = walk.next;
                     }
-                    else if (entry.target != nullptr)
+                    else
                     {
+                        walk.next = ++index;
                         context = 0;
-                        (static_cast<Behaviour*>(entry.target)->*Operation)();
+                        if (entry.target != nullptr)
+                            (static_cast<Behaviour*>(entry.target)->*Operation)();
                     }
                     if (list.Changes() != changes) [[unlikely]]
                     {

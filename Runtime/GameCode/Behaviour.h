@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/BoundCallRun.h"
 
 class Behaviour;
 class BehaviourUpdateList;
@@ -20,12 +21,12 @@ class BehaviourUpdateList;
 // method and the instance, so that a frame's pass calls them without
 // looking either up. The list keeps a copy of what the call needs in an
 // array of its own, so that a pass reads nothing of the node or of the
-// behaviour.
+// behaviour. The pass hands a bound call the run of members that follow
+// bound to the same call and method (BoundCallRun), and the call calls each.
 class BehaviourListNode
 {
 public:
-    // call(method, target): two plain pointers that only the binder reads.
-    typedef void (*BoundCall)(const void* method, void* target);
+    typedef ::BoundCall BoundCall;
 
     explicit BehaviourListNode(Behaviour* behaviour = nullptr) : m_Data(behaviour) {}
     ~BehaviourListNode() { RemoveFromList(); }
@@ -114,15 +115,7 @@ private:
 class BehaviourUpdateList
 {
 public:
-    struct Entry
-    {
-        // Null with a target: the target is the behaviour, whose virtual
-        // callback the pass calls. Null without one: a hole.
-        BehaviourListNode::BoundCall call;
-        void* target;
-        const void* method;
-        int context;
-    };
+    typedef BoundCallEntry Entry;
     // A pass's walk over the list: it visits [next, end) and then stops.
     // Walks under way on one list nest, innermost first.
     struct Walk
@@ -159,6 +152,8 @@ public:
     // joining, members integrated under a walk, holes closed): a walk
     // that sees the same count after a call goes on from where it was.
     uint32_t Changes() const { return m_Changes; }
+    // The count itself, which a run of bound calls watches.
+    const uint32_t& ChangeCount() const { return m_Changes; }
 
     size_t Size() const { return m_Entries.size(); }
     size_t Holes() const { return m_Holes; }

@@ -713,7 +713,13 @@ void MonoBehaviour::JoinUpdateList(BaseBehaviourManager& manager, BehaviourListN
 }
 
 template <int Index>
-void MonoBehaviour::CallBoundUntilStarted(const void* method, void* target)
+void MonoBehaviour::CallBoundUntilStarted(const void* method, BoundCallRun& run)
+{
+    run.ForEach([method](void* target) { CallUntilStarted<Index>(method, target); });
+}
+
+template <int Index>
+void MonoBehaviour::CallUntilStarted(const void* method, void* target)
 {
     BehaviourListNode& node = *static_cast<BehaviourListNode*>(target);
     MonoBehaviour& self = static_cast<MonoBehaviour&>(*node.GetData());
@@ -735,9 +741,10 @@ void MonoBehaviour::CallBoundUntilStarted(const void* method, void* target)
     void* instance = reinterpret_cast<vx::ScriptObject*>(self.GetCachedScriptingObject());
     const int context = self.GetInstanceID();
     node.Bind(bound.invokeOnInstance, instance, method, context);
+    BoundCallRun once(bound.invokeOnInstance, instance, method, context);
     try
     {
-        bound.invokeOnInstance(method, instance);
+        bound.invokeOnInstance(method, once);
     }
     catch (...)
     {

@@ -213,12 +213,14 @@ private:
     // CallBoundUntilStarted).
     void JoinUpdateList(BaseBehaviourManager& manager, BehaviourListNode& node, int index,
                         BehaviourListNode::BoundCall call, int order);
-    // A frame's update callback of a component that may not have started,
-    // bound with the node as its target: Start and the update the unbound
-    // way until it has; then the node is bound to the method's own call on
+    // A frame's update callback of components that may not have started,
+    // bound with their nodes as targets: Start and the update the unbound
+    // way until one has; then its node is bound to the method's own call on
     // the instance, which the pass makes from then on.
     template <int Index>
-    static void CallBoundUntilStarted(const void* method, void* target);
+    static void CallBoundUntilStarted(const void* method, BoundCallRun& run);
+    template <int Index>
+    static void CallUntilStarted(const void* method, void* target);
     // No arguments; an exception is logged against this component.
     void CallLoggingException(ScriptingMethodPtr method);
     void CallLoggingException(ScriptingMethodPtr method, ScriptingObjectPtr instance);

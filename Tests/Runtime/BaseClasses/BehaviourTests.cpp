@@ -695,6 +695,135 @@ TEST_F(BehaviourTest, AManagerThatGoesLeavesItsMembersInNoList)
 
 namespace
 {
+// What the bound calls of a pass were handed: one text per call, its name
+// and method then the targets (ints here) it called, in order.
+Events gRuns;
+// What the member with that target does when it is called.
+void (*gOnMember)(int target) = nullptr;
+
+template <char Name>
+void RecordRun(const void* method, BoundCallRun& run)
+{
+    std::string text = std::string(1, Name) + static_cast<const char*>(method) + ":";
+    run.ForEach([&text](void* target) {
+        const int value = *static_cast<int*>(target);
+        text += std::to_string(value);
+        if (gOnMember != nullptr)
+            gOnMember(value);
+    });
+    gRuns.push_back(text);
+}
+
+// Members 0 to 4 of the runs test, and their targets.
+BehaviourListNode gRunNodes[5];
+int gRunTargets[5] = {0, 1, 2, 3, 4};
+
+// Member 1 starts a pass from its call (member 4 joining first when
+// joins); the pass's own call of member 1 starts none.
+void StartPassFrom(int target, bool joins)
+{
+    static bool inside = false;
+    if (target != 1 || inside)
+        return;
+    inside = true;
+    if (joins)
+        GetBehaviourManager().AddBehaviour(gRunNodes[4], 0);
+    GetBehaviourManager().Update();
+    inside = false;
+}
+}
+
+TEST_F(BehaviourTest, ABoundCallIsHandedTheMembersThatFollowBoundToTheSameCallAndMethod)
+{
+    // Each case: how members 0 to 3 are bound (call A or B, method "m" or
+    // "n"; '-' unbound, with no behaviour), what a member does when called,
+    // and the calls of the first pass and of the next one.
+    struct Case
+    {
+        const char* name;
+        const char* bindings[4];
+        void (*onMember)(int target);
+        Events firstPass;
+        Events secondPass;
+    };
+    static const char* const kM = "m";
+    static const char* const kN = "n";
+    const Case cases[] = {
+        {"one call a run", {"Am", "Am", "An", "Bn"}, nullptr, {"Am:01", "An:2", "Bn:3"}, {"Am:01", "An:2", "Bn:3"}},
+        {"a member with nothing to call ends a run",
+         {"Am", "-", "Am", "Am"},
+         nullptr,
+         {"Am:0", "Am:23"},
+         {"Am:0", "Am:23"}},
+        {"a member that rebinds the next one",
+         {"Am", "Am", "Am", "Am"},
+         [](int target) {
+             if (target == 0)
+                 gRunNodes[1].Bind(&RecordRun<'B'>, &gRunTargets[1], kM);
+         },
+         {"Am:0", "Bm:1", "Am:23"},
+         {"Am:0", "Bm:1", "Am:23"}},
+        {"a member that takes the next one out",
+         {"Am", "Am", "Am", "Am"},
+         [](int target) {
+             if (target == 0)
+                 gRunNodes[1].RemoveFromList();
+         },
+         {"Am:0", "Am:23"},
+         {"Am:023"}},
+        {"a member that adds one bound the same way",
+         {"Am", "Am", "Am", "Am"},
+         [](int target) {
+             if (target == 1 && !gRunNodes[4].IsInList())
+                 GetBehaviourManager().AddBehaviour(gRunNodes[4], 0);
+         },
+         {"Am:01", "Am:23"},
+         {"Am:01234"}},
+        // The inner pass visits the members the outer one has visited (its
+        // call ends first, so its run is the first written); the outer
+        // run goes on with the members it had still to visit, which stay
+        // where they were while none joined.
+        {"a member that starts a pass",
+         {"Am", "Am", "Am", "Am"},
+         [](int target) { StartPassFrom(target, false); },
+         {"Am:01", "Am:0123"},
+         {"Am:0123"}},
+        // A member that joins before the inner pass moves what the outer
+        // walk has still to visit behind it: the outer run ends there.
+        {"a member that adds one, then starts a pass",
+         {"Am", "Am", "Am", "Am"},
+         [](int target) { StartPassFrom(target, true); },
+         {"Am:014", "Am:01", "Am:23"},
+         {"Am:01423"}},
+    };
+    for (const Case& c : cases)
+    {
+        gRunNodes[4].Bind(&RecordRun<'A'>, &gRunTargets[4], kM);
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string binding = c.bindings[i];
+            if (binding == "-")
+                gRunNodes[i].Unbind();
+            else
+                gRunNodes[i].Bind(binding[0] == 'A' ? &RecordRun<'A'> : &RecordRun<'B'>, &gRunTargets[i],
+                                  binding[1] == 'm' ? kM : kN);
+            GetBehaviourManager().AddBehaviour(gRunNodes[i], 0);
+        }
+        gOnMember = c.onMember;
+        gRuns.clear();
+        GetBehaviourManager().Update();
+        EXPECT_EQ(c.firstPass, gRuns) << c.name;
+        gOnMember = nullptr;
+        gRuns.clear();
+        GetBehaviourManager().Update();
+        EXPECT_EQ(c.secondPass, gRuns) << c.name;
+        for (BehaviourListNode& node : gRunNodes)
+            node.RemoveFromList();
+    }
+}
+
+namespace
+{
 // The targets of an update list's entries, front to back; -1 where the
 // pass has nothing to call: a hole, or an unbound member (the members here
 // have no behaviour).
@@ -709,7 +838,10 @@ std::vector<int> Targets(const BehaviourUpdateList& list)
     return targets;
 }
 
-void Nothing(const void*, void*) {}
+void Nothing(const void*, BoundCallRun& run)
+{
+    run.ForEach([](void*) {});
+}
 }
 
 TEST(BehaviourUpdateListTest, HolesAreSkippedUntilNoWalkIsUnderWayOrHalfTheListIsHoles)

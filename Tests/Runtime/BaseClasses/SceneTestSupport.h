@@ -135,7 +135,10 @@ public:
     int context = 0;
 
 private:
-    static void BoundUpdate(const void*, void* target) { static_cast<RecordingBehaviour*>(target)->Update(); }
+    static void BoundUpdate(const void*, BoundCallRun& run)
+    {
+        run.ForEach([](void* target) { static_cast<RecordingBehaviour*>(target)->Update(); });
+    }
 
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_LateNode;
