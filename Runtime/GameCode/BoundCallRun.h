@@ -30,8 +30,9 @@ struct BoundCallEntry
 // exception against, as the pass does before each call of its own: a pass
 // started from inside a member, or an exception out of one, finds the walk
 // where calling the members one by one leaves it. A member's call may
-// change the list (members join, leave or are rebound): the run then ends
-// at the next member, and the pass goes on from the walk's place.
+// change the list: a member joining, or a pass started from inside the
+// call, ends the run at the next member; a member that leaves or is bound
+// otherwise ends it where it stood. The pass goes on from the walk's place.
 class BoundCallRun
 {
 public:
