@@ -143,8 +143,8 @@ TEST_F(RacingReplyTest, AnOnlineEntryWhoseSeedIsNotDigitsIsRefusedAndRunAgainstT
     // A seed starting "-99" read past the random key table, "1e9" made
     // huge draws: a seed long enough to steer the race is digits only.
     const std::string digits(120, '5');
-    for (const std::string& seed : {"-99" + digits, "1e9" + digits, "NaN" + digits, digits + " ", digits + "x",
-                                    std::string(99, '5') + "x"})
+    for (const std::string& seed :
+         {"-99" + digits, "1e9" + digits, "NaN" + digits, digits + " ", digits + "x", std::string(99, '5') + "x"})
     {
         PubF::gRndSeed = "";
         R::gServerStandNo = 0;
@@ -445,8 +445,9 @@ TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
         int32_t distance;
         const char* why;
     };
-    for (const Refused& r : {Refused{"-99" + seed, 1600, "race seed"}, Refused{seed.substr(0, 99) + "x", 1600, "race seed"},
-                             Refused{seed + "e", 1600, "race seed"}, Refused{seed, 1300, "distance 1300"}})
+    for (const Refused& r :
+         {Refused{"-99" + seed, 1600, "race seed"}, Refused{seed.substr(0, 99) + "x", 1600, "race seed"},
+          Refused{seed + "e", 1600, "race seed"}, Refused{seed, 1300, "distance 1300"}})
     {
         (*W::gWHSDistance)[1] = r.distance;
         PubF::gRndSeed = "";

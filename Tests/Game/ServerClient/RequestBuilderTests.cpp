@@ -276,11 +276,15 @@ TEST_F(RequestBuilderTest, TheRaceResultSendsEveryValueAtItsPosition)
     (*RunV::gRacRunTime)[3] = 6000000000LL;
     (*H::gHORName)[1] = "1\xE9\xA6\xAC Star";
     const Sent sent = Build("D02");
-    const std::vector<std::string> expected = {
-        "2.09", "1", "4321", "2023/04/05 06:07:08", "778899", PubF::gStrToUTF8("1\xE9\xA6\xAC Star").ToUTF8(), "3",
-        "12",   "1", "8",    "2",                   "1650",   "R77",
-        // the player rode, in place 4
-        "2", "4", "17", "9", "5000000000", "985", "360", "12.5", "6000000000"};
+    // Positions 2 to 23: the player, the horse, the race, then the run (the
+    // player rode, in place 4).
+    const std::string name = PubF::gStrToUTF8("1\xE9\xA6\xAC Star").ToUTF8();
+    const std::vector<std::string> expected = {"2.09",   "1",          "4321", "2023/04/05 06:07:08",
+                                               "778899", name,         "3",    "12",
+                                               "1",      "8",          "2",    "1650",
+                                               "R77",    "2",          "4",    "17",
+                                               "9",      "5000000000", "985",  "360",
+                                               "12.5",   "6000000000"};
     ASSERT_EQ(sent.fields.size(), 27u);
     EXPECT_EQ(std::vector<std::string>(sent.fields.begin() + 1, sent.fields.begin() + 23), expected);
     for (int position : {1, 24, 27})
