@@ -234,6 +234,18 @@ protected:
         DataProcF::CallParser(vx::String(code), Body(status, fields));
     }
 
+    // A schedule of one tournament, number 7, a 1600 metre turf race of
+    // class 8 (a race of the race table), selected.
+    static void OneTournament()
+    {
+        WinHorseF::NewSchedule(1);
+        (*WinHorseF::gWHSNo)[1] = 7;
+        (*WinHorseF::gWHSDistance)[1] = 1600;
+        (*WinHorseF::gWHSLand)[1] = 1;
+        (*WinHorseF::gWHSClass)[1] = 8;
+        WinHorseF::gSelectWinHorse = 1;
+    }
+
     // A time the device clock has not reached.
     static std::string Later() { return "2999/12/31 23:59:59"; }
 

@@ -409,12 +409,7 @@ TEST_F(RacingReplyTest, RegistrationPaysTheFeeAndRecordsTheTournament)
 
 TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
 {
-    W::NewSchedule(1);
-    (*W::gWHSNo)[1] = 7;
-    (*W::gWHSDistance)[1] = 1600;
-    (*W::gWHSLand)[1] = 1;
-    (*W::gWHSClass)[1] = 8;
-    W::gSelectWinHorse = 1;
+    OneTournament();
     W::gSelectRaceGroup = 3;
     const std::string seed(120, '7');
     D::Result_WinHorseRace(Body("", {"9", seed, "55", HorseString()}));
@@ -473,12 +468,7 @@ TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
 
 TEST_F(RacingReplyTest, ATournamentRaceWithASeedTooShortToSteerItRunsUnseeded)
 {
-    W::NewSchedule(1);
-    (*W::gWHSNo)[1] = 7;
-    (*W::gWHSDistance)[1] = 1600;
-    (*W::gWHSLand)[1] = 1;
-    (*W::gWHSClass)[1] = 8;
-    W::gSelectWinHorse = 1;
+    OneTournament();
     // 99 characters, and a reply that ends before its seed: the race is set
     // up and started with the seed as sent, which no draw reads or turns.
     struct Case

@@ -189,12 +189,7 @@ TEST_F(ReplyCheckTest, AStatusAParserDoesNotHandleChangesNothing)
     H::SaveUserInfo();
     H::SaveSecurityInfo();
     H::SaveSystemInfo();
-    W::NewSchedule(1);
-    (*W::gWHSNo)[1] = 7;
-    (*W::gWHSDistance)[1] = 1600;
-    (*W::gWHSLand)[1] = 1;
-    (*W::gWHSClass)[1] = 8;
-    W::gSelectWinHorse = 1;
+    OneTournament();
     W::gWinHorseScreen = 2;
     U screen;
     screen.getRanking(1);
