@@ -234,6 +234,15 @@ protected:
         DataProcF::CallParser(vx::String(code), Body(status, fields));
     }
 
+    // The player's one horse, "Runner", current.
+    static void OneHorse()
+    {
+        HorseInfoF::gCurHORNo = 1;
+        HorseInfoF::gUserNoofHorse = 1;
+        (*HorseInfoF::gHORName)[1] = "1Runner";
+        (*HorseInfoF::gHORID)[1] = 12;
+        (*HorseInfoF::gHORAge)[1] = 3;
+    }
     // A schedule of one tournament, number 7, a 1600 metre turf race of
     // class 8 (a race of the race table), selected.
     static void OneTournament()

@@ -25,11 +25,7 @@ protected:
     void SetUp() override
     {
         ServerMessageTest::SetUp();
-        H::gCurHORNo = 1;
-        H::gUserNoofHorse = 1;
-        (*H::gHORName)[1] = "1Runner";
-        (*H::gHORID)[1] = 12;
-        (*H::gHORAge)[1] = 3;
+        OneHorse();
         R::gRaceNoListValue = 5;
     }
     // A horse string of 48 fields.

@@ -180,11 +180,7 @@ TEST_F(ReplyCheckTest, AStatusAParserDoesNotHandleChangesNothing)
     using H = HorseInfoF;
     using U = UserInfoF;
     using W = WinHorseF;
-    H::gCurHORNo = 1;
-    H::gUserNoofHorse = 1;
-    (*H::gHORName)[1] = "1Runner";
-    (*H::gHORID)[1] = 12;
-    (*H::gHORAge)[1] = 3;
+    OneHorse();
     H::gCredits = 1000;
     H::SaveUserInfo();
     H::SaveSecurityInfo();
