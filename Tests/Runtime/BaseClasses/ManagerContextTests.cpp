@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -25,6 +26,50 @@ protected:
         RegisterTestClass<FakeLightmapSettings>("LightmapSettings");
     }
 };
+
+// Managers with no stored fields and no transfer of their own.
+class FieldlessGlobalManager : public GlobalGameManager
+{
+    VX_DECLARE_OBJECT(FieldlessGlobalManager, GlobalGameManager, 234, false)
+public:
+    FieldlessGlobalManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+};
+
+class FieldlessLevelManager : public LevelGameManager
+{
+    VX_DECLARE_OBJECT(FieldlessLevelManager, LevelGameManager, 235, false)
+public:
+    FieldlessLevelManager(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+};
+
+class ManagerTypeTreeTest : public ObjectTestWithClasses
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        ObjectTestWithClasses::RegisterTestClasses();
+        RegisterTestClass<FieldlessGlobalManager>();
+        RegisterTestClass<FieldlessLevelManager>();
+    }
+};
+
+// Such a manager is described by its base: a root "Base" named after the
+// global or level manager class, with no fields under it.
+TEST_F(ManagerTypeTreeTest, AManagerWithoutFieldsIsDescribedByItsBase)
+{
+    const std::pair<Object*, const char*> cases[] = {{NewObject<FieldlessGlobalManager>(), "GlobalGameManager"},
+                                                     {NewObject<FieldlessLevelManager>(), "LevelGameManager"}};
+    for (const auto& [manager, typeName] : cases)
+    {
+        SCOPED_TRACE(typeName);
+        ASSERT_NE(nullptr, manager);
+        TypeTree tree;
+        GenerateTypeTree(*manager, &tree);
+        EXPECT_EQ("Base", tree.m_Name);
+        EXPECT_EQ(typeName, tree.m_Type);
+        EXPECT_TRUE(tree.m_Children.empty());
+    }
+}
 
 TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
 {
