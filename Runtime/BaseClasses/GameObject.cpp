@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/IRectTransforms.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -406,13 +408,11 @@ void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
     {
         DebugStringToFile("Transform component could not be found on game object. Adding one!", 0, "", __LINE__,
                           kLogModeError, GetInstanceID());
-        Transform* added = static_cast<Transform*>(
-            Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateObjectDefault));
-        added->Reset();
-        AddComponentInternal(added);
-        chosenIndex = GetComponentCount() - 1;
+        // Added as any transform is, which puts it first already.
+        Component* added = AddComponentUnchecked(*this, kTransformClassID, nullptr, nullptr, nullptr);
+        chosenIndex = added != nullptr ? GetComponentIndex(added) : 0;
     }
-    if (chosenIndex != 0)
+    if (chosenIndex > 0)
     {
         std::swap(m_Component[0], m_Component[chosenIndex]);
         RaiseMessageReceiversEpoch();
@@ -502,8 +502,10 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
 
     if (copyValues)
     {
-        // A rect transform's anchored position belongs to the UI library,
-        // which is not part of this build.
+        // A rect transform's anchored position belongs to the UI module.
+        if (target.GetClassID() == kRectTransformClassID)
+            if (IRectTransforms* rectTransforms = GetIRectTransforms())
+                rectTransforms->SetAnchoredPosition(target, Vector2f(position.x, position.y));
         target.m_LocalPosition = position;
         target.m_LocalRotation = rotation;
         target.m_LocalScale = scale;
