@@ -225,6 +225,7 @@ int32_t UserInfoF::FindNameandFBID(int64_t lUserID)
 void UserInfoF::ChangeFriendMode(int32_t lMode)
 {
     gFDRecordMode = lMode;
+    lSelectFriendRanking = false;
     if (gFDListReady)
         SortFriendRecord();
     else
