@@ -144,7 +144,7 @@ const TxtF::TextEntry kEnglishTexts[] = {
     {&TxtF::MSG_NewUser1, "Hello my boss, my name’s Baby, your secretary. Let me show you the way to our stable."},
     {&TxtF::MSG_NewUser2, ""},
     {&TxtF::MSG_ConfirmGiveup1, "Confirm to retire horse?"},
-    {&TxtF::MSG_NoCoin1, "Not enough coins, please get more coins first."},
+    {&TxtF::MSG_NoCoin1, "Not enough diamonds: a new horse costs 10 diamonds."},
     {&TxtF::MSG_NoSpace, "Max 50 horses allowed."},
     {&TxtF::MSG_Disconnect, "Connection failed, please check network status."},
     {&TxtF::MSG_DataError, "Data transmission failed, please try again."},

@@ -144,7 +144,7 @@ const TxtF::TextEntry kJapaneseTexts[] = {
     {&TxtF::MSG_NewUser1, "こんにちは、オーナー。秘書のベイビーです。私たちの厩舎をご案内します。"},
     {&TxtF::MSG_NewUser2, ""},
     {&TxtF::MSG_ConfirmGiveup1, "この馬を引退させますか？"},
-    {&TxtF::MSG_NoCoin1, "コインが足りません。先にコインを入手してください。"},
+    {&TxtF::MSG_NoCoin1, "ダイヤが足りません。新しい馬にはダイヤ10個が必要です。"},
     {&TxtF::MSG_NoSpace, "所有できる馬は最大50頭です。"},
     {&TxtF::MSG_Disconnect, "接続に失敗しました。ネットワークの状態を確認してください。"},
     {&TxtF::MSG_DataError, "データの送信に失敗しました。もう一度お試しください。"},
