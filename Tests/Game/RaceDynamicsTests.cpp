@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Game/MainFCycle.h"
@@ -54,8 +55,9 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
         {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
         {900, 5, 910, -1, 1, false, 900},   {900, 5, 910, 300, -1, false, 900}, {900, 5, -3e38f, 300, 1, false, -3e38f},
         {900, 1e30f, 3e38f, 300, 1, false, 1e30f}, {900, -50, 910, 300, 1, false, 850},
-        // A NaN top power is not spent (the guard asks for at most 0).
-        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 905},
+        // A top power or stamina that is no number is not above 0: refused.
+        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 900},
+        {900, 5, 910, 300, std::numeric_limits<float>::quiet_NaN(), false, 900},
         {900, 5, std::numeric_limits<float>::infinity(), 300, 1, false, 905},
     };
     // Through the checked routine, then on the arrays a cycle start takes.
@@ -248,6 +250,9 @@ TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
         {830, start, 300, (10.0f / 130.0f) * 10},
         {700, early, 300, 3},
         {1000, early, 10, -10},
+        // A speed that is no number is in neither band: nothing changes.
+        {std::numeric_limits<float>::quiet_NaN(), early, 300, 0},
+        {std::numeric_limits<float>::quiet_NaN(), start, 300, 0},
     };
     for (const Case& c : cases)
     {
@@ -425,11 +430,23 @@ TEST_F(RaceDynamics, WhipClicksInTheHomeStraightDriftAndRecord)
     (*RunV::gRacRunCurSpeed)[1] = 990;
     RunF::HorseClick(1, 10.0f / 3.0f, 2, 1);
     EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 970.0f);
-    // Nothing at all without top power.
-    (*RunV::gRacRunCurTopPower)[1] = 0;
-    (*RunV::gRacRunCurSpeed)[1] = 900;
-    RunF::HorseClick(1, 30, 1, 2);
-    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 900.0f);
+    // Nothing at all without top power or stamina, nor with one that is no
+    // number (it is not above 0 either).
+    Place(1, straight, 500, 900);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [top, stamina] : {std::pair{0.0f, 100000.0f}, std::pair{300.0f, 0.0f}, std::pair{nan, 100000.0f},
+                                       std::pair{300.0f, nan}})
+    {
+        (*RunV::gRacRunCurTopPower)[1] = top;
+        (*RunV::gRacRunCurPower)[1] = stamina;
+        (*RunV::gRacRunCurSpeed)[1] = 900;
+        (*RunV::gRacRunRemindRight)[1] = 0;
+        (*RunV::gRacUserActionLRClick)[1] = 0;
+        RunF::HorseClick(1, 30, 1, 2);
+        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 900.0f) << top << " " << stamina;
+        EXPECT_EQ((*RunV::gRacRunRemindRight)[1], 0) << top << " " << stamina;
+        EXPECT_EQ((*RunV::gRacUserActionLRClick)[1], 0) << top << " " << stamina;
+    }
 }
 
 TEST_F(RaceDynamics, LateralQueryGeometry)
