@@ -51,10 +51,17 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
         float result;
     };
     const Case cases[] = {
-        {900, 20, 910, 300, 1, false, 910}, {950, 20, 910, 300, 1, false, 910}, {900, 5, 910, 300, 1, false, 905},
-        {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
-        {900, 5, 910, -1, 1, false, 900},   {900, 5, 910, 300, -1, false, 900}, {900, 5, -3e38f, 300, 1, false, -3e38f},
-        {900, 1e30f, 3e38f, 300, 1, false, 1e30f}, {900, -50, 910, 300, 1, false, 850},
+        {900, 20, 910, 300, 1, false, 910},
+        {950, 20, 910, 300, 1, false, 910},
+        {900, 5, 910, 300, 1, false, 905},
+        {950, 20, 910, 0, 1, false, 950},
+        {950, 20, 910, 300, 0, false, 950},
+        {950, 20, 910, 300, 1, true, 950},
+        {900, 5, 910, -1, 1, false, 900},
+        {900, 5, 910, 300, -1, false, 900},
+        {900, 5, -3e38f, 300, 1, false, -3e38f},
+        {900, 1e30f, 3e38f, 300, 1, false, 1e30f},
+        {900, -50, 910, 300, 1, false, 850},
         // A top power or stamina that is no number is not above 0: refused.
         {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 900},
         {900, 5, 910, 300, std::numeric_limits<float>::quiet_NaN(), false, 900},
@@ -434,8 +441,8 @@ TEST_F(RaceDynamics, WhipClicksInTheHomeStraightDriftAndRecord)
     // number (it is not above 0 either).
     Place(1, straight, 500, 900);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const auto& [top, stamina] : {std::pair{0.0f, 100000.0f}, std::pair{300.0f, 0.0f}, std::pair{nan, 100000.0f},
-                                       std::pair{300.0f, nan}})
+    for (const auto& [top, stamina] :
+         {std::pair{0.0f, 100000.0f}, std::pair{300.0f, 0.0f}, std::pair{nan, 100000.0f}, std::pair{300.0f, nan}})
     {
         (*RunV::gRacRunCurTopPower)[1] = top;
         (*RunV::gRacRunCurPower)[1] = stamina;
@@ -1900,8 +1907,8 @@ TEST_F(BlockedRunner, EachZoneByTheRunnersPositionWithItsEnds)
     {
         float p;
         Zone zone;
-    } cases[] = {{r1 - 1, kNone},    {r1, kMain},       {start, kMain},     {start + 1, kWindow},
-                 {end, kWindow},     {end + 1, kNone},  {r4 - 1, kNone},    {r4, kStraight}};
+    } cases[] = {{r1 - 1, kNone}, {r1, kMain},      {start, kMain},  {start + 1, kWindow},
+                 {end, kWindow},  {end + 1, kNone}, {r4 - 1, kNone}, {r4, kStraight}};
     for (const auto& c : cases)
     {
         ClearField();
@@ -1935,10 +1942,10 @@ TEST_F(BlockedRunner, MainZonePassingMakesTheOutsideYield)
     const struct
     {
         const char* name;
-        float lane;                 // of n and of the runner ahead
+        float lane;                  // of n and of the runner ahead
         std::vector<float> outside;  // lanes of runners 3, 4, ... alongside n
-        float top;                  // n's top power after
-        std::vector<int32_t> held;  // runners held, n among them
+        float top;                   // n's top power after
+        std::vector<int32_t> held;   // runners held, n among them
         bool passes;
     } cases[] = {
         {"the first yields", 500, {593}, 299, {1, 3}, true},

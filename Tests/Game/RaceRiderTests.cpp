@@ -299,7 +299,7 @@ TEST_F(ComputerRider, TurnLaneMiddleAndWideBands)
         bool ahead;
         const char* code;
     } cases[] = {
-        {2, 100, true, "22"}, {2, 100, false, ""},  {2, 163, true, "22"}, {2, 164, true, ""},
+        {2, 100, true, "22"}, {2, 100, false, ""},   {2, 163, true, "22"}, {2, 164, true, ""},
         {2, 330, false, ""},  {2, 331, false, "33"}, {2, 400, true, "33"}, {3, 300, true, "22"},
         {3, 300, false, ""},  {3, 329, true, "22"},  {3, 330, true, ""},   {3, 100, true, "22"},
     };
@@ -361,9 +361,9 @@ TEST_F(ComputerRider, TheRailMoveBeforeTheWindowNeedsTheLaneClearAhead)
         bool computer;
         const char* code;
     } cases[] = {
-        {t0 - 5000, 0, true, "33"},    {t0 - 5000, 300, true, "4"},   {t0 - 5000, 600, true, "4"},
-        {t0 - 5000, 601, true, "33"},  {t0 - 10000, 300, true, "4"},  {t0 - 10001, 300, true, "33"},
-        {t0 - 5000, 0, false, "33"},   {t0 - 5000, 600, false, ""},   {t0 - 5000, 601, false, "33"},
+        {t0 - 5000, 0, true, "33"},     {t0 - 5000, 300, true, "4"},  {t0 - 5000, 600, true, "4"},
+        {t0 - 5000, 601, true, "33"},   {t0 - 10000, 300, true, "4"}, {t0 - 10001, 300, true, "33"},
+        {t0 - 5000, 0, false, "33"},    {t0 - 5000, 600, false, ""},  {t0 - 5000, 601, false, "33"},
         {t0 - 10000, 300, false, "33"}, {t0, 300, false, ""},         {t0, 0, false, "33"},
     };
     for (const auto& c : cases)
