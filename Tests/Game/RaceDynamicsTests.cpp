@@ -1808,6 +1808,20 @@ protected:
             (*RunV::gRacRunRemindRightNext)[n] = 0;
         }
     }
+    // An empty field whose runners have planned, held and shown nothing
+    // yet, each with its full top power.
+    static void FreshField()
+    {
+        ClearField();
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacRunRemindLeftNext)[n] = 0;
+            (*RunV::gRacUserActionStopLR)[n] = 0;
+            (*RunV::gRacUserLeftImageCount)[n] = 0;
+            (*RunV::gRacUserImagePrev)[n] = 0;
+            (*RunV::gRacRunCurTopPower)[n] = 300;
+        }
+    }
 };
 
 TEST_F(BlockedRunner, NothingAheadChangesNothing)
@@ -1911,15 +1925,7 @@ TEST_F(BlockedRunner, EachZoneByTheRunnersPositionWithItsEnds)
                  {end, kWindow},  {end + 1, kNone}, {r4 - 1, kNone}, {r4, kStraight}};
     for (const auto& c : cases)
     {
-        ClearField();
-        for (int32_t n : {1, 2})
-        {
-            (*RunV::gRacRunRemindLeftNext)[n] = 0;
-            (*RunV::gRacUserActionStopLR)[n] = 0;
-            (*RunV::gRacUserLeftImageCount)[n] = 0;
-            (*RunV::gRacUserImagePrev)[n] = 0;
-            (*RunV::gRacRunCurTopPower)[n] = 300;
-        }
+        FreshField();
         Place(1, c.p, 500, 950);
         Place(2, c.p + 320 + 50, 500, 1000 - 160);
         RunF::CalFrontMove(1, 100, false);
@@ -1955,15 +1961,7 @@ TEST_F(BlockedRunner, MainZonePassingMakesTheOutsideYield)
     };
     for (const auto& c : cases)
     {
-        ClearField();
-        for (int32_t n = 1; n <= 8; ++n)
-        {
-            (*RunV::gRacRunRemindLeftNext)[n] = 0;
-            (*RunV::gRacUserActionStopLR)[n] = 0;
-            (*RunV::gRacUserLeftImageCount)[n] = 0;
-            (*RunV::gRacUserImagePrev)[n] = 0;
-            (*RunV::gRacRunCurTopPower)[n] = 300;
-        }
+        FreshField();
         Place(1, 50000, c.lane, 950);
         Place(2, 50000 + 320 + 50, c.lane, 900);
         for (size_t k = 0; k < c.outside.size(); ++k)
