@@ -208,10 +208,9 @@ vx::String SysInfoF::ReleasedButton()
     lButtonUp = ScreenKit::ReleasePointer(lPressPos);
     isPress = false;
     const bool pages = PubF::gStopIOSZera == 0;
-    for (const auto& [rect, name, shown] : {std::tuple{&ButBack, "ButBack", true},
-                                           std::tuple{&ButRefresh, "ButRefresh", true},
-                                           std::tuple{&ButQuestion, "ButQuestion", pages},
-                                           std::tuple{&ButNews, "ButNews", pages}})
+    for (const auto& [rect, name, shown] :
+         {std::tuple{&ButBack, "ButBack", true}, std::tuple{&ButRefresh, "ButRefresh", true},
+          std::tuple{&ButQuestion, "ButQuestion", pages}, std::tuple{&ButNews, "ButNews", pages}})
         if (shown && lButtonUp &&
             PubF::isButtonUp(*rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed))
             return vx::String(name);

@@ -172,7 +172,9 @@ TEST_F(ConnectBarTest, TheBarWithoutAnExchangeLoadsItsImagesWhenItHasNone)
         return name.ToUTF8() == "TB_transfer" ? vx::Ref<vx::ScriptObject>(bar) : vx::Ref<vx::ScriptObject>(arrow);
     };
     std::vector<vx::Ref<vx::ScriptObject>> drawn;
-    D::Painter().drawImage = [&](const vx::Ref<vx::ScriptObject>& image, int32_t, int32_t) { drawn.push_back(image); };
+    D::Painter().drawImage = [&](const vx::Ref<vx::ScriptObject>& image, int32_t, int32_t) {
+        drawn.push_back(image);
+    };
     D::TexTB_transfer = nullptr;
     D::TexTB_transfer_arrow = nullptr;
     D::gShowConnectBarArrow = 0;

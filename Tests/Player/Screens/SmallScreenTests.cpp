@@ -559,8 +559,8 @@ TEST_F(GameScreenTest, TheEventsRefreshSpendsItsTimeInItsWaitsNotOnTheWire)
                 answeredAt = clock;
         };
         ASSERT_NO_FATAL_FAILURE(Run(360, Tap(30, 908, 106)));
-        std::ofstream(log) << int(askedAt - tappedAt) << " " << int(sentAt - askedAt) << " "
-                           << int(answeredAt - sentAt) << "\n";
+        std::ofstream(log) << int(askedAt - tappedAt) << " " << int(sentAt - askedAt) << " " << int(answeredAt - sentAt)
+                           << "\n";
     });
     int wait = -1, bar = -1, exchange = -1;
     std::istringstream(ReadWholeFile(log)) >> wait >> bar >> exchange;
