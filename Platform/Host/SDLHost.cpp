@@ -47,10 +47,14 @@ const char* CloseSignalReason(int signal)
 {
     switch (signal)
     {
-        case SIGINT: return "SIGINT (Ctrl-C) ended it";
-        case SIGTERM: return "SIGTERM ended it";
-        case SIGHUP: return "SIGHUP (its terminal went away) ended it";
-        default: return "a signal ended it";
+    case SIGINT:
+        return "SIGINT (Ctrl-C) ended it";
+    case SIGTERM:
+        return "SIGTERM ended it";
+    case SIGHUP:
+        return "SIGHUP (its terminal went away) ended it";
+    default:
+        return "a signal ended it";
     }
 }
 

@@ -564,7 +564,8 @@ TEST_F(ShellRunTest, TheClosingLineSaysWhatEndedTheRun)
     lost.status = 1;
     lost.displayLost = true;
     lost.endReason = "the window was closed";
-    EXPECT_EQ("vexel-player: ran 7 frames in a window; the display went away; exit status 1", ClosingLine(options, lost));
+    EXPECT_EQ("vexel-player: ran 7 frames in a window; the display went away; exit status 1",
+              ClosingLine(options, lost));
 }
 
 // With --threaded-device the engine draws through the client while the

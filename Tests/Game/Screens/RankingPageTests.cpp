@@ -668,37 +668,49 @@ TEST_F(RankingPageTest, ATableAnsweredWithoutRowsSaysNoEntriesYet)
              U::NewTable(U::Ranking::Jockey, 1001);
              answer(U::gJockeyRefreshTime, 11);
          },
-         [] { (*U::gJockeyUserID)[7] = 70; }},
+         [] {
+             (*U::gJockeyUserID)[7] = 70;
+         }},
         {"championship", &U::Draw_ChampRanking,
          [&] {
              U::NewTable(U::Ranking::JChamp, 501);
              answer(U::gJChampRefreshTime, 11);
          },
-         [] { (*U::gJChampUserID)[500] = 5; }},
+         [] {
+             (*U::gJChampUserID)[500] = 5;
+         }},
         {"horse championship", &U::Draw_HorseChampRanking,
          [&] {
              U::NewTable(U::Ranking::JHorseChamp, 101);
              answer(U::gJHorseChampRefreshTime, 3);
          },
-         [] { (*U::gJHorseChampUserID)[1] = 9; }},
+         [] {
+             (*U::gJHorseChampUserID)[1] = 9;
+         }},
         {"cup championship", &U::Draw_CupChampRanking,
          [&] {
              U::NewTable(U::Ranking::JCupChamp, 501);
              answer(U::gJCupChampRefreshTime, 11);
          },
-         [] { (*U::gJCupChampUserID)[2] = 4; }},
+         [] {
+             (*U::gJCupChampUserID)[2] = 4;
+         }},
         {"championship history", &U::Draw_ChampHistory,
          [] {
              U::NewTable(U::Ranking::JChampHistory, 1);
              U::gChampHistoryRefreshTime = "2099/01/01 00:00:00";
          },
-         [] { U::NewTable(U::Ranking::JChampHistory, 2); }},
+         [] {
+             U::NewTable(U::Ranking::JChampHistory, 2);
+         }},
         {"cup history", &U::Draw_CupChampHistory,
          [] {
              U::NewTable(U::Ranking::JCupChampHistory, 1);
              U::gCupChampHistoryRefreshTime = "2099/01/01 00:00:00";
          },
-         [] { U::NewTable(U::Ranking::JCupChampHistory, 2); }},
+         [] {
+             U::NewTable(U::Ranking::JCupChampHistory, 2);
+         }},
     };
     screen->lChampHistoryType = 2;
     screen->lCupChampHistoryType = 2;

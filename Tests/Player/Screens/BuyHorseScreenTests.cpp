@@ -69,8 +69,9 @@ TEST_F(GameScreenTest, BuyingWithoutCoinsSaysHowToEarnThem)
         std::ofstream(log) << MsgBoxF::gMessageMode << "|" << (*MsgBoxF::gMessage)[1].ToUTF8() << "|"
                            << (*MsgBoxF::gMessage)[2].ToUTF8() << "\n";
     });
-    EXPECT_EQ(ReadWholeFile(log), "1|Not enough diamonds: a new horse costs 10 diamonds.|Input owner name and "
-                                  "register Facebook, Get 4 pcs diamonds\n");
+    EXPECT_EQ(ReadWholeFile(log),
+              "1|Not enough diamonds: a new horse costs 10 diamonds.|Input owner name and "
+              "register Facebook, Get 4 pcs diamonds\n");
 }
 
 // A card code typed, the panel closed and opened again: the field starts

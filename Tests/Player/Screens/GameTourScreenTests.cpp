@@ -412,7 +412,9 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         // The world ranking of a field of new players says that nobody is
         // in it yet, in white across its middle rows.
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-320.png", m_Pixels, m_Width, m_Height));
-        const auto light = [](const Rgb& c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+        const auto light = [](const Rgb& c) {
+            return c.r > 150 && c.g > 150 && c.b > 150;
+        };
         EXPECT_GT(Count(300 / 2, 300 / 2, 660 / 2, 344 / 2, light), 40);
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-460.png", m_Pixels, m_Width, m_Height));
         const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };

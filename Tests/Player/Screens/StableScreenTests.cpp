@@ -379,7 +379,9 @@ TEST_F(GameScreenTest, TheRegionPickerWaitsForTheGreetingToClose)
         ASSERT_NO_FATAL_FAILURE(Run(175, Tap(90, 750, 511) + Tap(140, 428, 390)));
         // The picker's navy board between its title and its OK, above the
         // box's panel.
-        const auto navy = [](const Rgb& c) { return c.b > 70 && c.b > c.r + 30 && c.b > c.g + 15; };
+        const auto navy = [](const Rgb& c) {
+            return c.b > 70 && c.b > c.r + 30 && c.b > c.g + 15;
+        };
         const auto board = [&](int frame) {
             EXPECT_TRUE(ReadPNGFileAsRGBA(shots + std::to_string(frame) + ".png", m_Pixels, m_Width, m_Height));
             return Count(220, 220, 640, 340, navy);
