@@ -350,6 +350,23 @@ TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
     });
 }
 
+// A stable of one racing horse whose player has no region yet (its
+// picker shows), on a screen without a server (no request stays up).
+void StableWithoutRegion(int frame)
+{
+    using H = HorseInfoF;
+    if (frame == 1)
+    {
+        testhorses::GiveRacingHorse();
+        H::gUserNoofHorse = 1;
+        H::gUserLOCID = 0;
+        H::gRefreshButton = false;
+        H::gDrawAdvFirst = false;
+        Load("HorseInfo");
+    }
+    DataProcF::gShowConnectBar = false;
+}
+
 // A new stable's greeting comes first: the region picker waits until the
 // box is closed, so the box's panel never lies over the picker's OK; the
 // picker's own question shows over the picker.
@@ -358,17 +375,7 @@ TEST_F(GameScreenTest, TheRegionPickerWaitsForTheGreetingToClose)
     const std::string shots = m_Files.Path() + "/region-";
     InChild([&] {
         gScenario = [&](int frame) {
-            using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 0;
-                H::gRefreshButton = false;
-                H::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithoutRegion(frame);
             // The log-in reply of a new stable greets its owner.
             if (frame == 40)
                 MsgBoxF::ShowInfo(TxtF::MSG_NewUser1);
@@ -405,16 +412,7 @@ TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion
         int tagged = 0;
         gScenario = [&](int frame) {
             using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 0;
-                H::gRefreshButton = false;
-                H::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithoutRegion(frame);
             // Twelve flags left of the United States is Japan.
             if (frame == 140)
                 title = TxtF::TXT_SelectRegion.ToUTF8();
