@@ -187,10 +187,12 @@ void DetailRows(Canvas& c)
     {
         const float y = float(top) - 2, height = 33, left = -10, width = float(w) - 12 - left;
         c.Fill(RoundBox(w, h, left, y, width, height, 5), WithAlpha(kWhite, 0.08f));
-        c.Fill(Intersect(Outline(w, h, [=](float x, float yy) { return RoundBoxDistance(x, yy, left, y, width, height, 5); },
-                                 0.5f),
-                         RoundBox(w, h, kDockedRim, 0, float(w), float(h), 0)),
-               WithAlpha(kGold, 0.35f));
+        c.Fill(
+            Intersect(
+                Outline(
+                    w, h, [=](float x, float yy) { return RoundBoxDistance(x, yy, left, y, width, height, 5); }, 0.5f),
+                RoundBox(w, h, kDockedRim, 0, float(w), float(h), 0)),
+            WithAlpha(kGold, 0.35f));
     }
 }
 
@@ -1776,7 +1778,8 @@ void BalanceLabels(Canvas& c, int columnLeft)
         {
             c.Fill(Circle(w, h, cx, cy, 8), kGoldDark);
             c.Fill(Circle(w, h, cx, cy, 6.5f), Vertical(Lighter(kGold, 0.3f), kGold, cy - 7, cy + 7));
-            c.Fill(Outline(w, h, [=](float x, float y) { return CircleDistance(x, y, cx, cy, 4); }, 0.6f),
+            c.Fill(Outline(
+                       w, h, [=](float x, float y) { return CircleDistance(x, y, cx, cy, 4); }, 0.6f),
                    WithAlpha(kGoldDark, 0.8f));
         }
         Words(c, word, left + 20, top, 68, 18, 12, kGold);

@@ -365,8 +365,12 @@ TEST_F(GameScreenTest, TheDetailPagesRowsLieBehindTheirLabelsClearOfTheWindowsEd
         ASSERT_EQ(HorseInfoF::gHorseInfoSubScreen, 1);
         ASSERT_EQ(HorseInfoF::gHorseDetailVec.x, 0.0f);
         // A band's outline: a grey line, lighter than the band's blue.
-        const auto outline = [](const Rgb& c) { return c.r > 60 && c.b - c.r < 10; };
-        const auto frameGold = [](const Rgb& c) { return c.r > 140 && c.r > c.b + 20; };
+        const auto outline = [](const Rgb& c) {
+            return c.r > 60 && c.b - c.r < 10;
+        };
+        const auto frameGold = [](const Rgb& c) {
+            return c.r > 140 && c.r > c.b + 20;
+        };
         // Right of every value and bar, left of the band's right end.
         const int left = 300, right = 326;
         for (const int top : {59, 95, 131, 167, 203, 239, 275, 311, 347, 383, 420, 458})
@@ -392,7 +396,9 @@ TEST_F(GameScreenTest, TheColumnNamesItsTwoBalances)
     };
     InChild([&] {
         ASSERT_NO_FATAL_FAILURE(Run(40, "", "stable-balances"));
-        const auto diamond = [](const Rgb& c) { return c.b > 190 && c.g > 150 && c.r < 170; };
+        const auto diamond = [](const Rgb& c) {
+            return c.b > 190 && c.g > 150 && c.r < 170;
+        };
         EXPECT_GT(Count(866, 440, 884, 458, diamond), 40) << "no diamond above the diamonds";
         EXPECT_GT(Count(886, 440, 956, 458, Gold), 40) << "no word above the diamonds";
         EXPECT_GT(Count(866, 511, 884, 529, Gold), 60) << "no coin above the credits";
