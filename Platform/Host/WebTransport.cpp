@@ -501,7 +501,10 @@ void SetWWWReportFunctions(const WWWReportFunctions* reports) { gReports = repor
 
 void SetWebTransportBodyLimit(size_t bytes) { gBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit; }
 
-size_t GetWebTransportBodyLimit() { return gBodyLimit; }
+size_t GetWebTransportBodyLimit()
+{
+    return gBodyLimit;
+}
 
 void SetWebTransportIdleTimeout(double seconds)
 {

@@ -297,9 +297,10 @@ bool CompressedFileStream::Init(const uint8_t* bytes, uint32_t count)
                 (uint32_t(bytes[8]) << 24);
     if (totalSize > payloadLimit)
     {
-        error = Format("Invalid Vexel Web File (the payload of %u bytes is larger than the %u bytes a download may "
-                       "hold).",
-                       totalSize, payloadLimit);
+        error = Format(
+            "Invalid Vexel Web File (the payload of %u bytes is larger than the %u bytes a download may "
+            "hold).",
+            totalSize, payloadLimit);
         LzmaDec_Free(&decoder, &g_LzmaAlloc);
         return false;
     }

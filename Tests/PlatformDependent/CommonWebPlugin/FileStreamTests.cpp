@@ -162,9 +162,10 @@ TEST(CompressedFileStreamTest, APayloadLargerThanADownloadMayHoldIsRefusedBefore
     EXPECT_LT(lzma.size(), 64u * 1024u);
     CompressedFileStreamMemory stream;
     stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
-    EXPECT_EQ("Invalid Vexel Web File (the payload of 268435456 bytes is larger than the 67108864 bytes a download "
-              "may hold).",
-              stream.error);
+    EXPECT_EQ(
+        "Invalid Vexel Web File (the payload of 268435456 bytes is larger than the 67108864 bytes a download "
+        "may hold).",
+        stream.error);
     EXPECT_EQ(nullptr, stream.GetBlocks());
     EXPECT_EQ(0u, stream.GetProcessedBytes());
     EXPECT_FALSE(stream.IsDecoderReady());

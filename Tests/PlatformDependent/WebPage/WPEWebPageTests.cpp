@@ -290,9 +290,9 @@ TEST_F(WebPageTest, AddressesThatAreNotWebPagesEndInTheErrorPage)
         // Reloading tries the address again, and is refused again.
         const uint64_t before = m_Frame.serial;
         page->Reload();
-        ASSERT_TRUE(WaitForFrame(*page, [&] {
-            return m_Frame.serial > before && page->State().showsError && RedPixels() > 500;
-        })) << "no red error text after reloading; " << Describe(*page);
+        ASSERT_TRUE(WaitForFrame(
+            *page, [&] { return m_Frame.serial > before && page->State().showsError && RedPixels() > 500; }))
+            << "no red error text after reloading; " << Describe(*page);
         EXPECT_EQ(0, page->State().webProcessEnds) << Describe(*page);
         page->Load(m_Server.URL("/pages/1/?mod=faq"));
         ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }))

@@ -130,9 +130,8 @@ TEST_F(WWWStreamTest, AnLzmaPayloadLargerThanADownloadMayHoldEndsTheRequest)
         {
             ASSERT_NE(nullptr, request->GetCachedErrorString());
             const std::string error = request->GetCachedErrorString();
-            EXPECT_NE(std::string::npos,
-                      error.find("the payload of " + std::to_string(c.declared) +
-                                 " bytes is larger than the 1048576 bytes a download may hold"))
+            EXPECT_NE(std::string::npos, error.find("the payload of " + std::to_string(c.declared) +
+                                                    " bytes is larger than the 1048576 bytes a download may hold"))
                 << error;
         }
     }
