@@ -220,9 +220,10 @@ protected:
     int StableHorseChangedPixels(const std::function<void(int)>& onFrame = nullptr);
 
     // The card of a watched race: the racing horse entered with a hired
-    // jockey in the given race, or in the first turf race of the distance
-    // when race is 0; the field drawn from a seed of the digit.
-    static void CardForAWatchedRace(int32_t race, float distance, char seedDigit)
+    // jockey in the given race, or in the first race of the distance on the
+    // surface (turf unless given) when race is 0; the field drawn from a
+    // seed of the digit.
+    static void CardForAWatchedRace(int32_t race, float distance, char seedDigit, int32_t land = 1)
     {
         GiveRacingHorse();
         PubF::gLang = 1;
@@ -234,7 +235,7 @@ protected:
             RunV::gRacNo = r;
             RaceListF::gRaceNoListValue = r;
             MainF::StartSinglePlayRun();
-            if (race > 0 || (RunV::gRacDistance == distance && RunV::gRacLand == 1))
+            if (race > 0 || (RunV::gRacDistance == distance && RunV::gRacLand == land))
                 break;
         }
         PubF::gRndSeed = vx::String(std::string(120, seedDigit));

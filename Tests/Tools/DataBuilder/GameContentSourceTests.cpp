@@ -727,6 +727,46 @@ TEST(GameClipTest, EveryClipAnimatesEveryBoneOfItsRig)
         EXPECT_FLOAT_EQ(FindClip(HorseClips(), "HRBigAddSp03")->length, FindClip(RiderClips(), whip)->length) << whip;
 }
 
+// The race draws a runner's models the length from the horse's nose back to
+// their origin (215 units) behind its distance near the post, so that the
+// nose stands at the distance: the race's horse is built with its nose that
+// far ahead of its origin, standing and at the gallop, and its rider, its
+// shadow and their clips are moved forward with it. The stable's horse is
+// left as it was.
+TEST(GameModelTest, TheRaceRunnersNoseStandsTheRacesOffsetAheadOfItsOrigin)
+{
+    const RaceRunnerModels runner = RaceRunner();
+    EXPECT_NEAR(kRaceNoseToOrigin, FrontOf(runner.horse), 1e-4f);
+    EXPECT_GT(runner.forward, 0.5f);
+    EXPECT_NEAR(FrontOf(HorseModel()) + runner.forward, FrontOf(runner.horse), 1e-4f);
+    EXPECT_NEAR(FrontOf(HorseModel()), FrontOf(StableHorseModel()), 1e-6f);
+    const Model rider = RiderModel();
+    ASSERT_EQ(rider.vertices.size(), runner.rider.vertices.size());
+    for (size_t i = 0; i < rider.vertices.size(); ++i)
+        EXPECT_NEAR(rider.vertices[i].position.z + runner.forward, runner.rider.vertices[i].position.z, 1e-4f);
+    for (size_t b = 0; b < rider.bones.size(); ++b)
+        EXPECT_NEAR(rider.bones[b].position.z + runner.forward, runner.rider.bones[b].position.z, 1e-4f);
+    // The shadow's middle, in the race's scale of 0.6 along the horse.
+    float shadowMiddle = 0;
+    for (const ModelVertex& v : runner.shadow.vertices)
+        shadowMiddle += v.position.z / float(runner.shadow.vertices.size());
+    EXPECT_NEAR(runner.forward, shadowMiddle * 0.6f, 1e-3f);
+    // Every clip poses the moved horse as the old one, moved.
+    ExpectClipsOf(runner.horseClips, runner.horse);
+    ExpectClipsOf(runner.riderClips, runner.rider);
+    for (const char* name : {"HRRunSp01", "HRBigAddSp03", "HRStandA"})
+    {
+        const GameClip& moved = *FindClip(runner.horseClips, name);
+        const GameClip& plain = *FindClip(HorseClips(), name);
+        for (float t : {0.0f, 0.37f * plain.length, 0.81f * plain.length})
+        {
+            const float nose = FrontOf(PosedModel(runner.horse, moved, t));
+            EXPECT_NEAR(FrontOf(PosedModel(HorseModel(), plain, t)) + runner.forward, nose, 1e-3f) << name << " " << t;
+            EXPECT_NEAR(kRaceNoseToOrigin, nose, 0.2f) << name << " " << t;
+        }
+    }
+}
+
 float LargestTurn(const GameClip& clip, const std::string& path)
 {
     float largest = 0;
