@@ -438,6 +438,73 @@ TEST(GameModelTest, TheGatesNumbersReadUnmirroredFromTheFront)
 // The race's number bar draws a runner's plate and then the runner's gate
 // number at the same point: the plate's word (its dark letters or their
 // dark rims) lies wholly beside the number's tile, and is there.
+// The race screen draws the gate start's bar at (264, 200), its faint
+// backing at (282, 160) and a stop's rating picture (45 high) at 151, from
+// 294 on; the target's label and pointer from 530 on, below 280. The hint
+// is written in the bar's picture, under the bar, in the columns left of
+// the target and the rows below the ratings; the backing holds no words.
+TEST(GamePictureTableTest, TheGatesHintStandsUnderItsBarClearOfTheRatingAndTheTarget)
+{
+    const GameTexture* barEntry = FindGameTexture("GO_ReadyStartBG");
+    const GameTexture* backingEntry = FindGameTexture("GO_ReadyStartBG2");
+    ASSERT_NE(nullptr, barEntry);
+    ASSERT_NE(nullptr, backingEntry);
+    const Art::Canvas bar = barEntry->paint();
+    int hint = 0, top = bar.Height(), right = 0;
+    for (int y = 0; y < bar.Height(); ++y)
+        for (int x = 0; x < bar.Width(); ++x)
+        {
+            const Art::Color& p = bar.At(x, y);
+            if (p.a > 0.9f && std::min({p.r, p.g, p.b}) > 0.85f && y > 46)
+            {
+                ++hint;
+                top = std::min(top, y);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(hint, 300) << "no hint under the bar";
+    EXPECT_GT(200 + top, 151 + 45);
+    EXPECT_LT(264 + right, 530);
+    const Art::Canvas backing = backingEntry->paint();
+    int words = 0;
+    for (int y = 0; y < backing.Height(); ++y)
+        for (int x = 0; x < backing.Width(); ++x)
+        {
+            const Art::Color& p = backing.At(x, y);
+            words += p.a > 0.7f && std::max({p.r, p.g, p.b}) > 0.5f ? 1 : 0;
+        }
+    EXPECT_EQ(0, words);
+}
+
+// The mini-map draws every runner's marker and gate number at one point,
+// a runner far behind 20 units beyond where the marker picture's width
+// allows: the pictures are all as wide, their mark in the left columns and
+// their last 20 columns clear.
+TEST(GamePictureTableTest, TheMiniMapsMarkersLeaveTheirLastTwentyColumnsClear)
+{
+    std::vector<std::string> names = {"MM_CPU", "MM_Mine", "MM_OtherP"};
+    for (int k = 1; k <= 8; ++k)
+        names.push_back("MM_No" + std::to_string(k));
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const GameTexture* entry = FindGameTexture(name);
+        ASSERT_NE(nullptr, entry);
+        const Art::Canvas picture = entry->paint();
+        EXPECT_EQ(kMiniMapMarkerWidth, picture.Width());
+        int left = picture.Width(), right = -1;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (picture.At(x, y).a > 0.05f)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_LT(right, picture.Width() - 20);
+        EXPECT_GE(right - left + 1, 12) << "the mark";
+    }
+}
+
 TEST(GamePictureTableTest, TheNumberBarPlatesWordsLieBesideTheGateNumber)
 {
     for (const char* plateName : {"RB_CPU", "RB_Me", "RB_Other"})
