@@ -30,6 +30,8 @@ struct PlayerRunOptions
     // The scene of the build's list that replaces the first one before its
     // first frame; empty: the first scene plays.
     std::string level;
+    // --help: the usage is printed and nothing runs.
+    bool help = false;
 };
 
 struct PlayerRunResult
@@ -40,11 +42,13 @@ struct PlayerRunResult
     bool screenshotWritten = false;
     // The window's display went away under the run.
     bool displayLost = false;
+    // What else ended it (the window closed or destroyed, a signal, the
+    // input script, the game's quit); empty when it ran out of frames.
+    std::string endReason;
 };
 
-// Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH] [--level SCENE] [--log FILE] [--verbose] [--threaded-device]"; false with a reason for arguments
-// the player does not understand.
+// Reads the arguments kPlayerUsage lists; false with a reason for arguments
+// the player does not understand. --help sets `help` and reads no further.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;
 
@@ -53,6 +57,6 @@ extern const char* const kPlayerUsage;
 // missing or the engine cannot start, 2 for a bad input script.
 int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, PlayerRunResult* result = nullptr);
 
-// The line the player ends with: frames run, the host, the screenshot, the
-// log file and the exit status.
+// The line the player ends with: frames run, the host, what ended the run,
+// the screenshot, the log file and the exit status.
 std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& result);
