@@ -736,8 +736,8 @@ TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)
     // Taken from the finish line's plane (scene x 1000), where the frame
     // has just placed the camera: the post and the runners at the line
     // stand in the picture's one column.
-    for (const auto& [distance, land, type] : {std::tuple{1000.0f, 1, 0}, std::tuple{1200.0f, 1, 1},
-                                               std::tuple{1650.0f, 3, 0}, std::tuple{2400.0f, 1, 0}})
+    for (const auto& [distance, land, type] :
+         {std::tuple{1000.0f, 1, 0}, std::tuple{1200.0f, 1, 1}, std::tuple{1650.0f, 3, 0}, std::tuple{2400.0f, 1, 0}})
     {
         Race(distance, land, type, 2);
         recorder->calls.clear();

@@ -766,11 +766,11 @@ Model PostSignModel(float height, bool facingAcross = false)
     Model m;
     Beam(m, 0, Vector3f(0, 0, 0), Vector3f(0, height, 0), 0.06f);
     if (facingAcross)
-        m.Picture(0, Vector3f(-0.45f, height - 0.2f, 0), Vector3f(0.45f, height - 0.2f, 0), Vector3f(0.45f, height + 0.7f, 0),
-                  Vector3f(-0.45f, height + 0.7f, 0), true);
+        m.Picture(0, Vector3f(-0.45f, height - 0.2f, 0), Vector3f(0.45f, height - 0.2f, 0),
+                  Vector3f(0.45f, height + 0.7f, 0), Vector3f(-0.45f, height + 0.7f, 0), true);
     else
-        m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
-                  Vector3f(0, height + 0.7f, -0.45f), true);
+        m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f),
+                  Vector3f(0, height + 0.7f, 0.45f), Vector3f(0, height + 0.7f, -0.45f), true);
     return m;
 }
 
@@ -881,7 +881,10 @@ Runners RunnerMaterials(SceneWriter& w, const char* coat, const char* hair)
 }
 
 // The runner models as they are, for the stable's training runners.
-RaceRunnerModels PlainRunner() { return {HorseModel(), RiderModel(), ShadowModel(), HorseClips(), RiderClips(), 0}; }
+RaceRunnerModels PlainRunner()
+{
+    return {HorseModel(), RiderModel(), ShadowModel(), HorseClips(), RiderClips(), 0};
+}
 
 // The horse, its shadow and its rider, at the pose.
 void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& pose, const RaceRunnerModels& models)
@@ -1047,7 +1050,8 @@ void AddTrack(SceneWriter& w, GameObject& track)
         sand.push_back(p);
     sand.push_back(sand.front());
     rail("Lugger_W_Sand_01", sand, white);
-    rail("Lugger_WinPoint_Grass", Line(Vector3f(kFinishX - 15, 0, inner - 0.4f), Vector3f(kFinishX + 15, 0, inner - 0.4f), 6), white, 1.3f);
+    rail("Lugger_WinPoint_Grass",
+         Line(Vector3f(kFinishX - 15, 0, inner - 0.4f), Vector3f(kFinishX + 15, 0, inner - 0.4f), 6), white, 1.3f);
     rail("Lugger_WinPoint_Sand", Line(Vector3f(kFinishX - 15, 0, kBendZ + kDirtInner - 0.4f), Vector3f(kFinishX + 15, 0, kBendZ + kDirtInner - 0.4f), 6), white, 1.3f);
     Material* chute = w.Mat("RailChute", kLit, w.Own("RailChute", RailPicture(0xE02020, 0xFFFFFF)));
     // The chutes' inside rails, up only for the races that start there.

@@ -1560,7 +1560,9 @@ void AddRaceScreen(Table& t)
         c.Fill(RoundBox(430, 96, 323, 14, 14, 32, 0), kGreen);
         c.Fill(RoundBox(430, 96, 329, 14, 2, 32, 0), kWhite);
         c.Gloss(bar, 0.35f);
-        c.Fill(Outline(430, 96, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f), kInk);
+        c.Fill(Outline(
+                   430, 96, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f),
+               kInk);
         Words(c, "TAP STOP IN THE ZONE", 8, 62, 250, 30, 18, kWhite);
         return c;
     });
@@ -1726,8 +1728,8 @@ void AddRaceScreen(Table& t)
         });
     for (int k = 1; k <= 8; ++k)
         t.Add("MM_No" + std::to_string(k), kMiniMapMarkerWidth, 24, [k, onMarkerPicture] {
-            return onMarkerPicture(
-                Badge(24, 24, std::to_string(k), kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]));
+            return onMarkerPicture(Badge(24, 24, std::to_string(k),
+                                         kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]));
         });
     for (int level = 0; level < 3; ++level)
         for (int k = 1; k <= 8; ++k)

@@ -181,10 +181,10 @@ TEST_P(RaceModelsTest, ReleasingTheTexturesDropsTheBehavioursHoldAndLeavesTheLoo
                 vx::RefCast<VexelEngine::Renderer>(main.gRunJockeyRenderer[size_t(g)]->get_renderer())->get_material();
             EXPECT_TRUE(silks->get_mainTexture()) << g;
         }
-        for (const auto* texture : {&main.lTexShirtBG, &main.lTexCap0, &main.lTexBody0, &main.lTexSleeve0,
-                                    &main.lTexTempCap, &main.lTexTempBody, &main.lTexTempSleeve, &main.TexHorse_Shadow,
-                                    &main.lHorseBody, &main.lHorseCloth, &main.lHorseClothNo, &main.lHorseObj,
-                                    &main.lHorseHair})
+        for (const auto* texture :
+             {&main.lTexShirtBG, &main.lTexCap0, &main.lTexBody0, &main.lTexSleeve0, &main.lTexTempCap,
+              &main.lTexTempBody, &main.lTexTempSleeve, &main.TexHorse_Shadow, &main.lHorseBody, &main.lHorseCloth,
+              &main.lHorseClothNo, &main.lHorseObj, &main.lHorseHair})
             EXPECT_FALSE(*texture);
         EXPECT_FALSE(main.TexPhoto);
     }

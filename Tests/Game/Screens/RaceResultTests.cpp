@@ -259,9 +259,9 @@ TEST_F(RaceResultTest, JockeyModesChooseTheFourthColumnAndTheChangeButton)
     // is the computer's, under the jockeys' its jockey (mode 2: the owner
     // the set-up gave it, its rider).
     const Case cases[] = {
-        {1, false, false, false, true, "CPU"}, {1, true, false, true, true, "Jockey8"},
+        {1, false, false, false, true, "CPU"},    {1, true, false, true, true, "Jockey8"},
         {2, false, false, true, false, "Owner8"}, {2, true, false, true, false, "Jockey8"},
-        {0, true, false, false, false, "CPU"}, {1, true, true, true, false, "Jockey8"},
+        {0, true, false, false, false, "CPU"},    {1, true, true, true, false, "Jockey8"},
     };
     for (const Case& c : cases)
     {

@@ -106,6 +106,13 @@ struct Rgb
     int r, g, b;
 };
 
+// How far apart two RGBA pixels lie in colour: the sum of their red, green
+// and blue differences.
+inline int ColourDistance(const uint8_t* a, const uint8_t* b)
+{
+    return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+}
+
 class GameScreenTest : public PlayerTest
 {
 protected:

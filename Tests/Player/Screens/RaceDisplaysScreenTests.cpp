@@ -13,9 +13,15 @@ struct HalfRect
 {
     int left, top, right, bottom;
 };
-HalfRect Half(int x, int y, int w, int h) { return {x / 2, y / 2, (x + w) / 2, (y + h) / 2}; }
+HalfRect Half(int x, int y, int w, int h)
+{
+    return {x / 2, y / 2, (x + w) / 2, (y + h) / 2};
+}
 
-bool NotBlack(const Rgb& c) { return c.r + c.g + c.b > 45; }
+bool NotBlack(const Rgb& c)
+{
+    return c.r + c.g + c.b > 45;
+}
 }  // namespace
 
 TEST_F(GameScreenTest, TheRiddenRacesHintButtonsAndMarkersShowWholeAndClearOfEachOther)
@@ -120,8 +126,7 @@ TEST_F(GameScreenTest, TheRiddenRacesHintButtonsAndMarkersShowWholeAndClearOfEac
         for (int x = 880 / 2; x < width; ++x)
         {
             const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
-            if (std::abs(int(first[i]) - int(second[i])) + std::abs(int(first[i + 1]) - int(second[i + 1])) +
-                    std::abs(int(first[i + 2]) - int(second[i + 2])) > 60)
+            if (ColourDistance(&first[i], &second[i]) > 60)
             {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -135,8 +140,8 @@ TEST_F(GameScreenTest, TheRiddenRacesHintButtonsAndMarkersShowWholeAndClearOfEac
     const HalfRect slow = Half(70, 350, 195, 195);
     for (int k = 0; k < kBlinkShots; ++k)
     {
-        ASSERT_TRUE(ReadPNGFileAsRGBA(m_Files.Path() + "/blink" + std::to_string(k) + ".png", m_Pixels, m_Width,
-                                      m_Height));
+        ASSERT_TRUE(
+            ReadPNGFileAsRGBA(m_Files.Path() + "/blink" + std::to_string(k) + ".png", m_Pixels, m_Width, m_Height));
         EXPECT_GT(Count(slow.left, slow.top, slow.right, slow.bottom, NotBlack), 2000) << "frame " << k;
     }
 }

@@ -417,7 +417,6 @@ TEST_F(GameScreenTest, TheFinishCameraSeesNoHoofMarkedTurfAtTheHighDisplayLevel)
     EXPECT_EQ(std::count(differ.begin(), differ.end(), true), 0) << "the hoof-marked turf is in the finish camera's view";
 }
 
-
 namespace
 {
 // The pixels of a render texture (RGBA, rows from the bottom), read back
@@ -481,8 +480,7 @@ std::pair<int, int> ColumnsThatDiffer(const std::vector<uint8_t>& a, const std::
         for (int x = 0; x < width; ++x)
         {
             const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                    std::abs(int(a[i + 2]) - int(b[i + 2])) > 40)
+            if (ColourDistance(&a[i], &b[i]) > 40)
             {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -558,8 +556,7 @@ TEST_F(GameScreenTest, TheFinishPhotoShowsTheWinnerAtThePost)
                 for (size_t i = 0; i + 3 < photo.size(); i += 4)
                 {
                     const auto apart = [i](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-                        return std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                                   std::abs(int(a[i + 2]) - int(b[i + 2])) > 40;
+                        return ColourDistance(&a[i], &b[i]) > 40;
                     };
                     differ += !apart(all, none) && apart(photo, all) ? 1 : 0;
                 }

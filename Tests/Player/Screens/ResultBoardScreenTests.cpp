@@ -13,8 +13,14 @@ struct BoardCell
 {
     int left, top, right, bottom;
 };
-BoardCell TrainerCell(int row) { return {421 / 2, (51 * row + 102) / 2, (421 + 226) / 2, (51 * row + 147) / 2}; }
-BoardCell TimeCell(int row) { return {803 / 2, (51 * row + 102) / 2, (803 + 147) / 2, (51 * row + 147) / 2}; }
+BoardCell TrainerCell(int row)
+{
+    return {421 / 2, (51 * row + 102) / 2, (421 + 226) / 2, (51 * row + 147) / 2};
+}
+BoardCell TimeCell(int row)
+{
+    return {803 / 2, (51 * row + 102) / 2, (803 + 147) / 2, (51 * row + 147) / 2};
+}
 
 // One watched race to its board in a child process, on a screen of half
 // the layout's size: a screenshot of the board showing the trainers and,
@@ -120,10 +126,7 @@ int CellPixelsThatDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_
         for (int x = cell.left; x < cell.right; ++x)
         {
             const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
-            count += std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
-                             std::abs(int(a[i + 2]) - int(b[i + 2])) > 60
-                         ? 1
-                         : 0;
+            count += ColourDistance(&a[i], &b[i]) > 60 ? 1 : 0;
         }
     return count;
 }
