@@ -250,16 +250,23 @@ protected:
         Load("RaceCard");
     }
 
-    // The card of the programme's first race with the player's horse entered.
-    static void CardForTheFirstRace()
+    // The card of the programme's first race with the player's horse entered
+    // to be ridden; with a seed digit, the racing horse, the field drawn from
+    // a seed of the digit.
+    static void CardForTheFirstRace(char seedDigit = 0)
     {
-        GiveHorse();
+        if (seedDigit != 0)
+            GiveRacingHorse();
+        else
+            GiveHorse();
         RunV::gRacNo = 1;
         RaceListF::gRaceNoListValue = 1;
         RunV::gRaceListSelectJockeyAI = 2;
         PubF::gLang = 1;
         HorseInfoF::ChangeLang();
         ComHorseF::LoadAll();
+        if (seedDigit != 0)
+            PubF::gRndSeed = vx::String(std::string(120, seedDigit));
         MainF::StartSinglePlayRun();
         Load("RaceCard");
     }

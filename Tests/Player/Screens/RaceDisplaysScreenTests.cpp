@@ -38,18 +38,7 @@ TEST_F(GameScreenTest, TheRiddenRacesHintButtonsAndMarkersShowWholeAndClearOfEac
         gScenario = [&](int frame) {
             // The racing horse ridden in the programme's first race.
             if (frame == 1)
-            {
-                GiveRacingHorse();
-                RunV::gRacNo = 1;
-                RaceListF::gRaceNoListValue = 1;
-                RunV::gRaceListSelectJockeyAI = 2;
-                PubF::gLang = 1;
-                HorseInfoF::ChangeLang();
-                ComHorseF::LoadAll();
-                PubF::gRndSeed = vx::String(std::string(120, '3'));
-                MainF::StartSinglePlayRun();
-                Load("RaceCard");
-            }
+                CardForTheFirstRace('3');
             if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
                 raceScene = frame;
             const auto object = VexelEngine::GameObject::Find(vx::String("MainF"));
