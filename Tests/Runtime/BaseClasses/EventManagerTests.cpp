@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Tests/Support/RunningMemoryManager.h"
 
 namespace
 {
@@ -179,25 +178,20 @@ TEST_F(EventManagerTest, ManyEntriesSpanSeveralPoolBlocksAndAreReused)
 // comes from the global new, whose label has an allocator of its own).
 TEST_F(EventManagerTest, EntriesComeFromAPoolUnderThePoolLabel)
 {
-    const bool systemHeap = UsesSystemHeap();
-    SetUsesSystemHeap(false);
-    MemoryManager& memory = GetMemoryManager();
-    memory.StaticInitialize();
-    EventManager::StaticDestroy();
-    EventManager::StaticInitialize();
     {
+        RunningMemoryManager memory;
+        EventManager::StaticDestroy();
+        EventManager::StaticInitialize();
         EventManager::EventIndex head = events().AddEvent(Record, a, nullptr);
-        BaseAllocator* pool = memory.GetAllocator(kMemPoolAlloc);
+        BaseAllocator* pool = memory->GetAllocator(kMemPoolAlloc);
         ASSERT_NE(nullptr, pool);
-        EXPECT_EQ(pool, memory.GetAllocatorContainingPtr(head));
-        EXPECT_EQ(memory.GetAllocator(kMemManager), memory.GetAllocatorContainingPtr(&events()));
-        EXPECT_NE(memory.GetAllocator(kMemNewDelete), memory.GetAllocatorContainingPtr(head));
+        EXPECT_EQ(pool, memory->GetAllocatorContainingPtr(head));
+        EXPECT_EQ(memory->GetAllocator(kMemManager), memory->GetAllocatorContainingPtr(&events()));
+        EXPECT_NE(memory->GetAllocator(kMemNewDelete), memory->GetAllocatorContainingPtr(head));
         events().RemoveEvent(head);
+        EventManager::StaticDestroy();
     }
-    EventManager::StaticDestroy();
-    memory.StaticDestroy();
     EventManager::StaticInitialize();
-    SetUsesSystemHeap(systemHeap);
 }
 
 namespace

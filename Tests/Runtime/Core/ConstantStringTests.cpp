@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Tests/Support/RunningMemoryManager.h"
 #include "Tests/Support/SanitizedHeap.h"
 
 namespace
@@ -134,14 +134,11 @@ TEST_F(ConstantStringTest, CopiesOnSeveralThreadsKeepTheCount)
 // table's own texts are static strings, on the fallback heap.
 TEST_F(ConstantStringTest, AHeapTextIsABlockOfItsLabelsAllocator)
 {
-    // The engine's heaps, also in the sanitizer build.
-    const bool systemHeap = UsesSystemHeap();
-    SetUsesSystemHeap(false);
-    MemoryManager& memory = GetMemoryManager();
-    memory.StaticInitialize();
-    ConstantStringManager::StaticCleanup();
-    ConstantStringManager::StaticInitialize();
     {
+        RunningMemoryManager running;
+        MemoryManager& memory = *running;
+        ConstantStringManager::StaticCleanup();
+        ConstantStringManager::StaticInitialize();
         BaseAllocator* fallback = memory.GetAllocator(kMemStaticString);
         EXPECT_EQ(memory.GetFallbackAllocator(), fallback);
         EXPECT_EQ(fallback, memory.GetAllocatorContainingPtr(GetConstantStringManager().GetConstantString("TextMesh")));
@@ -162,20 +159,15 @@ TEST_F(ConstantStringTest, AHeapTextIsABlockOfItsLabelsAllocator)
             name.cleanup();
             EXPECT_LT(owner->GetAllocatedMemorySize(), before);
         }
+        ConstantStringManager::StaticCleanup();
     }
-    ConstantStringManager::StaticCleanup();
-    memory.StaticDestroy();
     ConstantStringManager::StaticInitialize();
-    SetUsesSystemHeap(systemHeap);
 }
 
 TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
 {
     // Frees are held back only while the memory manager runs its heaps.
-    const bool systemHeap = UsesSystemHeap();
-    SetUsesSystemHeap(false);
-    MemoryManager& memory = GetMemoryManager();
-    memory.StaticInitialize();
+    RunningMemoryManager running;
     const std::string text(40 << 20, 'n');
     const auto mapped = [] {
         return mallinfo2().hblkhd;
@@ -211,6 +203,4 @@ TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     if (counted)
         EXPECT_LT(mapped(), before + text.size());
-    memory.StaticDestroy();
-    SetUsesSystemHeap(systemHeap);
 }
