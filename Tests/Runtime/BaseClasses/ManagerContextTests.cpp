@@ -27,42 +27,17 @@ protected:
     }
 };
 
-// Managers with no stored fields and no transfer of their own.
-class FieldlessGlobalManager : public GlobalGameManager
+// A manager with no stored fields and no transfer of its own (the stand-ins
+// have none) is described by its base: a root "Base" named after the global
+// or level manager class, with no fields under it.
+TEST_F(ManagerContextTest, AManagerWithoutFieldsIsDescribedByItsBase)
 {
-    VX_DECLARE_OBJECT(FieldlessGlobalManager, GlobalGameManager, 234, false)
-public:
-    FieldlessGlobalManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-};
-
-class FieldlessLevelManager : public LevelGameManager
-{
-    VX_DECLARE_OBJECT(FieldlessLevelManager, LevelGameManager, 235, false)
-public:
-    FieldlessLevelManager(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
-};
-
-class ManagerTypeTreeTest : public ObjectTestWithClasses
-{
-protected:
-    void RegisterTestClasses() override
-    {
-        ObjectTestWithClasses::RegisterTestClasses();
-        RegisterTestClass<FieldlessGlobalManager>();
-        RegisterTestClass<FieldlessLevelManager>();
-    }
-};
-
-// Such a manager is described by its base: a root "Base" named after the
-// global or level manager class, with no fields under it.
-TEST_F(ManagerTypeTreeTest, AManagerWithoutFieldsIsDescribedByItsBase)
-{
-    const std::pair<Object*, const char*> cases[] = {{NewObject<FieldlessGlobalManager>(), "GlobalGameManager"},
-                                                     {NewObject<FieldlessLevelManager>(), "LevelGameManager"}};
+    FakePlayerSettings global(kMemBaseObject, kCreateObjectDefault);
+    FakeLightmapSettings level(kMemBaseObject, kCreateObjectDefault);
+    const std::pair<Object*, const char*> cases[] = {{&global, "GlobalGameManager"}, {&level, "LevelGameManager"}};
     for (const auto& [manager, typeName] : cases)
     {
         SCOPED_TRACE(typeName);
-        ASSERT_NE(nullptr, manager);
         TypeTree tree;
         GenerateTypeTree(*manager, &tree);
         EXPECT_EQ("Base", tree.m_Name);
