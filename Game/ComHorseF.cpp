@@ -553,4 +553,5 @@ VX_REGISTER_CLASS(ComHorseF, "", "Assembly-CSharp.dll")
     VX_METHOD(RandomShirt);
     VX_METHOD(getRaceList);
     VX_METHOD(getJockeyColor);
+    VX_METHOD(Main);
 }

@@ -20,17 +20,21 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 
-class ComHorseF : public vx::ScriptObject
+class ComHorseF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(ComHorseF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(ComHorseF, VexelEngine::MonoBehaviour)
 
     // Slot counts: one more than the records.
     static constexpr int32_t kHorseSlots = 863;
     static constexpr int32_t kJockeySlots = 128;
     static constexpr int32_t kShirtSlots = 517;
     static constexpr int32_t kRaceSlots = 61;
+
+    // A behaviour without state: all it holds is class-level.
+    void Main() {}
 
     // The class initialisation: the four tables with every slot empty.
     // Runs once before the first access; tests run it again.

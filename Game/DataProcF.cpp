@@ -93,6 +93,18 @@ void DrawImage(const vx::Ref<vx::ScriptObject>& image, int32_t x, int32_t y)
     if (const auto& draw = D::Painter().drawImage)
         draw(image, x, y);
 }
+
+// The bar's two images, loaded when the bar finds none: every screen's
+// start lets them go, and a screen that shows the bar while it waits for
+// something else may draw it before any exchange of its own has loaded
+// them; a bar without its images is no sign of waiting at all.
+void LoadBarImages()
+{
+    if (D::TexTB_transfer)
+        return;
+    D::TexTB_transfer = LoadImage("TB_transfer");
+    D::TexTB_transfer_arrow = LoadImage("TB_transfer_arrow");
+}
 }
 
 ConnectBarPainter& DataProcF::Painter()
@@ -124,11 +136,7 @@ void DataProcF::Draw_ConnectBar()
     if (gConnectBarInterval == 0)
     {
         gTCPAlreadySend = false;
-        if (!TexTB_transfer)
-        {
-            TexTB_transfer = LoadImage("TB_transfer");
-            TexTB_transfer_arrow = LoadImage("TB_transfer_arrow");
-        }
+        LoadBarImages();
     }
     Draw_ConnectBar2(RunV::gTimeElapsed);
     Connect_Process();
@@ -136,6 +144,7 @@ void DataProcF::Draw_ConnectBar()
 
 void DataProcF::Draw_ConnectBar2(float lTimeElapsed)
 {
+    LoadBarImages();
     SetColor(1, 1, 1, 1);
     int32_t width = 0, height = 0;
     if (const auto& size = Painter().imageSize)

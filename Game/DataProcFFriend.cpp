@@ -40,11 +40,12 @@ void ShowFriendDisconnect(const char* label)
     D::ShowMessage(TxtF::MSG_Disconnect);
 }
 
-// The first row (1 to 100) not in use; 0 when every row is.
-int32_t FirstFreeRow()
+// The first row (1 to 100) whose user id is user, whatever its value (0:
+// the first free row); 0 when no row holds it.
+int32_t FirstRowOf(int64_t user)
 {
     for (int32_t r = 1; r < kRows; ++r)
-        if ((*U::gFBRecordUserID)[r] == 0)
+        if ((*U::gFBRecordUserID)[r] == user)
             return r;
     return 0;
 }
@@ -245,7 +246,7 @@ void DataProcF::Result_FriendAdd(const vx::String& lData)
             return;
         }
         U::SortFriendRecord();
-        const int32_t r = FirstFreeRow();
+        const int32_t r = FirstRowOf(0);
         if (r > 0)
         {
             // The new friend's place follows the sorted friends: place r
@@ -343,8 +344,8 @@ void DataProcF::Result_FriendRegisterFB(const vx::String& lData)
     {
         SplitFields();
         using P = messages::FriendRegister::Reply;
-        // The coins are saved with the player's records: a reply without
-        // them changes nothing.
+        // The coins decide what the buy-horse screen offers: a reply
+        // without them changes nothing.
         if (!FieldIsNumber(P::kCoins))
         {
             RefuseReply("G05", "without the coins");
@@ -358,11 +359,12 @@ void DataProcF::Result_FriendRegisterFB(const vx::String& lData)
         const int32_t fields = PubF::gArr->Count();
         for (int64_t i = P::kRows; i < fields; i += Row::kSocial)
         {
-            // A row starts with the friend's user id.
+            // A row starts with the friend's user id: the row that holds it
+            // takes it again, else the first free row.
             const int64_t user = FieldLong(FieldAt(i));
-            int32_t r = U::FindNameandFBID(user);
+            int32_t r = FirstRowOf(user);
             if (r == 0)
-                r = FirstFreeRow();
+                r = FirstRowOf(0);
             if (r > 0)
                 StoreColumns(U::FriendRow(), Row::kSocial, r, i);
         }

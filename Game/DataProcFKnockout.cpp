@@ -228,7 +228,7 @@ void DataProcF::Result_WinHorseRace(const vx::String& lData)
         using P = messages::KnockoutRace::Reply;
         if (!RaceSeed(FieldText(P::kSeed)))
         {
-            RefuseReply("W03", "(a race seed that is not 100 digits or more)");
+            RefuseReply("W03", "(a race seed of 100 characters or more that is not all digits)");
             return;
         }
         const std::string fault = MainF::TournamentRaceFault();

@@ -129,12 +129,12 @@ void DataProcF::Result_OnlineRacingAI(const vx::String& lData)
     {
         SplitFields();
         using P = messages::OnlineEntry::Reply;
-        // Without a seed of its form the clients of the race would not
-        // draw alike: the race is run against computer horses, as for a
+        // A seed that would steer the draws with windows that are not
+        // numbers: the race is run against computer horses, as for a
         // failed reply.
         if (!RaceSeed(FieldText(P::kSeed)))
         {
-            LogString("Reply refused: R11 (a race seed that is not 100 digits or more)");
+            LogString("Reply refused: R11 (a race seed of 100 characters or more that is not all digits)");
             RunSinglePlayer();
             return;
         }

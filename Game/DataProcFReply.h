@@ -139,15 +139,15 @@ inline void SaveMarkedRaceRecords()
 
 inline bool Is(const vx::String& text, const char* value) { return text == vx::String(value); }
 
-// A race seed as the racing server sends it: 100 digits or more and
-// nothing else. Anything else would leave the race unseeded (and the
-// clients of one race apart) or feed the random source with windows that
-// are not numbers of three digits.
+// Whether a race seed of a reply can be taken. One of 100 characters or
+// more steers every random draw of the race, three digits at a time, so
+// it must hold digits and nothing else; a shorter one (none included)
+// steers nothing: the race is run on the unseeded random source.
 inline bool RaceSeed(const vx::String& text)
 {
-    const std::u16string_view digits = text.View();
-    return digits.size() >= 100 &&
-           std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    const std::u16string_view seed = text.View();
+    return PubF::Len(text) < 100 ||
+           std::all_of(seed.begin(), seed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The refusal codes that every account and horse message knows: a blocked

@@ -35,7 +35,8 @@ namespace mainf
 template <class Arrays>
 [[gnu::always_inline]] inline void mainf::AddSpeedOn(const Arrays& a, int32_t n, float lAddFlag, float lMaxSpeed)
 {
-    if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f || a.Finish(n))
+    // Not above 0: a top power or stamina that is no number refuses too.
+    if (!(a.CurTopPower(n) > 0.0f) || !(a.CurPower(n) > 0.0f) || a.Finish(n))
         return;
     float& speed = a.CurSpeed(n);
     if (speed < lMaxSpeed)
@@ -94,7 +95,7 @@ template <class Arrays>
                 change = 3.0f;
         }
     }
-    else
+    else if (s < float(hm - 160))
     {
         const float gap = (float(hm - 160) - s) / 130.0f;
         float cap;
@@ -247,7 +248,7 @@ template <class Arrays>
 template <class Arrays>
 [[gnu::always_inline]] inline void mainf::HorseClickOn(const Arrays& a, int32_t n, float lMove, int32_t lLR, int32_t lPower)
 {
-    if (a.CurTopPower(n) <= 0.0f || a.CurPower(n) <= 0.0f)
+    if (!(a.CurTopPower(n) > 0.0f) || !(a.CurPower(n) > 0.0f))
         return;
     int32_t drift = 0;
     if (a.Hor(n) > a.RunDistance(4))

@@ -245,16 +245,19 @@ const char* NewPlayerPrefs::TypeTag(const Value& value)
 
 vx::String NewPlayerPrefs::EscapeNonSeperators(const vx::String& text)
 {
+    EnsureCreated();
     return ReplaceAll(ReplaceAll(std::u16string(text.View()), u":", u"\\:"), u";", u"\\;");
 }
 
 vx::String NewPlayerPrefs::DeEscapeNonSeperators(const vx::String& text)
 {
+    EnsureCreated();
     return ReplaceAll(ReplaceAll(std::u16string(text.View()), u"\\:", u":"), u"\\;", u";");
 }
 
 bool NewPlayerPrefs::GetTypeValue(const vx::String& typeTag, const vx::String& valueText, Value& value)
 {
+    EnsureCreated();
     const std::string text = valueText.ToUTF8();
     const std::u16string_view tag = typeTag.View();
     if (tag == u"System.String")
@@ -292,6 +295,7 @@ bool NewPlayerPrefs::GetTypeValue(const vx::String& typeTag, const vx::String& v
 
 void NewPlayerPrefs::Deserialize()
 {
+    EnsureCreated();
     damagedEntries = 0;
     if (serializedInput.Length() == 0)
         return;
@@ -349,6 +353,7 @@ void NewPlayerPrefs::Deserialize()
 
 void NewPlayerPrefs::Serialize()
 {
+    EnsureCreated();
     std::u16string line(serializedOutput.View());
     for (const auto& [key, value] : playerPrefsHashtable)
     {

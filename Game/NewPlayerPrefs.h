@@ -3,7 +3,8 @@
 // single UTF-8 line of entries "key : value : type tag" joined by " ; ".
 // It offers the operations of the engine's preferences store so that the
 // data store can use either one. Everything is class-level and runs on the
-// main thread; the table is created and the file read on the first call.
+// main thread; the table is created and the file read on the first call of
+// any of its operations.
 //
 // A damaged file loses only the entries that hold the damage: the whole
 // file is read (a line break inside it is damage, not its end), a separator

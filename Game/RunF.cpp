@@ -1,9 +1,9 @@
-// RunF's script registration. The in/out members getRNDWeight and getRNDHA
-// take their values by reference and are called from native code only.
+// RunF's script registration.
 #include "Game/RunF.h"
 
 VX_REGISTER_CLASS(RunF, "", "Assembly-CSharp.dll")
 {
+    VX_METHOD(Main);
     VX_METHOD(PrepareDistance);
     VX_METHOD(InitRunVariable);
     VX_METHOD(SortHorse);
@@ -26,7 +26,9 @@ VX_REGISTER_CLASS(RunF, "", "Assembly-CSharp.dll")
     VX_METHOD(getRNDDirt);
     VX_METHOD(getRNDRain);
     VX_METHOD(getRNDAge);
+    VX_METHOD(getRNDWeight);
     VX_METHOD(getRNDSex);
+    VX_METHOD(getRNDHA);
     VX_METHOD(CalHorseWT);
     VX_METHOD(getDefaultMaxPower);
     VX_METHOD(getRacLastTime);

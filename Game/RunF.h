@@ -26,10 +26,15 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 
-class RunF : public vx::ScriptObject
+// A behaviour class only as the home of its class-level rules: no scene
+// object carries one, and an instance has nothing of its own.
+class RunF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(RunF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(RunF, VexelEngine::MonoBehaviour)
+
+    void Main() {}
 
     // --- Race preparation, running order, replay, display ---------------
     static void PrepareDistance();

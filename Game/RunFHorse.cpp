@@ -17,6 +17,14 @@ double LifeClass(const vx::String& period) { return PubF::Val(PubF::Left(period,
 // A whole number formed in float from a base and a draw, stored cut.
 int32_t BasePlusDraw(int32_t base, int32_t k) { return RunF::Cut(float(base) + RunF::DrawBelow(k)); }
 
+// A value less a drop and a draw, formed in float as the draw's sums are
+// (a best value beyond the float's whole numbers comes out rounded), stored
+// cut.
+int32_t BestLessDraw(int32_t best, int32_t drop, int32_t k)
+{
+    return RunF::Cut(float(best) - (float(drop) + RunF::DrawBelow(k)));
+}
+
 // The texts every default runner is given, each made once: texts are never
 // changed in place, so every runner of every race can hold the same one.
 const vx::String& ComputerText()
@@ -117,9 +125,8 @@ void DrawBestAndCurrent(const Drawn& rule, int32_t lFlag, const vx::String& lPer
     else if (lFlag == 2)
     {
         const double life = LifeClass(lPeriod);
-        const int32_t drop = BasePlusDraw(life == 1 ? rule.drop[0] : life == 2 ? rule.drop[1] : rule.drop[2],
-                                          rule.dropDraw);
-        current = int32_t(int64_t(best) - drop);
+        const int32_t drop = life == 1 ? rule.drop[0] : life == 2 ? rule.drop[1] : rule.drop[2];
+        current = BestLessDraw(best, drop, rule.dropDraw);
     }
     outCurrent = current;
     outBest = best;
@@ -185,8 +192,7 @@ void RunF::getRNDWeight(int32_t lFlag, const vx::String& lPeriod, int32_t& lWeig
         const double life = LifeClass(lPeriod);
         if (life != 1 && life != 2 && life != 3)
             return;
-        const int32_t drop = BasePlusDraw(life == 1 ? 10 : life == 2 ? 20 : 30, 10);
-        lWeight = int32_t(int64_t(lBWeight1) - drop);
+        lWeight = BestLessDraw(lBWeight1, life == 1 ? 10 : life == 2 ? 20 : 30, 10);
     }
 }
 

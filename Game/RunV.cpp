@@ -65,6 +65,7 @@ const bool kRunVClassInitialised = (RunV::ClassInit(), true);
 VX_REGISTER_CLASS(RunV, "", "Assembly-CSharp.dll")
 {
     (void)kRunVClassInitialised;
+    VX_METHOD(Main);
 #define VX_RUNV_REGISTER_SCALAR(type, name, initial) VX_FIELD(name);
 #define VX_RUNV_REGISTER_TEXT(name) VX_FIELD(name);
 #define VX_RUNV_REGISTER_RUNNER(type, name) VX_FIELD(name);

@@ -15,6 +15,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The entrants' per-runner arrays that the race set-up writes and that the
@@ -152,9 +153,13 @@
     SCALAR(int32_t, gResultRunNo, 0) SCALAR(int32_t, gResultHORID, 0) SCALAR(int32_t, gResultJockeyID, 0) \
     SCALAR(int64_t, gResultRaceTime, 0) UNSET(gResultRndNo)
 
-class RunV : public vx::ScriptObject
+// A behaviour class only as the home of the record: no scene object
+// carries one, and an instance has nothing of its own.
+class RunV : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(RunV, vx::ScriptObject)
+    VX_SCRIPT_CLASS(RunV, VexelEngine::MonoBehaviour)
+
+    void Main() {}
 
     // The record's creation: every field to its default. Runs once before
     // the first access; tests run it again for a clean record.

@@ -2,6 +2,7 @@
 #include "Game/SysInfoF.h"
 
 #include <string>
+#include <tuple>
 
 #include "Game/DataProcF.h"
 #include "Game/DateTime.h"
@@ -96,10 +97,24 @@ void SysInfoF::OnGUI()
         if (SysInfoRunOut(lRefreshTime))
             ScreenKit::StartRequest("E01");
     }
-    if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 &&
-        SysInfoRunOut(lRefreshTime))
+    // The refresh wait sends nothing yet: the player may still leave or
+    // open a page. A tap made while the exchange itself runs is kept and
+    // carried out once it is over, never lost.
+    if (DataProcF::gShowConnectBar)
     {
-        if (SysInfoRunOut(lPressHold))
+        const vx::String tapped = ReleasedButton();
+        if (PubF::Len(tapped) > 0)
+            lAskedButton = tapped;
+    }
+    else if (!MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0)
+    {
+        if (PubF::Len(lAskedButton) > 0)
+        {
+            const vx::String asked = lAskedButton;
+            lAskedButton = "";
+            Act(asked);
+        }
+        else if (SysInfoRunOut(lPressHold))
         {
             VexelEngine::GUI::set_color(kSysInfoWhite);
             if (!MouseDown())
@@ -183,36 +198,50 @@ bool SysInfoF::MouseDown()
 
 void SysInfoF::MouseUp()
 {
+    const vx::String name = ReleasedButton();
+    if (PubF::Len(name) > 0)
+        Act(name);
+}
+
+vx::String SysInfoF::ReleasedButton()
+{
     lButtonUp = ScreenKit::ReleasePointer(lPressPos);
     isPress = false;
-    const auto up = [&](const VexelEngine::Rect& rect, const char* name) {
-        return !isPress && lButtonUp && PubF::isButtonUp(rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed);
-    };
-    const auto finish = [&] {
-        SoundF::SoundPlay(0, SoundF::AudBETSelect, 1.0f, false);
-        isPress = true;
-    };
-    if (up(ButBack, "ButBack"))
+    const bool pages = PubF::gStopIOSZera == 0;
+    for (const auto& [rect, name, shown] :
+         {std::tuple{&ButBack, "ButBack", true}, std::tuple{&ButRefresh, "ButRefresh", true},
+          std::tuple{&ButQuestion, "ButQuestion", pages}, std::tuple{&ButNews, "ButNews", pages}})
+        if (shown && lButtonUp &&
+            PubF::isButtonUp(*rect, lPressPos.x, lPressPos.y, vx::String(name), RunV::gTimeElapsed))
+            return vx::String(name);
+    return vx::String("");
+}
+
+void SysInfoF::Act(const vx::String& name)
+{
+    if (name == vx::String("ButBack"))
     {
+        // Leaving drops a refresh that has not asked yet.
+        lRefreshTime = 0;
         MsgBoxF::gShowLoadingBar = true;
         MsgBoxF::gLoadingScene = gBackScreen;
-        finish();
     }
-    if (up(ButRefresh, "ButRefresh"))
+    else if (name == vx::String("ButRefresh"))
     {
+        // A refresh already waiting goes on waiting: one request, not a
+        // wait started again.
+        if (lRefreshTime > 0)
+            return;
         lRefreshTime = kSysInfoRefreshWait;
-        finish();
     }
-    if (PubF::gStopIOSZera == 0 && up(ButQuestion, "ButQuestion"))
-    {
+    else if (name == vx::String("ButQuestion"))
         ShowWebPage((PubF::gInfoLink + vx::String("?mod=faq")).ToUTF8(), true);
-        finish();
-    }
-    if (PubF::gStopIOSZera == 0 && up(ButNews, "ButNews"))
-    {
+    else if (name == vx::String("ButNews"))
         ShowWebPage((PubF::gInfoLink + vx::String("?mod=news")).ToUTF8(), true);
-        finish();
-    }
+    else
+        return;
+    SoundF::SoundPlay(0, SoundF::AudBETSelect, 1.0f, false);
+    isPress = true;
 }
 
 VX_REGISTER_CLASS(SysInfoF, "", "Assembly-CSharp.dll")

@@ -1,7 +1,8 @@
 // SysInfoF: the system information screen ("SysInfo"): the game's dated
 // events (start, end, name and a lamp that says whether the event runs
 // now), a refresh that asks the server for the list (E01) after an 8000 ms
-// wait, and, where the server allows, the question and news web pages; its
+// wait (the connect bar turns meanwhile, and the screen still takes its
+// buttons; a tap during the exchange itself waits for its end), and, where the server allows, the question and news web pages; its
 // back button returns to the scene named in gBackScreen.
 #pragma once
 
@@ -35,6 +36,11 @@ class SysInfoF : public VexelEngine::MonoBehaviour
     void Draw_ButtonShrink();
     bool MouseDown();
     void MouseUp();
+    // The button whose release this pass reports (its name; empty for
+    // none), each release taken once.
+    vx::String ReleasedButton();
+    // What the named button does.
+    void Act(const vx::String& name);
     // Whether event row n runs at the time given: its actual start has come
     // and its actual end has not passed, both ends included; false for a row
     // outside the event arrays.
@@ -53,6 +59,9 @@ class SysInfoF : public VexelEngine::MonoBehaviour
     // The wait before the event list is asked for; above 0 while a refresh
     // is pending.
     float lRefreshTime = 0;
+    // A button released while the event list was being asked for, carried
+    // out once the exchange is over.
+    vx::String lAskedButton = "";
 #define VX_SYSINFOF_DECLARE_TEXTURE(name) vx::Ref<vx::ScriptObject> Tex##name;
     VX_SYSINFOF_TEXTURES(VX_SYSINFOF_DECLARE_TEXTURE)
 };

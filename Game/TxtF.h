@@ -13,6 +13,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // Every field in declaration order. TEXT: a single text, the empty text from
@@ -318,9 +319,9 @@
     FONT(gFont_1_1_J) \
     TEXT(MSG_DataSaveError)
 
-class TxtF : public vx::ScriptObject
+class TxtF : public VexelEngine::MonoBehaviour
 {
-    VX_SCRIPT_CLASS(TxtF, vx::ScriptObject)
+    VX_SCRIPT_CLASS(TxtF, VexelEngine::MonoBehaviour)
     using TextArray = vx::Ref<vx::Array<vx::String>>;
 
 #define VX_TXTF_DECLARE_TEXT(name) static inline vx::String name;

@@ -25,16 +25,22 @@
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 
+// scripts/player-arguments prints the same text, and takes the arguments
+// as this parser does, so that ./run answers before it builds anything.
 const char* const kPlayerUsage =
-    "usage: vexel-player [--data DIR [--batchmode] [--mute] [--frames N] [--input FILE] [--screenshot FILE.png]\n"
-    "                    [--size WxH] [--level SCENE] [--log FILE] [--verbose]]";
+    "usage: vexel-player [--data DIR [--batchmode] [--mute] [--threaded-device] [--frames N] [--input FILE]\n"
+    "                    [--screenshot FILE.png] [--size WxH] [--level SCENE] [--log FILE] [--verbose]] | --help";
 
 namespace
 {
+// Digits only: no sign, no spaces.
 bool ParseCount(const char* text, long maximum, long& value)
 {
     if (text == nullptr || *text == '\0')
         return false;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
     errno = 0;
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
@@ -88,6 +94,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& opt
     {
         const std::string argument = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (argument == "--help")
+        {
+            options.help = true;
+            return true;
+        }
         if (argument == "--batchmode")
             options.batchMode = true;
         else if (argument == "--verbose")

@@ -30,6 +30,8 @@ struct PlayerRunOptions
     // The scene of the build's list that replaces the first one before its
     // first frame; empty: the first scene plays.
     std::string level;
+    // --help: the usage is printed and nothing runs.
+    bool help = false;
 };
 
 struct PlayerRunResult
@@ -42,9 +44,8 @@ struct PlayerRunResult
     bool displayLost = false;
 };
 
-// Reads "--data DIR [--batchmode] [--mute] [--frames N] [--input FILE]
-// [--screenshot FILE.png] [--size WxH] [--level SCENE] [--log FILE] [--verbose] [--threaded-device]"; false with a reason for arguments
-// the player does not understand.
+// Reads the arguments kPlayerUsage lists; false with a reason for arguments
+// the player does not understand. --help sets `help` and reads no further.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerRunOptions& options, std::string& error);
 extern const char* const kPlayerUsage;
 

@@ -77,6 +77,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexel-player: %s\n%s\n", error.c_str(), kPlayerUsage);
         return 2;
     }
+    if (options.help)
+    {
+        std::printf("%s\n", kPlayerUsage);
+        return 0;
+    }
     if (!options.logFile.empty() && !OpenConsoleLogFile(options.logFile, error))
     {
         std::fprintf(stderr, "vexel-player: the log file '%s' cannot be written: %s\n", options.logFile.c_str(),

@@ -131,11 +131,22 @@ public:
     void RenderText(const Rectf& rect, GUITextGenerator& generator) const;
     static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
 
-    // The eight looks by index: normal, hover, active, focused, then the
-    // same four of the on state.
-    GUIStyleState& GetStyleState(int index) { return (&m_Normal)[index]; }
-    // The four offsets by index: border, margin, padding, overflow.
-    RectOffset& GetRectOffset(int index) { return (&m_Border)[index]; }
+    // The eight looks by index (0 to 7): normal, hover, active, focused,
+    // then the same four of the on state.
+    GUIStyleState& GetStyleState(int index)
+    {
+        static constexpr GUIStyleState GUIStyle::* kStates[8] = {
+            &GUIStyle::m_Normal,   &GUIStyle::m_Hover,   &GUIStyle::m_Active,   &GUIStyle::m_Focused,
+            &GUIStyle::m_OnNormal, &GUIStyle::m_OnHover, &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused};
+        return this->*kStates[index];
+    }
+    // The four offsets by index (0 to 3): border, margin, padding, overflow.
+    RectOffset& GetRectOffset(int index)
+    {
+        static constexpr RectOffset GUIStyle::* kOffsets[4] = {&GUIStyle::m_Border, &GUIStyle::m_Margin,
+                                                               &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
+        return this->*kOffsets[index];
+    }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

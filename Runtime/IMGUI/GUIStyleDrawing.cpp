@@ -150,10 +150,9 @@ Object* GetDefaultSkin(int) { return GetBuiltinSkin(0); }
 const GUIStyleState& GUIStyle::GetGUIStyleState(const GUIState& state, bool isHover, bool isActive, bool on,
                                                 bool hasKeyboardFocus) const
 {
-    const GUIStyleState* family = on ? &m_OnNormal : &m_Normal;
-    const GUIStyleState& hover = family[1];
-    const GUIStyleState& active = family[2];
-    const GUIStyleState& focused = family[3];
+    const GUIStyleState& hover = on ? m_OnHover : m_Hover;
+    const GUIStyleState& active = on ? m_OnActive : m_Active;
+    const GUIStyleState& focused = on ? m_OnFocused : m_Focused;
     const GUIStyleState* candidate = nullptr;
     if (isHover && HasBackground(hover))
         candidate = &hover;

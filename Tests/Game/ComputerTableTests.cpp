@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "Tests/Game/RaceTestSupport.h"
 
 namespace
@@ -41,6 +42,16 @@ TEST_F(ComputerTables, RecordsOutsideTheTablesAndFieldsBeyondARecordReadEmpty)
         EXPECT_EQ(U8Text(c.read(c.last, c.fields)), "");
         EXPECT_EQ(U8Text(c.read(1, -1)), "");
     }
+}
+
+// A behaviour class with no state of its own, whose Main does nothing.
+TEST_F(ComputerTables, TheTableStoreIsABehaviourWithAMainThatDoesNothing)
+{
+    const vx::ScriptClass& klass = ComHorseF::StaticScriptClass();
+    EXPECT_TRUE(klass.IsSubclassOf(VexelEngine::MonoBehaviour::StaticScriptClass()));
+    EXPECT_NE(klass.FindMethod("Main", 0, vx::kMethodInstanceOnly), nullptr);
+    for (const vx::FieldInfo& field : klass.fields)
+        EXPECT_TRUE(field.IsStatic()) << field.name;
 }
 
 TEST_F(ComputerTables, BeforeLoadingEveryFieldReadsEmpty)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -62,6 +63,38 @@ TEST_F(PrefsFileTest, WithoutAFileNoKeyExistsAndAPlainReadGivesNull)
     EXPECT_FALSE(Prefs::GetBool("b"));
     Prefs::Flush();
     EXPECT_EQ(FileText(), "<none>");
+}
+
+// Whichever operation comes first in a run, the store is made from the file
+// before it does its work: a line built first holds what the file held.
+TEST_F(PrefsFileTest, AnyFirstOperationLoadsTheFileBeforeItsOwnWork)
+{
+    const std::function<void()> first[] = {
+        [] { Prefs::Serialize(); },
+        [] { Prefs::Deserialize(); },
+        [] { Prefs::EscapeNonSeperators("a:b"); },
+        [] { Prefs::DeEscapeNonSeperators("a\\:b"); },
+        [] {
+            Prefs::Value value;
+            Prefs::GetTypeValue("System.Int32", "7", value);
+        },
+    };
+    int n = 0;
+    for (const auto& operation : first)
+    {
+        WriteFile("k : v : System.String\n");
+        Prefs::Forget();
+        operation();
+        EXPECT_EQ(U8(Prefs::fileName), FilePath().string()) << n;
+        EXPECT_EQ(U8(Prefs::serializedInput), "k : v : System.String") << n;
+        ASSERT_EQ(Prefs::playerPrefsHashtable.size(), 1u) << n;
+        EXPECT_EQ(Prefs::playerPrefsHashtable.count(u"k"), 1u) << n;
+        ++n;
+    }
+    // Serialize as the first call builds the line of the loaded table.
+    Prefs::Forget();
+    Prefs::Serialize();
+    EXPECT_EQ(U8(Prefs::serializedOutput), "k : v : System.String");
 }
 
 TEST_F(PrefsFileTest, AnEntryIsWrittenAsKeyValueAndTypeTag)

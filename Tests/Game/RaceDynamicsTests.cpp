@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Game/MainFCycle.h"
@@ -50,12 +51,20 @@ TEST_F(RaceDynamics, AddSpeedUpToTheLimitAndItsGuards)
         float result;
     };
     const Case cases[] = {
-        {900, 20, 910, 300, 1, false, 910}, {950, 20, 910, 300, 1, false, 910}, {900, 5, 910, 300, 1, false, 905},
-        {950, 20, 910, 0, 1, false, 950},   {950, 20, 910, 300, 0, false, 950}, {950, 20, 910, 300, 1, true, 950},
-        {900, 5, 910, -1, 1, false, 900},   {900, 5, 910, 300, -1, false, 900}, {900, 5, -3e38f, 300, 1, false, -3e38f},
-        {900, 1e30f, 3e38f, 300, 1, false, 1e30f}, {900, -50, 910, 300, 1, false, 850},
-        // A NaN top power is not spent (the guard asks for at most 0).
-        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 905},
+        {900, 20, 910, 300, 1, false, 910},
+        {950, 20, 910, 300, 1, false, 910},
+        {900, 5, 910, 300, 1, false, 905},
+        {950, 20, 910, 0, 1, false, 950},
+        {950, 20, 910, 300, 0, false, 950},
+        {950, 20, 910, 300, 1, true, 950},
+        {900, 5, 910, -1, 1, false, 900},
+        {900, 5, 910, 300, -1, false, 900},
+        {900, 5, -3e38f, 300, 1, false, -3e38f},
+        {900, 1e30f, 3e38f, 300, 1, false, 1e30f},
+        {900, -50, 910, 300, 1, false, 850},
+        // A top power or stamina that is no number is not above 0: refused.
+        {900, 5, 910, std::numeric_limits<float>::quiet_NaN(), 1, false, 900},
+        {900, 5, 910, 300, std::numeric_limits<float>::quiet_NaN(), false, 900},
         {900, 5, std::numeric_limits<float>::infinity(), 300, 1, false, 905},
     };
     // Through the checked routine, then on the arrays a cycle start takes.
@@ -248,6 +257,9 @@ TEST_F(RaceDynamics, TopPowerDrainAndRecoveryBands)
         {830, start, 300, (10.0f / 130.0f) * 10},
         {700, early, 300, 3},
         {1000, early, 10, -10},
+        // A speed that is no number is in neither band: nothing changes.
+        {std::numeric_limits<float>::quiet_NaN(), early, 300, 0},
+        {std::numeric_limits<float>::quiet_NaN(), start, 300, 0},
     };
     for (const Case& c : cases)
     {
@@ -425,11 +437,23 @@ TEST_F(RaceDynamics, WhipClicksInTheHomeStraightDriftAndRecord)
     (*RunV::gRacRunCurSpeed)[1] = 990;
     RunF::HorseClick(1, 10.0f / 3.0f, 2, 1);
     EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 970.0f);
-    // Nothing at all without top power.
-    (*RunV::gRacRunCurTopPower)[1] = 0;
-    (*RunV::gRacRunCurSpeed)[1] = 900;
-    RunF::HorseClick(1, 30, 1, 2);
-    EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 900.0f);
+    // Nothing at all without top power or stamina, nor with one that is no
+    // number (it is not above 0 either).
+    Place(1, straight, 500, 900);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [top, stamina] :
+         {std::pair{0.0f, 100000.0f}, std::pair{300.0f, 0.0f}, std::pair{nan, 100000.0f}, std::pair{300.0f, nan}})
+    {
+        (*RunV::gRacRunCurTopPower)[1] = top;
+        (*RunV::gRacRunCurPower)[1] = stamina;
+        (*RunV::gRacRunCurSpeed)[1] = 900;
+        (*RunV::gRacRunRemindRight)[1] = 0;
+        (*RunV::gRacUserActionLRClick)[1] = 0;
+        RunF::HorseClick(1, 30, 1, 2);
+        EXPECT_EQ((*RunV::gRacRunCurSpeed)[1], 900.0f) << top << " " << stamina;
+        EXPECT_EQ((*RunV::gRacRunRemindRight)[1], 0) << top << " " << stamina;
+        EXPECT_EQ((*RunV::gRacUserActionLRClick)[1], 0) << top << " " << stamina;
+    }
 }
 
 TEST_F(RaceDynamics, LateralQueryGeometry)
@@ -1784,6 +1808,20 @@ protected:
             (*RunV::gRacRunRemindRightNext)[n] = 0;
         }
     }
+    // An empty field whose runners have planned, held and shown nothing
+    // yet, each with its full top power.
+    static void FreshField()
+    {
+        ClearField();
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            (*RunV::gRacRunRemindLeftNext)[n] = 0;
+            (*RunV::gRacUserActionStopLR)[n] = 0;
+            (*RunV::gRacUserLeftImageCount)[n] = 0;
+            (*RunV::gRacUserImagePrev)[n] = 0;
+            (*RunV::gRacRunCurTopPower)[n] = 300;
+        }
+    }
 };
 
 TEST_F(BlockedRunner, NothingAheadChangesNothing)
@@ -1859,6 +1897,88 @@ TEST_F(BlockedRunner, MainZoneWalledInWhenTheOutsideCannotYield)
     (*RunV::gRacUserImagePrev)[1] = 0;
     RunF::CalFrontMove(1, 51, false);
     EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], 0);
+}
+
+// The zone is chosen by the runner's own position, each end in the first
+// zone that holds it: a slowed runner ahead moves out in the main zone
+// (with the outward image for n) and in the turn-lane window (without it),
+// moves out further in the home straight, and is left alone before 200 m
+// and between the window's end and the home straight (on dirt, 50 units).
+TEST_F(BlockedRunner, EachZoneByTheRunnersPositionWithItsEnds)
+{
+    Course(1650, 3);
+    const float r1 = (*RunV::gRacRunDistance)[1], r4 = (*RunV::gRacRunDistance)[4];
+    const float start = RunV::gRacControlLFStart, end = RunV::gRacControlLFEnd;
+    ASSERT_EQ(r4, end + 50.0f);
+    enum Zone
+    {
+        kNone,
+        kMain,
+        kWindow,
+        kStraight
+    };
+    const struct
+    {
+        float p;
+        Zone zone;
+    } cases[] = {{r1 - 1, kNone}, {r1, kMain},      {start, kMain},  {start + 1, kWindow},
+                 {end, kWindow},  {end + 1, kNone}, {r4 - 1, kNone}, {r4, kStraight}};
+    for (const auto& c : cases)
+    {
+        FreshField();
+        Place(1, c.p, 500, 950);
+        Place(2, c.p + 320 + 50, 500, 1000 - 160);
+        RunF::CalFrontMove(1, 100, false);
+        const int32_t moved[] = {0, 100, 100, 150};
+        const float top[] = {300, 290, 290, 280};
+        EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[2], moved[c.zone]) << c.p;
+        EXPECT_EQ((*RunV::gRacRunCurTopPower)[2], top[c.zone]) << c.p;
+        EXPECT_EQ((*RunV::gRacUserActionStopLR)[2], c.zone == kMain || c.zone == kWindow ? 5 : 0) << c.p;
+        EXPECT_EQ((*RunV::gRacUserImagePrev)[1], c.zone == kMain ? 6 : 0) << c.p;
+        EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], c.zone == kMain ? 5 : 0) << c.p;
+        EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], 0) << c.p;
+    }
+}
+
+// A clearly faster runner passes on the outside when the runner there
+// can yield, or the runner that stops it can, or only the course edge
+// stops it; each that yields is held, and n pays 1 or 2 top power.
+TEST_F(BlockedRunner, MainZonePassingMakesTheOutsideYield)
+{
+    const struct
+    {
+        const char* name;
+        float lane;                  // of n and of the runner ahead
+        std::vector<float> outside;  // lanes of runners 3, 4, ... alongside n
+        float top;                   // n's top power after
+        std::vector<int32_t> held;   // runners held, n among them
+        bool passes;
+    } cases[] = {
+        {"the first yields", 500, {593}, 299, {1, 3}, true},
+        {"the second yields", 500, {593, 681}, 298, {1, 3, 4}, true},
+        {"only the edge stops the first", 2500, {2593}, 298, {1, 3}, true},
+        {"the second cannot yield", 500, {593, 681, 764}, 300, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        FreshField();
+        Place(1, 50000, c.lane, 950);
+        Place(2, 50000 + 320 + 50, c.lane, 900);
+        for (size_t k = 0; k < c.outside.size(); ++k)
+            Place(int32_t(3 + k), 50000, c.outside[k], 900);
+        RunF::CalFrontMove(1, 100, false);
+        EXPECT_EQ((*RunV::gRacRunCurTopPower)[1], c.top) << c.name;
+        for (int32_t n = 1; n <= 8; ++n)
+        {
+            const bool held = std::find(c.held.begin(), c.held.end(), n) != c.held.end();
+            EXPECT_EQ((*RunV::gRacUserActionStopLR)[n], held ? 5 : 0) << c.name << " " << n;
+        }
+        EXPECT_EQ((*RunV::gRacRunRemindLeftNext)[1], c.passes ? 83 : 0) << c.name;
+        // The image of the pass past a runner that yields; walled in by a
+        // cut of 100 - 49, the easing image.
+        EXPECT_EQ((*RunV::gRacUserImagePrev)[1], c.passes ? 6 : 4) << c.name;
+        EXPECT_EQ((*RunV::gRacUserLeftImageCount)[1], c.passes ? 6 : 5) << c.name;
+    }
 }
 
 TEST_F(BlockedRunner, HomeStraightOpensAPath)

@@ -50,6 +50,30 @@ TEST_F(RaceRecord, DefaultsBeforeTheFirstRace)
     EXPECT_TRUE(SameFloat(RunV::gPI, 3.1415927f));
 }
 
+// The record and the rules are behaviour classes only as the home of their
+// class-level members: an instance's Main, called by the script registry as
+// the engine calls it, leaves the race record as it was.
+TEST_F(RaceRecord, RecordAndRulesAreBehaviourClassesWhoseMainDoesNothing)
+{
+    const vx::ScriptClass* classes[] = {&RunV::StaticScriptClass(), &RunF::StaticScriptClass()};
+    Course(1600, 1);
+    (*RunV::gRacRunHor)[2] = 1234.5f;
+    RunV::gRacTotalTime = 77;
+    for (const vx::ScriptClass* klass : classes)
+    {
+        ASSERT_NE(klass->parent, nullptr) << klass->name;
+        EXPECT_EQ(klass->parent->name, "MonoBehaviour") << klass->name;
+        const vx::MethodInfo* main = klass->FindMethod("Main", 0);
+        ASSERT_NE(main, nullptr) << klass->name;
+        ASSERT_NE(klass->factory, nullptr) << klass->name;
+        const vx::Ref<vx::ScriptObject> instance = klass->factory();
+        EXPECT_EQ(main->invoke(*main, instance.Get(), vx::InvokeArguments{}).Get(), nullptr) << klass->name;
+    }
+    EXPECT_EQ((*RunV::gRacRunHor)[2], 1234.5f);
+    EXPECT_EQ(RunV::gRacTotalTime, 77);
+    EXPECT_EQ((*RunV::gRacRunDistance)[4], 115000.0f);
+}
+
 TEST_F(RaceRecord, ANewRecordHasEveryElementAtItsDefaultAndLeavesHeldArraysAlone)
 {
     for (int32_t i = 0; i < 9; ++i)
@@ -1031,6 +1055,18 @@ TEST_F(GeneratedHorse, RandomAttributeMembers)
     RunF::getRNDHA(5, ha, hb, hc, hd);
     EXPECT_EQ(draws(), 0);
     EXPECT_EQ(ha, 3);
+    // The derived values are formed in single precision: a best value
+    // beyond the float's whole numbers comes out rounded before the drop.
+    constexpr int32_t kBeyondFloat = (1 << 24) + 1;
+    CountDraws(0.0f);
+    RunF::getRNDHorseSpeed(2, 3, "", 6, 777, kBeyondFloat);
+    EXPECT_EQ((*RunV::gRacHORMaxSpeed)[3], (1 << 24) - 10);
+    RunF::getRNDHorsePower(2, 3, "1", 6, 666, kBeyondFloat);
+    EXPECT_EQ((*RunV::gRacHORTopPower)[3], (1 << 24) - 50);
+    weight = 0, low = kBeyondFloat, high = kBeyondFloat;
+    RunF::getRNDWeight(2, "1", weight, low, high);
+    EXPECT_EQ(weight, (1 << 24) - 10);
+    EXPECT_EQ(draws(), 3);
     // Seeded: a draw below 4 is 1 for the digits 250 to 499, never 4.
     PubF::gRndSeed = DigitSeed(120, "250");
     EXPECT_EQ(RunF::getRNDRunningMethod(), 2.0f);
@@ -1065,6 +1101,51 @@ TEST_F(GeneratedHorse, WeightCarriedStaminaAndTimeLimit)
         for (int32_t weather : {1, 3, 6})
             EXPECT_EQ(RunF::getRacLastTime(d.metres, weather), d.limit) << d.metres;
     }
+}
+
+// The in/out members are reached by name like every other rule: a script
+// passes its variables, and the rule writes them.
+TEST_F(GeneratedHorse, TheInOutMembersAreCalledByNameWithTheCallersVariables)
+{
+    struct Call
+    {
+        std::vector<void*> pointers;
+        std::vector<int32_t> tags;
+        void Int(int32_t& value) { Add(&value, vx::kArgumentInt); }
+        void Ref(void* variable) { Add(variable, vx::kArgumentStruct); }
+        void Add(void* pointer, int32_t tag)
+        {
+            pointers.push_back(pointer);
+            tags.push_back(tag);
+        }
+        void To(const char* name)
+        {
+            const vx::MethodInfo* method = RunF::StaticScriptClass().FindMethod(name, int(pointers.size()));
+            ASSERT_NE(method, nullptr) << name;
+            method->invoke(*method, nullptr, {pointers.data(), tags.data(), int(pointers.size()), false});
+        }
+    };
+    int32_t flag = 3, weight = 0, low = 0, high = 0;
+    vx::String period("");
+    Call weightCall;
+    weightCall.Int(flag);
+    weightCall.Add(period.Object().Get(), vx::kArgumentString);
+    for (int32_t* value : {&weight, &low, &high})
+        weightCall.Ref(value);
+    PlayDraws({0.0f, 0.999f});
+    weightCall.To("getRNDWeight");
+    EXPECT_EQ(std::vector<int32_t>({weight, low, high}), std::vector<int32_t>({960, 950, 1150}));
+    EXPECT_EQ(draws(), 2);
+
+    int32_t raceClass = 8, ha = 0, hb = 0, hc = 0, hd = 0;
+    Call codeCall;
+    codeCall.Int(raceClass);
+    for (int32_t* value : {&ha, &hb, &hc, &hd})
+        codeCall.Ref(value);
+    PlayDraws({0.999f, 0.5f, 0.0f, 0.25f});
+    codeCall.To("getRNDHA");
+    EXPECT_EQ(std::vector<int32_t>({ha, hb, hc, hd}), std::vector<int32_t>({3, 10, 0, 1}));
+    EXPECT_EQ(draws(), 4);
 }
 
 TEST_F(GeneratedHorse, PreferredPlaceAndManeStyle)

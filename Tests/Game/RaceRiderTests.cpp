@@ -283,6 +283,101 @@ TEST_F(ComputerRider, TurnLaneChoices)
     EXPECT_EQ(Ride(1), "");
 }
 
+// The middle and the wide turn-lane bands: the middle band pushes out
+// from the rail band only toward a runner ahead within four lengths, and
+// in from the wide band with no look ahead; the wide band pushes out only
+// toward a runner ahead and from inside 330. Where no lane move is made,
+// the pace step at exactly its target gives no code.
+TEST_F(ComputerRider, TurnLaneMiddleAndWideBands)
+{
+    const float window = RunV::gRacControlLFStart + 100;
+    const float target = 1000.0f - 125.0f;
+    const struct
+    {
+        int32_t choice;
+        float lane;
+        bool ahead;
+        const char* code;
+    } cases[] = {
+        {2, 100, true, "22"}, {2, 100, false, ""},   {2, 163, true, "22"}, {2, 164, true, ""},
+        {2, 330, false, ""},  {2, 331, false, "33"}, {2, 400, true, "33"}, {3, 300, true, "22"},
+        {3, 300, false, ""},  {3, 329, true, "22"},  {3, 330, true, ""},   {3, 100, true, "22"},
+    };
+    for (const auto& c : cases)
+    {
+        ClearField();
+        (*RunV::gRacRunTRPos)[1] = c.choice;
+        Place(1, window, c.lane, target);
+        if (c.ahead)
+            Place(2, window + 1280, c.lane, target);
+        EXPECT_EQ(Ride(1), c.code) << c.choice << " " << c.lane << " " << c.ahead;
+    }
+}
+
+// From 800 m out up to the turn-lane window the plan on the home-turn
+// allowance moves it by 3 a round toward the planned place; from the window
+// on it keeps the value reached.
+TEST_F(ComputerRider, LastEightHundredPlanMovesTheHomeTurnAllowance)
+{
+    // Just past 800 m out: the home turn (at the mark itself the middle
+    // phase still paces on its own allowance).
+    const float d = (*RunV::gRacRunDistance)[3] + 1;
+    (*RunV::gRacRunLast800Pos)[1] = 1;
+    (*RunV::gRacHorRunningMethodAdj3)[1] = 131;
+    // Third, on the rail and not fast enough: no rail move comes first.
+    Place(1, d, 0, 700);
+    Place(2, d + 1000, 300, 700);
+    Place(3, d + 2000, 600, 700);
+    for (float a : {128.0f, 125.0f, 122.0f, 119.0f, 116.0f, 115.0f})
+    {
+        EXPECT_EQ(Ride(1), "11");
+        EXPECT_EQ((*RunV::gRacHorRunningMethodAdj3)[1], a);
+    }
+    (*RunV::gRacRunLast800Pos)[1] = 3;
+    Ride(1);
+    EXPECT_EQ((*RunV::gRacHorRunningMethodAdj3)[1], 131.0f);
+    (*RunV::gRacRunLast800Pos)[1] = 1;
+    for (float at : {RunV::gRacControlLFStart, RunV::gRacControlLFEnd})
+    {
+        Place(1, at, 0, 700);
+        Place(2, at + 1000, 300, 700);
+        Place(3, at + 2000, 600, 700);
+        Ride(1);
+        EXPECT_EQ((*RunV::gRacHorRunningMethodAdj3)[1], 131.0f) << at;
+    }
+}
+
+// In the last 100 m before the turn-lane window a rail move is made only
+// onto a lane that is clear for 6 m ahead; before that it needs only room.
+// The mark 100 m before the window belongs to the earlier stretch for the
+// player's runner and to the last 100 m for a computer-ridden one.
+TEST_F(ComputerRider, TheRailMoveBeforeTheWindowNeedsTheLaneClearAhead)
+{
+    const float t0 = RunV::gRacControlLFStart;
+    const struct
+    {
+        float d;
+        float tailAhead;  // of a runner in the lane 40 toward the rail; 0 none
+        bool computer;
+        const char* code;
+    } cases[] = {
+        {t0 - 5000, 0, true, "33"},     {t0 - 5000, 300, true, "4"},  {t0 - 5000, 600, true, "4"},
+        {t0 - 5000, 601, true, "33"},   {t0 - 10000, 300, true, "4"}, {t0 - 10001, 300, true, "33"},
+        {t0 - 5000, 0, false, "33"},    {t0 - 5000, 600, false, ""},  {t0 - 5000, 601, false, "33"},
+        {t0 - 10000, 300, false, "33"}, {t0, 300, false, ""},         {t0, 0, false, "33"},
+    };
+    for (const auto& c : cases)
+    {
+        ClearField();
+        (*RunV::gRacComputerControl)[1] = c.computer;
+        (*RunV::gRacUserAction)[1] = "";
+        Place(1, c.d, 500, 900);
+        if (c.tailAhead > 0)
+            Place(2, c.d + 320 + c.tailAhead, 460, 900);
+        EXPECT_EQ(Ride(1), c.code) << c.d - t0 << " " << c.tailAhead << " " << c.computer;
+    }
+}
+
 TEST_F(ComputerRider, ThePlayersRunnerOnlyDriftsToTheRail)
 {
     (*RunV::gRacComputerControl)[1] = false;

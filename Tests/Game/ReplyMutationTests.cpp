@@ -408,12 +408,13 @@ TEST_F(ReplyMutationTest, ByteDamagedRepliesKeepSeedsDigitsDrawsBelowOneAndHorse
         }
         refusedSeeds += log.Count("race seed") > 0 ? 1 : 0;
 
-        // A seed is kept only as digits, 100 or more of them; whatever it
-        // is, the random source draws below 1 and not below 0.
+        // A seed that steers the draws (100 characters or more) is kept
+        // only as digits; whatever it is, the random source draws below 1
+        // and not below 0.
         const std::string seed = PubF::gRndSeed.ToUTF8();
-        ASSERT_TRUE(seed.empty() || (seed.size() >= 100 && AllDigits(seed)))
+        ASSERT_TRUE(PubF::Len(PubF::gRndSeed) < 100 || AllDigits(seed))
             << sample.code << " round " << round << " seed " << seed;
-        seeded += seed.empty() ? 0 : 1;
+        seeded += PubF::Len(PubF::gRndSeed) >= 100 ? 1 : 0;
         for (int k = 0; k < 40; ++k)
         {
             const float r = PubF::Rnd();

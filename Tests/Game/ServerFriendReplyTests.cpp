@@ -3,6 +3,7 @@
 // and lookup, the friend list with the player in row 1 and computed cup
 // totals, the best times by side, adding and removing a friend, and the
 // social-network registration with its matching of rows and its saves.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,33 @@ TEST_F(FriendReplyTest, SocialFriendsAreMatchedByUserIdAndTheRecordsSaved)
         EXPECT_EQ(Writes(), 0) << c.status;
         EXPECT_EQ(log.Count("G05="), 1) << c.status;
     }
+}
+
+TEST_F(FriendReplyTest, ASocialFriendRowGoesToTheRowThatHoldsItsUserIdWhateverItsValue)
+{
+    // Row 2 is free; row 3 holds an id no player has (left by an earlier
+    // list), the one the reply's next row carries: that row takes it again,
+    // and the free row stays free for the row after it.
+    H::SaveUserInfo();
+    H::SaveSecurityInfo();
+    H::SaveSystemInfo();
+    FBF::gFBMeID = "me-fb";
+    Rows({{1, 10}, {3, -5}, {4, 40}});
+    std::vector<std::string> fields = {"25", ""};
+    Append(fields, Row(-5, 100, messages::FriendRow::kSocial));
+    Append(fields, Row(50, 200, messages::FriendRow::kSocial));
+    U::gFBStatus = 5;
+    Parse("G05", fields);
+    EXPECT_EQ(U::gFBStatus, 6);
+    EXPECT_EQ((*U::gFBRecordUserID)[3], -5);
+    EXPECT_EQ((*U::gFBRecordINT)[3], 103);
+    EXPECT_EQ((*U::gFBRecordUserID)[2], 50);
+    EXPECT_EQ((*U::gFBRecordINT)[2], 203);
+    EXPECT_EQ((*U::gFBRecordUserID)[5], 0);
+    // Rows whose user id is not above 0 get no place.
+    std::vector<int32_t> placed = Order();
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<int32_t>{1, 2, 4}));
 }
 
 TEST_F(FriendReplyTest, ARaceSeedThatRepeatsOneKeyDoesNotStopTheSaves)

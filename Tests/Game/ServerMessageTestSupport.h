@@ -234,6 +234,27 @@ protected:
         DataProcF::CallParser(vx::String(code), Body(status, fields));
     }
 
+    // The player's one horse, "Runner", current.
+    static void OneHorse()
+    {
+        HorseInfoF::gCurHORNo = 1;
+        HorseInfoF::gUserNoofHorse = 1;
+        (*HorseInfoF::gHORName)[1] = "1Runner";
+        (*HorseInfoF::gHORID)[1] = 12;
+        (*HorseInfoF::gHORAge)[1] = 3;
+    }
+    // A schedule of one tournament, number 7, a 1600 metre turf race of
+    // class 8 (a race of the race table), selected.
+    static void OneTournament()
+    {
+        WinHorseF::NewSchedule(1);
+        (*WinHorseF::gWHSNo)[1] = 7;
+        (*WinHorseF::gWHSDistance)[1] = 1600;
+        (*WinHorseF::gWHSLand)[1] = 1;
+        (*WinHorseF::gWHSClass)[1] = 8;
+        WinHorseF::gSelectWinHorse = 1;
+    }
+
     // A time the device clock has not reached.
     static std::string Later() { return "2999/12/31 23:59:59"; }
 

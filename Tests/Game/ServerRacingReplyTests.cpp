@@ -25,11 +25,7 @@ protected:
     void SetUp() override
     {
         ServerMessageTest::SetUp();
-        H::gCurHORNo = 1;
-        H::gUserNoofHorse = 1;
-        (*H::gHORName)[1] = "1Runner";
-        (*H::gHORID)[1] = 12;
-        (*H::gHORAge)[1] = 3;
+        OneHorse();
         R::gRaceNoListValue = 5;
     }
     // A horse string of 48 fields.
@@ -141,10 +137,10 @@ TEST_F(RacingReplyTest, AWaitBeyondAnyCountdownAsksForTheCardAtOnce)
 TEST_F(RacingReplyTest, AnOnlineEntryWhoseSeedIsNotDigitsIsRefusedAndRunAgainstTheComputer)
 {
     // A seed starting "-99" read past the random key table, "1e9" made
-    // huge draws; a short or missing one left the race unseeded.
+    // huge draws: a seed long enough to steer the race is digits only.
     const std::string digits(120, '5');
-    for (const std::string& seed : {"-99" + digits, "1e9" + digits, "NaN" + digits, digits + " ", digits + "x",
-                                    std::string(99, '5'), std::string("12345"), std::string("")})
+    for (const std::string& seed :
+         {"-99" + digits, "1e9" + digits, "NaN" + digits, digits + " ", digits + "x", std::string(99, '5') + "x"})
     {
         PubF::gRndSeed = "";
         R::gServerStandNo = 0;
@@ -161,6 +157,51 @@ TEST_F(RacingReplyTest, AnOnlineEntryWhoseSeedIsNotDigitsIsRefusedAndRunAgainstT
         EXPECT_FALSE(RunV::gOnlineRun) << seed;
         EXPECT_EQ(Writes(), 0) << seed;
     }
+}
+
+TEST_F(RacingReplyTest, AnOnlineEntryWithASeedTooShortToSteerTheRaceWaitsForItsCardUnseeded)
+{
+    // Fewer than 100 characters steer no draw: the entry is taken as sent
+    // (a missing seed and race number as empty texts) and the wait for the
+    // card goes on, the random source left unseeded.
+    struct Case
+    {
+        std::vector<std::string> fields;
+        const char* seed;
+        const char* race;
+    };
+    const std::string short99(99, '5');
+    const Case cases[] = {
+        {{"x", "12.5", "3", "R9", short99}, short99.c_str(), "R9"},
+        {{"x", "12.5", "3", "R9", "12345"}, "12345", "R9"},
+        {{"x", "12.5", "3", "R9", "abc"}, "abc", "R9"},
+        {{"x", "12.5", "3"}, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        PubF::gRndSeed = "";
+        R::gServerRaceNo = "old";
+        R::gStartRaceCard = false;
+        R::gFindPlayer = true;
+        ScopedLogCapture log;
+        D::Result_OnlineRacingAI(Body("", c.fields));
+        EXPECT_EQ(log.Count("Reply refused"), 0) << c.seed;
+        EXPECT_EQ(PubF::gRndSeed.ToUTF8(), c.seed);
+        EXPECT_EQ(R::gServerRaceNo.ToUTF8(), c.race) << c.seed;
+        EXPECT_EQ(R::gServerSec, 12500.0f) << c.seed;
+        EXPECT_EQ(R::gServerStandNo, 3) << c.seed;
+        EXPECT_TRUE(R::gFindPlayer) << c.seed;
+        EXPECT_FALSE(R::gStartRaceCard) << c.seed;
+        // The draws come from the engine's source and leave the seed as it is.
+        for (int k = 0; k < 5; ++k)
+            PubF::Rnd();
+        EXPECT_EQ(PubF::gRndSeed.ToUTF8(), c.seed);
+    }
+    // From 100 digits on the seed steers the draws: "123" opens them.
+    const std::string seed = "123" + std::string(97, '0');
+    D::Result_OnlineRacingAI(Body("", {"x", "1", "3", "R9", seed}));
+    EXPECT_FLOAT_EQ(PubF::Rnd(), 0.123f);
+    EXPECT_FLOAT_EQ(PubF::Rnd(), 0.230f);
 }
 
 TEST_F(RacingReplyTest, TheOnlineCardFillsTheStandsItCarries)
@@ -364,12 +405,7 @@ TEST_F(RacingReplyTest, RegistrationPaysTheFeeAndRecordsTheTournament)
 
 TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
 {
-    W::NewSchedule(1);
-    (*W::gWHSNo)[1] = 7;
-    (*W::gWHSDistance)[1] = 1600;
-    (*W::gWHSLand)[1] = 1;
-    (*W::gWHSClass)[1] = 8;
-    W::gSelectWinHorse = 1;
+    OneTournament();
     W::gSelectRaceGroup = 3;
     const std::string seed(120, '7');
     D::Result_WinHorseRace(Body("", {"9", seed, "55", HorseString()}));
@@ -391,16 +427,18 @@ TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
         EXPECT_EQ(W::gRegisterError, !shown.empty());
         EXPECT_FALSE(W::gWinHorseRaceCard);
     }
-    // A seed that is not 100 digits, or a tournament whose race the race
-    // table does not know: refused, no seed kept, no race card.
+    // A seed long enough to steer the race that is not all digits, or a
+    // tournament whose race the race table does not know: refused, no seed
+    // kept, no race card.
     struct Refused
     {
         std::string seed;
         int32_t distance;
         const char* why;
     };
-    for (const Refused& r : {Refused{"-99" + seed, 1600, "race seed"}, Refused{seed.substr(0, 99), 1600, "race seed"},
-                             Refused{seed + "e", 1600, "race seed"}, Refused{seed, 1300, "distance 1300"}})
+    for (const Refused& r :
+         {Refused{"-99" + seed, 1600, "race seed"}, Refused{seed.substr(0, 99) + "x", 1600, "race seed"},
+          Refused{seed + "e", 1600, "race seed"}, Refused{seed, 1300, "distance 1300"}})
     {
         (*W::gWHSDistance)[1] = r.distance;
         PubF::gRndSeed = "";
@@ -422,6 +460,40 @@ TEST_F(RacingReplyTest, TheTournamentRaceTakesTheServersGroupSeedAndRunners)
     D::Result_WinHorseResult(Body("E", {"1"}));
     EXPECT_TRUE(W::gRegisterError);
     EXPECT_EQ(Shown(), "System data error, please quit game and restart.");
+}
+
+TEST_F(RacingReplyTest, ATournamentRaceWithASeedTooShortToSteerItRunsUnseeded)
+{
+    OneTournament();
+    // 99 characters, and a reply that ends before its seed: the race is set
+    // up and started with the seed as sent, which no draw reads or turns.
+    struct Case
+    {
+        std::vector<std::string> fields;
+        std::string seed;
+    };
+    const std::string seed99(99, '7');
+    const Case cases[] = {{{"4", seed99, "55", HorseString()}, seed99}, {{"4"}, ""}};
+    for (const Case& c : cases)
+    {
+        PubF::gRndSeed = "old";
+        W::gWinHorseRaceCard = false;
+        W::gWinHorseRun = false;
+        ScopedLogCapture log;
+        D::Result_WinHorseRace(Body("", c.fields));
+        EXPECT_EQ(log.Count("Reply refused"), 0) << c.seed;
+        EXPECT_EQ(W::gSelectRaceGroup, 4);
+        EXPECT_TRUE(W::gWinHorseRun) << c.seed;
+        EXPECT_TRUE(W::gWinHorseRaceCard) << c.seed;
+        EXPECT_EQ(PubF::gRndSeed.ToUTF8(), c.seed);
+    }
+    EXPECT_EQ((*R::gOnlineUserID)[1], 0);
+    // One more digit and the set-up draws from the seed, turning it.
+    const std::string seed100 = seed99 + "1";
+    D::Result_WinHorseRace(Body("", {"4", seed100, "55", HorseString()}));
+    EXPECT_TRUE(W::gWinHorseRaceCard);
+    EXPECT_EQ(PubF::gRndSeed.Length(), 100);
+    EXPECT_NE(PubF::gRndSeed.ToUTF8(), seed100);
 }
 
 TEST_F(RacingReplyTest, TheSemiFinalGroupRepliesSwitchThePage)

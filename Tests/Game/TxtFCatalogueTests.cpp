@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "Tests/Game/TxtFTestSupport.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
@@ -62,6 +63,14 @@ TEST(TxtFCatalogue, ScriptClassRegistersEveryTextFieldByItsName)
     const vx::FieldInfo* field = klass.FindField("TRM_Msg1");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->address(nullptr), static_cast<void*>(&TxtF::TRM_Msg1));
+}
+
+// A behaviour class of its own, whose Main does nothing.
+TEST(TxtFCatalogue, TheCatalogueIsABehaviourWithAMainThatDoesNothing)
+{
+    const vx::ScriptClass& klass = TxtF::StaticScriptClass();
+    EXPECT_TRUE(klass.IsSubclassOf(VexelEngine::MonoBehaviour::StaticScriptClass()));
+    EXPECT_NE(klass.FindMethod("Main", 0, vx::kMethodInstanceOnly), nullptr);
 }
 
 TEST(TxtFCatalogue, ArraysKeepTheirLengthsAndIdentityAcrossLoads)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -71,6 +72,21 @@ public:
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
 
     int Port() const { return m_Port; }
+    // Whether a client can connect to the server: false where the loopback
+    // interface is down, though listening on it succeeded.
+    bool Reachable() const
+    {
+        if (m_Port == 0)
+            return false;
+        const int client = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(m_Port));
+        const bool connected = connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        close(client);
+        return connected;
+    }
     std::string URL(const std::string& target) const
     {
         return "http://127.0.0.1:" + std::to_string(m_Port) + target;

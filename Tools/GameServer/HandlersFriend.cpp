@@ -172,6 +172,15 @@ Reply Handlers::FriendRegister(const Request& request)
             ids += (ids.size() > 1 ? ",\"" : "\"") + request.At(p) + "\"";
     ids += "]";
     Database& store = Store();
+    // One social id belongs to one account: the game sends whatever id its
+    // log-in gave, and nothing here can prove it, so an id another account
+    // registered first is refused rather than taken over.
+    if (store.QueryInt("SELECT 1 FROM users WHERE fb_id = ? AND id <> ? LIMIT 1", socialId, account->id))
+    {
+        Log(request, "Social-network registration of user " + std::to_string(account->id) +
+                         " refused: another account holds the social id");
+        return Reply::Error("1");
+    }
     Database::Transaction transaction(store);
     store.Run(
         "UPDATE users SET fb_id = ?, coins = coins + MAX(reg_fb_coin, 0), reg_fb_coin = 0 WHERE id = ?", socialId,

@@ -14,6 +14,12 @@ namespace gameserver
 {
 namespace
 {
+// Wrong card codes kept for this long, and how many of them an account and
+// an address may have within it before codes are no longer looked up.
+constexpr int64_t kCardCodeMissSeconds = 3600;
+constexpr int64_t kCardCodeMissesPerAccount = 5;
+constexpr int64_t kCardCodeMissesPerPeer = 20;
+
 bool IsCardCode(const std::string& code)
 {
     return !code.empty() && code.size() <= 12 &&
@@ -82,7 +88,10 @@ Reply Handlers::GiftList(const Request& request)
     std::lock_guard lock(Store().Lock());
     Reply refusal;
     using Row = messages::GiftList::Row;
-    const std::optional<Account> account = Authorise(request, messages::GiftList::Request::kUserId, 0, refusal);
+    // User ids are public: the list goes only to the address the account
+    // logged in from.
+    const std::optional<Account> account =
+        Authorise(request, messages::GiftList::Request::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     Statement rows = Store().Query("SELECT id, horse_no FROM gifts WHERE user_id = ? ORDER BY id", account->id);
@@ -128,23 +137,45 @@ Reply Handlers::CardCode(const Request& request)
     const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    const std::string code = request.At(Q::kCardCode);
-    if (!IsCardCode(code))
+    // Codes are short enough to guess: past a few wrong ones in an hour an
+    // account and an address get "not found" for every code without it
+    // being looked up, and a code another account used is answered as one
+    // that does not exist. Only the account that used a code hears it is
+    // used.
+    const std::string byAccount = "user:" + std::to_string(account->id);
+    const std::string byPeer = "peer:" + request.peer;
+    const int64_t now = Now();
+    Store().Run("DELETE FROM card_code_misses WHERE at <= ?", now - kCardCodeMissSeconds);
+    const auto misses = [this, now](const std::string& who) {
+        return Store()
+            .QueryInt("SELECT COUNT(*) FROM card_code_misses WHERE who = ? AND at > ?", who, now - kCardCodeMissSeconds)
+            .value_or(0);
+    };
+    if (misses(byAccount) >= kCardCodeMissesPerAccount || misses(byPeer) >= kCardCodeMissesPerPeer)
+    {
+        Log(request, "Card code of user " + std::to_string(account->id) + " refused: too many wrong codes");
         return Reply::Error("2");
+    }
+    const std::string code = request.At(Q::kCardCode);
     std::optional<int64_t> horseNo;
-    bool used = false;
+    std::optional<int64_t> usedBy;
+    if (IsCardCode(code))
     {
         Statement row = Store().Query("SELECT horse_no, used_by FROM card_codes WHERE code = ?", code);
         if (row.Step())
         {
             horseNo = row.Int(0);
-            used = !row.IsNull(1);
+            if (!row.IsNull(1))
+                usedBy = row.Int(1);
         }
     }
-    if (!horseNo)
-        return Reply::Error("2");
-    if (used)
+    if (usedBy && *usedBy == account->id)
         return Reply::Error("3");
+    if (!horseNo || usedBy)
+    {
+        Store().Run("INSERT INTO card_code_misses(who, at) VALUES(?, ?), (?, ?)", byAccount, now, byPeer, now);
+        return Reply::Error("2");
+    }
     Database::Transaction transaction(Store());
     Store().Run("UPDATE card_codes SET used_by = ? WHERE code = ?", account->id, code);
     Store().Run("INSERT INTO gifts(user_id, horse_no, created) VALUES(?, ?, ?)", account->id, *horseNo, Now());

@@ -216,7 +216,9 @@ Reply Handlers::OnlineCard(const Request& request)
     std::lock_guard lock(Store().Lock());
     Reply refusal;
     using Q = messages::OnlineCard::Request;
-    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal);
+    // The card closes the race to new runners: only a runner, from the
+    // address it logged in from, may ask for it (user ids are public).
+    const std::optional<Account> account = Authorise(request, Q::kUserId, 0, refusal, Binding::Session);
     if (!account)
         return refusal;
     int64_t raceId = 0;

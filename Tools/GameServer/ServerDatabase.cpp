@@ -61,6 +61,12 @@ CREATE TABLE IF NOT EXISTS card_codes(
   code TEXT PRIMARY KEY,
   horse_no INTEGER NOT NULL,
   used_by INTEGER);
+-- Wrong card codes of the last hour, by account ("user:ID") and by address
+-- ("peer:ADDRESS"): past a few, codes are not looked up.
+CREATE TABLE IF NOT EXISTS card_code_misses(
+  who TEXT NOT NULL,
+  at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS card_code_misses_by_who ON card_code_misses(who, at);
 CREATE TABLE IF NOT EXISTS events(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   type INTEGER NOT NULL,

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
@@ -188,7 +189,7 @@ SocialService::Session* SocialService::SessionOf(const std::string& token)
     const int64_t now = Now();
     if (now - found->second.usedAt > kSessionIdleSeconds)
     {
-        m_Sessions.erase(found);
+        EraseSession(found);
         return nullptr;
     }
     found->second.usedAt = now;
@@ -221,17 +222,71 @@ std::string SocialService::NewSessionToken()
     return token;
 }
 
+void SocialService::EraseSession(std::map<std::string, Session>::iterator session)
+{
+    const auto held = m_SessionsOfPeer.find(session->second.peer);
+    if (held != m_SessionsOfPeer.end() && --held->second == 0)
+        m_SessionsOfPeer.erase(held);
+    m_Sessions.erase(session);
+}
+
+void SocialService::MakeRoomForSessionOf(const std::string& peer)
+{
+    const auto heldBy = [this](const std::string& address) {
+        const auto held = m_SessionsOfPeer.find(address);
+        return held == m_SessionsOfPeer.end() ? size_t(0) : held->second;
+    };
+    if (heldBy(peer) < kMaxSessionsPerPeer && m_Sessions.size() < kMaxSessions)
+        return;
+    const int64_t now = Now();
+    for (auto at = m_Sessions.begin(); at != m_Sessions.end();)
+        if (now - (at++)->second.usedAt > kSessionIdleSeconds)
+            EraseSession(std::prev(at));
+    const bool pastOwnBound = heldBy(peer) >= kMaxSessionsPerPeer;
+    if (!pastOwnBound && m_Sessions.size() < kMaxSessions)
+        return;
+    // The sessions that may give way: this address's past its own bound,
+    // else those of the addresses holding the most (any session when every
+    // address holds one); of them the one used least lately goes.
+    std::set<std::string> heaviest = {peer};
+    if (!pastOwnBound)
+    {
+        heaviest.clear();
+        size_t most = 0;
+        for (const auto& held : m_SessionsOfPeer)
+            most = std::max(most, held.second);
+        for (const auto& held : m_SessionsOfPeer)
+            if (held.second == most && most > 1)
+                heaviest.insert(held.first);
+    }
+    auto oldest = m_Sessions.end();
+    for (auto at = m_Sessions.begin(); at != m_Sessions.end(); ++at)
+        if ((oldest == m_Sessions.end() || at->second.use < oldest->second.use) &&
+            (heaviest.empty() || heaviest.count(at->second.peer) != 0))
+            oldest = at;
+    if (oldest != m_Sessions.end())
+        EraseSession(oldest);
+}
+
 SocialReply SocialService::Answer(const SocialRequest& request)
 {
+    // HEAD is GET without the body (the listener leaves it out); every
+    // other method but POST is refused before any route is looked at.
+    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
+    {
+        SocialReply refused = SocialError(405, "the method " + request.method + " is not answered here");
+        refused.allow = "GET, HEAD, POST";
+        return refused;
+    }
     const size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+    const bool post = request.method == "POST";
     // The game's web pages are served beside the social network's answers.
     WebPageReply page;
-    if (request.method == "GET" && AnswerWebPage(path, query, page))
+    if (!post && AnswerWebPage(path, query, page))
         return {page.status, "text/html; charset=utf-8", page.body};
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const bool post = request.method == "POST";
     std::string token = SocialField(query, "access_token");
     if (token.empty() && post)
         token = SocialField(request.body, "access_token");
@@ -239,20 +294,17 @@ SocialReply SocialService::Answer(const SocialRequest& request)
     if (path == "/login")
     {
         if (!post)
-            return SocialError(405, "log-in is a POST");
+        {
+            SocialReply refused = SocialError(405, "log-in is a POST");
+            refused.allow = "POST";
+            return refused;
+        }
         const std::string token = NewSessionToken();
         if (token.empty())
             return SocialError(500, "no session token could be drawn");
-        // Room for the new session: the ended ones go, then the one used
-        // least lately.
-        const int64_t now = Now();
-        if (m_Sessions.size() >= kMaxSessions)
-            std::erase_if(m_Sessions, [now](const auto& session) { return now - session.second.usedAt > kSessionIdleSeconds; });
-        if (m_Sessions.size() >= kMaxSessions)
-            m_Sessions.erase(std::min_element(m_Sessions.begin(), m_Sessions.end(), [](const auto& a, const auto& b) {
-                return a.second.use < b.second.use;
-            }));
-        m_Sessions[token] = Session{{"public_profile", "user_friends"}, now, ++m_Uses};
+        MakeRoomForSessionOf(request.peer);
+        m_Sessions[token] = Session{{"public_profile", "user_friends"}, Now(), ++m_Uses, request.peer};
+        ++m_SessionsOfPeer[request.peer];
         return {200, "application/json",
                 "{\"access_token\":" + SocialJsonText(token) + ",\"permissions\":[\"public_profile\",\"user_friends\"]}"};
     }
@@ -326,7 +378,9 @@ SocialReply SocialService::Answer(const SocialRequest& request)
     }
     if (path == "/logout" && post)
     {
-        m_Sessions.erase(token);
+        const auto session = m_Sessions.find(token);
+        if (session != m_Sessions.end())
+            EraseSession(session);
         return {200, "application/json", "{\"success\":true}"};
     }
     return SocialError(404, "unknown request");
@@ -404,9 +458,14 @@ void SocialService::Serve()
         pollfd waiting = {m_Listener, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0)
             continue;
-        const int fd = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_in client = {};
+        socklen_t clientLength = sizeof client;
+        const int fd = ::accept4(m_Listener, reinterpret_cast<sockaddr*>(&client), &clientLength, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        char peerText[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &client.sin_addr, peerText, sizeof peerText);
+        const std::string peer = peerText;
         // Each connection on a thread of its own, so that a client that
         // stalls holds back nobody else; past the bound the idlest makes
         // room, and with none to close (every request whole) a client is
@@ -426,8 +485,8 @@ void SocialService::Serve()
             serial = ++m_Serial;
             m_Active[serial] = Active{fd, SocialMilliseconds(), 0, false};
         }
-        std::thread([this, fd, serial] {
-            ServeConnection(serial, fd);
+        std::thread([this, fd, serial, peer] {
+            ServeConnection(serial, fd, peer);
             std::lock_guard<std::mutex> lock(m_ConnectionsLock);
             // Forgotten before it is closed: nobody else shuts a descriptor
             // that has gone and been given to another connection.
@@ -461,7 +520,7 @@ bool SocialService::EvictIdlest()
     return true;
 }
 
-void SocialService::ServeConnection(uint64_t serial, int fd)
+void SocialService::ServeConnection(uint64_t serial, int fd, const std::string& peer)
 {
     // The reply's write is bounded too: a client that reads nothing holds
     // its thread for the deadline at most.
@@ -540,10 +599,14 @@ void SocialService::ServeConnection(uint64_t serial, int fd)
         request.method = line.substr(0, firstSpace);
         request.target = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
         request.body = bytes.substr(headerEnd + 4, wanted - headerEnd - 4);
+        request.peer = peer;
         reply = Answer(request);
     }
+    // A HEAD reply's headers are the GET's, its length included; no body.
     SocialSendAll(fd, "HTTP/1.1 " + std::to_string(reply.status) + " " + SocialStatusText(reply.status) +
-                          "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-                          std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
+                          "\r\nContent-Type: " + reply.contentType +
+                          "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                          (reply.allow.empty() ? std::string() : "\r\nAllow: " + reply.allow) +
+                          "\r\nConnection: close\r\n\r\n" + (request.method == "HEAD" ? std::string() : reply.body));
 }
 }  // namespace gameserver

@@ -9,7 +9,12 @@
 // Session tokens are 128 random bits from the system; a session holds the
 // log-in's permissions and those the player grants when the game asks
 // (publishing), none it names for itself. Sessions end after a day without
-// use, and past a bound the one used least lately goes; the posts kept are
+// use. A log-in needs no credential, so what one address may hold is
+// bounded: past its own bound its session used least lately goes, and past
+// the bound of all the one used least lately of the address holding the
+// most, so that a flood of log-ins from one address ends only its own
+// sessions. HEAD is answered as GET without the body; a method other than
+// GET, HEAD and POST is refused (405). The posts kept are
 // bounded per user and in bytes in all, the oldest going first. Each
 // connection is served on a thread of its own (a bounded number at once)
 // and closed after the reply; past the bound the connection that has sent
@@ -40,9 +45,10 @@ struct SocialUser
 
 struct SocialRequest
 {
-    std::string method;  // "GET" or "POST"
+    std::string method;  // "GET", "HEAD" or "POST"; any other is refused
     std::string target;  // the path and query as sent
     std::string body;    // form-encoded for a POST
+    std::string peer = std::string();  // the client's address
 };
 
 struct SocialReply
@@ -50,6 +56,7 @@ struct SocialReply
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::string allow = std::string();  // the methods a 405's target takes
 };
 
 class SocialService
@@ -88,6 +95,7 @@ public:
 
     // Bounds of what the service keeps.
     static constexpr size_t kMaxSessions = 1024;
+    static constexpr size_t kMaxSessionsPerPeer = 16;
     static constexpr int64_t kSessionIdleSeconds = 24 * 3600;
     static constexpr size_t kMaxPostsPerUser = 100;
     static constexpr size_t kMaxPostBytes = 1 << 20;
@@ -97,12 +105,14 @@ public:
 
 private:
     // A session's permissions, when it was last used (seconds of the
-    // service's clock) and the number of that use among all sessions'.
+    // service's clock), the number of that use among all sessions', and
+    // the address that logged in.
     struct Session
     {
         std::set<std::string> permissions;
         int64_t usedAt = 0;
         uint64_t use = 0;
+        std::string peer;
     };
     struct Post
     {
@@ -120,12 +130,18 @@ private:
     };
 
     void Serve();
-    void ServeConnection(uint64_t serial, int fd);
+    void ServeConnection(uint64_t serial, int fd, const std::string& peer);
     // Closes (for its thread to end) the connection that has sent the
     // least for its age and is not whole; false when there is none.
     bool EvictIdlest();
     // The session of a token that is open (its use noted), or null.
     Session* SessionOf(const std::string& token);
+    // Room for one more session of the address: the ended sessions go, then
+    // past the address's bound its own used least lately, then past the
+    // bound of all that of the address holding the most.
+    void MakeRoomForSessionOf(const std::string& peer);
+    // Ends a session, and counts it no longer for its address.
+    void EraseSession(std::map<std::string, Session>::iterator session);
     int64_t Now() const;
     // A new token, empty when the system's random source fails.
     static std::string NewSessionToken();
@@ -141,6 +157,8 @@ private:
     std::map<std::string, std::string> m_PictureBytes;
     // Session tokens and what each holds.
     std::map<std::string, Session> m_Sessions;
+    // How many of them each address holds (addresses holding none absent).
+    std::map<std::string, size_t> m_SessionsOfPeer;
     uint64_t m_Uses = 0;
     std::deque<Post> m_Posts;
     size_t m_PostBytes = 0;

@@ -207,6 +207,7 @@ TEST_F(SysInfoScreenTest, NoTouchCountsInTheFirstHalfSecondOfIdleTime)
 
 TEST_F(SysInfoScreenTest, ARefreshWaitsEightSecondsDimmedThenAsksOnce)
 {
+    ScreenKit::DrawConnectBarWithGUI();
     Settle();
     Press(screen->ButRefresh);
     Release(screen->ButRefresh, 3);
@@ -217,11 +218,13 @@ TEST_F(SysInfoScreenTest, ARefreshWaitsEightSecondsDimmedThenAsksOnce)
     Frame(50);
     EXPECT_EQ(Drawn("SH_back_button_light"), (std::vector<SysInfoPoint>{{863, 80}}));
     EXPECT_EQ(PubF::gDefaultColor, VexelEngine::Color(0.3f, 0.3f, 0.3f, 1));
-    // Touches during the wait do nothing.
-    Press(screen->ButBack);
-    Release(screen->ButBack);
-    EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
-    EXPECT_EQ(screen->lSHKBack, 0);
+    // The connect bar turns through the wait, without a request yet.
+    EXPECT_EQ(Drawn("TB_transfer"), (std::vector<SysInfoPoint>{{(860 - 10) / 2, (640 - 4009) / 2}}));
+    EXPECT_FALSE(Drawn("TB_transfer_arrow").empty());
+    // A second refresh during the wait neither starts it again nor asks twice.
+    Press(screen->ButRefresh);
+    Release(screen->ButRefresh);
+    EXPECT_FLOAT_EQ(screen->lRefreshTime, 8000 - 50 - 16 - 16);
     for (int f = 0; f < 79; ++f)
         Frame(100, 2);
     EXPECT_FALSE(DataProcF::gShowConnectBar);
@@ -230,6 +233,46 @@ TEST_F(SysInfoScreenTest, ARefreshWaitsEightSecondsDimmedThenAsksOnce)
     EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "E01");
     EXPECT_EQ(DataProcF::gConnectBarInterval, 0);
     EXPECT_LE(screen->lRefreshTime, 0);
+}
+
+// The wait before the request sends nothing: back leaves at once and the
+// refresh is dropped; a tap while the exchange runs is carried out when it
+// is over, not lost.
+TEST_F(SysInfoScreenTest, BackDuringTheRefreshWaitLeavesAndATapDuringTheExchangeWaitsForItsEnd)
+{
+    Settle();
+    Press(screen->ButRefresh);
+    Release(screen->ButRefresh);
+    ASSERT_FLOAT_EQ(screen->lRefreshTime, 8000);
+    Frame(3000);
+    Press(screen->ButBack);
+    EXPECT_EQ(screen->lSHKBack, 100);
+    Release(screen->ButBack);
+    EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
+    EXPECT_EQ(MsgBoxF::gLoadingScene.ToUTF8(), "HorseInfo");
+    EXPECT_LE(screen->lRefreshTime, 0);
+    MsgBoxF::gShowLoadingBar = false;
+    for (int f = 0; f < 60; ++f)
+        Frame(100, 2);
+    EXPECT_FALSE(DataProcF::gShowConnectBar);
+
+    // Now one that reaches its request: back during the exchange.
+    Press(screen->ButRefresh);
+    Release(screen->ButRefresh);
+    Frame(8000);
+    ASSERT_TRUE(DataProcF::gShowConnectBar);
+    Press(screen->ButBack);
+    Release(screen->ButBack, 3);
+    EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+    Frame(16, 2);
+    EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
+    ASSERT_LT(DataProcF::gConnectBarInterval, 1000);
+    // The reply is handled: the kept tap acts in the next pass, once.
+    DataProcF::gShowConnectBar = false;
+    Frame(16, 2);
+    EXPECT_TRUE(MsgBoxF::gShowLoadingBar);
+    EXPECT_EQ(MsgBoxF::gLoadingScene.ToUTF8(), "HorseInfo");
+    EXPECT_EQ(screen->lAskedButton.ToUTF8(), "");
 }
 
 TEST_F(SysInfoScreenTest, AFrameTimeThatIsNotANumberEndsTheWaitsInsteadOfHangingTheScreen)

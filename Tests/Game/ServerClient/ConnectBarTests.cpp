@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameEngine.h"
 #include "Tests/Game/ServerClient/LoopbackTestSupport.h"
 
 namespace
@@ -152,4 +153,37 @@ TEST_F(ConnectBarTest, ANewExchangeRunsItsBuilderAgain)
     ASSERT_TRUE(Exchange("U02A"));
     EXPECT_EQ(HorseInfoF::gCoin, 9);
 }
+}
+
+// A screen that shows the bar while it waits for something else draws it
+// before any exchange of its own, after the screen's start has let the
+// images go: the bar loads them itself rather than draw nothing.
+TEST_F(ConnectBarTest, TheBarWithoutAnExchangeLoadsItsImagesWhenItHasNone)
+{
+    struct Restore
+    {
+        GameEngine saved = GetGameEngine();
+        ~Restore() { GetGameEngine() = saved; }
+    } restore;
+    const auto bar = vx::New<vx::Array<int32_t>>(1), arrow = vx::New<vx::Array<int32_t>>(1);
+    std::vector<std::string> asked;
+    GetGameEngine().resourcesLoad = [&](const vx::String& name) -> vx::Ref<vx::ScriptObject> {
+        asked.push_back(name.ToUTF8());
+        return name.ToUTF8() == "TB_transfer" ? vx::Ref<vx::ScriptObject>(bar) : vx::Ref<vx::ScriptObject>(arrow);
+    };
+    std::vector<vx::Ref<vx::ScriptObject>> drawn;
+    D::Painter().drawImage = [&](const vx::Ref<vx::ScriptObject>& image, int32_t, int32_t) {
+        drawn.push_back(image);
+    };
+    D::TexTB_transfer = nullptr;
+    D::TexTB_transfer_arrow = nullptr;
+    D::gShowConnectBarArrow = 0;
+    D::Draw_ConnectBar2(16);
+    EXPECT_EQ(asked, (std::vector<std::string>{"TB_transfer", "TB_transfer_arrow"}));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], vx::Ref<vx::ScriptObject>(bar));
+    EXPECT_EQ(drawn[1], vx::Ref<vx::ScriptObject>(arrow));
+    // Loaded once: the next pass draws them without asking again.
+    D::Draw_ConnectBar2(16);
+    EXPECT_EQ(asked.size(), 2u);
 }

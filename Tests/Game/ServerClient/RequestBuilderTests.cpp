@@ -3,6 +3,7 @@
 // time-out; the port drawn once per service and kept; the log lines that
 // never carry a payload; and requests for no gift or tournament that are
 // not sent.
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,82 @@ TEST_F(RequestBuilderTest, EveryMessageHasItsSendCodeFieldsCheckKeyPortAndTimeOu
         for (const auto& [position, text] : c.values)
             EXPECT_EQ(sent.fields[size_t(position - 1)], text) << c.code << " position " << position;
     }
+}
+
+TEST_F(RequestBuilderTest, TheDataCheckSendsTheRaceInItsOrderAndOffersItsPendingKeyUntilAccepted)
+{
+    // Race 12's region, class, surface and distance, each a value of its own.
+    const int32_t race = 12;
+    RaceListF::gRaceNoListValue = race;
+    const std::vector<std::string> values = {
+        ComHorseF::getRaceListValue(race, 7).ToUTF8(), ComHorseF::getRaceListValue(race, 6).ToUTF8(),
+        ComHorseF::getRaceListValue(race, 5).ToUTF8(), ComHorseF::getRaceListValue(race, 4).ToUTF8()};
+    for (size_t a = 0; a < values.size(); ++a)
+        for (size_t b = a + 1; b < values.size(); ++b)
+            ASSERT_NE(values[a], values[b]) << a << " " << b;
+    RunV::gRaceListSelectJockeyAI = 2;
+    H::gUserOldSave = "OLDKEY0001";
+    H::gUserNewSave = "";
+    const Sent first = Build("D01");
+    ASSERT_EQ(first.fields.size(), 22u);
+    EXPECT_EQ(std::vector<std::string>(first.fields.begin() + 8, first.fields.begin() + 12), values);
+    EXPECT_EQ(first.fields[12], "2");
+    EXPECT_EQ(first.fields[16], "OLDKEY0001");
+    // A new key of ten letters and digits, kept as the pending one.
+    const std::string key = first.fields[17];
+    ASSERT_EQ(key.size(), 10u);
+    for (char c : key)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << key;
+    EXPECT_EQ(H::gUserNewSave.ToUTF8(), key);
+    for (int position : {4, 5, 7, 19, 22})
+        EXPECT_TRUE(IsNoise(first.fields[size_t(position - 1)])) << position;
+    // Not accepted yet: the next check offers the same pair again.
+    const Sent again = Build("D01");
+    EXPECT_EQ(again.fields[16], "OLDKEY0001");
+    EXPECT_EQ(again.fields[17], key);
+    // Accepted: the key became the old one, and a new one is offered.
+    H::gUserOldSave = H::gUserNewSave;
+    H::gUserNewSave = "";
+    const Sent next = Build("D01");
+    EXPECT_EQ(next.fields[16], key);
+    EXPECT_EQ(next.fields[17].size(), 10u);
+    EXPECT_NE(next.fields[17], key);
+}
+
+TEST_F(RequestBuilderTest, TheRaceResultSendsEveryValueAtItsPosition)
+{
+    RunV::gRacNo = 12;
+    RunV::gRacINT = 1;
+    RunV::gRacClass = 8;
+    RunV::gRacLand = 2;
+    RunV::gRacDistance = 1650;
+    RunV::gResultRndNo = "R77";
+    RunV::gRacUserControlHorse = 3;
+    (*RunV::gRacComputerControl)[3] = false;
+    RunV::gResultRunNo = 4;
+    RunV::gResultHORID = 17;
+    RunV::gResultJockeyID = 9;
+    RunV::gResultRaceTime = 5000000000LL;
+    (*RunV::gRacHORMaxSpeed)[3] = 985;
+    (*RunV::gRacRunTopPower)[3] = 360;
+    (*RunV::gRacRunCurTopPower)[3] = 12.5f;
+    (*RunV::gRacRunTime)[3] = 6000000000LL;
+    (*H::gHORName)[1] = "1\xE9\xA6\xAC Star";
+    const Sent sent = Build("D02");
+    // Positions 2 to 23: the player, the horse, the race, then the run (the
+    // player rode, in place 4).
+    const std::string name = PubF::gStrToUTF8("1\xE9\xA6\xAC Star").ToUTF8();
+    const std::vector<std::string> expected = {"2.09",   "1",          "4321", "2023/04/05 06:07:08",
+                                               "778899", name,         "3",    "12",
+                                               "1",      "8",          "2",    "1650",
+                                               "R77",    "2",          "4",    "17",
+                                               "9",      "5000000000", "985",  "360",
+                                               "12.5",   "6000000000"};
+    ASSERT_EQ(sent.fields.size(), 27u);
+    EXPECT_EQ(std::vector<std::string>(sent.fields.begin() + 1, sent.fields.begin() + 23), expected);
+    for (int position : {1, 24, 27})
+        EXPECT_TRUE(IsNoise(sent.fields[size_t(position - 1)])) << position;
+    EXPECT_EQ(sent.fields[24], D::gConnectCheckKey.ToUTF8());
 }
 
 TEST_F(RequestBuilderTest, APortIsDrawnOncePerServiceAndKept)

@@ -39,10 +39,10 @@ using gameserver::SocialReply;
 using gameserver::SocialRequest;
 using gameserver::SocialService;
 
-std::string SocialTokenOf(SocialService& service)
+std::string SocialTokenOf(SocialService& service, const std::string& peer = "127.0.0.1")
 {
     FBF::GraphValue reply;
-    const SocialReply login = service.Answer({"POST", "/login", "app_id=1"});
+    const SocialReply login = service.Answer({"POST", "/login", "app_id=1", peer});
     EXPECT_TRUE(FBF::GraphValue::Parse(login.body, reply)) << login.body;
     const FBF::GraphValue* token = reply.Find("access_token");
     return token != nullptr ? token->Text() : std::string();
@@ -139,10 +139,10 @@ TEST(SocialServiceAnswerTest, TokensTellNothingOfOtherSessionsAndGrantOnlyWhatTh
     EXPECT_EQ(service.Answer({"POST", "/me/feed", "access_token=" + token + "&message=hi"}).status, 200);
 }
 
-// Twenty thousand log-ins and three thousand posts of the largest size: the
-// sessions kept are bounded (the ones used least lately going first) and
-// end a day after their last use; the posts kept are bounded per user and
-// in bytes, the newest staying.
+// Twenty thousand log-ins from as many addresses and three thousand posts
+// of the largest size: the sessions kept are bounded (the ones used least
+// lately going first) and end a day after their last use; the posts kept
+// are bounded per user and in bytes, the newest staying.
 TEST(SocialServiceAnswerTest, SessionsAndPostsKeptAreBounded)
 {
     SocialService service;
@@ -150,7 +150,7 @@ TEST(SocialServiceAnswerTest, SessionsAndPostsKeptAreBounded)
     std::string busy, last;
     for (int k = 0; k < 20000; ++k)
     {
-        last = SocialTokenOf(service);
+        last = SocialTokenOf(service, "10.1." + std::to_string(k / 250) + "." + std::to_string(k % 250));
         if (k == 100)
             busy = last;
         // One session is in use all along.
@@ -187,17 +187,84 @@ TEST(SocialServiceAnswerTest, SessionsAndPostsKeptAreBounded)
     EXPECT_LE(service.Sessions(), SocialService::kMaxSessions);
 }
 
-// A raw HTTP exchange over loopback: the reply's status line, or "" when
-// none came within the time.
-std::string SocialExchange(int port, const std::string& request, int milliseconds)
+// A log-in needs no credential, so a flood of them from one address must
+// end none but its own sessions: past its bound an address's session used
+// least lately goes; past the bound of all, that of the addresses holding
+// the most.
+TEST(SocialServiceAnswerTest, AFloodOfLogInsFromOneAddressEndsOnlyItsOwnSessions)
 {
-    const int fd = gameserver::Connect(port);
+    SocialService service;
+    const std::string honest = SocialTokenOf(service, "127.0.0.1");
+    std::vector<std::string> flood;
+    for (int k = 0; k < 1100; ++k)
+        flood.push_back(SocialTokenOf(service, "127.0.0.9"));
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + honest, "", "127.0.0.1"}).status, 200);
+    EXPECT_EQ(service.Sessions(), 1 + SocialService::kMaxSessionsPerPeer);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + flood.front(), "", "127.0.0.9"}).status, 401);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + flood.back(), "", "127.0.0.9"}).status, 200);
+    // The whole bound filled from many addresses, one session each: the
+    // one address that holds more than one gives way first, then the
+    // sessions used least lately; the honest one, in use, stays.
+    std::vector<std::string> many;
+    for (size_t k = 0; k + 1 + SocialService::kMaxSessionsPerPeer < SocialService::kMaxSessions + 200; ++k)
+    {
+        many.push_back(SocialTokenOf(service, "10.2." + std::to_string(k / 250) + "." + std::to_string(k % 250)));
+        if (k % 100 == 0)
+        {
+            ASSERT_EQ(service.Answer({"GET", "/me?access_token=" + honest, "", "127.0.0.1"}).status, 200) << k;
+        }
+    }
+    EXPECT_EQ(service.Sessions(), SocialService::kMaxSessions);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + flood.back(), "", "127.0.0.9"}).status, 401);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + many.front(), "", ""}).status, 401);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + many.back(), "", ""}).status, 200);
+    EXPECT_EQ(service.Answer({"GET", "/me?access_token=" + honest, "", "127.0.0.1"}).status, 200);
+}
+
+// GET, HEAD and POST are the methods answered; any other is refused with
+// 405 and the methods that are, before any route or token is looked at.
+TEST(SocialServiceAnswerTest, MethodsOtherThanGetHeadAndPostAreRefused)
+{
+    SocialService service;
+    const std::string token = SocialTokenOf(service);
+    struct Case
+    {
+        SocialRequest request;
+        int status;
+        std::string allow;
+    };
+    const std::vector<Case> cases = {
+        {{"PUT", "/me?access_token=" + token, ""}, 405, "GET, HEAD, POST"},
+        {{"DELETE", "/me/feed?access_token=" + token, ""}, 405, "GET, HEAD, POST"},
+        {{"OPTIONS", "/login", ""}, 405, "GET, HEAD, POST"},
+        {{"PUT", "/pages/promotion", ""}, 405, "GET, HEAD, POST"},
+        {{"get", "/me?access_token=" + token, ""}, 405, "GET, HEAD, POST"},
+        {{"GET", "/login", ""}, 405, "POST"},
+        {{"HEAD", "/login", ""}, 405, "POST"},
+        {{"HEAD", "/me?access_token=" + token, ""}, 200, ""},
+        {{"HEAD", "/100002/picture", ""}, 200, ""},
+        {{"HEAD", "/pages/promotion", ""}, 200, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const SocialReply reply = service.Answer(c.request);
+        EXPECT_EQ(reply.status, c.status) << c.request.method << " " << c.request.target;
+        EXPECT_EQ(reply.allow, c.allow) << c.request.method << " " << c.request.target;
+    }
+}
+
+// A raw HTTP exchange over loopback, from the given address: the whole
+// reply as it came until the service closed the connection, or what came
+// within the time.
+std::string SocialWholeExchange(int port, const std::string& request, int milliseconds, const char* from = nullptr)
+{
+    const int fd = gameserver::Connect(port, from);
     std::string reply;
     if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         char buffer[4096];
-        while (reply.find("\r\n\r\n") == std::string::npos)
+        for (;;)
         {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -212,7 +279,58 @@ std::string SocialExchange(int port, const std::string& request, int millisecond
     }
     if (fd >= 0)
         gameserver::Reset(fd);
+    return reply;
+}
+
+// The reply's status line, or "" when none came within the time.
+std::string SocialExchange(int port, const std::string& request, int milliseconds)
+{
+    const std::string reply = SocialWholeExchange(port, request, milliseconds);
     return reply.substr(0, reply.find("\r\n"));
+}
+
+// Over loopback, as a stranger would: a thousand and one hundred log-ins
+// from another address leave an honest session open; HEAD has the GET's
+// headers and no body, and other methods are refused on every route.
+TEST(SocialServiceListenerTest, LogInFloodsEndNoOtherAddressesSessionAndOnlyGetHeadAndPostAreAnswered)
+{
+    SocialService service;
+    std::string error;
+    ASSERT_TRUE(service.Start("127.0.0.1", 0, error)) << error;
+    auto tokenIn = [](const std::string& reply) {
+        FBF::GraphValue value;
+        const size_t body = reply.find("\r\n\r\n");
+        if (body == std::string::npos || !FBF::GraphValue::Parse(reply.substr(body + 4), value))
+            return std::string();
+        const FBF::GraphValue* token = value.Find("access_token");
+        return token != nullptr ? token->Text() : std::string();
+    };
+    const std::string login = "POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 8\r\n\r\napp_id=1";
+    const std::string honest = tokenIn(SocialWholeExchange(service.Port(), login, 5000, "127.0.0.1"));
+    ASSERT_FALSE(honest.empty());
+    for (int k = 0; k < 1100; ++k)
+        ASSERT_FALSE(tokenIn(SocialWholeExchange(service.Port(), login, 5000, "127.0.0.2")).empty()) << k;
+    EXPECT_EQ(SocialExchange(service.Port(), "GET /me?access_token=" + honest + " HTTP/1.1\r\nHost: x\r\n\r\n", 5000),
+              "HTTP/1.1 200 OK");
+
+    const std::string get =
+        SocialWholeExchange(service.Port(), "GET /100002/picture HTTP/1.1\r\nHost: x\r\n\r\n", 5000);
+    const std::string head =
+        SocialWholeExchange(service.Port(), "HEAD /100002/picture HTTP/1.1\r\nHost: x\r\n\r\n", 5000);
+    ASSERT_NE(get.find("\r\n\r\n"), std::string::npos) << get;
+    EXPECT_EQ(head, get.substr(0, get.find("\r\n\r\n") + 4));
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(SocialService::PaintedPicture("100002").size())),
+              std::string::npos)
+        << head;
+    for (const char* method : {"PUT", "DELETE", "PATCH", "OPTIONS"})
+        for (const char* target : {"/pages/promotion", "/me", "/login"})
+        {
+            const std::string reply = SocialWholeExchange(
+                service.Port(), std::string(method) + " " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", 5000);
+            EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 405 Method Not Allowed") << method << target;
+            EXPECT_NE(reply.find("\r\nAllow: GET, HEAD, POST\r\n"), std::string::npos) << reply;
+        }
+    service.Stop();
 }
 
 TEST(SocialServiceListenerTest, StalledClientsHoldBackNobodyElse)

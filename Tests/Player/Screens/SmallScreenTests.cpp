@@ -493,3 +493,81 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
     });
 }
 }  // namespace
+
+// The events page's refresh waits eight seconds before it asks the server
+// (a guard against a player who taps it again and again), then the connect
+// bar's second, and the exchange itself takes a frame or two on loopback.
+// Through the wait the bar turns over the dimmed page, and the page still
+// takes its back button: the wait has sent nothing yet.
+TEST_F(GameScreenTest, TheEventsRefreshShowsItsWaitAndStillTakesBack)
+{
+    // REFRESH, then a look at the page half a second into the wait.
+    gScenario = [](int frame) {
+        if (frame == 1)
+        {
+            SysInfoF::gBackScreen = "HorseInfo";
+            Load("SysInfo");
+        }
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(50, Tap(30, 908, 106), "events-refresh-wait"));
+        EXPECT_FALSE(DataProcF::gShowConnectBar);
+        // The bar's gold frame and its light face in the middle of the page,
+        // which is dimmed around it.
+        EXPECT_GT(Count(230, 290, 630, 350, Gold), 100);
+        EXPECT_GT(Count(230, 290, 630, 350, Bright), 300);
+        EXPECT_LT(Count(20, 140, 220, 250, Bright), 20);
+    });
+    // REFRESH, and BACK a second later: the stable, and no request.
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(110, Tap(30, 908, 106) + Tap(62, 908, 40)));
+        const int opened = FirstFrameWith("SysInfoF");
+        EXPECT_GT(opened, 0);
+        EXPECT_GT(FirstFrameWith("StableHorseBody"), opened);
+        EXPECT_NE(DataProcF::gConnectType.ToUTF8(), "E01");
+    });
+}
+
+// Where a refresh's time goes, against the local game server: the wait,
+// the bar's second, and the exchange, which ends within a frame or two of
+// the request's writing.
+TEST_F(GameScreenTest, TheEventsRefreshSpendsItsTimeInItsWaitsNotOnTheWire)
+{
+    const std::string log = m_Files.Path() + "/refresh-times.txt";
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.StartSomewhere(m_Files.Path() + "/server.db"));
+        double clock = 0, tappedAt = -1, askedAt = -1, sentAt = -1, answeredAt = -1;
+        gScenario = [&](int frame) {
+            SteadyNetwork();
+            clock += VexelEngine::Time::deltaTime() * 1000.0;
+            if (frame == 1)
+            {
+                server.PointTheGameAtIt();
+                // The events request goes to the other service.
+                DataProcF::gOtherPort = LangF::gDefaultOtherPort;
+                SysInfoF::gBackScreen = "HorseInfo";
+                Load("SysInfo");
+            }
+            if (frame == 31)
+                tappedAt = clock;
+            if (askedAt < 0 && DataProcF::gShowConnectBar && DataProcF::gConnectType == "E01")
+                askedAt = clock;
+            if (askedAt >= 0 && sentAt < 0 && DataProcF::gTCPAlreadySend)
+                sentAt = clock;
+            if (sentAt >= 0 && answeredAt < 0 && !DataProcF::gShowConnectBar)
+                answeredAt = clock;
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(360, Tap(30, 908, 106)));
+        std::ofstream(log) << int(askedAt - tappedAt) << " " << int(sentAt - askedAt) << " " << int(answeredAt - sentAt)
+                           << "\n";
+    });
+    int wait = -1, bar = -1, exchange = -1;
+    std::istringstream(ReadWholeFile(log)) >> wait >> bar >> exchange;
+    std::printf("a refresh's time (ms): wait %d, connect bar %d, exchange %d\n", wait, bar, exchange);
+    // The eight seconds of the wait, the bar's one, a frame or two on the wire.
+    EXPECT_NEAR(wait, 8000, 100) << ReadWholeFile(log);
+    EXPECT_NEAR(bar, 1000, 100) << ReadWholeFile(log);
+    EXPECT_GE(exchange, 0) << ReadWholeFile(log);
+    EXPECT_LT(exchange, 150) << ReadWholeFile(log);
+}

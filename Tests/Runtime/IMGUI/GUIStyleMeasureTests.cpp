@@ -445,3 +445,20 @@ TEST_F(GUIStyleMeasureTest, ADrawWithoutBackgroundEndsWithTheVisibleClip)
     }
 }
 }  // namespace
+
+namespace
+{
+// The looks and offsets reached by index are the named members, in the
+// order the script side and the data builder number them.
+TEST(GUIStyleIndexTest, LooksAndOffsetsByIndexAreTheNamedMembers)
+{
+    GUIStyle style;
+    const GUIStyleState* looks[] = {&style.m_Normal,   &style.m_Hover,   &style.m_Active,   &style.m_Focused,
+                                    &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(looks[i], &style.GetStyleState(i)) << "look " << i;
+    const RectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(offsets[i], &style.GetRectOffset(i)) << "offset " << i;
+}
+}  // namespace

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         MonoBehaviourFixture::SetUp();
+        ASSERT_TRUE(server.Reachable()) << "these tests need the loopback interface up: nothing connects to 127.0.0.1";
         mono_add_internal_call("VexelEngine.WWW::InitWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_InitWWW));
         mono_add_internal_call("VexelEngine.WWW::DestroyWWW", reinterpret_cast<const void*>(&WWW_CUSTOM_DestroyWWW));
         mono_add_internal_call("VexelEngine.WWW::get_isDone",
@@ -133,9 +134,12 @@ TEST_F(WWWCoroutineTest, ADisposedRequestNeverResumesItsWaiter)
 {
     handle = Request("/slow");
     WWW* native = &NativeOf(handle);
+    // The test's own reference: the request outlives whatever ends its
+    // wait, a failed connection included.
+    native->Retain();
     ASSERT_TRUE(StartWaitingFor(handle));
     handle->Dispose();
-    EXPECT_EQ(1, native->GetRefCount());
+    EXPECT_EQ(2, native->GetRefCount());
     for (int turn = 0; turn < 40; ++turn)
     {
         PumpWebTransportWaiting(5);
@@ -144,7 +148,6 @@ TEST_F(WWWCoroutineTest, ADisposedRequestNeverResumesItsWaiter)
     EXPECT_FALSE(native->IsDone());
     EXPECT_EQ(std::string::npos, TakeTrace().find("cend"));
     // Stopping the coroutines ends the wait and lets go of its reference.
-    native->Retain();
     host->StopAllCoroutines();
     EXPECT_EQ(0u, host->GetActiveCoroutineCount());
     EXPECT_EQ(1, native->GetRefCount());

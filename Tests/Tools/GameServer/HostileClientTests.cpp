@@ -412,6 +412,126 @@ TEST_F(HostileClientTest, AnotherPlayersUserIdActsOnNothing)
               "");
 }
 
+// What a stranger reads or ends with nothing but a public user id, from
+// another address: the victim's gift list, and its online race's card
+// (which would close the race to new runners). From the victim's own
+// log-in address both are answered.
+TEST_F(HostileClientTest, AStrangerNeitherReadsAnothersGiftsNorClosesTheirOnlineRace)
+{
+    ScopedLogCapture log;
+    const NewPlayer victim = LogIn("device-victim");
+    const std::string id = std::to_string(victim.id);
+    const std::string stranger = "10.9.8.7";
+    server.Store().Run("INSERT INTO gifts(user_id, horse_no, created) VALUES(?, 12, 0)", victim.id);
+    // Each request under a key of its own: a frame sent again is refused.
+    auto gifts = [&](const std::string& key) {
+        return FrameNamed<msg::GiftList>(
+            msg::GiftList::kCode,
+            {{req::GiftList::kVersion, "2.09"}, {req::GiftList::kLang, "1"}, {req::GiftList::kUserId, id}}, key,
+            RequestTimeText(server.Now()));
+    };
+    EXPECT_EQ(Ask(Service::Other, gifts("KeyOne"), stranger).fields, std::vector<std::string>{"1"});
+    const Answer own = Ask(Service::Other, gifts("KeyTwo"));
+    ASSERT_TRUE(own.answered);
+    ASSERT_EQ(own.status, "");
+    EXPECT_EQ(own.fields.at(msg::GiftList::Reply::kCount), "1");
+
+    ASSERT_EQ(DataCheck(victim.id, "", "SAVEKEY001").status, "");
+    const Answer entry = Ask(Service::Racing, FrameOf<msg::OnlineEntry>({{req::OnlineEntry::kRace, "12"},
+                                                                         {req::OnlineEntry::kUserId, id},
+                                                                         {req::OnlineEntry::kLocation, "0"},
+                                                                         {req::OnlineEntry::kHorse, HorseString()}}));
+    ASSERT_EQ(entry.status, "");
+    const std::string race = entry.fields.at(msg::OnlineEntry::Reply::kOnlineRace);
+    auto card = [&](const std::string& key) {
+        return FrameNamed<msg::OnlineCard>(msg::OnlineCard::kCode,
+                                           {{req::OnlineCard::kUserId, id}, {req::OnlineCard::kOnlineRace, race}}, key,
+                                           RequestTimeText(server.Now()));
+    };
+    EXPECT_EQ(Ask(Service::Racing, card("KeyThree"), stranger).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(*server.Store().QueryInt("SELECT closed FROM online_races WHERE id = ?", race), 0);
+    EXPECT_GE(log.Count("has not logged in from the address it came from"), 2);
+    const Answer runners = Ask(Service::Racing, card("KeyFour"));
+    EXPECT_TRUE(runners.answered);
+    EXPECT_EQ(runners.status, "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT closed FROM online_races WHERE id = ?", race), 1);
+}
+
+// A social id belongs to the account that registered it first: an older
+// account that sends another player's social id is refused, keeps its own,
+// and does not become that player's friends' friend in its place.
+TEST_F(HostileClientTest, ASocialIdAnotherAccountHoldsIsNotTakenOver)
+{
+    ScopedLogCapture log;
+    const NewPlayer older = LogIn("device-older");
+    const NewPlayer owner = LogIn("device-owner");
+    const NewPlayer friendOfOwner = LogIn("device-friend");
+    ASSERT_EQ(Ask(Service::Record, FriendRegisterFrame(older.id, "device-older", "older-social", {}, "0")).status, "");
+    ASSERT_EQ(Ask(Service::Record, FriendRegisterFrame(owner.id, "device-owner", "owner-social", {}, "0")).status, "");
+    const Answer claim = Ask(Service::Record, FriendRegisterFrame(older.id, "device-older", "owner-social", {}, "0"));
+    EXPECT_EQ(claim.fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(log.Count("another account holds the social id"), 1);
+    EXPECT_EQ(*server.Store().QueryText("SELECT fb_id FROM users WHERE id = ?", older.id), "older-social");
+    // The owner's friend finds the owner, not the older account.
+    ASSERT_EQ(Ask(Service::Record,
+                  FriendRegisterFrame(friendOfOwner.id, "device-friend", "friend-social", {"owner-social"}, "1"))
+                  .status,
+              "");
+    EXPECT_EQ(*server.Store().QueryInt("SELECT friend_id FROM friends WHERE user_id = ?", friendOfOwner.id), owner.id);
+    // Registering one's own id again is taken.
+    EXPECT_EQ(Ask(Service::Record, FriendRegisterFrame(owner.id, "device-owner", "owner-social", {}, "0")).status, "");
+}
+
+// Card codes are short: a guesser gets a few wrong codes an hour per
+// account and per address, and hears "not found" alike for a code that
+// does not exist, one another account used, and every code once past the
+// bound; only the account that used a code hears that it is used.
+TEST_F(HostileClientTest, CardCodesCannotBeGuessedAtSpeed)
+{
+    ScopedLogCapture log;
+    server.HoldClock();
+    const NewPlayer guesser = LogIn("device-guesser");
+    const NewPlayer owner = LogIn("device-owner");
+    for (const char* code : {"GOOD1", "GOOD2", "USED1"})
+        server.Store().Run("INSERT INTO card_codes(code, horse_no) VALUES(?, 12)", std::string(code));
+    auto claim = [&](const NewPlayer& who, const std::string& device, const std::string& code,
+                     const std::string& peer = "127.0.0.1") {
+        const Answer answer = Ask(Service::BuyHorse,
+                                  FrameOf<msg::CardCode>({{req::CardCode::kVersion, "2.09"},
+                                                          {req::CardCode::kLang, "1"},
+                                                          {req::CardCode::kDevice, device},
+                                                          {req::CardCode::kUserId, std::to_string(who.id)},
+                                                          {req::CardCode::kCardCode, code}}),
+                                  peer);
+        return answer.status == "" ? std::string("taken") : answer.fields.empty() ? answer.status : answer.fields[0];
+    };
+    ASSERT_EQ(claim(owner, "device-owner", "USED1"), "taken");
+    EXPECT_EQ(claim(owner, "device-owner", "USED1"), "3");
+    // Used by another, or unknown: the same answer.
+    EXPECT_EQ(claim(guesser, "device-guesser", "USED1"), "2");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(claim(guesser, "device-guesser", "NOPE" + std::to_string(k)), "2");
+    EXPECT_EQ(claim(guesser, "device-guesser", "12345678901234"), "2");
+    // Five wrong codes: a good one is no longer looked up for an hour.
+    EXPECT_EQ(claim(guesser, "device-guesser", "GOOD1"), "2");
+    EXPECT_GE(log.Count("too many wrong codes"), 1);
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM card_codes WHERE used_by IS NOT NULL"), 1);
+    server.AdvanceClock(3601);
+    EXPECT_EQ(claim(guesser, "device-guesser", "GOOD1"), "taken");
+    // One address with many accounts is bounded too.
+    server.AdvanceClock(3601);
+    std::vector<NewPlayer> accounts;
+    int wrong = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        accounts.push_back(LogIn("device-many-" + std::to_string(k)));
+        for (int n = 0; n < 4; ++n, ++wrong)
+            claim(accounts.back(), "device-many-" + std::to_string(k), "MISS" + std::to_string(wrong), "10.1.1.1");
+    }
+    EXPECT_EQ(claim(accounts.back(), "device-many-5", "GOOD2", "10.1.1.1"), "2");
+    EXPECT_EQ(claim(owner, "device-owner", "GOOD2"), "taken");
+}
+
 // Behind the victim's own address (a home router, a campus, loopback) the
 // address binds nothing: the data check needs the horse the server gave
 // the account (its birth date and championship number, which no reply
