@@ -3,6 +3,7 @@
 // VexelAppControllerRendering.cpp).
 #include "Classes/VexelAppController.h"
 
+#include <any>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/Vexel/DeviceSettings.h"
+#include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
@@ -189,10 +191,15 @@ VexelAppController::~VexelAppController()
         gController = nullptr;
 }
 
-bool VexelAppController::didFinishLaunching()
+bool VexelAppController::didFinishLaunchingWithOptions(const LaunchOptions& options)
 {
     Print("-> applicationDidFinishLaunching()\n");
-    // This host delivers no notifications at launch.
+    // The notification the application was opened with reaches the
+    // engine's records only; nothing is posted for it.
+    if (options.localNotification)
+        PlayerLayer().VexelSendLocalNotification(&*options.localNotification);
+    if (options.remoteNotification)
+        PlayerLayer().VexelSendRemoteNotification(&*options.remoteNotification);
     if (!PlayerLayer().VexelInitApplicationNoGraphics(m_BundlePath.c_str()))
         return false;
     selectRenderingAPI();
@@ -262,6 +269,50 @@ void VexelAppController::applicationWillTerminate()
 {
     Print("-> applicationWillTerminate()\n");
     PlayerLayer().VexelCleanup();
+}
+
+void VexelAppController::didReceiveLocalNotification(const PlatformLocalNotification& notification)
+{
+    AppController_SendNotificationWithArg(kVexelDidReceiveLocalNotification, notification);
+    PlayerLayer().VexelSendLocalNotification(&notification);
+}
+
+void VexelAppController::didReceiveRemoteNotification(const PlatformValue& payload)
+{
+    AppController_SendNotificationWithArg(kVexelDidReceiveRemoteNotification, payload);
+    PlayerLayer().VexelSendRemoteNotification(&payload);
+}
+
+void VexelAppController::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<unsigned char>& token)
+{
+    AppController_SendNotificationWithArg(kVexelDidRegisterForRemoteNotificationsWithDeviceToken, token);
+    PlayerLayer().VexelSendDeviceToken(&token);
+}
+
+void VexelAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string* description)
+{
+    AppController_SendNotificationWithArg(kVexelDidFailToRegisterForRemoteNotificationsWithError,
+                                          description != nullptr ? std::any(*description) : std::any());
+    PlayerLayer().VexelSendRemoteNotificationError(description);
+}
+
+bool VexelAppController::openURL(const std::string* url, const std::string* sourceApplication,
+                                 const PlatformValue* annotation)
+{
+    PlatformValue arguments = PlatformValue::Dictionary();
+    if (url != nullptr)
+        arguments.entries.emplace_back("url", PlatformValue::Text(*url));
+    if (sourceApplication != nullptr)
+        arguments.entries.emplace_back("sourceApplication", PlatformValue::Text(*sourceApplication));
+    if (annotation != nullptr)
+        arguments.entries.emplace_back("annotation", *annotation);
+    AppController_SendNotificationWithArg(kVexelOnOpenURL, std::move(arguments));
+    return true;
+}
+
+void AppController_SendNotificationWithArg(const char* name, std::any userInfo)
+{
+    NotificationCenter::Default().Post(name, GetAppControllerPtr(), std::move(userInfo));
 }
 
 void VexelAppController::startVexel()

@@ -16,9 +16,11 @@
 // Main thread only.
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/DisplayManager.h"
@@ -60,13 +62,28 @@ public:
     VexelAppController& operator=(const VexelAppController&) = delete;
 
     // Life cycle.
-    bool didFinishLaunching() override;
+    bool didFinishLaunchingWithOptions(const LaunchOptions& options) override;
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationDidReceiveMemoryWarning() override;
     void applicationWillTerminate() override;
+
+    // What the system tells the application: each is posted to the
+    // listeners (object: the controller, user info: the argument), then
+    // handed to the engine's records. A registration error's description
+    // may be missing (null).
+    void didReceiveLocalNotification(const PlatformLocalNotification& notification);
+    void didReceiveRemoteNotification(const PlatformValue& payload);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<unsigned char>& token);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string* description);
+    // An address the application was asked to open: the listeners get a
+    // dictionary of the arguments given ("url", "sourceApplication",
+    // "annotation", in that order; an absent one leaves its key out).
+    bool openURL(const std::string* url, const std::string* sourceApplication, const PlatformValue* annotation);
+    // Every interface orientation, for any window.
+    int supportedInterfaceOrientationsForWindow() const { return 30; }
 
     void startVexel();
     void checkOrientationRequest();
@@ -154,6 +171,10 @@ private:
 // 60 / rate in single precision, a rate of 0 or less counting as 60, at
 // least 1.
 int FrameIntervalFor(int targetFrameRate);
+
+// Posts the notification on the default notification centre with the
+// application controller as its object.
+void AppController_SendNotificationWithArg(const char* name, std::any userInfo);
 
 VexelAppController& GetAppController();
 VexelAppController* GetAppControllerPtr();
