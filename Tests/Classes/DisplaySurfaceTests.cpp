@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
 #include "Classes/Vexel/DisplayManager.h"
@@ -331,4 +332,75 @@ TEST_F(DisplaySurfaceTest, APresentedFrameAtALowerResolutionIsBlittedToTheSystem
     EXPECT_EQ(255, pixel(61, 30)[1]);
     EXPECT_EQ(255, pixel(61, 30)[3]);
     SetKeepLastFrame(false);
+}
+
+namespace
+{
+// Notes each frame-resolved notice with the red of the system
+// framebuffer's first pixel at that moment.
+class ResolveWatcher final : public RenderPluginDelegate
+{
+public:
+    explicit ResolveWatcher(const VexelDisplaySurfaceGLES& record) : m_Record(record) {}
+    std::vector<int> redAtNotice;
+
+    void onFrameResolved() override
+    {
+        ScopedGLContext current(ShellGL(), m_Record.context);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Record.systemFramebuffer);
+        uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        redAtNotice.push_back(pixel[0]);
+    }
+
+private:
+    const VexelDisplaySurfaceGLES& m_Record;
+};
+}
+
+// Every present tells the attached render plug-in once that the frame is
+// resolved: after the multisample resolve and the screenshot, before the
+// smaller rendering is drawn over the screen (which only scales it).
+TEST_F(DisplaySurfaceTest, EachPresentTellsTheRenderPluginTheFrameIsResolvedBeforeTheBlit)
+{
+    struct Case
+    {
+        const char* title;
+        RenderingSurfaceParams params;
+        bool blits;
+    };
+    const Case cases[] = {
+        {"at the system size", Params(0, -1, -1), false},
+        {"at a smaller size", Params(0, 32, 16), true},
+        {"multisampled at a smaller size", Params(4, 32, 16), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        main->recreateSurface(c.params);
+        VexelDisplaySurfaceGLES& r = Record();
+        auto watcher = std::make_shared<ResolveWatcher>(r);
+        m_Controller->setRenderDelegate(watcher);
+        {
+            ScopedGLContext current(ShellGL(), r.context);
+            // The system framebuffer black, what the engine drew red.
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_FRAMEBUFFER, RenderingFramebuffer(r));
+            glClearColor(1, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        PreparePresentGLES(&r);
+        ASSERT_EQ(1u, watcher->redAtNotice.size());
+        // Only a multisampled frame at the system size would be resolved
+        // into the system framebuffer before the notice; a blitted one
+        // reaches it after.
+        EXPECT_EQ(c.blits ? 0 : 255, watcher->redAtNotice[0]);
+        PresentGLES(&r);
+        EXPECT_EQ(1u, watcher->redAtNotice.size());
+        m_Controller->setRenderDelegate(nullptr);
+        ScopedGLContext current(ShellGL(), r.context);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
 }
