@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/PluginBase/RenderPluginDelegate.h"
@@ -26,10 +27,17 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 #include "Tests/Support/ScopedTempFolder.h"
 
 namespace
@@ -403,4 +411,92 @@ TEST_F(DisplaySurfaceTest, EachPresentTellsTheRenderPluginTheFrameIsResolvedBefo
         ScopedGLContext current(ShellGL(), r.context);
         EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
     }
+}
+
+// A frame rendered at a lower resolution reaches the screen through the
+// screen manager's blit texture, drawn by the engine with its copy
+// material: the texture takes the frame's native texture, size and texel
+// size, the engine's window is the system size for the draw and given back
+// after it, and the texture is the same object from frame to frame (made
+// anew when the engine's clean-up took it). The frame drawn is the texture
+// handed over, not the target framebuffer's content.
+TEST_F(DisplaySurfaceTest, ASmallerRenderingIsDrawnThroughTheBlitTextureWithTheCopyMaterial)
+{
+    FakePersistentManager loader;
+    FakeScriptingWrappers scripting;
+    StartObjectModel(loader, scripting, {});
+    {
+        ShaderLibraryScope library;
+        ASSERT_NE(nullptr, library.RegisterShader(FindDataFolderShader("Internal-BlitCopy.shader")->text));
+        ASSERT_NE(nullptr, ImageFilters::GetBlitCopyMaterial());
+        main->recreateSurface(Params(0, 32, 16));
+        VexelDisplaySurfaceGLES& r = Record();
+        ScopedGLContext current(ShellGL(), r.context);
+        // The frame: left half green, right half blue; the target
+        // framebuffer red (what a copy of it would show).
+        std::vector<uint8_t> frame(32 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                uint8_t* p = &frame[size_t(y * 32 + x) * 4];
+                p[1] = x < 16 ? 255 : 0;
+                p[2] = x < 16 ? 0 : 255;
+                p[3] = 255;
+            }
+        GLuint source = 0;
+        glGenTextures(1, &source);
+        glBindTexture(GL_TEXTURE_2D, source);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.targetFramebuffer);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        LowerResBlitTexture* first = nullptr;
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(round);
+            SetRenderManagerWindowRect(1.0f, 2.0f, 16.0f, 8.0f);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            PlayerLayer().VexelSetDefaultFBO(VexelSelectedRenderingAPI(), r.systemColorBuffer, r.systemDepthBuffer);
+            PlayerLayer().VexelBlitToSystemFB(source, 32, 16, 64, 32);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            std::vector<uint8_t> shown(64 * 32 * 4);
+            ASSERT_TRUE(ReadBoundFramebufferRGBA(0, 0, 64, 32, shown.data()));
+            const auto pixel = [&](int x, int y) { return &shown[(size_t(y) * 64 + size_t(x)) * 4]; };
+            for (const auto& [x, y] : {std::pair(2, 2), std::pair(29, 29)})
+                EXPECT_EQ((std::vector<int>{0, 255, 0}), (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+            for (const auto& [x, y] : {std::pair(34, 2), std::pair(61, 29)})
+                EXPECT_EQ((std::vector<int>{0, 0, 255}), (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+            float x = 0, y = 0, width = 0, height = 0;
+            GetRenderManagerWindowRect(x, y, width, height);
+            EXPECT_EQ((std::vector<float>{1, 2, 16, 8}), (std::vector<float>{x, y, width, height}));
+
+            LowerResBlitTexture* blit = GetScreenManager().GetBlitTexture();
+            ASSERT_NE(nullptr, blit);
+            EXPECT_EQ(32, blit->GetDataWidth());
+            EXPECT_EQ(16, blit->GetDataHeight());
+            EXPECT_FLOAT_EQ(1.0f / 32.0f, blit->GetTexelSizeX());
+            EXPECT_FLOAT_EQ(1.0f / 16.0f, blit->GetTexelSizeY());
+            EXPECT_EQ(13, blit->GetHideFlags());
+            EXPECT_EQ(intptr_t(source), TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
+            if (round == 0)
+                first = blit;
+            else if (round == 1)
+            {
+                EXPECT_EQ(first, blit);
+                // Taken by a clean-up: its native name is forgotten (never
+                // deleted), and the next blit makes a new texture.
+                const TextureID id = blit->GetTextureID();
+                DestroySingleObject(blit);
+                EXPECT_EQ(0, TextureIdMap::QueryNativeTexture(id));
+                EXPECT_TRUE(glIsTexture(source));
+            }
+        }
+        glDeleteTextures(1, &source);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+    StopObjectModel();
 }
