@@ -206,4 +206,6 @@ void VexelInterstitialAd::interstitialAdActionDidFinish()
         unloadAD();
 }
 
+void VexelInterstitialAd::interstitialAdDidUnload() { interstitialAdActionDidFinish(); }
+
 int VexelInterstitialAd::AdState() { return gAdState; }
