@@ -100,6 +100,17 @@ int VexelViewController::interfaceOrientation() const
     return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
 }
 
+void VexelViewController::viewWillAppear() const { AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear); }
+void VexelViewController::viewDidAppear() const { AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear); }
+void VexelViewController::viewWillDisappear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillDisappear);
+}
+void VexelViewController::viewDidDisappear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewDidDisappear);
+}
+
 void VexelViewController::presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller)
 {
     PresentMoviePlayerViewController(std::move(controller));
@@ -315,6 +326,12 @@ void AppController_SendNotificationWithArg(const char* name, std::any userInfo)
     NotificationCenter::Default().Post(name, GetAppControllerPtr(), std::move(userInfo));
 }
 
+void AppController_SendMainViewControllerNotification(const char* name)
+{
+    const VexelAppController* controller = GetAppControllerPtr();
+    NotificationCenter::Default().Post(name, controller != nullptr ? controller->rootViewController() : nullptr);
+}
+
 void VexelAppController::startVexel()
 {
     if (m_VexelAppReady)
@@ -405,6 +422,12 @@ void VexelAppController::showGameUI()
     if (m_RootController)
         updateOrientationFromController(m_RootController->interfaceOrientation());
     m_VexelView->recreateGLESSurface();
+    // The root view goes into the window and comes into sight.
+    if (m_RootController)
+    {
+        m_RootController->viewWillAppear();
+        m_RootController->viewDidAppear();
+    }
     m_VexelAppReady = true;
     if (!PlayerLayer().VexelIsPaused())
         RepaintWithoutPresent();

@@ -44,6 +44,14 @@ public:
     int supportedInterfaceOrientations() const;
     // The engine orientation it shows (the screen's shape when it rotates).
     int interfaceOrientation() const;
+    // The game's main view comes into sight or goes out of it (the game
+    // is shown; a movie or a page is presented over it or dismissed): the
+    // main-view listeners are told, with the window's root view controller
+    // as object.
+    void viewWillAppear() const;
+    void viewDidAppear() const;
+    void viewWillDisappear() const;
+    void viewDidDisappear() const;
     // A movie view controller over it (one at a time), and its dismissal
     // (its view disappears on the next turn).
     void presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller);
@@ -173,7 +181,9 @@ private:
 int FrameIntervalFor(int targetFrameRate);
 
 // Posts the notification on the default notification centre with the
-// application controller as its object.
+// application controller as its object; the main-view one with the
+// window's root view controller.
+void AppController_SendMainViewControllerNotification(const char* name);
 void AppController_SendNotificationWithArg(const char* name, std::any userInfo);
 
 VexelAppController& GetAppController();
