@@ -12,17 +12,16 @@
 #include "Classes/ConsoleLog.h"
 #include "Classes/CrashReporter.h"
 #include "Classes/IPlayerLayer.h"
+#include "Classes/PluginBase/LifeCycleListener.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/Vexel/DeviceSettings.h"
-#include "Classes/PluginBase/LifeCycleListener.h"
-#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/Vexel/MoviePresentation.h"
 #include "Classes/Vexel/WebViewController.h"
-#include "Platform/Host/WebPagePlugin.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostGL.h"
@@ -33,6 +32,7 @@
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/SDLHost.h"
 #include "Platform/Host/TouchInput.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -100,8 +100,14 @@ int VexelViewController::interfaceOrientation() const
     return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
 }
 
-void VexelViewController::viewWillAppear() const { AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear); }
-void VexelViewController::viewDidAppear() const { AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear); }
+void VexelViewController::viewWillAppear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear);
+}
+void VexelViewController::viewDidAppear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear);
+}
 void VexelViewController::viewWillDisappear() const
 {
     AppController_SendMainViewControllerNotification(kVexelMainViewWillDisappear);

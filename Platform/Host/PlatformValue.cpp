@@ -31,10 +31,14 @@ bool PlatformValue::BoolValue() const
 {
     switch (kind)
     {
-        case kBoolean: return boolean;
-        case kNumber: return number != 0;
-        case kText: return text == "1" || text == "true" || text == "YES" || text == "yes";
-        default: return false;
+    case kBoolean:
+        return boolean;
+    case kNumber:
+        return number != 0;
+    case kText:
+        return text == "1" || text == "true" || text == "YES" || text == "yes";
+    default:
+        return false;
     }
 }
 
@@ -42,11 +46,18 @@ int PlatformValue::IntValue() const
 {
     switch (kind)
     {
-        case kBoolean: return boolean ? 1 : 0;
-        case kNumber: return std::isfinite(number) && std::fabs(number) < 2147483648.0 ? int(number) : 0;
-        case kText: return std::atoi(text.c_str());
-        default: return 0;
+    case kBoolean:
+        return boolean ? 1 : 0;
+    case kNumber:
+        return std::isfinite(number) && std::fabs(number) < 2147483648.0 ? int(number) : 0;
+    case kText:
+        return std::atoi(text.c_str());
+    default:
+        return 0;
     }
 }
 
-std::string PlatformValue::TextValue() const { return kind == kText ? text : std::string(); }
+std::string PlatformValue::TextValue() const
+{
+    return kind == kText ? text : std::string();
+}

@@ -7,7 +7,10 @@
 
 LowerResBlitTexture::LowerResBlitTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
 
-LowerResBlitTexture::~LowerResBlitTexture() { LowerResBlitTexture::MainThreadCleanup(); }
+LowerResBlitTexture::~LowerResBlitTexture()
+{
+    LowerResBlitTexture::MainThreadCleanup();
+}
 
 void LowerResBlitTexture::SetSize(int width, int height)
 {

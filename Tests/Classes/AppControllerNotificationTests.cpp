@@ -151,14 +151,13 @@ TEST_F(AppControllerNotificationTest, EachNotificationIsPostedWithItsPayloadThen
     m_Controller->didFailToRegisterForRemoteNotificationsWithError(&refused);
     m_Controller->didFailToRegisterForRemoteNotificationsWithError(nullptr);
 
-    EXPECT_EQ((std::vector<std::string>{"posted kVexelDidReceiveLocalNotification", "local Your horse is rested",
-                                        "posted kVexelDidReceiveRemoteNotification", "remote 12",
-                                        "posted kVexelDidRegisterForRemoteNotificationsWithDeviceToken", "token 4",
-                                        "posted kVexelDidFailToRegisterForRemoteNotificationsWithError",
-                                        "error no network",
-                                        "posted kVexelDidFailToRegisterForRemoteNotificationsWithError",
-                                        "error (none)"}),
-              Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{"posted kVexelDidReceiveLocalNotification", "local Your horse is rested",
+                                  "posted kVexelDidReceiveRemoteNotification", "remote 12",
+                                  "posted kVexelDidRegisterForRemoteNotificationsWithDeviceToken", "token 4",
+                                  "posted kVexelDidFailToRegisterForRemoteNotificationsWithError", "error no network",
+                                  "posted kVexelDidFailToRegisterForRemoteNotificationsWithError", "error (none)"}),
+        Calls());
     ASSERT_EQ(5u, heard.size());
     EXPECT_EQ("Your horse is rested", std::any_cast<PlatformLocalNotification>(heard[0].userInfo).alertBody);
     EXPECT_EQ("12", std::any_cast<PlatformValue>(heard[1].userInfo).Find("id")->text);
@@ -220,7 +219,9 @@ TEST_F(AppControllerNotificationTest, AnAppDelegateListenerHearsTheOpenedAddress
 {
     std::vector<std::string> listened;
     AppDelegateListener listener;
-    listener.didBecomeActive = [&](const Notification&) { listened.push_back("active"); };
+    listener.didBecomeActive = [&](const Notification&) {
+        listened.push_back("active");
+    };
     listener.onOpenURL = [&](const Notification& n) {
         listened.push_back("url " + std::any_cast<PlatformValue>(n.userInfo).Find("url")->text);
     };

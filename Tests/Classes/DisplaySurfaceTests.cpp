@@ -17,7 +17,6 @@
 
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
-#include "Tests/Classes/HeadlessShellFixture.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
@@ -29,16 +28,17 @@
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Tests/Classes/HeadlessShellFixture.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 #include "Tests/Support/ScopedTempFolder.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
 {
@@ -465,11 +465,15 @@ TEST_F(DisplaySurfaceTest, ASmallerRenderingIsDrawnThroughTheBlitTextureWithTheC
             glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
             std::vector<uint8_t> shown(64 * 32 * 4);
             ASSERT_TRUE(ReadBoundFramebufferRGBA(0, 0, 64, 32, shown.data()));
-            const auto pixel = [&](int x, int y) { return &shown[(size_t(y) * 64 + size_t(x)) * 4]; };
+            const auto pixel = [&](int x, int y) {
+                return &shown[(size_t(y) * 64 + size_t(x)) * 4];
+            };
             for (const auto& [x, y] : {std::pair(2, 2), std::pair(29, 29)})
-                EXPECT_EQ((std::vector<int>{0, 255, 0}), (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+                EXPECT_EQ((std::vector<int>{0, 255, 0}),
+                          (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
             for (const auto& [x, y] : {std::pair(34, 2), std::pair(61, 29)})
-                EXPECT_EQ((std::vector<int>{0, 0, 255}), (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+                EXPECT_EQ((std::vector<int>{0, 0, 255}),
+                          (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
             float x = 0, y = 0, width = 0, height = 0;
             GetRenderManagerWindowRect(x, y, width, height);
             EXPECT_EQ((std::vector<float>{1, 2, 16, 8}), (std::vector<float>{x, y, width, height}));

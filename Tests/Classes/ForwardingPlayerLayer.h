@@ -117,7 +117,10 @@ public:
     {
         m_Inner->VexelSendRemoteNotification(payload);
     }
-    void VexelSendDeviceToken(const std::vector<unsigned char>* token) override { m_Inner->VexelSendDeviceToken(token); }
+    void VexelSendDeviceToken(const std::vector<unsigned char>* token) override
+    {
+        m_Inner->VexelSendDeviceToken(token);
+    }
     void VexelSendRemoteNotificationError(const std::string* description) override
     {
         m_Inner->VexelSendRemoteNotificationError(description);

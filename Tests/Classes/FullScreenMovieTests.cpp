@@ -24,16 +24,16 @@
 #include "Classes/Vexel/MoviePresentation.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/TouchInput.h"
+#include "Platform/MediaKit/MovieDecoder.h"
 #include "Tests/Classes/ForwardingPlayerLayer.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
-#include "Platform/Host/NotificationCenter.h"
-#include "Platform/MediaKit/MovieDecoder.h"
 #include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
 #include "Tests/Support/PacedFileServer.h"
-#include "Tools/DataBuilder/MovieControls.h"
 #include "Tests/Support/ScopedTempFolder.h"
+#include "Tools/DataBuilder/MovieControls.h"
 
 namespace
 {
