@@ -39,7 +39,8 @@ protected:
 // The classes the game's engine registers: every one with its name, base
 // and abstract flag, each with its own slot of class hooks but the two
 // registered only as bases, and no other class but the occlusion portal
-// (41), which the occlusion rooms level of the data folder holds.
+// (41), which the occlusion rooms level of the data folder holds, and the
+// screen manager's blit texture (177), made from code.
 struct RegisteredClass
 {
     int classID;
@@ -148,6 +149,7 @@ TEST_F(RegisteredClassesTest, TheEngineRegistersExactlyTheGamesClasses)
     }
     EXPECT_EQ(75u, expectedIDs.size());
     expectedIDs.push_back(41);
+    expectedIDs.push_back(177);
     std::sort(expectedIDs.begin(), expectedIDs.end());
     std::vector<int> registeredIDs;
     for (int classID = 0; classID < Object::kMaxClassIDCount; ++classID)
