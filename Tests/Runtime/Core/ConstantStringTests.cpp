@@ -191,16 +191,22 @@ TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
     EXPECT_EQ(first.c_str(), nullptr);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 1u);
     if (counted)
+    {
         EXPECT_GE(mapped(), before + text.size());
+    }
     MemoryManager::EndDeferringFrees();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     if (counted)
+    {
         EXPECT_LT(mapped(), before + text.size());
+    }
 
     ConstantString unheld;
     unheld.assign(text.c_str(), kLabel);
     unheld.cleanup();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     if (counted)
+    {
         EXPECT_LT(mapped(), before + text.size());
+    }
 }
