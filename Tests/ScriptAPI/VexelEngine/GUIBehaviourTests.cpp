@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -166,6 +167,18 @@ protected:
     InputManager* input = nullptr;
     TouchDriver touches;
 };
+}
+
+TEST_F(GUIBehaviourTest, AContentsImageIsItsTexturesIdUntilTheTextureIsDestroyed)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    const vx::Ref<VE::GUIContent> content = vx::New<VE::GUIContent>(vx::String("Horse"));
+    content->set_image(vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(texture)));
+    const int id = texture->GetInstanceID();
+    ASSERT_NE(0, id);
+    EXPECT_EQ(id, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
+    DestroySingleObject(texture);
+    EXPECT_EQ(0, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
 }
 
 TEST_F(GUIBehaviourTest, APressAndReleaseClicksTheButtonUnderTheFinger)
