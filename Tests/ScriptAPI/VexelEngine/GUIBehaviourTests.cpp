@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/UTF16String.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIBindings.h"
@@ -179,6 +180,38 @@ TEST_F(GUIBehaviourTest, AContentsImageIsItsTexturesIdUntilTheTextureIsDestroyed
     EXPECT_EQ(id, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
     DestroySingleObject(texture);
     EXPECT_EQ(0, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
+}
+
+TEST_F(GUIBehaviourTest, AStyleStatesBackgroundIsATexture2DThatStillLives)
+{
+    const ScriptingObjectPtr state = vx::New<vx::NativeOwnedObject>();
+    GUIStyleState_CUSTOM_Init(state);
+    Texture2D* texture = NewObject<Texture2D>();
+    const ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(texture);
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    EXPECT_EQ(wrapper.Get(), GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    // An object of another class clears the background.
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, Scripting::ScriptingWrapperFor(NewObject<Font>()));
+    EXPECT_TRUE(ICallGUIStyleState(state).GetPtr()->m_Background.IsNull());
+    EXPECT_EQ(nullptr, GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    // A texture destroyed after it was set reads back as none; one
+    // destroyed before is not set.
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    DestroySingleObject(texture);
+    EXPECT_EQ(nullptr, GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    EXPECT_TRUE(ICallGUIStyleState(state).GetPtr()->m_Background.IsNull());
+    GUIStyleState_CUSTOM_Cleanup(state);
+
+    // The default font likewise: a font is taken, another object is no font.
+    Font* font = NewObject<Font>();
+    GUIStyle_CUSTOM_SetDefaultFont(Scripting::ScriptingWrapperFor(font));
+    EXPECT_EQ(font, GUIStyle::GetDefaultFont());
+    Texture2D* other = NewObject<Texture2D>();
+    GUIStyle_CUSTOM_SetDefaultFont(Scripting::ScriptingWrapperFor(other));
+    EXPECT_NE(static_cast<Object*>(other), static_cast<Object*>(GUIStyle::GetDefaultFont()));
+    EXPECT_NE(font, GUIStyle::GetDefaultFont());
+    ::GUIStyle::SetDefaultFont(nullptr);
 }
 
 TEST_F(GUIBehaviourTest, APressAndReleaseClicksTheButtonUnderTheFinger)
