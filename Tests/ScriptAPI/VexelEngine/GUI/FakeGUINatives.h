@@ -89,6 +89,7 @@ struct FakeGUIState
     vx::Ref<vx::ScriptObject> defaultSkin;
     int32_t textureWidth = 256, textureHeight = 128;
     int32_t textureSizeReads = 0;
+    int32_t exitGUICalls = 0;
 };
 FakeGUIState& GUIState();
 

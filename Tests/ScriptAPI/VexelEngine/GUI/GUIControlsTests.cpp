@@ -377,6 +377,55 @@ TEST_F(GUIControlsTest, ControlNameHintsAreTheStringHashOfTheName)
     EXPECT_NE(GUI::sliderHash, GUI::beginGroupHash);
 }
 
+// BeginGUI selects and begins the behaviour's layout cache only with the
+// layout on; EndGUI lays out by its layout type only in a layout event,
+// and always ends with the cache of the behaviour that began the call.
+TEST_F(GUIControlsTest, TheOnGUIFrameSelectsBeginsAndLaysOutAsItsArgumentsSay)
+{
+    struct Case
+    {
+        EventType type;
+        int32_t useGUILayout;
+        int32_t layoutType;
+        float width;  // of the root once the call has ended
+    };
+    const Case cases[] = {
+        {EventType_Layout, 1, 1, 100.0f},  // sized to what it holds
+        {EventType_Layout, 1, 2, 320.0f},  // the whole screen
+        {EventType_Layout, 1, 0, 0.0f},    {EventType_Repaint, 1, 1, 0.0f},
+        {EventType_Layout, 0, 1, 0.0f},
+    };
+    int32_t id = 4000;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + " " + std::to_string(test.useGUILayout) + " " +
+                     std::to_string(test.layoutType));
+        const vx::Ref<GUILayoutUtility::LayoutCache> other = GUILayoutUtility::SelectIDList(++id, false);
+        const int32_t behaviour = ++id;
+        guitest::SetCurrentEvent(test.type);
+        GUIUtility::BeginGUI(0, behaviour, test.useGUILayout);
+        EXPECT_EQ(test.useGUILayout != 0, GUILayoutUtility::current()->topLevel.Get() != other->topLevel.Get());
+        // Asked for in the layout pass only: a fresh cache has nothing to
+        // read back in a later event.
+        if (test.useGUILayout != 0 && test.type == EventType_Layout)
+            GUILayoutUtility::GetRect(100.0f, 40.0f, GUIStyle::none(), nullptr);
+        const int32_t exits = guitest::GUIState().exitGUICalls;
+        GUIUtility::EndGUI(test.layoutType);
+        EXPECT_EQ(exits + 1, guitest::GUIState().exitGUICalls);
+        const GUILayoutGroup* selected = GUILayoutUtility::current()->topLevel.Get();
+        const vx::Ref<GUILayoutUtility::LayoutCache> mine = GUILayoutUtility::SelectIDList(behaviour, false);
+        EXPECT_EQ(mine->topLevel.Get(), selected);
+        EXPECT_EQ(test.width, mine->topLevel->rect.width());
+    }
+    // A layout that raises still ends the call; the exception leaves EndGUI.
+    guitest::SetCurrentEvent(EventType_Layout);
+    GUIUtility::BeginGUI(0, ++id, 1);
+    GUILayoutUtility::current()->topLevel = nullptr;
+    const int32_t exits = guitest::GUIState().exitGUICalls;
+    EXPECT_THROW(GUIUtility::EndGUI(1), vx::NullReferenceException);
+    EXPECT_EQ(exits + 1, guitest::GUIState().exitGUICalls);
+}
+
 TEST_F(GUIControlsTest, EndGUIFromExceptionRecognisesExitGUIAlsoAsAnInnerException)
 {
     EXPECT_FALSE(GUIUtility::EndGUIFromException(nullptr));
