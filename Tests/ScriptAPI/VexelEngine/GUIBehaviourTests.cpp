@@ -573,6 +573,53 @@ TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
     event->m_Ptr = kept;
 }
 
+// An event's text by its kind, over the engine's own bodies: a key names
+// its character's code and its key code by the key code's member (a code
+// without one by its number), a key without a character keeps the literal
+// backslash and zero, a mouse event its position, a command its name in
+// quotes, anything else its type alone.
+TEST_F(GUINativeBodyCallTest, AnEventsTextNamesWhatItsKindCarries)
+{
+    const vx::Ref<VE::Event> event = vx::New<VE::Event>();
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
+    struct Case
+    {
+        int type;
+        uint16_t character;
+        uint16_t keyCode;
+        int modifiers;
+        const char* command;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {InputEvent::kKeyDown, 9, 9, 0, nullptr, "Event:KeyDown   Character:9   Modifiers:None   KeyCode:Tab"},
+        {InputEvent::kKeyDown, 97, 97, InputEvent::kShift, nullptr,
+         "Event:KeyDown   Character:97   Modifiers:Shift   KeyCode:97"},
+        {InputEvent::kKeyUp, 0, 32, InputEvent::kControl, nullptr,
+         "Event:KeyUp   Character:\\0   Modifiers:Control   KeyCode:Space"},
+        {InputEvent::kKeyUp, 0, 325, 0, nullptr, "Event:KeyUp   Character:\\0   Modifiers:None   KeyCode:Mouse2"},
+        {InputEvent::kMouseDrag, 0, 0, 0, nullptr, "Event: MouseDrag   Position: (20.0, 20.0) Modifiers: None"},
+        {InputEvent::kExecuteCommand, 0, 0, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+        {InputEvent::kValidateCommand, 0, 0, 0, nullptr, "Event: ValidateCommand  \"\""},
+        {InputEvent::kRepaint, 0, 0, 0, nullptr, "Repaint"},
+    };
+    ObjectGUIState ids;
+    InEvent(InputEvent::kLayout, ids, [&] {
+        for (const Case& test : cases)
+        {
+            record.Init();
+            record.type = test.type;
+            record.character = test.character;
+            record.keyCode = test.keyCode;
+            record.modifiers = test.modifiers;
+            record.mousePosition = Vector2f(20, 20);
+            record.SetCommandName(test.command);
+            EXPECT_EQ(test.expected, event->ToString().ToUTF8());
+            EXPECT_EQ(int(test.keyCode), int(event->keyCode()));
+        }
+    });
+}
+
 // The current event's type, asked for every control and group, is read
 // from the master event's record at every asking, through the GUI state's
 // filter: a type a script sets, an event used and a GUI disabled between
