@@ -620,6 +620,62 @@ TEST_F(GUINativeBodyCallTest, AnEventsTextNamesWhatItsKindCarries)
     });
 }
 
+// Two events compare by kind: keys by key code and modifiers, mouse events
+// by position and modifiers, any other two distinct events never; the hash
+// follows the same fields.
+TEST_F(GUINativeBodyCallTest, EventsCompareAndHashByWhatTheirKindCarries)
+{
+    const vx::Ref<VE::Event> a = vx::New<VE::Event>();
+    const vx::Ref<VE::Event> b = vx::New<VE::Event>();
+    InputEvent& ra = *static_cast<InputEvent*>(a->m_Ptr);
+    InputEvent& rb = *static_cast<InputEvent*>(b->m_Ptr);
+    struct Case
+    {
+        const char* title;
+        int typeA, typeB;
+        uint16_t keyA, keyB;
+        float xA, xB;
+        int modifiersA, modifiersB;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same key", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 32, 0, 5, 1, 1, true},
+        {"other key", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 9, 0, 0, 0, 0, false},
+        {"other modifiers", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 32, 0, 0, 1, 0, false},
+        {"other type", InputEvent::kKeyDown, InputEvent::kKeyUp, 32, 32, 0, 0, 0, 0, false},
+        {"drags at one place", InputEvent::kMouseDrag, InputEvent::kMouseDrag, 1, 2, 7, 7, 0, 0, true},
+        {"drags apart", InputEvent::kMouseDrag, InputEvent::kMouseDrag, 0, 0, 7, 8, 0, 0, false},
+        {"two repaints", InputEvent::kRepaint, InputEvent::kRepaint, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        ra.Init();
+        rb.Init();
+        ra.type = test.typeA;
+        rb.type = test.typeB;
+        ra.keyCode = test.keyA;
+        rb.keyCode = test.keyB;
+        ra.mousePosition = Vector2f(test.xA, 3);
+        rb.mousePosition = Vector2f(test.xB, 3);
+        ra.modifiers = test.modifiersA;
+        rb.modifiers = test.modifiersB;
+        EXPECT_EQ(test.equal, a->Equals(b));
+        EXPECT_TRUE(a->Equals(a));
+        if (test.equal)
+        {
+            EXPECT_EQ(a->GetHashCode(), b->GetHashCode());
+        }
+    }
+    ra.Init();
+    ra.type = InputEvent::kKeyDown;
+    ra.keyCode = 32;
+    ra.modifiers = InputEvent::kShift;
+    EXPECT_EQ(32 * 37 | 1, a->GetHashCode());
+    ra.type = InputEvent::kRepaint;
+    EXPECT_EQ(37 | 1, a->GetHashCode());
+}
+
 // The current event's type, asked for every control and group, is read
 // from the master event's record at every asking, through the GUI state's
 // filter: a type a script sets, an event used and a GUI disabled between
