@@ -15,6 +15,7 @@
 #include "ScriptAPI/VexelEngine/GUILayout.h"
 #include "ScriptAPI/VexelEngine/SliderHandler.h"
 #include "ScriptAPI/VexelEngine/TextEditor.h"
+#include "Tests/Support/LogCapture.h"
 
 using namespace VexelEngine;
 
@@ -510,13 +511,17 @@ TEST_F(GUIControlsTest, DrawTextureFitsTheImageByScaleMode)
     EXPECT_EQ(76, guitest::GUIState().draws[0].color.r);
     EXPECT_EQ(0, guitest::GUIState().draws[0].color.g);
     EXPECT_EQ(255, guitest::GUIState().draws[0].color.a);
-    // Outside Repaint nothing happens, not even for a null texture.
+    // Outside Repaint nothing happens, not even for a null texture; in a
+    // repaint a null texture is named and not drawn.
     guitest::GUIState().draws.clear();
+    ScopedLogCapture log;
     guitest::SetCurrentEvent(EventType_Layout);
     GUI::DrawTexture(Rect(0, 0, 1, 1), image);
     GUI::DrawTexture(Rect(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(0, log.Count("null texture passed to GUI.DrawTexture"));
     guitest::SetCurrentEvent(EventType_Repaint);
     GUI::DrawTexture(Rect(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(1, log.Count("null texture passed to GUI.DrawTexture"));
     EXPECT_TRUE(guitest::GUIState().draws.empty());
 }
 
