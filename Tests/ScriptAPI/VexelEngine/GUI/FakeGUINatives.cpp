@@ -285,7 +285,11 @@ bool DoButton(Rect& position, ScriptingObjectPtr content, void* style)
         return false;
     }
 }
-void SetDefaultFont(ScriptingObjectPtr) {}
+void SetDefaultFont(ScriptingObjectPtr font)
+{
+    GUIState().defaultFont = vx::Ref<vx::ScriptObject>(font.Get());
+    ++GUIState().defaultFontSets;
+}
 ScriptingStringPtr ObjectName(ScriptingObjectPtr) { return vx::String("GameSkin").Object(); }
 // Engine objects of these tests have no native object: an instance id
 // makes a wrapper live.

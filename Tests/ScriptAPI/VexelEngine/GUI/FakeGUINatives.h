@@ -90,6 +90,9 @@ struct FakeGUIState
     int32_t textureWidth = 256, textureHeight = 128;
     int32_t textureSizeReads = 0;
     int32_t exitGUICalls = 0;
+    // The font last given as the styles' default font, and how often.
+    vx::Ref<vx::ScriptObject> defaultFont;
+    int32_t defaultFontSets = 0;
 };
 FakeGUIState& GUIState();
 

@@ -333,6 +333,42 @@ TEST_F(GUIControlsTest, SkinLookupIgnoresCaseAndCustomStylesWin)
     EXPECT_EQ(20u, skin->GetEnumerator().size());
 }
 
+// What a skin reports: a name no style has (the warning names the style,
+// the skin and the event), a destroyed skin, a skin without its custom
+// style array; and its font becomes the styles' default only while it is
+// the current skin.
+TEST_F(GUIControlsTest, ASkinNamesWhatItLacksAndItsFontReachesStylesOnlyWhileCurrent)
+{
+    vx::Ref<GUISkin> skin = LiveSkin("Game");
+    ScopedLogCapture log;
+    guitest::SetCurrentEvent(EventType_Repaint);
+    EXPECT_EQ(GUISkin::error().Get(), skin->GetStyle(vx::String("foo")).Get());
+    EXPECT_EQ(1, log.Count("Unable to find style 'foo' in skin '" + skin->get_name().ToUTF8() + "' Repaint"));
+    guitest::SetCurrentEvent(EventType_Layout);
+    skin->GetStyle(vx::String("foo"));
+    EXPECT_EQ(1, log.Count("' in skin '" + skin->get_name().ToUTF8() + "' Layout"));
+
+    // No engine object behind it: a destroyed skin.
+    EXPECT_TRUE(vx::New<GUISkin>()->FindStyle(vx::String("label")).IsNull());
+    EXPECT_EQ(1, log.Count("GUISkin is NULL"));
+
+    EXPECT_EQ(0, log.Count("custom styles is null"));
+    skin->set_customStyles(nullptr);
+    EXPECT_EQ(1, log.Count("custom styles is null"));
+    EXPECT_EQ(skin->label().Get(), skin->FindStyle(vx::String("label")).Get());
+
+    vx::Ref<Object> font = vx::New<Object>();
+    guitest::GUIState().defaultFont = nullptr;
+    guitest::GUIState().defaultFontSets = 0;
+    skin->set_font(font);
+    EXPECT_EQ(0, guitest::GUIState().defaultFontSets);
+    skin->MakeCurrent();
+    EXPECT_EQ(font.Get(), guitest::GUIState().defaultFont.Get());
+    vx::Ref<Object> other = vx::New<Object>();
+    skin->set_font(other);
+    EXPECT_EQ(other.Get(), guitest::GUIState().defaultFont.Get());
+}
+
 TEST_F(GUIControlsTest, TheSkinIsResetEveryCallAndNullMeansTheDefault)
 {
     vx::Ref<GUISkin> mine = LiveSkin("Mine");
