@@ -245,7 +245,7 @@ void DrawFlags(ScriptingObjectPtr content, VexelEngine::Internal_DrawArguments& 
 void CursorPosition(void*, Rect&, ScriptingObjectPtr content, int32_t index, Vector2& value)
 {
     (void)content;
-    value = Vector2(8.0f * float(index), 0.0f);
+    value = Vector2(8.0f * float(index), GUIState().cursorY);
 }
 void DoLabel(Rect& position, ScriptingObjectPtr content, void* style)
 {

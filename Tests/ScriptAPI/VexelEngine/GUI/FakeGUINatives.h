@@ -93,6 +93,8 @@ struct FakeGUIState
     // The font last given as the styles' default font, and how often.
     vx::Ref<vx::ScriptObject> defaultFont;
     int32_t defaultFontSets = 0;
+    // Added to the y of every text cursor position (its x is 8 a character).
+    float cursorY = 0.0f;
 };
 FakeGUIState& GUIState();
 

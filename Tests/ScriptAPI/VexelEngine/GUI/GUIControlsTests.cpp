@@ -817,6 +817,37 @@ TEST_F(GUIControlsTest, ATapOpensTheKeyboardAndRepaintsTakeItsText)
     EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(500)->keyboardOnScreen.IsNull());
 }
 
+// A tap on a second field detaches the first, which keeps the text it last
+// took; a cancelled keyboard gives back the text it was opened with, and
+// the field still reports a change.
+TEST_F(GUIControlsTest, ASecondFieldTakesTheKeyboardAndACancelGivesTheOpeningTextBack)
+{
+    const Rect a(0, 0, 100, 30), b(0, 40, 100, 30);
+    // One pass over both fields: ids 800 and 801.
+    const auto pass = [&](EventType type, Vector2 finger, const char* textA, const char* textB) {
+        guitest::GUIState().nextControlID = 800;
+        guitest::SetCurrentEvent(type, finger);
+        const std::string first = GUI::TextField(a, vx::String(textA)).ToUTF8();
+        const std::string second = GUI::TextField(b, vx::String(textB)).ToUTF8();
+        return first + "|" + second;
+    };
+    pass(EventType_MouseDown, Vector2(5, 5), "one", "two");
+    KeyboardDelegate::Instance().TextField().text = "typed";
+    EXPECT_EQ("typed|two", pass(EventType_Repaint, Vector2(5, 5), "one", "two"));
+    pass(EventType_MouseDown, Vector2(5, 45), "typed", "two");
+    EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(800)->keyboardOnScreen.IsNull());
+    EXPECT_EQ(801, GUI::hotTextField);
+    EXPECT_EQ("two", KeyboardDelegate::Instance().TextField().text);
+    KeyboardDelegate::Instance().TextField().text = "other";
+    guitest::GUIState().changed = false;
+    EXPECT_EQ("typed|other", pass(EventType_Repaint, Vector2(5, 45), "typed", "two"));
+    EXPECT_FALSE(guitest::GUIState().changed);
+    KeyboardDelegate::Instance().textInputCancel();
+    EXPECT_EQ("typed|two", pass(EventType_Repaint, Vector2(5, 45), "typed", "two"));
+    EXPECT_TRUE(guitest::GUIState().changed);
+    EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(801)->keyboardOnScreen.IsNull());
+}
+
 TEST_F(GUIControlsTest, APressOutsideTheFieldChangesNothing)
 {
     guitest::GUIState().nextControlID = 600;
@@ -912,6 +943,50 @@ TEST_F(GUIControlsTest, EditorPositionsOutsideTheTextCountAsItsNearestEnd)
         EXPECT_EQ(c.posAfterDeletion, editor->pos);
         EXPECT_EQ(c.posAfterDeletion, editor->selectPos);
     }
+}
+
+// The editor's scroll keeps the cursor in the padded field: text narrower
+// than the field does not scroll across, a cursor past either side pulls
+// the scroll to it (no lower bound across), and down the field the scroll
+// follows the cursor's line, never leaves room below the text's end and
+// never goes above its start.
+TEST_F(GUIControlsTest, TheEditorsScrollFollowsTheCursorInsideThePaddedField)
+{
+    struct Case
+    {
+        const char* title;
+        const char* text;
+        int32_t pos;
+        float cursorY;
+        Vector2 before, after;
+    };
+    // Padding 2 across and 1 down, lines 20 high: the inner field is 96 by
+    // 20; characters are 8 wide.
+    const Case cases[] = {
+        {"narrow text", "abc", 3, 0, Vector2(50, 0), Vector2(0, 0)},
+        {"cursor past the right", "aaaaaaaaaaaaaaaaaaaa", 20, 0, Vector2(0, 0), Vector2(64, 0)},
+        {"cursor before the left", "aaaaaaaaaaaaaaaaaaaa", 0, 0, Vector2(64, 0), Vector2(-2, 0)},
+        {"a lower line", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 40, Vector2(0, 0), Vector2(-2, 39)},
+        {"pulled back to the text's end", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 45, Vector2(0, 0), Vector2(-2, 40)},
+        {"never above the start", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 0, Vector2(0, 30), Vector2(-2, 0)},
+    };
+    vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    guitest::Native(*style).offsets[2] = guitest::FakeOffset{2, 2, 1, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        vx::Ref<TextEditor> editor = vx::New<TextEditor>();
+        editor->style = style;
+        editor->position = Rect(0, 0, 100, 22);
+        editor->set_text(vx::String(c.text));
+        editor->pos = c.pos;
+        editor->scrollOffset = c.before;
+        guitest::GUIState().cursorY = c.cursorY;
+        editor->UpdateScrollOffset();
+        EXPECT_EQ(c.after, editor->scrollOffset);
+        EXPECT_EQ(Vector2(8.0f * float(c.pos), c.cursorY), editor->graphicalCursorPos);
+    }
+    guitest::GUIState().cursorY = 0.0f;
 }
 
 // ---- The layout API ------------------------------------------------------------------
