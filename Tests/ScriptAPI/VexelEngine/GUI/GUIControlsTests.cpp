@@ -1114,6 +1114,46 @@ TEST_F(GUIControlsTest, RotatingAroundAPivotKeepsThePivotAndTurnsTheRest)
     GUI::set_matrix(Matrix4x4::identity());
 }
 
+// Open takes its trailing arguments from the defaults, whichever are left out.
+TEST_F(GUIControlsTest, TheKeyboardOpensWithAnyTrailingArgumentsLeftOut)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<vx::Ref<TouchScreenKeyboard>()> open;
+        int keyboardType, autocorrectionType, appearance;
+        bool secure;
+        const char* placeholder;
+    };
+    const vx::String text("name");
+    const Case cases[] = {
+        {"the text alone", [&] { return TouchScreenKeyboard::Open(text); }, 0, 0, 0, false, ""},
+        {"without autocorrection",
+         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_URL, false); }, 3, 1, 0, false, ""},
+        {"secure with the alert look",
+         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_NumberPad, true, false, true, true); },
+         4, 0, 1, true, ""},
+        {"everything given",
+         [&] {
+             return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_Default, false, false, false, false,
+                                              vx::String("who"));
+         },
+         0, 1, 0, false, "who"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        const vx::Ref<TouchScreenKeyboard> keyboard = c.open();
+        const KeyboardInput& field = KeyboardDelegate::Instance().TextField();
+        EXPECT_EQ(c.keyboardType, field.keyboardType);
+        EXPECT_EQ(c.autocorrectionType, field.autocorrectionType);
+        EXPECT_EQ(c.appearance, field.appearance);
+        EXPECT_EQ(c.secure, field.secure);
+        EXPECT_EQ(c.placeholder, field.placeholder);
+        EXPECT_EQ("name", keyboard->text().ToUTF8());
+    }
+}
+
 TEST_F(GUIControlsTest, TheKeyboardHandleOpensWithItsDefaultsAndOutlivesNothing)
 {
     vx::Ref<TouchScreenKeyboard> keyboard =
