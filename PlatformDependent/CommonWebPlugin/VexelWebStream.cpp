@@ -387,6 +387,14 @@ bool VexelWebStream::ParseVexelHeaders(const uint8_t*& bytes, uint32_t& count)
     return true;
 }
 
+bool VexelWebStream::HasCacheUrl() const
+{
+    // The thread clears the address under this lock when the cache cannot
+    // take the download.
+    Mutex::AutoLock lock(GetWebStreamMutex());
+    return !cacheUrl.empty();
+}
+
 bool VexelWebStream::CreateCompressedStream()
 {
     Mutex::AutoLock lock(GetWebStreamMutex());
