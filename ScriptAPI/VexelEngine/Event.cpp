@@ -53,9 +53,12 @@ vx::String KeyCodeName(int32_t code)
 {
     switch (code)
     {
-    case KeyCode_Tab: return vx::String("Tab");
-    case KeyCode_Space: return vx::String("Space");
-    default: break;
+    case KeyCode_Tab:
+        return vx::String("Tab");
+    case KeyCode_Space:
+        return vx::String("Space");
+    default:
+        break;
     }
     if (code >= KeyCode_Mouse0 && code <= KeyCode_Mouse6)
         return vx::String("Mouse" + std::to_string(code - KeyCode_Mouse0));
@@ -161,7 +164,7 @@ vx::String Event::commandName()
 
 KeyCode Event::keyCode()
 {
-    return KeyCode(VX_ICALL("VexelEngine.Event::get_keyCode()", int32_t (*)(Self))(SelfOf(this)));
+    return KeyCode(VX_ICALL("VexelEngine.Event::get_keyCode()", int32_t(*)(Self))(SelfOf(this)));
 }
 
 void Event::Use() { VX_ICALL("VexelEngine.Event::Use()", void (*)(Self))(SelfOf(this)); }

@@ -71,9 +71,9 @@ TEST_F(GUIStateTest, AControlsRectangleIsKeptOnlyForFocusableControlsOutsideLayo
         bool kept;
     };
     const Case cases[] = {
-        {InputEvent::kRepaint, kKeyboardFocus, true},  {InputEvent::kMouseDown, 3, true},
-        {InputEvent::kLayout, kKeyboardFocus, false},  {InputEvent::kUsed, kKeyboardFocus, false},
-        {InputEvent::kRepaint, kNativeFocus, false},   {InputEvent::kRepaint, kPassiveFocus, false},
+        {InputEvent::kRepaint, kKeyboardFocus, true}, {InputEvent::kMouseDown, 3, true},
+        {InputEvent::kLayout, kKeyboardFocus, false}, {InputEvent::kUsed, kKeyboardFocus, false},
+        {InputEvent::kRepaint, kNativeFocus, false},  {InputEvent::kRepaint, kPassiveFocus, false},
     };
     for (const Case& test : cases)
     {

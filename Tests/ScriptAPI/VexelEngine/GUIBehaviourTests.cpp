@@ -17,14 +17,12 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Tests/Platform/Host/TouchDriver.h"
-#include "Tests/Support/LogCapture.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
@@ -33,6 +31,8 @@
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
+#include "Tests/Platform/Host/TouchDriver.h"
+#include "Tests/Support/LogCapture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.

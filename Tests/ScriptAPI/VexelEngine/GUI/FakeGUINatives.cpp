@@ -346,7 +346,10 @@ VexelEngine::Matrix4x4 GetMatrix() { return gMatrix; }
 void SetMatrix(VexelEngine::Matrix4x4& m) { gMatrix = m; }
 
 int32_t Depth() { return GUIState().depth; }
-void ExitGUI() { ++GUIState().exitGUICalls; }
+void ExitGUI()
+{
+    ++GUIState().exitGUICalls;
+}
 void SetChanged(bool value) { GUIState().changed = value; }
 int32_t ScreenWidth() { return GUIState().screenWidth; }
 int32_t ScreenHeight() { return GUIState().screenHeight; }

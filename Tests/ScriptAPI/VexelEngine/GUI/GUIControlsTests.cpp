@@ -429,8 +429,7 @@ TEST_F(GUIControlsTest, TheOnGUIFrameSelectsBeginsAndLaysOutAsItsArgumentsSay)
     const Case cases[] = {
         {EventType_Layout, 1, 1, 100.0f},  // sized to what it holds
         {EventType_Layout, 1, 2, 320.0f},  // the whole screen
-        {EventType_Layout, 1, 0, 0.0f},    {EventType_Repaint, 1, 1, 0.0f},
-        {EventType_Layout, 0, 1, 0.0f},
+        {EventType_Layout, 1, 0, 0.0f},   {EventType_Repaint, 1, 1, 0.0f}, {EventType_Layout, 0, 1, 0.0f},
     };
     int32_t id = 4000;
     for (const Case& test : cases)
@@ -1128,11 +1127,11 @@ TEST_F(GUIControlsTest, TheKeyboardOpensWithAnyTrailingArgumentsLeftOut)
     const vx::String text("name");
     const Case cases[] = {
         {"the text alone", [&] { return TouchScreenKeyboard::Open(text); }, 0, 0, 0, false, ""},
-        {"without autocorrection",
-         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_URL, false); }, 3, 1, 0, false, ""},
+        {"without autocorrection", [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_URL, false); },
+         3, 1, 0, false, ""},
         {"secure with the alert look",
-         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_NumberPad, true, false, true, true); },
-         4, 0, 1, true, ""},
+         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_NumberPad, true, false, true, true); }, 4,
+         0, 1, true, ""},
         {"everything given",
          [&] {
              return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_Default, false, false, false, false,
