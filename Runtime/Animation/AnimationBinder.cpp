@@ -11,11 +11,17 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 AnimationBinder* gAnimationBinder = nullptr;
+
+// The binder lives from the runtime's start to its end; one asked for
+// outside the runtime is made on first use.
+RegisterRuntimeInitializeAndCleanup gAnimationBinderRegistration(AnimationBinder::StaticInitialize,
+                                                                 AnimationBinder::StaticDestroy, 0);
 
 constexpr int kGameObjectClassID = 1;
 constexpr int kTransformClassID = 4;
