@@ -73,27 +73,28 @@ bool PlatformThread::IsCurrentThread() const
 
 void PlatformThread::Join(const Thread* thread)
 {
-    if (IsCurrentThread())
+    const bool joiningItself = IsCurrentThread();
+    if (joiningItself)
     {
         char message[256];
         snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
                  thread->m_Name ? thread->m_Name : "");
         ErrorString(message);
-        // Nobody can join it once the handle is dropped: let the system
-        // reclaim the thread when it ends.
-        pthread_detach(m_Thread);
-        m_HasThread = false;
-        return;
     }
     if (!m_HasThread)
         return;
 
+    // The system refuses a thread that joins itself.
     const int result = pthread_join(m_Thread, nullptr);
     if (result != 0)
     {
         char message[64];
         snprintf(message, sizeof(message), "Error joining threads: %d", result);
         ErrorString(message);
+        // Nobody can join it once the handle is dropped: let the system
+        // reclaim the thread when it ends.
+        if (joiningItself)
+            pthread_detach(m_Thread);
     }
     m_HasThread = false;
 }
