@@ -8,6 +8,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptComponents.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
@@ -124,20 +126,9 @@ bool StillInScriptComponent(const BoundCurveDeprecated& bound)
 
 Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int script)
 {
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-    {
-        Vexel::Component* component = go.GetComponentPtrAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFrom(classID))
-            continue;
-        if (classID == kScriptClassID)
-        {
-            MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
-            if (behaviour == nullptr || behaviour->GetScript().GetInstanceID() != script)
-                continue;
-        }
-        return component;
-    }
-    return nullptr;
+    const MonoScript* monoScript =
+        classID == kScriptClassID ? dynamic_cast<MonoScript*>(Object::IDToPointerNoThreadCheck(script)) : nullptr;
+    return Vexel::GetComponentWithScript(go, classID, monoScript);
 }
 
 uint32_t ElfHash(const char* text)
