@@ -38,9 +38,9 @@ uint8_t* FixedSizeAllocator::BlocksOf(ChunkTail* tail) const
 FixedSizeAllocator::ChunkTail* FixedSizeAllocator::NewChunk()
 {
     const size_t offset = TailOffset(m_BlockSize);
-    uint8_t* blocks = static_cast<uint8_t*>(malloc_internal(offset + sizeof(ChunkTail), kDefaultMemoryAlignment,
-                                                            m_Label, kAllocateOptionReturnNullIfOutOfMemory,
-                                                            __FILE__, __LINE__));
+    uint8_t* blocks =
+        static_cast<uint8_t*>(malloc_internal(offset + sizeof(ChunkTail), kDefaultMemoryAlignment, m_Label,
+                                              kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (blocks == nullptr)
         return nullptr;
     // Each free block names the next one; the last names one past the end.

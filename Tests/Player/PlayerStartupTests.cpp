@@ -14,8 +14,8 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -218,8 +218,7 @@ TEST_F(PlayerTest, BuiltinResourcesAreReadFromTheApplicationFoldersData)
     ScopedTempFolder application;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), application.Path()));
     PersistentManager& manager = GetPersistentManager();
-    EXPECT_EQ(application.Path() + "/Data/vexel default resources",
-              manager.RemapToAbsolutePath(kResourcePath));
+    EXPECT_EQ(application.Path() + "/Data/vexel default resources", manager.RemapToAbsolutePath(kResourcePath));
     EXPECT_EQ("Resources/vexel_builtin_extra", manager.RemapToAbsolutePath("resources/vexel_builtin_extra"));
 }
 

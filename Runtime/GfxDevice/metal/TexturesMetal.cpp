@@ -39,7 +39,8 @@ void DeleteTextureRecord(TexturesMetal::TextureRecord* record)
 void StaticMetalTexturesInit()
 {
     if (gTextureRecords == nullptr)
-        gTextureRecords = VX_NEW(FixedSizeAllocator, kMemGfxDevice)(sizeof(TexturesMetal::TextureRecord), kMemGfxDevice);
+        gTextureRecords =
+            VX_NEW(FixedSizeAllocator, kMemGfxDevice)(sizeof(TexturesMetal::TextureRecord), kMemGfxDevice);
 }
 
 void StaticMetalTexturesDestroy()

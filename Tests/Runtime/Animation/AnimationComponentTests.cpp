@@ -7,10 +7,10 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/StoredObjectStreams.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "Runtime/BaseClasses/Cursor.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
