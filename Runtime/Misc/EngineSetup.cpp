@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Cursor.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"

@@ -13,8 +13,8 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -179,7 +179,10 @@ TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
 namespace
 {
 int gScriptLogLines = 0;
-void CountScriptLogLine(const std::string&, const std::string&, LogType) { ++gScriptLogLines; }
+void CountScriptLogLine(const std::string&, const std::string&, LogType)
+{
+    ++gScriptLogLines;
+}
 }
 
 // The graphics start makes the job scheduler that skinning, particles, the

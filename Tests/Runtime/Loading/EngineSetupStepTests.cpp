@@ -88,11 +88,21 @@ protected:
 TEST_F(EngineSetupStepTest, ASceneReplacementEndsWithRenderBuffersDeviceStateParticlesAndRenderers)
 {
     PlayerLoopServices& services = GetPlayerLoopServices();
-    services.GarbageCollectRenderBuffers = [](int frames) { Note("render buffers " + std::to_string(frames)); };
-    services.BeginUpdateAllParticleSystems = [] { Note("particles begin"); };
-    services.EndUpdateAllParticleSystems = [] { Note("particles end"); };
-    services.UpdateAllLegacyParticleSystems = [] { Note("legacy particles"); };
-    services.UpdateAllRenderers = [] { Note("renderers"); };
+    services.GarbageCollectRenderBuffers = [](int frames) {
+        Note("render buffers " + std::to_string(frames));
+    };
+    services.BeginUpdateAllParticleSystems = [] {
+        Note("particles begin");
+    };
+    services.EndUpdateAllParticleSystems = [] {
+        Note("particles end");
+    };
+    services.UpdateAllLegacyParticleSystems = [] {
+        Note("legacy particles");
+    };
+    services.UpdateAllRenderers = [] {
+        Note("renderers");
+    };
     CleanupAfterLoad();
     EXPECT_EQ(m_Steps, (std::vector<std::string>{"object caches", "render buffers 0", "device state", "particles begin",
                                                  "particles end", "legacy particles", "renderers"}));

@@ -109,8 +109,7 @@ TEST_F(LevelLoadProceduralTest, ALevelCountsWaitsForItsProceduralMaterialsAndUpl
     EXPECT_EQ(m_Events.Events(), (std::vector<std::string>{"procedural load", "procedural wait"}));
     EXPECT_FALSE(operation->IsDone());
     operation->IntegrateMainThread();
-    EXPECT_EQ(m_Events.Events(),
-              (std::vector<std::string>{"procedural load", "procedural wait", "textures", "awake"}));
+    EXPECT_EQ(m_Events.Events(), (std::vector<std::string>{"procedural load", "procedural wait", "textures", "awake"}));
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
 }

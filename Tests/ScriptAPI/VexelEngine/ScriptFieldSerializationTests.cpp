@@ -882,7 +882,7 @@ TEST_F(ScriptFieldTest, ElementsOfVectorQuaternionAndColourArraysMarkTheirOwnNod
         const char* elementType;
         TransferMetaFlags elementFlags;
     } cases[] = {
-        {"marks", "Vector2f", 0x200000},   {"places", "Vector3f", 0x200000}, {"tints4", "Vector4f", 0x200000},
+        {"marks", "Vector2f", 0x200000},    {"places", "Vector3f", 0x200000},   {"tints4", "Vector4f", 0x200000},
         {"turns", "Quaternionf", 0x200000}, {"colours", "ColorRGBA", 0x200000}, {"areas", "Rectf", 0},
         {"colours32", "ColorRGBA", 0},
     };
