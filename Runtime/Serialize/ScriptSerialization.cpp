@@ -482,6 +482,7 @@ private:
             default:
                 break;
         }
+        // The engine's value types and native-backed classes, by identity.
         if (klass == nullptr)
             return nullptr;
         if (klass == m_Classes.vector3)
