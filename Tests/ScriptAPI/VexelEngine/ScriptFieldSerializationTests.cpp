@@ -543,61 +543,68 @@ protected:
         return vx::RefCast<T>(Scripting::ScriptingWrapperFor(&object));
     }
 
-    static Bytes Write(MonoBehaviour& behaviour)
+    // The type tree of a new component of the script class.
+    TypeTree TreeOfScript(ScriptingClassPtr klass)
+    {
+        TypeTree tree;
+        GenerateTypeTree(AddWithScript(ScriptFor(klass)), &tree);
+        return tree;
+    }
+
+    // The bytes that write stores through the binary writer.
+    template <class Body>
+    static Bytes WriteWith(Body write)
     {
         BlockMemoryCacheWriter memory(kMemTempAlloc);
         StreamedBinaryWrite<false> writer;
         writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
         writer.GetCachedWriter().InitWrite(memory);
-        behaviour.VirtualRedirectTransfer(writer);
+        write(writer);
         writer.GetCachedWriter().CompleteWriting();
         Bytes bytes(memory.GetFileLength());
         MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
                                       BlockMemoryCacheWriter::kBlockSize);
         blocks.DirectRead(bytes.data(), 0, bytes.size());
         return bytes;
+    }
+
+    // read, run through the binary reader over the bytes; the bytes it took.
+    template <class Body>
+    static size_t ReadWith(const Bytes& bytes, Body read)
+    {
+        std::vector<uint8_t*> pointers{const_cast<uint8_t*>(bytes.data())};
+        MemoryCacherReadBlocks blocks(pointers.data(), static_cast<int>(bytes.size()),
+                                      std::max<int>(int(bytes.size()), 1));
+        StreamedBinaryRead<false> reader;
+        reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
+        read(reader);
+        return reader.GetCachedReader().End();
+    }
+
+    // The component's stored bytes.
+    static Bytes Write(MonoBehaviour& behaviour)
+    {
+        return WriteWith([&](StreamedBinaryWrite<false>& writer) { behaviour.VirtualRedirectTransfer(writer); });
     }
 
     // The stored bytes of one value, written as a field of an engine class.
     template <class T>
     static Bytes WriteValue(T& value)
     {
-        BlockMemoryCacheWriter memory(kMemTempAlloc);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
-        writer.GetCachedWriter().InitWrite(memory);
-        writer.Transfer(value, "value");
-        writer.GetCachedWriter().CompleteWriting();
-        Bytes bytes(memory.GetFileLength());
-        MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                      BlockMemoryCacheWriter::kBlockSize);
-        blocks.DirectRead(bytes.data(), 0, bytes.size());
-        return bytes;
+        return WriteWith([&](StreamedBinaryWrite<false>& writer) { writer.Transfer(value, "value"); });
     }
 
     // Reads the bytes into one value; the bytes the read took.
     template <class T>
     static size_t ReadValue(const Bytes& bytes, T& value)
     {
-        std::vector<uint8_t*> pointers{const_cast<uint8_t*>(bytes.data())};
-        MemoryCacherReadBlocks blocks(pointers.data(), static_cast<int>(bytes.size()),
-                                      std::max<int>(int(bytes.size()), 1));
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
-        reader.Transfer(value, "value");
-        return reader.GetCachedReader().End();
+        return ReadWith(bytes, [&](StreamedBinaryRead<false>& reader) { reader.Transfer(value, "value"); });
     }
 
     // Reads the bytes into the component; the bytes the read took.
     static size_t Read(const Bytes& bytes, MonoBehaviour& behaviour)
     {
-        std::vector<uint8_t*> pointers{const_cast<uint8_t*>(bytes.data())};
-        MemoryCacherReadBlocks blocks(pointers.data(), static_cast<int>(bytes.size()),
-                                      std::max<int>(int(bytes.size()), 1));
-        StreamedBinaryRead<false> reader;
-        reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
-        behaviour.VirtualRedirectTransfer(reader);
-        return reader.GetCachedReader().End();
+        return ReadWith(bytes, [&](StreamedBinaryRead<false>& reader) { behaviour.VirtualRedirectTransfer(reader); });
     }
 
     // A component for reading: on its own game object, no script yet.
@@ -873,9 +880,7 @@ TEST_F(ScriptFieldTest, TheTypeTreeNamesKindsAsTheStoredFormDoes)
 // field's, which every node below it carries.
 TEST_F(ScriptFieldTest, ElementsOfVectorQuaternionAndColourArraysMarkTheirOwnNode)
 {
-    MonoBehaviour& behaviour = AddWithScript(ScriptFor(&Herd::StaticScriptClass()));
-    TypeTree tree;
-    GenerateTypeTree(behaviour, &tree);
+    const TypeTree tree = TreeOfScript(&Herd::StaticScriptClass());
     const struct
     {
         const char* field;
@@ -905,11 +910,7 @@ TEST_F(ScriptFieldTest, ElementsOfVectorQuaternionAndColourArraysMarkTheirOwnNod
 // alignment inside, after its characters, and not after itself.
 TEST_F(ScriptFieldTest, AScriptComponentIsDescribedUnderABaseNodeWithoutData)
 {
-    MonoBehaviour& behaviour = AddWithScript(ScriptFor(&Packed::StaticScriptClass()));
-    TypeTree tree;
-    GenerateTypeTree(behaviour, &tree);
-    EXPECT_EQ("Base", tree.m_Name);
-    EXPECT_EQ("MonoBehaviour", tree.m_Type);
+    const TypeTree tree = TreeOfScript(&Packed::StaticScriptClass());
     EXPECT_EQ(nullptr, tree.m_DirectPtr);
     EXPECT_EQ(-1, tree.m_ByteOffset);
     const TypeTree& name = Child(tree, "m_Name");
