@@ -156,6 +156,18 @@
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar, nullptr) SCALAR(vx::Ref<vx::ScriptObject>, TexPU_list_bar2, nullptr) \
     SCALAR(vx::Ref<vx::ScriptObject>, TexPU_logo_bar, nullptr)
 
+// The per-horse arrays that the horse record does not store (a horse's
+// boost, its stable queues, its place in the training run, its training's
+// marks and drawn numbers): ARRAY(name) a script array, VECTOR(name) an
+// engine vector list. They belong to the horse in their slot and move with
+// it when the stable's order changes or a horse before it retires.
+// clang-format off
+#define VX_HORSE_MEMORY_ARRAYS(ARRAY, VECTOR) \
+    ARRAY(gHORBuyFireOK) ARRAY(gStableAction) ARRAY(gStable2Action) ARRAY(gStableCurActionNo2) \
+    VECTOR(gRunHorsePos) VECTOR(gRunHorseRot) ARRAY(gRunHorseDiff) ARRAY(gTrainChange) ARRAY(gTrainRNDNo1) \
+    ARRAY(gTrainRNDNo2) ARRAY(gTrainRNDNo3) ARRAY(gTrainRNDNo12)
+// clang-format on
+
 // The stable screen's own pictures, each in the field Tex + its resource
 // name, in the order the screen loads them: LOADED(name) in the first run,
 // FLAGS(name) after the coat pictures.

@@ -150,13 +150,11 @@ void HorseInfoF::MoveHorseSlot(int32_t from, int32_t to)
         else if (field.texts)
             MoveEntry(*field.texts, from, to);
     }
-    for (auto* texts : {&gStableAction, &gStable2Action, &gTrainChange})
-        MoveEntry(*texts, from, to);
-    for (auto* numbers : {&gStableCurActionNo2, &gTrainRNDNo1, &gTrainRNDNo2, &gTrainRNDNo3, &gTrainRNDNo12})
-        MoveEntry(*numbers, from, to);
-    MoveEntry(gRunHorseDiff, from, to);
-    gRunHorsePos.at(size_t(to)) = gRunHorsePos.at(size_t(from));
-    gRunHorseRot.at(size_t(to)) = gRunHorseRot.at(size_t(from));
+#define VX_HORSE_MOVE_ARRAY(name) MoveEntry(name, from, to);
+#define VX_HORSE_MOVE_VECTOR(name) name.at(size_t(to)) = name.at(size_t(from));
+    VX_HORSE_MEMORY_ARRAYS(VX_HORSE_MOVE_ARRAY, VX_HORSE_MOVE_VECTOR)
+#undef VX_HORSE_MOVE_ARRAY
+#undef VX_HORSE_MOVE_VECTOR
 }
 
 void HorseInfoF::getAllHorse()

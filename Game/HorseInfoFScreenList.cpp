@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
@@ -30,6 +31,12 @@ void SwapEntries(const vx::Ref<vx::Array<T>>& array, int32_t a, int32_t b)
 {
     if (array && a >= 0 && b >= 0 && a < array->Length() && b < array->Length())
         std::swap((*array)[a], (*array)[b]);
+}
+template <class T>
+void SwapPlaces(std::vector<T>& list, int32_t a, int32_t b)
+{
+    if (a >= 0 && b >= 0 && size_t(std::max(a, b)) < list.size())
+        std::swap(list[size_t(a)], list[size_t(b)]);
 }
 }  // namespace
 
@@ -159,21 +166,14 @@ void HorseInfoF::HorseMoveUpDown(int32_t lUpDown)
         return;
     getHorseInfo(c);
     getHorseInfo(o);
-    // What a horse has in memory only (its queued stable actions, its
-    // place on the gallop, its training's drawn numbers) goes with it.
-    SwapEntries(gStableAction, c, o);
-    SwapEntries(gStable2Action, c, o);
-    SwapEntries(gStableCurActionNo2, c, o);
-    if (size_t(std::max(c, o)) < gRunHorsePos.size())
-        std::swap(gRunHorsePos[size_t(c)], gRunHorsePos[size_t(o)]);
-    if (size_t(std::max(c, o)) < gRunHorseRot.size())
-        std::swap(gRunHorseRot[size_t(c)], gRunHorseRot[size_t(o)]);
-    SwapEntries(gRunHorseDiff, c, o);
-    SwapEntries(gTrainChange, c, o);
-    SwapEntries(gTrainRNDNo1, c, o);
-    SwapEntries(gTrainRNDNo2, c, o);
-    SwapEntries(gTrainRNDNo3, c, o);
-    SwapEntries(gTrainRNDNo12, c, o);
+    // What a horse has in memory only (its boost, its queued stable
+    // actions, its place on the gallop, its training's drawn numbers) goes
+    // with it.
+#define VX_HORSE_SWAP_ARRAY(name) SwapEntries(name, c, o);
+#define VX_HORSE_SWAP_VECTOR(name) SwapPlaces(name, c, o);
+    VX_HORSE_MEMORY_ARRAYS(VX_HORSE_SWAP_ARRAY, VX_HORSE_SWAP_VECTOR)
+#undef VX_HORSE_SWAP_ARRAY
+#undef VX_HORSE_SWAP_VECTOR
     ChangeCurHORNo(o);
     CalHorseListStartNo();
 }

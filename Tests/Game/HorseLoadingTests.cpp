@@ -12,6 +12,7 @@
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
 #include "Game/TrainF.h"
+#include "Tests/Game/HorseMemoryState.h"
 #include "Tests/Game/StableTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -314,6 +315,25 @@ TEST_F(HorseLoadingTest, RetiringMovesEveryPerHorseValueAndKeepsTheKeys)
     EXPECT_TRUE(H::gHorseAnimationStop);
     EXPECT_EQ(enginePrefs.saves, saves + 1);
     EXPECT_EQ(StoredFields(H::gSaveUserKey)[7], u"2");
+}
+
+// The horses after a retired one move down with all they hold, what only
+// memory keeps among it (the blue-fire boost, the stable queues, the
+// training run, the drawn numbers): each slot then shows its own horse's
+// values, none of the horse before it.
+TEST_F(HorseLoadingTest, ARetirementMovesTheLaterHorsesMemoryOnlyValuesWithThem)
+{
+    SaveStable({1, 2, 3, 4});
+    for (int32_t n = 1; n <= 4; ++n)
+        MarkHorseMemoryState(n, 10 * n);
+    const std::string first = HorseMemoryState(1), third = HorseMemoryState(3), fourth = HorseMemoryState(4);
+    ASSERT_NE(third, fourth);
+    H::gCurHORNo = 2;
+    H::RetireHorse();
+    ASSERT_EQ(H::gUserNoofHorse, 3);
+    EXPECT_EQ(HorseMemoryState(1), first);
+    EXPECT_EQ(HorseMemoryState(2), third);
+    EXPECT_EQ(HorseMemoryState(3), fourth);
 }
 
 // A damaged or edited user record loads its retirement count saturated: a

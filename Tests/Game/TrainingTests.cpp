@@ -959,6 +959,97 @@ TEST_F(TrainingCupWins, SelectingAnotherHorseWorksOutItsListAdviceAndChampionshi
     EXPECT_EQ(H::gHorseCupWinCount, 1);
 }
 
+// The championships a horse may enter: each code's entry rule, the birth
+// window with both its ends, the opening and closing moments, and the
+// first slot that qualifies the horse.
+TEST_F(TrainingCupWins, ChampionshipsTakeTheFirstRunningEventWhoseRuleAndBirthWindowTheHorsePasses)
+{
+    // Computer-table entries of grade 5 and of grade 4.
+    int32_t tableFive = 0, tableFour = 0;
+    for (int32_t id = 1; id <= 862 && (tableFive == 0 || tableFour == 0); ++id)
+    {
+        const int32_t grade = int32_t(PubF::Val(ComHorseF::getHorseValue(id, 0)));
+        if (grade == 5 && tableFive == 0)
+            tableFive = id;
+        if (grade == 4 && tableFour == 0)
+            tableFour = id;
+    }
+    ASSERT_GT(tableFive, 0);
+    ASSERT_GT(tableFour, 0);
+    const auto event = [this](int32_t i, int32_t code, int64_t opensIn = -60, int64_t closesIn = 60) {
+        (*H::gEventStartDate)[i] = "2023/01/01 00:00:00";
+        (*H::gEventEndDate)[i] = "2023/12/31 00:00:00";
+        (*H::gEventEvent)[i] = code;
+        (*H::gEventActualStartDate)[i] = Later(now, opensIn);
+        (*H::gEventActualEndDate)[i] = Later(now, closesIn);
+    };
+    struct Horse
+    {
+        int32_t grade, id, shortest, longest;
+        const char* sex;
+        const char* born;
+    };
+    const Horse plain{3, tableFour, 1200, 1200, "M", "2023/03/01 00:00:00"};
+    struct Case
+    {
+        const char* name;
+        Horse horse;
+        std::vector<int32_t> codes;  // slots 1, 2, ...
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"5 stars", {5, tableFive, 1200, 1200, "M", plain.born}, {9}, 9},
+        {"5 stars of a 4-star table entry", {5, tableFour, 1200, 1200, "M", plain.born}, {9}, 0},
+        {"4 stars", {4, tableFour, 1200, 1200, "M", plain.born}, {14}, 14},
+        {"4 stars of a 5-star table entry", {4, tableFive, 1200, 1200, "M", plain.born}, {14}, 0},
+        {"a mare", {3, tableFour, 1200, 1200, "F", plain.born}, {10}, 10},
+        {"a lower-case f", {3, tableFour, 1200, 1200, "f", plain.born}, {10}, 0},
+        {"sprint, exactly 1000 to 1400", {3, tableFour, 1000, 1400, "M", plain.born}, {11}, 11},
+        {"sprint from 1001", {3, tableFour, 1001, 2400, "M", plain.born}, {11}, 0},
+        {"mile", {3, tableFour, 1600, 1800, "M", plain.born}, {12}, 12},
+        {"mile short of 1800", {3, tableFour, 1600, 1799, "M", plain.born}, {12}, 0},
+        {"stamina", {3, tableFour, 1800, 2400, "M", plain.born}, {13}, 13},
+        {"stamina from 1801", {3, tableFour, 1801, 2400, "M", plain.born}, {13}, 0},
+        {"an unknown code", plain, {15}, 0},
+        {"born on the window's first day", {3, tableFour, 1200, 1200, "F", "2023/01/01 00:00:00"}, {10}, 10},
+        {"born on its last", {3, tableFour, 1200, 1200, "F", "2023/12/31 00:00:00"}, {10}, 10},
+        {"born a second after it", {3, tableFour, 1200, 1200, "F", "2023/12/31 00:00:01"}, {10}, 0},
+        {"the first slot that qualifies", {3, tableFour, 1000, 1400, "F", plain.born}, {11, 10}, 11},
+        {"a slot that does not, then one that does", {3, tableFour, 1000, 1400, "M", plain.born}, {10, 11}, 11},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (int32_t i = 1; i <= 10; ++i)
+        {
+            (*H::gEventStartDate)[i] = "";
+            (*H::gEventEndDate)[i] = "";
+            (*H::gEventEvent)[i] = 0;
+        }
+        for (size_t k = 0; k < c.codes.size(); ++k)
+            event(int32_t(k) + 1, c.codes[k]);
+        (*H::gHORGrade)[2] = c.horse.grade;
+        (*H::gHORID)[2] = c.horse.id;
+        (*H::gHORMinDistance)[2] = c.horse.shortest;
+        (*H::gHORMaxDistance)[2] = c.horse.longest;
+        (*H::gHORSex)[2] = c.horse.sex;
+        (*H::gHORBornDate)[2] = c.horse.born;
+        H::gHorseDetailChamp = c.expected > 0 ? 0 : 1;
+        EXPECT_EQ(H::CheckHorseChamp(2), c.expected);
+        EXPECT_EQ(H::gHorseDetailChamp, c.expected > 0 ? 1 : 0);
+    }
+    // A window that covers the birth date but has closed, or not opened yet.
+    (*H::gEventStartDate)[2] = "";
+    (*H::gHORSex)[2] = "F";
+    (*H::gHORBornDate)[2] = plain.born;
+    event(1, 10, -120, -1);
+    EXPECT_EQ(H::CheckHorseChamp(2), 0);
+    event(1, 10, 1, 120);
+    EXPECT_EQ(H::CheckHorseChamp(2), 0);
+    event(1, 10, 0, 0);
+    EXPECT_EQ(H::CheckHorseChamp(2), 10) << "both moments count as inside";
+}
+
 TEST_F(TrainingCupWins, EmptyOddDamagedAndOverlongWinTexts)
 {
     H::gCurHORNo = 1;

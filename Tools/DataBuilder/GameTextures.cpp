@@ -154,6 +154,48 @@ void NameBand(Canvas& c)
     c.Fill(RoundBox(w, h, 0, kFoot - 2, float(w), 2, 0), kGold);
 }
 
+// The horse detail window's board. The window slides in from the screen's
+// left edge and rests against it, so its frame there is a thin rim only:
+// the pages write their labels 5 units in, and they stand clear of it.
+constexpr float kDockedRim = 1.5f;
+Canvas DockedBoard(int w, int h)
+{
+    Canvas c(w, h);
+    const float r = 14;
+    // The frame's left end lies beyond the picture's edge: only its rim shows.
+    const Mask frame = RoundBox(w, h, -r, 1, float(w) - 1 + r, float(h) - 2, r);
+    const Mask inside = Intersect(RoundBox(w, h, -r, 5, float(w) - 5 + r, float(h) - 10, r - 3),
+                                  RoundBox(w, h, kDockedRim, 0, float(w), float(h), 0));
+    c.Fill(frame, Vertical(Lighter(kGold, 0.35f), kGoldDark, 0, float(h)));
+    c.Bevel(frame, 3, 0.5f);
+    c.Fill(inside, Vertical(Lighter(kNavy, 0.15f), Darker(kNavy, 0.35f), 0, float(h)), 0.95f);
+    c.Grain(0.05f, 3, 7);
+    return c;
+}
+
+// The tops of the information page's label rows (each 29 high): every
+// 36 units from 59 to 383, then 420 and 458.
+constexpr int kDetailRowTops[] = {59, 95, 131, 167, 203, 239, 275, 311, 347, 383, 420, 458};
+
+// One band behind each label row of the information page, 2 units above
+// and below its label: from the window's rim (the band's left end lies
+// beyond it) to short of the right frame.
+void DetailRows(Canvas& c)
+{
+    const int w = c.Width(), h = c.Height();
+    for (const int top : kDetailRowTops)
+    {
+        const float y = float(top) - 2, height = 33, left = -10, width = float(w) - 12 - left;
+        c.Fill(RoundBox(w, h, left, y, width, height, 5), WithAlpha(kWhite, 0.08f));
+        c.Fill(
+            Intersect(
+                Outline(
+                    w, h, [=](float x, float yy) { return RoundBoxDistance(x, yy, left, y, width, height, 5); }, 0.5f),
+                RoundBox(w, h, kDockedRim, 0, float(w), float(h), 0)),
+            WithAlpha(kGold, 0.35f));
+    }
+}
+
 // The stable's horse list. The board hangs at (353, 29) under the horse
 // counter; the screen writes ten rows at (372, 59 + 40 k), 340 x 36 (the
 // rectangles a row is pressed in, which its light covers), and puts its
@@ -1503,25 +1545,30 @@ void AddRaceScreen(Table& t)
         });
     }
     // Gate start control.
-    t.Add("GO_ReadyStartBG", 430, 60, [] {
+    t.Add("GO_ReadyStartBG", 430, 96, [] {
         // The picture stands at (264, 200); the marker sweeps the layout's
         // 312 to 653, and the zones that rate a stop are painted where
         // they lie: good 572 to 616, great 587 to 601, perfect 593 to 595
-        // (here 264 less).
-        Canvas c(430, 60);
-        const Mask bar = RoundBox(430, 60, 2, 14, 426, 32, 16);
+        // (here 264 less). Under the bar, left of the target's bobbing
+        // pointer and label, the hint: drawn at full strength with the bar
+        // (the backing behind it is faint), and below the rows where the
+        // rating of a stop shows.
+        Canvas c(430, 96);
+        const Mask bar = RoundBox(430, 96, 2, 14, 426, 32, 16);
         c.Fill(bar, Horizontal(Darker(kRed, 0.15f), kRed, 40, 300));
-        c.Fill(RoundBox(430, 60, 308, 14, 44, 32, 0), Hex(0xFFE040));
-        c.Fill(RoundBox(430, 60, 323, 14, 14, 32, 0), kGreen);
-        c.Fill(RoundBox(430, 60, 329, 14, 2, 32, 0), kWhite);
+        c.Fill(RoundBox(430, 96, 308, 14, 44, 32, 0), Hex(0xFFE040));
+        c.Fill(RoundBox(430, 96, 323, 14, 14, 32, 0), kGreen);
+        c.Fill(RoundBox(430, 96, 329, 14, 2, 32, 0), kWhite);
         c.Gloss(bar, 0.35f);
-        c.Fill(Outline(430, 60, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f), kInk);
+        c.Fill(Outline(
+                   430, 96, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f),
+               kInk);
+        Words(c, "TAP STOP IN THE ZONE", 8, 62, 250, 30, 18, kWhite);
         return c;
     });
     t.Add("GO_ReadyStartBG2", 400, 140, [] {
         Canvas c(400, 140);
         c.Fill(RoundBox(400, 140, 0, 0, 400, 140, 18), WithAlpha(kNavyDark, 0.6f));
-        Words(c, "TAP STOP IN THE ZONE", 10, 6, 380, 30, 18, kWhite);
         return c;
     });
     t.Add("GO_LogoBar_Light", 60, 60, [] { return Light(60, 60, true, Hex(0xFFFFFF)); });
@@ -1645,16 +1692,25 @@ void AddRaceScreen(Table& t)
     t.Add("RD_rider_style", 26, 26, [] { return StyleSign(26, false); });
     t.Add("RD_rider_style_half", 26, 26, [] { return StyleSign(26, true); });
     t.Add("MM_BG", 960, 90, [] { return MiniMapBackground(960, 90); });
-    const auto marker = [](const Color& base) {
-        return [base] {
+    // A runner's marker and its gate number are drawn at one point, the
+    // mark in the picture's left 24 columns: the map stands a runner far
+    // behind at its right end 20 units further right than the picture's
+    // width allows, so the picture's last 20 columns are clear.
+    const auto onMarkerPicture = [](const Canvas& mark) {
+        Canvas c(kMiniMapMarkerWidth, 24);
+        Stamp(c, mark, 0, 0);
+        return c;
+    };
+    const auto marker = [onMarkerPicture](const Color& base) {
+        return [base, onMarkerPicture] {
             Canvas c(24, 24);
             Pointer(c, 12, 12, 10, -1, 0, base);
-            return c;
+            return onMarkerPicture(c);
         };
     };
-    t.Add("MM_CPU", 24, 24, marker(kGrey));
-    t.Add("MM_Mine", 24, 24, marker(kGold));
-    t.Add("MM_OtherP", 24, 24, marker(kBlue));
+    t.Add("MM_CPU", kMiniMapMarkerWidth, 24, marker(kGrey));
+    t.Add("MM_Mine", kMiniMapMarkerWidth, 24, marker(kGold));
+    t.Add("MM_OtherP", kMiniMapMarkerWidth, 24, marker(kBlue));
     t.Add("MM_Line", 2, 60, [] {
         Canvas c(2, 60);
         c.Fill(Full(2, 60), WithAlpha(kWhite, 0.7f));
@@ -1671,7 +1727,10 @@ void AddRaceScreen(Table& t)
             return c;
         });
     for (int k = 1; k <= 8; ++k)
-        t.Add("MM_No" + std::to_string(k), 24, 24, [k] { return Badge(24, 24, std::to_string(k), kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]); });
+        t.Add("MM_No" + std::to_string(k), kMiniMapMarkerWidth, 24, [k, onMarkerPicture] {
+            return onMarkerPicture(Badge(24, 24, std::to_string(k),
+                                         kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]));
+        });
     for (int level = 0; level < 3; ++level)
         for (int k = 1; k <= 8; ++k)
             t.Add(std::string("MM_OnFire") + char('A' + level) + "0" + std::to_string(k), 140, 48,
@@ -1716,6 +1775,36 @@ void AddMessageBox(Table& t)
     t.Add("icon_512x512", 512, 512, [] { return Logo(512, 512, true); });
 }
 
+// The names of the two balances that the menu screens write in their
+// right-hand column (the diamonds' number at (865, 460), the credits' at
+// (865, 531), 83 x 26): a line above each, an icon and its word, in the
+// picture of the column that lies at (columnLeft, 0).
+void BalanceLabels(Canvas& c, int columnLeft)
+{
+    const int w = c.Width(), h = c.Height();
+    const float left = 866 - float(columnLeft);
+    const auto label = [&](float top, const char* word, bool diamond) {
+        const float cx = left + 9, cy = top + 9;
+        if (diamond)
+        {
+            const Mask gem = Polygon(w, h, {{cx, cy - 8}, {cx + 7, cy}, {cx, cy + 8}, {cx - 7, cy}});
+            c.Fill(Grow(gem, 1), kInk);
+            c.Fill(gem, Vertical(Hex(0xC8F4FF), Hex(0x3AB0E8), cy - 8, cy + 8));
+        }
+        else
+        {
+            c.Fill(Circle(w, h, cx, cy, 8), kGoldDark);
+            c.Fill(Circle(w, h, cx, cy, 6.5f), Vertical(Lighter(kGold, 0.3f), kGold, cy - 7, cy + 7));
+            c.Fill(Outline(
+                       w, h, [=](float x, float y) { return CircleDistance(x, y, cx, cy, 4); }, 0.6f),
+                   WithAlpha(kGoldDark, 0.8f));
+        }
+        Words(c, word, left + 20, top, 68, 18, 12, kGold);
+    };
+    label(440, "DIAMONDS", true);
+    label(511, "CREDITS", false);
+}
+
 void AddStableScreen(Table& t)
 {
     // The screens that draw these bars draw no Back button of their own:
@@ -1728,6 +1817,7 @@ void AddStableScreen(Table& t)
         c.Fill(RoundBox(104, 571, 0, 0, 4, 571, 0), kGold);
         c.Grain(0.06f, 2, 21);
         Stamp(c, Button(90, 54, "BACK", kRed), 10, 13);
+        BalanceLabels(c, 856);
         return c;
     });
     t.Add("PU_list_bar2", 104, 571, [] {
@@ -1770,6 +1860,7 @@ void AddStableScreen(Table& t)
                      {"INFO", 866, 211, 90, 54, kBlue}};
         for (const auto& face : faces)
             Stamp(c, Button(face.w, face.h, face.label, face.colour), face.x - 739, face.y);
+        BalanceLabels(c, 739);
         return c;
     });
     t.Add("SI_btn_QUESTION", 96, 60, [] { return Button(96, 60, "?", kBlue); });
@@ -1881,7 +1972,8 @@ void AddStableScreen(Table& t)
         }
     };
     t.Add("HI_info1_bg", 344, 540, [pageTabs] {
-        Canvas c = Board(344, 540, " ", 34);
+        Canvas c = DockedBoard(344, 540);
+        DetailRows(c);
         NameBand(c);
         pageTabs(c, 0);
         return c;
@@ -1889,7 +1981,7 @@ void AddStableScreen(Table& t)
     t.Add("HI_info2_bg", 344, 540, [pageTabs] {
         // The record page's captions: the placings above their counts, the
         // class tabs (their counts at the right of each), the list's rows.
-        Canvas c = Board(344, 540, " ");
+        Canvas c = DockedBoard(344, 540);
         NameBand(c);
         static const char* const kPlaces[] = {"1st", "2nd", "3rd", "Out"};
         static const char* const kTabs[] = {"INT", "GI", "GII", "GIII"};
@@ -1914,7 +2006,7 @@ void AddStableScreen(Table& t)
     t.Add("HI_info3_bg", 344, 540, [pageTabs] {
         // The championship page: the two version tabs, the five by four
         // cells the counts are written in, the total's box.
-        Canvas c = Board(344, 540, " ");
+        Canvas c = DockedBoard(344, 540);
         NameBand(c);
         const char* const tabs[] = {"MY CUP", "AI CUP"};
         for (int i = 0; i < 2; ++i)

@@ -8,6 +8,7 @@
 // its own touches: a training from its row to its end by the clock, and a
 // gear purchase the balance cannot pay.
 #include "ScreenKitTestSupport.h"
+#include "Tests/Game/HorseMemoryState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -518,6 +519,26 @@ TEST_F(StableScreenTest, MovingAHorseUpSwapsItsKeysAndTakesItsOwnStateAlong)
     EXPECT_EQ(HorseInfoF::gHorseListStartNo, 1);
     EXPECT_TRUE(HorseInfoF::gHorseAnimationStop);
     EXPECT_GE(commits, 1);
+}
+
+// Both ways, each of the two horses keeps what only memory holds of it
+// (the blue-fire boost, its queues, its training run, its drawn numbers).
+TEST_F(StableScreenTest, AMovedHorseAndItsNeighbourKeepTheirMemoryOnlyValues)
+{
+    for (const int32_t direction : {1, 2})
+    {
+        SCOPED_TRACE(direction);
+        Stable(3, 2);
+        for (int32_t n = 1; n <= 3; ++n)
+            MarkHorseMemoryState(n, 10 * n);
+        const std::string moved = HorseMemoryState(2);
+        const int32_t other = direction == 1 ? 1 : 3;
+        const std::string neighbour = HorseMemoryState(other);
+        HorseInfoF::HorseMoveUpDown(direction);
+        ASSERT_EQ(HorseInfoF::gCurHORNo, other);
+        EXPECT_EQ(HorseMemoryState(other), moved);
+        EXPECT_EQ(HorseMemoryState(2), neighbour);
+    }
 }
 
 TEST_F(StableScreenTest, AMoveWithNoNeighbourOrDirectionChangesNoOrder)

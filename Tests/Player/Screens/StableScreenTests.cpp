@@ -350,6 +350,116 @@ TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
     });
 }
 
+// A stable of one racing horse whose player has no region yet (its
+// picker shows), on a screen without a server (no request stays up).
+void StableWithoutRegion(int frame)
+{
+    using H = HorseInfoF;
+    if (frame == 1)
+    {
+        testhorses::GiveRacingHorse();
+        H::gUserNoofHorse = 1;
+        H::gUserLOCID = 0;
+        H::gRefreshButton = false;
+        H::gDrawAdvFirst = false;
+        Load("HorseInfo");
+    }
+    DataProcF::gShowConnectBar = false;
+}
+
+// A new stable's greeting comes first: the region picker waits until the
+// box is closed, so the box's panel never lies over the picker's OK; the
+// picker's own question shows over the picker.
+TEST_F(GameScreenTest, TheRegionPickerWaitsForTheGreetingToClose)
+{
+    const std::string shots = m_Files.Path() + "/region-";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            StableWithoutRegion(frame);
+            // The log-in reply of a new stable greets its owner.
+            if (frame == 40)
+                MsgBoxF::ShowInfo(TxtF::MSG_NewUser1);
+            if (frame == 70 || frame == 120 || frame == 170)
+                QueueScreenshotPath(shots + std::to_string(frame) + ".png", 1);
+        };
+        // The greeting's CLOSE; then the picker's OK.
+        ASSERT_NO_FATAL_FAILURE(Run(175, Tap(90, 750, 511) + Tap(140, 428, 390)));
+        // The picker's navy board between its title and its OK, above the
+        // box's panel.
+        const auto navy = [](const Rgb& c) {
+            return c.b > 70 && c.b > c.r + 30 && c.b > c.g + 15;
+        };
+        const auto board = [&](int frame) {
+            EXPECT_TRUE(ReadPNGFileAsRGBA(shots + std::to_string(frame) + ".png", m_Pixels, m_Width, m_Height));
+            return Count(220, 220, 640, 340, navy);
+        };
+        const auto greeting = board(70), question = board(170), picker = board(120);
+        EXPECT_LT(greeting, 500) << "the picker under the greeting";
+        EXPECT_GT(question, 20000) << "the picker under its own question";
+        EXPECT_GT(picker, 20000) << "the picker once the greeting is closed";
+        // Its OK uncovered then.
+        EXPECT_GT(Count(388, 365, 468, 405, [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 800);
+    });
+}
+
+// The detail window's information page: the band behind each of its label
+// rows lies around that row (tops 59 to 383 every 36 units, then 420 and
+// 458, each 29 high), its outline in the gaps between the rows, none
+// across a label; and the window's frame at the screen's edge is a thin
+// rim with the page's ground between it and the labels (5 units in).
+TEST_F(GameScreenTest, TheDetailPagesRowsLieBehindTheirLabelsClearOfTheWindowsEdge)
+{
+    gScenario = [](int frame) {
+        StableWithTheRacingHorse(frame, true);
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(70, Tap(30, 762, 139), "detail-rows"));
+        ASSERT_EQ(HorseInfoF::gHorseInfoSubScreen, 1);
+        ASSERT_EQ(HorseInfoF::gHorseDetailVec.x, 0.0f);
+        // A band's outline: a grey line, lighter than the band's blue.
+        const auto outline = [](const Rgb& c) {
+            return c.r > 60 && c.b - c.r < 10;
+        };
+        const auto frameGold = [](const Rgb& c) {
+            return c.r > 140 && c.r > c.b + 20;
+        };
+        // Right of every value and bar, left of the band's right end.
+        const int left = 300, right = 326;
+        for (const int top : {59, 95, 131, 167, 203, 239, 275, 311, 347, 383, 420, 458})
+        {
+            SCOPED_TRACE(top);
+            EXPECT_EQ(Count(left, top + 1, right, top + 28, outline), 0) << "an outline across the label's row";
+            EXPECT_GT(Count(left, top - 4, right, top, outline), right - left - 4) << "no outline just above the row";
+            EXPECT_GT(Count(left, top + 29, right, top + 33, outline), right - left - 4) << "no outline just below it";
+            EXPECT_EQ(Count(2, top, 5, top + 29, frameGold), 0) << "the frame reaches the label";
+        }
+    });
+}
+
+// The right-hand column names its two balances: above the diamonds'
+// number a diamond and its word, above the credits' a coin and its word
+// (once logged in: the refresh button offered after a failed log-in
+// covers the diamonds).
+TEST_F(GameScreenTest, TheColumnNamesItsTwoBalances)
+{
+    gScenario = [](int frame) {
+        StableWithTheRacingHorse(frame, true);
+        HorseInfoF::gRefreshButton = false;
+    };
+    InChild([&] {
+        ASSERT_NO_FATAL_FAILURE(Run(40, "", "stable-balances"));
+        const auto diamond = [](const Rgb& c) {
+            return c.b > 190 && c.g > 150 && c.r < 170;
+        };
+        EXPECT_GT(Count(866, 440, 884, 458, diamond), 40) << "no diamond above the diamonds";
+        EXPECT_GT(Count(886, 440, 956, 458, Gold), 40) << "no word above the diamonds";
+        EXPECT_GT(Count(866, 511, 884, 529, Gold), 60) << "no coin above the credits";
+        EXPECT_GT(Count(886, 511, 956, 529, Gold), 40) << "no word above the credits";
+        // The numbers' own boxes stay clear of the names.
+        EXPECT_EQ(Count(866, 460, 884, 486, diamond), 0);
+    });
+}
+
 // The region picker in Japanese (its title and its question as the game
 // gives them), and a hover tag in the region's language.
 TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion)
@@ -360,16 +470,7 @@ TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion
         int tagged = 0;
         gScenario = [&](int frame) {
             using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 0;
-                H::gRefreshButton = false;
-                H::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithoutRegion(frame);
             // Twelve flags left of the United States is Japan.
             if (frame == 140)
                 title = TxtF::TXT_SelectRegion.ToUTF8();
