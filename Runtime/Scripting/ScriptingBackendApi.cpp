@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/HeapWalk.h"
 #include "Platform/ScriptRuntime/SystemType.h"
 #include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 using namespace vx;
 
@@ -17,8 +18,12 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
     return image != nullptr ? ClassRegistry::FindClass(*image, nameSpace, name) : nullptr;
 }
 
-ScriptingClassPtr scripting_class_from_fullname(const char*, const char* nameSpace, const char* name)
+ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name)
 {
+    // The script manager searches the assemblies the data names; before it
+    // exists every registered assembly is searched.
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->GetScriptingClass(assembly, nameSpace, name);
     return ClassRegistry::FindClassByFullName(nameSpace, name);
 }
 

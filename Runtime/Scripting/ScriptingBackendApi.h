@@ -17,8 +17,9 @@ class HeapWalk;
 
 // ---- Classes ----------------------------------------------------------------
 ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char* nameSpace, const char* name);
-// The core library first, then every other assembly in order; the assembly
-// argument is not used.
+// The script manager's search (the core library first, then the loaded
+// assemblies in order); before the manager exists, every registered
+// assembly. The assembly argument is not used.
 ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name);
 ScriptingClassPtr scripting_class_from_type(ScriptingTypePtr type);
 ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingObjectPtr object);
@@ -55,7 +56,7 @@ ScriptingFieldPtr scripting_class_get_field_from_name(ScriptingClassPtr klass, c
 // ---- Methods ----------------------------------------------------------------
 // This runtime keeps no separate type registry: the overloads that take one
 // ignore it.
-struct ScriptingTypeRegistry;
+class ScriptingTypeRegistry;
 const char* scripting_method_get_name(ScriptingMethodPtr method);
 int scripting_method_get_argument_count(ScriptingMethodPtr method);
 ScriptingTypePtr scripting_method_get_nth_argumenttype(ScriptingMethodPtr method, int n);

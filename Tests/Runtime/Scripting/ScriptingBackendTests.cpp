@@ -135,7 +135,7 @@ TEST_F(ScriptingBackendTest, FieldOffsetsCountFromTheInstanceStart)
 
 TEST_F(ScriptingBackendTest, OverloadsWithATypeRegistryForward)
 {
-    ScriptingTypeRegistry& registry = *reinterpret_cast<ScriptingTypeRegistry*>(this);
+    ScriptingTypeRegistry& registry = GetScriptingTypeRegistry();
     ScriptingMethodPtr describe = scripting_class_get_method_from_name(&Horse::StaticScriptClass(), "Describe", 2);
     EXPECT_EQ(2, scripting_method_get_argument_count(describe, registry));
     EXPECT_EQ(scripting_method_get_nth_argumenttype(describe, 1), scripting_method_get_nth_argumenttype(describe, 1, registry));
