@@ -29,6 +29,9 @@ class BuyHorseF : public VexelEngine::MonoBehaviour
     void Draw_Panel();
     void Draw_NewHorse();
     void MouseUp();
+    // The card-code and transfer panels, opened on an empty field.
+    void OpenCardPanel();
+    void OpenTransferPanel();
     // What the transfer and card-code panels send: a member id of at most
     // 20 letters, digits or points with a point as its sixth character and
     // a number other than 0 after it; a card code of 1 to 12 letters or

@@ -403,14 +403,13 @@ void BuyHorseF::MouseUp()
         if (GiftChosen() && up(ButTransfer, "ButTransfer"))
         {
             ScreenKit::ButtonSound();
-            gTransferToFriend = 1;
+            OpenTransferPanel();
             return;
         }
         if (GiftCount() < 1 && !DataProcF::gShowConnectBar && up(ButCardOnGifts, "ButCard"))
         {
             ScreenKit::ButtonSound();
-            gKeyCodeToHorse = 1;
-            lCardGift = 0;
+            OpenCardPanel();
             return;
         }
         if (up(ButGiftPrev, "ButPrev") && gGiftStart > kGiftRows)
@@ -437,7 +436,21 @@ void BuyHorseF::MouseUp()
     else if (up(ButCard, "ButCard"))
     {
         ScreenKit::ButtonSound();
-        gKeyCodeToHorse = 1;
-        lCardGift = 0;
+        OpenCardPanel();
     }
+}
+
+// A panel opens on an empty field: what was typed the last time it was
+// open was sent or given up, and the next typing must not join it.
+void BuyHorseF::OpenCardPanel()
+{
+    gKeyCodeToHorse = 1;
+    gInputKeyCode = "";
+    lCardGift = 0;
+}
+
+void BuyHorseF::OpenTransferPanel()
+{
+    gTransferToFriend = 1;
+    gInputTransferMemberID = "";
 }

@@ -253,7 +253,9 @@ void HorseInfoF::OnGUI()
     if (gUserLOCID == 0 && !DataProcF::gShowConnectBar && !gRefreshButton)
     {
         InitFlag();
-        if (LangF::gDefaultVersion)
+        // A box that is not the picker's own question (a new stable's
+        // greeting) comes first: its panel would lie over the picker's OK.
+        if (LangF::gDefaultVersion && (MsgBoxF::gMessageMode == 0 || lSelectConfirmFlag))
             Draw_SelectFlag();
     }
     else if (lAdvShown && !DataProcF::gShowConnectBar && MsgBoxF::gMessageMode == 0)

@@ -118,7 +118,12 @@ void RecordingRaceScene::PlaceMainCamera(const VexelEngine::Vector3& position, c
     cameraFieldOfView = fieldOfView;
     ++cameraPlacements;
 }
-void RecordingRaceScene::TakeFinishPhoto() { calls.push_back("TakeFinishPhoto"); }
+void RecordingRaceScene::TakeFinishPhoto()
+{
+    calls.push_back("TakeFinishPhoto");
+    photoCameraPosition = cameraPosition;
+    photoCameraLookAt = cameraLookAt;
+}
 
 MainF::MainF()
     : lHorsePos(size_t(RunV::RunnerSlots())), lHorseRot(size_t(RunV::RunnerSlots())),

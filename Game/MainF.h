@@ -181,6 +181,8 @@ public:
     VexelEngine::Vector3 cameraPosition, cameraLookAt;
     float cameraFieldOfView = 0.0f;
     int cameraPlacements = 0;
+    // The camera's pose when the finish photo was last taken.
+    VexelEngine::Vector3 photoCameraPosition, photoCameraLookAt;
     bool gyroscope = false;
     float gravityX = 0.0f;
     int32_t orientation = 3;

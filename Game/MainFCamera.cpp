@@ -473,19 +473,23 @@ void MainF::getViewerCamOn(const Rows& rows)
     if (!lCCSpecialCam && !lCCCamStop) [[likely]]
         RunningShotsOn(h, rows);
 
-    // The replay's finish photo shows the camera as the last frame left it.
-    if (!lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
-        lCCOldLookAt.z == 100000.0f) [[unlikely]]
-    {
-        scene->TakeFinishPhoto();
+    // The replay's finish photo, once the finish shot has frozen the camera
+    // on the finish line's plane. It is taken from where this frame places
+    // the camera: from the last frame's place, short of that plane, the
+    // post near the camera would stand in the picture ahead of runners
+    // that have reached the line.
+    const bool photo = !lTakePhoto && RunV::gRacMode == 2 && RunV::gRacStatus == 8 && h > Last(1) + 5000.0f &&
+                       lCCOldLookAt.z == 100000.0f;
+    if (photo) [[unlikely]]
         lTakePhoto = true;
-    }
 
     if (lCCCamStop) [[unlikely]]
     {
         RunV::gMainCamPos = ToScene(lCCOldPos);
         RunV::gMainCamLookAt = ToScene(lCCOldLookAt);
         scene->PlaceMainCamera(RunV::gMainCamPos, RunV::gMainCamLookAt, lCCCurViewFrustum / 2.0f);
+        if (photo)
+            scene->TakeFinishPhoto();
         return;
     }
 
@@ -518,6 +522,8 @@ void MainF::getViewerCamOn(const Rows& rows)
     RunV::gMainCamPos = ToScene(p);
     RunV::gMainCamLookAt = ToScene(q);
     scene->PlaceMainCamera(RunV::gMainCamPos, RunV::gMainCamLookAt, lCCCurViewFrustum / 2.0f);
+    if (photo) [[unlikely]]
+        scene->TakeFinishPhoto();
 
     lCCOldPos = lCCNewPos;
     lCCOldLookAt = lCCNewLookAt;

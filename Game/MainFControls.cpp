@@ -17,6 +17,9 @@ using VexelEngine::Rect;
 
 namespace
 {
+// How much of the speed buttons shows in the dark phase of their blink.
+constexpr float kBlinkDarkAlpha = 0.4f;
+
 // A riding button's picture stretched into its rectangle; an empty
 // picture is reported by the GUI and leaves a gap.
 void DrawControlPicture(const Rect& rect, const vx::Ref<vx::ScriptObject>& picture)
@@ -164,6 +167,16 @@ void MainF::Draw_Button()
                 pointers(TxtF::TXT_SpeedUp, TxtF::TXT_SlowDown);
             DrawControlPicture(lButtonUpRect, TexRA_btn_fast);
             DrawControlPicture(lButtonDownRect, TexRA_btn_slow);
+        }
+        else
+        {
+            // The blink's dark phase dims the buttons rather than taking
+            // them away: they still take presses, and the pace hint may be
+            // asking for one of them.
+            GUI::set_color(Color(1, 1, 1, kBlinkDarkAlpha));
+            DrawControlPicture(lButtonUpRect, TexRA_btn_fast);
+            DrawControlPicture(lButtonDownRect, TexRA_btn_slow);
+            GUI::set_color(Color::white());
         }
     }
 

@@ -15,6 +15,7 @@
 #include "Game/PubF.h"
 #include "Game/RunF.h"
 #include "Game/RunV.h"
+#include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
@@ -55,6 +56,13 @@ int32_t ResultPlayersPlace()
             return p;
     return 4;
 }
+
+// Under the trainers' header a computer runner's cell says whose runner it
+// is, as the number bar's plates do: the field set-up gives it its rider's
+// name for an owner, which the jockeys' column already shows.
+const char* const kResultComputerTrainer[] = {"CPU", "電腦", "CPU", "电脑"};
+// The time cell of a runner the time limit placed, which has no time.
+const char* const kResultNotFinished[] = {"Not finished", "未完成", "完走せず", "未完成"};
 
 // The jockey's share in per cent as the jockey table holds it; a jockey id
 // beyond the table's numbering names no jockey.
@@ -146,8 +154,12 @@ void MainF::Draw_RacingResult()
         const vx::String& horse = (*RunV::gRacHORName)[gate];
         PubF::DrawName((*RunV::gRacUserID)[gate] <= 0 ? ResultNumber(PubF::gLang) + horse : horse, 114, top, 303, 45,
                        4, white, tint, 4);
-        PubF::DrawName(lDisplayJockey ? (*RunV::gRacUserJockeyName)[gate] : (*RunV::gRacUserName)[gate], 421, top,
-                       226, 45, 3, white, tint, 4);
+        const bool computer = gate != mine && (*RunV::gRacUserID)[gate] <= 0;
+        const vx::String fourth = !jockeyHeader && computer
+                                      ? ResultNumber(PubF::gLang) + ScreenKit::InLanguage(kResultComputerTrainer)
+                                  : lDisplayJockey ? (*RunV::gRacUserJockeyName)[gate]
+                                                   : (*RunV::gRacUserName)[gate];
+        PubF::DrawName(fourth, 421, top, 226, 45, 3, white, tint, 4);
 
         if (place > 1)
         {
@@ -156,7 +168,11 @@ void MainF::Draw_RacingResult()
                 PubF::DrawText(RunF::getWinDistance(float((*RunV::gRacRunWinDistance)[ahead]), PubF::gLang), 651,
                                top, 149, 45, TxtF::gFont_1_1, white, white, 4);
         }
-        PubF::DrawText(RunF::DispRacTime(time, 2), 803, top, 147, 45, TxtF::gFont_12_12_2, white, white, 4);
+        if (time > 0)
+            PubF::DrawText(RunF::DispRacTime(time, 2), 803, top, 147, 45, TxtF::gFont_12_12_2, white, white, 4);
+        else
+            PubF::DrawText(ScreenKit::InLanguage(kResultNotFinished), 803, top, 147, 45, TxtF::gFont_1_1, white, white,
+                           4);
     }
 
     if (lSaveRecordTime > 0)

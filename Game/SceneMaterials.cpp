@@ -47,9 +47,14 @@ std::vector<std::string> Names(std::initializer_list<const char*> names)
 void ShareSameName(const vx::Ref<VexelEngine::GameObject>& lSource, const vx::String& lName,
                    const vx::Ref<VexelEngine::GameObject>& lTarget)
 {
+    // The source's own material instances are asked for once an object is
+    // to share them: a name that finds nothing leaves the source's
+    // materials as the scene has them.
     vx::Ref<VexelEngine::Renderer> source = SceneRendererOf(lSource);
-    vx::Ref<vx::Array<vx::Ref<VexelEngine::Material>>> materials = source ? source->get_materials() : nullptr;
-    const auto share = [&materials](const vx::Ref<VexelEngine::GameObject>& object) {
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Material>>> materials;
+    const auto share = [&source, &materials](const vx::Ref<VexelEngine::GameObject>& object) {
+        if (!materials && source)
+            materials = source->get_materials();
         if (vx::Ref<VexelEngine::Renderer> renderer = SceneRendererOf(object); renderer && materials)
             renderer->set_sharedMaterials(materials);
     };

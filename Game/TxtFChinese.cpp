@@ -144,7 +144,7 @@ const TxtF::TextEntry kChineseTexts[] = {
     {&TxtF::MSG_NewUser1, "您好，我是您的秘書"},
     {&TxtF::MSG_NewUser2, "職責是處理馬房內的事務"},
     {&TxtF::MSG_ConfirmGiveup1, "確定讓馬匹退役？"},
-    {&TxtF::MSG_NoCoin1, "金幣不足，請先取得更多金幣。"},
+    {&TxtF::MSG_NoCoin1, "鑽石不足：購買新馬需要10粒鑽石。"},
     {&TxtF::MSG_NoSpace, "最多只可飼養 50 匹馬"},
     {&TxtF::MSG_Disconnect, "連線失敗，請檢查網絡。"},
     {&TxtF::MSG_DataError, "資料傳送失敗，請再試一次。"},

@@ -144,7 +144,7 @@ const TxtF::TextEntry kSimpChineseTexts[] = {
     {&TxtF::MSG_NewUser1, "您好，我是您的秘书"},
     {&TxtF::MSG_NewUser2, "职责是处理马房内的事务"},
     {&TxtF::MSG_ConfirmGiveup1, "确定让马匹退役？"},
-    {&TxtF::MSG_NoCoin1, "金币不足，请先取得更多金币。"},
+    {&TxtF::MSG_NoCoin1, "钻石不足：购买新马需要10粒钻石。"},
     {&TxtF::MSG_NoSpace, "最多只可饲养 50 匹马"},
     {&TxtF::MSG_Disconnect, "连线失败，请检查网络。"},
     {&TxtF::MSG_DataError, "数据传送失败，请再试一次。"},

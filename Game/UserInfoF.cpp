@@ -69,10 +69,13 @@ void RequestPage(U::Ranking table, int32_t rows, int32_t pages, int32_t pageSize
     }
     if (sizedLine != nullptr)
         LogString(sizedLine);
-    const int32_t page = (U::gRankingStart - 1) / pageSize + 1;
+    // Rounded down: a page start below 1 falls in block 0, whose entry no
+    // reply writes, so such a page is always asked for.
+    const int64_t before = int64_t(U::gRankingStart) - 1;
+    const int64_t page = (before >= 0 ? before / pageSize : (before - pageSize + 1) / pageSize) + 1;
     const vx::Ref<vx::Array<vx::String>>& refresh = *t.refresh;
     // A page beyond the refresh slots has no time: it is always due.
-    if (page < 0 || page >= refresh->Length() || U::RefreshDue((*refresh)[page]))
+    if (page < 0 || page >= refresh->Length() || U::RefreshDue((*refresh)[int32_t(page)]))
         StartRequest(code);
 }
 
@@ -222,6 +225,7 @@ int32_t UserInfoF::FindNameandFBID(int64_t lUserID)
 void UserInfoF::ChangeFriendMode(int32_t lMode)
 {
     gFDRecordMode = lMode;
+    lSelectFriendRanking = false;
     if (gFDListReady)
         SortFriendRecord();
     else

@@ -187,8 +187,9 @@ public:
     static void SortFriendRecord();
     // The first row (1 to 100) holding the user id; 0 for none.
     static int32_t FindNameandFBID(int64_t lUserID);
-    // Sets the sort mode; sorts when the list is ready, else asks for it.
-    static void ChangeFriendMode(int32_t lMode);
+    // Sets the sort mode and closes the page's mode box; sorts when the
+    // list is ready, else asks for it.
+    void ChangeFriendMode(int32_t lMode);
     // Element [side, race] of the best-time arrays (side 0 jockey, 1
     // trainer; race 1 to 60).
     static int32_t CupWinAt(int32_t side, int32_t race) { return side * kCupWinRaces + race; }

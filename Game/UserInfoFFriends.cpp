@@ -42,6 +42,23 @@ void LinkFailed()
 
 bool HasText(const vx::String& text) { return !text.IsNull() && text.Length() > 0; }
 
+// A friend's social-network id comes from the game server and becomes one
+// segment of the picture's address: every byte but a letter, a digit, "-"
+// or "_" is percent-encoded, so that no id reaches another path, a query
+// or another host (an id of digits, as the social network gives, is kept
+// as it is).
+vx::String PictureSegment(const vx::String& id)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string segment;
+    for (const unsigned char c : id.ToUTF8())
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_')
+            segment += char(c);
+        else
+            segment += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    return vx::String(segment);
+}
+
 // The number a text starts with (digits with an optional sign and point),
 // 0 when it starts with none: "12X" reads 12, "X12" and "NaN" read 0. The
 // text helper's Val reads whole texts only, which would refuse an id whose
@@ -147,7 +164,7 @@ void UserInfoF::getFacebookPic()
             if (HasText(id))
             {
                 (*lFBGetPic)[i] = 1;
-                (*lFBWWW)[i] = FBFPictureDownload::Start(FBF::gFBGraphAddress + id + "/picture", 0);
+                (*lFBWWW)[i] = FBFPictureDownload::Start(FBF::gFBGraphAddress + PictureSegment(id) + "/picture", 0);
             }
             else
             {

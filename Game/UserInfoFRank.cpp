@@ -46,6 +46,7 @@ void UserInfoF::Draw_WorldRanking()
             for (int32_t c = 0; c < 5; ++c)
                 Count(At(*counts[c], i), 395 + 89 * c, 98 + 46 * r, 80, 37, TxtF::gFont_1_1_2, colours[c]);
         }
+        NoEntriesYet(Answered(jockey ? gJockeyRefreshTime : gTrainerRefreshTime), AnyRow(ids));
     }
     Arrows(TexUD_ranking_page_L, TexUD_ranking_page_R, gRankingStart, 982);
 }
@@ -99,6 +100,7 @@ void UserInfoF::Draw_ChampRanking()
                 Tex(TexUD_btn_6star_select, 735, ry + 2);
             Count(At(horses, i), 735, ry + 4, 96, 33, TxtF::gFont_1_1_2, Color::yellow());
         }
+        NoEntriesYet(Answered(jockey ? gJChampRefreshTime : gChampRefreshTime), AnyRow(ids));
         if (lCMDisplayNoofHorse > 0)
             DrawGiftHorseList(At(jockey ? gJChampHorseList : gChampHorseList, lCMDisplayNoofHorse), false);
     }
@@ -178,6 +180,7 @@ void UserInfoF::Draw_HorseChampRanking()
                 Tex(TexUD_btn_6star_select, 735, ry + 2);
             Count(At(horses, i), 735, ry + 4, 96, 33, TxtF::gFont_1_1_2, Color::yellow());
         }
+        NoEntriesYet(Answered(jockey ? gJHorseChampRefreshTime : gHorseChampRefreshTime), AnyRow(ids));
         // A rank left open on a 500-rank page has no row here: no list.
         if (lCMDisplayNoofHorse > 0 && lCMDisplayNoofHorse < Length(lists))
             DrawGiftHorseList((*lists)[lCMDisplayNoofHorse], false);
@@ -243,6 +246,7 @@ void UserInfoF::Draw_CupChampRanking()
                 Tex(TexUD_btn_6star_select_2, 765, 99 + 42 * k);
             Count(At(horses, i), 767, 101 + 42 * k, 60, 33, TxtF::gFont_1_1_2, Color::white());
         }
+        NoEntriesYet(Answered(jockey ? gJCupChampRefreshTime : gCupChampRefreshTime), AnyRow(ids));
         if (lCMDisplayNoofHorse > 0)
             DrawGiftHorseList(At(jockey ? gJCupChampHorseList : gCupChampHorseList, lCMDisplayNoofHorse), true);
     }

@@ -9,9 +9,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "Game/DataProcF.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Game/ScreenKit.h"
+#include "Game/TxtF.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptAPI/VexelEngine/Color.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
@@ -108,6 +111,35 @@ inline void ClassTabs(int32_t raceClass, int32_t international, const Picture* c
     for (int32_t t = 0; t < 4; ++t)
         if (!chosen[t])
             Tex(*overlays[t], 18 + 205 * t, 50);
+}
+
+// Whether a reply has come for a table: one of its refresh times is set.
+inline bool Answered(const vx::Ref<vx::Array<vx::String>>& refreshTimes)
+{
+    for (int32_t b = 0; refreshTimes && b < refreshTimes->Length(); ++b)
+        if (PubF::Len((*refreshTimes)[b]) > 0)
+            return true;
+    return false;
+}
+
+// Whether a ranking holds anybody at all.
+inline bool AnyRow(const vx::Ref<vx::Array<int64_t>>& userIDs)
+{
+    for (int32_t r = 1; userIDs && r < userIDs->Length(); ++r)
+        if ((*userIDs)[r] > 0)
+            return true;
+    return false;
+}
+
+// A table the server has answered without a single row says so across
+// its empty rows (their rank numbers stay); while a request is out it
+// waits for the answer.
+inline void NoEntriesYet(bool answered, bool anyRow)
+{
+    static const char* const kNoEntries[] = {"No entries yet.", "暫時未有記錄。", "まだ記録がありません。",
+                                             "暂时未有记录。"};
+    if (answered && !anyRow && !DataProcF::gShowConnectBar)
+        Text(ScreenKit::InLanguage(kNoEntries), 74, 300, 757, 44, TxtF::gFont_14_14, Color::white());
 }
 
 // Whether a row is the player's: only a player with a member id has a row.

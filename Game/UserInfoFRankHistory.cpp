@@ -21,6 +21,8 @@ struct HistoryPage
     const vx::Ref<vx::Array<int32_t>>* numbers[5];
     int32_t x[5], width[5];
     int32_t columns;
+    // The history's refresh time: set once a reply has come.
+    const vx::String* refreshTime;
 };
 
 void DrawHistoryPage(const HistoryPage& page, const userinfo_rank::Picture& jockeyButton,
@@ -55,6 +57,7 @@ void DrawHistoryPage(const HistoryPage& page, const userinfo_rank::Picture& jock
         for (int32_t c = 0; c < page.columns; ++c)
             Count(At(*page.numbers[c], r), page.x[c], y, page.width[c], 33, TxtF::gFont_1_1_2, Color::white());
     }
+    NoEntriesYet(PubF::Len(*page.refreshTime) > 0, rows > 1);
     Arrows(left, right, s, 82);
 }
 }
@@ -69,11 +72,11 @@ void UserInfoF::Draw_ChampHistory()
         trainer ? &gChampHistoryDate : &gJChampHistoryDate,
         trainer ? &gChampHistoryName : &gJChampHistoryName,
         {trainer ? &gChampHistoryG1 : &gJChampHistoryG1, trainer ? &gChampHistoryG2 : &gJChampHistoryG2,
-         trainer ? &gChampHistoryG3 : &gJChampHistoryG3, trainer ? &gChampHistoryRace : &gJChampHistoryRace,
-         nullptr},
+         trainer ? &gChampHistoryG3 : &gJChampHistoryG3, trainer ? &gChampHistoryRace : &gJChampHistoryRace, nullptr},
         {483, 572, 661, 750, 0},
         {83, 83, 83, 80, 0},
         4,
+        &gChampHistoryRefreshTime,
     };
     DrawHistoryPage(page, TexUD_btn_jockey_myself_CUP, TexUD_btn_jockey_AI_CUP, TexUD_ranking_page_L,
                     TexUD_ranking_page_R, trainer);
@@ -94,6 +97,7 @@ void UserInfoF::Draw_CupChampHistory()
         {483, 562, 632, 701, 770},
         {73, 61, 61, 61, 61},
         5,
+        &gCupChampHistoryRefreshTime,
     };
     DrawHistoryPage(page, TexUD_btn_jockey_myself_CUP, TexUD_btn_jockey_AI_CUP, TexUD_ranking_page_L,
                     TexUD_ranking_page_R, trainer);

@@ -505,7 +505,6 @@ void UserInfoF::ReleaseFriends(const ReleasePass& r)
         if (r.Up(menu && (r.oj || !jockeySide), *button, name))
         {
             ChangeFriendMode(mode);
-            lSelectFriendRanking = false;
             r.Done(true);
         }
     const bool noMenu = ranking && !lSelectFriendRanking;

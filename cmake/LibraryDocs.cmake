@@ -1,9 +1,10 @@
-# vexel_write_library_docs(FILE) writes, at configure time, the README's
-# part that the build knows better than a person: the library graph (each
+# vexel_write_library_docs(FILE) writes, at configure time, the layout
+# page's part that the build knows better than a person: the library graph (each
 # library, then what it links, in the order its links are given) and the
 # folders whose sources make each library, with the library's layer of
-# cmake/LibraryLayers.cmake. scripts/library-docs puts the file into the
-# README, and the test ReadmeShowsTheLibraries fails while they differ.
+# cmake/LibraryLayers.cmake. scripts/library-docs puts the file into
+# docs/layout.md, and the test LayoutPageShowsTheLibraries fails while they
+# differ.
 # A library of the benchmarks is marked: a build without them has none.
 # Needs cmake/LibraryGraph.cmake (vexel_project_static_libraries).
 function(vexel_write_library_docs file)

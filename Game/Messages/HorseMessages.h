@@ -3,6 +3,8 @@
 // member and the horse card code that adds a gift.
 #pragma once
 
+#include <cstdint>
+
 #include "Game/Messages/MessageLayout.h"
 
 namespace messages
@@ -10,6 +12,10 @@ namespace messages
 struct BuyHorse
 {
     static constexpr const char* kCode = "B01F";
+    // The diamonds (the coin balance) a new horse costs: what the game
+    // tells a player who has too few, and the local server's price unless
+    // its store sets another.
+    static constexpr int64_t kPrice = 10;
     struct Request
     {
         static constexpr int kVersion = 4;

@@ -25,7 +25,7 @@ double VirtualClock() { return double(gVirtualRefreshes) * kRefreshSeconds; }
 void CloseApplication()
 {
     if (HostApplication* application = HostApplication::Shared())
-        application->Terminate();
+        application->Terminate("its input script ended");
 }
 }
 
@@ -78,7 +78,7 @@ void HeadlessHost::WaitForNextRefresh()
         m_LastFrameRefresh = m_Refreshes;
         // Terminated as a close would be (the application saves what it
         // keeps), but the run failed.
-        RequestApplicationExit(kIdleExitStatus);
+        RequestApplicationExit(kIdleExitStatus, "no frame ran for ten minutes of the virtual clock");
         CloseApplication();
     }
 }

@@ -168,11 +168,13 @@ void HostApplication::SetActive(bool active)
     }
 }
 
-void HostApplication::Terminate()
+void HostApplication::Terminate(const char* reason)
 {
     if (m_Terminated)
         return;
     m_Terminated = true;
+    if (reason != nullptr && m_EndReason.empty())
+        m_EndReason = reason;
     m_Delegate.applicationWillTerminate();
     NotificationCenter::Default().Post(UIApplicationWillTerminateNotification, this);
     RequestExit(0);
@@ -184,10 +186,12 @@ void HostApplication::MemoryWarning()
     NotificationCenter::Default().Post(UIApplicationDidReceiveMemoryWarningNotification, this);
 }
 
-void HostApplication::RequestExit(int status)
+void HostApplication::RequestExit(int status, const char* reason)
 {
     if (m_ExitRequested)
         return;
+    if (reason != nullptr && m_EndReason.empty())
+        m_EndReason = reason;
     m_ExitRequested = true;
     m_ExitStatus = status;
 }
@@ -231,10 +235,10 @@ long HostApplication::FramesLeft() const
 
 long FramesLeftInRun() { return gShared != nullptr ? gShared->FramesLeft() : std::numeric_limits<long>::max(); }
 
-void RequestApplicationExit(int status)
+void RequestApplicationExit(int status, const char* reason)
 {
     if (gShared != nullptr)
-        gShared->RequestExit(status);
+        gShared->RequestExit(status, reason);
 }
 
 void AddWindowSubview(HostView& view)

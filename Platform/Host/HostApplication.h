@@ -107,14 +107,19 @@ public:
 
     // Focus lost or regained: resign or become active (each only once).
     void SetActive(bool active);
-    // The person asked to close the application: terminate it.
-    void Terminate();
+    // The person asked to close the application: terminate it. The
+    // reason, when given, says what ended the run (its window closed, a
+    // signal); the first reason given is kept.
+    void Terminate(const char* reason = nullptr);
     void MemoryWarning();
 
     // Ends the run loop with this exit status after the current turn.
-    void RequestExit(int status);
+    void RequestExit(int status, const char* reason = nullptr);
     bool ExitRequested() const { return m_ExitRequested; }
     int ExitStatus() const { return m_ExitStatus; }
+    // What ended the run, as the console's closing line says it; empty
+    // while it runs, and for a run that ran out of frames.
+    const std::string& EndReason() const { return m_EndReason; }
 
     // The application terminates once this many engine frames ran
     // (negative: no limit).
@@ -134,11 +139,12 @@ private:
     bool m_Terminated = false;
     bool m_ExitRequested = false;
     int m_ExitStatus = 0;
+    std::string m_EndReason;
     long m_FrameLimit = -1;
 };
 
 // Ends the running application with the status (the process's exit).
-void RequestApplicationExit(int status);
+void RequestApplicationExit(int status, const char* reason = nullptr);
 // The engine frames the running application's limit still allows (the
 // largest long without a limit or an application).
 long FramesLeftInRun();

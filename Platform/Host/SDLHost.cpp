@@ -42,6 +42,22 @@ struct sigaction gPreviousActions[kCloseSignalCount];
 
 void NoteCloseSignal(int signal) { gCloseSignal = signal; }
 
+// What the closing line says of a run a signal ended.
+const char* CloseSignalReason(int signal)
+{
+    switch (signal)
+    {
+    case SIGINT:
+        return "SIGINT (Ctrl-C) ended it";
+    case SIGTERM:
+        return "SIGTERM ended it";
+    case SIGHUP:
+        return "SIGHUP (its terminal went away) ended it";
+    default:
+        return "a signal ended it";
+    }
+}
+
 void CatchCloseSignals()
 {
     gCloseSignal = 0;
@@ -313,15 +329,29 @@ void ApplyIdleTimer(bool enabled)
         SDL_DisableScreenSaver();
 }
 
+// The input script's close comes as the window's own close does; the
+// closing line tells the two apart.
+bool gScriptClosed = false;
+
 void PushCloseEvent()
 {
     if (gWindow == nullptr)
         return;
+    gScriptClosed = true;
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SDL_GetWindowID(gWindow);
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&event);
+}
+
+// What closed the window: the person (or the window manager for them), or
+// the input script.
+const char* ClosedReason()
+{
+    const bool script = gScriptClosed;
+    gScriptClosed = false;
+    return script ? "its input script ended" : "the window was closed";
 }
 
 const char* KeyName(SDL_Keycode key)
@@ -450,6 +480,7 @@ SDLHost::SDLHost(SDL_Window* window, std::unique_ptr<HostGLBackend> gl)
     SetGameControllerSource(this);
     SetIdleTimerFunction(&ApplyIdleTimer);
     CatchCloseSignals();
+    gScriptClosed = false;
     m_NextRefresh = Now();
 }
 
@@ -529,10 +560,11 @@ void SDLHost::WaitForNextRefresh()
         // button does.
         if (gCloseSignal != 0 || X11WindowDestroyed())
         {
+            const char* reason = gCloseSignal != 0 ? CloseSignalReason(gCloseSignal) : "the window was destroyed";
             gCloseSignal = 0;
             if (HostApplication* application = HostApplication::Shared())
             {
-                application->Terminate();
+                application->Terminate(reason);
                 return;
             }
         }
@@ -588,11 +620,11 @@ void SDLHost::HandleEvent(const void* data)
     {
         case SDL_QUIT:
             if (application != nullptr)
-                application->Terminate();
+                application->Terminate(ClosedReason());
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE && application != nullptr)
-                application->Terminate();
+                application->Terminate(ClosedReason());
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && application != nullptr)
             {
                 HostInput::CancelAllPointers();

@@ -501,6 +501,11 @@ void SetWWWReportFunctions(const WWWReportFunctions* reports) { gReports = repor
 
 void SetWebTransportBodyLimit(size_t bytes) { gBodyLimit = bytes > 0 ? bytes : kDefaultBodyLimit; }
 
+size_t GetWebTransportBodyLimit()
+{
+    return gBodyLimit;
+}
+
 void SetWebTransportIdleTimeout(double seconds)
 {
     // Not a number, zero or less would fail every transfer at once.

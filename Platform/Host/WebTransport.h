@@ -41,6 +41,7 @@ void SetWebTransportIdleTimeout(double seconds);
 // A response body larger than this many bytes fails the request (64 MB by
 // default; 0 puts the default back).
 void SetWebTransportBodyLimit(size_t bytes);
+size_t GetWebTransportBodyLimit();
 
 typedef std::map<std::string, std::string> WWWHeaders;
 

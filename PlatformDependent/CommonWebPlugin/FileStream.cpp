@@ -160,6 +160,11 @@ bool FileStream::ReadDirectory(const uint8_t* bytes, uint32_t count)
         previousEnd = static_cast<uint32_t>(entryEnd);
         AddFile(name, offset, static_cast<uint32_t>(entryEnd));
     }
+    if (!AcceptsDirectory())
+    {
+        files.clear();
+        return false;
+    }
     return true;
 }
 
@@ -290,6 +295,15 @@ bool CompressedFileStream::Init(const uint8_t* bytes, uint32_t count)
     // Only the low half of the 64-bit size counts.
     totalSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) |
                 (uint32_t(bytes[8]) << 24);
+    if (totalSize > payloadLimit)
+    {
+        error = Format(
+            "Invalid Vexel Web File (the payload of %u bytes is larger than the %u bytes a download may "
+            "hold).",
+            totalSize, payloadLimit);
+        LzmaDec_Free(&decoder, &g_LzmaAlloc);
+        return false;
+    }
     outputBuffer = static_cast<uint8_t*>(VX_MALLOC(kMemFile, kOutputBufferSize));
     if (outputBuffer == nullptr)
     {

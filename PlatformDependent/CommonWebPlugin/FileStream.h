@@ -92,6 +92,9 @@ protected:
     // (its end neither wraps nor passes the total size). The cache kinds
     // also demand plain file names in ascending, non-overlapping order.
     virtual bool AcceptsEntry(const std::string& name, uint32_t offset, uint64_t end, uint32_t previousEnd) const;
+    // Whether the directory, every entry listed, may stand as a whole
+    // (filesMutex held). The cache kinds demand that no name comes twice.
+    virtual bool AcceptsDirectory() const { return true; }
     // The block array of the in-memory kinds: totalSize / kBlockSize + 1
     // pointers; a block is allocated when its first byte is written, so a
     // huge announced size costs only the bytes that really arrive.
@@ -108,6 +111,9 @@ class CompressedFileStream : public FileStream
 public:
     static constexpr uint32_t kOutputBufferSize = 262144;
     static constexpr uint32_t kLzmaHeaderSize = 13;
+    // As much as a download may hold unless the web stream says otherwise
+    // (the web transport's default bound on a response body).
+    static constexpr uint32_t kDefaultPayloadLimit = 64u * 1024u * 1024u;
 
     ~CompressedFileStream() override;
     void Feed(const uint8_t* bytes, uint32_t count) override;
@@ -128,6 +134,14 @@ protected:
     uint32_t totalSize = 0;
     std::atomic<uint32_t> processedBytes{0};
     uint8_t* outputBuffer = nullptr;
+
+public:
+    // The largest payload the LZMA header may declare; a larger one fails
+    // the stream before a byte is decoded. A few kilobytes of LZMA data
+    // decode to any size up to 4 GB: the in-memory kind would hold it all,
+    // so it is bounded by what the download itself may hold. The cache kind
+    // writes into the cache, whose room bounds it.
+    uint32_t payloadLimit = kDefaultPayloadLimit;
 };
 
 class CompressedFileStreamMemory : public CompressedFileStream

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/SHA1Hash.h"
@@ -22,7 +23,9 @@ bool IsPlainCacheFileName(const std::string& name)
 }
 
 // The writing walk supports only entries in ascending order without
-// overlap; anything else is refused rather than written wrongly.
+// overlap; anything else is refused rather than written wrongly. The
+// cache's own files share the folder: an entry of such a name would be
+// overwritten by the info file, or deleted with the lock.
 bool AcceptsCacheEntry(const std::string& name, uint32_t offset, uint32_t previousEnd)
 {
     if (!IsPlainCacheFileName(name))
@@ -30,8 +33,16 @@ bool AcceptsCacheEntry(const std::string& name, uint32_t offset, uint32_t previo
         ErrorString("Refusing cached file name '" + name + "': it must be one plain file name");
         return false;
     }
+    if (CachingManager::IsOwnFileName(name))
+    {
+        ErrorString("Refusing cached file name '" + name + "': the cache keeps a file of its own under that name");
+        return false;
+    }
     return offset >= previousEnd;
 }
+
+// File.Write takes an int count: longer pieces are written in steps.
+constexpr uint32_t kLargestFileWrite = 1u << 30;
 }
 
 std::string GenerateHash(const uint8_t* bytes, size_t count)
@@ -110,15 +121,41 @@ void DiskCacheWriter::Write(const std::vector<FileStream::Data>& files, uint32_t
         const uint32_t to = position > file.offset ? position - file.offset : 0;
         const uint64_t start = uint64_t(position) + from;
         const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(pieceEnd, file.end) - start);
-        if (!dataFile.Write(static_cast<int>(to), bytes + from, static_cast<int>(length)))
-            error = "Couldn't write to cache file!";
-        bytesWritten += static_cast<int32_t>(length);
+        // A file of the payload may reach 4 GB: its positions stay wide.
+        for (uint32_t written = 0; written < length;)
+        {
+            const uint32_t step = std::min(length - written, kLargestFileWrite);
+            if (!dataFile.Write(int64_t(to) + written, bytes + from + written, static_cast<int>(step)))
+            {
+                error = "Couldn't write to cache file!";
+                break;
+            }
+            written += step;
+        }
+        bytesWritten += length;
         if (start + length >= file.end)
         {
             dataFile.Close();
             currentFile.clear();
         }
     }
+}
+
+bool DiskCacheWriter::AcceptsDirectory(const std::vector<FileStream::Data>& files)
+{
+    // Sorted, so that a directory of many entries costs no more than its
+    // sorting.
+    std::vector<const std::string*> names;
+    names.reserve(files.size());
+    for (const FileStream::Data& file : files)
+        names.push_back(&file.name);
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    const auto repeated = std::adjacent_find(names.begin(), names.end(),
+                                             [](const std::string* a, const std::string* b) { return *a == *b; });
+    if (repeated == names.end())
+        return true;
+    ErrorString("Refusing cached file name '" + **repeated + "': the directory lists it twice");
+    return false;
 }
 
 void DiskCacheWriter::Finish(const std::vector<FileStream::Data>& files, std::string& error)
@@ -140,7 +177,7 @@ void DiskCacheWriter::Finish(const std::vector<FileStream::Data>& files, std::st
         error = "Couldn't write cache header file.";
         return;
     }
-    bytesWritten += infoBytes;
+    bytesWritten += static_cast<uint64_t>(infoBytes);
     const std::string entry = GetEntryFolder();
     if (entry.empty())
     {
@@ -164,7 +201,9 @@ void DiskCacheWriter::Finish(const std::vector<FileStream::Data>& files, std::st
     // Files are kept out of device backups on the device; this host has no
     // such flag.
     printf_console("%s cached to %s\n", url.c_str(), entry.c_str());
-    cache->AddToCache(entry, bytesWritten);
+    // The index counts an entry in 32 bits, held at the largest, as it
+    // counts the folder it finds on a later start (GetFolderSizeRecursive).
+    cache->AddToCache(entry, static_cast<int32_t>(std::min<uint64_t>(bytesWritten, INT32_MAX)));
 }
 
 void DiskCacheWriter::Abort(std::string& error)

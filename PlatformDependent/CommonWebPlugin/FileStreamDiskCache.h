@@ -32,13 +32,17 @@ public:
     // Writes the piece of payload data at position through the directory.
     void Write(const std::vector<FileStream::Data>& files, uint32_t position, const uint8_t* bytes, uint32_t count,
                std::string& error);
+    // Whether the directory may be written: each of its files has a name of
+    // its own (a second file of a name would replace the first).
+    static bool AcceptsDirectory(const std::vector<FileStream::Data>& files);
     void Finish(const std::vector<FileStream::Data>& files, std::string& error);
     void Abort(std::string& error);
 
     const std::string& GetTempFolder() const { return tempFolder; }
     // The entry folder of the URL and version in the current cache.
     std::string GetEntryFolder() const;
-    int32_t GetBytesWritten() const { return bytesWritten; }
+    // File contents of 4 GB at most and the info file: counted wide.
+    uint64_t GetBytesWritten() const { return bytesWritten; }
 
 private:
     File dataFile;
@@ -47,13 +51,17 @@ private:
     std::string tempFolder;
     std::string url;
     int32_t version = 0;
-    int32_t bytesWritten = 0;
+    uint64_t bytesWritten = 0;
 };
 
 class CompressedFileStreamDiskCache : public CompressedFileStream
 {
 public:
-    CompressedFileStreamDiskCache(const std::string& url, int version) : writer(url, version) {}
+    // The payload goes into the cache, whose room bounds it, not memory.
+    CompressedFileStreamDiskCache(const std::string& url, int version) : writer(url, version)
+    {
+        payloadLimit = 0xFFFFFFFFu;
+    }
     void AddFile(const std::string& name, uint32_t offset, uint32_t end) override;
     void Finish() override;
     void Abort() override;
@@ -63,6 +71,7 @@ public:
 protected:
     void ProcessDecompressedData(uint32_t count) override;
     bool AcceptsEntry(const std::string& name, uint32_t offset, uint64_t end, uint32_t previousEnd) const override;
+    bool AcceptsDirectory() const override { return DiskCacheWriter::AcceptsDirectory(files); }
 
 private:
     DiskCacheWriter writer;
@@ -84,6 +93,7 @@ public:
 
 protected:
     bool AcceptsEntry(const std::string& name, uint32_t offset, uint64_t end, uint32_t previousEnd) const override;
+    bool AcceptsDirectory() const override { return DiskCacheWriter::AcceptsDirectory(files); }
 
 private:
     void ProcessData(const uint8_t* bytes, uint32_t count);

@@ -170,7 +170,10 @@ int CacheDownloadBuffers::GetPooledCount()
 // --- the stream ---
 
 VexelWebStream::VexelWebStream(const char* cacheUrl_, int cacheVersion_, uint32_t expectedCrc_)
-    : cacheUrl(cacheUrl_ != nullptr ? cacheUrl_ : ""), cacheVersion(cacheVersion_), expectedCrc(expectedCrc_)
+    : cacheUrl(cacheUrl_ != nullptr ? cacheUrl_ : ""),
+      cacheVersion(cacheVersion_),
+      expectedCrc(expectedCrc_),
+      payloadLimit(CompressedFileStream::kDefaultPayloadLimit)
 {
     CacheDownloadBuffers::Get();
     thread.SetName("VexelWebStream");
@@ -192,6 +195,16 @@ VexelWebStream::~VexelWebStream()
     thread.WaitForExit();
     {
         Mutex::AutoLock lock(GetWebStreamMutex());
+        // The files registered from the blocks must not outlive them.
+        if (!registeredFiles.empty())
+        {
+            PersistentManager& manager = GetPersistentManager();
+            manager.Lock();
+            for (const std::string& path : registeredFiles)
+                manager.UnloadStream(path);
+            manager.Unlock();
+            registeredFiles.clear();
+        }
         VX_DELETE(fileStream, kMemFile);
         fileStream = nullptr;
         Unlink();
@@ -256,6 +269,13 @@ void VexelWebStream::Release()
 std::string VexelWebStream::GetError() const
 {
     return IsFailed() ? error : std::string();
+}
+
+const VexelWebStreamHeader& VexelWebStream::GetHeader() const
+{
+    // The thread writes the header once, before it says so.
+    static const VexelWebStreamHeader notRead;
+    return headersParsed.load(std::memory_order_acquire) ? header : notRead;
 }
 
 void VexelWebStream::FeedDownloadData(const uint8_t* bytes, uint32_t count, bool finished)
@@ -367,6 +387,14 @@ bool VexelWebStream::ParseVexelHeaders(const uint8_t*& bytes, uint32_t& count)
     return true;
 }
 
+bool VexelWebStream::HasCacheUrl() const
+{
+    // The thread clears the address under this lock when the cache cannot
+    // take the download.
+    Mutex::AutoLock lock(GetWebStreamMutex());
+    return !cacheUrl.empty();
+}
+
 bool VexelWebStream::CreateCompressedStream()
 {
     Mutex::AutoLock lock(GetWebStreamMutex());
@@ -374,7 +402,12 @@ bool VexelWebStream::CreateCompressedStream()
     if (header.compressed)
     {
         if (cacheUrl.empty())
-            created = VX_NEW(CompressedFileStreamMemory, kMemFile)();
+        {
+            CompressedFileStreamMemory* memory = VX_NEW(CompressedFileStreamMemory, kMemFile)();
+            if (memory != nullptr)
+                memory->payloadLimit = payloadLimit.load(std::memory_order_relaxed);
+            created = memory;
+        }
         else
             created = VX_NEW(CompressedFileStreamDiskCache, kMemFile)(cacheUrl, cacheVersion);
     }
@@ -533,9 +566,11 @@ void VexelWebStream::UpdateProgress()
                 Mutex::AutoLock filesLock(fileStream->filesMutex);
                 for (const FileStream::Data& file : fileStream->files)
                 {
-                    if (!manager.IsStreamLoaded(file.name))
+                    // A path loaded before is someone else's, and stays.
+                    if (!manager.IsStreamLoaded(file.name) &&
                         manager.LoadMemoryBlockStream(file.name, file.blocks, static_cast<int>(file.offset),
-                                                      static_cast<int>(file.end));
+                                                      static_cast<int>(file.end)))
+                        registeredFiles.push_back(file.name);
                 }
             }
             manager.Unlock();

@@ -121,18 +121,23 @@ public:
     bool IsDecompressionDone() const { return decompressionDone.load(std::memory_order_acquire); }
     int GetPartsReady() const { return partsReady; }
     uint32_t GetBytesConsumed() const { return bytesConsumed.load(std::memory_order_acquire); }
-    // Main thread, once the header has been read (after UpdateProgress or
-    // WaitForThreadDecompression).
-    const VexelWebStreamHeader& GetHeader() const { return header; }
+    // The container header; an empty one (not complete) until the thread
+    // has read it. Any thread: once read, the header never changes.
+    const VexelWebStreamHeader& GetHeader() const;
     // The file stream, null before the header was read; hold
     // GetWebStreamMutex while using it.
     FileStream* GetFileStream() const { return fileStream; }
     // Whether the stream is still visited by UpdateAllVexelWebStreams.
     bool IsLive() const;
-    // Whether the payload goes into the download cache.
-    bool HasCacheUrl() const { return !cacheUrl.empty(); }
+    // Whether the payload goes into the download cache. Any thread: the
+    // decompression thread may give the cache up meanwhile.
+    bool HasCacheUrl() const;
+    // The largest payload an LZMA container kept in memory may declare:
+    // what the download may hold. Set before the first bytes are fed.
+    void SetPayloadLimit(uint32_t bytes) { payloadLimit.store(bytes, std::memory_order_relaxed); }
 
-    // Register completed files with the persistent manager.
+    // Register completed files with the persistent manager (main thread).
+    // They read the stream's blocks: they are unloaded when it goes.
     bool loadIntoPersistentManager = false;
 
 private:
@@ -166,6 +171,9 @@ private:
     int32_t refCount = 0;
     std::atomic<uint32_t> bytesConsumed{0};
     uint32_t expectedCrc = 0;
+    std::atomic<uint32_t> payloadLimit;
+    // The paths this stream registered with the persistent manager.
+    std::vector<std::string> registeredFiles;
     bool ready = false;
     std::atomic<bool> headersParsed{false};
     std::atomic<bool> quit{false};

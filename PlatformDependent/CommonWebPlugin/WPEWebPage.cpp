@@ -25,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Host/OpenURL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -138,6 +139,15 @@ struct Shared
 // ---- The page on the engine's thread -------------------------------------------------------
 
 const char kBlank[] = "about:blank";
+
+// The view shows web pages only: the engine's own pages (some of which end
+// the process when asked for here), local files and inline documents are
+// never handed to it, and it takes addresses as UTF-8 text (other bytes it
+// drops without a word).
+bool IsWebPageAddress(const std::string& address)
+{
+    return IsOpenableURL(address) && g_utf8_validate(address.data(), gssize(address.size()), nullptr);
+}
 
 double Seconds() { return double(g_get_monotonic_time()) / 1e6; }
 
@@ -267,7 +277,12 @@ public:
             return;
         m_ErrorPending = false;
         m_LastProgress = Seconds();
-        webkit_web_view_load_uri(m_View, url.c_str());
+        if (!IsWebPageAddress(url))
+            ShowError(IsOpenableURL(url) ? "The address is not UTF-8 text"
+                                         : "Only web pages (http and https addresses) are shown",
+                      url);
+        else
+            webkit_web_view_load_uri(m_View, url.c_str());
         Publish();
     }
 
@@ -295,11 +310,13 @@ public:
             return;
         m_LastProgress = Seconds();
         // The error page stands for the address that failed: reloading it
-        // tries that address again.
-        if (ShowsError() && !m_FailedUri.empty())
-            Load(m_FailedUri);
-        else
+        // tries that address again (one that stands for none shows again).
+        if (!ShowsError())
             webkit_web_view_reload(m_View);
+        else if (m_FailedUri.empty())
+            ShowError(std::string(m_ErrorDescription), std::string());
+        else
+            Load(m_FailedUri);
     }
 
     void Resize(int width, int height, double zoom)
@@ -342,17 +359,20 @@ private:
     }
 
     // The view's error page, the address that failed standing in the
-    // history and the address field for it.
+    // history and the address field for it; an address that is no web page
+    // is not given to the engine even as that, the page stands for a blank
+    // one (reloading still tries the address, and is refused again).
     void ShowError(const std::string& description, const std::string& failingUri)
     {
         if (m_View == nullptr)
             return;
         m_FailedUri = failingUri;
+        m_ErrorDescription = description;
         m_ErrorPending = true;
         m_LastProgress = Seconds();
         const std::string html = WebPageErrorHTML(description);
-        webkit_web_view_load_alternate_html(m_View, html.c_str(), failingUri.empty() ? kBlank : failingUri.c_str(),
-                                            nullptr);
+        webkit_web_view_load_alternate_html(m_View, html.c_str(),
+                                            IsWebPageAddress(failingUri) ? failingUri.c_str() : kBlank, nullptr);
     }
 
     void Publish()
@@ -397,11 +417,18 @@ private:
         auto* self = static_cast<Page*>(data);
         const std::string failing = failingUri != nullptr ? failingUri : "";
         // A load replaced by another (a new address, back, the watchdog's
-        // stop) is no failure of the page.
+        // stop) is no failure of the page. The engine also cancels a load
+        // that a server sends on to an address of another kind (its own
+        // pages, a local file): that one failed, and the error page stands
+        // for the address that sent it there.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
             g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
         {
-            self->Publish();
+            if (!failing.empty() && failing != kBlank && !IsWebPageAddress(failing))
+                self->ShowError("The page was sent on to an address that is not a web page",
+                                std::exchange(self->m_Starting, std::string()));
+            else
+                self->Publish();
             return TRUE;
         }
         const std::string description =
@@ -472,6 +499,7 @@ private:
     double m_LastAnswer = Seconds();
     bool m_ErrorPending = false;
     std::string m_FailedUri;
+    std::string m_ErrorDescription;
     // The address of the load under way, as it started.
     std::string m_Starting;
 };

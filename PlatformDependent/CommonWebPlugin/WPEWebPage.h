@@ -8,7 +8,9 @@
 // A load that fails shows the view's error page with the engine's
 // description; so do a load that makes no progress for the hang time, a
 // page that stops answering for that long (its web process is ended) and
-// a web process that dies.
+// a web process that dies. Only http and https addresses in UTF-8 reach
+// the engine: any other address, and a redirect to one, shows the error
+// page too.
 #pragma once
 
 #include "Platform/Host/WebPagePlugin.h"

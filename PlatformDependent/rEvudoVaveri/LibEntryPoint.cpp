@@ -57,7 +57,7 @@ bool IsGLES2(int api) { return api == 1 || api == 2; }
 void StartFailed(const char* what)
 {
     InternalErrorConsole("   %s\n", what);
-    RequestApplicationExit(1);
+    RequestApplicationExit(1, "the engine did not start");
 }
 
 const PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
@@ -195,7 +195,7 @@ extern "C" void VexelPlayerLoop()
     if (input != nullptr && input->ShouldQuit())
     {
         VexelCleanup();
-        RequestApplicationExit(0);
+        RequestApplicationExit(0, "the game quit");
     }
 }
 

@@ -234,6 +234,7 @@ int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, Pl
         HostApplication application(*host, controller);
         application.SetFrameLimit(options.frames);
         out.status = application.Run();
+        out.endReason = application.EndReason();
         // A start that failed half way leaves the engine to clean up.
         VexelCleanup();
         out.frames = GetFramesRun();
@@ -259,6 +260,8 @@ std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& 
         line += " in " + std::string(result.host == "window" ? "a window" : "headless mode");
     if (result.displayLost)
         line += "; the display went away";
+    else if (!result.endReason.empty())
+        line += "; " + result.endReason;
     if (!options.screenshot.empty())
         line += result.screenshotWritten ? "; screenshot written to " + options.screenshot
                                          : "; no screenshot written (no frame was shown)";

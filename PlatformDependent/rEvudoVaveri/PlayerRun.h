@@ -42,6 +42,9 @@ struct PlayerRunResult
     bool screenshotWritten = false;
     // The window's display went away under the run.
     bool displayLost = false;
+    // What else ended it (the window closed or destroyed, a signal, the
+    // input script, the game's quit); empty when it ran out of frames.
+    std::string endReason;
 };
 
 // Reads the arguments kPlayerUsage lists; false with a reason for arguments
@@ -54,6 +57,6 @@ extern const char* const kPlayerUsage;
 // missing or the engine cannot start, 2 for a bad input script.
 int RunPlayer(const PlayerRunOptions& options, const std::string& bundlePath, PlayerRunResult* result = nullptr);
 
-// The line the player ends with: frames run, the host, the screenshot, the
-// log file and the exit status.
+// The line the player ends with: frames run, the host, what ended the run,
+// the screenshot, the log file and the exit status.
 std::string ClosingLine(const PlayerRunOptions& options, const PlayerRunResult& result);

@@ -2,6 +2,10 @@
 // WWWStreamHandoff.h).
 #include "Runtime/Export/WWWStreamHandoff.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "Platform/Host/WebTransport.h"
 #include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -22,7 +26,12 @@ HeaderState ParseStreamHeader(const uint8_t* data, int size)
 
 VexelWebStream* CreateStream(const char* url, int cacheVersion, uint32_t expectedCrc)
 {
-    return VX_NEW(VexelWebStream, kMemFile)(url, cacheVersion, expectedCrc);
+    VexelWebStream* stream = VX_NEW(VexelWebStream, kMemFile)(url, cacheVersion, expectedCrc);
+    // An LZMA payload kept in memory may hold no more than the download
+    // itself could.
+    if (stream != nullptr)
+        stream->SetPayloadLimit(uint32_t(std::min<size_t>(GetWebTransportBodyLimit(), UINT32_MAX)));
+    return stream;
 }
 
 void Retain(VexelWebStream* stream) { stream->Retain(); }

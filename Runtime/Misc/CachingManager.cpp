@@ -399,6 +399,11 @@ bool CachingManager::MoveTempFolder(const std::string& from, const std::string& 
     return MoveFileOrDirectory(from, to);
 }
 
+bool CachingManager::IsOwnFileName(const std::string& name)
+{
+    return name == kInfoFileName || name == kLockFileName;
+}
+
 int CachingManager::WriteInfoFile(const std::string& folder, const std::vector<std::string>& fileNames,
                                   int32_t storedTime)
 {

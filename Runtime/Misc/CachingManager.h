@@ -139,6 +139,10 @@ public:
     static std::string GetTempFolder();
     static bool MoveTempFolder(const std::string& from, const std::string& to);
 
+    // Whether the name is one of the files the cache keeps in an entry's
+    // folder beside the entry's own (the info file, a writer's lock): no
+    // file of an entry may take it.
+    static bool IsOwnFileName(const std::string& name);
     // Writes the entry info file; the bytes written, or 0 when it cannot be
     // written or a file name is not one plain file name.
     static int WriteInfoFile(const std::string& folder, const std::vector<std::string>& fileNames, int32_t storedTime);

@@ -89,20 +89,20 @@ bool File::Open(const std::string& path, FilePermission permission, int behavior
     }
     if (permission == kFileAppend)
     {
-        fseek(m_File, 0, SEEK_END);
-        m_Position = static_cast<int>(ftell(m_File));
+        fseeko(m_File, 0, SEEK_END);
+        m_Position = ftello(m_File);
     }
     return true;
 }
 
-bool File::PrepareAccess(int position, Access access)
+bool File::PrepareAccess(int64_t position, Access access)
 {
     // C streams need a positioning call between a read and a write.
     const bool switching = m_LastAccess != kNoAccess && m_LastAccess != access;
     m_LastAccess = access;
     if (position == m_Position && m_Position >= 0)
         return !switching || fseek(m_File, 0, SEEK_CUR) == 0;
-    if (position < 0 || fseek(m_File, position, SEEK_SET) != 0)
+    if (position < 0 || fseeko(m_File, static_cast<off_t>(position), SEEK_SET) != 0)
     {
         m_Position = -1;
         return false;
@@ -111,7 +111,7 @@ bool File::PrepareAccess(int position, Access access)
     return true;
 }
 
-int File::Read(int position, void* buffer, int size)
+int File::Read(int64_t position, void* buffer, int size)
 {
     if (m_File == nullptr)
     {
@@ -148,11 +148,14 @@ bool File::Write(const void* data, int size)
         clearerr(m_File);
         return false;
     }
-    m_Position += size;
+    // A position not known stays so: counting on from it would send the
+    // next positioned access to the wrong place without a seek.
+    if (m_Position >= 0)
+        m_Position += size;
     return true;
 }
 
-bool File::Write(int position, const void* data, int size)
+bool File::Write(int64_t position, const void* data, int size)
 {
     if (m_File == nullptr)
     {

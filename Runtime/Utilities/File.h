@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -35,17 +36,19 @@ public:
     File& operator=(const File&) = delete;
 
     bool Open(const std::string& path, FilePermission permission, int behavior = kFileOpenDefault);
+    // Positions are 64-bit: a file may be larger than 2 GB.
     // Bytes read at position; 0 on failure. A short count means end of file.
-    int Read(int position, void* buffer, int size);
+    int Read(int64_t position, void* buffer, int size);
     // Writes at the stream's current position, without a seek.
     bool Write(const void* data, int size);
     // Writes at position; true when every byte was written.
-    bool Write(int position, const void* data, int size);
+    bool Write(int64_t position, const void* data, int size);
     // Closes the stream and empties the path; false when closing reported a
     // failure (buffered bytes may then be lost).
     bool Close();
 
-    int GetPosition() const { return m_Position; }
+    // -1 when not known (after a failed access).
+    int64_t GetPosition() const { return m_Position; }
     const std::string& GetPath() const { return m_Path; }
     bool IsOpen() const { return m_File != nullptr; }
     FILE* GetHandle() const { return m_File; }
@@ -58,9 +61,9 @@ private:
     enum Access { kNoAccess, kReading, kWriting };
     // Moves the stream to position unless it already stands there; a switch
     // between reading and writing always repositions, as C streams require.
-    bool PrepareAccess(int position, Access access);
+    bool PrepareAccess(int64_t position, Access access);
 
-    int m_Position = 0;
+    int64_t m_Position = 0;
     std::string m_Path;
     FILE* m_File = nullptr;
     Access m_LastAccess = kNoAccess;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "Game/MainF.h"
@@ -732,6 +733,24 @@ TEST_F(RaceCamera, AReplayTakesTheFinishPhotoOnceInTheFirstFramePastThePost)
     EXPECT_EQ(1, Photos());
     EXPECT_EQ(finish + 50.0f, photoAt);
     EXPECT_TRUE(main.lTakePhoto);
+    // Taken from the finish line's plane (scene x 1000), where the frame
+    // has just placed the camera: the post and the runners at the line
+    // stand in the picture's one column.
+    for (const auto& [distance, land, type] :
+         {std::tuple{1000.0f, 1, 0}, std::tuple{1200.0f, 1, 1}, std::tuple{1650.0f, 3, 0}, std::tuple{2400.0f, 1, 0}})
+    {
+        Race(distance, land, type, 2);
+        recorder->calls.clear();
+        const float line = RunV::gRacDistance * 100.0f;
+        // Replay steps of a galloping leader, the last frame short of the
+        // line.
+        for (float h = 0.0f; h <= line + 500.0f && Photos() == 0; h += 91.0f)
+            FrameAt(h);
+        ASSERT_EQ(1, Photos()) << distance << " m on surface " << land;
+        EXPECT_FLOAT_EQ(1000.0f, recorder->photoCameraPosition.x) << distance << " m on surface " << land;
+        EXPECT_FLOAT_EQ(1000.0f, recorder->photoCameraLookAt.x) << distance << " m on surface " << land;
+        EXPECT_EQ(recorder->cameraPosition, recorder->photoCameraPosition);
+    }
     // Status other than 8: none, even in a replay.
     Race(1200, 1, 1, 2);
     recorder->calls.clear();

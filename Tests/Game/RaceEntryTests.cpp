@@ -120,6 +120,7 @@ TEST_F(RaceEntryTest, TheFirstConditionAHorseFailsIsTheReasonItMayNotEnter)
     struct Horse
     {
         int32_t distance = 1200, g1 = 0, g3 = 0, first = 0, point = 60, age = 3, derby = 0;
+        int32_t minDistance = 1000, maxDistance = 1400;
         const char* won = "";
     };
     struct Case
@@ -132,6 +133,10 @@ TEST_F(RaceEntryTest, TheFirstConditionAHorseFailsIsTheReasonItMayNotEnter)
     const Case cases[] = {
         {"a G III race of its distance", 3, {}, nullptr},
         {"a G III race of another distance", 1, {}, &TxtF::IRE_NoValidDistance},
+        // The horse's best distance decides, not its range: training moves
+        // the distance within the range.
+        {"a race inside the range but not at the distance", 3, {.distance = 1000}, &TxtF::IRE_NoValidDistance},
+        {"a race at the distance at the range's end", 1, {.distance = 1000, .maxDistance = 1000}, nullptr},
         {"a G II race without a G III win", 17, {}, &TxtF::IRE_Win1G3},
         {"a G II race with one", 17, {.g3 = 1}, nullptr},
         {"the distance before the conditions", 15, {}, &TxtF::IRE_NoValidDistance},
@@ -142,18 +147,28 @@ TEST_F(RaceEntryTest, TheFirstConditionAHorseFailsIsTheReasonItMayNotEnter)
         {"a won race read two digits at a time", 35, {.g1 = 1, .point = 100, .won = "0160"}, &TxtF::IRE_WinRace16},
         {"no races won", 35, {.g1 = 1, .point = 100}, &TxtF::IRE_WinRace16},
         {"the Derby at three", 45, {.distance = 2000, .first = 3, .point = 100}, &TxtF::IRE_Age4},
-        {"the Derby run once", 45, {.distance = 2000, .first = 3, .point = 100, .age = 4, .derby = 1}, &TxtF::IRE_RunDerby},
+        {"the Derby run once",
+         45,
+         {.distance = 2000, .first = 3, .point = 100, .age = 4, .derby = 1},
+         &TxtF::IRE_RunDerby},
         {"the Derby at four, first time", 45, {.distance = 2000, .first = 3, .point = 100, .age = 4}, nullptr},
         {"the 1650 m race for a 1600 m horse", 59, {.distance = 1600, .g1 = 3, .point = 130}, nullptr},
         {"the 1650 m race for an 1800 m horse", 59, {.distance = 1800, .g1 = 2, .point = 130}, &TxtF::IRE_Win3G1},
-        {"the 1650 m race for a 1400 m horse", 59, {.distance = 1400, .g1 = 3, .point = 130}, &TxtF::IRE_NoValidDistance},
+        {"the 1650 m race for a 1400 m horse",
+         59,
+         {.distance = 1400, .g1 = 3, .point = 130},
+         &TxtF::IRE_NoValidDistance},
         {"an international race's rating", 49, {.g1 = 1, .point = 129}, &TxtF::IRE_Point130},
-        {"an international race won race 22 wanted", 53, {.distance = 1600, .g1 = 3, .point = 130, .won = "15"},
+        {"an international race won race 22 wanted",
+         53,
+         {.distance = 1600, .g1 = 3, .point = 130, .won = "15"},
          &TxtF::IRE_WinRace22},
     };
     for (const Case& c : cases)
     {
         (*H::gHORDistance)[1] = c.horse.distance;
+        (*H::gHORMinDistance)[1] = c.horse.minDistance;
+        (*H::gHORMaxDistance)[1] = c.horse.maxDistance;
         (*H::gHORG1)[1] = c.horse.g1;
         (*H::gHORG3)[1] = c.horse.g3;
         (*H::gHORFirst)[1] = c.horse.first;

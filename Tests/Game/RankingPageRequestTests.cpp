@@ -98,6 +98,28 @@ TEST_F(RankingPageRequestTest, PagingInsideAFetchedBlockSendsNothingUntilTheNext
     EXPECT_EQ(Asked(), "");
 }
 
+// The block of a page start is rounded down: a start below 1 (which no
+// button makes, but a damaged field can hold) lies before block 1 and is
+// always asked for, even while block 1 is fresh.
+TEST_F(RankingPageRequestTest, APageStartBelowOneLiesBeforeTheFirstBlockAndIsAlwaysDue)
+{
+    UI screen;
+    screen.getRanking(1);
+    ASSERT_EQ(Asked(), "R01");
+    Parse("R01", {});
+    screen.getRanking(1);
+    ASSERT_EQ(Asked(), "") << "block 1 is fresh";
+    for (int32_t start : {0, -5, -99, -100, -101})
+    {
+        UI::gRankingStart = start;
+        screen.getRanking(1);
+        EXPECT_EQ(Asked(), "R01") << start;
+    }
+    UI::gRankingStart = 1;
+    screen.getRanking(1);
+    EXPECT_EQ(Asked(), "");
+}
+
 TEST_F(RankingPageRequestTest, TheHistorySidesShareOneRefreshTime)
 {
     UI screen;

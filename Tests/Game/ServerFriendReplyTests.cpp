@@ -188,15 +188,21 @@ TEST_F(FriendReplyTest, TheFriendTableSortsByEachModesColumnsAndThenByUserId)
     EXPECT_EQ(U::FindNameandFBID(0), 0);
     EXPECT_EQ(U::FindNameandFBID(-5), 0);
 
-    // Sorting when the list is ready; asking for it when it is not.
+    // Sorting when the list is ready; asking for it when it is not. Either
+    // way the page's mode box closes.
+    UserInfoF screen;
     U::gFDListReady = false;
-    U::ChangeFriendMode(0);
+    screen.lSelectFriendRanking = true;
+    screen.ChangeFriendMode(0);
     EXPECT_EQ(D::gConnectType.ToUTF8(), "G01");
     EXPECT_TRUE(D::gShowConnectBar);
+    EXPECT_FALSE(screen.lSelectFriendRanking);
     D::gShowConnectBar = false;
     U::gFDListReady = true;
-    U::ChangeFriendMode(1);
+    screen.lSelectFriendRanking = true;
+    screen.ChangeFriendMode(1);
     EXPECT_FALSE(D::gShowConnectBar);
+    EXPECT_FALSE(screen.lSelectFriendRanking);
     EXPECT_EQ(Order(), (std::vector<int32_t>{4, 2, 1, 6}));
 }
 

@@ -218,6 +218,37 @@ TEST_F(SocialFriendsTest, PicturesResetFirstThenLoadOncePerRowWithAnIdAndAFailur
     EXPECT_EQ((*UserInfoF::lFBGetPic)[3], 1);
 }
 
+// The social-network ids come from the game server: each goes into its
+// picture's address as one path segment, so an id that holds a slash, a
+// dot segment, a query, a fragment, a host or a space reaches nothing
+// beside its own picture; an id of digits is kept as it is.
+TEST_F(SocialFriendsTest, AFriendsIdBecomesOneSegmentOfItsPicturesAddress)
+{
+    UserInfoF::gFDListReady = true;
+    const struct
+    {
+        const char* id;
+        const char* address;
+    } cases[] = {
+        {"1000042", "https://graph.social.invalid/1000042/picture"},
+        {"..", "https://graph.social.invalid/%2E%2E/picture"},
+        {"../../admin?x=1#y", "https://graph.social.invalid/%2E%2E%2F%2E%2E%2Fadmin%3Fx%3D1%23y/picture"},
+        {"@evil.example:80/", "https://graph.social.invalid/%40evil%2Eexample%3A80%2F/picture"},
+        {"a b%", "https://graph.social.invalid/a%20b%25/picture"},
+        {"Ab-9_", "https://graph.social.invalid/Ab-9_/picture"},
+    };
+    int32_t row = 1;
+    for (const auto& c : cases)
+        (*UserInfoF::gFBRecordFacebookID)[row++] = c.id;
+    FBF::SocialPlugin().holdDownloads = true;
+    screen->getFacebookPic();
+    screen->getFacebookPic();
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.address);
+    EXPECT_EQ(FBF::SocialPlugin().downloads, expected);
+}
+
 TEST_F(SocialFriendsTest, AMemberIdNeedsItsFormBeforeTheAddRequestGoesOut)
 {
     struct Case

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
+#include "Game/Messages/HorseMessages.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "Tests/Game/TxtFTestSupport.h"
@@ -164,6 +166,29 @@ TEST(TxtFCatalogue, RegionNoticesAreTheSameInEverySetAndStartWithTheirDigit)
     }
     EXPECT_EQ(Find(english, "TXT_DisplayLangOnly", 2).text, "2地區只提供〔\uF87F繁體中文〕\uF87F顯示");
     EXPECT_EQ(Find(english, "TXT_DisplayLangOnly", 3).text, "3日本語表示");
+}
+
+// The buy button's refusal names the balance by the word the game uses for
+// it in its other texts (the diamonds of the free-reward notice) and tells
+// what a horse costs, the price the server asks by default.
+TEST(TxtFCatalogue, TheNoDiamondsMessageNamesTheCurrencyAndAHorsesPrice)
+{
+    const struct
+    {
+        int32_t language;
+        const char* currency;
+    } cases[] = {{1, "diamonds"}, {2, "鑽石"}, {3, "ダイヤ"}, {4, "钻石"}};
+    const std::string price = std::to_string(messages::BuyHorse::kPrice);
+    for (const auto& c : cases)
+    {
+        const std::vector<Slot> slots = SnapshotOf(c.language);
+        const std::string refusal = Find(slots, "MSG_NoCoin1").text.value_or("");
+        EXPECT_NE(refusal.find(c.currency), std::string::npos) << c.language << ": " << refusal;
+        EXPECT_NE(refusal.find(price), std::string::npos) << c.language << ": " << refusal;
+        EXPECT_NE(Find(slots, "MSG_GetFreeDiamonds").text.value_or("").find(c.currency), std::string::npos)
+            << c.language << ": the game's other word for the balance";
+    }
+    EXPECT_EQ(Find(SnapshotOf(1), "MSG_NoCoin1").text, "Not enough diamonds: a new horse costs 10 diamonds.");
 }
 
 TEST(TxtFCatalogue, LoadingTheSameLanguageTwiceGivesTheSameCatalogue)

@@ -531,6 +531,43 @@ TEST_F(ShellRunTest, ScriptedTouchesReachABehaviourAndTheScreenshotHoldsTheFrame
               ClosingLine(options, result));
 }
 
+// The closing line says what ended a run that did not run out of frames:
+// the input script's close; one that ran its frames needs no reason.
+TEST_F(ShellRunTest, TheClosingLineSaysWhatEndedTheRun)
+{
+    WriteScripts({kTouchProbe});
+    const struct
+    {
+        long frames;
+        const char* input;
+        const char* line;
+    } cases[] = {
+        {-1, "4 close\n", "vexel-player: ran 3 frames in headless mode; its input script ended; exit status 0"},
+        {5, "", "vexel-player: ran 5 frames in headless mode; exit status 0"},
+    };
+    for (const auto& c : cases)
+    {
+        PlayerRunOptions options = Options(c.frames);
+        if (c.input[0] != '\0')
+            options.inputScript = WriteInput(c.input);
+        PlayerRunResult result;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(0, RunPlayer(options, m_Data.Path(), &result));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.line, ClosingLine(options, result));
+    }
+    // A lost display is said once, whatever else was noted.
+    PlayerRunOptions options = Options(-1);
+    PlayerRunResult lost;
+    lost.host = "window";
+    lost.frames = 7;
+    lost.status = 1;
+    lost.displayLost = true;
+    lost.endReason = "the window was closed";
+    EXPECT_EQ("vexel-player: ran 7 frames in a window; the display went away; exit status 1",
+              ClosingLine(options, lost));
+}
+
 // With --threaded-device the engine draws through the client while the
 // worker replays its commands on the real device on a render thread: the
 // same touches arrive, nothing reports a GL error, and the screenshot holds
@@ -1106,6 +1143,7 @@ TEST_F(ShellRunTest, WindowOpensDrawsFramesTakesAScreenshotAndClosesOnTheCloseEv
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ("window", result.host);
     EXPECT_EQ(11, result.frames);  // the close came before frame 12
+    EXPECT_EQ("its input script ended", result.endReason) << "the script's close, not the person's";
     EXPECT_NE(std::string::npos, printed.find("-> applicationWillTerminate()"));
     const std::vector<std::string> trace = Trace(log);
     ASSERT_FALSE(trace.empty());

@@ -1085,6 +1085,28 @@ void FillAnimationClip(const GameClip& clip, AnimationClip& target)
     target.GetPositionCurves().push_back(position);
 }
 
+std::vector<GameClip> MovedForward(std::vector<GameClip> clips, float distance)
+{
+    for (GameClip& clip : clips)
+        for (Vector3f& root : clip.rootPositions)
+            root.z += distance;
+    return clips;
+}
+
+RaceRunnerModels RaceRunner()
+{
+    RaceRunnerModels runner;
+    const Model horse = HorseModel();
+    runner.forward = kRaceNoseToOrigin - FrontOf(horse);
+    runner.horse = MovedForward(horse, runner.forward);
+    runner.rider = MovedForward(RiderModel(), runner.forward);
+    // The race scales the shadow by 0.6 along the horse.
+    runner.shadow = MovedForward(ShadowModel(), runner.forward / 0.6f);
+    runner.horseClips = MovedForward(HorseClips(), runner.forward);
+    runner.riderClips = MovedForward(RiderClips(), runner.forward);
+    return runner;
+}
+
 Model PosedModel(const Model& model, const GameClip& clip, float t)
 {
     const Rig rig(model);

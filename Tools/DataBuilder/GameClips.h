@@ -12,9 +12,9 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/DataBuilder/GameModels.h"
 
 class AnimationClip;
-struct Model;
 
 struct GameClip
 {
@@ -58,3 +58,22 @@ void FillAnimationClip(const GameClip& clip, AnimationClip& target);
 // The model's vertices moved as the clip's curves (evaluated the way the
 // engine evaluates them) pose its bones at time t; normals turned alike.
 Model PosedModel(const Model& model, const GameClip& clip, float t);
+
+// The clips with their root bone moved by distance along +z, for a model
+// moved as far (MovedForward).
+std::vector<GameClip> MovedForward(std::vector<GameClip> clips, float distance);
+
+// A runner of the race: the horse, its rider and its shadow, and the
+// clips of horse and rider, moved forward together so that the models'
+// origin lies kRaceNoseToOrigin behind the horse's nose, where the race
+// places it. The shadow's own axes are scaled by the race (0.6 along the
+// horse), and its quad is moved in them. The stable's training runners
+// keep the models as they are.
+struct RaceRunnerModels
+{
+    Model horse, rider, shadow;
+    std::vector<GameClip> horseClips, riderClips;
+    // How far the models were moved forward.
+    float forward = 0;
+};
+RaceRunnerModels RaceRunner();

@@ -452,6 +452,23 @@ Model RiderModel()
     return m;
 }
 
+Model MovedForward(Model model, float distance)
+{
+    for (ModelBone& bone : model.bones)
+        bone.position.z += distance;
+    for (ModelVertex& vertex : model.vertices)
+        vertex.position.z += distance;
+    return model;
+}
+
+float FrontOf(const Model& model)
+{
+    float front = -1e30f;
+    for (const ModelVertex& vertex : model.vertices)
+        front = std::max(front, vertex.position.z);
+    return front;
+}
+
 Model ShadowModel()
 {
     Model m;

@@ -91,6 +91,15 @@ constexpr float kGateStallPitch = 0.96f;
 // How far the leaves' hinges stand from the middle of their stall.
 constexpr float kGateLeafHinge = 0.4f;
 
+// The model moved by distance along +z (its front), bones and vertices
+// alike; the largest z of its vertices.
+Model MovedForward(Model model, float distance);
+float FrontOf(const Model& model);
+// How far the race draws a runner behind its distance near the post
+// (RunF.CalDispHor's 215 units, in metres): the length from the horse's
+// nose back to its model's origin, so that the nose stands at the distance.
+constexpr float kRaceNoseToOrigin = 2.15f;
+
 // The model's vertices, normals, uvs, sub-meshes, bind poses and skin
 // weights in the mesh; bounds computed.
 void FillMesh(const Model& model, Mesh& mesh);

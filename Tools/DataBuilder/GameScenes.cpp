@@ -759,13 +759,18 @@ Model BuildingModel(const Vector3f& size, int slots)
     return m;
 }
 
-// A sign on a pole: the pole in slot 0 and the sign's face quad too.
-Model PostSignModel(float height)
+// A sign on a pole: the pole in slot 0 and the sign's face quad too. The
+// sign faces along the course (to the runners coming), or across it.
+Model PostSignModel(float height, bool facingAcross = false)
 {
     Model m;
     Beam(m, 0, Vector3f(0, 0, 0), Vector3f(0, height, 0), 0.06f);
-    m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f), Vector3f(0, height + 0.7f, 0.45f),
-              Vector3f(0, height + 0.7f, -0.45f), true);
+    if (facingAcross)
+        m.Picture(0, Vector3f(-0.45f, height - 0.2f, 0), Vector3f(0.45f, height - 0.2f, 0),
+                  Vector3f(0.45f, height + 0.7f, 0), Vector3f(-0.45f, height + 0.7f, 0), true);
+    else
+        m.Picture(0, Vector3f(0, height - 0.2f, -0.45f), Vector3f(0, height - 0.2f, 0.45f),
+                  Vector3f(0, height + 0.7f, 0.45f), Vector3f(0, height + 0.7f, -0.45f), true);
     return m;
 }
 
@@ -875,13 +880,21 @@ Runners RunnerMaterials(SceneWriter& w, const char* coat, const char* hair)
             w.Mat("RiderSilks", kLit, w.Picture("Rd_Layer0")), w.Mat("HorseShadow", kCutout, w.Picture("Horse_Shadow1"))};
 }
 
-// The horse, its shadow and its rider, at the pose.
-void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& pose)
+// The runner models as they are, for the stable's training runners.
+RaceRunnerModels PlainRunner()
 {
-    const Model horse = HorseModel(), rider = RiderModel(), shadow = ShadowModel();
+    return {HorseModel(), RiderModel(), ShadowModel(), HorseClips(), RiderClips(), 0};
+}
+
+// The horse, its shadow and its rider, at the pose.
+void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& pose, const RaceRunnerModels& models)
+{
+    const Model& horse = models.horse;
+    const Model& rider = models.rider;
+    const Model& shadow = models.shadow;
     GameObject& horseRoot = w.Root("Horse_Model", pose);
     w.Skinned(horseRoot, "Horse", horse, w.MeshOf("Horse", horse), {materials.coat, materials.hair});
-    w.Animate(horseRoot, HorseClips(), "HRStandA");
+    w.Animate(horseRoot, models.horseClips, "HRStandA");
     SceneNodePose shadowPose = pose;
     shadowPose.position = pose.position + Vector3f(0, 0.01f, 0);
     shadowPose.scale = Vector3f(0.13f, 1.0f, 0.6f);
@@ -892,7 +905,7 @@ void AddRunner(SceneWriter& w, const Runners& materials, const SceneNodePose& po
     renderer.SetMaterial(materials.shadow, 0);
     GameObject& riderRoot = w.Root("Ridder_Model_LowPoly", pose);
     w.Skinned(riderRoot, "Ridder_LowPoly", rider, w.MeshOf("Ridder_LowPoly", rider), {materials.silks});
-    w.Animate(riderRoot, RiderClips(), "RdStandA");
+    w.Animate(riderRoot, models.riderClips, "RdStandA");
 }
 
 void AddGate(SceneWriter& w, const SceneNodePose& pose)
@@ -1037,17 +1050,24 @@ void AddTrack(SceneWriter& w, GameObject& track)
         sand.push_back(p);
     sand.push_back(sand.front());
     rail("Lugger_W_Sand_01", sand, white);
-    rail("Lugger_WinPoint_Grass", Line(Vector3f(kFinishX - 15, 0, outer + 0.4f), Vector3f(kFinishX + 15, 0, outer + 0.4f), 6), white, 1.3f);
+    rail("Lugger_WinPoint_Grass",
+         Line(Vector3f(kFinishX - 15, 0, inner - 0.4f), Vector3f(kFinishX + 15, 0, inner - 0.4f), 6), white, 1.3f);
     rail("Lugger_WinPoint_Sand", Line(Vector3f(kFinishX - 15, 0, kBendZ + kDirtInner - 0.4f), Vector3f(kFinishX + 15, 0, kBendZ + kDirtInner - 0.4f), 6), white, 1.3f);
     Material* chute = w.Mat("RailChute", kLit, w.Own("RailChute", RailPicture(0xE02020, 0xFFFFFF)));
     // The chutes' inside rails, up only for the races that start there.
     rail("Lugger_W_Race1000", Line(Vector3f(kHomeChuteX, 0, inner), Vector3f(kTurfNear, 0, inner), 120), chute);
     rail("Lugger_W_Race1800", Line(Vector3f(kTurfFar, 0, kBendZ - kTurfInner), Vector3f(kBackChuteX, 0, kBendZ - kTurfInner), 90), chute);
 
-    // The winning posts: a round sign on a post and a bed of flowers.
+    // The winning posts: a round sign on a post and a bed of flowers, each
+    // beside its course's inside rail. The watching cameras stand on the
+    // stands' side of the field, beyond the outside rail or on the course
+    // itself: from there the post on the far side is in the finish photo
+    // behind the runners at the line, never behind the camera.
     Material* post = w.Mat("WinningPost", kLit, w.Own("WinningPost", WinningPostPicture(), false));
     Material* flowers = w.Mat("WinningFlowers", kLit, w.Own("WinningFlowers", FlowerPicture()));
-    Mesh* postMesh = w.MeshOf("WinPointObj_A", PostSignModel(3.2f));
+    // The sign faces across the course, as the stands and the finish camera
+    // on the line see it.
+    Mesh* postMesh = w.MeshOf("WinPointObj_A", PostSignModel(3.2f, true));
     Model bed;
     bed.Box(0, Vector3f(0, 0.25f, 0), Vector3f(6, 0.5f, 2));
     Mesh* bedMesh = w.MeshOf("WinPointOBJ_BFlower", bed);
@@ -1055,7 +1075,7 @@ void AddTrack(SceneWriter& w, GameObject& track)
     {
         const char* name;
         float z;
-    } posts[] = {{"WinPointOBJ_share", outer + 1.2f}, {"WinPointOBJ_share_Dirt", kBendZ + kDirtInner - 1.2f}};
+    } posts[] = {{"WinPointOBJ_share", inner - 1.2f}, {"WinPointOBJ_share_Dirt", kBendZ + kDirtInner - 1.2f}};
     for (const auto& p : posts)
     {
         GameObject& share = w.Node(p.name, track, {Vector3f(kFinishX, 0, p.z)});
@@ -1388,7 +1408,7 @@ std::string WriteRaceSceneFile(const std::string& path)
     w.Root("AudioChannel");
     w.Behaviour("MainF");
     w.Services();
-    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270));
+    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(1000, 0, kBendZ + kTurfInner + 6, 270), RaceRunner());
     AddGate(w, At(1000, 0, 0));
     GameObject& building = w.Root("PlayGround_HK_SaiTin_Building");
     GameObject& trees = w.Root("PlayGround_HK_SaiTin_Tree");
@@ -1634,7 +1654,7 @@ std::string WriteStableSceneFile(const std::string& path)
     w.Rendered("Cylinder01", body, {Vector3f(0.5f, 0, 1.9f)}, w.MeshOf("Cylinder01", post),
                {w.Mat("Post", kLit, w.Own("Post", PlanksPicture(0x6A4A2A, false)))});
     // The training runners, waiting at the start of the gallop.
-    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(680, 0, -69, 90));
+    AddRunner(w, RunnerMaterials(w, "Horse001", "HorseHair1"), At(680, 0, -69, 90), PlainRunner());
     AddStableBuilding(w);
     AddStableMotes(w);
     AddRestArea(w);

@@ -1545,25 +1545,30 @@ void AddRaceScreen(Table& t)
         });
     }
     // Gate start control.
-    t.Add("GO_ReadyStartBG", 430, 60, [] {
+    t.Add("GO_ReadyStartBG", 430, 96, [] {
         // The picture stands at (264, 200); the marker sweeps the layout's
         // 312 to 653, and the zones that rate a stop are painted where
         // they lie: good 572 to 616, great 587 to 601, perfect 593 to 595
-        // (here 264 less).
-        Canvas c(430, 60);
-        const Mask bar = RoundBox(430, 60, 2, 14, 426, 32, 16);
+        // (here 264 less). Under the bar, left of the target's bobbing
+        // pointer and label, the hint: drawn at full strength with the bar
+        // (the backing behind it is faint), and below the rows where the
+        // rating of a stop shows.
+        Canvas c(430, 96);
+        const Mask bar = RoundBox(430, 96, 2, 14, 426, 32, 16);
         c.Fill(bar, Horizontal(Darker(kRed, 0.15f), kRed, 40, 300));
-        c.Fill(RoundBox(430, 60, 308, 14, 44, 32, 0), Hex(0xFFE040));
-        c.Fill(RoundBox(430, 60, 323, 14, 14, 32, 0), kGreen);
-        c.Fill(RoundBox(430, 60, 329, 14, 2, 32, 0), kWhite);
+        c.Fill(RoundBox(430, 96, 308, 14, 44, 32, 0), Hex(0xFFE040));
+        c.Fill(RoundBox(430, 96, 323, 14, 14, 32, 0), kGreen);
+        c.Fill(RoundBox(430, 96, 329, 14, 2, 32, 0), kWhite);
         c.Gloss(bar, 0.35f);
-        c.Fill(Outline(430, 60, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f), kInk);
+        c.Fill(Outline(
+                   430, 96, [](float x, float y) { return RoundBoxDistance(x, y, 2, 14, 426, 32, 16); }, 1.5f),
+               kInk);
+        Words(c, "TAP STOP IN THE ZONE", 8, 62, 250, 30, 18, kWhite);
         return c;
     });
     t.Add("GO_ReadyStartBG2", 400, 140, [] {
         Canvas c(400, 140);
         c.Fill(RoundBox(400, 140, 0, 0, 400, 140, 18), WithAlpha(kNavyDark, 0.6f));
-        Words(c, "TAP STOP IN THE ZONE", 10, 6, 380, 30, 18, kWhite);
         return c;
     });
     t.Add("GO_LogoBar_Light", 60, 60, [] { return Light(60, 60, true, Hex(0xFFFFFF)); });
@@ -1687,16 +1692,25 @@ void AddRaceScreen(Table& t)
     t.Add("RD_rider_style", 26, 26, [] { return StyleSign(26, false); });
     t.Add("RD_rider_style_half", 26, 26, [] { return StyleSign(26, true); });
     t.Add("MM_BG", 960, 90, [] { return MiniMapBackground(960, 90); });
-    const auto marker = [](const Color& base) {
-        return [base] {
+    // A runner's marker and its gate number are drawn at one point, the
+    // mark in the picture's left 24 columns: the map stands a runner far
+    // behind at its right end 20 units further right than the picture's
+    // width allows, so the picture's last 20 columns are clear.
+    const auto onMarkerPicture = [](const Canvas& mark) {
+        Canvas c(kMiniMapMarkerWidth, 24);
+        Stamp(c, mark, 0, 0);
+        return c;
+    };
+    const auto marker = [onMarkerPicture](const Color& base) {
+        return [base, onMarkerPicture] {
             Canvas c(24, 24);
             Pointer(c, 12, 12, 10, -1, 0, base);
-            return c;
+            return onMarkerPicture(c);
         };
     };
-    t.Add("MM_CPU", 24, 24, marker(kGrey));
-    t.Add("MM_Mine", 24, 24, marker(kGold));
-    t.Add("MM_OtherP", 24, 24, marker(kBlue));
+    t.Add("MM_CPU", kMiniMapMarkerWidth, 24, marker(kGrey));
+    t.Add("MM_Mine", kMiniMapMarkerWidth, 24, marker(kGold));
+    t.Add("MM_OtherP", kMiniMapMarkerWidth, 24, marker(kBlue));
     t.Add("MM_Line", 2, 60, [] {
         Canvas c(2, 60);
         c.Fill(Full(2, 60), WithAlpha(kWhite, 0.7f));
@@ -1713,7 +1727,10 @@ void AddRaceScreen(Table& t)
             return c;
         });
     for (int k = 1; k <= 8; ++k)
-        t.Add("MM_No" + std::to_string(k), 24, 24, [k] { return Badge(24, 24, std::to_string(k), kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]); });
+        t.Add("MM_No" + std::to_string(k), kMiniMapMarkerWidth, 24, [k, onMarkerPicture] {
+            return onMarkerPicture(Badge(24, 24, std::to_string(k),
+                                         kGate[k - 1].r > 0.9f && kGate[k - 1].g > 0.9f ? kGrey : kGate[k - 1]));
+        });
     for (int level = 0; level < 3; ++level)
         for (int k = 1; k <= 8; ++k)
             t.Add(std::string("MM_OnFire") + char('A' + level) + "0" + std::to_string(k), 140, 48,

@@ -23,6 +23,11 @@ struct GameTexture
     std::function<Art::Canvas()> paint;
 };
 
+// The width of the mini-map's marker and gate-number pictures: a mark in
+// the left 24 columns, the right 20 clear (the map stands a capped runner's
+// picture 20 units past where its width allows).
+constexpr int kMiniMapMarkerWidth = 44;
+
 // Every game picture, in a fixed order (the order of the resources file).
 const std::vector<GameTexture>& GameTextures();
 const GameTexture* FindGameTexture(const std::string& name);

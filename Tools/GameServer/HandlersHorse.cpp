@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <string>
 
 #include "Game/Messages/HorseMessages.h"
 #include "Tools/GameServer/GameServer.h"
@@ -45,8 +46,8 @@ Reply Handlers::BuyHorse(const Request& request)
     const std::optional<Account> account = Authorise(request, Q::kUserId, Q::kDevice, refusal);
     if (!account)
         return refusal;
-    int64_t price = 10;
-    ParseInt64(Store().Setting(setting::kHorsePrice, "10"), price);
+    int64_t price = messages::BuyHorse::kPrice;
+    ParseInt64(Store().Setting(setting::kHorsePrice, std::to_string(messages::BuyHorse::kPrice)), price);
     if (account->coins < price)
         return Reply::Error("2").At(messages::BuyHorse::TooFewCoins::kCoins, account->coins);
     // The better horses come more often while the event that promises

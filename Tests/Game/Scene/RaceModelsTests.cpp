@@ -152,6 +152,44 @@ TEST_P(RaceModelsTest, EveryRunnerHasItsNamedModelsWithMaterialInstancesOfItsOwn
     ASSERT_TRUE(CheckNoGLErrors());
 }
 
+// Closing the result screen lets go of every texture composed or loaded
+// for the race, twice as once; the models keep showing them, their
+// materials still holding them. The foot-hole hook changes nothing.
+TEST_P(RaceModelsTest, ReleasingTheTexturesDropsTheBehavioursHoldAndLeavesTheLook)
+{
+    m_Images["Horse_Shadow1"] = Filled(8, 8, Color(0, 0, 0, 0.5f));
+    MainF main;
+    main.Prepare_HorseJockey();
+    main.TexPhoto = VexelEngine::RenderTexture::Create(8, 8, 1);
+    ASSERT_TRUE(main.TexHorse[4] && main.TexJockey[4] && main.lTexShirtBG && main.TexHorse_Shadow);
+    const VexelEngine::Vector3 before = main.gRunHorse[2]->get_transform()->get_position();
+    main.Draw_FootHole(2);
+    main.Draw_FootHole(-7);
+    EXPECT_EQ(before, main.gRunHorse[2]->get_transform()->get_position());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        main.ReleaseTexture();
+        for (int32_t g = 1; g <= 8; ++g)
+        {
+            EXPECT_FALSE(main.TexHorse[size_t(g)]);
+            EXPECT_FALSE(main.TexHorseHair[size_t(g)]);
+            EXPECT_FALSE(main.TexJockey[size_t(g)]);
+            vx::Ref<VexelEngine::Material> coat =
+                vx::RefCast<VexelEngine::Renderer>(main.gRunHorseRenderer[size_t(g)]->get_renderer())->get_material();
+            EXPECT_TRUE(coat->get_mainTexture()) << g;
+            vx::Ref<VexelEngine::Material> silks =
+                vx::RefCast<VexelEngine::Renderer>(main.gRunJockeyRenderer[size_t(g)]->get_renderer())->get_material();
+            EXPECT_TRUE(silks->get_mainTexture()) << g;
+        }
+        for (const auto* texture :
+             {&main.lTexShirtBG, &main.lTexCap0, &main.lTexBody0, &main.lTexSleeve0, &main.lTexTempCap,
+              &main.lTexTempBody, &main.lTexTempSleeve, &main.TexHorse_Shadow, &main.lHorseBody, &main.lHorseCloth,
+              &main.lHorseClothNo, &main.lHorseObj, &main.lHorseHair})
+            EXPECT_FALSE(*texture);
+        EXPECT_FALSE(main.TexPhoto);
+    }
+}
+
 TEST_P(RaceModelsTest, ASceneWithoutItsModelsLeavesTheRunnersOut)
 {
     VexelEngine::Object::DestroyImmediate(VexelEngine::GameObject::Find(vx::String("HorseShadow")));

@@ -142,10 +142,14 @@ TEST_P(RacecourseSceneryTest, TheHighLevelKeepsEverythingAndItsShadersAndSharesB
     EXPECT_STREQ("Test/OpaqueColor",
                  ShaderOf("PlayGround_HK_SaiTin_Track/WinPointOBJ_share/WinPointObj_A", 0)->GetName());
 
-    // A name that matches nothing changes nothing; an empty name renames
+    // A name that matches nothing changes nothing, not even the source's
+    // materials (no instances of its own are made); an empty name renames
     // the target only.
     MainF main;
     main.SharedMaterialSameName(GameObject::Find(vx::String("Box07_Source")), vx::String("NoSuchThing"), nullptr);
+    main.SharedMaterialSameName(GameObject::Find(vx::String("FootHole")), vx::String("NoSuchThing"), nullptr);
+    EXPECT_EQ(m_Plain, static_cast<Vexel::Material*>(NativeRenderer("FootHole").GetMaterial(0)));
+    EXPECT_TRUE(Found("FootHole"));
     main.SharedMaterialSameName(GameObject::Find(vx::String("Box07_Source")), vx::String(""),
                                 GameObject::Find(vx::String("FootHole")));
     EXPECT_TRUE(Found("FootHole_SM"));

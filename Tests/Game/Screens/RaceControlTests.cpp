@@ -818,9 +818,12 @@ TEST_F(RaceControlTest, ARidingPictureNotLoadedLeavesAGapAndTheGUIsWarning)
 
 // ---- Timers ------------------------------------------------------------------------
 
+// Blinking, the buttons go dim in the dark phase rather than away (a pace
+// hint may be asking for one of them).
 TEST_F(RaceControlTest, TheSpeedButtonsBlinkIn150MillisecondStepsBeforeTheStraight)
 {
     main->TexRA_btn_fast = kit::Picture(1, 1);
+    main->TexRA_btn_slow = kit::Picture(1, 1);
     struct Step
     {
         float d, ms;
@@ -842,7 +845,19 @@ TEST_F(RaceControlTest, TheSpeedButtonsBlinkIn150MillisecondStepsBeforeTheStraig
         Run(s.d);
         guitest::GUIState().draws.clear();
         RepaintButtons(s.ms);
-        EXPECT_EQ(DrawsInto(main->lButtonUpRect) > 0, s.shown);
+        for (const Rect& button : {main->lButtonUpRect, main->lButtonDownRect})
+        {
+            int drawn = 0;
+            for (const guitest::FakeDraw& draw : Draws("texture"))
+                if (SameRect(draw.position, button))
+                {
+                    ++drawn;
+                    EXPECT_NEAR(float(draw.color.a) / 255.0f, s.shown ? 1.0f : 0.4f, 0.01f);
+                }
+            EXPECT_EQ(drawn, 1);
+        }
+        // What the buttons leave the GUI's colour at.
+        EXPECT_EQ(VexelEngine::GUI::color().a, 1.0f);
     }
     EXPECT_EQ(main->lLRClickButtonChangeInterval, 0);
 }

@@ -255,10 +255,13 @@ TEST_F(RaceResultTest, JockeyModesChooseTheFourthColumnAndTheChangeButton)
         bool jockeyHeader, button;
         const char* cell;
     };
+    // Row 1 is gate 8's, a computer runner: under the trainers' header it
+    // is the computer's, under the jockeys' its jockey (mode 2: the owner
+    // the set-up gave it, its rider).
     const Case cases[] = {
-        {1, false, false, false, true, "Owner8"}, {1, true, false, true, true, "Jockey8"},
+        {1, false, false, false, true, "CPU"},    {1, true, false, true, true, "Jockey8"},
         {2, false, false, true, false, "Owner8"}, {2, true, false, true, false, "Jockey8"},
-        {0, true, false, false, false, "Jockey8"}, {1, true, true, true, false, "Jockey8"},
+        {0, true, false, false, false, "CPU"},    {1, true, true, true, false, "Jockey8"},
     };
     for (const Case& c : cases)
     {
@@ -277,6 +280,39 @@ TEST_F(RaceResultTest, JockeyModesChooseTheFourthColumnAndTheChangeButton)
             EXPECT_EQ(button[0].y, 103);
         }
         EXPECT_EQ(TextAt(421, RowTop(1)), c.cell);
+    }
+}
+
+// Under the trainers' header the player's own runner and another player's
+// show their owners, a computer runner (no owner id, or one below 0) the
+// computer; in each language its own word.
+TEST_F(RaceResultTest, TheTrainersColumnNamesTheComputerForItsRunners)
+{
+    Finish({5, 2, 4, 3, 1, 6, 7, 8});
+    RunV::gRaceListSelectJockeyAI = 1;
+    (*RunV::gRacUserID)[2] = 0;  // the player, without a member id yet
+    (*RunV::gRacUserName)[2] = "1Stable";
+    (*RunV::gRacUserID)[4] = 7777;
+    (*RunV::gRacUserID)[3] = -2;
+    Draw();
+    EXPECT_EQ(TextAt(421, 102), TxtF::TXT_Trainer.ToUTF8());
+    EXPECT_EQ(TextAt(421, RowTop(1)), "CPU");
+    EXPECT_EQ(TextAt(421, RowTop(2)), "Stable");
+    EXPECT_EQ(TextAt(421, RowTop(3)), "Owner4");
+    EXPECT_EQ(TextAt(421, RowTop(4)), "CPU");
+    mainF->lDisplayJockey = true;
+    Draw();
+    for (int32_t row = 1; row <= 4; ++row)
+        EXPECT_EQ(TextAt(421, RowTop(row)), "Jockey" + std::to_string(GateIn(row))) << row;
+    mainF->lDisplayJockey = false;
+    for (const auto& [language, word] : {std::pair{2, "電腦"}, std::pair{3, "CPU"}, std::pair{4, "电脑"}})
+    {
+        PubF::gLang = language;
+        Draw();
+        bool drawn = false;
+        for (const guitest::FakeDraw& draw : Draws("label"))
+            drawn = drawn || draw.text == word;
+        EXPECT_TRUE(drawn) << language;
     }
 }
 
@@ -380,14 +416,22 @@ TEST_F(RaceResultTest, DeadHeats)
     EXPECT_EQ(TextAt(10, RowTop(4)), "4");
 }
 
-TEST_F(RaceResultTest, ARunnerThatDidNotFinishHasNoTimeAndNoMargin)
+// The time limit placed it (minus its place for a time): it has no time,
+// and the cell says so; the margin of the runner ahead reads as none.
+TEST_F(RaceResultTest, ARunnerThatDidNotFinishIsSaidNotToHaveAndHasNoMargin)
 {
     Finish({1, 3, 4, 2, 5, 6, 7, 8});
     (*RunV::gRacRunTime)[2] = -4;
     (*RunV::gRacRunWinDistance)[4] = 9999;
     Draw();
-    EXPECT_EQ(TextAt(803, RowTop(4)), "");
+    EXPECT_EQ(TextAt(803, RowTop(4)), "Not finished");
     EXPECT_EQ(TextAt(651, RowTop(4)), TxtF::WIN_Nil.ToUTF8());
+    // Finished runners keep their times; a time of 0 is none either.
+    EXPECT_EQ(TextAt(803, RowTop(3)), RunF::DispRacTime(70000 + 200, 2).ToUTF8());
+    (*RunV::gRacRunTime)[2] = 0;
+    PubF::gLang = 3;
+    Draw();
+    EXPECT_EQ(TextAt(803, RowTop(4)), "完走せず");
 }
 
 TEST_F(RaceResultTest, NamesOfComputerAndOtherPlayersRunners)

@@ -7,11 +7,13 @@
 #include "ScreenKitTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "Game/ComHorseF.h"
+#include "Game/DataProcF.h"
 #include "Game/DateTime.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
@@ -641,6 +643,108 @@ TEST_F(RankingPageTest, TheCupHistoryShowsTheChosenSidesFiveColumnsAndNoRowsBefo
     UserInfoF::gRankingStart = -5;
     Draw(&UserInfoF::Draw_CupChampHistory);
     EXPECT_EQ(TextOr(20, 99 + 46 * 6), "Spring");
+}
+
+// A table that the server answered without anybody in it says so across
+// its empty rows (the rank numbers stay); before any answer, while a
+// request is out, and once a row is there it does not.
+TEST_F(RankingPageTest, ATableAnsweredWithoutRowsSaysNoEntriesYet)
+{
+    using U = UserInfoF;
+    using Draw_ = void (UserInfoF::*)();
+    const auto answer = [](vx::Ref<vx::Array<vx::String>>& times, int32_t entries) {
+        times = vx::New<vx::Array<vx::String>>(entries);
+        (*times)[1] = "2099/01/01 00:00:00";
+    };
+    const struct
+    {
+        const char* page;
+        Draw_ draw;
+        std::function<void()> answered;
+        std::function<void()> oneRow;
+    } pages[] = {
+        {"world ranking", &U::Draw_WorldRanking,
+         [&] {
+             U::NewTable(U::Ranking::Jockey, 1001);
+             answer(U::gJockeyRefreshTime, 11);
+         },
+         [] {
+             (*U::gJockeyUserID)[7] = 70;
+         }},
+        {"championship", &U::Draw_ChampRanking,
+         [&] {
+             U::NewTable(U::Ranking::JChamp, 501);
+             answer(U::gJChampRefreshTime, 11);
+         },
+         [] {
+             (*U::gJChampUserID)[500] = 5;
+         }},
+        {"horse championship", &U::Draw_HorseChampRanking,
+         [&] {
+             U::NewTable(U::Ranking::JHorseChamp, 101);
+             answer(U::gJHorseChampRefreshTime, 3);
+         },
+         [] {
+             (*U::gJHorseChampUserID)[1] = 9;
+         }},
+        {"cup championship", &U::Draw_CupChampRanking,
+         [&] {
+             U::NewTable(U::Ranking::JCupChamp, 501);
+             answer(U::gJCupChampRefreshTime, 11);
+         },
+         [] {
+             (*U::gJCupChampUserID)[2] = 4;
+         }},
+        {"championship history", &U::Draw_ChampHistory,
+         [] {
+             U::NewTable(U::Ranking::JChampHistory, 1);
+             U::gChampHistoryRefreshTime = "2099/01/01 00:00:00";
+         },
+         [] {
+             U::NewTable(U::Ranking::JChampHistory, 2);
+         }},
+        {"cup history", &U::Draw_CupChampHistory,
+         [] {
+             U::NewTable(U::Ranking::JCupChampHistory, 1);
+             U::gCupChampHistoryRefreshTime = "2099/01/01 00:00:00";
+         },
+         [] {
+             U::NewTable(U::Ranking::JCupChampHistory, 2);
+         }},
+    };
+    screen->lChampHistoryType = 2;
+    screen->lCupChampHistoryType = 2;
+    for (const auto& page : pages)
+    {
+        U::ClassInit();
+        Draw(page.draw);
+        EXPECT_FALSE(Drew("No entries yet.")) << page.page << ": no answer yet";
+        page.answered();
+        Draw(page.draw);
+        const auto words = TextAt(74, 300);
+        ASSERT_TRUE(words) << page.page;
+        EXPECT_EQ(words->text, "No entries yet.") << page.page;
+        EXPECT_EQ(words->w, 757) << page.page;
+        EXPECT_TRUE(IsWhite(words->colour)) << page.page;
+        DataProcF::gShowConnectBar = true;
+        Draw(page.draw);
+        EXPECT_FALSE(Drew("No entries yet.")) << page.page << ": asked again";
+        DataProcF::gShowConnectBar = false;
+        page.oneRow();
+        Draw(page.draw);
+        EXPECT_FALSE(Drew("No entries yet.")) << page.page << ": a row came";
+    }
+    // The rank numbers stay beside the words.
+    U::ClassInit();
+    pages[0].answered();
+    Draw(&U::Draw_WorldRanking);
+    EXPECT_EQ(TextOr(19, 98), "1");
+    EXPECT_EQ(TextOr(19, 98 + 46 * 9), "10");
+    // In the player's language.
+    PubF::gLang = 3;
+    Draw(&U::Draw_WorldRanking);
+    EXPECT_TRUE(Drew("まだ記録がありません。"));
+    PubF::gLang = 1;
 }
 
 // ---- The running cup record -----------------------------------------------------------------

@@ -472,6 +472,7 @@ TEST_F(StandingRoundTripTest, FriendsThatCannotBeAddedChangeNeitherTableAndEachS
     // Each mode orders the rows by its own columns, the greater first, a
     // tie by the smaller user id.
     ASSERT_TRUE(U::gFDListReady);
+    UserInfoF screen;
     struct SortCase
     {
         int32_t mode;
@@ -494,7 +495,7 @@ TEST_F(StandingRoundTripTest, FriendsThatCannotBeAddedChangeNeitherTableAndEachS
         (**c.column)[9] = 30;
         (**c.column)[7] = 20;
         (**c.column)[3] = 20;
-        U::ChangeFriendMode(c.mode);
+        screen.ChangeFriendMode(c.mode);
         const int32_t tieFirst = (*U::gFBRecordUserID)[3] < (*U::gFBRecordUserID)[7] ? 3 : 7;
         EXPECT_EQ((*U::gFBRecordSortID)[1], 5) << c.mode;
         EXPECT_EQ((*U::gFBRecordSortID)[2], 9) << c.mode;
@@ -503,7 +504,7 @@ TEST_F(StandingRoundTripTest, FriendsThatCannotBeAddedChangeNeitherTableAndEachS
         EXPECT_NE((*U::gFBRecordSortID)[100], 0) << c.mode;
     }
     // A mode of no columns orders nothing.
-    U::ChangeFriendMode(9);
+    screen.ChangeFriendMode(9);
     EXPECT_EQ((*U::gFBRecordSortID)[1], 0);
 }
 }

@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "PlatformDependent/CommonWebPlugin/FileStreamDiskCache.h"
 #include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
@@ -268,6 +271,200 @@ TEST_F(DownloadCacheStreamTest, FileNamesThatWouldLeaveTheEntryAreNeverWritten)
     EXPECT_FALSE(fs::exists(EntryFolder(0)));
     EXPECT_TRUE(TempFolders().empty());
     EXPECT_GE(log.Count("Refusing cached file name"), 4);
+}
+
+// The entry folder holds the cache's info file beside the entry's files,
+// and the temporary folder the writer's lock: a file of either name would
+// be overwritten or deleted, and a second file of one name would replace
+// the first. Such a directory is kept in memory, every file whole.
+// The decompression thread gives the cache up (here for a name of the
+// cache's own) while the main thread asks whether the stream is cached:
+// the answer is read under the stream lock the thread clears it under.
+TEST_F(DownloadCacheStreamTest, WhetherAStreamIsCachedIsAskedSafelyWhileItsThreadGivesTheCacheUp)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    ScopedLogCapture log;
+    for (bool compressed : {false, true})
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        EXPECT_TRUE(stream->HasCacheUrl());
+        const std::string container =
+            webstream_test::MakeFilesContainer({{"CAB-a", std::string(200000, 'a')}, {"__info", "x"}}, compressed);
+        // Asked from a thread of its own from before the first byte, so
+        // that the asking overlaps the thread's work however fast it runs.
+        std::atomic<bool> stop{false};
+        std::thread asker([&] {
+            while (!stop.load())
+                (void)stream->HasCacheUrl();
+        });
+        stream.Feed(container, 0, container.size(), 4096, true);
+        stream->WaitForThreadDecompression();
+        stop.store(true);
+        asker.join();
+        EXPECT_FALSE(stream->HasCacheUrl()) << (compressed ? "compressed" : "plain");
+        EXPECT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+}
+
+TEST_F(DownloadCacheStreamTest, TheCachesOwnNamesAndANameListedTwiceAreKeptInMemory)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    struct Case
+    {
+        const char* what;
+        std::vector<ContainerFile> files;
+    };
+    const Case cases[] = {
+        {"the info file's name", {{"CAB-a", "first"}, {"__info", "not the cache's information"}}},
+        {"the lock file's name", {{"__lock", "not the writer's lock"}, {"CAB-b", "second"}}},
+        {"a name listed twice",
+         {{"CAB-a", "the first file of the name"}, {"CAB-b", "between"}, {"CAB-a", "the second one"}}},
+    };
+    ScopedLogCapture log;
+    for (const Case& c : cases)
+    {
+        for (bool compressed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (compressed ? ", compressed" : ", plain"));
+            StreamHolder stream(kBundleUrl, 0);
+            stream.FeedAllAndWait(webstream_test::MakeFilesContainer(c.files, compressed));
+            ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+            EXPECT_TRUE(stream->IsFinished());
+            EXPECT_FALSE(stream->HasCacheUrl());
+            {
+                Mutex::AutoLock lock(GetWebStreamMutex());
+                ASSERT_EQ(compressed ? FileStream::kCompressedMemory : FileStream::kUncompressedMemory,
+                          stream->GetFileStream()->GetType());
+                const std::vector<FileStream::Data> listed = stream->GetFileStream()->GetFiles();
+                ASSERT_EQ(c.files.size(), listed.size());
+                for (size_t i = 0; i < listed.size(); ++i)
+                {
+                    EXPECT_EQ(c.files[i].name, listed[i].name);
+                    EXPECT_EQ(c.files[i].contents, webstream_test::ReadEntry(listed[i]));
+                }
+            }
+            EXPECT_FALSE(fs::exists(EntryFolder(0)));
+            EXPECT_TRUE(TempFolders().empty());
+            EXPECT_TRUE(cache.GetIndexSnapshot().empty());
+        }
+    }
+    EXPECT_EQ(2, log.Count("Refusing cached file name '__info': the cache keeps a file of its own"));
+    EXPECT_EQ(2, log.Count("Refusing cached file name '__lock': the cache keeps a file of its own"));
+    EXPECT_EQ(2, log.Count("Refusing cached file name 'CAB-a': the directory lists it twice"));
+}
+
+// A directory of many entries whose last name repeats the first is
+// refused as quickly as it is read.
+TEST_F(DownloadCacheStreamTest, ARepeatedNameAmongManyEntriesIsFound)
+{
+    std::vector<ContainerFile> files;
+    for (int i = 0; i < 5000; ++i)
+        files.push_back({"CAB-" + std::to_string(i), ""});
+    files.push_back({"CAB-0", "again"});
+    ScopedLogCapture log;
+    StreamHolder stream(kBundleUrl, 0);
+    stream.FeedAllAndWait(webstream_test::MakeFilesContainer(files, false, 1));
+    ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    Mutex::AutoLock lock(GetWebStreamMutex());
+    EXPECT_EQ(FileStream::kUncompressedMemory, stream->GetFileStream()->GetType());
+    EXPECT_EQ(1, log.Count("Refusing cached file name 'CAB-0': the directory lists it twice"));
+}
+
+// A payload file may reach 4 GB: pieces on either side of 2 GB and at the
+// end are written where they belong (a sparse file: only the pieces take
+// room on the disk).
+TEST_F(DownloadCacheStreamTest, APayloadFilePastTwoGigabytesIsWrittenAtItsPositions)
+{
+    const uint32_t end = 0xC0000000u;
+    const std::vector<FileStream::Data> files = {{"CAB-huge", end, nullptr, 0}};
+    const std::string piece = webstream_test::PatternBytes(200, 7);
+    const uint32_t positions[] = {0x7FFFFF9Cu, 0x80000064u, end - 200};
+    std::string path;
+    {
+        DiskCacheWriter writer(kBundleUrl, 0);
+        ASSERT_FALSE(writer.GetTempFolder().empty());
+        path = writer.GetTempFolder() + "/CAB-huge";
+        std::string error;
+        for (uint32_t position : positions)
+            writer.Write(files, position, reinterpret_cast<const uint8_t*>(piece.data()), 200, error);
+        EXPECT_EQ("", error);
+        EXPECT_EQ(600u, writer.GetBytesWritten());
+        ASSERT_EQ(uint64_t(end), fs::file_size(path));
+        std::ifstream written(path, std::ios::binary);
+        for (uint32_t position : positions)
+        {
+            std::string back(200, '\0');
+            written.seekg(std::streamoff(position));
+            written.read(back.data(), 200);
+            EXPECT_TRUE(written.good() && back == piece) << position;
+        }
+    }
+    EXPECT_FALSE(fs::exists(path)) << "the writer's temporary folder goes with it";
+}
+
+// More than 2 GB written into an entry: counted without wrapping, and
+// registered with the cache's index as the index itself would count the
+// folder. The file's bytes go nowhere (it is the system's null device):
+// the count is what is tested, not the disk.
+TEST_F(DownloadCacheStreamTest, AnEntryOfMoreThanTwoGigabytesIsCountedWithoutWrapping)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    const uint32_t end = 0x90000000u;
+    const std::vector<FileStream::Data> files = {{"CAB-huge", end, nullptr, 0}};
+    DiskCacheWriter writer(kBundleUrl, 0);
+    ASSERT_FALSE(writer.GetTempFolder().empty());
+    fs::create_symlink("/dev/null", writer.GetTempFolder() + "/CAB-huge");
+    const std::string piece(CompressedFileStream::kOutputBufferSize, 'x');
+    std::string error;
+    for (uint64_t position = 0; position < end && error.empty(); position += piece.size())
+        writer.Write(files, static_cast<uint32_t>(position), reinterpret_cast<const uint8_t*>(piece.data()),
+                     static_cast<uint32_t>(std::min<uint64_t>(piece.size(), end - position)), error);
+    EXPECT_EQ("", error);
+    EXPECT_EQ(uint64_t(end), writer.GetBytesWritten());
+    ScopedLogCapture quiet;
+    writer.Finish(files, error);
+    EXPECT_EQ("", error);
+    EXPECT_GT(writer.GetBytesWritten(), uint64_t(end)) << "the info file is counted too";
+    const std::vector<Cache::CachedFile> index = cache.GetIndexSnapshot();
+    ASSERT_EQ(1u, index.size());
+    EXPECT_EQ(EntryFolder(0), index[0].path);
+    EXPECT_EQ(uint32_t(INT32_MAX), index[0].size);
+    EXPECT_EQ(int64_t(INT32_MAX), cache.GetBytesUsed());
+}
+
+// The main thread asks a stream for its container's size (the request's
+// estimate of its download) while the stream's thread reads the header
+// and, finding no room in the cache, goes over to memory: every answer is
+// either the one from before or the final one.
+TEST_F(DownloadCacheStreamTest, TheHeaderIsReadWhileTheThreadSetsIt)
+{
+    ASSERT_TRUE(GetCachingManager().SetCurrentCache("Small", 100));
+    const std::string container = webstream_test::MakeFilesContainer(webstream_test::ThreeFiles(), true);
+    for (int round = 0; round < 10; ++round)
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(container.data()),
+                                 static_cast<uint32_t>(container.size()), true);
+        bool answersHeld = true;
+        // Asked until the thread is done (bounded), so that the answers
+        // come both before and after the thread sets them.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stream->IsDecompressionDone() && std::chrono::steady_clock::now() < until)
+        {
+            const VexelWebStreamHeader& header = stream->GetHeader();
+            const uint32_t fileSize = header.complete ? header.fileSize : 0;
+            answersHeld = answersHeld && (fileSize == 0 || fileSize == container.size());
+        }
+        stream->WaitForThreadDecompression();
+        ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+        EXPECT_TRUE(answersHeld) << round;
+        EXPECT_TRUE(stream->GetHeader().complete);
+        EXPECT_EQ(container.size(), stream->GetHeader().fileSize);
+        EXPECT_FALSE(stream->HasCacheUrl());
+    }
 }
 
 // --- a writer killed half-way ---

@@ -154,6 +154,58 @@ TEST(CompressedFileStreamTest, TheSizeIsTheLowHalfOfTheLzmaSizeField)
     EXPECT_FALSE(stream.IsDecoderReady()) << "finishing frees the decoder";
 }
 
+// Some 38 KB of LZMA data that declare (and decode to) 256 MB: kept in
+// memory, the stream would hold every byte; it holds none, and says why.
+TEST(CompressedFileStreamTest, APayloadLargerThanADownloadMayHoldIsRefusedBeforeItIsDecoded)
+{
+    const std::string lzma = webstream_test::LzmaOfZeros(256u << 20);
+    EXPECT_LT(lzma.size(), 64u * 1024u);
+    CompressedFileStreamMemory stream;
+    stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    EXPECT_EQ(
+        "Invalid Vexel Web File (the payload of 268435456 bytes is larger than the 67108864 bytes a download "
+        "may hold).",
+        stream.error);
+    EXPECT_EQ(nullptr, stream.GetBlocks());
+    EXPECT_EQ(0u, stream.GetProcessedBytes());
+    EXPECT_FALSE(stream.IsDecoderReady());
+    // Later bytes change nothing.
+    stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+    EXPECT_EQ(nullptr, stream.GetBlocks());
+}
+
+TEST(CompressedFileStreamTest, ThePayloadBoundHoldsToTheByte)
+{
+    struct Case
+    {
+        uint32_t limit;
+        uint32_t declared;
+        bool held;
+    };
+    for (const Case c : {Case{1u << 20, 1u << 20, true}, Case{1u << 20, (1u << 20) + 1, false},
+                         Case{1u << 20, 0xFFFFFFFFu, false}, Case{0, 4, false}})
+    {
+        // A refused payload is never decoded: only its header must declare
+        // the size.
+        std::string lzma = webstream_test::LzmaOfZeros(c.held ? c.declared : 16);
+        for (int i = 0; i < 4; ++i)
+            lzma[5 + i] = static_cast<char>(c.declared >> (8 * i));
+        CompressedFileStreamMemory stream;
+        stream.payloadLimit = c.limit;
+        stream.Feed(Bytes(lzma), static_cast<uint32_t>(lzma.size()));
+        EXPECT_EQ(c.held, stream.error.empty()) << c.declared << ": " << stream.error;
+        EXPECT_EQ(c.held ? c.declared : 0u, stream.GetProcessedBytes()) << c.declared;
+        if (c.held)
+        {
+            // Exactly the declared bytes' blocks, and the empty directory.
+            EXPECT_EQ(c.declared / FileStream::kBlockSize + 1, stream.GetBlockCount());
+            stream.Finish();
+            EXPECT_TRUE(stream.error.empty()) << stream.error;
+            EXPECT_TRUE(stream.GetFiles().empty());
+        }
+    }
+}
+
 TEST(CompressedFileStreamTest, TwelveBytesAreTooFewAndLaterBytesAreIgnored)
 {
     const std::string lzma = webstream_test::LzmaCompress(webstream_test::MakePayloadData({{"CAB-x", "abc"}}));

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +105,43 @@ inline std::string LzmaCompress(const std::string& data)
     out.resize(out.size() - stream.avail_out);
     lzma_end(&stream);
     const uint64_t size = data.size();
+    for (int i = 0; i < 8; ++i)
+        out[5 + i] = static_cast<char>(size >> (8 * i));
+    return out;
+}
+
+// The "alone" layout of size zero bytes, fed to the encoder a piece at a
+// time: a few tens of kilobytes that decode to all they declare.
+inline std::string LzmaOfZeros(uint64_t size)
+{
+    lzma_options_lzma options;
+    EXPECT_FALSE(lzma_lzma_preset(&options, 1));
+    options.dict_size = 1u << 20;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(LZMA_OK, lzma_alone_encoder(&stream, &options));
+    const std::string zeros(1u << 20, '\0');
+    std::string out;
+    uint8_t buffer[65536];
+    uint64_t left = size;
+    for (lzma_ret result = LZMA_OK; result != LZMA_STREAM_END;)
+    {
+        if (stream.avail_in == 0 && left > 0)
+        {
+            stream.next_in = reinterpret_cast<const uint8_t*>(zeros.data());
+            stream.avail_in = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+            left -= stream.avail_in;
+        }
+        stream.next_out = buffer;
+        stream.avail_out = sizeof(buffer);
+        result = lzma_code(&stream, left == 0 && stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+        out.append(reinterpret_cast<const char*>(buffer), sizeof(buffer) - stream.avail_out);
+        if (result != LZMA_OK && result != LZMA_STREAM_END)
+        {
+            ADD_FAILURE() << "the encoder failed: " << result;
+            break;
+        }
+    }
+    lzma_end(&stream);
     for (int i = 0; i < 8; ++i)
         out[5 + i] = static_cast<char>(size >> (8 * i));
     return out;

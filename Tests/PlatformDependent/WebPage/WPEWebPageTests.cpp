@@ -73,6 +73,13 @@ protected:
                   "\r\nConnection: close\r\n\r\n" + body);
             return;
         }
+        if (request.target.rfind("/redirect?to=", 0) == 0)
+        {
+            // A redirect to whatever address the query names.
+            write("HTTP/1.1 302 Found\r\nLocation: " + request.target.substr(13) +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
         const size_t question = request.target.find('?');
         gameserver::WebPageReply reply;
         const std::string path = request.target.substr(0, question);
@@ -242,6 +249,54 @@ TEST_F(WebPageTest, AnAddressThatFailsShowsTheRedErrorText)
         EXPECT_NE(std::string::npos, page->State().uri.find(c.hostAndPort + "/")) << Describe(*page);
         page->Load(m_Server.URL("/pages/1/?mod=faq"));
         ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }));
+        EXPECT_EQ(0, RedPixels());
+    }
+}
+
+// Only http and https pages are shown: an address of any other scheme or
+// one that is not UTF-8 text is never handed to the engine, and a server
+// that redirects to such an address fails its page. Each ends in the error
+// page (standing for a blank page, or for the address that redirected),
+// the engine's process lives on, and the next page shows.
+TEST_F(WebPageTest, AddressesThatAreNotWebPagesEndInTheErrorPage)
+{
+    struct Case
+    {
+        const char* what;
+        std::string address;
+        std::string shown;  // in the address the error page stands for
+    };
+    const Case cases[] = {
+        {"the engine's own pages", "webkit://gpu", "about:blank"},
+        {"a local file", "file:///etc/hostname", "about:blank"},
+        {"an empty page", "about:blank", "about:blank"},
+        {"inline data", "data:text/html,<b>inline</b>", "about:blank"},
+        {"a script", "javascript:void(0)", "about:blank"},
+        {"no address", "", "about:blank"},
+        {"no scheme", "127.0.0.1/pages/1/?mod=faq", "about:blank"},
+        {"bytes that are not UTF-8", "http://\xff\xfe/\xc3", "about:blank"},
+        {"a path that is not UTF-8", m_Server.URL("/pages/1/?mod=faq\xc3"), "about:blank"},
+        {"a redirect to the engine's own pages", m_Server.URL("/redirect?to=webkit://gpu"), "/redirect?to=webkit:"},
+        {"a redirect to a local file", m_Server.URL("/redirect?to=file:///etc/hostname"), "/redirect?to=file:"},
+    };
+    std::unique_ptr<IWebPage> page = MakePage();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        page->Load(c.address);
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return page->State().showsError && RedPixels() > 500; }))
+            << "no red error text; " << Describe(*page);
+        EXPECT_NE(std::string::npos, page->State().uri.find(c.shown)) << Describe(*page);
+        // Reloading tries the address again, and is refused again.
+        const uint64_t before = m_Frame.serial;
+        page->Reload();
+        ASSERT_TRUE(WaitForFrame(
+            *page, [&] { return m_Frame.serial > before && page->State().showsError && RedPixels() > 500; }))
+            << "no red error text after reloading; " << Describe(*page);
+        EXPECT_EQ(0, page->State().webProcessEnds) << Describe(*page);
+        page->Load(m_Server.URL("/pages/1/?mod=faq"));
+        ASSERT_TRUE(WaitForFrame(*page, [&] { return !page->State().showsError && ShowsBand("faq"); }))
+            << Describe(*page);
         EXPECT_EQ(0, RedPixels());
     }
 }

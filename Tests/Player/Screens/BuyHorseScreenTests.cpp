@@ -69,8 +69,48 @@ TEST_F(GameScreenTest, BuyingWithoutCoinsSaysHowToEarnThem)
         std::ofstream(log) << MsgBoxF::gMessageMode << "|" << (*MsgBoxF::gMessage)[1].ToUTF8() << "|"
                            << (*MsgBoxF::gMessage)[2].ToUTF8() << "\n";
     });
-    EXPECT_EQ(ReadWholeFile(log), "1|Not enough coins, please get more coins first.|Input owner name and register "
-                                  "Facebook, Get 4 pcs diamonds\n");
+    EXPECT_EQ(ReadWholeFile(log),
+              "1|Not enough diamonds: a new horse costs 10 diamonds.|Input owner name and "
+              "register Facebook, Get 4 pcs diamonds\n");
+}
+
+// A card code typed, the panel closed and opened again: the field starts
+// empty, and what is typed next is the whole code (not joined to the last
+// one). The transfer panel's member id likewise.
+TEST_F(GameScreenTest, TheCardCodeFieldOpensEmptyEachTime)
+{
+    const std::string log = m_Files.Path() + "/card-field.txt";
+    InChild([&] {
+        std::string first;
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                BuyHorseF::ClassInit();
+                BuyHorseF::gInputTransferMemberID = "ABCDE.1";
+                Load("BuyHorse");
+            }
+            DataProcF::gShowConnectBar = false;
+            // Typed on the keyboard the field opened, as the window's keys do.
+            if (frame == 60 || frame == 130)
+                KeyboardDelegate::Instance().InsertText(frame == 60 ? "SPRING" : "AUTUMN");
+            if (frame == 65 || frame == 135)
+                KeyboardDelegate::Instance().textInputDone();
+            if (frame == 80)
+                first = BuyHorseF::gInputKeyCode.ToUTF8();
+            if (frame == 160)
+            {
+                BuyHorseF screen;
+                screen.OpenTransferPanel();
+                std::ofstream(log) << first << " " << BuyHorseF::gInputKeyCode.ToUTF8() << " "
+                                   << BuyHorseF::gKeyCodeToHorse << " [" << BuyHorseF::gInputTransferMemberID.ToUTF8()
+                                   << "]\n";
+            }
+        };
+        // CARD CODE, the field; CLOSE; CARD CODE, the field.
+        ASSERT_NO_FATAL_FAILURE(Run(165, Tap(20, kBuyCardX, kBuyCardY) + Tap(40, 480, 417) + Tap(90, 540, 496) +
+                                             Tap(100, kBuyCardX, kBuyCardY) + Tap(115, 480, 417)));
+    });
+    EXPECT_EQ(ReadWholeFile(log), "SPRING AUTUMN 1 []\n");
 }
 
 // A horse card's code typed in the card panel and sent: the server's gift

@@ -106,6 +106,13 @@ struct Rgb
     int r, g, b;
 };
 
+// How far apart two RGBA pixels lie in colour: the sum of their red, green
+// and blue differences.
+inline int ColourDistance(const uint8_t* a, const uint8_t* b)
+{
+    return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+}
+
 class GameScreenTest : public PlayerTest
 {
 protected:
@@ -220,9 +227,10 @@ protected:
     int StableHorseChangedPixels(const std::function<void(int)>& onFrame = nullptr);
 
     // The card of a watched race: the racing horse entered with a hired
-    // jockey in the given race, or in the first turf race of the distance
-    // when race is 0; the field drawn from a seed of the digit.
-    static void CardForAWatchedRace(int32_t race, float distance, char seedDigit)
+    // jockey in the given race, or in the first race of the distance on the
+    // surface (turf unless given) when race is 0; the field drawn from a
+    // seed of the digit.
+    static void CardForAWatchedRace(int32_t race, float distance, char seedDigit, int32_t land = 1)
     {
         GiveRacingHorse();
         PubF::gLang = 1;
@@ -234,7 +242,7 @@ protected:
             RunV::gRacNo = r;
             RaceListF::gRaceNoListValue = r;
             MainF::StartSinglePlayRun();
-            if (race > 0 || (RunV::gRacDistance == distance && RunV::gRacLand == 1))
+            if (race > 0 || (RunV::gRacDistance == distance && RunV::gRacLand == land))
                 break;
         }
         PubF::gRndSeed = vx::String(std::string(120, seedDigit));
@@ -242,16 +250,23 @@ protected:
         Load("RaceCard");
     }
 
-    // The card of the programme's first race with the player's horse entered.
-    static void CardForTheFirstRace()
+    // The card of the programme's first race with the player's horse entered
+    // to be ridden; with a seed digit, the racing horse, the field drawn from
+    // a seed of the digit.
+    static void CardForTheFirstRace(char seedDigit = 0)
     {
-        GiveHorse();
+        if (seedDigit != 0)
+            GiveRacingHorse();
+        else
+            GiveHorse();
         RunV::gRacNo = 1;
         RaceListF::gRaceNoListValue = 1;
         RunV::gRaceListSelectJockeyAI = 2;
         PubF::gLang = 1;
         HorseInfoF::ChangeLang();
         ComHorseF::LoadAll();
+        if (seedDigit != 0)
+            PubF::gRndSeed = vx::String(std::string(120, seedDigit));
         MainF::StartSinglePlayRun();
         Load("RaceCard");
     }

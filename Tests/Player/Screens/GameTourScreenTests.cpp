@@ -409,6 +409,13 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
         // The add box as it was typed in: its OK button's green on the
         // confirm area (halved), and the column's green button beside it
         // left uncovered.
+        // The world ranking of a field of new players says that nobody is
+        // in it yet, in white across its middle rows.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-320.png", m_Pixels, m_Width, m_Height));
+        const auto light = [](const Rgb& c) {
+            return c.r > 150 && c.g > 150 && c.b > 150;
+        };
+        EXPECT_GT(Count(300 / 2, 300 / 2, 660 / 2, 344 / 2, light), 40);
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-social-460.png", m_Pixels, m_Width, m_Height));
         const auto green = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; };
         EXPECT_GT(Count(617 / 2, 252 / 2, 782 / 2, 323 / 2, green), 600);

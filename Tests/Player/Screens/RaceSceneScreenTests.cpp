@@ -5,6 +5,12 @@
 // view clear of the course's loose scenery.
 #include "Tests/Player/Screens/GameScreenFixture.h"
 
+#include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Scripting/ScriptingArgumentWrappers.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
+#include "ScriptAPI/VexelEngine/Texture.h"
+
 namespace
 {
 // Every runner's horse, rider and shadow drawn or not.
@@ -409,4 +415,189 @@ TEST_F(GameScreenTest, TheFinishCameraSeesNoHoofMarkedTurfAtTheHighDisplayLevel)
     const std::vector<bool> differ = RaceScenePixelsThatDiffer(with, without, width, height, 320 / 5);
     EXPECT_GT(width, 0);
     EXPECT_EQ(std::count(differ.begin(), differ.end(), true), 0) << "the hoof-marked turf is in the finish camera's view";
+}
+
+namespace
+{
+// The pixels of a render texture (RGBA, rows from the bottom), read back
+// from the device as it holds them.
+std::vector<uint8_t> RenderTexturePixels(const vx::Ref<VexelEngine::RenderTexture>& texture, int& width, int& height)
+{
+    auto* native = dynamic_cast<::RenderTexture*>(
+        static_cast<Object*>(Scripting::InstanceIDToEngineObject(texture->GetInstanceID())));
+    if (native == nullptr)
+    {
+        ADD_FAILURE() << "no render texture to read";
+        return {};
+    }
+    width = native->GetWidth();
+    height = native->GetHeight();
+    ::RenderTexture* previous = ::RenderTexture::GetActive();
+    ::RenderTexture::SetActive(native);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gGL.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ::RenderTexture::SetActive(previous);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), gGL.glGetError());
+    return pixels;
+}
+
+// The child of that name of an object, at any depth; null when there is
+// none.
+Vexel::GameObject* ChildNamed(Vexel::GameObject* go, const std::string& name)
+{
+    Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+    {
+        Vexel::GameObject& child = transform->GetChild(i)->GetGameObject();
+        if (name == child.GetName())
+            return &child;
+        if (Vexel::GameObject* found = ChildNamed(&child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The main camera as it stands, rendered once into a texture of the size.
+std::vector<uint8_t> RenderMainCamera(int width, int height)
+{
+    vx::Ref<VexelEngine::RenderTexture> target = VexelEngine::RenderTexture::Create(width, height, 1);
+    vx::Ref<VexelEngine::Camera> camera = VexelEngine::Camera::get_main();
+    camera->set_targetTexture(target);
+    camera->Render();
+    camera->set_targetTexture(nullptr);
+    int w = 0, h = 0;
+    return RenderTexturePixels(target, w, h);
+}
+
+// The columns (left to right) in which two pictures of one size differ.
+std::pair<int, int> ColumnsThatDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width,
+                                      int height, int& count)
+{
+    int left = width, right = -1;
+    count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (ColourDistance(&a[i], &b[i]) > 40)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++count;
+            }
+        }
+    return {left, right};
+}
+}  // namespace
+
+// The finish photo of a watched race's replay, read back as the result
+// board shows it: taken in the frame in which the field reaches the line,
+// from that frame's camera on the line's plane; the winning post is in it,
+// and the winner stands at the post, its nose past it and its body short
+// of it, on the turf's straight sprint, on the turf round the course and
+// on the dirt. What the winner covers and where the post stands are told
+// by pictures of the same frame from the same camera, with the other
+// runners, then every runner, then also the post hidden.
+TEST_F(GameScreenTest, TheFinishPhotoShowsTheWinnerAtThePost)
+{
+    const struct
+    {
+        float distance;
+        int32_t land;
+        char seed;
+    } races[] = {{1000.0f, 1, '3'}, {1400.0f, 1, '5'}, {1200.0f, 3, '7'}};
+    for (const auto& race : races)
+    {
+        SCOPED_TRACE(testing::Message() << race.distance << " m on surface " << race.land);
+        const std::string log = m_Files.Path() + "/photo.txt";
+        InChild([&] {
+            m_ScreenWidth = 480;
+            m_ScreenHeight = 320;
+            int raceScene = 0;
+            bool taken = false;
+            std::ofstream out(log);
+            gScenario = [&](int frame) {
+                if (frame == 1)
+                    CardForAWatchedRace(0, race.distance, race.seed, race.land);
+                if (raceScene == 0 && FirstFrameWith("MainF") > 0 && RunV::gRacStatus == 6)
+                    raceScene = frame;
+                const auto object = VexelEngine::GameObject::Find(vx::String("MainF"));
+                MainF* main = object ? object->GetComponent<MainF>().Get() : nullptr;
+                if (raceScene == 0 || main == nullptr || taken || !main->lTakePhoto)
+                    return;
+                // The frame of the photo, after the race screen's update.
+                taken = true;
+                int width = 0, height = 0;
+                const std::vector<uint8_t> photo = RenderTexturePixels(main->TexPhoto, width, height);
+                const std::vector<uint8_t> all = RenderMainCamera(width, height);
+                const int32_t winner = (*RunV::gRacRunResult)[1];
+                RaceSceneShowRunners(false);
+                const std::vector<uint8_t> none = RenderMainCamera(width, height);
+                for (const char* stem : {"Horse_Model", "Ridder_Model"})
+                    ShowRenderers(FindGameObject(stem + std::to_string(winner)), true);
+                const std::vector<uint8_t> alone = RenderMainCamera(width, height);
+                RaceSceneShowRunners(false);
+                const int32_t second = (*RunV::gRacRunResult)[2];
+                for (const char* stem : {"Horse_Model", "Ridder_Model"})
+                    ShowRenderers(FindGameObject(stem + std::to_string(second)), true);
+                const std::vector<uint8_t> secondAlone = RenderMainCamera(width, height);
+                RaceSceneShowRunners(false);
+                Vexel::GameObject* post = ChildNamed(
+                    FindGameObject(race.land == 1 ? "WinPointOBJ_share" : "WinPointOBJ_share_Dirt"), "WinPointObj_A");
+                EXPECT_NE(post, nullptr) << "no winning post";
+                ShowRenderers(post, false);
+                const std::vector<uint8_t> noPost = RenderMainCamera(width, height);
+                ShowRenderers(post, true);
+                RaceSceneShowRunners(true);
+                int differ = 0, postPixels = 0, winnerPixels = 0, secondPixels = 0;
+                // The runners' poses go on after the photo: what differs is
+                // counted only where no runner stands.
+                for (size_t i = 0; i + 3 < photo.size(); i += 4)
+                {
+                    const auto apart = [i](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+                        return ColourDistance(&a[i], &b[i]) > 40;
+                    };
+                    differ += !apart(all, none) && apart(photo, all) ? 1 : 0;
+                }
+                const auto [postLeft, postRight] = ColumnsThatDiffer(none, noPost, width, height, postPixels);
+                const auto [winnerLeft, winnerRight] = ColumnsThatDiffer(alone, none, width, height, winnerPixels);
+                const auto [secondLeft, secondRight] =
+                    ColumnsThatDiffer(secondAlone, none, width, height, secondPixels);
+                out << width << " " << height << " " << differ << " " << postPixels << " " << postLeft << " "
+                    << postRight << " " << winnerPixels << " " << winnerLeft << " " << winnerRight << " "
+                    << secondPixels << " " << secondLeft + secondRight << "\n";
+                out.flush();
+                RequestApplicationExit(0);
+            };
+            ASSERT_NO_FATAL_FAILURE(Run(race.distance > 1200 ? 4600 : 4000, Tap(5, 365, 269)));
+            EXPECT_TRUE(taken) << "no finish photo was taken";
+        });
+        int width = 0, height = 0, differ = -1, postPixels = 0, postLeft = 0, postRight = 0, winnerPixels = 0,
+            winnerLeft = 0, winnerRight = 0, secondPixels = 0, secondMiddleTwice = 0;
+        std::ifstream(log) >> width >> height >> differ >> postPixels >> postLeft >> postRight >> winnerPixels >>
+            winnerLeft >> winnerRight >> secondPixels >> secondMiddleTwice;
+        ASSERT_EQ(240, width);
+        ASSERT_EQ(160, height);
+        // The photo is the picture of the frame's own camera.
+        EXPECT_LT(differ, width * height / 200) << "the photo is not of the frame's camera";
+        EXPECT_GT(postPixels, 20) << "the winning post is not in the photo";
+        EXPECT_GT(winnerPixels, 100) << "the winner is not in the photo";
+        // The post stands in the winner's columns.
+        const int post = (postLeft + postRight) / 2;
+        EXPECT_LE(winnerLeft, post) << "the winner's columns " << winnerLeft << " to " << winnerRight << ", the post's "
+                                    << postLeft << " to " << postRight;
+        EXPECT_GE(winnerRight, post) << "the winner's columns " << winnerLeft << " to " << winnerRight
+                                     << ", the post's " << postLeft << " to " << postRight;
+        // Its nose just past the post: the post in the front half of the
+        // winner, the half away from the runner-up behind it.
+        if (secondPixels > 100)
+        {
+            const bool frontLeft = secondMiddleTwice > winnerLeft + winnerRight;
+            const int front = frontLeft ? winnerLeft : winnerRight;
+            EXPECT_LE(2 * std::abs(post - front), winnerRight - winnerLeft)
+                << "the post at " << post << ", the winner's front at " << front << " of " << winnerLeft << " to "
+                << winnerRight;
+        }
+    }
 }

@@ -350,6 +350,58 @@ TEST_F(GameScreenTest, TheNameTitleAndTheLogoWordsStandClearOfWhatCoversThem)
     });
 }
 
+// A stable of one racing horse whose player has no region yet (its
+// picker shows), on a screen without a server (no request stays up).
+void StableWithoutRegion(int frame)
+{
+    using H = HorseInfoF;
+    if (frame == 1)
+    {
+        testhorses::GiveRacingHorse();
+        H::gUserNoofHorse = 1;
+        H::gUserLOCID = 0;
+        H::gRefreshButton = false;
+        H::gDrawAdvFirst = false;
+        Load("HorseInfo");
+    }
+    DataProcF::gShowConnectBar = false;
+}
+
+// A new stable's greeting comes first: the region picker waits until the
+// box is closed, so the box's panel never lies over the picker's OK; the
+// picker's own question shows over the picker.
+TEST_F(GameScreenTest, TheRegionPickerWaitsForTheGreetingToClose)
+{
+    const std::string shots = m_Files.Path() + "/region-";
+    InChild([&] {
+        gScenario = [&](int frame) {
+            StableWithoutRegion(frame);
+            // The log-in reply of a new stable greets its owner.
+            if (frame == 40)
+                MsgBoxF::ShowInfo(TxtF::MSG_NewUser1);
+            if (frame == 70 || frame == 120 || frame == 170)
+                QueueScreenshotPath(shots + std::to_string(frame) + ".png", 1);
+        };
+        // The greeting's CLOSE; then the picker's OK.
+        ASSERT_NO_FATAL_FAILURE(Run(175, Tap(90, 750, 511) + Tap(140, 428, 390)));
+        // The picker's navy board between its title and its OK, above the
+        // box's panel.
+        const auto navy = [](const Rgb& c) {
+            return c.b > 70 && c.b > c.r + 30 && c.b > c.g + 15;
+        };
+        const auto board = [&](int frame) {
+            EXPECT_TRUE(ReadPNGFileAsRGBA(shots + std::to_string(frame) + ".png", m_Pixels, m_Width, m_Height));
+            return Count(220, 220, 640, 340, navy);
+        };
+        const auto greeting = board(70), question = board(170), picker = board(120);
+        EXPECT_LT(greeting, 500) << "the picker under the greeting";
+        EXPECT_GT(question, 20000) << "the picker under its own question";
+        EXPECT_GT(picker, 20000) << "the picker once the greeting is closed";
+        // Its OK uncovered then.
+        EXPECT_GT(Count(388, 365, 468, 405, [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 800);
+    });
+}
+
 // The detail window's information page: the band behind each of its label
 // rows lies around that row (tops 59 to 383 every 36 units, then 420 and
 // 458, each 29 high), its outline in the gaps between the rows, none
@@ -418,16 +470,7 @@ TEST_F(GameScreenTest, TheRegionPickerAndTheHoverTagsSpeakTheLanguageOfTheRegion
         int tagged = 0;
         gScenario = [&](int frame) {
             using H = HorseInfoF;
-            if (frame == 1)
-            {
-                GiveRacingHorse();
-                H::gUserNoofHorse = 1;
-                H::gUserLOCID = 0;
-                H::gRefreshButton = false;
-                H::gDrawAdvFirst = false;
-                Load("HorseInfo");
-            }
-            DataProcF::gShowConnectBar = false;
+            StableWithoutRegion(frame);
             // Twelve flags left of the United States is Japan.
             if (frame == 140)
                 title = TxtF::TXT_SelectRegion.ToUTF8();

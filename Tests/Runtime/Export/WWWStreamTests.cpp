@@ -27,6 +27,17 @@ void ServeContainers(const LoopbackRequest& request, const LoopbackHTTPServer::W
         write(LoopbackHTTPServer::Response(200, "OK", {}, whole));
     else if (request.target == "/short-bundle")
         write(LoopbackHTTPServer::Response(200, "OK", {}, whole.substr(0, whole.size() - 100)));
+    else if (request.target.rfind("/zeros-", 0) == 0)
+    {
+        // An LZMA container of a few kilobytes whose payload (an empty
+        // directory and zeros) is as large as the path says.
+        const uint32_t size = static_cast<uint32_t>(std::stoul(request.target.substr(7)));
+        webstream_test::HeaderOptions options;
+        options.compressed = true;
+        options.partEnds = {size};
+        const std::string lzma = webstream_test::LzmaOfZeros(size);
+        write(LoopbackHTTPServer::Response(200, "OK", {}, webstream_test::MakeContainer(lzma, options)));
+    }
     else
         write(LoopbackHTTPServer::Response(200, "OK", {}, "plain text"));
 }
@@ -94,4 +105,35 @@ TEST_F(WWWStreamTest, ADamagedContainerEndsTheRequestWithTheStreamsReason)
     const std::string error = request->GetCachedErrorString();
     EXPECT_NE(std::string::npos, error.find("Bad file length.")) << error;
     EXPECT_NE(std::string::npos, error.find(server.URL("/short-bundle"))) << error;
+}
+
+// A stream keeps an LZMA payload in memory only up to what the download
+// itself may hold: the transport's bound on a body, here made 1 MB.
+TEST_F(WWWStreamTest, AnLzmaPayloadLargerThanADownloadMayHoldEndsTheRequest)
+{
+    SetWebTransportBodyLimit(1u << 20);
+    struct Case
+    {
+        uint32_t declared;
+        bool held;
+    };
+    for (const Case c : {Case{1u << 20, true}, Case{(1u << 20) + 1, false}, Case{256u << 20, false}})
+    {
+        const std::string path = "/zeros-" + std::to_string(c.declared);
+        Held request(WWW::Create(server.URL(path).c_str(), nullptr, -1, {}, true));
+        EXPECT_TRUE(FramesUntilDone(*request)) << c.declared;
+        VexelWebStream* stream = request->GetVexelWebStream();
+        ASSERT_NE(nullptr, stream) << c.declared;
+        stream->WaitForThreadDecompression();
+        EXPECT_EQ(!c.held, stream->IsFailed()) << c.declared << ": " << stream->GetError();
+        if (!c.held)
+        {
+            ASSERT_NE(nullptr, request->GetCachedErrorString());
+            const std::string error = request->GetCachedErrorString();
+            EXPECT_NE(std::string::npos, error.find("the payload of " + std::to_string(c.declared) +
+                                                    " bytes is larger than the 1048576 bytes a download may hold"))
+                << error;
+        }
+    }
+    SetWebTransportBodyLimit(0);
 }

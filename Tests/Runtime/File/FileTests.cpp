@@ -111,6 +111,34 @@ TEST_F(FileTest, PositionedAndSequentialWritesAndReadWriteSwitching)
     EXPECT_EQ(ReadText(folder / "w"), "JeLLo");
 }
 
+// Positions past 2 GB (a sparse file: only the bytes written take room):
+// writes and reads land where asked, sequential writes count on from
+// there, and the file is as long as its last byte.
+TEST_F(FileTest, PositionsPastTwoGigabytesAreKept)
+{
+    const int64_t kGiga = int64_t(1) << 30;
+    File file;
+    ASSERT_TRUE(file.Open(folder / "big", kFileWrite));
+    EXPECT_TRUE(file.Write(2 * kGiga - 2, "ab", 2));
+    EXPECT_EQ(file.GetPosition(), 2 * kGiga);
+    EXPECT_TRUE(file.Write("cd", 2));
+    EXPECT_EQ(file.GetPosition(), 2 * kGiga + 2);
+    EXPECT_TRUE(file.Write(3 * kGiga, "ef", 2));
+    EXPECT_EQ(file.GetPosition(), 3 * kGiga + 2);
+    ASSERT_TRUE(file.Close());
+    struct stat status;
+    ASSERT_EQ(0, stat((folder / "big").c_str(), &status));
+    EXPECT_EQ(int64_t(status.st_size), 3 * kGiga + 2);
+
+    ASSERT_TRUE(file.Open(folder / "big", kFileRead));
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(2 * kGiga - 2, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    EXPECT_EQ(file.Read(3 * kGiga, buffer, 4), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    EXPECT_EQ(file.GetPosition(), 3 * kGiga + 2);
+}
+
 TEST_F(FileTest, AppendStartsAtTheFileLength)
 {
     WriteText(folder / "a", "abc");

@@ -438,6 +438,73 @@ TEST(GameModelTest, TheGatesNumbersReadUnmirroredFromTheFront)
 // The race's number bar draws a runner's plate and then the runner's gate
 // number at the same point: the plate's word (its dark letters or their
 // dark rims) lies wholly beside the number's tile, and is there.
+// The race screen draws the gate start's bar at (264, 200), its faint
+// backing at (282, 160) and a stop's rating picture (45 high) at 151, from
+// 294 on; the target's label and pointer from 530 on, below 280. The hint
+// is written in the bar's picture, under the bar, in the columns left of
+// the target and the rows below the ratings; the backing holds no words.
+TEST(GamePictureTableTest, TheGatesHintStandsUnderItsBarClearOfTheRatingAndTheTarget)
+{
+    const GameTexture* barEntry = FindGameTexture("GO_ReadyStartBG");
+    const GameTexture* backingEntry = FindGameTexture("GO_ReadyStartBG2");
+    ASSERT_NE(nullptr, barEntry);
+    ASSERT_NE(nullptr, backingEntry);
+    const Art::Canvas bar = barEntry->paint();
+    int hint = 0, top = bar.Height(), right = 0;
+    for (int y = 0; y < bar.Height(); ++y)
+        for (int x = 0; x < bar.Width(); ++x)
+        {
+            const Art::Color& p = bar.At(x, y);
+            if (p.a > 0.9f && std::min({p.r, p.g, p.b}) > 0.85f && y > 46)
+            {
+                ++hint;
+                top = std::min(top, y);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(hint, 300) << "no hint under the bar";
+    EXPECT_GT(200 + top, 151 + 45);
+    EXPECT_LT(264 + right, 530);
+    const Art::Canvas backing = backingEntry->paint();
+    int words = 0;
+    for (int y = 0; y < backing.Height(); ++y)
+        for (int x = 0; x < backing.Width(); ++x)
+        {
+            const Art::Color& p = backing.At(x, y);
+            words += p.a > 0.7f && std::max({p.r, p.g, p.b}) > 0.5f ? 1 : 0;
+        }
+    EXPECT_EQ(0, words);
+}
+
+// The mini-map draws every runner's marker and gate number at one point,
+// a runner far behind 20 units beyond where the marker picture's width
+// allows: the pictures are all as wide, their mark in the left columns and
+// their last 20 columns clear.
+TEST(GamePictureTableTest, TheMiniMapsMarkersLeaveTheirLastTwentyColumnsClear)
+{
+    std::vector<std::string> names = {"MM_CPU", "MM_Mine", "MM_OtherP"};
+    for (int k = 1; k <= 8; ++k)
+        names.push_back("MM_No" + std::to_string(k));
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const GameTexture* entry = FindGameTexture(name);
+        ASSERT_NE(nullptr, entry);
+        const Art::Canvas picture = entry->paint();
+        EXPECT_EQ(kMiniMapMarkerWidth, picture.Width());
+        int left = picture.Width(), right = -1;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (picture.At(x, y).a > 0.05f)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_LT(right, picture.Width() - 20);
+        EXPECT_GE(right - left + 1, 12) << "the mark";
+    }
+}
+
 TEST(GamePictureTableTest, TheNumberBarPlatesWordsLieBesideTheGateNumber)
 {
     for (const char* plateName : {"RB_CPU", "RB_Me", "RB_Other"})
@@ -725,6 +792,46 @@ TEST(GameClipTest, EveryClipAnimatesEveryBoneOfItsRig)
             << stem;
     for (const char* whip : {"RdLFGASp03", "RdLFGBSp03", "RdRFGASp03", "RdRFGBSp03"})
         EXPECT_FLOAT_EQ(FindClip(HorseClips(), "HRBigAddSp03")->length, FindClip(RiderClips(), whip)->length) << whip;
+}
+
+// The race draws a runner's models the length from the horse's nose back to
+// their origin (215 units) behind its distance near the post, so that the
+// nose stands at the distance: the race's horse is built with its nose that
+// far ahead of its origin, standing and at the gallop, and its rider, its
+// shadow and their clips are moved forward with it. The stable's horse is
+// left as it was.
+TEST(GameModelTest, TheRaceRunnersNoseStandsTheRacesOffsetAheadOfItsOrigin)
+{
+    const RaceRunnerModels runner = RaceRunner();
+    EXPECT_NEAR(kRaceNoseToOrigin, FrontOf(runner.horse), 1e-4f);
+    EXPECT_GT(runner.forward, 0.5f);
+    EXPECT_NEAR(FrontOf(HorseModel()) + runner.forward, FrontOf(runner.horse), 1e-4f);
+    EXPECT_NEAR(FrontOf(HorseModel()), FrontOf(StableHorseModel()), 1e-6f);
+    const Model rider = RiderModel();
+    ASSERT_EQ(rider.vertices.size(), runner.rider.vertices.size());
+    for (size_t i = 0; i < rider.vertices.size(); ++i)
+        EXPECT_NEAR(rider.vertices[i].position.z + runner.forward, runner.rider.vertices[i].position.z, 1e-4f);
+    for (size_t b = 0; b < rider.bones.size(); ++b)
+        EXPECT_NEAR(rider.bones[b].position.z + runner.forward, runner.rider.bones[b].position.z, 1e-4f);
+    // The shadow's middle, in the race's scale of 0.6 along the horse.
+    float shadowMiddle = 0;
+    for (const ModelVertex& v : runner.shadow.vertices)
+        shadowMiddle += v.position.z / float(runner.shadow.vertices.size());
+    EXPECT_NEAR(runner.forward, shadowMiddle * 0.6f, 1e-3f);
+    // Every clip poses the moved horse as the old one, moved.
+    ExpectClipsOf(runner.horseClips, runner.horse);
+    ExpectClipsOf(runner.riderClips, runner.rider);
+    for (const char* name : {"HRRunSp01", "HRBigAddSp03", "HRStandA"})
+    {
+        const GameClip& moved = *FindClip(runner.horseClips, name);
+        const GameClip& plain = *FindClip(HorseClips(), name);
+        for (float t : {0.0f, 0.37f * plain.length, 0.81f * plain.length})
+        {
+            const float nose = FrontOf(PosedModel(runner.horse, moved, t));
+            EXPECT_NEAR(FrontOf(PosedModel(HorseModel(), plain, t)) + runner.forward, nose, 1e-3f) << name << " " << t;
+            EXPECT_NEAR(kRaceNoseToOrigin, nose, 0.2f) << name << " " << t;
+        }
+    }
 }
 
 float LargestTurn(const GameClip& clip, const std::string& path)

@@ -1,14 +1,15 @@
-# The README's library graph and folder table against the build's
+# The layout page's library graph and folder table against the build's
 # (cmake/LibraryDocs.cmake writes them as DOCS at configure time):
-#   cmake -DDOCS=build/LibraryDocs.md -DREADME=README.md [-DWRITE=ON] -P cmake/ReadmeLibraries.cmake
-# The README holds them between its two marker lines below. Without WRITE
-# a README that differs fails, naming the first line of each side that the
-# other lacks; with WRITE the README's part is replaced (scripts/library-docs).
+#   cmake -DDOCS=build/LibraryDocs.md -DPAGE=docs/layout.md [-DWRITE=ON] -P cmake/LayoutPage.cmake
+# The page holds them between its two marker lines below. Without WRITE
+# a page that differs fails, naming the first line of each side that the
+# other lacks; with WRITE the page's part is replaced (scripts/library-docs).
 # A configuration without the benchmarks has no benchmark libraries: the
-# README's lines that name one are not compared then, and not written.
+# page's lines that name one are not compared then, and not written.
 # With -DROOT=<checkout> the check also fails on a folder at the top of
 # the checkout (.ci included, build folders not) or a program in its
-# scripts/ that the README's Layout section does not name, as `Folder/`
+# scripts/ that the page does not name (its Layout section, where it has
+# one, else the whole page), as `Folder/`
 # (or a path in it) or `scripts/name`.
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,26 +19,27 @@ set(end_marker "<!-- End of the part written from the build. -->")
 # Every failure prints its reason as it is (no wrapping), then stops.
 function(fail text)
   message(NOTICE "${text}")
-  message(FATAL_ERROR "the README's check failed")
+  message(FATAL_ERROR "the layout page's check failed")
 endfunction()
 
-foreach(input DOCS README)
+foreach(input DOCS PAGE)
   if(NOT EXISTS "${${input}}")
     fail("${input} '${${input}}' does not exist (configure the build first: it writes the graph)")
   endif()
 endforeach()
 file(READ "${DOCS}" built)
-file(READ "${README}" readme)
+file(READ "${PAGE}" page)
+get_filename_component(page_name "${PAGE}" NAME)
 
-string(FIND "${readme}" "${begin_marker}\n" begin)
-string(FIND "${readme}" "${end_marker}" end)
+string(FIND "${page}" "${begin_marker}\n" begin)
+string(FIND "${page}" "${end_marker}" end)
 if(begin EQUAL -1 OR end EQUAL -1 OR end LESS begin)
-  fail("${README} lacks the marker lines of its library graph:\n  ${begin_marker}\n  ${end_marker}")
+  fail("${PAGE} lacks the marker lines of its library graph:\n  ${begin_marker}\n  ${end_marker}")
 endif()
 string(LENGTH "${begin_marker}\n" marker_length)
 math(EXPR first "${begin} + ${marker_length}")
 math(EXPR length "${end} - ${first}")
-string(SUBSTRING "${readme}" ${first} ${length} shown)
+string(SUBSTRING "${page}" ${first} ${length} shown)
 
 set(with_benchmarks TRUE)
 string(FIND "${built}" "with the benchmarks" benchmark_at)
@@ -49,10 +51,10 @@ if(WRITE)
   if(NOT with_benchmarks)
     fail("${DOCS} comes from a build without the benchmarks: configure with -DVEXEL_BUILD_TESTS=ON -DVEXEL_BUILD_BENCHMARKS=ON to write the whole graph")
   endif()
-  string(SUBSTRING "${readme}" 0 ${first} before)
-  string(SUBSTRING "${readme}" ${end} -1 after)
-  file(WRITE "${README}" "${before}${built}${after}")
-  message(STATUS "${README}: the library graph and folder table written from ${DOCS}")
+  string(SUBSTRING "${page}" 0 ${first} before)
+  string(SUBSTRING "${page}" ${end} -1 after)
+  file(WRITE "${PAGE}" "${before}${built}${after}")
+  message(STATUS "${PAGE}: the library graph and folder table written from ${DOCS}")
   return()
 endif()
 
@@ -88,23 +90,23 @@ if(NOT built_lines STREQUAL shown_lines)
     string(APPEND why "\n  the build has:   ${missing}")
   endif()
   if(stale)
-    string(APPEND why "\n  the README has:  ${stale}")
+    string(APPEND why "\n  ${page_name} has:  ${stale}")
   endif()
   if(NOT missing AND NOT stale)
     string(APPEND why "\n  the same lines in another order")
   endif()
-  fail("the README's library graph and folder table are not the build's:${why}\nrun scripts/library-docs to write them from the build")
+  fail("${page_name}'s library graph and folder table are not the build's:${why}\nrun scripts/library-docs to write them from the build")
 endif()
 if(ROOT)
-  string(FIND "${readme}" "\n## Layout\n" layout_at)
-  if(layout_at EQUAL -1)
-    fail("${README} has no Layout section")
-  endif()
-  string(SUBSTRING "${readme}" ${layout_at} -1 layout)
-  string(SUBSTRING "${layout}" 1 -1 layout)
-  string(FIND "${layout}" "\n## " next_at)
-  if(NOT next_at EQUAL -1)
-    string(SUBSTRING "${layout}" 0 ${next_at} layout)
+  string(FIND "${page}" "\n## Layout\n" layout_at)
+  set(layout "${page}")
+  if(NOT layout_at EQUAL -1)
+    string(SUBSTRING "${page}" ${layout_at} -1 layout)
+    string(SUBSTRING "${layout}" 1 -1 layout)
+    string(FIND "${layout}" "\n## " next_at)
+    if(NOT next_at EQUAL -1)
+      string(SUBSTRING "${layout}" 0 ${next_at} layout)
+    endif()
   endif()
   file(GLOB entries RELATIVE "${ROOT}" "${ROOT}/*" "${ROOT}/.ci" "${ROOT}/scripts/*")
   list(REMOVE_DUPLICATES entries)
@@ -131,8 +133,8 @@ if(ROOT)
   endforeach()
   if(unnamed)
     list(JOIN unnamed ", " unnamed)
-    fail("the README's Layout section does not name ${unnamed}")
+    fail("${page_name} does not name ${unnamed}")
   endif()
 endif()
 list(LENGTH built_lines count)
-message(STATUS "the README's library graph and folder table are the build's (${count} lines)")
+message(STATUS "${page_name}'s library graph and folder table are the build's (${count} lines)")
