@@ -11,7 +11,10 @@ VX_REGISTER_CLASS(IAsyncResult, "System", kCoreLibraryName)
     VX_METHOD(get_IsCompleted);
 }
 
-VX_REGISTER_CLASS(AsyncCallback, "System", kCoreLibraryName) { VX_METHOD(Invoke); }
+VX_REGISTER_CLASS(AsyncCallback, "System", kCoreLibraryName)
+{
+    VX_METHOD(Invoke);
+}
 
 VX_REGISTER_CLASS_NAMED(DelegateAsyncResult, "AsyncResult", "System.Runtime.Remoting.Messaging", kCoreLibraryName) {}
 

@@ -52,4 +52,7 @@ void CleanupMonoBehaviourAnimationBindingInterface()
     gMonoBehaviourBinding = nullptr;
 }
 
-IAnimationBinding* GetMonoBehaviourAnimationBinding() { return gMonoBehaviourBinding; }
+IAnimationBinding* GetMonoBehaviourAnimationBinding()
+{
+    return gMonoBehaviourBinding;
+}

@@ -25,7 +25,7 @@ void PlayerPrefs::SetString(const vx::String& key, const vx::String& value)
 vx::String PlayerPrefs::GetString(const vx::String& key, const vx::String& defaultValue)
 {
     return vx::String(VX_ICALL("VexelEngine.PlayerPrefs::GetString(System.String,System.String)",
-                               ScriptingStringPtr (*)(ICallString, ICallString))(key.Object(), defaultValue.Object()));
+                               ScriptingStringPtr(*)(ICallString, ICallString))(key.Object(), defaultValue.Object()));
 }
 
 vx::String PlayerPrefs::GetString(const vx::String& key) { return GetString(key, vx::String("")); }

@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Navigation/NavigationRegistration.h"
 #include "Runtime/Physics2D/Physics2DRegistration.h"
+#include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Terrain/TerrainRegistration.h"
 #include "Runtime/UI/UIModule.h"
-#include "Runtime/Engine/InternalCallRegistry.h"
-#include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 
@@ -460,8 +460,9 @@ std::vector<std::string> MalformedSignatures(const std::set<std::string>& names)
         const size_t point = name.find('.');
         if (point == std::string::npos || point == 0 || name.back() == '.' || name.back() == '/')
             return false;
-        return std::all_of(name.begin(), name.end(),
-                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '/' || c == '`'; });
+        return std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '/' || c == '`';
+        });
     };
     std::vector<std::string> malformed;
     for (const std::string& name : names)
@@ -551,9 +552,8 @@ TEST_F(InternalCallRegistryTest, EveryNameTheSourcesLookUpResolves)
 
 TEST_F(InternalCallRegistryTest, ASignatureListsFullTypeNames)
 {
-    EXPECT_EQ((std::vector<std::string>{
-                  "A::B", "A::B(System.Int32", "A::B(System.Int32, System.Single)", "A::B(System.Int32,)",
-                  "A::B(int)", "A::B(string,System.Type)"}),
+    EXPECT_EQ((std::vector<std::string>{"A::B", "A::B(System.Int32", "A::B(System.Int32, System.Single)",
+                                        "A::B(System.Int32,)", "A::B(int)", "A::B(string,System.Type)"}),
               MalformedSignatures({"A::B()", "A::B(System.Int32)", "A::B(VexelEngine.Vector3&)",
                                    "A::B(System.String[],VexelEngine.GUI/WindowFunction)", "A::B", "A::B(int)",
                                    "A::B(string,System.Type)", "A::B(System.Int32,)", "A::B(System.Int32",
@@ -789,8 +789,8 @@ void CountModuleIcalls() { ++gModuleIcallRuns; }
 bool ModulesAreInModuleOrder()
 {
     using Callback = void (*)();
-    const Callback expected[] = {&RegisterNavmeshICallModule, nullptr /* animation's own */,
-                                 &RegisterPhysicsICallModule,  &RegisterTerrainICallModule,
+    const Callback expected[] = {&RegisterNavmeshICallModule,   nullptr /* animation's own */,
+                                 &RegisterPhysicsICallModule,   &RegisterTerrainICallModule,
                                  &RegisterPhysics2DICallModule, &RegisterAudioICallModule,
                                  &RegisterUIICallModule};
     if (GetRegisteredModuleCount() != 7)
@@ -799,9 +799,8 @@ bool ModulesAreInModuleOrder()
     {
         const Callback registered = GetRegisteredModule(i).registerIcallsCallback;
         if (expected[i] != nullptr ? registered != expected[i]
-                                   : registered == nullptr ||
-                                         std::find(std::begin(expected), std::end(expected), registered) !=
-                                             std::end(expected))
+                                   : registered == nullptr || std::find(std::begin(expected), std::end(expected),
+                                                                        registered) != std::end(expected))
             return false;
     }
     return true;

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
@@ -52,7 +52,10 @@ class AnimatedLifecycle : public Lifecycle
     void OnDidApplyAnimationProperties() { Note("Applied"); }
 };
 
-VX_REGISTER_CLASS(AnimatedLifecycle, "Tests", "ScriptingTests.dll") { VX_METHOD(OnDidApplyAnimationProperties); }
+VX_REGISTER_CLASS(AnimatedLifecycle, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnDidApplyAnimationProperties);
+}
 
 // Destroys its own game object when the animation system applies values.
 class SelfDestroyingOnApply : public Lifecycle
@@ -66,7 +69,10 @@ class SelfDestroyingOnApply : public Lifecycle
     static inline ::MonoBehaviour* owner = nullptr;
 };
 
-VX_REGISTER_CLASS(SelfDestroyingOnApply, "Tests", "ScriptingTests.dll") { VX_METHOD(OnDidApplyAnimationProperties); }
+VX_REGISTER_CLASS(SelfDestroyingOnApply, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnDidApplyAnimationProperties);
+}
 
 TEST_F(MonoBehaviourLifecycleTest, AwakeOnEnableThenStartAtTheFirstPassThenTheUpdatesEachFrame)
 {
@@ -542,9 +548,14 @@ TEST_F(MonoBehaviourLifecycleTest, AnAnimatedEnabledValueSwitchesTheComponent)
         const char* trace;
     };
     const Case cases[] = {
-        {0.0f, false, "OnDisable"}, {1.0f, true, "OnEnable"},       {0.0005f, false, "OnDisable"},
-        {-0.5f, true, "OnEnable"},  {0.75f, true, ""},              {-0.0005f, false, "OnDisable"},
-        {std::nanf(""), false, ""}, {std::numeric_limits<float>::infinity(), true, "OnEnable"},
+        {0.0f, false, "OnDisable"},
+        {1.0f, true, "OnEnable"},
+        {0.0005f, false, "OnDisable"},
+        {-0.5f, true, "OnEnable"},
+        {0.75f, true, ""},
+        {-0.0005f, false, "OnDisable"},
+        {std::nanf(""), false, ""},
+        {std::numeric_limits<float>::infinity(), true, "OnEnable"},
     };
     for (const Case& c : cases)
     {

@@ -109,26 +109,31 @@ TEST_F(ScriptingBackendTest, FieldOffsetsCountFromTheInstanceStart)
 {
     vx::Ref<MasterFarrier> master = vx::New<MasterFarrier>();
     const unsigned char* start = reinterpret_cast<const unsigned char*>(static_cast<vx::ScriptObject*>(master.Get()));
-    auto distance = [&](const void* member) { return int(static_cast<const unsigned char*>(member) - start); };
+    auto distance = [&](const void* member) {
+        return int(static_cast<const unsigned char*>(member) - start);
+    };
     ScriptingClassPtr horse = &Horse::StaticScriptClass();
     vx::Ref<Horse> aHorse = vx::New<Horse>();
-    const unsigned char* horseStart = reinterpret_cast<const unsigned char*>(static_cast<vx::ScriptObject*>(aHorse.Get()));
+    const unsigned char* horseStart =
+        reinterpret_cast<const unsigned char*>(static_cast<vx::ScriptObject*>(aHorse.Get()));
 
     // Past the object header, where an instance keeps them.
     EXPECT_EQ(int(reinterpret_cast<const unsigned char*>(&aHorse->runs) - horseStart),
               scripting_field_get_offset(scripting_class_get_field_from_name(horse, "runs")));
     EXPECT_GE(scripting_field_get_offset(scripting_class_get_field_from_name(horse, "name")), int(sizeof(void*)));
-    EXPECT_EQ(distance(&master->height),
-              scripting_field_get_offset(scripting_class_get_field_from_name(&MasterFarrier::StaticScriptClass(), "height")));
+    EXPECT_EQ(distance(&master->height), scripting_field_get_offset(scripting_class_get_field_from_name(
+                                             &MasterFarrier::StaticScriptClass(), "height")));
     // A field of an abstract class is measured on a class derived from it.
     EXPECT_EQ(distance(&master->weight),
               scripting_field_get_offset(scripting_class_get_field_from_name(&Farrier::StaticScriptClass(), "weight")));
-    EXPECT_EQ(-1, scripting_field_get_offset(scripting_class_get_field_from_name(&Farrier::StaticScriptClass(), "farriers")));
+    EXPECT_EQ(
+        -1, scripting_field_get_offset(scripting_class_get_field_from_name(&Farrier::StaticScriptClass(), "farriers")));
 
     // A value has no header: its first field is at 0.
     ScriptingClassPtr stride = &Stride::StaticScriptClass();
     EXPECT_EQ(0, scripting_field_get_offset(scripting_class_get_field_from_name(stride, "length")));
-    EXPECT_EQ(int(offsetof(Stride, count)), scripting_field_get_offset(scripting_class_get_field_from_name(stride, "count")));
+    EXPECT_EQ(int(offsetof(Stride, count)),
+              scripting_field_get_offset(scripting_class_get_field_from_name(stride, "count")));
     EXPECT_EQ(0, scripting_field_get_offset(
                      scripting_class_get_field_from_name(&VxScriptEnumClass(static_cast<Gait*>(nullptr)), "value__")));
 }
@@ -138,11 +143,12 @@ TEST_F(ScriptingBackendTest, OverloadsWithATypeRegistryForward)
     ScriptingTypeRegistry& registry = GetScriptingTypeRegistry();
     ScriptingMethodPtr describe = scripting_class_get_method_from_name(&Horse::StaticScriptClass(), "Describe", 2);
     EXPECT_EQ(2, scripting_method_get_argument_count(describe, registry));
-    EXPECT_EQ(scripting_method_get_nth_argumenttype(describe, 1), scripting_method_get_nth_argumenttype(describe, 1, registry));
+    EXPECT_EQ(scripting_method_get_nth_argumenttype(describe, 1),
+              scripting_method_get_nth_argumenttype(describe, 1, registry));
     vx::Ref<Pony> pony = vx::New<Pony>();
     EXPECT_EQ(&Pony::StaticScriptClass(), scripting_object_get_class(pony, registry));
-    EXPECT_EQ(&Pony::StaticScriptClass(),
-              scripting_class_from_systemtypeinstance(scripting_class_get_object(&Pony::StaticScriptClass()), registry));
+    EXPECT_EQ(&Pony::StaticScriptClass(), scripting_class_from_systemtypeinstance(
+                                              scripting_class_get_object(&Pony::StaticScriptClass()), registry));
 }
 
 TEST_F(ScriptingBackendTest, NullHandlesReadAsEmpty)

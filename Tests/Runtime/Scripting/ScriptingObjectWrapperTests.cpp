@@ -3,13 +3,13 @@
 // with a script class; method lookup by name with search filters.
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 
 namespace

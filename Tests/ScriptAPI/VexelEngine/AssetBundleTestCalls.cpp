@@ -10,7 +10,7 @@ vx::Ref<vx::ScriptObject> CallAssetBundleLoad(const vx::Ref<vx::ScriptObject>& b
                                               const vx::Ref<vx::SystemType>& type)
 {
     return VX_ICALL("VexelEngine.AssetBundle::Load(System.String,System.Type)",
-                    ScriptingObjectPtr (*)(ReadOnlyScriptingObjectOfType<AssetBundle>, ICallString,
-                                           ScriptingObjectPtr))(bundle, name.Object(), type);
+                    ScriptingObjectPtr(*)(ReadOnlyScriptingObjectOfType<AssetBundle>, ICallString, ScriptingObjectPtr))(
+        bundle, name.Object(), type);
 }
 }

@@ -4,12 +4,11 @@
 // or operation handle does.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
+#include "Platform/ScriptRuntime/SystemType.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingGameObjectUtility.h"
-#include "Platform/ScriptRuntime/SystemType.h"
-
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.

@@ -461,7 +461,10 @@ class Completion : public vx::ScriptObject
 };
 }
 
-VX_REGISTER_CLASS(Completion, "Tests", "ScriptAPITests.dll") { VX_METHOD(Done); }
+VX_REGISTER_CLASS(Completion, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Done);
+}
 
 // Script code runs on the main thread: a begun call is made at once and
 // its operation has completed when BeginInvoke returns.
