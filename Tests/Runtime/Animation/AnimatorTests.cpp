@@ -203,6 +203,27 @@ protected:
         return animator;
     }
 
+    // A script asset of the class.
+    static MonoScript& MakeScript(ScriptingClassPtr klass)
+    {
+        MonoScript& script = *NewObject<MonoScript>();
+        script.Init(klass);
+        script.Rebuild(klass);
+        return script;
+    }
+
+    // The rider with the sway clip alone and a script component of the asset.
+    MonoBehaviour& MakeScriptedRider(MonoScript& script)
+    {
+        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+        controller = &MakeController({sway});
+        rider = &MakeRider("Rider", *controller);
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        rider->GetGameObject().AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return behaviour;
+    }
+
     void MakeScene()
     {
         sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
@@ -1483,15 +1504,8 @@ GenericBinding ScriptBinding(int script, const char* field)
 TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTables)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MonoBehaviour& behaviour = MakeScriptedRider(script);
     auto bindLength = [&] {
         BoundCurve bound;
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
@@ -1521,12 +1535,8 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     const int kUnbound = VexelEngine::Animation::kUnbound;
     const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
     const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    MonoScript& otherScript = *NewObject<MonoScript>();
-    otherScript.Init(&EventReceiver::StaticScriptClass());
-    otherScript.Rebuild(&EventReceiver::StaticScriptClass());
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MonoScript& otherScript = MakeScript(&EventReceiver::StaticScriptClass());
 
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
                      {ScriptBinding(script.GetInstanceID(), "length"),
@@ -1596,15 +1606,8 @@ TEST_F(AnimatorTest, AnEnabledCurveOnAScriptComponentSwitchesIt)
     using namespace VexelEngine::Animation;
     // The attribute is the name's hash, as the animation system makes them.
     EXPECT_EQ(Kinetra::crc32("m_Enabled"), kMonoBehaviourEnabledAttribute);
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MonoBehaviour& behaviour = MakeScriptedRider(script);
     behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
     ASSERT_TRUE(behaviour.IsAddedToManager());
 
