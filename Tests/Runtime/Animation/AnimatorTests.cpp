@@ -204,7 +204,7 @@ protected:
     }
 
     // A script asset of the class.
-    static MonoScript& MakeScript(ScriptingClassPtr klass)
+    MonoScript& MakeScript(ScriptingClassPtr klass)
     {
         MonoScript& script = *NewObject<MonoScript>();
         script.Init(klass);
@@ -1505,7 +1505,7 @@ TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTable
 {
     using namespace VexelEngine::Animation;
     MonoScript& script = MakeScript(&Stride::StaticScriptClass());
-    MonoBehaviour& behaviour = MakeScriptedRider(script);
+    MakeScriptedRider(script);
     auto bindLength = [&] {
         BoundCurve bound;
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
