@@ -966,7 +966,8 @@ void RegisterAnimationClasses()
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAnimatorClass();
-    RegisterClass_Avatar();
+    // No scene of the game holds an avatar: code that makes avatars
+    // registers the class (RegisterClass_Avatar).
 }
 
 namespace
