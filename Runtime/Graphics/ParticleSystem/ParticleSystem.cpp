@@ -371,15 +371,25 @@ void ParticleSystem::BeginUpdateAll(float dt)
     {
         manager.firstJobGroup = manager.secondJobGroup = JobScheduler::kNoGroup;
         for (ParticleSystem* system : manager.activeEmitters)
+        {
             system->m_JobDeltaTime = dt;
+            system->m_State->mayCastRays = true;
+        }
         RunParticleJobsInline(manager.activeEmitters);
         return;
     }
     manager.firstJobGroup = scheduler->BeginGroup(rayCasting);
     manager.secondJobGroup = scheduler->BeginGroup(count - rayCasting);
+    // Without workers, or without a second group, every job runs at once on
+    // this thread, so none overlaps the main thread's changes to the
+    // physics world and every system may cast (a high-quality system in its
+    // first frame holds no budget yet, its particles being born in the job).
+    const bool secondGroupOverlaps =
+        scheduler->GetWorkerCount() > 0 && manager.secondJobGroup != JobScheduler::kNoGroup;
     for (ParticleSystem* system : manager.activeEmitters)
     {
         system->m_JobDeltaTime = dt;
+        system->m_State->mayCastRays = system->m_RayBudget > 0 || !secondGroupOverlaps;
         const JobGroupID group = system->m_RayBudget > 0 ? manager.firstJobGroup : manager.secondJobGroup;
         scheduler->SubmitJob(group, UpdateFunction, system, nullptr);
     }
@@ -767,7 +777,6 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
     const ParticleSystemReadOnlyState& roState = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
     state.rayBudget = rayBudget;
-    state.mayCastRays = rayBudget > 0;
     // Written so that an undefined speed also stops the simulation, as does
     // a speed so large that the frame's time overflows.
     const float dtScaled = (roState.speed > 0.0f ? roState.speed : 0.0f) * dt;
