@@ -848,6 +848,10 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         }
         state.accumulatedDt -= dt;
         AddStagingBuffer(system);
+        // The external forces of the next step pick their zones by the
+        // bounds: give them this step's particles, not last frame's.
+        if (!useProcedural && state.accumulatedDt >= dt && system.m_ExternalForcesModule->enabled)
+            UpdateBounds(system, particles, state);
     }
 }
 
