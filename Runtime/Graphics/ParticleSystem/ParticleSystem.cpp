@@ -70,6 +70,13 @@ RendererStretch StretchOf(const ParticleSystem& system, const ParticleSystemStat
     return {data.renderMode == kParticleRenderModeStretch, data.velocityScale, data.lengthScale};
 }
 
+// Main thread only: the shape's mesh is looked up here, never from a job.
+void ResolveShapeMesh(ShapeModule& shape)
+{
+    if (shape.enabled && shape.type == kShapeMesh)
+        shape.ResolveMesh();
+}
+
 void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
 {
     for (ParticleSystem* system : systems)
@@ -496,6 +503,7 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
                                               : std::min(wanted, kMaxSubEmitterCommands);
         state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
     }
+    ResolveShapeMesh(system.m_ShapeModule);
     if (system.m_CollisionModule->enabled)
         system.m_CollisionModule->AllocateAndCache(roState, state);
     if (system.m_ExternalForcesModule->enabled)
@@ -660,6 +668,10 @@ void ParticleSystem::Emit(ParticleSystem& target, const SubEmitterEmitCommand& c
         velocity = state.worldToLocal.MultiplyVector3(velocity);
     }
     const float time = roState.looping ? std::fmod(command.parentT, roState.lengthInSec) : command.parentT;
+    // Playback runs on the main thread, also for a target that has not been
+    // prepared this frame.
+    if (mode == kParticleSystemEmitModeMain)
+        ResolveShapeMesh(target.m_ShapeModule);
     ParticleSystemParticles& buffer =
         mode == kParticleSystemEmitModeStaging ? target.m_ParticlesStaging : target.m_Particles;
     const size_t old = buffer.array_size();
