@@ -14,6 +14,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"
@@ -169,7 +170,7 @@ void Animation::BuildAnimationStates()
         {
             DebugStringToFile(Format("The AnimationClip '%s' used by the Animation component '%s' must be marked "
                                      "as Legacy.",
-                                     clip->GetName(), GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "")
+                                     clip->GetName(), GetName())
                                   .c_str(),
                               0, "", __LINE__, kLogModeWarning, clip->GetInstanceID());
             continue;
@@ -440,10 +441,8 @@ void Animation::RecomputeContainedRenderers()
 {
     ClearContainedRenderers();
     Vexel::GameObject* go = GetGameObjectPtr();
-    Transform* root = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-    if (root == nullptr)
-        return;
-    CollectRenderers(*root, m_ContainedRenderers);
+    if (Transform* root = go != nullptr ? go->QueryComponent<Transform>() : nullptr)
+        CollectRenderers(*root, m_ContainedRenderers);
     for (Renderer* renderer : m_ContainedRenderers)
         renderer->AddEvent(&Animation::AnimationVisibilityCallback, this);
     CheckIsCullingBasedOnRenderers();
@@ -612,17 +611,18 @@ bool Animation::RebuildBoundStateMask()
     bool changed = false;
     int count = 0;
     size_t i = 0;
-    for (; i < m_AnimationStates.size(); ++i)
+    for (; i < m_AnimationStates.size() && count < kMaxActiveStates; ++i)
     {
         AnimationState* state = m_AnimationStates[i];
         if (state->GetClip() == nullptr || !state->IsEnabled() || state->GetWeight() <= kContributionThreshold ||
             state->GetBlendMode() != 0)
             continue;
-        if (count == kMaxActiveStates)
-            return false;
         changed = changed || m_ActiveAnimationStates[count] != state;
         m_ActiveAnimationStates[count++] = state;
     }
+    // A full table with states left to walk: the generic blend takes them all.
+    if (i < m_AnimationStates.size())
+        return false;
     if (!changed && count == m_ActiveAnimationStatesSize)
         return true;
     m_ActiveAnimationStatesSize = count;
@@ -958,15 +958,28 @@ void Animation::SendTransformChangedToCachedTransform()
 
 // --- registration ---
 
+void RegisterAnimationUsedClasses()
+{
+    RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
+                                    nullptr, &Animation::CleanupClass);
+    RegisterAnimatorClass();
+    RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
+                                    &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
+    RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+}
+
 void RegisterAnimationClasses()
 {
     RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
                                     nullptr, &Animation::CleanupClass);
     RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
-    RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
     RegisterAnimatorClass();
     RegisterClass_Avatar();
+    RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_AnimatorOverrideController();
 }
 
 namespace

@@ -2,6 +2,7 @@
 // provider of legacy animation.
 #include "Runtime/Animation/AnimationManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/GameCode/GameClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -54,7 +55,7 @@ void AnimationManager::InitializeClass()
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = &LegacyAnimationUpdate;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = &LegacyAnimationUpdate;
     if (gNetworkProvider == nullptr)
-        gNetworkProvider = new AnimationStateNetworkProvider();
+        gNetworkProvider = VX_NEW(AnimationStateNetworkProvider, kMemPhysics)();
     SetIAnimationStateNetworkProvider(gNetworkProvider);
 }
 
@@ -70,7 +71,7 @@ void AnimationManager::CleanupClass()
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = nullptr;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = nullptr;
     SetIAnimationStateNetworkProvider(nullptr);
-    delete gNetworkProvider;
+    VX_DELETE(gNetworkProvider, kMemPhysics);
     gNetworkProvider = nullptr;
 }
 

@@ -219,3 +219,6 @@ void AnimatorOverrideController::Transfer(TransferFunction& transfer)
 // The controller classes are not in the player's class list; a program
 // that plays controllers registers them with this.
 void RegisterAnimatorControllerClasses();
+void RegisterClass_RuntimeAnimatorController();
+void RegisterClass_AnimatorController();
+void RegisterClass_AnimatorOverrideController();

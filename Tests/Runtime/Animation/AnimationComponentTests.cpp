@@ -5,7 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
@@ -336,6 +340,40 @@ TEST_F(HorseRigTest, ManyStatesBlendGenerically)
     ExpectNear(Vector3f(16, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
 }
 
+// The table holds 32 states; a walk that fills it before the end of the
+// state list blends generically, even when no later state contributes.
+TEST_F(HorseRigTest, AFullTableBeforeTheEndOfTheStatesBlendsGenerically)
+{
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i)
+    {
+        AnimationClip& clip = NewClip("Pose" + std::to_string(i), AnimationState::kWrapLoop);
+        clip.GetPositionCurves().push_back(
+            PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}}));
+        Awake(clip);
+        clips.push_back(&clip);
+    }
+    Animation& crowd = NewAnimated("Crowd", clips);
+    // Pose0 sorts last (the greater name first) and stays stopped.
+    for (int i = 1; i < 33; ++i)
+    {
+        AnimationState& state = *crowd.GetState("Pose" + std::to_string(i));
+        state.SetEnabled(true);
+        state.SetWeight(1.0f);
+    }
+    FrameAt(0.5);
+    ASSERT_EQ("Pose0", crowd.GetAnimationStates().back()->GetName());
+    EXPECT_EQ(0, crowd.GetActiveStateCount());
+    // The average of 1 … 32.
+    ExpectNear(Vector3f(16.5f, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+    // With the last state gone from the walk's way, the table takes all 32.
+    crowd.GetState("Pose1")->Stop();
+    crowd.GetState("Pose1")->SetWeight(0.0f);
+    FrameAt(0.6);
+    EXPECT_EQ(31, crowd.GetActiveStateCount());
+    ExpectNear(Vector3f(17, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+}
+
 TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
 {
     AnimationClip& props = NewClip("Props", AnimationState::kWrapOnce);
@@ -613,6 +651,12 @@ TEST_F(HorseRigTest, ClipsNotMarkedLegacyGetNoState)
     mixed.SetClip(&animator);
     EXPECT_FALSE(mixed.Play(Animation::kStopAll));
     EXPECT_EQ(1, console.Count("Default clip could not be found in attached animations list."));
+    // A component on no game object goes by its class name.
+    Animation& loose = *NewObject<Animation>();
+    loose.AddClip(&animator);
+    EXPECT_EQ(0, loose.GetStateCount());
+    EXPECT_EQ(1, console.Count("The AnimationClip 'Mecanim' used by the Animation component 'Animation' must be "
+                               "marked as Legacy."));
     Animation& none = NewAnimated("None", {});
     EXPECT_EQ(0, none.GetStateCount());
     EXPECT_FALSE(none.IsInManagerList());
@@ -704,6 +748,17 @@ TEST_F(HorseRigTest, CullingByRenderersStopsAndResumesTheUpdate)
     EXPECT_TRUE(horse->IsInManagerList());
 }
 
+TEST_F(HorseRigTest, ARecomputeWithoutATransformFindsNothingVisible)
+{
+    Animation& loose = *NewObject<Animation>();
+    loose.AddClip(run);
+    Animation::AnimationVisibilityCallback(&loose, nullptr, 0);
+    ASSERT_TRUE(loose.IsVisible());
+    loose.SetCullingType(Animation::kCulling_BasedOnRenderers);
+    EXPECT_FALSE(loose.IsVisible());
+    EXPECT_FALSE(loose.IsInManagerList());
+}
+
 TEST_F(HorseRigTest, ASingleKeyCurveNeverMovesItsTarget)
 {
     AnimationClip& still = NewClip("Still", AnimationState::kWrapLoop);
@@ -742,5 +797,54 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
     EXPECT_TRUE(horse->GetState("Stand")->IsEnabled());
     EXPECT_EQ(0.5f, horse->GetState("Stand")->GetWeight());
     EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
+}
+
+TEST_F(HorseRigTest, TheNetworkStateProviderLivesUnderThePhysicsLabel)
+{
+    // Made again while the memory manager routes labels to their own
+    // allocators (before it starts, every label shares the fallback heap).
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    AnimationManager::CleanupClass();
+    AnimationManager::InitializeClass();
+    const void* provider = dynamic_cast<const void*>(GetIAnimationStateNetworkProvider());
+    EXPECT_NE(nullptr, provider);
+    EXPECT_NE(memory.GetAllocator(kMemPhysics), memory.GetAllocator(kMemNewDelete));
+    EXPECT_EQ(memory.GetAllocator(kMemPhysics), memory.GetAllocatorContainingPtr(provider));
+    AnimationManager::CleanupClass();
+    EXPECT_EQ(nullptr, GetIAnimationStateNetworkProvider());
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    AnimationManager::InitializeClass();
+}
+
+// The engine's class list registers what the game plays: no controller
+// or avatar class.
+TEST_F(HorseRigTest, TheEngineRegistersTheLegacyClassesAndTheAnimatorOnly)
+{
+    for (int classID : {111, 74, 207, 95})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    for (int classID : {93, 91, 90, 221})
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+}
+
+// The module's own class list, which the player never runs, is the whole
+// module, bases included.
+TEST(AnimationModuleTest, TheModulesClassListRegistersEveryAnimationClass)
+{
+    ConstantStringManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    BaseObjectManager::StaticInitialize();
+    RegisterAnimationClasses();
+    Object::InitializeAllClasses();
+    for (int classID : {111, 74, 93, 91, 95, 90, 207, 221, 8, 130})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    EXPECT_EQ("AnimatorOverrideController", Object::ClassIDToString(221));
+    EXPECT_EQ(93, Object::GetSuperClassID(221));
+    Object::CleanupAllClasses();
+    BaseObjectManager::StaticDestroy();
+    EventManager::StaticDestroy();
+    ConstantStringManager::StaticCleanup();
 }
 }  // namespace file_Runtime_Animation_AnimationComponentTests

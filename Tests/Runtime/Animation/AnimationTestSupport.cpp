@@ -1,6 +1,8 @@
 // The animation test scene, its script classes and curve builders.
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
@@ -86,6 +88,12 @@ VX_REGISTER_CLASS(EventReceiver, "Tests", "AnimationTests.dll")
 }
 
 VX_REGISTER_CLASS(SecondReceiver, "Tests", "AnimationTests.dll") { VX_METHOD(Step); }
+
+void RegisterStateMachineClasses()
+{
+    RegisterAnimatorControllerClasses();
+    RegisterClass_Avatar();
+}
 
 void AnimationFixture::RegisterTestClasses()
 {

@@ -58,6 +58,10 @@ class SecondReceiver : public VexelEngine::MonoBehaviour
     void Step();
 };
 
+// The state-machine classes that the player leaves out of its class list
+// (controllers and avatars), for tests that play them.
+void RegisterStateMachineClasses();
+
 class AnimationFixture : public ObjectModelTest
 {
 protected:

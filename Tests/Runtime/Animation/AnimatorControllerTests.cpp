@@ -29,7 +29,7 @@ protected:
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
-        RegisterAnimatorControllerClasses();
+        RegisterStateMachineClasses();
     }
 
     // The generated controller with five clips and three names.

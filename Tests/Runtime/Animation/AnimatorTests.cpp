@@ -80,7 +80,7 @@ protected:
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
-        RegisterAnimatorControllerClasses();
+        RegisterStateMachineClasses();
     }
     void SetUp() override
     {

@@ -24,6 +24,11 @@ using Kinetra::animation::AvatarConstant;
 class AvatarTest : public AnimationFixture
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        AnimationFixture::RegisterTestClasses();
+        RegisterStateMachineClasses();
+    }
     // The generated humanoid with two names in its table.
     Avatar& Generated(const std::function<void(AvatarConstant&)>& damage = nullptr)
     {
