@@ -11,9 +11,9 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/StoredObjectStreams.h"
 

@@ -4,8 +4,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace AnimationTest
