@@ -28,6 +28,29 @@ namespace
 {
 constexpr float kContributionThreshold = 0.0001f;
 
+// Scratch memory of one update or blend: on the stack while it needs fewer
+// than 125 blocks of 16 bytes, then in the temporary allocator.
+template <class T>
+class ScratchArray
+{
+public:
+    ScratchArray() : m_Array(kMemTempAlloc)
+    {
+        T* stack = reinterpret_cast<T*>(m_Stack);
+        m_Array.assign_external(stack, stack + sizeof(m_Stack) / sizeof(T));
+        m_Array.resize_uninitialized(0);
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    dynamic_array<T>& operator*() { return m_Array; }
+    dynamic_array<T>* operator->() { return &m_Array; }
+
+private:
+    alignas(16) unsigned char m_Stack[124 * 16];
+    dynamic_array<T> m_Array;
+};
+
 // The time manager's current time (0 before there is one).
 double CurrentTime()
 {
@@ -741,7 +764,8 @@ void Animation::UpdateAnimationInternal(double time)
         SyncLayerTime(layer);
 
     bool needsSample = false;
-    std::vector<AnimationState*> unstopped;
+    ScratchArray<AnimationState*> stopped;
+    dynamic_array<AnimationState*>& unstopped = *stopped;
     // By index and looked up again each time: event functions run inside
     // the state updates and may queue plays (which append clones).
     for (size_t i = 0; i < m_AnimationStates.size();)
@@ -924,27 +948,29 @@ void Animation::BlendOptimized()
 void Animation::BlendGeneric()
 {
     const size_t n = m_AnimationStates.size();
-    std::unique_ptr<bool[]> contributes(new bool[n]);
-    std::vector<float> weights(n);
-    std::vector<Contribution> contributions;
+    ScratchArray<bool> contributes;
+    ScratchArray<float> weights;
+    ScratchArray<Contribution> contributions;
+    contributes->resize_uninitialized(n);
+    weights->resize_uninitialized(n);
     FieldAwakeTracker fields;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         for (size_t k = 0; k < n; ++k)
         {
             AnimationState* s = m_AnimationStates[k];
-            contributes[k] = s->GetClip() != nullptr && s->IsEnabled() && s->GetWeight() > kContributionThreshold &&
-                             static_cast<int>(j) < s->GetCurveCount() && s->GetCurves()[j].any != nullptr &&
-                             s->GetBlendMode() == 0;
+            (*contributes)[k] = s->GetClip() != nullptr && s->IsEnabled() && s->GetWeight() > kContributionThreshold &&
+                                static_cast<int>(j) < s->GetCurveCount() && s->GetCurves()[j].any != nullptr &&
+                                s->GetBlendMode() == 0;
         }
-        CalculateWeights(m_AnimationStates.data(), contributes.get(), n, weights.data());
-        contributions.clear();
+        CalculateWeights(m_AnimationStates.data(), contributes->data(), n, weights->data());
+        contributions->resize_uninitialized(0);
         for (size_t k = 0; k < n; ++k)
-            if (contributes[k] && weights[k] > kContributionThreshold)
-                contributions.push_back(
-                    {weights[k], m_AnimationStates[k]->GetCurves()[j], m_AnimationStates[k]->GetWrappedTime()});
-        if (!contributions.empty())
-            WriteBlended(m_BoundCurves[j], contributions.data(), static_cast<int>(contributions.size()), fields);
+            if ((*contributes)[k] && (*weights)[k] > kContributionThreshold)
+                contributions->push_back(
+                    {(*weights)[k], m_AnimationStates[k]->GetCurves()[j], m_AnimationStates[k]->GetWrappedTime()});
+        if (!contributions->empty())
+            WriteBlended(m_BoundCurves[j], contributions->data(), static_cast<int>(contributions->size()), fields);
     }
     fields.Flush();
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
 
 class Object;
@@ -51,8 +52,11 @@ struct hash_curve
     size_t operator()(const CurveID& id) const { return id.hash; }
 };
 
-// Ids to bound-curve indices, 0, 1, 2 … in order of first insertion.
-typedef std::unordered_map<CurveID, unsigned, hash_curve> CurveIDLookup;
+// Ids to bound-curve indices, 0, 1, 2 … in order of first insertion; it
+// lives only while one component binds.
+typedef std::unordered_map<CurveID, unsigned, hash_curve, std::equal_to<CurveID>,
+                           stl_allocator<std::pair<const CurveID, unsigned>, kMemTempAllocId>>
+    CurveIDLookup;
 
 enum BoundCurveKind
 {

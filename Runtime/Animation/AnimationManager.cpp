@@ -51,7 +51,7 @@ AnimationManager& GetAnimationManager() { return *gAnimationManager; }
 void AnimationManager::InitializeClass()
 {
     if (gAnimationManager == nullptr)
-        gAnimationManager = new AnimationManager();
+        gAnimationManager = VX_NEW(AnimationManager, kMemAnimation)();
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = &LegacyAnimationUpdate;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = &LegacyAnimationUpdate;
     if (gNetworkProvider == nullptr)
@@ -66,7 +66,7 @@ void AnimationManager::CleanupClass()
         gAnimationManager->m_Animations.clear();
         gAnimationManager->m_FixedAnimations.clear();
     }
-    delete gAnimationManager;
+    VX_DELETE(gAnimationManager, kMemAnimation);
     gAnimationManager = nullptr;
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = nullptr;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = nullptr;

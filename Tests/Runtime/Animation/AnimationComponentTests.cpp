@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/BaseClasses/EventManager.h"
@@ -338,6 +340,62 @@ TEST_F(HorseRigTest, ManyStatesBlendGenerically)
     FrameAt(0.5);
     // The average of 0 … 32.
     ExpectNear(Vector3f(16, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+}
+
+// Sampling's scratch memory lives on the stack while it is small and in
+// the temporary allocator beyond; binding's lookup is temporary too.
+TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
+{
+    auto crowdOf = [this](const std::string& name, int count) -> Animation& {
+        std::vector<AnimationClip*> clips;
+        for (int i = 0; i < count; ++i)
+        {
+            AnimationClip& clip = NewClip(name + std::to_string(i), AnimationState::kWrapOnce);
+            clip.GetPositionCurves().push_back(
+                PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {10.0f + float(i), Vector3f(float(i), 0, 0)}}));
+            Awake(clip);
+            clips.push_back(&clip);
+        }
+        Animation& crowd = NewAnimated(name, clips);
+        for (int i = 0; i < count; ++i)
+        {
+            AnimationState& state = *crowd.GetState(name + std::to_string(i));
+            state.SetEnabled(true);
+            state.SetWeight(1.0f);
+        }
+        return crowd;
+    };
+    Animation& small = crowdOf("Small", 40);
+    Animation& large = crowdOf("Large", 140);
+    FrameAt(0.5);
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    StackAllocator& temp = *memory.GetTempAllocator()->GetCurrentAllocator();
+    const size_t start = temp.GetPeakAllocatedMemorySize();
+    // 40 states blend generically with their scratch on the stack, even in
+    // a frame in which one of them stops.
+    large.SetEnabled(false);
+    FrameAt(10.5);
+    const size_t afterSmall = temp.GetPeakAllocatedMemorySize();
+    large.SetEnabled(true);
+    FrameAt(11.5);
+    const size_t afterLarge = temp.GetPeakAllocatedMemorySize();
+    // Deactivation drops the binding; the next sample binds again.
+    small.Deactivate(Vexel::DeactivateOperation(0));
+    small.GetState("Small7")->SetEnabled(true);
+    small.GetState("Small7")->SetWeight(1.0f);
+    large.SetEnabled(false);
+    FrameAt(11.6);
+    const size_t afterRebind = temp.GetPeakAllocatedMemorySize();
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    EXPECT_EQ(start, afterSmall);
+    EXPECT_GT(afterLarge, afterSmall);
+    EXPECT_FALSE(large.GetState("Large1")->IsEnabled());
+    EXPECT_TRUE(large.GetState("Large9")->IsEnabled());
+    EXPECT_FALSE(small.GetBoundCurves().empty());
+    EXPECT_GT(afterRebind, afterLarge);
 }
 
 // The table holds 32 states; a walk that fills it before the end of the
@@ -799,7 +857,7 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
     EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
 }
 
-TEST_F(HorseRigTest, TheNetworkStateProviderLivesUnderThePhysicsLabel)
+TEST_F(HorseRigTest, TheManagerAndTheNetworkStateProviderLiveUnderTheirLabels)
 {
     // Made again while the memory manager routes labels to their own
     // allocators (before it starts, every label shares the fallback heap).
@@ -812,6 +870,7 @@ TEST_F(HorseRigTest, TheNetworkStateProviderLivesUnderThePhysicsLabel)
     EXPECT_NE(nullptr, provider);
     EXPECT_NE(memory.GetAllocator(kMemPhysics), memory.GetAllocator(kMemNewDelete));
     EXPECT_EQ(memory.GetAllocator(kMemPhysics), memory.GetAllocatorContainingPtr(provider));
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(GetAnimationManagerPtr()));
     AnimationManager::CleanupClass();
     EXPECT_EQ(nullptr, GetIAnimationStateNetworkProvider());
     memory.ThreadCleanup();
