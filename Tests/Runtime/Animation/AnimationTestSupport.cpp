@@ -60,6 +60,15 @@ void EventReceiver::Act()
         Action()(*this);
 }
 
+vx::Enumerator EventReceiver::Gallop(vx::Ref<VexelEngine::AnimationEvent> event)
+{
+    Note(std::string("Gallop(") + (event->get_animationState() ? "state" : "none") + ")");
+    if (Action())
+        Action()(*this);
+    co_yield nullptr;
+    Note("Gallop1");
+}
+
 std::function<void(EventReceiver&)>& EventReceiver::Action()
 {
     static std::function<void(EventReceiver&)> action;
@@ -85,6 +94,7 @@ VX_REGISTER_CLASS(EventReceiver, "Tests", "AnimationTests.dll")
     VX_METHOD(Discard);
     VX_METHOD(Two);
     VX_METHOD(Act);
+    VX_METHOD(Gallop);
 }
 
 VX_REGISTER_CLASS(SecondReceiver, "Tests", "AnimationTests.dll") { VX_METHOD(Step); }

@@ -44,6 +44,9 @@ class EventReceiver : public VexelEngine::MonoBehaviour
     void Discard(vx::Ref<VexelEngine::AnimationEvent> event);
     void Two(float a, float b);
     void Act();
+    // A coroutine: notes what its first step sees of the event and runs
+    // the action, then notes its second step on the next frame.
+    vx::Enumerator Gallop(vx::Ref<VexelEngine::AnimationEvent> event);
 
     // Run by Act with the event's receiver component.
     static std::function<void(EventReceiver&)>& Action();
