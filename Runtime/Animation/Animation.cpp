@@ -984,27 +984,40 @@ void Animation::SendTransformChangedToCachedTransform()
 
 // --- registration ---
 
-void RegisterAnimationUsedClasses()
+void RegisterClass_Animation()
 {
     RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
                                     nullptr, &Animation::CleanupClass);
-    RegisterAnimatorClass();
+}
+
+void RegisterClass_AnimationClip()
+{
     RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
+}
+
+void RegisterClass_Motion()
+{
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterAnimationUsedClasses()
+{
+    RegisterClass_Animation();
+    RegisterAnimatorClass();
+    RegisterClass_AnimationClip();
+    RegisterClass_Motion();
 }
 
 void RegisterAnimationClasses()
 {
-    RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
-                                    nullptr, &Animation::CleanupClass);
-    RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
-                                    &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
+    RegisterClass_Animation();
+    RegisterClass_AnimationClip();
     RegisterClass_RuntimeAnimatorController();
     RegisterClass_AnimatorController();
     RegisterAnimatorClass();
     RegisterClass_Avatar();
-    RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_Motion();
     RegisterClass_AnimatorOverrideController();
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 void RegisterAnimationUsedClasses();
+void RegisterClass_Animation();
+void RegisterClass_AnimationClip();
+void RegisterClass_Motion();
 // The whole module: the classes above and the controller and avatar
 // classes, as the module table's class callback registers them.
 void RegisterAnimationClasses();

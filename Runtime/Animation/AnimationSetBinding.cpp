@@ -145,7 +145,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
 
     // The clips that take part: their constants and bindings.
     std::vector<const animation::ClipMuscleConstant*> constants(set->m_ClipCount, nullptr);
-    std::vector<const std::vector<GenericBinding>*> clipBindings(set->m_ClipCount, nullptr);
+    std::vector<const dynamic_array<GenericBinding>*> clipBindings(set->m_ClipCount, nullptr);
     for (uint32_t i = 0; i < set->m_ClipCount; ++i)
     {
         set->m_ClipEntries[i].m_ClipListIndex = static_cast<int32_t>(i);

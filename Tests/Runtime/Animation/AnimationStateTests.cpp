@@ -27,7 +27,7 @@ protected:
         AnimationClip& clip = NewClip("Clip", wrapMode);
         clip.GetPositionCurves().push_back(
             PositionCurve("", {{0.0f, Vector3f(0, 0, 0)}, {length, Vector3f(length, 0, 0)}}));
-        clip.GetEvents() = std::move(events);
+        clip.GetEvents().assign(events.begin(), events.end());
         Awake(clip);
         Animation& animation = NewAnimated("Horse", {&clip});
         receiver = &AddScript(animation.GetGameObject(), &EventReceiver::StaticScriptClass());

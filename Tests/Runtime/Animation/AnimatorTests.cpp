@@ -103,7 +103,7 @@ protected:
         AnimationClip& clip = NewClip(name);
         Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
         std::vector<AnimationCurve> curves;
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         for (const GenericBinding& binding : extra)
         {
             bindings.push_back(binding);
@@ -846,7 +846,7 @@ TEST_F(AnimatorTest, ClipBindingsMergeIntoOneSet)
         muscle->m_LoopTime = true;
         clip.SetMuscleClip(muscle);
         clip.SetMuscleClipSize(1);
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         bindings.push_back(PositionBinding("Body"));
         if (withSpeed)
             bindings.push_back(speed);
@@ -2097,7 +2097,7 @@ TEST_F(AnimatorOptimizedTest, ConstantBindingsAreKeptOnlyWhereTheDefaultPoseDiff
         muscle->m_LoopTime = true;
         clip.SetMuscleClip(muscle);
         clip.SetMuscleClipSize(1);
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         bindings.push_back(PositionBinding("Body"));
         bindings.push_back(tailBinding);
         bindings.push_back(wingBinding);
