@@ -229,6 +229,10 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
     else
     {
+        // Described and remapped from an empty constant; the stored size is
+        // reserved first as a read would (once: these passes run often).
+        if (m_MuscleClip == nullptr && m_ClipAllocator.GetBlockCount() == 0)
+            m_ClipAllocator.Reserve(m_MuscleClipSize);
         Kinetra::animation::ClipMuscleConstant empty;
         transfer.Transfer(empty, "m_MuscleClip");
     }

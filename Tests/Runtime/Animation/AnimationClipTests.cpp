@@ -831,4 +831,21 @@ TEST_F(AnimationClipTest, TypeTreeMarksTheClipsFieldsWithTheirMetaFlags)
     EXPECT_EQ(clip.GetBounds().m_Center.y, copy.GetBounds().m_Center.y);
     EXPECT_EQ(WriteStoredObject(clip), WriteStoredObject(copy));
 }
+// The passes that describe or remap a clip without a muscle clip reserve
+// its stored size first, as a read does; the clip stays without one.
+TEST_F(AnimationClipTest, DescribingAClipWithoutAMuscleClipReservesItsStoredSize)
+{
+    AnimationClip& described = *NewObject<AnimationClip>();
+    described.SetMuscleClipSize(3000);
+    TypeTree tree;
+    GenerateTypeTree(described, &tree);
+    EXPECT_EQ(nullptr, described.GetMuscleClip());
+    ASSERT_EQ(1, described.GetClipAllocator().GetBlockCount());
+    EXPECT_EQ(3000u, described.GetClipAllocator().GetBlockCapacity(0));
+    EXPECT_NE(nullptr, FindAttributeInTypeTreeNoArrays(tree, "m_MuscleClip"));
+    // Described again, the clip keeps the one block.
+    TypeTree again;
+    GenerateTypeTree(described, &again);
+    EXPECT_EQ(1, described.GetClipAllocator().GetBlockCount());
+}
 }  // namespace file_Runtime_Animation_AnimationClipTests
