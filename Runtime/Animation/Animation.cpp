@@ -124,7 +124,6 @@ void Animation::InitializeClass()
 {
     AnimationState::InitializeClass();
     AnimationManager::InitializeClass();
-    AnimationBinder::StaticInitialize();
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
@@ -133,7 +132,6 @@ void Animation::CleanupClass()
 {
     AnimationState::CleanupClass();
     AnimationManager::CleanupClass();
-    AnimationBinder::StaticDestroy();
 }
 
 AnimationClip* Animation::GetClip() const { return m_Animation; }

@@ -8,8 +8,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
@@ -53,9 +54,10 @@ struct hash_curve
 };
 
 // Ids to bound-curve indices, 0, 1, 2 … in order of first insertion; it
-// lives only while one component binds.
-typedef std::unordered_map<CurveID, unsigned, hash_curve, std::equal_to<CurveID>,
-                           stl_allocator<std::pair<const CurveID, unsigned>, kMemTempAllocId>>
+// lives only while one component binds. InitCurveIDLookup sets its empty
+// and deleted keys.
+typedef google::dense_hash_map<CurveID, unsigned, hash_curve, std::equal_to<CurveID>,
+                               stl_allocator<std::pair<const CurveID, unsigned>, kMemTempAllocId>>
     CurveIDLookup;
 
 enum BoundCurveKind

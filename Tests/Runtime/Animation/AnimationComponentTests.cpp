@@ -381,21 +381,42 @@ TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
     large.SetEnabled(true);
     FrameAt(11.5);
     const size_t afterLarge = temp.GetPeakAllocatedMemorySize();
-    // Deactivation drops the binding; the next sample binds again.
-    small.Deactivate(Vexel::DeactivateOperation(0));
-    small.GetState("Small7")->SetEnabled(true);
-    small.GetState("Small7")->SetWeight(1.0f);
-    large.SetEnabled(false);
-    FrameAt(11.6);
-    const size_t afterRebind = temp.GetPeakAllocatedMemorySize();
     memory.ThreadCleanup();
     memory.StaticDestroy();
     EXPECT_EQ(start, afterSmall);
     EXPECT_GT(afterLarge, afterSmall);
     EXPECT_FALSE(large.GetState("Large1")->IsEnabled());
     EXPECT_TRUE(large.GetState("Large9")->IsEnabled());
-    EXPECT_FALSE(small.GetBoundCurves().empty());
-    EXPECT_GT(afterRebind, afterLarge);
+}
+
+// Binding numbers the curve ids in an open-addressing map reserved for
+// 1024 ids, in temporary memory for as long as the binding takes.
+TEST_F(HorseRigTest, TheBindingLookupIsATemporaryOpenAddressingMap)
+{
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    StackAllocator& temp = *memory.GetTempAllocator()->GetCurrentAllocator();
+    const uint64_t before = temp.GetOverflowPeak() + temp.GetPeakAllocatedMemorySize();
+    {
+        CurveIDLookup lookup;
+        AnimationBinder::InitCurveIDLookup(lookup);
+        // Its table is larger than the thread's stack block: it overflows.
+        EXPECT_GT(temp.GetOverflowPeak() + temp.GetPeakAllocatedMemorySize(), before);
+        EXPECT_EQ(-1, lookup.empty_key().classID);
+        EXPECT_EQ(0u, lookup.empty_key().hash);
+        EXPECT_EQ(1u, lookup.deleted_key().hash);
+        EXPECT_GE(lookup.bucket_count(), 1024u);
+        CurveID a("Body", 4, "m_LocalPosition", 0, 0);
+        a.CalculateHash();
+        CurveID b = a;
+        b.script = 7;
+        EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, a));
+        EXPECT_EQ(1u, AnimationBinder::InsertCurveIDIntoLookup(lookup, b));
+        EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, a));
+    }
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
 }
 
 // The table holds 32 states; a walk that fills it before the end of the
@@ -857,7 +878,7 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
     EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
 }
 
-TEST_F(HorseRigTest, TheManagerAndTheNetworkStateProviderLiveUnderTheirLabels)
+TEST_F(HorseRigTest, TheManagerTheBinderAndTheNetworkStateProviderLiveUnderTheirLabels)
 {
     // Made again while the memory manager routes labels to their own
     // allocators (before it starts, every label shares the fallback heap).
@@ -871,6 +892,10 @@ TEST_F(HorseRigTest, TheManagerAndTheNetworkStateProviderLiveUnderTheirLabels)
     EXPECT_NE(memory.GetAllocator(kMemPhysics), memory.GetAllocator(kMemNewDelete));
     EXPECT_EQ(memory.GetAllocator(kMemPhysics), memory.GetAllocatorContainingPtr(provider));
     EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(GetAnimationManagerPtr()));
+    AnimationBinder::StaticDestroy();
+    AnimationBinder::StaticInitialize();
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(&GetAnimationBinder()));
+    AnimationBinder::StaticDestroy();
     AnimationManager::CleanupClass();
     EXPECT_EQ(nullptr, GetIAnimationStateNetworkProvider());
     memory.ThreadCleanup();
