@@ -11,21 +11,22 @@
 #include <cstring>
 #include <utility>
 
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
-#include "Runtime/Core/Callbacks.h"
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Scripting/MonoScript.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "ScriptAPI/VexelEngine/Animator.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
@@ -1458,6 +1459,10 @@ public:
     float length = -1.0f;
     bool galloping = false;
     int32_t laps = 3;
+    // Fields curves of object references may switch, and a nested value.
+    vx::Ref<VexelEngine::Transform> mark;
+    vx::Ref<VexelEngine::MonoBehaviour> partner;
+    VexelEngine::Vector3 lean;
 };
 
 VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
@@ -1465,6 +1470,9 @@ VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
     VX_FIELD(length);
     VX_FIELD(galloping);
     VX_FIELD(laps);
+    VX_FIELD(mark);
+    VX_FIELD(partner);
+    VX_FIELD(lean);
 }
 
 GenericBinding ScriptBinding(int script, const char* field)
@@ -1586,6 +1594,121 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
     FrameAt(0.6);
     EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
+}
+
+// A script's nested float fields bind by their dotted path, and its fields
+// holding engine objects take reference curves (script components do not);
+// a float curve on a reference field or a reference curve on a float binds
+// nothing.
+TEST_F(AnimatorTest, ReferenceCurvesSwitchTheObjectFieldsOfAScript)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    rider = &MakeRider("Rider", *controller);
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    rider->GetGameObject().AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+    auto reference = [&](const char* field) {
+        GenericBinding binding = ScriptBinding(script.GetInstanceID(), field);
+        binding.isPPtrCurve = true;
+        return binding;
+    };
+
+    BoundCurve lean;
+    EXPECT_EQ(kBindFloatValue,
+              BindGeneric(ScriptBinding(script.GetInstanceID(), "lean.y"), *rider->GetAvatarRoot(), lean));
+    EXPECT_TRUE(SetBoundCurveFloatValue(lean, 0.5f));
+    EXPECT_EQ(0.5f, stride.lean.y);
+
+    BoundCurve mark;
+    EXPECT_EQ(4, BindPPtrGeneric(reference("mark"), *rider->GetAvatarRoot(), mark));
+    Transform& post = *Vexel::CreateGameObject("Post", "Transform", nullptr).QueryComponent<Transform>();
+    EXPECT_TRUE(SetBoundCurveIntValue(mark, post.GetInstanceID()));
+    ASSERT_TRUE(stride.mark);
+    EXPECT_EQ(post.GetInstanceID(),
+              Scripting::GetInstanceIDFromScriptingWrapper(vx::RefCast<vx::ScriptObject>(stride.mark)));
+    EXPECT_EQ(post.GetInstanceID(), GetBoundCurveIntValue(mark));
+    EXPECT_FALSE(SetBoundCurveIntValue(mark, post.GetInstanceID()));
+    EXPECT_TRUE(SetBoundCurveIntValue(mark, 0));
+    EXPECT_FALSE(stride.mark);
+    EXPECT_EQ(0, GetBoundCurveIntValue(mark));
+
+    struct Case
+    {
+        GenericBinding binding;
+        bool reference;
+    };
+    const Case refused[] = {
+        {reference("partner"), true},
+        {reference("length"), true},
+        {ScriptBinding(script.GetInstanceID(), "mark"), false},
+    };
+    for (const Case& c : refused)
+    {
+        BoundCurve bound;
+        const int kind = c.reference ? BindPPtrGeneric(c.binding, *rider->GetAvatarRoot(), bound)
+                                     : BindGeneric(c.binding, *rider->GetAvatarRoot(), bound);
+        EXPECT_EQ(VexelEngine::Animation::kUnbound, kind);
+        EXPECT_EQ(kUnboundCurve, bound.targetType);
+    }
+}
+
+namespace
+{
+// A handler that answers for any class it is asked about.
+class AnyClassBinding : public VexelEngine::Animation::IAnimationBinding
+{
+public:
+    bool GenerateBinding(const std::string&, bool, VexelEngine::Animation::GenericBinding&) const override
+    {
+        return true;
+    }
+    int BindValue(Object& target, const VexelEngine::Animation::GenericBinding&,
+                  VexelEngine::Animation::BoundCurve& bound) const override
+    {
+        bound.boundValue = static_cast<uint32_t>(target.GetClassID());
+        return VexelEngine::Animation::kBindFloatValue;
+    }
+};
+}
+
+// A custom binding finds its handler by its custom type alone; the class
+// id chooses the component, and for script components the binding's script.
+TEST_F(AnimatorTest, CustomBindingsFindTheirHandlerByTheirType)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    rider = &MakeRider("Rider", *controller);
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    rider->GetGameObject().AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    AnyClassBinding handler;
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    cache.RegisterIAnimationBinding(114, 23, &handler);
+    GenericBinding binding = ScriptBinding(script.GetInstanceID(), "anything");
+    binding.customType = 23;
+    BoundCurve bound;
+    EXPECT_EQ(kBindFloatValue, BindGeneric(binding, *rider->GetAvatarRoot(), bound));
+    EXPECT_EQ(&behaviour, bound.targetObject);
+    EXPECT_EQ(114u, bound.boundValue);
+    // Another class id under the same type reaches the same handler.
+    binding.classID = 95;
+    BoundCurve animator;
+    EXPECT_EQ(kBindFloatValue, BindGeneric(binding, *rider->GetAvatarRoot(), animator));
+    EXPECT_EQ(rider, animator.targetObject);
+    EXPECT_EQ(&handler, animator.customBinding);
+    cache.UnregisterIAnimationBinding(114, 23);
+    BoundCurve none;
+    EXPECT_EQ(VexelEngine::Animation::kUnbound, BindGeneric(binding, *rider->GetAvatarRoot(), none));
 }
 
 // Takes the built-in root motion as a component that moves its object
