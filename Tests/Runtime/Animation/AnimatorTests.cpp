@@ -1658,6 +1658,36 @@ TEST_F(AnimatorTest, ReferenceCurvesSwitchTheObjectFieldsOfAScript)
     }
 }
 
+// A clip's reference curve played through the animator picks its objects
+// from the clip's list of referenced objects.
+TEST_F(AnimatorTest, ReferenceCurvesPickTheirObjectsFromTheClipsList)
+{
+    MonoScript& script = *NewObject<MonoScript>();
+    script.Init(&Stride::StaticScriptClass());
+    script.Rebuild(&Stride::StaticScriptClass());
+    GenericBinding markBinding = ScriptBinding(script.GetInstanceID(), "mark");
+    markBinding.isPPtrCurve = true;
+    // The extra curve falls from 1 to 0: entry 1 at the start, 0 after.
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}}, {markBinding});
+    Transform& near = *Vexel::CreateGameObject("Near", "Transform", nullptr).QueryComponent<Transform>();
+    Transform& far = *Vexel::CreateGameObject("Far", "Transform", nullptr).QueryComponent<Transform>();
+    sway->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(&near));
+    sway->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(&far));
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    rider = &MakeRider("Rider", *controller);
+    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+    rider->GetGameObject().AddComponentInternal(&behaviour);
+    behaviour.SetScript(PPtr<MonoScript>(&script));
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+    rider->ClearObject();
+    FrameAt(0.25);
+    ASSERT_TRUE(stride.mark);
+    EXPECT_EQ(near.GetInstanceID(),
+              Scripting::GetInstanceIDFromScriptingWrapper(vx::RefCast<vx::ScriptObject>(stride.mark)));
+    ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
+}
+
 namespace
 {
 // A handler that answers for any class it is asked about.
