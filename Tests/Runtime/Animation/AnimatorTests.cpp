@@ -1658,6 +1658,51 @@ TEST_F(AnimatorTest, ReferenceCurvesSwitchTheObjectFieldsOfAScript)
     }
 }
 
+// The transform writers store each value and mark it pending; only a
+// hierarchy with rect transforms compares first (and so leaves a change
+// below 0.00001 unwritten).
+TEST_F(AnimatorTest, TransformWritersStoreValuesUnlessRectTransformsCompare)
+{
+    using namespace VexelEngine::Animation;
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::ValueArrayConstant* constant = Kinetra::CreateValueArrayConstant(Kinetra::kPositionType, 1, alloc);
+    Kinetra::ValueArray* values = Kinetra::CreateValueArray(constant, alloc);
+    Transform& pole = *Vexel::CreateGameObject("Pole", "Transform", nullptr).QueryComponent<Transform>();
+    BoundCurve curve;
+    curve.targetType = VexelEngine::Animation::kBindTransformPosition;
+    curve.targetObject = &pole;
+    const TransformBinding type{0, VexelEngine::Animation::kBindTransformPosition};
+    AnimatorGenericBindingConstant bindings;
+    bindings.transformBindingsCount = 1;
+    bindings.transformBindings = &curve;
+    bindings.transformBindingTypes = &type;
+    for (bool rect : {false, true})
+    {
+        SCOPED_TRACE(rect);
+        pole.SetLocalPosition(Vector3f(1, 0, 0));
+        pole.SendTransformChangedToModifiedTransforms();
+        bindings.hasRectTransform = rect;
+        values->m_PositionValues[0] = math::float4(1.000005f, 0, 0, 0);
+        SetGenericTransformPropertyValues(bindings, *values, nullptr);
+        EXPECT_EQ(rect ? 1.0f : 1.000005f, pole.GetLocalPosition().x);
+        EXPECT_EQ(!rect, (pole.GetPendingChangeMask() & Transform::kPositionChanged) != 0);
+    }
+
+    // The human writer always stores.
+    Transform* bones[2] = {nullptr, &pole};
+    AvatarBindingConstant avatar;
+    avatar.skeletonBindingsCount = 2;
+    avatar.skeletonBindings = bones;
+    math::xform pose[2];
+    pose[1].t = math::float4(2.000004f, 0, 0, 0);
+    Kinetra::skeleton::SkeletonPose skeletonPose;
+    skeletonPose.m_Count = 2;
+    skeletonPose.m_X = pose;
+    pole.SetLocalPosition(Vector3f(2, 0, 0));
+    SetHumanTransformPropertyValues(avatar, skeletonPose);
+    EXPECT_EQ(2.000004f, pole.GetLocalPosition().x);
+}
+
 // A clip's reference curve played through the animator picks its objects
 // from the clip's list of referenced objects.
 TEST_F(AnimatorTest, ReferenceCurvesPickTheirObjectsFromTheClipsList)
