@@ -109,6 +109,9 @@ public:
     // The transform the avatar skeleton starts from, found when the data
     // set was made; else the game object's (null without one).
     Transform* GetAvatarRoot() const;
+    // The game object's own transform: where the avatar stands, what root
+    // motion moves and where the change messages start (null without one).
+    Transform* GetObjectTransform() const;
     // The transform at or below the animator's whose names best reproduce
     // the avatar skeleton; its own without an avatar or when none matches.
     Transform* SearchAvatarRoot() const;

@@ -499,6 +499,67 @@ TEST_F(AnimatorTest, AnAvatarChoosesWhereTheBindingsStartAndFramesStillAllocateN
     EXPECT_EQ(avatar.GetUsers().GetSize(), 0u);
 }
 
+// With the avatar's root below the animator's object, the avatar still
+// stands where the object stands, and culling watches every renderer
+// below the object.
+TEST_F(AnimatorTest, TheObjectNotTheAvatarRootPlacesTheAvatarAndHoldsTheRenderers)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    Avatar& avatar = *NewObject<Avatar>();
+    Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+    Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+    skeleton->m_Count = 2;
+    skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
+    skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+    Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+    constant->m_AvatarSkeleton = skeleton;
+    avatar.SetAsset(constant);
+
+    Vexel::GameObject& go = Vexel::CreateGameObject("Stable", "Transform", nullptr);
+    Transform& object = *go.QueryComponent<Transform>();
+    object.SetPosition(Vector3f(3, 4, 5));
+    Transform& riderRoot = AddChild(object, "Rider");
+    riderRoot.SetLocalPosition(Vector3f(1, 0, 0));
+    AddChild(riderRoot, "Body");
+    Transform& fence = AddChild(object, "Fence");
+    std::string error;
+    Renderer& seen = *static_cast<Renderer*>(Vexel::AddComponent(fence.GetGameObject(), "MeshRenderer", &error));
+    Animator& animator = *NewObject<Animator>();
+    animator.SetRuntimeAnimatorController(controller);
+    animator.SetAvatar(&avatar);
+    animator.SetCullingMode(1);
+    go.AddComponentInternal(&animator);
+    animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(animator.GetAvatarRoot(), &riderRoot);
+    ASSERT_TRUE(animator.HasControllerData());
+
+    const math::xform& x = animator.GetDataSet().m_AvatarMemory->m_AvatarX;
+    EXPECT_EQ(3.0f, x.t.x);
+    object.SetPosition(Vector3f(6, 4, 5));
+    EXPECT_EQ(6.0f, x.t.x);
+    ASSERT_EQ(1u, animator.GetContainedRenderers().size()) << error;
+    EXPECT_EQ(&seen, animator.GetContainedRenderers()[0]);
+}
+
+TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
+{
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    AnimatorManager::CleanupClass();
+    AnimatorManager::InitializeClass();
+    const void* manager = GetAnimatorManager();
+    EXPECT_NE(memory.GetAllocator(kMemAnimation), memory.GetAllocator(kMemNewDelete));
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(manager));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(manager) % 16);
+    AnimatorManager::CleanupClass();
+    EXPECT_EQ(nullptr, GetAnimatorManager());
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    AnimatorManager::InitializeClass();
+}
+
 TEST_F(AnimatorTest, EvaluationAllocatesNothing)
 {
     MakeScene();
