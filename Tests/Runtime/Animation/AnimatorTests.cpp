@@ -540,6 +540,51 @@ TEST_F(AnimatorTest, TheObjectNotTheAvatarRootPlacesTheAvatarAndHoldsTheRenderer
     EXPECT_EQ(6.0f, x.t.x);
     ASSERT_EQ(1u, animator.GetContainedRenderers().size()) << error;
     EXPECT_EQ(&seen, animator.GetContainedRenderers()[0]);
+
+    // Skinning without a global pose places the default pose's root node at
+    // the object; on an inactive object the avatar's own constant serves.
+    IAnimation& animation = *GetAnimationInterface();
+    const uint16_t rootNode[1] = {0};
+    Matrix4x4f out[1];
+    ASSERT_TRUE(animation.CalculateWorldSpaceMatricesMainThread(animator, rootNode, 1, out));
+    ExpectNear(Vector3f(6, 4, 5), out[0].GetPosition());
+    go.SetSelfActive(false);
+    EXPECT_EQ(nullptr, animator.GetAvatarConstant());
+    out[0].SetIdentity();
+    ASSERT_TRUE(animation.CalculateWorldSpaceMatricesMainThread(animator, rootNode, 1, out));
+    ExpectNear(Vector3f(6, 4, 5), out[0].GetPosition());
+}
+
+// An optimised animator's bones are looked up in its avatar's skeleton; a
+// bone the skeleton lacks is reported with the avatar's name.
+TEST_F(AnimatorTest, AMissingBoneIsReportedWithTheAvatarsName)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    Avatar& avatar = *NewObject<Avatar>();
+    avatar.SetName("Jockey");
+    Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+    Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+    skeleton->m_Count = 2;
+    skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
+    skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+    Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+    constant->m_AvatarSkeleton = skeleton;
+    avatar.SetAsset(constant);
+    Vexel::GameObject& go = Vexel::CreateGameObject("Rider", "Transform", nullptr);
+    Animator& animator = *NewObject<Animator>();
+    animator.SetRuntimeAnimatorController(controller);
+    animator.SetAvatar(&avatar);
+    animator.SetHasTransformHierarchy(false);
+    go.AddComponentInternal(&animator);
+    animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const uint32_t hashes[2] = {Kinetra::crc32("Body"), Kinetra::crc32("Tail")};
+    uint16_t indices[2] = {0x1234, 0x1234};
+    console.lines.clear();
+    EXPECT_FALSE(GetAnimationInterface()->PathHashesToIndices(animator, hashes, 2, indices));
+    EXPECT_EQ(1, indices[0]);
+    EXPECT_EQ(0xFFFF, indices[1]);
+    EXPECT_EQ(1, console.Count("The input bones do not match the skeleton of the Avatar(Jockey)."));
 }
 
 TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
