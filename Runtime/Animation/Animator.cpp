@@ -46,8 +46,11 @@ static_assert(sizeof(Kinetra::statemachine::StateJumpRequest) <= sizeof(LayerJum
 uint32_t Animator::s_Destructions = 0;
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ContainedRenderers(kMemDynamicArray), m_ControllerUserNode(this),
-      m_AvatarUserNode(this)
+    : Super(label, mode),
+      m_ContainedRenderers(kMemDynamicArray),
+      m_ControllerUserNode(this),
+      m_AvatarUserNode(this),
+      m_AvatarPlayback(label)
 {
 }
 

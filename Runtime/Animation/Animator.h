@@ -258,7 +258,8 @@ private:
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;
     float m_PlaybackTime = 0.0f;
-    AvatarPlayback m_AvatarPlayback{kMemAnimation};
+    // Under the label the animator was made with.
+    AvatarPlayback m_AvatarPlayback;
 };
 
 template <class TransferFunction>

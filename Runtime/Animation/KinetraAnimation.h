@@ -41,6 +41,7 @@ public:
 
     // Blocks handed out and not yet freed, and handed out ever.
     int GetLiveBlockCount() const { return m_Live.load(std::memory_order_relaxed); }
+    MemLabelId GetLabel() const { return m_Label; }
     long GetAllocationCount() const { return m_Allocations.load(std::memory_order_relaxed); }
 
 private:

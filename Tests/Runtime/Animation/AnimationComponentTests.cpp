@@ -367,6 +367,7 @@ TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
     };
     Animation& small = crowdOf("Small", 40);
     Animation& large = crowdOf("Large", 140);
+    ASSERT_TRUE(small.IsInManagerList());
     FrameAt(0.5);
     MemoryManager& memory = GetMemoryManager();
     memory.StaticInitialize();
@@ -385,6 +386,7 @@ TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
     memory.StaticDestroy();
     EXPECT_EQ(start, afterSmall);
     EXPECT_GT(afterLarge, afterSmall);
+    EXPECT_FALSE(small.GetState("Small0")->IsEnabled());
     EXPECT_FALSE(large.GetState("Large1")->IsEnabled());
     EXPECT_TRUE(large.GetState("Large9")->IsEnabled());
 }

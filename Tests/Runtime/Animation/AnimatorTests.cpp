@@ -605,6 +605,18 @@ TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
     AnimatorManager::InitializeClass();
 }
 
+// The recorder keeps its frames under the animator's own label.
+TEST_F(AnimatorTest, TheRecorderTakesTheAnimatorsLabel)
+{
+    for (MemLabelId label : {kMemBaseObject, kMemAnimation, kMemDefault})
+    {
+        Animator& animator =
+            *static_cast<Animator*>(Object::Produce(Animator::kClassID, 0, label, kCreateObjectDefault));
+        EXPECT_EQ(label, animator.GetAvatarPlayback().GetAllocator().GetLabel());
+        DestroySingleObject(&animator);
+    }
+}
+
 TEST_F(AnimatorTest, EvaluationAllocatesNothing)
 {
     MakeScene();
