@@ -109,6 +109,7 @@ template <class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
     TransferAssetConstant<Kinetra::animation::ControllerConstant>(
         transfer, m_Allocator, [this] { return EnsureController(); }, "m_Controller");
