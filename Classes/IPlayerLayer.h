@@ -2,7 +2,7 @@
 // entry points the shell calls to start and stop the engine, run its
 // frames, pause it, ask about the rendering interface and the player
 // settings, hand over its drawing surfaces and report resizes, ads and
-// touches, and hand over camera frames (their meaning:
+// touches, hand over notifications and camera frames (their meaning:
 // PlatformDependent/rEvudoVaveri/LibEntryPoint.h).
 // The shell lies below the player layer and reaches it only through this
 // interface; the player layer implements it and installs it while the
@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class HostView;
 struct PlatformTouch;
+struct PlatformLocalNotification;
+struct PlatformValue;
 
 // Rendering interface codes.
 enum RenderingAPI
@@ -77,6 +80,13 @@ public:
     virtual bool VexelUse24bitDepthBuffer() = 0;
     virtual int VexelGetTargetResolution() = 0;
     virtual int VexelGetDesiredMSAASampleCount(int defaultSampleCount) = 0;
+
+    // Notifications the application received, for the engine's records.
+    virtual void VexelSendLocalNotification(const PlatformLocalNotification* notification) = 0;
+    virtual void VexelSendRemoteNotification(const PlatformValue* payload) = 0;
+    virtual void VexelSendDeviceToken(const std::vector<unsigned char>* token) = 0;
+    // The registration error's description (null: it has none).
+    virtual void VexelSendRemoteNotificationError(const std::string* description) = 0;
 
     // Events for the next frame and the display list.
     virtual void VexelADBannerViewWasClicked() = 0;

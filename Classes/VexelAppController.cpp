@@ -3,6 +3,7 @@
 // VexelAppControllerRendering.cpp).
 #include "Classes/VexelAppController.h"
 
+#include <any>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -11,16 +12,16 @@
 #include "Classes/ConsoleLog.h"
 #include "Classes/CrashReporter.h"
 #include "Classes/IPlayerLayer.h"
+#include "Classes/PluginBase/LifeCycleListener.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/Vexel/DeviceSettings.h"
-#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/Vexel/MoviePresentation.h"
 #include "Classes/Vexel/WebViewController.h"
-#include "Platform/Host/WebPagePlugin.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameControllers.h"
 #include "Platform/Host/HostGL.h"
@@ -31,6 +32,7 @@
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/SDLHost.h"
 #include "Platform/Host/TouchInput.h"
+#include "Platform/Host/WebPagePlugin.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -96,6 +98,23 @@ int VexelViewController::supportedInterfaceOrientations() const
 int VexelViewController::interfaceOrientation() const
 {
     return IsAutorotating() ? GetAppController().ScreenInterfaceOrientation() : m_FixedOrientation;
+}
+
+void VexelViewController::viewWillAppear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear);
+}
+void VexelViewController::viewDidAppear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear);
+}
+void VexelViewController::viewWillDisappear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillDisappear);
+}
+void VexelViewController::viewDidDisappear() const
+{
+    AppController_SendMainViewControllerNotification(kVexelMainViewDidDisappear);
 }
 
 void VexelViewController::presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller)
@@ -189,10 +208,15 @@ VexelAppController::~VexelAppController()
         gController = nullptr;
 }
 
-bool VexelAppController::didFinishLaunching()
+bool VexelAppController::didFinishLaunchingWithOptions(const LaunchOptions& options)
 {
     Print("-> applicationDidFinishLaunching()\n");
-    // This host delivers no notifications at launch.
+    // The notification the application was opened with reaches the
+    // engine's records only; nothing is posted for it.
+    if (options.localNotification)
+        PlayerLayer().VexelSendLocalNotification(&*options.localNotification);
+    if (options.remoteNotification)
+        PlayerLayer().VexelSendRemoteNotification(&*options.remoteNotification);
     if (!PlayerLayer().VexelInitApplicationNoGraphics(m_BundlePath.c_str()))
         return false;
     selectRenderingAPI();
@@ -262,6 +286,56 @@ void VexelAppController::applicationWillTerminate()
 {
     Print("-> applicationWillTerminate()\n");
     PlayerLayer().VexelCleanup();
+}
+
+void VexelAppController::didReceiveLocalNotification(const PlatformLocalNotification& notification)
+{
+    AppController_SendNotificationWithArg(kVexelDidReceiveLocalNotification, notification);
+    PlayerLayer().VexelSendLocalNotification(&notification);
+}
+
+void VexelAppController::didReceiveRemoteNotification(const PlatformValue& payload)
+{
+    AppController_SendNotificationWithArg(kVexelDidReceiveRemoteNotification, payload);
+    PlayerLayer().VexelSendRemoteNotification(&payload);
+}
+
+void VexelAppController::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<unsigned char>& token)
+{
+    AppController_SendNotificationWithArg(kVexelDidRegisterForRemoteNotificationsWithDeviceToken, token);
+    PlayerLayer().VexelSendDeviceToken(&token);
+}
+
+void VexelAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string* description)
+{
+    AppController_SendNotificationWithArg(kVexelDidFailToRegisterForRemoteNotificationsWithError,
+                                          description != nullptr ? std::any(*description) : std::any());
+    PlayerLayer().VexelSendRemoteNotificationError(description);
+}
+
+bool VexelAppController::openURL(const std::string* url, const std::string* sourceApplication,
+                                 const PlatformValue* annotation)
+{
+    PlatformValue arguments = PlatformValue::Dictionary();
+    if (url != nullptr)
+        arguments.entries.emplace_back("url", PlatformValue::Text(*url));
+    if (sourceApplication != nullptr)
+        arguments.entries.emplace_back("sourceApplication", PlatformValue::Text(*sourceApplication));
+    if (annotation != nullptr)
+        arguments.entries.emplace_back("annotation", *annotation);
+    AppController_SendNotificationWithArg(kVexelOnOpenURL, std::move(arguments));
+    return true;
+}
+
+void AppController_SendNotificationWithArg(const char* name, std::any userInfo)
+{
+    NotificationCenter::Default().Post(name, GetAppControllerPtr(), std::move(userInfo));
+}
+
+void AppController_SendMainViewControllerNotification(const char* name)
+{
+    const VexelAppController* controller = GetAppControllerPtr();
+    NotificationCenter::Default().Post(name, controller != nullptr ? controller->rootViewController() : nullptr);
 }
 
 void VexelAppController::startVexel()
@@ -354,6 +428,12 @@ void VexelAppController::showGameUI()
     if (m_RootController)
         updateOrientationFromController(m_RootController->interfaceOrientation());
     m_VexelView->recreateGLESSurface();
+    // The root view goes into the window and comes into sight.
+    if (m_RootController)
+    {
+        m_RootController->viewWillAppear();
+        m_RootController->viewDidAppear();
+    }
     m_VexelAppReady = true;
     if (!PlayerLayer().VexelIsPaused())
         RepaintWithoutPresent();

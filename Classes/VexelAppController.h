@@ -16,9 +16,11 @@
 // Main thread only.
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/Vexel/DisplayManager.h"
@@ -42,6 +44,14 @@ public:
     int supportedInterfaceOrientations() const;
     // The engine orientation it shows (the screen's shape when it rotates).
     int interfaceOrientation() const;
+    // The game's main view comes into sight or goes out of it (the game
+    // is shown; a movie or a page is presented over it or dismissed): the
+    // main-view listeners are told, with the window's root view controller
+    // as object.
+    void viewWillAppear() const;
+    void viewDidAppear() const;
+    void viewWillDisappear() const;
+    void viewDidDisappear() const;
     // A movie view controller over it (one at a time), and its dismissal
     // (its view disappears on the next turn).
     void presentMoviePlayerViewControllerAnimated(std::shared_ptr<MoviePlayerViewController> controller);
@@ -60,13 +70,28 @@ public:
     VexelAppController& operator=(const VexelAppController&) = delete;
 
     // Life cycle.
-    bool didFinishLaunching() override;
+    bool didFinishLaunchingWithOptions(const LaunchOptions& options) override;
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationDidReceiveMemoryWarning() override;
     void applicationWillTerminate() override;
+
+    // What the system tells the application: each is posted to the
+    // listeners (object: the controller, user info: the argument), then
+    // handed to the engine's records. A registration error's description
+    // may be missing (null).
+    void didReceiveLocalNotification(const PlatformLocalNotification& notification);
+    void didReceiveRemoteNotification(const PlatformValue& payload);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<unsigned char>& token);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string* description);
+    // An address the application was asked to open: the listeners get a
+    // dictionary of the arguments given ("url", "sourceApplication",
+    // "annotation", in that order; an absent one leaves its key out).
+    bool openURL(const std::string* url, const std::string* sourceApplication, const PlatformValue* annotation);
+    // Every interface orientation, for any window.
+    int supportedInterfaceOrientationsForWindow() const { return 30; }
 
     void startVexel();
     void checkOrientationRequest();
@@ -154,6 +179,12 @@ private:
 // 60 / rate in single precision, a rate of 0 or less counting as 60, at
 // least 1.
 int FrameIntervalFor(int targetFrameRate);
+
+// Posts the notification on the default notification centre with the
+// application controller as its object; the main-view one with the
+// window's root view controller.
+void AppController_SendMainViewControllerNotification(const char* name);
+void AppController_SendNotificationWithArg(const char* name, std::any userInfo);
 
 VexelAppController& GetAppController();
 VexelAppController* GetAppControllerPtr();

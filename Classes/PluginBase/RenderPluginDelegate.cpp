@@ -40,21 +40,31 @@ void RenderPluginArrayDelegate::onFrameResolved()
         element->onFrameResolved();
 }
 
+namespace
+{
+// No controller (a display driven on its own) has no delegate either.
+RenderPluginDelegate* AttachedDelegate()
+{
+    VexelAppController* controller = GetAppControllerPtr();
+    return controller != nullptr ? controller->renderDelegate() : nullptr;
+}
+}  // namespace
+
 void AppController_RenderPluginMethod(void (RenderPluginDelegate::*method)())
 {
-    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+    if (RenderPluginDelegate* delegate = AttachedDelegate())
         (delegate->*method)();
 }
 
 void AppController_RenderPluginMethodWithArg(void (RenderPluginDelegate::*method)(int), int argument)
 {
-    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+    if (RenderPluginDelegate* delegate = AttachedDelegate())
         (delegate->*method)(argument);
 }
 
 void AppController_RenderPluginMethodWithArg(void (RenderPluginDelegate::*method)(const RenderingSurfaceParams&),
                                              const RenderingSurfaceParams& argument)
 {
-    if (RenderPluginDelegate* delegate = GetAppController().renderDelegate())
+    if (RenderPluginDelegate* delegate = AttachedDelegate())
         (delegate->*method)(argument);
 }

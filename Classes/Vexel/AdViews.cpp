@@ -206,4 +206,9 @@ void VexelInterstitialAd::interstitialAdActionDidFinish()
         unloadAD();
 }
 
+void VexelInterstitialAd::interstitialAdDidUnload()
+{
+    interstitialAdActionDidFinish();
+}
+
 int VexelInterstitialAd::AdState() { return gAdState; }

@@ -78,6 +78,7 @@ public:
     void interstitialAdDidLoad();
     void interstitialAdDidFailWithError(const std::string& description);
     void interstitialAdActionDidFinish();
+    void interstitialAdDidUnload();
 
     static int AdState();
 

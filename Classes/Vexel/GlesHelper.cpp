@@ -5,6 +5,7 @@
 #include <GLES2/gl2ext.h>
 
 #include "Classes/IPlayerLayer.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Platform/Host/HostGL.h"
 #include "Platform/Host/HostView.h"
@@ -342,6 +343,8 @@ void PreparePresentGLES(VexelDisplaySurfaceGLES* s)
             PlayerLayer().VexelCaptureScreenshot();
         }
     }
+    // The frame is resolved for the screen (the blit to it only scales).
+    AppController_RenderPluginMethod(&RenderPluginDelegate::onFrameResolved);
     if (s->targetTexture != 0)
     {
         ScopedGLContext current(ShellGL(), VexelGetMainScreenContextGLES());

@@ -1,6 +1,7 @@
 // The presented movie view controller (see MoviePresentation.h).
 #include "Classes/Vexel/MoviePresentation.h"
 
+#include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/Vexel/MoviePlayerViewController.h"
 #include "Classes/VexelAppController.h"
 #include "Platform/Host/HostApplication.h"
@@ -17,10 +18,12 @@ void PresentMoviePlayerViewController(std::shared_ptr<MoviePlayerViewController>
         return;
     gPresented = std::move(controller);
     HostView& view = gPresented->view();
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillDisappear);
     if (VexelAppController* app = GetAppControllerPtr())
         view.SetFrame(0, 0, app->mainScreen().width, app->mainScreen().height);
     AddWindowSubview(view);
     gPresented->viewDidAppear();
+    AppController_SendMainViewControllerNotification(kVexelMainViewDidDisappear);
 }
 
 void DismissMoviePlayerViewController()
@@ -30,8 +33,13 @@ void DismissMoviePlayerViewController()
     std::shared_ptr<MoviePlayerViewController> dismissed = std::move(gPresented);
     gPresented.reset();
     RemoveWindowSubview(dismissed->view());
-    // Its view is gone once the dismissal has run its course.
-    PerformOnNextTurn([dismissed] { dismissed->viewDidDisappear(); });
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear);
+    // Its view is gone once the dismissal has run its course, and the
+    // game's view is back in sight.
+    PerformOnNextTurn([dismissed] {
+        dismissed->viewDidDisappear();
+        AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear);
+    });
 }
 
 void ForgetPresentedMovie()

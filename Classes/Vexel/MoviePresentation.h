@@ -3,7 +3,9 @@
 // to it) and the application controller draws it in place of the game's
 // frame; dismissed, it leaves the window at once and its view disappears
 // on the next turn of the main run loop, when it is told so. The
-// presentation keeps the controller until then.
+// presentation keeps the controller until then. The game's main view goes
+// out of sight when the controller is presented and is back in sight once
+// its view has disappeared: the main-view listeners hear of both.
 #pragma once
 
 #include <memory>

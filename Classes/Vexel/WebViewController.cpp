@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/UI/BundleImage.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/VexelAppController.h"
@@ -295,7 +296,9 @@ void ShowPageInWebView(const std::string& url, bool showControls)
             return;
         }
         gPresentedWebView = std::move(controller);
+        AppController_SendMainViewControllerNotification(kVexelMainViewWillDisappear);
         AddWindowSubview(gPresentedWebView->view());
+        AppController_SendMainViewControllerNotification(kVexelMainViewDidDisappear);
         // The game waits under the page, as under a movie.
         SetPlayerPause(kPlayerPaused);
     }
@@ -324,9 +327,11 @@ void DismissWebViewController()
     gPresentedWebView.reset();
     RemoveWindowSubview(dismissed->view());
     SetPlayerPause(kPlayerRunning);
+    AppController_SendMainViewControllerNotification(kVexelMainViewWillAppear);
     // The controller may be in its own touch handler: it goes next turn,
-    // and its page's web process with it.
-    PerformOnNextTurn([dismissed] {});
+    // and its page's web process with it; the game's view is back in sight
+    // then.
+    PerformOnNextTurn([dismissed] { AppController_SendMainViewControllerNotification(kVexelMainViewDidAppear); });
 }
 
 void ResizePresentedWebView(float screenWidth, float screenHeight)

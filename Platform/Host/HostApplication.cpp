@@ -198,7 +198,7 @@ void HostApplication::RequestExit(int status, const char* reason)
 
 int HostApplication::Run()
 {
-    if (!m_Delegate.didFinishLaunching() || m_ExitRequested)
+    if (!m_Delegate.didFinishLaunchingWithOptions(m_LaunchOptions) || m_ExitRequested)
         return m_ExitRequested ? m_ExitStatus : 1;
     NotificationCenter::Default().Post(UIApplicationDidFinishLaunchingNotification, this);
     SetActive(true);

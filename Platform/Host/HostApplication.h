@@ -12,8 +12,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "Platform/Host/PlatformValue.h"
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -23,11 +27,19 @@ class HostView;
 class KeyboardPlatform;
 class GameControllerSource;
 
+// What the system hands the application at launch: a local or a remote
+// notification that the person opened the application with.
+struct LaunchOptions
+{
+    std::optional<PlatformLocalNotification> localNotification;
+    std::optional<PlatformValue> remoteNotification;
+};
+
 class ApplicationDelegate
 {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool didFinishLaunching() = 0;
+    virtual bool didFinishLaunchingWithOptions(const LaunchOptions& options) = 0;
     virtual void applicationDidBecomeActive() = 0;
     virtual void applicationWillResignActive() = 0;
     virtual void applicationDidEnterBackground() = 0;
@@ -103,6 +115,9 @@ public:
 
     HostPlatform& Host() { return m_Host; }
     ApplicationDelegate& Delegate() { return m_Delegate; }
+    // The options the launch hands the delegate (none unless set before
+    // Run).
+    void SetLaunchOptions(LaunchOptions options) { m_LaunchOptions = std::move(options); }
     bool IsActive() const { return m_Active; }
 
     // Focus lost or regained: resign or become active (each only once).
@@ -141,6 +156,7 @@ private:
     int m_ExitStatus = 0;
     std::string m_EndReason;
     long m_FrameLimit = -1;
+    LaunchOptions m_LaunchOptions;
 };
 
 // Ends the running application with the status (the process's exit).

@@ -22,20 +22,11 @@ constexpr double kIdleSleepSeconds = 0.05;
 
 const char* const kCantParseHeader = "Invalid Vexel Web File (Can't parse header).";
 
-void InitializeCacheDownloadBuffers()
-{
-    CacheDownloadBuffers::StaticInitialize();
-}
-void DestroyCacheDownloadBuffers()
-{
-    CacheDownloadBuffers::StaticDestroy();
-}
-
 // The streams' threads take buffers from the pool and decompress into the
 // shared buffer: both are registered first, so that they are cleaned up
 // after the streams' clean-up has ended the threads.
-RegisterRuntimeInitializeAndCleanup s_DownloadBuffersRegistration(&InitializeCacheDownloadBuffers,
-                                                                  &DestroyCacheDownloadBuffers, 0);
+RegisterRuntimeInitializeAndCleanup s_DownloadBuffersRegistration(&CacheDownloadBuffers::StaticInitialize,
+                                                                  &CacheDownloadBuffers::StaticDestroy, 0);
 RegisterRuntimeInitializeAndCleanup s_LzmaBufferRegistration(nullptr, &CleanupLZMASharedBuffer, 0);
 RegisterRuntimeInitializeAndCleanup s_WebStreamsRegistration(&InitializeVexelWebStreams, &CleanupVexelWebStreams, 0);
 }
@@ -385,6 +376,14 @@ bool VexelWebStream::ParseVexelHeaders(const uint8_t*& bytes, uint32_t& count)
     bytes += header.headerSize;
     count -= header.headerSize;
     return true;
+}
+
+bool VexelWebStream::HasCacheUrl() const
+{
+    // The thread clears the address under this lock when the cache cannot
+    // take the download.
+    Mutex::AutoLock lock(GetWebStreamMutex());
+    return !cacheUrl.empty();
 }
 
 bool VexelWebStream::CreateCompressedStream()

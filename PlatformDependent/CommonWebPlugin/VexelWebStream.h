@@ -129,8 +129,9 @@ public:
     FileStream* GetFileStream() const { return fileStream; }
     // Whether the stream is still visited by UpdateAllVexelWebStreams.
     bool IsLive() const;
-    // Whether the payload goes into the download cache.
-    bool HasCacheUrl() const { return !cacheUrl.empty(); }
+    // Whether the payload goes into the download cache. Any thread: the
+    // decompression thread may give the cache up meanwhile.
+    bool HasCacheUrl() const;
     // The largest payload an LZMA container kept in memory may declare:
     // what the download may hold. Set before the first bytes are fed.
     void SetPayloadLimit(uint32_t bytes) { payloadLimit.store(bytes, std::memory_order_relaxed); }

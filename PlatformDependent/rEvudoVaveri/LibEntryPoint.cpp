@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "Classes/ShellEntryPoints.h"
-#include "Classes/VexelAppController.h"
 #include "Classes/Vexel/DisplayManager.h"
-#include "Runtime/Engine/EngineRegistration.h"
+#include "Classes/VexelAppController.h"
 #include "External/GameKit/GameCenter.h"
 #include "Platform/Host/DisplayEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
@@ -21,14 +20,19 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/HardwareReportServices.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
-#include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraPlayerLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Fonts/FontDiscovery.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/opengles30/RenderTextureGLES30.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -61,6 +65,17 @@ void StartFailed(const char* what)
 }
 
 const PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
+
+// The engine finds the built-in resources in the bundle's "Data". A data
+// folder named on the command line comes with its own: serialized data
+// that names them is sent there instead.
+void UseBuiltinResourcesOfDataFolder(const std::string& dataFolder)
+{
+    const char* const kBuiltinResources = "library/vexel default resources";
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kBuiltinResources, std::string());
+    manager.SetPathRemap(kBuiltinResources, AppendPathName(dataFolder, "vexel default resources"));
+}
 
 InputManager* Input() { return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)); }
 
@@ -121,6 +136,8 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
         StartFailed("engine intialization failed");
         return false;
     }
+    if (!gDataFolder.empty())
+        UseBuiltinResourcesOfDataFolder(gDataFolder);
     gEngineRunning = true;
     InstallWebScriptingDelivery();
     GameCenter::InstallGameCenterCallbackDelivery();
@@ -324,13 +341,15 @@ extern "C" void VexelReportBackbufferChange(void* color, void* depth, int width,
     ViewInfo_OnBackbufferResized(width, height);
 }
 
-extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeight, int systemWidth, int systemHeight)
+namespace
 {
-    ScopedGfxDeviceOwnership context;
-    // The target texture is the colour of the engine's default framebuffer
-    // until this call; the shell has bound the system framebuffer. A
-    // filtered framebuffer copy scales the frame as drawing the texture
-    // over the whole system framebuffer would.
+// The shell's own copy of the rendering, for when the engine cannot draw
+// it: a data folder without the copy material (a damaged one) still shows
+// its frame, and so does a threaded device, whose worker presents where
+// the engine's drawing is not reachable. The shell has bound the system
+// framebuffer; the target framebuffer holds the texture.
+void CopyTargetToSystemFB(int textureWidth, int textureHeight, int systemWidth, int systemHeight)
+{
     GLint system = 0;
     gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &system);
     const VexelDisplaySurfaceBase* main = GetMainDisplaySurface();
@@ -344,6 +363,62 @@ extern "C" void VexelBlitToSystemFB(unsigned, int textureWidth, int textureHeigh
     gGL.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(system));
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
+}
+
+// The engine's window rectangle: the render manager's, or the one kept for
+// it before it exists.
+Rectf WindowRect()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        return manager->GetWindowRect();
+    float x = 0, y = 0, width = 0, height = 0;
+    GetRenderManagerWindowRect(x, y, width, height);
+    return Rectf(x, y, width, height);
+}
+
+void SetWindowRect(const Rectf& rect)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetWindowRect(rect);
+    else
+        SetRenderManagerWindowRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+bool EngineDrawsTheBlit()
+{
+    if (!IsGfxDevice() || ImageFilters::GetBlitCopyMaterial() == nullptr || GetScreenManagerPtr() == nullptr)
+        return false;
+    const auto* client = dynamic_cast<const GfxDeviceClient*>(&GetGfxDevice());
+    return client == nullptr || !client->IsThreaded();
+}
+}  // namespace
+
+extern "C" void VexelBlitToSystemFB(unsigned texture, int textureWidth, int textureHeight, int systemWidth,
+                                    int systemHeight)
+{
+    ScopedGfxDeviceOwnership context;
+    if (textureWidth <= 0 || textureHeight <= 0)
+        return;
+    LowerResBlitTexture* blit = EngineDrawsTheBlit() ? GetScreenManager().GetBlitTexture() : nullptr;
+    if (blit == nullptr)
+    {
+        CopyTargetToSystemFB(textureWidth, textureHeight, systemWidth, systemHeight);
+        return;
+    }
+    // The engine draws the rendering over the whole system framebuffer:
+    // its window is the system size for the draw, and given back after.
+    const Rectf previous = WindowRect();
+    SetWindowRect(Rectf(0.0f, 0.0f, float(systemWidth), float(systemHeight)));
+    blit->SetSize(textureWidth, textureHeight);
+    blit->SetTexelSize(1.0f / float(textureWidth), 1.0f / float(textureHeight));
+    GfxDevice& device = GetGfxDevice();
+    device.UpdateExternalTextureFromNative(blit->GetTextureID(), intptr_t(texture));
+    ImageFilters::SetCurrentRenderTarget(nullptr, 0);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearColor, black, 1.0f, 0);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{false, kFuncAlways}));
+    ImageFilters::Blit(blit, nullptr);
+    SetWindowRect(previous);
 }
 
 extern "C" void VexelDisableRenderBuffers(void* color, void* depth)

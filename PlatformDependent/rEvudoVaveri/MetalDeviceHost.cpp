@@ -1,8 +1,9 @@
 // The Metal device's IMetalDeviceHost in the player: the shell's main
-// screen, the player's screenshot, the render manager's window rectangle
-// and the graphics helper's drawn clear.
+// screen, the player's screenshot, the render manager's window rectangle,
+// the graphics helper's drawn clear and the shell's render plug-ins.
 #include "PlatformDependent/rEvudoVaveri/MetalDeviceHost.h"
 
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "Runtime/Camera/Camera.h"
@@ -39,6 +40,7 @@ public:
     {
         GraphicsHelper::ClearByDrawingQuad(clearFlags, color, depth, stencil);
     }
+    void FrameResolved() override { AppController_RenderPluginMethod(&RenderPluginDelegate::onFrameResolved); }
 };
 
 PlayerMetalDeviceHost gPlayerMetalDeviceHost;

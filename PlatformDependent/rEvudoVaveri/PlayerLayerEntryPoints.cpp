@@ -7,6 +7,7 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "PlatformDependent/rEvudoVaveri/MetalDeviceHost.h"
+#include "PlatformDependent/rEvudoVaveri/iPhoneNotifications.h"
 #include "Runtime/Video/WebCamTexture.h"
 
 namespace
@@ -98,6 +99,16 @@ public:
     int VexelGetDesiredMSAASampleCount(int defaultSampleCount) override
     {
         return ::VexelGetDesiredMSAASampleCount(defaultSampleCount);
+    }
+    void VexelSendLocalNotification(const PlatformLocalNotification* notification) override
+    {
+        ::VexelSendLocalNotification(notification);
+    }
+    void VexelSendRemoteNotification(const PlatformValue* payload) override { ::VexelSendRemoteNotification(payload); }
+    void VexelSendDeviceToken(const std::vector<unsigned char>* token) override { ::VexelSendDeviceToken(token); }
+    void VexelSendRemoteNotificationError(const std::string* description) override
+    {
+        ::VexelSendRemoteNotificationError(description);
     }
     void VexelADBannerViewWasClicked() override { ::VexelADBannerViewWasClicked(); }
     void VexelADBannerViewWasLoaded() override { ::VexelADBannerViewWasLoaded(); }

@@ -1,9 +1,6 @@
 // The notification records (see iPhoneNotifications.h).
 #include "PlatformDependent/rEvudoVaveri/iPhoneNotifications.h"
 
-#include <cmath>
-#include <cstdlib>
-
 namespace
 {
 std::vector<std::unique_ptr<iPhoneLocalNotification>> gLocalNotifications;
@@ -14,38 +11,6 @@ std::string gError;
 const char* const kCalendars[] = {"gregorian", "buddhist", "chinese",  "hebrew", "islamic", "islamic-civil",
                                   "japanese",  "roc",      "persian", "indian", "iso8601"};
 }
-
-const PlatformValue* PlatformValue::Find(const std::string& key) const
-{
-    for (const auto& [name, value] : entries)
-        if (name == key)
-            return &value;
-    return nullptr;
-}
-
-bool PlatformValue::BoolValue() const
-{
-    switch (kind)
-    {
-        case kBoolean: return boolean;
-        case kNumber: return number != 0;
-        case kText: return text == "1" || text == "true" || text == "YES" || text == "yes";
-        default: return false;
-    }
-}
-
-int PlatformValue::IntValue() const
-{
-    switch (kind)
-    {
-        case kBoolean: return boolean ? 1 : 0;
-        case kNumber: return std::isfinite(number) && std::fabs(number) < 2147483648.0 ? int(number) : 0;
-        case kText: return std::atoi(text.c_str());
-        default: return 0;
-    }
-}
-
-std::string PlatformValue::TextValue() const { return kind == kText ? text : std::string(); }
 
 iPhoneRemoteNotification::iPhoneRemoteNotification(const PlatformValue& payload)
 {

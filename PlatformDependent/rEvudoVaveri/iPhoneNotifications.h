@@ -4,58 +4,11 @@
 // script API reads them on this system; they only fill. Main thread only.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-struct PlatformValueEntry;
-
-// A platform value of a notification's payload: text, number, boolean or a
-// dictionary of further values (keys in the order given).
-struct PlatformValue
-{
-    enum Kind
-    {
-        kNone,
-        kText,
-        kNumber,
-        kBoolean,
-        kDictionary,
-    };
-    Kind kind = kNone;
-    std::string text;
-    double number = 0;
-    bool boolean = false;
-    // Entries of their own type: a pair holding the value would need the
-    // value's type complete here.
-    std::vector<PlatformValueEntry> entries;
-
-    const PlatformValue* Find(const std::string& key) const;
-    // The value as a boolean / integer / text, as the platform converts.
-    bool BoolValue() const;
-    int IntValue() const;
-    std::string TextValue() const;
-};
-
-// One key of a dictionary value with its value, read like a pair.
-struct PlatformValueEntry
-{
-    PlatformValueEntry() = default;
-    PlatformValueEntry(std::string key, PlatformValue value) : first(std::move(key)), second(std::move(value)) {}
-
-    std::string first;
-    PlatformValue second;
-};
-
-struct PlatformLocalNotification
-{
-    std::string alertBody;
-    std::string alertAction;
-    double fireDate = 0;
-    PlatformValue userInfo;
-};
+#include "Platform/Host/PlatformValue.h"
 
 struct iPhoneLocalNotification
 {

@@ -353,6 +353,11 @@ void ImageFilters::SetCurrentRenderTarget(RenderTexture* texture, uint32_t flags
     RenderTexture::FindAndSetSRGBWrite(texture);
 }
 
+Vexel::Material* ImageFilters::GetBlitCopyMaterial()
+{
+    return gBlitMaterial.Get();
+}
+
 void ImageFilters::Blit(Texture* source, RenderTexture* destination)
 {
     Vexel::Material* material = gBlitMaterial.Get();

@@ -87,6 +87,8 @@ public:
 
     // Copies source into destination with the built-in copy material.
     static void Blit(Texture* source, RenderTexture* destination);
+    // That material; null when the built-in shaders have no copy shader.
+    static Vexel::Material* GetBlitCopyMaterial();
     // Draws source through the material's pass (-1: every pass) as a
     // full-screen quad into destination.
     static void Blit(Texture* source, RenderTexture* destination, Vexel::Material* material, int pass,

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteOutlineGeneratorInstall.h"
@@ -11,11 +12,13 @@
 
 void RegisterGraphicsClasses()
 {
+    VX_REGISTER_ENGINE_CLASS(Texture, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Cubemap, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Texture3D, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Sprite, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(LowerResBlitTexture, nullptr, nullptr, nullptr);
     // Sprites make their outlines with the geometry helpers' generator.
     InstallSpriteOutlineGenerator();
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class LowerResBlitTexture;
+
 enum ScreenOrientation
 {
     kScreenOrientationNone = 0,
@@ -88,6 +90,11 @@ public:
     void EnableOrientationsFromPlayerSettings();
     // Setting 0, 1, 2, 3 requests orientation 1, 2, 4, 3; others nothing.
     void RequestConcreteOrientationFromPlayerSettings(int defaultOrientation);
+    // The texture through which the shell draws a lower-resolution frame
+    // over the screen: made on first use (and again when the engine's
+    // clean-up destroyed it), then the same object. Null while its class is
+    // not registered. Defined with the texture class (VexelGraphics).
+    LowerResBlitTexture* GetBlitTexture();
 
     // The pending request, -1 where none.
     int GetRequestedWidth() const { return m_ResolutionWidthRequest; }
@@ -108,6 +115,7 @@ protected:
     int m_EnabledOrientations = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = kScreenOrientationNone;
+    int m_BlitTextureInstanceID = 0;
 };
 
 ScreenManager& GetScreenManager();

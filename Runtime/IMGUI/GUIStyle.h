@@ -135,7 +135,7 @@ public:
     // then the same four of the on state.
     GUIStyleState& GetStyleState(int index)
     {
-        static constexpr GUIStyleState GUIStyle::* kStates[8] = {
+        static constexpr GUIStyleState GUIStyle::*kStates[8] = {
             &GUIStyle::m_Normal,   &GUIStyle::m_Hover,   &GUIStyle::m_Active,   &GUIStyle::m_Focused,
             &GUIStyle::m_OnNormal, &GUIStyle::m_OnHover, &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused};
         return this->*kStates[index];
@@ -143,8 +143,8 @@ public:
     // The four offsets by index (0 to 3): border, margin, padding, overflow.
     RectOffset& GetRectOffset(int index)
     {
-        static constexpr RectOffset GUIStyle::* kOffsets[4] = {&GUIStyle::m_Border, &GUIStyle::m_Margin,
-                                                               &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
+        static constexpr RectOffset GUIStyle::*kOffsets[4] = {&GUIStyle::m_Border, &GUIStyle::m_Margin,
+                                                              &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
         return this->*kOffsets[index];
     }
 

@@ -12,10 +12,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellEntryPoints.h"
-#include "Tests/Classes/HeadlessShellFixture.h"
 #include "Classes/Vexel/DisplayManager.h"
 #include "Classes/Vexel/GlesHelper.h"
 #include "Classes/VexelAppController.h"
@@ -25,11 +26,19 @@
 #include "PlatformDependent/rEvudoVaveri/ContextGLES.h"
 #include "PlatformDependent/rEvudoVaveri/LibEntryPoint.h"
 #include "PlatformDependent/rEvudoVaveri/PlayerGfxDevice.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Tests/Classes/HeadlessShellFixture.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedTempFolder.h"
+#include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
 
 namespace
 {
@@ -331,4 +340,167 @@ TEST_F(DisplaySurfaceTest, APresentedFrameAtALowerResolutionIsBlittedToTheSystem
     EXPECT_EQ(255, pixel(61, 30)[1]);
     EXPECT_EQ(255, pixel(61, 30)[3]);
     SetKeepLastFrame(false);
+}
+
+namespace
+{
+// Notes each frame-resolved notice with the red of the system
+// framebuffer's first pixel at that moment.
+class ResolveWatcher final : public RenderPluginDelegate
+{
+public:
+    explicit ResolveWatcher(const VexelDisplaySurfaceGLES& record) : m_Record(record) {}
+    std::vector<int> redAtNotice;
+
+    void onFrameResolved() override
+    {
+        ScopedGLContext current(ShellGL(), m_Record.context);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Record.systemFramebuffer);
+        uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        redAtNotice.push_back(pixel[0]);
+    }
+
+private:
+    const VexelDisplaySurfaceGLES& m_Record;
+};
+}
+
+// Every present tells the attached render plug-in once that the frame is
+// resolved: after the multisample resolve and the screenshot, before the
+// smaller rendering is drawn over the screen (which only scales it).
+TEST_F(DisplaySurfaceTest, EachPresentTellsTheRenderPluginTheFrameIsResolvedBeforeTheBlit)
+{
+    struct Case
+    {
+        const char* title;
+        RenderingSurfaceParams params;
+        bool blits;
+    };
+    const Case cases[] = {
+        {"at the system size", Params(0, -1, -1), false},
+        {"at a smaller size", Params(0, 32, 16), true},
+        {"multisampled at a smaller size", Params(4, 32, 16), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        main->recreateSurface(c.params);
+        VexelDisplaySurfaceGLES& r = Record();
+        auto watcher = std::make_shared<ResolveWatcher>(r);
+        m_Controller->setRenderDelegate(watcher);
+        {
+            ScopedGLContext current(ShellGL(), r.context);
+            // The system framebuffer black, what the engine drew red.
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_FRAMEBUFFER, RenderingFramebuffer(r));
+            glClearColor(1, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        PreparePresentGLES(&r);
+        ASSERT_EQ(1u, watcher->redAtNotice.size());
+        // Only a multisampled frame at the system size would be resolved
+        // into the system framebuffer before the notice; a blitted one
+        // reaches it after.
+        EXPECT_EQ(c.blits ? 0 : 255, watcher->redAtNotice[0]);
+        PresentGLES(&r);
+        EXPECT_EQ(1u, watcher->redAtNotice.size());
+        m_Controller->setRenderDelegate(nullptr);
+        ScopedGLContext current(ShellGL(), r.context);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+}
+
+// A frame rendered at a lower resolution reaches the screen through the
+// screen manager's blit texture, drawn by the engine with its copy
+// material: the texture takes the frame's native texture, size and texel
+// size, the engine's window is the system size for the draw and given back
+// after it, and the texture is the same object from frame to frame (made
+// anew when the engine's clean-up took it). The frame drawn is the texture
+// handed over, not the target framebuffer's content.
+TEST_F(DisplaySurfaceTest, ASmallerRenderingIsDrawnThroughTheBlitTextureWithTheCopyMaterial)
+{
+    FakePersistentManager loader;
+    FakeScriptingWrappers scripting;
+    StartObjectModel(loader, scripting, {});
+    {
+        ShaderLibraryScope library;
+        ASSERT_NE(nullptr, library.RegisterShader(FindDataFolderShader("Internal-BlitCopy.shader")->text));
+        ASSERT_NE(nullptr, ImageFilters::GetBlitCopyMaterial());
+        main->recreateSurface(Params(0, 32, 16));
+        VexelDisplaySurfaceGLES& r = Record();
+        ScopedGLContext current(ShellGL(), r.context);
+        // The frame: left half green, right half blue; the target
+        // framebuffer red (what a copy of it would show).
+        std::vector<uint8_t> frame(32 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                uint8_t* p = &frame[size_t(y * 32 + x) * 4];
+                p[1] = x < 16 ? 255 : 0;
+                p[2] = x < 16 ? 0 : 255;
+                p[3] = 255;
+            }
+        GLuint source = 0;
+        glGenTextures(1, &source);
+        glBindTexture(GL_TEXTURE_2D, source);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.targetFramebuffer);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        LowerResBlitTexture* first = nullptr;
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(round);
+            SetRenderManagerWindowRect(1.0f, 2.0f, 16.0f, 8.0f);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            PlayerLayer().VexelSetDefaultFBO(VexelSelectedRenderingAPI(), r.systemColorBuffer, r.systemDepthBuffer);
+            PlayerLayer().VexelBlitToSystemFB(source, 32, 16, 64, 32);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.systemFramebuffer);
+            std::vector<uint8_t> shown(64 * 32 * 4);
+            ASSERT_TRUE(ReadBoundFramebufferRGBA(0, 0, 64, 32, shown.data()));
+            const auto pixel = [&](int x, int y) {
+                return &shown[(size_t(y) * 64 + size_t(x)) * 4];
+            };
+            for (const auto& [x, y] : {std::pair(2, 2), std::pair(29, 29)})
+                EXPECT_EQ((std::vector<int>{0, 255, 0}),
+                          (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+            for (const auto& [x, y] : {std::pair(34, 2), std::pair(61, 29)})
+                EXPECT_EQ((std::vector<int>{0, 0, 255}),
+                          (std::vector<int>{pixel(x, y)[0], pixel(x, y)[1], pixel(x, y)[2]}));
+            float x = 0, y = 0, width = 0, height = 0;
+            GetRenderManagerWindowRect(x, y, width, height);
+            EXPECT_EQ((std::vector<float>{1, 2, 16, 8}), (std::vector<float>{x, y, width, height}));
+
+            LowerResBlitTexture* blit = GetScreenManager().GetBlitTexture();
+            ASSERT_NE(nullptr, blit);
+            EXPECT_EQ(32, blit->GetDataWidth());
+            EXPECT_EQ(16, blit->GetDataHeight());
+            EXPECT_FLOAT_EQ(1.0f / 32.0f, blit->GetTexelSizeX());
+            EXPECT_FLOAT_EQ(1.0f / 16.0f, blit->GetTexelSizeY());
+            EXPECT_EQ(13, blit->GetHideFlags());
+            EXPECT_EQ(intptr_t(source), TextureIdMap::QueryNativeTexture(blit->GetTextureID()));
+            if (round == 0)
+                first = blit;
+            else if (round == 1)
+            {
+                EXPECT_EQ(first, blit);
+                // Taken by a clean-up: its native name is forgotten (never
+                // deleted), and the next blit makes a new texture.
+                const TextureID id = blit->GetTextureID();
+                DestroySingleObject(blit);
+                EXPECT_EQ(0, TextureIdMap::QueryNativeTexture(id));
+                EXPECT_TRUE(glIsTexture(source));
+            }
+        }
+        glDeleteTextures(1, &source);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+    StopObjectModel();
 }

@@ -2,6 +2,7 @@
 // from it to watch a few calls of the real player layer.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Classes/IPlayerLayer.h"
@@ -107,6 +108,22 @@ public:
     int VexelGetDesiredMSAASampleCount(int defaultSampleCount) override
     {
         return m_Inner->VexelGetDesiredMSAASampleCount(defaultSampleCount);
+    }
+    void VexelSendLocalNotification(const PlatformLocalNotification* notification) override
+    {
+        m_Inner->VexelSendLocalNotification(notification);
+    }
+    void VexelSendRemoteNotification(const PlatformValue* payload) override
+    {
+        m_Inner->VexelSendRemoteNotification(payload);
+    }
+    void VexelSendDeviceToken(const std::vector<unsigned char>* token) override
+    {
+        m_Inner->VexelSendDeviceToken(token);
+    }
+    void VexelSendRemoteNotificationError(const std::string* description) override
+    {
+        m_Inner->VexelSendRemoteNotificationError(description);
     }
     void VexelADBannerViewWasClicked() override { m_Inner->VexelADBannerViewWasClicked(); }
     void VexelADBannerViewWasLoaded() override { m_Inner->VexelADBannerViewWasLoaded(); }

@@ -18,21 +18,22 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/UI/VexelView.h"
 #include "Classes/Vexel/MoviePlayerContext.h"
 #include "Classes/Vexel/MoviePresentation.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/MainRunLoop.h"
+#include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/TouchInput.h"
+#include "Platform/MediaKit/MovieDecoder.h"
 #include "Tests/Classes/ForwardingPlayerLayer.h"
 #include "Tests/Classes/HeadlessShellFixture.h"
-#include "Platform/Host/NotificationCenter.h"
-#include "Platform/MediaKit/MovieDecoder.h"
 #include "Tests/Support/Media/LoopbackTLSFront.h"
 #include "Tests/Support/Media/MovieMaker.h"
 #include "Tests/Support/PacedFileServer.h"
-#include "Tools/DataBuilder/MovieControls.h"
 #include "Tests/Support/ScopedTempFolder.h"
+#include "Tools/DataBuilder/MovieControls.h"
 
 namespace
 {
@@ -320,6 +321,40 @@ TEST_F(FullScreenMovieTest, TheApplicationResigningStopsTheMovie)
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
     RunPendingTurnWork();
     EXPECT_EQ(1, Resumes());
+}
+
+// The game's main view goes out of sight when the movie is presented over
+// it and is back once the movie's view has gone: its listeners hear of
+// each, with the window's root view controller as object, the return in
+// two steps (before and after the turn on which the movie's view goes).
+TEST_F(FullScreenMovieTest, MainViewListenersHearTheGameViewGoAndComeBackAroundTheMovie)
+{
+    std::vector<std::string> heard;
+    const void* root = m_Controller->rootViewController();
+    const auto note = [&](const char* what) {
+        return [&heard, root, what](const Notification& n) {
+            EXPECT_EQ(root, n.object) << what;
+            heard.push_back(what);
+        };
+    };
+    MainViewControllerListener listener;
+    listener.viewWillDisappear = note("will disappear");
+    listener.viewDidDisappear = note("did disappear");
+    listener.viewWillAppear = note("will appear");
+    listener.viewDidAppear = note("did appear");
+    VexelRegisterMainViewControllerListener(&listener);
+    Start(false);
+    EXPECT_TRUE(heard.empty());
+    RunPendingTurnWork();
+    ASSERT_NE(nullptr, PresentedMoviePlayerViewController());
+    EXPECT_EQ((std::vector<std::string>{"will disappear", "did disappear"}), heard);
+    heard.clear();
+    VexelStopVideoIfPlaying();
+    EXPECT_EQ((std::vector<std::string>{"will appear"}), heard);
+    RunPendingTurnWork();
+    EXPECT_EQ((std::vector<std::string>{"will appear", "did appear"}), heard);
+    EXPECT_EQ(1, Resumes());
+    VexelUnregisterMainViewControllerListener(&listener);
 }
 
 TEST_F(FullScreenMovieTest, AStopWhileTheStartIsPendingClearsTheContextAndTheStartStillRuns)

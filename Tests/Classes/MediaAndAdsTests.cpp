@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Classes/PluginBase/LifeCycleListener.h"
 #include "Classes/Vexel/AdViews.h"
 #include "Classes/Vexel/CameraCapture.h"
 #include "Platform/Host/MainRunLoop.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Tests/Classes/ForwardingPlayerLayer.h"
 
 TEST(VideoCaptureTest, CameraRotationAndPresetChoice)
 {
@@ -116,4 +120,98 @@ TEST_F(AdViewsTest, AFailedInterstitialIsReplacedWithoutAskingTheNetworkAgainAtO
     testing::internal::GetCapturedStdout();
     ad.unloadAD();
     EXPECT_FALSE(ad.hasAd());
+}
+
+namespace
+{
+// Notes the pauses and the ad events the views hand the engine.
+class AdEventWatcher final : public ForwardingPlayerLayer
+{
+public:
+    using ForwardingPlayerLayer::ForwardingPlayerLayer;
+    std::vector<std::string> calls;
+    void VexelPause(bool pause) override { calls.push_back(pause ? "pause" : "resume"); }
+    void VexelADBannerViewWasClicked() override { calls.push_back("banner clicked"); }
+    void VexelADBannerViewWasLoaded() override { calls.push_back("banner loaded"); }
+    void VexelADInterstitialADWasLoaded() override { calls.push_back("interstitial loaded"); }
+};
+
+class AdEventsTest : public AdViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        AdViewsTest::SetUp();
+        m_Installed = GetIPlayerLayer();
+        m_Watcher = std::make_unique<AdEventWatcher>(m_Installed);
+        SetIPlayerLayer(m_Watcher.get());
+    }
+    void TearDown() override
+    {
+        SetIPlayerLayer(m_Installed);
+        AdViewsTest::TearDown();
+    }
+    std::vector<std::string>& Calls() { return m_Watcher->calls; }
+    static void Post(const char* name) { NotificationCenter::Default().Post(name, nullptr); }
+
+    IPlayerLayer* m_Installed = nullptr;
+    std::unique_ptr<AdEventWatcher> m_Watcher;
+};
+}
+
+// A banner action that stays in the application pauses the engine until
+// it finishes (then the click is reported); one that leaves it does not.
+// A loaded ad is reported and does not show the banner by itself.
+TEST_F(AdEventsTest, ABannerActionThatStaysPausesTheEngineUntilItFinishes)
+{
+    VexelADBanner banner(parent, 0);
+    EXPECT_TRUE(banner.bannerViewActionShouldBegin(true));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(banner.bannerViewActionShouldBegin(false));
+    banner.bannerViewActionDidFinish();
+    banner.bannerViewDidLoadAd();
+    EXPECT_EQ((std::vector<std::string>{"pause", "resume", "banner clicked", "banner loaded"}), Calls());
+    EXPECT_FALSE(banner.adVisible());
+    EXPECT_FLOAT_EQ(320 + 50, banner.centerY());
+}
+
+// The interstitial pauses the engine when the game's view goes out of
+// sight behind it after a show (twice asked, still one pause), and resumes
+// it when the view comes back; in any other state the view's comings and
+// goings change nothing. A finished or unloaded interstitial is replaced
+// when it reloads by itself, else unloaded.
+TEST_F(AdEventsTest, TheInterstitialPausesWhileItCoversTheGameAndIsReplacedOrUnloadedWhenDone)
+{
+    for (bool autoReload : {true, false})
+    {
+        SCOPED_TRACE(autoReload);
+        VexelInterstitialAd ad(autoReload);
+        // The state is the process's: an interstitial shown before (by an
+        // earlier test) is taken through its cover first.
+        if (VexelInterstitialAd::AdState() == 1)
+            Post(kVexelMainViewDidDisappear);
+        if (VexelInterstitialAd::AdState() == 2)
+            Post(kVexelMainViewWillAppear);
+        ASSERT_EQ(0, VexelInterstitialAd::AdState());
+        Calls().clear();
+        Post(kVexelMainViewDidDisappear);
+        Post(kVexelMainViewWillAppear);
+        EXPECT_TRUE(Calls().empty());
+        ad.show();
+        ad.show();
+        Post(kVexelMainViewDidDisappear);
+        EXPECT_EQ(2, VexelInterstitialAd::AdState());
+        Post(kVexelMainViewDidDisappear);
+        Post(kVexelMainViewWillAppear);
+        EXPECT_EQ(0, VexelInterstitialAd::AdState());
+        Post(kVexelMainViewWillAppear);
+        ad.interstitialAdDidLoad();
+        EXPECT_EQ((std::vector<std::string>{"pause", "resume", "interstitial loaded"}), Calls());
+        ad.interstitialAdActionDidFinish();
+        EXPECT_EQ(autoReload, ad.hasAd());
+        ad.reloadAD();
+        ad.interstitialAdDidUnload();
+        EXPECT_EQ(autoReload, ad.hasAd());
+        ClearPendingTurnWork();
+    }
 }

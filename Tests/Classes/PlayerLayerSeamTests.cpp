@@ -71,6 +71,10 @@ public:
     bool VexelUse24bitDepthBuffer() override { Note("24bit"); return false; }
     int VexelGetTargetResolution() override { Note("TargetResolution"); return 0; }
     int VexelGetDesiredMSAASampleCount(int) override { Note("MSAA"); return 0; }
+    void VexelSendLocalNotification(const PlatformLocalNotification*) override { Note("LocalNotification"); }
+    void VexelSendRemoteNotification(const PlatformValue*) override { Note("RemoteNotification"); }
+    void VexelSendDeviceToken(const std::vector<unsigned char>*) override { Note("DeviceToken"); }
+    void VexelSendRemoteNotificationError(const std::string*) override { Note("RegistrationError"); }
     void VexelADBannerViewWasClicked() override { Note("BannerClicked"); }
     void VexelADBannerViewWasLoaded() override { Note("BannerLoaded"); }
     void VexelADInterstitialADWasLoaded() override { Note("InterstitialLoaded"); }

@@ -280,6 +280,9 @@ void PreparePresentMTL(VexelDisplaySurfaceMTL& surface)
         VexelBlitToSystemFBOMetal(surface.targetColorRT.get(), surface.targetWidth, surface.targetHeight,
                                   surface.systemWidth, surface.systemHeight);
     }
+    // Under Metal the frame counts as resolved once it is in the drawable.
+    if (host != nullptr)
+        host->FrameResolved();
 }
 
 void TeardownRenderingMTL(VexelDisplaySurfaceMTL& surface)

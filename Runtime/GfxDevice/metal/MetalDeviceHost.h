@@ -7,8 +7,8 @@
 struct Rectf;
 
 // What the device needs of the layers above it: the shell's main screen,
-// the player's screenshot, the engine's window rectangle and the clear
-// drawn as a quad. The player installs it when it starts.
+// the player's screenshot, the engine's window rectangle, the clear drawn
+// as a quad and the render plug-ins' notice of a resolved frame. The player installs it when it starts.
 class IMetalDeviceHost
 {
 public:
@@ -23,6 +23,9 @@ public:
     // Clears the current target by drawing a quad, for clears the target
     // cannot do itself.
     virtual void ClearByDrawingQuad(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
+    // A display's frame is resolved and drawn for its screen: the render
+    // plug-ins above are told.
+    virtual void FrameResolved() = 0;
 
 protected:
     ~IMetalDeviceHost() = default;

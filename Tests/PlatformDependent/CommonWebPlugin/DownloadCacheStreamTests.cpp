@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "PlatformDependent/CommonWebPlugin/FileStreamDiskCache.h"
 #include "PlatformDependent/CommonWebPlugin/VexelWebStream.h"
@@ -275,6 +277,36 @@ TEST_F(DownloadCacheStreamTest, FileNamesThatWouldLeaveTheEntryAreNeverWritten)
 // and the temporary folder the writer's lock: a file of either name would
 // be overwritten or deleted, and a second file of one name would replace
 // the first. Such a directory is kept in memory, every file whole.
+// The decompression thread gives the cache up (here for a name of the
+// cache's own) while the main thread asks whether the stream is cached:
+// the answer is read under the stream lock the thread clears it under.
+TEST_F(DownloadCacheStreamTest, WhetherAStreamIsCachedIsAskedSafelyWhileItsThreadGivesTheCacheUp)
+{
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(webstream_test::WaitFor([&] { return cache.IsReady(); }));
+    ScopedLogCapture log;
+    for (bool compressed : {false, true})
+    {
+        StreamHolder stream(kBundleUrl, 0);
+        EXPECT_TRUE(stream->HasCacheUrl());
+        const std::string container =
+            webstream_test::MakeFilesContainer({{"CAB-a", std::string(200000, 'a')}, {"__info", "x"}}, compressed);
+        // Asked from a thread of its own from before the first byte, so
+        // that the asking overlaps the thread's work however fast it runs.
+        std::atomic<bool> stop{false};
+        std::thread asker([&] {
+            while (!stop.load())
+                (void)stream->HasCacheUrl();
+        });
+        stream.Feed(container, 0, container.size(), 4096, true);
+        stream->WaitForThreadDecompression();
+        stop.store(true);
+        asker.join();
+        EXPECT_FALSE(stream->HasCacheUrl()) << (compressed ? "compressed" : "plain");
+        EXPECT_FALSE(stream->IsFailed()) << stream->GetError();
+    }
+}
+
 TEST_F(DownloadCacheStreamTest, TheCachesOwnNamesAndANameListedTwiceAreKeptInMemory)
 {
     Cache& cache = *GetCachingManager().GetCurrentCache();

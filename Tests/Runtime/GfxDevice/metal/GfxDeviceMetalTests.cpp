@@ -65,6 +65,8 @@ namespace
 Rectf s_MetalTestWindow;
 std::vector<Rectf> s_MetalTestWindowsSet;
 int s_MetalTestQuadClears = 0;
+// Each resolved-frame notice, with how many window changes came before it.
+std::vector<size_t> s_MetalTestResolvedAfterWindows;
 
 class MetalTestDeviceHost final : public IMetalDeviceHost
 {
@@ -91,6 +93,7 @@ public:
         s_MetalTestWindowsSet.push_back(rect);
     }
     void ClearByDrawingQuad(uint32_t, const float*, float, int) override { ++s_MetalTestQuadClears; }
+    void FrameResolved() override { s_MetalTestResolvedAfterWindows.push_back(s_MetalTestWindowsSet.size()); }
 };
 
 MetalTestDeviceHost s_MetalTestDeviceHost;
@@ -1664,6 +1667,36 @@ TEST_F(MetalDisplaySurfaceTest, TheBlitOfASmallerRenderingHasTheWindowAtTheSyste
     device->EndFrame();
     TeardownRenderingMTL(display);
     TeardownFrameRenderingMTL();
+}
+
+// Each present tells the host once that the frame is resolved, after the
+// blit of a smaller rendering into the drawable (which sets the engine's
+// window twice), and at the system size with no blit.
+TEST_F(MetalDisplaySurfaceTest, EachPresentTellsTheHostTheFrameIsResolvedAfterTheBlit)
+{
+    struct Case
+    {
+        int targetWidth, targetHeight;
+        size_t windowsBefore;
+    };
+    const Case cases[] = {{16, 8, 2}, {32, 16, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.targetWidth);
+        Build(c.targetWidth, c.targetHeight, 32, 16, 1);
+        s_MetalTestWindowsSet.clear();
+        s_MetalTestResolvedAfterWindows.clear();
+        PrepareFrameRenderingMTL(display);
+        device->BeginFrame();
+        device->PresentFrame();
+        PreparePresentMTL(display);
+        EXPECT_EQ(s_MetalTestResolvedAfterWindows, std::vector<size_t>{c.windowsBefore});
+        PresentMTL(display);
+        device->EndFrame();
+        TeardownRenderingMTL(display);
+        TeardownFrameRenderingMTL();
+        EXPECT_EQ(s_MetalTestResolvedAfterWindows.size(), 1u);
+    }
 }
 
 TEST_F(MetalDisplaySurfaceTest, WithoutAHostAboveTheDeviceNoScreenshotIsAskedFor)
