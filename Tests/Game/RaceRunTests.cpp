@@ -152,7 +152,9 @@ TEST_F(RaceRun, AFrameWithoutAStepLeavesTheRunnersAndTheSoundsAlone)
         const bool ticked = Ticks() > before;
         EXPECT_EQ(ticked, main.lLastPeopleSoundHorNo != -7);
         if (!ticked)
+        {
             EXPECT_EQ(placements, recorder->calls.size());
+        }
     }
 }
 
