@@ -63,7 +63,8 @@
 #define VX_RUNV_FIELDS(SCALAR, UNSET, EMPTY, RUNNER, ARRAY, LIST, NATIVE)                                                           \
     /* Counts and step constants */                                                                                                 \
     SCALAR(int32_t, gNoofRacingHorse, 8)                                                                                            \
-    SCALAR(int32_t, gRacRunCount, 10) SCALAR(int32_t, gRacTimeFlag, 50) /* Course geometry and scene constants */                   \
+    SCALAR(int32_t, gRacRunCount, 10)                                                                                               \
+    SCALAR(int32_t, gRacTimeFlag, 50) /* Course geometry and scene constants */                                                     \
         SCALAR(float, gRunRaceCourseTop, 0.0f) SCALAR(float, gRunRaceCourseBottom, 2748.0f) SCALAR(                                 \
             float, gRunHorseActualWidth, 320.0f) SCALAR(float, gRunHorseActualHeight,                                               \
                                                         82.0f) SCALAR(float, gRunGrassHalfRoundLenght, 45242.703125f)               \

@@ -107,8 +107,7 @@ void RegisterStateMachineClasses()
 
 void AnimationFixture::RegisterTestClasses()
 {
-    RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr,
-                                    nullptr);
+    RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void AnimationFixture::SetUp()
