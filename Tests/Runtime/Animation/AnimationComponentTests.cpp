@@ -113,6 +113,30 @@ protected:
         clock->time = 0.0;
     }
 
+    // A root animated by `count` clips, the i-th holding the root at x = i
+    // from its start to `length + i * lengthStep`; the states from `first`
+    // on play at full weight.
+    Animation& NewCrowd(const std::string& name, int count, int wrapMode, float length, float lengthStep, int first)
+    {
+        std::vector<AnimationClip*> clips;
+        for (int i = 0; i < count; ++i)
+        {
+            AnimationClip& clip = NewClip(name + std::to_string(i), wrapMode);
+            const Vector3f at(float(i), 0, 0);
+            clip.GetPositionCurves().push_back(PositionCurve("", {{0.0f, at}, {length + float(i) * lengthStep, at}}));
+            Awake(clip);
+            clips.push_back(&clip);
+        }
+        Animation& crowd = NewAnimated(name, clips);
+        for (int i = first; i < count; ++i)
+        {
+            AnimationState& state = *crowd.GetState(name + std::to_string(i));
+            state.SetEnabled(true);
+            state.SetWeight(1.0f);
+        }
+        return crowd;
+    }
+
     AnimationClip* run = nullptr;
     AnimationClip* stand = nullptr;
     AnimationClip* jump = nullptr;
@@ -322,22 +346,7 @@ TEST_F(HorseRigTest, OppositeRotationsBlendInOneHemisphere)
 
 TEST_F(HorseRigTest, ManyStatesBlendGenerically)
 {
-    std::vector<AnimationClip*> clips;
-    for (int i = 0; i < 33; ++i)
-    {
-        AnimationClip& clip = NewClip("Pose" + std::to_string(i), AnimationState::kWrapLoop);
-        clip.GetPositionCurves().push_back(
-            PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}}));
-        Awake(clip);
-        clips.push_back(&clip);
-    }
-    Animation& crowd = NewAnimated("Crowd", clips);
-    for (int i = 0; i < 33; ++i)
-    {
-        AnimationState& state = *crowd.GetState("Pose" + std::to_string(i));
-        state.SetEnabled(true);
-        state.SetWeight(1.0f);
-    }
+    Animation& crowd = NewCrowd("Pose", 33, AnimationState::kWrapLoop, 1.0f, 0.0f, 0);
     FrameAt(0.5);
     // The average of 0 … 32.
     ExpectNear(Vector3f(16, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
@@ -347,27 +356,8 @@ TEST_F(HorseRigTest, ManyStatesBlendGenerically)
 // the temporary allocator beyond; binding's lookup is temporary too.
 TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
 {
-    auto crowdOf = [this](const std::string& name, int count) -> Animation& {
-        std::vector<AnimationClip*> clips;
-        for (int i = 0; i < count; ++i)
-        {
-            AnimationClip& clip = NewClip(name + std::to_string(i), AnimationState::kWrapOnce);
-            clip.GetPositionCurves().push_back(
-                PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {10.0f + float(i), Vector3f(float(i), 0, 0)}}));
-            Awake(clip);
-            clips.push_back(&clip);
-        }
-        Animation& crowd = NewAnimated(name, clips);
-        for (int i = 0; i < count; ++i)
-        {
-            AnimationState& state = *crowd.GetState(name + std::to_string(i));
-            state.SetEnabled(true);
-            state.SetWeight(1.0f);
-        }
-        return crowd;
-    };
-    Animation& small = crowdOf("Small", 40);
-    Animation& large = crowdOf("Large", 140);
+    Animation& small = NewCrowd("Small", 40, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
+    Animation& large = NewCrowd("Large", 140, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
     ASSERT_TRUE(small.IsInManagerList());
     FrameAt(0.5);
     MemoryManager& memory = GetMemoryManager();
@@ -426,23 +416,8 @@ TEST_F(HorseRigTest, TheBindingLookupIsATemporaryOpenAddressingMap)
 // state list blends generically, even when no later state contributes.
 TEST_F(HorseRigTest, AFullTableBeforeTheEndOfTheStatesBlendsGenerically)
 {
-    std::vector<AnimationClip*> clips;
-    for (int i = 0; i < 33; ++i)
-    {
-        AnimationClip& clip = NewClip("Pose" + std::to_string(i), AnimationState::kWrapLoop);
-        clip.GetPositionCurves().push_back(
-            PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}}));
-        Awake(clip);
-        clips.push_back(&clip);
-    }
-    Animation& crowd = NewAnimated("Crowd", clips);
     // Pose0 sorts last (the greater name first) and stays stopped.
-    for (int i = 1; i < 33; ++i)
-    {
-        AnimationState& state = *crowd.GetState("Pose" + std::to_string(i));
-        state.SetEnabled(true);
-        state.SetWeight(1.0f);
-    }
+    Animation& crowd = NewCrowd("Pose", 33, AnimationState::kWrapLoop, 1.0f, 0.0f, 1);
     FrameAt(0.5);
     ASSERT_EQ("Pose0", crowd.GetAnimationStates().back()->GetName());
     EXPECT_EQ(0, crowd.GetActiveStateCount());

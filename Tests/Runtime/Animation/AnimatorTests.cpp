@@ -78,6 +78,56 @@ VX_REGISTER_CLASS(MoveReceiver, "Tests", "AnimationTests.dll") { VX_METHOD(OnAni
 class AnimatorTest : public AnimationFixture
 {
 protected:
+    // The script asset of a script class, as the script domain makes one.
+    template <class Script>
+    MonoScript& NewScript()
+    {
+        MonoScript& script = *NewObject<MonoScript>();
+        script.Init(&Script::StaticScriptClass());
+        script.Rebuild(&Script::StaticScriptClass());
+        return script;
+    }
+
+    // The constant of an avatar whose skeleton is a root (id 0) and its
+    // child Body, in the avatar's own memory.
+    Kinetra::animation::AvatarConstant& NewBodySkeletonConstant(Avatar& avatar)
+    {
+        Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+        skeleton->m_Count = 2;
+        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
+        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+        constant->m_AvatarSkeleton = skeleton;
+        return *constant;
+    }
+
+    // An avatar of that skeleton alone.
+    Avatar& NewBodyAvatar()
+    {
+        Avatar& avatar = *NewObject<Avatar>();
+        avatar.SetAsset(&NewBodySkeletonConstant(avatar));
+        return avatar;
+    }
+
+    // A script component on `go` running `script`.
+    MonoBehaviour& AddScriptComponent(Vexel::GameObject& go, MonoScript& script)
+    {
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        go.AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return behaviour;
+    }
+
+    // A rider swaying sideways with a script component running `script`.
+    MonoBehaviour& NewSwayingRiderRunning(MonoScript& script)
+    {
+        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+        controller = &MakeController({sway});
+        rider = &MakeRider("Rider", *controller);
+        return AddScriptComponent(rider->GetGameObject(), script);
+    }
+
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
@@ -506,15 +556,7 @@ TEST_F(AnimatorTest, TheObjectNotTheAvatarRootPlacesTheAvatarAndHoldsTheRenderer
 {
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
     controller = &MakeController({sway});
-    Avatar& avatar = *NewObject<Avatar>();
-    Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
-    Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
-    skeleton->m_Count = 2;
-    skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
-    skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
-    Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
-    constant->m_AvatarSkeleton = skeleton;
-    avatar.SetAsset(constant);
+    Avatar& avatar = NewBodyAvatar();
 
     Vexel::GameObject& go = Vexel::CreateGameObject("Stable", "Transform", nullptr);
     Transform& object = *go.QueryComponent<Transform>();
@@ -561,16 +603,8 @@ TEST_F(AnimatorTest, AMissingBoneIsReportedWithTheAvatarsName)
 {
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
     controller = &MakeController({sway});
-    Avatar& avatar = *NewObject<Avatar>();
+    Avatar& avatar = NewBodyAvatar();
     avatar.SetName("Jockey");
-    Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
-    Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
-    skeleton->m_Count = 2;
-    skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
-    skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
-    Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
-    constant->m_AvatarSkeleton = skeleton;
-    avatar.SetAsset(constant);
     Vexel::GameObject& go = Vexel::CreateGameObject("Rider", "Transform", nullptr);
     Animator& animator = *NewObject<Animator>();
     animator.SetRuntimeAnimatorController(controller);
@@ -1608,15 +1642,8 @@ GenericBinding ScriptBinding(int script, const char* field)
 TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTables)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = NewScript<Stride>();
+    NewSwayingRiderRunning(script);
     auto bindLength = [&] {
         BoundCurve bound;
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
@@ -1646,12 +1673,8 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     const int kUnbound = VexelEngine::Animation::kUnbound;
     const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
     const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    MonoScript& otherScript = *NewObject<MonoScript>();
-    otherScript.Init(&EventReceiver::StaticScriptClass());
-    otherScript.Rebuild(&EventReceiver::StaticScriptClass());
+    MonoScript& script = NewScript<Stride>();
+    MonoScript& otherScript = NewScript<EventReceiver>();
 
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
                      {ScriptBinding(script.GetInstanceID(), "length"),
@@ -1662,9 +1685,7 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     controller = &MakeController({sway, lift});
     rider = &MakeRider("Rider", *controller);
     Vexel::GameObject& go = rider->GetGameObject();
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    go.AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour& behaviour = AddScriptComponent(go, script);
     Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
 
     struct Case
@@ -1721,15 +1742,8 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
 TEST_F(AnimatorTest, ReferenceCurvesSwitchTheObjectFieldsOfAScript)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
     Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
     auto reference = [&](const char* field) {
         GenericBinding binding = ScriptBinding(script.GetInstanceID(), field);
@@ -1825,9 +1839,7 @@ TEST_F(AnimatorTest, TransformWritersStoreValuesUnlessRectTransformsCompare)
 // from the clip's list of referenced objects.
 TEST_F(AnimatorTest, ReferenceCurvesPickTheirObjectsFromTheClipsList)
 {
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
+    MonoScript& script = NewScript<Stride>();
     GenericBinding markBinding = ScriptBinding(script.GetInstanceID(), "mark");
     markBinding.isPPtrCurve = true;
     // The extra curve falls from 1 to 0: entry 1 at the start, 0 after.
@@ -1839,9 +1851,7 @@ TEST_F(AnimatorTest, ReferenceCurvesPickTheirObjectsFromTheClipsList)
     lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
     controller = &MakeController({sway, lift});
     rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour& behaviour = AddScriptComponent(rider->GetGameObject(), script);
     Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
     rider->ClearObject();
     FrameAt(0.25);
@@ -1875,15 +1885,8 @@ public:
 TEST_F(AnimatorTest, CustomBindingsFindTheirHandlerByTheirType)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
     AnyClassBinding handler;
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
     cache.RegisterIAnimationBinding(114, 23, &handler);
@@ -2011,15 +2014,11 @@ protected:
     {
         Avatar& made = *NewObject<Avatar>();
         Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
-        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
-        skeleton->m_Count = 2;
-        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
-        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+        Kinetra::animation::AvatarConstant* constant = &NewBodySkeletonConstant(made);
+        Kinetra::skeleton::Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
         Kinetra::skeleton::SkeletonPose* pose = alloc.Construct<Kinetra::skeleton::SkeletonPose>(4);
         pose->m_Count = 2;
         pose->m_X = ControllerBuilder::Array<math::xform>(alloc, {math::xform(), math::xform()});
-        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
-        constant->m_AvatarSkeleton = skeleton;
         constant->m_AvatarSkeletonPose = pose;
         constant->m_DefaultPose = pose;
         constant->m_RootMotionBoneIndex = 1;
@@ -2342,9 +2341,7 @@ TEST_F(AnimatorOptimizedTest, ExposedChildrenFollowTheirNodesInWorldSpace)
 // node either.
 TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
 {
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
+    MonoScript& script = NewScript<Stride>();
     GenericBinding onHead = ScriptBinding(script.GetInstanceID(), "length");
     onHead.path = Kinetra::crc32("Body/Head");
     GenericBinding onWing = ScriptBinding(script.GetInstanceID(), "length");
@@ -2355,9 +2352,7 @@ TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
     Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
     Animator& animator = MakeOptimizedRider(*controller, avatar);
     auto strideOn = [&](Transform& on) -> Stride& {
-        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-        on.GetGameObject().AddComponentInternal(&behaviour);
-        behaviour.SetScript(PPtr<MonoScript>(&script));
+        MonoBehaviour& behaviour = AddScriptComponent(on.GetGameObject(), script);
         return *static_cast<Stride*>(behaviour.GetInstance().Get());
     };
     Stride& headStride = strideOn(*head);
