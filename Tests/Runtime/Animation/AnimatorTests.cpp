@@ -22,6 +22,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -1905,6 +1906,42 @@ TEST_F(AnimatorTest, CustomBindingsFindTheirHandlerByTheirType)
     cache.UnregisterIAnimationBinding(114, 23);
     BoundCurve none;
     EXPECT_EQ(VexelEngine::Animation::kUnbound, BindGeneric(binding, *rider->GetAvatarRoot(), none));
+}
+
+// A script component's "m_Enabled" is animated through its binding of
+// type 24: the curve switches the component as SetEnabled does.
+TEST_F(AnimatorTest, AnEnabledCurveOnAScriptComponentSwitchesIt)
+{
+    using namespace VexelEngine::Animation;
+    // The attribute is the name's hash, as the animation system makes them.
+    EXPECT_EQ(Kinetra::crc32("m_Enabled"), kMonoBehaviourEnabledAttribute);
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
+    behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(behaviour.IsAddedToManager());
+
+    IAnimationBinding* handler = GetGenericAnimationBindingCache().FindIAnimationBinding(114, kBindMonoBehaviourScalar);
+    ASSERT_NE(nullptr, handler);
+    GenericBinding binding;
+    binding.classID = 114;
+    binding.customType = kBindMonoBehaviourScalar;
+    binding.script = script.GetInstanceID();
+    ASSERT_TRUE(handler->GenerateBinding("m_Enabled", false, binding));
+    BoundCurve bound;
+    ASSERT_EQ(kBindBoolValue, BindGeneric(binding, *rider->GetAvatarRoot(), bound));
+    EXPECT_EQ(&behaviour, bound.targetObject);
+    EXPECT_EQ(1.0f, GetBoundCurveFloatValue(bound));
+    SetBoundCurveFloatValue(bound, 0.0f);
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    EXPECT_EQ(0.0f, GetBoundCurveFloatValue(bound));
+    SetBoundCurveFloatValue(bound, 1.0f);
+    EXPECT_TRUE(behaviour.GetEnabled());
+    EXPECT_TRUE(behaviour.IsAddedToManager());
+    // A reference curve of the same attribute binds nothing.
+    binding.isPPtrCurve = true;
+    BoundCurve reference;
+    EXPECT_EQ(VexelEngine::Animation::kUnbound, BindPPtrGeneric(binding, *rider->GetAvatarRoot(), reference));
 }
 
 // Takes the built-in root motion as a component that moves its object
