@@ -387,8 +387,8 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
         return nullptr;
     int width = size;
     int height = data.splitCount == 2 ? size / 2 : size;
-    const bool native = gGraphicsCaps.hasNativeShadowMap &&
-                        !(type == kLightSpot && gGraphicsCaps.noNativeShadowMapsForSpotLights);
+    const bool native =
+        gGraphicsCaps.hasNativeShadowMap && !(type == kLightSpot && gGraphicsCaps.noNativeShadowMapsForSpotLights);
     const RenderTextureFormat format = cube ? kRTFormatARGB32 : (native ? kRTFormatShadowMap : kRTFormatDepth);
     if (!FitShadowMapToMemoryBudget(width, height, format, cube))
         return nullptr;

@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -240,7 +240,9 @@ TEST_F(LightmapDeviceTest, ALightmappedObjectBindsItsTexturesTilingAndMatrix)
     const int dirOn = keywords::Create("DIRLIGHTMAP_ON");
     const int dirOff = keywords::Create("DIRLIGHTMAP_OFF");
     BuiltinShaderParamValues& values = GetBuiltinShaderParamValues();
-    const auto boundID = [&](int slot) { return values.GetTexEnvParam(slot).GetTextureID(); };
+    const auto boundID = [&](int slot) {
+        return values.GetTexEnvParam(slot).GetTextureID();
+    };
 
     settings.SetLightmapsMode(kDirectionalLightmapsMode);
     values.SetMatrixParam(kShaderMatLightmapMatrix, Matrix4x4f::identity);

@@ -89,7 +89,8 @@ TEST_F(MeshTest, CollisionMeshesCookedOnTheLoadingThreadBecomeMeshesAtTheAwake)
         Calls threaded, awake;
     } cases[] = {
         {0, {}, {}},
-        {CollisionMeshData::kUsedAsMeshCollider, {"stream triangles"},
+        {CollisionMeshData::kUsedAsMeshCollider,
+         {"stream triangles"},
          {"from stream triangles", "delete triangle stream"}},
         {CollisionMeshData::kUsedAsConvexCollider, {"stream convex"}, {"from stream convex", "delete convex stream"}},
         {CollisionMeshData::kUsedAsMeshCollider | CollisionMeshData::kUsedAsConvexCollider,

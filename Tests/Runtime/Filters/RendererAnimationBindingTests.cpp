@@ -75,7 +75,8 @@ TEST_F(RendererBindingTest, TheAnimationCacheFindsEachHandlerByClassAndType)
     // The renderer classes are up: their handlers are in the cache under
     // the class and binding type stored curves name.
     const GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    EXPECT_EQ(GetRendererAnimationBinding(), cache.FindIAnimationBinding(Renderer::kClassID, kBindRendererMaterialSlot));
+    EXPECT_EQ(GetRendererAnimationBinding(),
+              cache.FindIAnimationBinding(Renderer::kClassID, kBindRendererMaterialSlot));
     EXPECT_EQ(GetRendererMaterialAnimationBinding(),
               cache.FindIAnimationBinding(Renderer::kClassID, kBindRendererMaterialProperty));
     EXPECT_EQ(GetBlendshapePropertyBinding(),

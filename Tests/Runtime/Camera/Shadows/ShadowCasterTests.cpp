@@ -250,10 +250,10 @@ TEST_F(ShadowCasterTest, ADirectionalLightSelectsWhatCanShadowTheView)
 
 TEST_F(ShadowCasterTest, OnlyTheDetailLevelsTheCameraDrawsCastShadows)
 {
-    AddCaster(Vector3f(0, 0, 10), Vector3f(1, 1, 1));   // 0: in no LOD group
-    AddCaster(Vector3f(1, 0, 10), Vector3f(1, 1, 1));   // 1: level 0 of group 1
-    AddCaster(Vector3f(2, 0, 10), Vector3f(1, 1, 1));   // 2: level 1 of group 1
-    AddCaster(Vector3f(3, 0, 10), Vector3f(1, 1, 1));   // 3: a group the camera has no mask for
+    AddCaster(Vector3f(0, 0, 10), Vector3f(1, 1, 1));  // 0: in no LOD group
+    AddCaster(Vector3f(1, 0, 10), Vector3f(1, 1, 1));  // 1: level 0 of group 1
+    AddCaster(Vector3f(2, 0, 10), Vector3f(1, 1, 1));  // 2: level 1 of group 1
+    AddCaster(Vector3f(3, 0, 10), Vector3f(1, 1, 1));  // 3: a group the camera has no mask for
     scene.SetLOD(1, 1, 0x01);
     scene.SetLOD(2, 1, 0x02);
     scene.SetLOD(3, 5, 0x01);
