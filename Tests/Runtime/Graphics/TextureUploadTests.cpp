@@ -1,12 +1,14 @@
 // What textures send the device, on a device that records it: the
 // process-wide reloads (master texture limit, anisotropy mode), the
 // representations built for sizes the device refuses, the mip levels a
-// texture answers for, and the upload flags.
+// texture answers for, the upload flags; and render textures as targets on
+// devices whose textures start at the bottom or at the top row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
@@ -292,5 +294,86 @@ TEST_F(TextureUploadTest, OperationsOnMissingOrWrongDataSayWhy)
     EXPECT_EQ(log.Count("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"), 1);
     EXPECT_TRUE(rgba->EncodeToPNG(png));
     EXPECT_FALSE(png.empty());
+}
+
+class RenderTargetTest : public TextureUploadTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureUploadTest::SetUp();
+        gGraphicsCaps.hasRenderToTexture = true;
+        gGraphicsCaps.maxRenderTextureSize = 4096;
+        gGraphicsCaps.npotRenderTextureSupport = 2;
+        gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+        device.SetUpBackBuffer(320, 480);
+    }
+
+    RenderTexture* NewTarget(int width, int height)
+    {
+        RenderTexture* texture = objects.New<RenderTexture>();
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return texture;
+    }
+};
+
+// Textures that start at the top row (Metal) are rendered into upside
+// down; those that start at the bottom (OpenGL ES) are not. The back buffer
+// is never inverted.
+TEST_F(RenderTargetTest, ProjectionIsInvertedOnlyIntoTexturesThatStartAtTheTop)
+{
+    RenderTexture* texture = NewTarget(64, 32);
+    for (bool bottomOrigin : {true, false})
+    {
+        SCOPED_TRACE(bottomOrigin);
+        device.SetUsesOpenGLTextureCoords(bottomOrigin);
+        ASSERT_TRUE(RenderTexture::SetActive(texture));
+        EXPECT_EQ(RenderTexture::GetActive(), texture);
+        EXPECT_EQ(device.GetInvertProjectionMatrix(), !bottomOrigin);
+        ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+        EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+        EXPECT_FALSE(device.GetInvertProjectionMatrix());
+    }
+}
+
+TEST_F(RenderTargetTest, VerticalTexelSizeIsSignedOnlyForTexturesThatStartAtTheTop)
+{
+    RenderTexture* texture = NewTarget(64, 32);
+    device.SetUsesOpenGLTextureCoords(true);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 32);
+    device.SetUsesOpenGLTextureCoords(false);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), -1.0f / 32);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), -1.0f / 32);
+    texture->CorrectVerticalTexelSize(true);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeY(), 1.0f / 32);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 64);
+}
+
+TEST_F(RenderTargetTest, GrabsAreClippedToTheTextureAndCounted)
+{
+    RenderTexture* texture = NewTarget(64, 64);
+    const int before = device.GetGrabCount();
+    texture->GrabPixels(-10, 0, 100, 50);
+    ASSERT_TRUE(texture->IsCreated());
+    ASSERT_EQ(device.grabs.size(), 1u);
+    EXPECT_EQ(device.grabs[0].target, texture->GetColorSurfaceHandle().object);
+    EXPECT_EQ(device.grabs[0].x, 0);
+    EXPECT_EQ(device.grabs[0].y, 0);
+    EXPECT_EQ(device.grabs[0].width, 64);
+    EXPECT_EQ(device.grabs[0].height, 50);
+    EXPECT_EQ(device.GetGrabCount(), before + 1);
+    // Without a surface to grab into nothing is asked and nothing counted.
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = false;
+    RenderTexture* unsupported = NewTarget(16, 16);
+    ScopedLogCapture log;
+    unsupported->GrabPixels(0, 0, 16, 16);
+    EXPECT_EQ(log.Count("RenderTexture.Create failed: format unsupported."), 1);
+    EXPECT_EQ(device.grabs.size(), 1u);
+    EXPECT_EQ(device.GetGrabCount(), before + 1);
 }
 } // namespace
