@@ -9,12 +9,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -31,7 +32,7 @@ TEST_F(PlayerTest, FolderWithoutMainDataIsRefusedBeforeAnyClassIsRegistered)
 {
     RuntimeInitialize();
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     EXPECT_EQ("No mainData file was found, quitting player!\n", output.Finish());
     EXPECT_EQ(-1, Object::StringToClassID("GameObject"));
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
@@ -45,7 +46,7 @@ TEST_F(PlayerTest, EngineWithoutItsAreasRefusesToStart)
     WriteFullDataFolder();
     SetIEngineAreas(nullptr);
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     const std::string printed = output.Finish();
     EXPECT_NE(std::string::npos, printed.find("no engine areas are installed")) << printed;
     EXPECT_NE(std::string::npos, printed.find("PlayerInitEngineNoGraphics: InitializeEngine failed")) << printed;
@@ -73,7 +74,7 @@ TEST_P(PlayerMissingManagerTest, MainDataWithoutARequiredManagerIsRefused)
         ASSERT_EQ("", WriteMainDataFile(folder + "/mainData", classes));
     });
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     EXPECT_EQ(GetParam().expectedLine, output.Finish());
 }
 
@@ -196,7 +197,7 @@ TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReaso
     WriteFullDataFolder();
     UnsupportedGPUAreas areas(*GetIEngineAreas());
     SetIEngineAreas(&areas);
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     StdoutCapture output;
     EXPECT_FALSE(PlayerInitEngineGraphics(true));
     const std::string printed = output.Finish();
@@ -206,6 +207,19 @@ TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReaso
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     PlayerCleanup(true, true);
     InstallEngineAreas();
+}
+
+// Serialized data names the built-in resources by a library path: the
+// engine reads them from the application folder's "Data", wherever the data
+// folder it was started on lies.
+TEST_F(PlayerTest, BuiltinResourcesAreReadFromTheApplicationFoldersData)
+{
+    WriteFullDataFolder();
+    ScopedTempFolder application;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), application.Path()));
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_EQ(application.Path() + "/Data/vexel default resources", manager.RemapToAbsolutePath(kResourcePath));
+    EXPECT_EQ("Resources/vexel_builtin_extra", manager.RemapToAbsolutePath("resources/vexel_builtin_extra"));
 }
 
 // The GUI draws with the built-in font once the engine's graphics started,
@@ -250,6 +264,40 @@ TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
 
 namespace
 {
+// Records the cursor calls a screen manager gets.
+class CursorRecordingScreen : public ScreenManager
+{
+public:
+    void SetShowCursor(bool show) override { calls += show ? " show" : " hide"; }
+    void SetLockCursor(bool lock) override { calls += lock ? " lock" : " unlock"; }
+    void SetCursorInsideWindow(bool inside) override { calls += inside ? " inside" : " outside"; }
+    std::string calls;
+};
+
+// Going to the background lets the cursor go; quitting also shows it and
+// unlocks it.
+TEST_F(PlayerTest, PauseAndQuitLetTheCursorGo)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    ScreenManager* engineScreen = GetScreenManagerPtr();
+    CursorRecordingScreen screen;
+    SetScreenManager(&screen);
+
+    // Disallowing the lock unlocks the cursor.
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_EQ(" outside unlock", screen.calls);
+    EXPECT_FALSE(screen.GetAllowCursorLock());
+
+    SetPlayerPause(kPlayerRunning);
+    screen.SetAllowCursorLock(true);
+    screen.calls.clear();
+    EXPECT_TRUE(NotifyPlayerQuit(true));
+    EXPECT_EQ(" show outside unlock unlock", screen.calls);
+    EXPECT_FALSE(screen.GetAllowCursorLock());
+    SetScreenManager(engineScreen);
+}
+
 TEST_F(PlayerTest, PauseIsIgnoredBeforeTheBuildSettingsAndMovesBetweenRunningAndPausedAfter)
 {
     RuntimeInitialize();

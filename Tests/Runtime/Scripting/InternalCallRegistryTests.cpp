@@ -739,4 +739,19 @@ TEST_F(InternalCallRegistryTest, TheModulePassDoesNotAddModulesTwice)
     EXPECT_EQ(modules, GetRegisteredModuleCount());
     EXPECT_EQ(2, gModuleIcallRuns);
 }
+// In a process of its own (the table is never emptied): the first pass
+// registers the seven linked modules, the second none again.
+TEST(ModuleTableDeathTest, TheFirstPassRegistersTheSevenLinkedModulesOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int before = GetRegisteredModuleCount();
+            RegisterAllAvailableModuleICalls();
+            const int first = GetRegisteredModuleCount();
+            RegisterAllAvailableModuleICalls();
+            std::exit(before == 0 && first == 7 && GetRegisteredModuleCount() == 7 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
 }  // namespace file_Runtime_Scripting_InternalCallRegistryTests
