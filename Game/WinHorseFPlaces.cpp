@@ -44,9 +44,8 @@ constexpr size_t kMostRunPlaces = 40;
 // field is no number, not the number its first digits make).
 bool ReadField(std::u16string_view text, const RunPlaceField& field, W::RunPlace& entry)
 {
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char16_t c) {
-            return c >= u'0' && c <= u'9';
-        }))
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
         return false;
     int64_t value = 0;
     for (char16_t c : text)

@@ -1003,7 +1003,8 @@ TEST_F(TournamentScreenTest, TheRecordOfRacesRunReadsWhatItCanOfAnOldOrDamagedSa
     const std::string key = vx::String(W::kRunPlaceKey).ToUTF8();
     std::vector<std::string> many;
     for (int32_t n = 1; n <= 45; ++n)
-        for (const std::string& field : {std::string("7001"), std::to_string(200 + n), std::string("1"), std::string("2")})
+        for (const std::string& field :
+             {std::string("7001"), std::to_string(200 + n), std::string("1"), std::string("2")})
             many.push_back(field);
     struct Case
     {
@@ -1016,19 +1017,43 @@ TEST_F(TournamentScreenTest, TheRecordOfRacesRunReadsWhatItCanOfAnOldOrDamagedSa
     };
     const Case cases[] = {
         {"a save from before the record", std::nullopt, true, {{101, 1, 0}}, 0, false, false},
-        {"good entries", line({"7001", "101", "1", "5", "7001", "102", "3", "1"}), true, {{101, 1, 5}, {102, 3, 1}}, 2,
-         false, false},
+        {"good entries",
+         line({"7001", "101", "1", "5", "7001", "102", "3", "1"}),
+         true,
+         {{101, 1, 5}, {102, 3, 1}},
+         2,
+         false,
+         false},
         {"one damaged entry among good ones",
-         line({"7001", "101", "1", "5", "7001", "102", "2", "5x", "7001", "103", "4", "2"}), true,
-         {{101, 1, 5}, {102, 2, 0}, {103, 4, 2}}, 2, true, false},
-        {"entries out of bounds", line({"7001", "101", "0", "5", "7001", "102", "5", "1", "7001", "103", "1", "9",
-                                        "7001", "0", "1", "1", "7001", "104", "2", "3"}),
-         true, {{101, 0, 0}, {104, 2, 3}}, 1, true, false},
-        {"an entry cut short", line({"7001", "101", "2", "6", "7001", "102"}), true, {{101, 2, 6}, {102, 1, 0}}, 1,
-         true, false},
+         line({"7001", "101", "1", "5", "7001", "102", "2", "5x", "7001", "103", "4", "2"}),
+         true,
+         {{101, 1, 5}, {102, 2, 0}, {103, 4, 2}},
+         2,
+         true,
+         false},
+        {"entries out of bounds",
+         line({"7001", "101", "0",    "5", "7001", "102", "5",    "1",   "7001", "103",
+               "1",    "9",   "7001", "0", "1",    "1",   "7001", "104", "2",    "3"}),
+         true,
+         {{101, 0, 0}, {104, 2, 3}},
+         1,
+         true,
+         false},
+        {"an entry cut short",
+         line({"7001", "101", "2", "6", "7001", "102"}),
+         true,
+         {{101, 2, 6}, {102, 1, 0}},
+         1,
+         true,
+         false},
         {"a record that does not read back", std::string("M not a record"), false, {{101, 1, 0}}, 0, true, true},
-        {"more entries than the schedule shows", line(many), true, {{201, 1, 0}, {205, 1, 0}, {206, 1, 2}, {245, 1, 2}},
-         40, false, false},
+        {"more entries than the schedule shows",
+         line(many),
+         true,
+         {{201, 1, 0}, {205, 1, 0}, {206, 1, 2}, {245, 1, 2}},
+         40,
+         false,
+         false},
     };
     for (const Case& c : cases)
     {

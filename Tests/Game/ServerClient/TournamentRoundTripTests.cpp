@@ -302,7 +302,8 @@ TEST_F(TournamentRoundTripTest, AWatchedGroupsRaceEndsWithoutAMessageAndNotesNoP
     EXPECT_EQ(W::getRunPlace(1, 1), 0);
     EXPECT_TRUE(enginePrefs.entries == stored) << "a watched race changed the player's records";
     EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE tournament_no = 3"), 0);
-    EXPECT_EQ(server.Store().QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 3 AND grp = 1")
+    EXPECT_EQ(server.Store()
+                  .QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 3 AND grp = 1")
                   .value_or("(no race)"),
               "");
     // The player's own group's race is still to be run.

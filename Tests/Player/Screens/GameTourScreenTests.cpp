@@ -756,7 +756,9 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_EQ(asked, 0) << "the opening race's row asked for the race again";
         EXPECT_EQ(told, "Preliminary: " + WinHorseF::RunPlaceText(1, place).ToUTF8());
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-restarted.png", m_Pixels, m_Width, m_Height));
-        const auto yellow = [](const Rgb& c) { return c.r > 180 && c.g > 170 && c.b < 90; };
+        const auto yellow = [](const Rgb& c) {
+            return c.r > 180 && c.g > 170 && c.b < 90;
+        };
         const int top = (98 + 87) / 2 + 6;
         EXPECT_GT(Count(280, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
     });
@@ -802,10 +804,13 @@ TEST_F(GameTourTest, AnotherGroupsRaceIsWatchedFromTheGroupsPageToItsBoardAndBac
         ASSERT_GT(no, 0);
         const int64_t now = int64_t(std::time(nullptr));
         for (int k = 0; k < 16; ++k)
-            ASSERT_EQ(1, store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
-                                   no, int64_t(700000 + k), horse, now - 60 + k));
-        ASSERT_EQ(1, store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
-                               no, user, horse, now));
+            ASSERT_EQ(
+                1,
+                store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
+                          no, int64_t(700000 + k), horse, now - 60 + k));
+        ASSERT_EQ(1,
+                  store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
+                            no, user, horse, now));
     }
     ASSERT_NO_FATAL_FAILURE(BringTheOpeningRaceDue(Database(), "Watch Cup", "semi1_at"));
 
@@ -887,7 +892,9 @@ TEST_F(GameTourTest, AnotherGroupsRaceIsWatchedFromTheGroupsPageToItsBoardAndBac
         // The board (halved): no row on the player's gold bar; other
         // players' runners have no bar.
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-watch-result.png", m_Pixels, m_Width, m_Height));
-        const auto gold = [](const Rgb& c) { return c.r > 170 && c.g > 140 && c.b < c.g - 30 && c.r - c.g < 50; };
+        const auto gold = [](const Rgb& c) {
+            return c.r > 170 && c.g > 140 && c.b < c.g - 30 && c.r - c.g < 50;
+        };
         for (int row = 1; row <= 4; ++row)
         {
             const int top = (149 + 51 * (row - 1)) / 2 + 3;
