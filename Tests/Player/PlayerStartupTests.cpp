@@ -24,6 +24,9 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -174,6 +177,37 @@ TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
     }
 }
 
+namespace
+{
+int gScriptLogLines = 0;
+void CountScriptLogLine(const std::string&, const std::string&, LogType)
+{
+    ++gScriptLogLines;
+}
+}
+
+// The graphics start makes the job scheduler that skinning, particles, the
+// animator and the crowds share, and looks the error shader up before any
+// scene's shader is read, so that a shader that fails falls back to it;
+// the clean-up ends the scheduler and the scripts' log hook with them.
+TEST_F(PlayerTest, GraphicsStartMakesTheJobsAndTheDefaultShaderAndCleanupEndsThem)
+{
+    WriteFullDataFolder();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    EXPECT_NE(GetJobScheduler(), nullptr);
+    EXPECT_NE(Shader::GetDefaultRuntimeShader(), nullptr);
+    RegisterLogCallback(&CountScriptLogLine, false);
+    gScriptLogLines = 0;
+    ASSERT_TRUE(PlayerCleanup(true, true));
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    const int linesDuringCleanup = gScriptLogLines;
+    ErrorString("a line after the engine's clean-up");
+    EXPECT_EQ(gScriptLogLines, linesDuringCleanup);
+    RegisterLogCallback(nullptr, false);
+}
+
 // The engine's areas as the player's, but on a device that cannot run it.
 class UnsupportedGPUAreas : public IEngineAreas
 {
@@ -182,7 +216,12 @@ public:
     void RegisterClasses() override { m_Areas.RegisterClasses(); }
     bool Start() override { return m_Areas.Start(); }
     void ReleaseObjectCaches() override { m_Areas.ReleaseObjectCaches(); }
+    void StartGraphics() override { m_Areas.StartGraphics(); }
     std::string CheckGPUSupported() override { return "no programmable shaders"; }
+    void FinishRendering() override { m_Areas.FinishRendering(); }
+    void ReleaseTemporaryRenderTextures() override { m_Areas.ReleaseTemporaryRenderTextures(); }
+    void ClearMaterialProperties() override { m_Areas.ClearMaterialProperties(); }
+    void InvalidateDeviceState() override { m_Areas.InvalidateDeviceState(); }
     void ReportScriptsWithoutClass() override { m_Areas.ReportScriptsWithoutClass(); }
     void ResetDefaultFont() override { m_Areas.ResetDefaultFont(); }
     void InputShutdown() override { m_Areas.InputShutdown(); }
