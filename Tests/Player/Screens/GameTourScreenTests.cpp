@@ -79,6 +79,35 @@ protected:
                Touch(from + 50, 600, 510) + Touch(from + 90, 360, 326);
     }
     void RideTheSinglePlayerRoad();
+    // A request of the code given as it goes out: counted in the frame its
+    // connect bar shows (the reply hides the bar before the next frame).
+    struct Outgoing
+    {
+        const char* code;
+        bool shown = false;
+        int count = 0;
+        // True in the frame one goes out.
+        bool Goes()
+        {
+            const bool now = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String(code);
+            const bool goes = now && !shown;
+            shown = now;
+            count += goes ? 1 : 0;
+            return goes;
+        }
+    };
+    // The start of each frame of a run against the server: the network
+    // steady, and on the first frame the game pointed at the server and
+    // started at its logo.
+    static void BeginFrame(TourServerProcess& server, int frame)
+    {
+        SteadyNetwork();
+        if (frame == 1)
+        {
+            server.PointTheGameAtIt();
+            Load("Logo");
+        }
+    }
     // From the stable, from frame from: the profile (its welcome closed),
     // its tournament button, the first tournament's OPEN; the tournament's
     // page shows from about frame from + 190.
@@ -551,25 +580,19 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
-        int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
+        int cardAt = 0, raceScene = 0, resultAt = 0, back = 0, stage = 0, page = 0, mine = 0;
         int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
         int askedAgain = 0, pageAfter = 0, placeShown = 0;
         std::string told;
-        bool wasSending = false, tournamentRace = false, wasAsking = false;
+        bool tournamentRace = false;
+        Outgoing result{"W04"}, race{"W03"};
         std::string title;
         gScenario = [&](int frame) {
             using W = WinHorseF;
             // The result's request is counted as it goes out.
-            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W04");
-            if (sending && !wasSending && ++requests == 1)
+            if (result.Goes() && result.count == 1)
                 resultAt = frame;
-            wasSending = sending;
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
+            BeginFrame(server, frame);
             if (frame == 330)
                 std::ofstream(again) << W::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
             if (frame == 345)
@@ -606,10 +629,8 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
             }
             if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
                 back = frame;
-            const bool asking = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W03");
-            if (frame > kKnockoutClose && asking && !wasAsking)
+            if (race.Goes() && frame > kKnockoutClose)
                 ++askedAgain;
-            wasAsking = asking;
             if (frame == kKnockoutClose + 80)
             {
                 pageAfter = W::gWinHorseScreen;
@@ -637,7 +658,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_GT(raceScene, cardAt) << "the card's start did not load the race";
         EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
         EXPECT_LT(resultAt, kKnockoutClose - 20) << "the result came after the board's close";
-        EXPECT_EQ(requests, 1) << "the result's request";
+        EXPECT_EQ(result.count, 1) << "the result's request";
         EXPECT_TRUE(tournamentRace);
         EXPECT_EQ(title, "Tour Cup");
         EXPECT_EQ(boardDistance, distance);
@@ -726,21 +747,13 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
-        int page = 0, placeShown = 0, asked = 0;
+        int page = 0, placeShown = 0;
         std::string told;
-        bool wasAsking = false;
+        Outgoing race{"W03"};
         gScenario = [&](int frame) {
             using W = WinHorseF;
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
-            const bool asking = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W03");
-            if (asking && !wasAsking)
-                ++asked;
-            wasAsking = asking;
+            BeginFrame(server, frame);
+            race.Goes();
             if (frame == 345)
             {
                 page = W::gWinHorseScreen;
@@ -753,7 +766,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         ASSERT_NO_FATAL_FAILURE(Run(425, TournamentTaps(150) + Touch(380, 430, 193)));
         EXPECT_EQ(page, 2);
         EXPECT_EQ(placeShown, place) << "the opening race's place was lost with the restart";
-        EXPECT_EQ(asked, 0) << "the opening race's row asked for the race again";
+        EXPECT_EQ(race.count, 0) << "the opening race's row asked for the race again";
         EXPECT_EQ(told, "Preliminary: " + WinHorseF::RunPlaceText(1, place).ToUTF8());
         ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-restarted.png", m_Pixels, m_Width, m_Height));
         const auto yellow = [](const Rgb& c) {
@@ -820,22 +833,15 @@ TEST_F(GameTourTest, AnotherGroupsRaceIsWatchedFromTheGroupsPageToItsBoardAndBac
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
-        int status = 0, groupsPage = 0, group = 0, cardAt = 0, resultAt = 0, requests = 0, back = 0;
+        int status = 0, groupsPage = 0, group = 0, cardAt = 0, resultAt = 0, back = 0;
         int stage = 0, raceGroup = 0, controlled = -1, players = 0, boxAfter = -1, pageAfter = 0, framed = 0;
         std::string shownAfter;
-        bool wasSending = false;
+        Outgoing result{"W04"};
         gScenario = [&](int frame) {
             using W = WinHorseF;
-            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W04");
-            if (sending && !wasSending && ++requests == 1)
+            if (result.Goes() && result.count == 1)
                 resultAt = frame;
-            wasSending = sending;
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
+            BeginFrame(server, frame);
             if (frame == 345)
                 status = W::getWinHorseStatus(W::gSelectWinHorse);
             if (frame == kTile - 5)
@@ -883,7 +889,7 @@ TEST_F(GameTourTest, AnotherGroupsRaceIsWatchedFromTheGroupsPageToItsBoardAndBac
         EXPECT_EQ(controlled, 0) << "the player rides in a race it watches";
         EXPECT_GT(resultAt, cardAt) << "the race never reached its result";
         EXPECT_LT(resultAt + 60, kClose) << "the result came after the board's close";
-        EXPECT_EQ(requests, 1) << "the result's request";
+        EXPECT_EQ(result.count, 1) << "the result's request";
         EXPECT_EQ(boxAfter, 0) << shownAfter;
         EXPECT_NE(shownAfter, TxtF::MSG_SystemError.ToUTF8());
         EXPECT_GT(back, kClose) << "closing the board did not lead back to the tournament";
