@@ -342,6 +342,8 @@ TEST_F(ParticleShapeMesh, PlaybackIntoAnUnpreparedSystemFindsItsMesh)
     target.GetShapeModule().mesh = mesh;
     target.GetInitialModule().speed.scalar = 0.0f;
     SubEmitterEmitCommand command;
+    command.position = Vector3f::zero;
+    command.velocity = Vector3f::zero;
     command.particlesToEmit = 3;
     command.deltaTime = 0.02f;
     ParticleSystem::Emit(target, command, kParticleSystemEmitModeMain);
