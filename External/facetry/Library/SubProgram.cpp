@@ -6,6 +6,7 @@
 
 #include "External/facetry/Library/ParserRecords.h"
 #include "External/facetry/Library/ShaderErrors.h"
+#include "External/facetry/Library/ShaderPass.h"
 #include "External/facetry/Library/ShaderProps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -106,12 +107,7 @@ SubProgram* SubProgram::CreateFromParsedSubProgram(const ParserSubProgram& parse
     ChannelAssigns& channels = sub->GetChannels();
     if (channels.GetTargetMap() == 0)
     {
-        for (int slot = kVertexCompNone + 1; slot < kVertexCompCount; ++slot)
-        {
-            const int source = parsed.channels.source[slot];
-            if (source >= 0 && source < kShaderChannelCount)
-                channels.Bind(static_cast<ShaderChannel>(source), static_cast<VertexComponent>(slot));
-        }
+        FromParsedChannels(channels, parsed.channels);
         if (channels.GetTargetMap() == 0)
             channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }

@@ -6,6 +6,7 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProgram.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/SubProgram.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -132,6 +133,113 @@ TEST_F(ProgramVariants, SupportFollowsVariantsAndTheProgramId)
     EXPECT_EQ(shadows->ComputeMeshComponentsAndShadows(), 1u << kShaderChannelVertex);
     EXPECT_TRUE(shadows->GetSupportsShadows());
     shadows->Release();
+}
+
+// Programs built from parsed variants: per keyword set the variants the
+// device runs, else the others; sets in order of first appearance.
+class ParsedPrograms : public ShaderRuntimeTest
+{
+protected:
+    void TearDown() override
+    {
+        for (ParserSubProgram* sub : parsed.subPrograms)
+            delete sub;
+        parsed.subPrograms.clear();
+        ShaderRuntimeTest::TearDown();
+    }
+    ParserSubProgram& Add(const char* source, const std::vector<std::string>& keywordNames)
+    {
+        ParserSubProgram* sub = new ParserSubProgram();
+        sub->source = source;
+        sub->SetKeywords(keywordNames);
+        parsed.subPrograms.push_back(sub);
+        return *sub;
+    }
+    // The texts of the chosen variants, in the program's order.
+    std::vector<std::string> Build(int gpuProgramID = -1)
+    {
+        PropertyNamesSet names;
+        Program* program = Program::CreateFromParsedProgram(parsed, kShaderVertex, gpuProgramID, errors, names);
+        std::vector<std::string> texts;
+        for (int i = 0; i < program->GetSubProgramCount(); ++i)
+            texts.push_back(static_cast<const RecordingGpuProgram*>(program->GetSubProgram(i)->GetGpuProgram())->source);
+        builtID = program->GetGpuProgramID();
+        program->Release();
+        return texts;
+    }
+
+    ParserProgram parsed;
+    ShaderErrors errors;
+    int builtID = 0;
+};
+
+TEST_F(ParsedPrograms, SupportedVariantsWinWithinTheirSetAndSetsKeepTheirFirstOrder)
+{
+    Add("no device program", {"SET_B"});
+    Add("!!GLES3 b1", {"SET_B"});
+    Add("!!GLES3 a", {"SET_A"});
+    Add("!!GLES3 b2", {"SET_B"});
+    EXPECT_EQ(Build(), (std::vector<std::string>{"!!GLES3 b1", "!!GLES3 b2", "!!GLES3 a"}));
+}
+
+TEST_F(ParsedPrograms, NativeShadowVariantsNeedTheDeviceSupport)
+{
+    Add("!!GLES3 plain", {});
+    Add("!!GLES3 native", {"SHADOWS_NATIVE"});
+    gGraphicsCaps.hasNativeShadowMap = false;
+    const int before = device->programsMade;
+    EXPECT_EQ(Build(), std::vector<std::string>{"!!GLES3 plain"});
+    EXPECT_EQ(device->programsMade, before + 1) << "the native variant is never built";
+    gGraphicsCaps.hasNativeShadowMap = true;
+    EXPECT_EQ(Build(), (std::vector<std::string>{"!!GLES3 plain", "!!GLES3 native"}));
+}
+
+TEST_F(ParsedPrograms, AProgramWithEveryVariantSkippedKeepsThePassProgramId)
+{
+    Add("!!GLES only for the other device", {});
+    EXPECT_TRUE(Build(7).empty());
+    EXPECT_EQ(builtID, 7);
+}
+
+TEST_F(ParsedPrograms, ConstantBuffersRoundToRegistersAndTakeTheirLastBindPoint)
+{
+    ParserSubProgram& sub = Add("!!GLES3 cb", {});
+    sub.SetConstBuffer("CB20", 20);
+    sub.SetConstBuffer("CB32", 32);
+    sub.SetConstBuffer("Unbound", 4);
+    sub.BindCB("CB20", 1);
+    sub.BindCB("CB32", 2);
+    sub.BindCB("CB20", 5);
+    PropertyNamesSet names;
+    std::unique_ptr<SubProgram> built(SubProgram::CreateFromParsedSubProgram(sub, errors, names));
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = built->GetParams(0).GetConstantBuffers();
+    ASSERT_EQ(buffers.size(), 3u);
+    EXPECT_EQ(buffers[0].m_Size, 32);
+    EXPECT_EQ(buffers[0].m_BindIndex, 5);
+    EXPECT_EQ(buffers[1].m_Size, 32);
+    EXPECT_EQ(buffers[1].m_BindIndex, 2);
+    EXPECT_EQ(buffers[2].m_Size, 16);
+    EXPECT_EQ(buffers[2].m_BindIndex, -1);
+    EXPECT_STREQ(buffers[0].m_Name.GetName(), "CB20");
+}
+
+// A variant whose program brings no channel wiring takes the parsed
+// bindings whole, channels used without a slot included.
+TEST_F(ParsedPrograms, ParsedChannelsAreTakenWhole)
+{
+    ParserSubProgram& sub = Add("!!GLES3 channels", {});
+    sub.channels.Bind(kShaderChannelColor, kVertexCompColor, false, nullptr);
+    sub.channels.Bind(kShaderChannelNormal, kVertexCompNone, false, nullptr);
+    PropertyNamesSet names;
+    std::unique_ptr<SubProgram> built(SubProgram::CreateFromParsedSubProgram(sub, errors, names));
+    const ChannelAssigns& channels = built->GetChannels();
+    EXPECT_EQ(channels.GetTargetMap(), 1u << kVertexCompColor);
+    EXPECT_EQ(channels.GetSourceMap(), (1u << kShaderChannelColor) | (1u << kShaderChannelNormal));
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+
+    ParserSubProgram& none = Add("!!GLES3 none", {});
+    std::unique_ptr<SubProgram> positionOnly(SubProgram::CreateFromParsedSubProgram(none, errors, names));
+    EXPECT_EQ(positionOnly->GetChannels().GetTargetMap(), 1u << kVertexCompVertex);
 }
 
 TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProgramUnsupported)
