@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"/*\n\n*/x", 3}, LineCase{"/*\r\r*/x", 3}, LineCase{"/*\r\n*/x", 2},
                     LineCase{"// a\nx", 2}, LineCase{"#LINE 40\nx", 40}, LineCase{"#line 4 2\nx", 42},
                     LineCase{"#LINE\nx", 0}, LineCase{"#warning Upgrade\nx", 2},
+                    LineCase{"#warning Upgrade\r\nx", 2}, LineCase{"#error Old\n\rx", 2},
+                    LineCase{"#warning Upgrade\rx", 2},
                     // Dropped text after ColorMaterial does not count its line breaks.
                     LineCase{"ColorMaterial\n\nEmission x", 1}));
 
