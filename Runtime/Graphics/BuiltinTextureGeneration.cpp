@@ -147,7 +147,11 @@ void InitFromTexture(Facetry::TexEnv& texEnv, Texture* texture, int vectorIndex)
     if (Texture* previous = texEnv.GetTexture())
         previous->RemoveTexEnvUser(&texEnv, static_cast<int>(texEnv.GetUserIndex()));
     if (texture == nullptr)
+    {
+        // Not made this time: nothing stays bound from an earlier start.
+        texEnv.SetTextureInfo(0, kTexDimNone, nullptr, nullptr);
         return;
+    }
     texEnv.SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
     texture->AddTexEnvUser(&texEnv);
     texEnv.TextureUVScaleChanged(texture->GetUVScaleX(), texture->GetUVScaleY());

@@ -91,11 +91,12 @@ void BindTexGenChannel(ChannelAssigns& channels, TexGenMode texGen, int unit)
     case kTexGenCubeNormal:
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
         break;
-    case kTexGenObject:
-        break;
-    default:
+    case kTexGenNone:
+    case kTexGenEyeLinear:
         if (kVertexCompTexCoord0 + unit <= kVertexCompTexCoord7)
             channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + unit));
+        break;
+    default:
         break;
     }
 }

@@ -13,6 +13,7 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -145,6 +146,26 @@ TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestar
 TEST_P(RenderSettingsTextureTest, LightTexturesReachTheShadersAfterTheNamesAreNumberedAnew)
 {
     ExpectLightTexturesAcrossTwoStarts(true);
+}
+
+// A built-in texture that the next start cannot make (no 3D textures) leaves
+// its environment unbound, not bound to the texture of the earlier start.
+TEST_P(RenderSettingsTextureTest, ABuiltinTextureNotMadeAgainLeavesItsEnvironmentUnbound)
+{
+    const Facetry::TexEnv& dither = GetBuiltinShaderParamValues().GetTexEnvParam(kShaderTexEnvDitherMaskLOD);
+    StartEngineObjects();
+    const bool had3D = gGraphicsCaps.has3DTexture;
+    const TextureID first = dither.GetTextureID();
+    StopEngineObjects();
+    if (!had3D)
+        GTEST_SKIP() << "this device makes no 3D textures";
+    EXPECT_NE(first, TextureID());
+    gGraphicsCaps.has3DTexture = false;
+    StartEngineObjects();
+    EXPECT_EQ(dither.GetTextureID(), TextureID());
+    EXPECT_EQ(dither.GetBoundDimension(), kTexDimNone);
+    StopEngineObjects();
+    gGraphicsCaps.has3DTexture = had3D;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderSettingsTextureTest, ::testing::Values(2, 3), GLESVersionName);

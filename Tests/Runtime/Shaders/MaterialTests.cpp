@@ -485,6 +485,36 @@ TEST_F(MaterialTest, ASetTexturesUVScaleAndMipBiasReachThePropertyAndFollowItsCh
     EXPECT_TRUE(second->GetTexEnvUsers().empty());
 }
 
+// A bound texture whose UV scale or mip bias changes marks the material
+// that owns the sheet as changed, so its cached pass state is dropped.
+TEST_F(MaterialTest, ATexturesScaleOrBiasChangeMarksTheOwningMaterial)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    const FastPropertyName name = MaterialProperty("_MainTex");
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetTexture(name, texture);
+    material->InvalidateDisplayLists();
+    ASSERT_FALSE(material->GetPropertiesChanged());
+    texture->SetUVScale(0.5f, 1.0f);
+    texture->NotifyUVScaleChanged();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+
+    material->InvalidateDisplayLists();
+    texture->SetMipMapBias(-0.5f);
+    texture->NotifyMipBiasChanged();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+
+    // A sheet that outlives its material (still held elsewhere) forgets it.
+    Facetry::PropertySheet* held = material->GetWritableProperties();
+    held->AddRef();
+    DestroySingleObject(material);
+    EXPECT_EQ(held->GetOwner(), nullptr);
+    texture->SetUVScale(0.25f, 1.0f);
+    texture->NotifyUVScaleChanged();
+    held->Release();
+}
+
 // A copied environment joins its source's texture's users, and each leaves
 // on its own; the GUI's override and a texture destroyed first leave
 // nothing behind.

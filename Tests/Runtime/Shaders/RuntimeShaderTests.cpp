@@ -718,6 +718,23 @@ TEST_F(ShaderStates, TextureStagesBecomeBindings)
     EXPECT_EQ(device->combinerStageCounts.back(), 3);
 }
 
+// Without explicit bindings a texture stage reads the mesh's coordinates
+// only when its property generates none or eye-linear ones; a property that
+// no sheet holds asks for nothing, one that generates normals for normals.
+TEST_F(ShaderStates, DefaultChannelsFollowTheTexGenOfEachStage)
+{
+    Pass* pass = FirstPass(OnePass("SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Eye]",
+                                   "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
+                                   "SphereMap } _Eye (\"E\", 2D) = \"white\" { TexGen EyeLinear }"));
+    ASSERT_NE(pass, nullptr);
+    const ChannelAssigns& channels = pass->GetChannels();
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord1), kShaderChannelNone) << "no property, no coordinates";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord2), kShaderChannelNone);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNormal) << "the sphere map reads normals";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord3), kShaderChannelTexCoord0);
+}
+
 TEST_F(ShaderStates, GrabPassesKeepNameTagsAndTextureName)
 {
     Shader* shader = MakeShader(
