@@ -249,6 +249,9 @@ private:
     MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
     void DeleteAudioCustomFilter();
+    // A script with OnAudioFilterRead bypasses its filter while it is out
+    // of its managers.
+    void SetByPassOnDSP(bool bypass);
     // Gives the game object's camera this component's image filter, or
     // takes it away (nothing without OnRenderImage or a camera).
     void SetImageFilterOnCamera(bool add);
