@@ -3,6 +3,10 @@
 // post-load choices, and construction from the parse records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "External/MurmurHash/MurmurHash2.h"
+
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProgram.h"
 #include "External/facetry/Library/ShaderProps.h"
@@ -435,6 +439,91 @@ TEST_F(ShaderStates, ApplyingSetsTheDeviceInOrderAndFallsBackToKeyZero)
     sheet->Release();
 }
 
+struct BlendSupportCase
+{
+    const char* commands;
+    bool GraphicsCaps::*missing;
+    bool supported;
+};
+
+class BlendSupport : public ShaderStates, public testing::WithParamInterface<BlendSupportCase>
+{
+};
+
+// The support test reads the first device states' blend state against the
+// device's blend abilities.
+TEST_P(BlendSupport, FollowsTheDevicesBlendAbilities)
+{
+    Pass* pass = FirstPass(OnePass(GetParam().commands));
+    ASSERT_NE(pass, nullptr) << GetParam().commands;
+    EXPECT_TRUE(pass->GetState().IsShaderStateSupported()) << GetParam().commands;
+    gGraphicsCaps.*GetParam().missing = false;
+    EXPECT_EQ(pass->GetState().IsShaderStateSupported(), GetParam().supported) << GetParam().commands;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlendSupport,
+    testing::Values(BlendSupportCase{"Blend SrcColor Zero", &GraphicsCaps::hasBlendSquare, false},
+                    BlendSupportCase{"Blend One OneMinusDstColor", &GraphicsCaps::hasBlendSquare, false},
+                    BlendSupportCase{"Blend OneMinusSrcColor One", &GraphicsCaps::hasBlendSquare, false},
+                    // The destination's colour on the source side needs nothing.
+                    BlendSupportCase{"Blend DstColor Zero", &GraphicsCaps::hasBlendSquare, true},
+                    BlendSupportCase{"Blend SrcAlpha OneMinusSrcAlpha, One One", &GraphicsCaps::hasSeparateAlphaBlend,
+                                     false},
+                    BlendSupportCase{"Blend SrcAlpha OneMinusSrcAlpha", &GraphicsCaps::hasSeparateAlphaBlend, true},
+                    BlendSupportCase{"BlendOp RevSub", &GraphicsCaps::hasBlendSub, false},
+                    BlendSupportCase{"BlendOp Max", &GraphicsCaps::hasBlendMinMax, false},
+                    BlendSupportCase{"BlendOp Max", &GraphicsCaps::hasBlendSub, true}));
+
+TEST_F(ShaderStates, LogicalBlendOperationsAreNeverSupported)
+{
+    // Its only sub-shader is rejected.
+    EXPECT_FALSE(OnePass("BlendOp LogicalCopy")->IsSupported());
+    EXPECT_TRUE(OnePass("BlendOp Add")->IsSupported());
+}
+
+// A program of one stage carrying both (OpenGL ES) in the fragment slot
+// cannot draw: the default shader's programs draw instead and the shader is
+// marked as failed.
+TEST_F(ShaderStates, AFragmentOnlyGLSLProgramDrawsWithTheDefaultShader)
+{
+    Shader* error = InstallErrorShader("Shader \"Hidden/TestError\" { SubShader { Pass { Program \"vp\" { "
+                                       "SubProgram \"gles3 \" { \"!!GLES3 error\" } } } } Fallback Off }");
+    Shader* shader = OnePass("Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3 own\" } }");
+    Pass* pass = FirstPass(shader);
+    ASSERT_NE(pass, nullptr);
+    ASSERT_NE(pass->GetState().GetProgram(kShaderFragment), nullptr);
+    const Program* errorProgram = FirstPass(error)->GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(errorProgram, nullptr);
+    device->calls.clear();
+    pass->ApplyPass(0, g_GlobalProperties, shader);
+    EXPECT_EQ(device->lastPrograms[kShaderVertex], errorProgram->GetSubProgram(0)->GetGpuProgram());
+    EXPECT_EQ(device->lastPrograms[kShaderFragment], nullptr);
+    Shader::HandleShadersWithErrors();
+    EXPECT_EQ(shader->GetRuntimeShader(), error->GetRuntimeShader());
+}
+
+// Material colours go to the device whenever the vertex stage has a
+// program, even when no variant of it fits the keywords.
+TEST_F(ShaderStates, AVertexProgramWithoutAVariantStillSetsTheMaterial)
+{
+    ShaderState state;
+    Program* empty = new Program(0, kShaderVertex);
+    empty->SetGpuProgramID(3);
+    EXPECT_EQ(state.SetProgram(kShaderVertex, empty, nullptr), 0u);
+    empty->Release();
+    ASSERT_NE(state.GetProgram(kShaderVertex), nullptr);
+    state.BuildDeviceStates(0, g_GlobalProperties);
+    device->calls.clear();
+    state.ApplyShaderState(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "material"), 1);
+    ShaderState unlit;
+    unlit.BuildDeviceStates(0, g_GlobalProperties);
+    device->calls.clear();
+    unlit.ApplyShaderState(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "material"), 0);
+}
+
 TEST_F(ShaderStates, FogModeComesFromTheStateOrTheGlobalMode)
 {
     Pass* global = FirstPass(OnePass(""));
@@ -733,6 +822,61 @@ TEST_F(ShaderStates, DefaultChannelsFollowTheTexGenOfEachStage)
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord2), kShaderChannelNone);
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNormal) << "the sphere map reads normals";
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord3), kShaderChannelTexCoord0);
+}
+
+// Explicit bindings without a vertex program: the generic coordinate feeds
+// every stage whose texture generates no coordinates, then goes; the vertex
+// is bound whatever the text said. With a vertex program the generic
+// coordinate only goes.
+TEST_F(ShaderStates, ExplicitChannelsSpreadTheGenericCoordinateOverPlainStages)
+{
+    const std::string properties = "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
+                                   "SphereMap }";
+    Pass* pass = FirstPass(OnePass("BindChannels { Bind \"texcoord1\", texcoord Bind \"Color\", color } "
+                                   "SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Plain]",
+                                   properties));
+    ASSERT_NE(pass, nullptr);
+    const ChannelAssigns& channels = pass->GetChannels();
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord), kShaderChannelNone);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord1);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord1), kShaderChannelNone) << "no property, no coordinates";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord2), kShaderChannelNone) << "the sphere map makes its own";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord3), kShaderChannelTexCoord1);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+    // The normal is not asked for: the bindings are the text's, not the defaults.
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNone);
+}
+
+// Without programs the values hash covers the pass's identity and the
+// keyword set only: MurmurHash2A of those twelve bytes.
+TEST_F(ShaderStates, PassValuesHashOfAFixedFunctionPassIsItsIdentityAndKeywords)
+{
+    Pass* pass = FirstPass(OnePass("Color [_Tint]", "_Tint (\"T\", Color) = (1, 0, 0, 1)"));
+    ASSERT_NE(pass, nullptr);
+    ShaderKeywordSet keywords;
+    keywords.Enable(3);
+    keywords.Enable(40);
+    unsigned char expected[12];
+    const uint32_t identity = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pass));
+    std::memcpy(expected, &identity, 4);
+    const uint32_t low = 1u << 3, high = 1u << 8;
+    std::memcpy(expected + 4, &low, 4);
+    std::memcpy(expected + 8, &high, 4);
+    EXPECT_EQ(pass->ComputePassValuesHash(keywords, g_GlobalProperties, nullptr),
+              MurmurHash2A(expected, sizeof(expected), 0x9747B28C));
+    keywords.Disable(40);
+    EXPECT_NE(pass->ComputePassValuesHash(keywords, g_GlobalProperties, nullptr),
+              MurmurHash2A(expected, sizeof(expected), 0x9747B28C));
+}
+
+// A use-pass reference is never drawn.
+TEST_F(ShaderStates, AUsePassReferenceIsUnsupportedAndDrawsNothing)
+{
+    Pass* reference = new Pass(Pass::kPassUse);
+    EXPECT_FALSE(reference->IsPassSupported(g_GlobalProperties));
+    EXPECT_EQ(reference->ApplyPass(0, g_GlobalProperties, nullptr), nullptr);
+    reference->Release();
 }
 
 TEST_F(ShaderStates, GrabPassesKeepNameTagsAndTextureName)
