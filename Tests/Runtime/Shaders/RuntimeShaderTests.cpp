@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "External/MurmurHash/MurmurHash2.h"
 
@@ -256,6 +257,22 @@ TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProg
     EXPECT_EQ(device->subProgramsDestroyed, destroyedBefore + 1);
     EXPECT_FALSE(program->IsSupported(nullptr));
     program->Release();
+}
+
+// A program that needs a uniform layout per fog mode gets four sets; else
+// the four slots share one, and switching back and forth leaks nothing.
+TEST_F(ShaderRuntimeTest, ParameterSetsArePerFogModeOrSharedByAllFourSlots)
+{
+    ShaderErrors errors;
+    SubProgram sub("", errors, nullptr);
+    for (bool perFogMode : {true, false, true, false})
+    {
+        sub.SetPerFogModeParamsEnabled(perFogMode);
+        std::set<const GpuProgramParameters*> distinct;
+        for (int fog = 0; fog < kFogModeCount; ++fog)
+            distinct.insert(&sub.GetParams(fog));
+        EXPECT_EQ(distinct.size(), perFogMode ? 4u : 1u);
+    }
 }
 
 TEST_F(ShaderRuntimeTest, WithoutADeviceEveryVariantIsKeptUnbuiltAndTheShaderStaysSupported)
