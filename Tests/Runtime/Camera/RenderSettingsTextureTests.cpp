@@ -6,6 +6,9 @@
 // when the runtime's clean-up freed the property names in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 
 #include "External/facetry/Library/Facetry.h"
@@ -166,6 +169,26 @@ TEST_P(RenderSettingsTextureTest, ABuiltinTextureNotMadeAgainLeavesItsEnvironmen
     EXPECT_EQ(dither.GetBoundDimension(), kTexDimNone);
     StopEngineObjects();
     gGraphicsCaps.has3DTexture = had3D;
+}
+
+// A built-in environment is on its texture's user list once, however often
+// the built-ins are bound again: a second entry would outlive the
+// environment's leaving and leave the texture walking a stale user.
+TEST_P(RenderSettingsTextureTest, BuiltinEnvironmentsAreTheirTexturesUsersOnce)
+{
+    StartEngineObjects();
+    const Facetry::TexEnv& white = GetBuiltinShaderParamValues().GetTexEnvParam(kShaderTexEnvWhite);
+    for (int round = 0; round < 2; ++round)
+    {
+        const Texture* texture = white.GetTexture();
+        ASSERT_NE(texture, nullptr);
+        const std::vector<Facetry::TexEnv*>& users = texture->GetTexEnvUsers();
+        EXPECT_EQ(std::count(users.begin(), users.end(), &white), 1) << "round " << round;
+        ASSERT_LT(white.GetUserIndex(), users.size());
+        EXPECT_EQ(users[white.GetUserIndex()], &white);
+        builtintex::ReinitBuiltinTextures();
+    }
+    StopEngineObjects();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderSettingsTextureTest, ::testing::Values(2, 3), GLESVersionName);

@@ -94,6 +94,34 @@ TEST_F(TextureTest, EnvironmentUsersAreSwapRemoved)
     EXPECT_EQ(b.GetTexture(), nullptr);
 }
 
+// Binding joins the texture's user list once and leaves the list of the
+// texture bound before; a copy joins the same list, and each environment
+// leaves it alone when destroyed.
+TEST_F(TextureTest, BoundEnvironmentsAndTheirCopiesAreUsersOnce)
+{
+    Texture2D* first = NewTexture(4, 4, kTexFormatRGBA32);
+    Texture2D* second = NewTexture(4, 4, kTexFormatRGBA32);
+    Facetry::TexEnv env(kTexDim2D);
+    env.SetTextureInfo(first->GetTextureID(), kTexDim2D, first, nullptr);
+    env.SetTextureInfo(first->GetTextureID(), kTexDim2D, first, nullptr);
+    EXPECT_EQ(first->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
+    {
+        Facetry::TexEnv copy(env);
+        EXPECT_EQ(first->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env, &copy}));
+        EXPECT_EQ(copy.GetTexture(), first);
+    }
+    EXPECT_EQ(first->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
+    env.SetTextureInfo(second->GetTextureID(), kTexDim2D, second, nullptr);
+    EXPECT_TRUE(first->GetTexEnvUsers().empty());
+    EXPECT_EQ(second->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
+    // Unbinding without a texture keeps the registration.
+    env.SetTextureInfo(0, kTexDimNone, nullptr, nullptr);
+    EXPECT_EQ(env.GetTexture(), second);
+    env.OverrideTextureInfo(9, 1.0f, 1.0f);
+    EXPECT_TRUE(second->GetTexEnvUsers().empty());
+    EXPECT_EQ(env.GetEffectiveTextureID(), TextureID(9));
+}
+
 TEST_F(TextureTest, SettersApplyOnlyChangedValues)
 {
     Texture2D* texture = NewTexture(4, 4, kTexFormatRGBA32);
