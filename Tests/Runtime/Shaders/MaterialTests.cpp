@@ -515,6 +515,28 @@ TEST_F(MaterialTest, ATexturesScaleOrBiasChangeMarksTheOwningMaterial)
     held->Release();
 }
 
+// The texture getter answers from the saved view: a property never given a
+// texture has none, whatever the sheet draws with. Without a shader the
+// setter reaches the saved view only.
+TEST_F(MaterialTest, TexturesAreReadFromTheSavedViewAndSetIntoTheSheetOnlyWithAShader)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    const FastPropertyName name = MaterialProperty("_MainTex");
+    Material* material = Material::CreateMaterial(tinted, 0);
+    ASSERT_NE(material->GetProperties()->GetTexEnv(name), nullptr);
+    EXPECT_EQ(material->GetTexture(name), nullptr);
+    material->SetTexture(name, texture);
+    EXPECT_EQ(material->GetTexture(name), texture);
+    const TextureID bound = material->GetProperties()->GetTexEnv(name)->GetTextureID();
+    EXPECT_EQ(bound, texture->GetTextureID());
+
+    material->SetShader(nullptr);
+    material->SetTexture(name, nullptr);
+    EXPECT_EQ(material->GetTexture(name), nullptr);
+    EXPECT_EQ(material->GetProperties()->GetTexEnv(name)->GetTextureID(), bound);
+}
+
 // A copied environment joins its source's texture's users, and each leaves
 // on its own; the GUI's override and a texture destroyed first leave
 // nothing behind.
