@@ -98,9 +98,10 @@ TEST_F(FontSerializationTest, TypeTreeVersionsAndHiddenFields)
         const char* field;
         const char* type;
         TransferMetaFlags flag;
-    } fields[] = {{"m_AsciiStartOffset", "int", 0}, {"m_ConvertCase", "int", 0},   {"m_Texture", "PPtr<Texture>", 1},
-                  {"m_PixelScale", "float", 1},     {"m_FontSize", "float", 1},    {"m_DefaultStyle", "unsigned int", 1},
-                  {"m_FallbackFonts", "vector", 1}, {"m_FontRenderingMode", "int", 0}};
+    } fields[] = {{"m_AsciiStartOffset", "int", 0},  {"m_ConvertCase", "int", 0},
+                  {"m_Texture", "PPtr<Texture>", 1}, {"m_PixelScale", "float", 1},
+                  {"m_FontSize", "float", 1},        {"m_DefaultStyle", "unsigned int", 1},
+                  {"m_FallbackFonts", "vector", 1},  {"m_FontRenderingMode", "int", 0}};
     for (const auto& f : fields)
     {
         const TypeTree* node = FindAttributeInTypeTreeNoArrays(tree, f.field);

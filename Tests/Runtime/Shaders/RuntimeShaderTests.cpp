@@ -167,7 +167,8 @@ protected:
         Program* program = Program::CreateFromParsedProgram(parsed, kShaderVertex, gpuProgramID, errors, names);
         std::vector<std::string> texts;
         for (int i = 0; i < program->GetSubProgramCount(); ++i)
-            texts.push_back(static_cast<const RecordingGpuProgram*>(program->GetSubProgram(i)->GetGpuProgram())->source);
+            texts.push_back(
+                static_cast<const RecordingGpuProgram*>(program->GetSubProgram(i)->GetGpuProgram())->source);
         builtID = program->GetGpuProgramID();
         program->Release();
         return texts;
@@ -504,8 +505,9 @@ TEST_F(ShaderStates, LogicalBlendOperationsAreNeverSupported)
 // marked as failed.
 TEST_F(ShaderStates, AFragmentOnlyGLSLProgramDrawsWithTheDefaultShader)
 {
-    Shader* error = InstallErrorShader("Shader \"Hidden/TestError\" { SubShader { Pass { Program \"vp\" { "
-                                       "SubProgram \"gles3 \" { \"!!GLES3 error\" } } } } Fallback Off }");
+    Shader* error = InstallErrorShader(
+        "Shader \"Hidden/TestError\" { SubShader { Pass { Program \"vp\" { "
+        "SubProgram \"gles3 \" { \"!!GLES3 error\" } } } } Fallback Off }");
     Shader* shader = OnePass("Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3 own\" } }");
     Pass* pass = FirstPass(shader);
     ASSERT_NE(pass, nullptr);
@@ -847,11 +849,13 @@ TEST_F(ShaderStates, DefaultChannelsFollowTheTexGenOfEachStage)
 // coordinate only goes.
 TEST_F(ShaderStates, ExplicitChannelsSpreadTheGenericCoordinateOverPlainStages)
 {
-    const std::string properties = "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
-                                   "SphereMap }";
-    Pass* pass = FirstPass(OnePass("BindChannels { Bind \"texcoord1\", texcoord Bind \"Color\", color } "
-                                   "SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Plain]",
-                                   properties));
+    const std::string properties =
+        "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
+        "SphereMap }";
+    Pass* pass =
+        FirstPass(OnePass("BindChannels { Bind \"texcoord1\", texcoord Bind \"Color\", color } "
+                          "SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Plain]",
+                          properties));
     ASSERT_NE(pass, nullptr);
     const ChannelAssigns& channels = pass->GetChannels();
     EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord), kShaderChannelNone);

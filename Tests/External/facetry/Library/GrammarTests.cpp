@@ -138,7 +138,8 @@ TEST(Grammar, AnEmptyPassHoldsEveryDefault)
         EXPECT_EQ((state.*literals[i].field).name, literals[i].value.name) << "field " << i;
     }
     EXPECT_TRUE(FastPropertyName("vexel_FogStart").IsBuiltinVector());
-    for (const ParserVectorValue* colour : {&state.color, &state.diffuse, &state.ambient, &state.specular, &state.emission})
+    for (const ParserVectorValue* colour :
+         {&state.color, &state.diffuse, &state.ambient, &state.specular, &state.emission})
     {
         EXPECT_EQ(colour->x, FloatVal(0, -1));
         EXPECT_EQ(colour->z, FloatVal(0, -1));
