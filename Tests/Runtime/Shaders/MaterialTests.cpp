@@ -537,6 +537,22 @@ TEST_F(MaterialTest, TexturesAreReadFromTheSavedViewAndSetIntoTheSheetOnlyWithAS
     EXPECT_EQ(material->GetProperties()->GetTexEnv(name)->GetTextureID(), bound);
 }
 
+// Switching failed shaders to the error shader drops every material's
+// cached pass state; with no shader listed nothing is touched.
+TEST_F(MaterialTest, HandlingShadersWithErrorsTouchesMaterialsOnlyWhenOneFailed)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetFloat(MaterialProperty("_Gloss"), 0.25f);
+    ASSERT_TRUE(material->GetPropertiesChanged());
+    Shader::HandleShadersWithErrors();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+    EXPECT_TRUE(tinted->IsSupported());
+    Shader::MarkShaderHasErrors(tinted);
+    Shader::HandleShadersWithErrors();
+    EXPECT_FALSE(material->GetPropertiesChanged());
+    EXPECT_FALSE(tinted->IsSupported());
+}
+
 // A copied environment joins its source's texture's users, and each leaves
 // on its own; the GUI's override and a texture destroyed first leave
 // nothing behind.
