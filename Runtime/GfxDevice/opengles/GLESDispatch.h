@@ -15,7 +15,8 @@
 #include <GLES2/gl2ext.h>
 
 // (type, name, requirement): requirement "" for the OpenGL ES 2 core, "ES3"
-// for the OpenGL ES 3 core, else the extension that provides the function.
+// for the OpenGL ES 3 core, "ES32" for the OpenGL ES 3.2 core, else the
+// extension that provides the function ("A|B": either of two).
 #define VX_GLES_FUNCTIONS(X)                                                                                   \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture, "")                                                             \
     X(PFNGLATTACHSHADERPROC, glAttachShader, "")                                                               \
@@ -107,22 +108,27 @@
     X(PFNGLUSEPROGRAMPROC, glUseProgram, "")                                                                   \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer, "")                                                 \
     X(PFNGLVIEWPORTPROC, glViewport, "")                                                                       \
+    X(PFNGLBEGINQUERYPROC, glBeginQuery, "ES3")                                                                \
     X(PFNGLBEGINTRANSFORMFEEDBACKPROC, glBeginTransformFeedback, "ES3")                                        \
     X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase, "ES3")                                                        \
     X(PFNGLBINDTRANSFORMFEEDBACKPROC, glBindTransformFeedback, "ES3")                                          \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray, "ES3")                                                      \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer, "ES3")                                                      \
+    X(PFNGLDELETEQUERIESPROC, glDeleteQueries, "ES3")                                                          \
     X(PFNGLDELETETRANSFORMFEEDBACKSPROC, glDeleteTransformFeedbacks, "ES3")                                    \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays, "ES3")                                                \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers, "ES3")                                                              \
+    X(PFNGLENDQUERYPROC, glEndQuery, "ES3")                                                                    \
     X(PFNGLENDTRANSFORMFEEDBACKPROC, glEndTransformFeedback, "ES3")                                            \
     X(PFNGLFLUSHMAPPEDBUFFERRANGEPROC, glFlushMappedBufferRange, "ES3")                                        \
+    X(PFNGLGENQUERIESPROC, glGenQueries, "ES3")                                                                \
     X(PFNGLGENTRANSFORMFEEDBACKSPROC, glGenTransformFeedbacks, "ES3")                                          \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays, "ES3")                                                      \
     X(PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC, glGetActiveUniformBlockName, "ES3")                                  \
     X(PFNGLGETACTIVEUNIFORMBLOCKIVPROC, glGetActiveUniformBlockiv, "ES3")                                      \
     X(PFNGLGETACTIVEUNIFORMSIVPROC, glGetActiveUniformsiv, "ES3")                                              \
     X(PFNGLGETPROGRAMBINARYPROC, glGetProgramBinary, "ES3")                                                    \
+    X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv, "ES3")                                                  \
     X(PFNGLGETUNIFORMBLOCKINDEXPROC, glGetUniformBlockIndex, "ES3")                                            \
     X(PFNGLINVALIDATEFRAMEBUFFERPROC, glInvalidateFramebuffer, "ES3")                                          \
     X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange, "ES3")                                                        \
@@ -134,22 +140,32 @@
     X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding, "ES3")                                              \
     X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer, "ES3")                                                              \
     X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer, "ES3")                                            \
+    X(PFNGLDEBUGMESSAGECALLBACKKHRPROC, glDebugMessageCallback, "ES32")                                        \
+    X(PFNGLDEBUGMESSAGECONTROLKHRPROC, glDebugMessageControl, "ES32")                                          \
     X(PFNGLALPHAFUNCQCOMPROC, glAlphaFuncQCOM, "GL_QCOM_alpha_test")                                           \
+    X(PFNGLBEGINQUERYEXTPROC, glBeginQueryEXT, "GL_EXT_occlusion_query_boolean|GL_EXT_disjoint_timer_query")   \
     X(PFNGLDEBUGMESSAGECALLBACKKHRPROC, glDebugMessageCallbackKHR, "GL_KHR_debug")                             \
     X(PFNGLDEBUGMESSAGECONTROLKHRPROC, glDebugMessageControlKHR, "GL_KHR_debug")                               \
+    X(PFNGLDELETEQUERIESEXTPROC, glDeleteQueriesEXT, "GL_EXT_occlusion_query_boolean|GL_EXT_disjoint_timer_query") \
     X(PFNGLDISCARDFRAMEBUFFEREXTPROC, glDiscardFramebufferEXT, "GL_EXT_discard_framebuffer")                   \
     X(PFNGLDRAWBUFFERSNVPROC, glDrawBuffersNV, "GL_NV_draw_buffers")                                           \
+    X(PFNGLENDQUERYEXTPROC, glEndQueryEXT, "GL_EXT_occlusion_query_boolean|GL_EXT_disjoint_timer_query")       \
     X(PFNGLFLUSHMAPPEDBUFFERRANGEEXTPROC, glFlushMappedBufferRangeEXT, "GL_EXT_map_buffer_range")              \
     X(PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC, glFramebufferTexture2DMultisampleEXT,                       \
       "GL_EXT_multisampled_render_to_texture")                                                                 \
     X(PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEIMGPROC, glFramebufferTexture2DMultisampleIMG,                       \
       "GL_IMG_multisampled_render_to_texture")                                                                 \
+    X(PFNGLGENQUERIESEXTPROC, glGenQueriesEXT, "GL_EXT_occlusion_query_boolean|GL_EXT_disjoint_timer_query")   \
     X(PFNGLGETPROGRAMBINARYOESPROC, glGetProgramBinaryOES, "GL_OES_get_program_binary")                        \
+    X(PFNGLGETQUERYOBJECTUI64VEXTPROC, glGetQueryObjectui64vEXT, "GL_EXT_disjoint_timer_query")                \
+    X(PFNGLGETQUERYOBJECTUIVEXTPROC, glGetQueryObjectuivEXT,                                                   \
+      "GL_EXT_occlusion_query_boolean|GL_EXT_disjoint_timer_query")                                            \
     X(PFNGLMAPBUFFEROESPROC, glMapBufferOES, "GL_OES_mapbuffer")                                               \
     X(PFNGLMAPBUFFERRANGEEXTPROC, glMapBufferRangeEXT, "GL_EXT_map_buffer_range")                              \
     X(PFNGLPOPGROUPMARKEREXTPROC, glPopGroupMarkerEXT, "GL_EXT_debug_marker")                                  \
     X(PFNGLPROGRAMBINARYOESPROC, glProgramBinaryOES, "GL_OES_get_program_binary")                              \
     X(PFNGLPUSHGROUPMARKEREXTPROC, glPushGroupMarkerEXT, "GL_EXT_debug_marker")                                \
+    X(PFNGLQUERYCOUNTEREXTPROC, glQueryCounterEXT, "GL_EXT_disjoint_timer_query")                              \
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC, glRenderbufferStorageMultisampleAPPLE,                     \
       "GL_APPLE_framebuffer_multisample")                                                                      \
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC, glRenderbufferStorageMultisampleEXT,                         \
