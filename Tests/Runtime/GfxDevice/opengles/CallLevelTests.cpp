@@ -129,6 +129,75 @@ TEST_P(CallLevelTest, BindingTheBoundTextureAgainIssuesNoBind)
     Device().DeleteTexture(texture);
 }
 
+TEST_P(CallLevelTest, TrilinearFilteringWithoutMipMapsFiltersBilinearly)
+{
+    const TextureID texture = CreateTexture(1, 1, {Pixel(1, 2, 3, 4)});
+    const struct
+    {
+        TextureFilterMode filter;
+        bool mipMaps;
+        GLint magnification, minification;
+    } cases[] = {{kTexFilterTrilinear, false, GL_LINEAR, GL_LINEAR},
+                 {kTexFilterTrilinear, true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+                 {kTexFilterBilinear, true, GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST},
+                 {kTexFilterNearest, false, GL_NEAREST, GL_NEAREST},
+                 {kTexFilterNearest, true, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.mipMaps);
+        GLESRecorder recorder;
+        Device().SetTextureParams(texture, kTexDim2D, c.filter, kTexWrapClamp, 1, c.mipMaps, 0);
+        GLint magnification = -1, minification = -1;
+        for (const GLESCall& call : recorder.Calls("glTexParameteri"))
+        {
+            if (call.Int(1) == GL_TEXTURE_MAG_FILTER)
+                magnification = static_cast<GLint>(call.Int(2));
+            if (call.Int(1) == GL_TEXTURE_MIN_FILTER)
+                minification = static_cast<GLint>(call.Int(2));
+        }
+        EXPECT_EQ(magnification, c.magnification);
+        EXPECT_EQ(minification, c.minification);
+    }
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(CallLevelTest, NoStencilStateForgetsTheCurrentOneButKeepsItsReference)
+{
+    GfxStencilState desc = {};
+    desc.stencilEnable = true;
+    desc.readMask = desc.writeMask = 255;
+    desc.stencilFuncFront = desc.stencilFuncBack = kFuncEqual;
+    DeviceStencilState* stencil = Device().CreateStencilState(desc);
+    Device().SetStencilState(stencil, 3);
+    GLESRecorder recorder;
+    Device().SetStencilState(nullptr, 7);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
+    EXPECT_EQ(DeviceGLES().GetState().currentStencilState, nullptr);
+    EXPECT_EQ(DeviceGLES().GetState().stencilRefValue, 3);
+    // The state again is applied anew.
+    Device().SetStencilState(stencil, 3);
+    EXPECT_EQ(recorder.Count("glStencilMask"), 1) << recorder.Describe();
+}
+
+TEST_P(CallLevelTest, MaterialColoursAreOpaqueAndShininessIsScaled)
+{
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.0f}, diffuse[4] = {0.4f, 0.5f, 0.6f, 0.25f};
+    const struct
+    {
+        float shininess, stored;
+    } cases[] = {{0.5f, 64.0f}, {2.0f, 128.0f}, {-1.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        Device().SetMaterial(ambient, diffuse, ambient, ambient, c.shininess);
+        const DeviceStateGLES& state = DeviceGLES().GetState();
+        EXPECT_EQ(state.matShininess, c.stored) << c.shininess;
+        EXPECT_EQ(state.matAmbient.w, 1.0f);
+        EXPECT_EQ(state.matSpecular.w, 1.0f);
+        EXPECT_EQ(state.matEmissive.w, 1.0f);
+        EXPECT_EQ(state.matDiffuse.w, 0.25f);
+    }
+}
+
 TEST_P(CallLevelTest, ImmediateTrianglesFlushInWholeTrianglesAfter2046Vertices)
 {
     GLESRecorder recorder;

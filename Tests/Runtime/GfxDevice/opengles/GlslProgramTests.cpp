@@ -17,7 +17,10 @@
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/DataBuilder/Shaders/DataFolderShaders.h"
@@ -274,6 +277,84 @@ TEST_P(GlslProgramTest, AProgramTheFogCannotBePatchedIntoSaysSoOnce)
     EXPECT_EQ(log.Count("failed to patch fog code into shader"), 1) << testing::PrintToString(log.Lines());
     for (const std::string& line : log.Lines())
         EXPECT_EQ(line.find("drawn without fog"), std::string::npos) << line;
+}
+
+// The per-draw built-ins a program declares, as the draw preparation
+// computes them, read back from the program.
+TEST_P(GlslProgramTest, DrawPreparationUploadsTheObjectsMatricesAndOneDrawsOverrides)
+{
+    const std::string uniforms = "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _World2Object;\n"
+                                 "uniform mat4 glstate_matrix_texture1;\n";
+    const std::string body = "gl_Position = glstate_matrix_mvp * _glesVertex + _World2Object * _glesVertex"
+                             " + glstate_matrix_texture1 * _glesVertex;";
+    const std::string text =
+        Version() == 3
+            ? "!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n" + uniforms + "void main() { " + body +
+                  " }\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Tint;\nout lowp vec4 _glesFragData[4];\n"
+                  "void main() { _glesFragData[0] = _Tint; }\n#endif\n"
+            : "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n" + uniforms + "void main() { " + body +
+                  " }\n#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Tint;\n"
+                  "void main() { gl_FragColor = _Tint; }\n#endif\n";
+    GlslGpuProgramGLES* program = Build(text);
+    ASSERT_NE(program, nullptr);
+    const unsigned name = program->GetProgramName(0);
+    ASSERT_NE(name, 0u);
+    Device().DisableFog();
+    Matrix4x4f world;
+    world.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), Quaternionf::identity(), Vector3f(2.0f, 2.0f, 2.0f));
+    Device().SetWorldMatrix(world.GetPtr());
+    Device().SetNormalizationBackface(kNormalizationScale, false);
+    Device().SetInverseScale(0.5f);
+    // A matrix on texture unit 1, which no texture uses.
+    Matrix4x4f textureMatrix;
+    textureMatrix.SetScale(Vector3f(3.0f, 3.0f, 3.0f));
+    Device().SetTextureTransform(1, kTexDim2D, kTexGenNone, false, textureMatrix.GetPtr());
+    SheetPtr sheet = NewSheet();
+    sheet->SetVector(Facetry::FastPropertyName("_Tint"), 0.0f, 0.0f, 1.0f, 1.0f);
+    Use(*sheet);
+    MaterialPropertyBlock block;
+    block.AddPropertyVector(Facetry::FastPropertyName("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    Device().SetMaterialProperties(block);
+    DrawImmediateQuad(1.0f, 1.0f, 1.0f);
+
+    float value[16];
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_World2Object"), value);
+    // The rotation and scale part halved, then inverted: the inverse of
+    // a translation by (1, 2, 3).
+    Matrix4x4f halved = world;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            halved[column * 4 + row] *= 0.5f;
+    Matrix4x4f expected;
+    ASSERT_TRUE(InvertMatrix4x4_Full(halved.GetPtr(), expected.GetPtr()));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(value[i], expected[i], 1e-5f) << i;
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "glstate_matrix_texture1"), value);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(value[i], Matrix4x4f::identity[i]) << i;
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_Tint"), value);
+    EXPECT_EQ(value[0], 1.0f);
+    EXPECT_EQ(value[2], 0.0f);
+    // The override was for that draw alone.
+    Use(*sheet);
+    DrawImmediateQuad(1.0f, 1.0f, 1.0f);
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_Tint"), value);
+    EXPECT_EQ(value[0], 0.0f);
+    EXPECT_EQ(value[2], 1.0f);
+}
+
+TEST_P(GlslProgramTest, AProgramOfOneMatrixGetsOneMatrixUpload)
+{
+    GlslGpuProgramGLES* program = Build();
+    ASSERT_NE(program, nullptr);
+    Device().DisableFog();
+    SheetPtr sheet = NewSheet();
+    sheet->SetVector(Facetry::FastPropertyName("_Tint"), 1.0f, 1.0f, 1.0f, 1.0f);
+    Use(*sheet);
+    GLESRecorder recorder;
+    DrawImmediateQuad(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(recorder.Count("glUniformMatrix4fv"), 1) << recorder.Describe();
+    EXPECT_EQ(recorder.Count("glUniformMatrix3fv"), 0);
 }
 
 TEST(GlslSourceTest, BlocksAreCutAtTheirMatchingEndif)
