@@ -291,6 +291,38 @@ TEST_F(GLES2CallLevelTest, FrameStartClearHappensAtTheFirstDrawOnly)
     EXPECT_EQ(ReadBackBuffer(40, 10), Pixel(0, 0, 0, 255));
 }
 
+// A discard asked while the target is active: its contents are cleared when
+// it is bound, drawn into, and dropped when rendering moves away.
+TEST_F(GLES2CallLevelTest, ADiscardedTargetIsClearedAtBindingAndDiscardedWhenLeft)
+{
+    ASSERT_TRUE(gGraphicsCaps.gles.hasDiscardFramebuffer);
+    GfxDevice& device = Device();
+    device.BeginFrame();
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kBlack);
+    const TextureID texture = device.CreateTextureID();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(texture, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    device.SetViewport(0, 0, 8, 8);
+    device.DiscardContents(color);
+    GLESRecorder recorder;
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    const std::vector<GLESCall> clears = recorder.Calls("glClear");
+    ASSERT_EQ(clears.size(), 1u) << recorder.Describe();
+    EXPECT_EQ(clears[0].Int(0), GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(recorder.Count("glDiscardFramebufferEXT"), 0);
+    recorder.Clear();
+    RenderSurfaceHandle backColor = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &backColor, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    const std::vector<GLESCall> discards = recorder.Calls("glDiscardFramebufferEXT");
+    ASSERT_EQ(discards.size(), 1u) << recorder.Describe();
+    EXPECT_EQ(discards[0].Int(1), 1);  // the colour alone
+    device.SetViewport(0, 0, kBackBufferSize, kBackBufferSize);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    device.EndFrame();
+}
+
 TEST_F(GLES2CallLevelTest, TargetsAreBoundAtTheFirstClearOrDrawAndNotAgain)
 {
     GfxDevice& device = Device();
