@@ -547,6 +547,39 @@ TEST_F(GLES3CallLevelTest, SwitchingToTheCurrentTargetBindsNothing)
     Drop(target);
 }
 
+// The manager of framebuffer objects on its own: an attachment set keeps
+// the first framebuffer given for it, and a lost context's names are never
+// deleted.
+TEST_F(GLES3CallLevelTest, FramebufferObjectsKeepTheirFirstNameAndLostOnesAreNotDeleted)
+{
+    FramebufferObjectManagerGLES30 manager;
+    RenderBufferGLES30 color(GL_RGBA8, 8, 8, 1, 0), depth(GL_DEPTH24_STENCIL8, 8, 8, 1, 0);
+    FramebufferAttachmentsGLES30 key;
+    key.colorCount = 1;
+    key.color[0] = &color;
+    key.depth = &depth;
+    GLuint adopted[2] = {};
+    gGL.glGenFramebuffers(2, adopted);
+    FramebufferObjectGLES30* first = manager.GetFramebufferObject(key, adopted[0]);
+    EXPECT_EQ(first->name, adopted[0]);
+    EXPECT_EQ(manager.GetFramebufferObject(key, adopted[1]), first);
+    EXPECT_EQ(first->name, adopted[0]);
+    RenderBufferGLES30* resolve = manager.GetRenderBuffer(GL_RGBA8, 16, 16);
+    EXPECT_EQ(manager.GetRenderBuffer(GL_RGBA8, 16, 16), resolve);
+    EXPECT_NE(manager.GetRenderBuffer(GL_RGBA8, 16, 8), resolve);
+    {
+        GLESRecorder recorder;
+        manager.InvalidateObjects();
+        EXPECT_EQ(recorder.Count("glDeleteFramebuffers"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glDeleteRenderbuffers"), 0) << recorder.Describe();
+    }
+    // The next request makes a fresh object.
+    FramebufferObjectGLES30* fresh = manager.GetFramebufferObject(key, ~0u);
+    EXPECT_NE(fresh->name, 0u);
+    manager.Clear();
+    gGL.glDeleteFramebuffers(2, adopted);
+}
+
 TEST_F(GLES3CallLevelTest, DiscardOfAnUnattachedSurfaceWaitsForItsNextBind)
 {
     Target target = MakeTarget(8);
