@@ -321,6 +321,28 @@ TEST_F(StereoCameraTest, ACameraOnADisplayWithADeviceDrawsThere)
     SetDisplayManagerEntryPoints(nullptr);
 }
 
+// A camera that joins the cameras keeps rendering only to a display that is
+// connected; the main display always is.
+TEST_F(StereoCameraTest, ACameraForADisplayThatIsNotConnectedTurnsItselfOff)
+{
+    struct Case
+    {
+        uint32_t targetDisplay;
+        bool table;
+        bool staysOn;
+    };
+    const Case cases[] = {{1, true, true}, {2, true, false}, {0, false, true}, {1, false, false}};
+    for (const Case& c : cases)
+    {
+        SetDisplayManagerEntryPoints(c.table ? &kTwoDisplaysWithDevice : nullptr);
+        m_Camera->SetEnabled(false);
+        LoadCameraFields(*m_Camera, {c.targetDisplay});
+        m_Camera->SetEnabled(true);
+        EXPECT_EQ(m_Camera->GetEnabled(), c.staysOn) << c.targetDisplay << " " << c.table;
+    }
+    SetDisplayManagerEntryPoints(nullptr);
+}
+
 TEST_F(StereoCameraTest, AHighRangeCameraIsWarnedWhereItWillNotHaveIt)
 {
     const char* const kAntiAliasing =
