@@ -12,8 +12,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
-#include "Tests/Runtime/Camera/TestQuadRenderer.h"
+#include "Tests/Runtime/Camera/ListRenderLoopFixture.h"
 
 namespace
 {
@@ -47,84 +46,8 @@ const char* const kTwoPasses =
     "Shader \"Test/TwoPasses\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
     "Material { Diffuse (1, 1, 1, 1) } } Pass { Tags { \"LightMode\" = \"Always\" } Blend One One Color (0, 0, 0.25, 0) } } }";
 
-class RecordingRenderable : public Renderable
+class VertexLitTest : public ListRenderLoopTest
 {
-public:
-    explicit RecordingRenderable(std::vector<std::string>* log) : m_Log(log) {}
-    void RenderRenderable(CullResults&) override
-    {
-        m_Log->push_back(std::string("renderable") + (IsInsideRenderLoop() ? " inside" : ""));
-    }
-
-private:
-    std::vector<std::string>* m_Log;
-};
-
-class VertexLitTest : public RenderLoopDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderLoopDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Camera = &m_Objects.MakeCamera("camera");
-        m_Camera->SetClearFlags(kCameraClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        GetRenderManager().SetCurrentCamera(m_Camera);
-        RenderTexture::SetActive(nullptr);
-        Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-        const float black[4] = {0, 0, 0, 0};
-        Device().SetAmbient(black);
-        SetDefaultStates();
-        m_Context.camera = m_Camera;
-        m_Context.cullResults = &m_Cull;
-        m_Context.worldToCamera = m_Camera->GetWorldToCameraMatrix();
-        m_Context.renderQueueStart = 0;
-        m_Context.renderQueueEnd = 5000;
-        m_Cull.nodes.reserve(16);
-    }
-
-    // A node of the renderer drawn by the loop with its first material, at
-    // the queue, lit by the lights of the active list given.
-    void AddEntry(TestQuadRenderer& renderer, const Vector3f& position, float scale, int queue,
-                  std::vector<uint32_t> lights = {})
-    {
-        m_Cull.nodes.push_back(renderer.MakeNode(position, scale));
-        if (m_Cull.forwardLightOffsets.empty())
-            m_Cull.forwardLightOffsets.push_back(0);
-        for (uint32_t light : lights)
-            m_Cull.forwardLightIndices.push_back(light);
-        m_Cull.forwardLightOffsets.push_back(static_cast<uint32_t>(m_Cull.forwardLightIndices.size()));
-        const VisibleNode& node = m_Cull.nodes.back();
-        Vexel::Material* material = renderer.materials[0];
-        RenderObjectData entry{};
-        entry.material = material;
-        entry.queueIndex = static_cast<int16_t>(queue);
-        entry.subShaderIndex = -1;
-        entry.lightmapIndex = 255;
-        const Vector3f d = position - m_Camera->GetPosition();
-        entry.distance = -(d.x * d.x + d.y * d.y + d.z * d.z);
-        entry.visibleNode = &node;
-        entry.shader = material->GetShader();
-        m_Objects_.push_back(entry);
-    }
-    Light& AddDirectionalLight(float angleDegrees)
-    {
-        Light& light = m_Objects.MakeLight("sun", kLightDirectional);
-        CameraObjectModel::TransformOf(light.GetGameObject())
-            .SetRotation(EulerToQuaternion(Vector3f(0, angleDegrees * 3.1415927f / 180.0f, 0)));
-        ActiveLight active;
-        active.light = &light;
-        active.lightType = kLightDirectional;
-        m_Cull.activeLights.lights.push_back(active);
-        return light;
-    }
-
-    Camera* m_Camera = nullptr;
-    CullResults m_Cull;
-    RenderLoopContext m_Context;
-    RenderObjectDataContainer m_Objects_{kMemTempAlloc};
 };
 
 TEST_P(VertexLitTest, ObjectsAreLitPerVertexByTheirLights)
