@@ -39,6 +39,54 @@ TEST(VertexLitPassTest, SuitabilityByTypeLightmapAndOptions)
             << c.type << " " << c.lightmapped << " " << c.rgbm << " " << c.passOptions;
 }
 
+// Steps go into one run only with an equal drawing state: the lights
+// compared by their pointers, the level-of-detail fades within a
+// sixteenth, the inverse scales within a millionth, the rest exactly.
+TEST(VertexLitStateTest, StatesAreEqualWithinTheirTolerances)
+{
+    const ActiveLight lights[2] = {};
+    const ActiveLight* first[2] = {&lights[0], &lights[1]};
+    const ActiveLight* swapped[2] = {&lights[1], &lights[0]};
+    const ActiveLight* copy[2] = {&lights[0], &lights[1]};
+    const auto make = [&](int variant) {
+        ForwardVertexRenderState state{};
+        state.rendererType = 1;
+        state.invScale = 1.0f;
+        state.lodFade = 0.25f;
+        state.material = &lights[0];
+        state.shader = &lights[1];
+        state.lightCount = 2;
+        state.lights = first;
+        state.lightmapIndex = 255;
+        state.lightmapST = Vector4f(1, 1, 0, 0);
+        switch (variant)
+        {
+            case 1: state.lights = copy; break;
+            case 2: state.lights = swapped; break;
+            case 3: state.lightCount = 1; break;
+            case 4: state.lights = nullptr; break;
+            case 5: state.lodFade = 0.3125f; break;
+            case 6: state.lodFade = 0.32f; break;
+            case 7: state.invScale = 1.0000005f; break;
+            case 8: state.invScale = 1.00001f; break;
+            case 9: state.lightmapST.z = 0.5f; break;
+            case 10: state.passIndex = 1; break;
+            case 11: state.customPropertiesHash = 3; break;
+            default: break;
+        }
+        return state;
+    };
+    const struct
+    {
+        int variant;
+        bool equal;
+    } cases[] = {{0, true}, {1, true},  {2, false}, {3, false},  {4, false}, {5, true},
+                 {6, false}, {7, true}, {8, false}, {9, false}, {10, false}, {11, false}};
+    const ForwardVertexRenderState reference = make(0);
+    for (const auto& c : cases)
+        EXPECT_EQ(make(c.variant) == reference, c.equal) << c.variant;
+}
+
 const char* const kVertexLit =
     "Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
     "Material { Diffuse (1, 1, 1, 1) } } } }";
